@@ -1,6 +1,6 @@
 #pragma once
 // The toolkit's wide string: a standard wide string that narrow-text callers can build from a
-// code page, and that can take the text of a number.
+// code page, and that can take the text of a number. Comparison is the standard string's.
 #include <string>
 
 #include "platform/wintypes.h"
@@ -15,8 +15,5 @@ public:
     Zkwstring& operator=(const Zkwstring&) = default;
     virtual ~Zkwstring() = default;
 
-    bool operator!=(const std::wstring& other) const {
-        return static_cast<const std::wstring&>(*this) != other;
-    }
     void SetInt(int32_t value);
 };
