@@ -14,23 +14,6 @@ struct TimeValue {
     int32_t extra = 0;
 };
 
-// Frame type codes carried in `type`.
-enum MediaFrameType : uint32_t {
-    kFrameAudioLive1 = 1,
-    kFrameVideoMpeg4 = 2,
-    kFrameVideoH264 = 3,
-    kFrameAudioLive4 = 4,
-    kFrameVideoMjpeg = 5,
-    kFrameAudioLive6 = 6,
-    kFrameVideoThermal = 7,
-    kFrameVideoH264SubHeader = 8,
-    kFrameAudioLive33 = 33,
-    kFrameAudioLive36 = 36,
-    kFrameAudioLive38 = 38,
-    // Played-back audio is the live code plus this offset.
-    kFramePlaybackAudioOffset = 16,
-};
-
 struct MediaFrame {
     uint32_t mediaHandle = 0;  // the stream the frame belongs to
     int16_t streamValue = 0;   // passed to the decoder with the picture
@@ -38,7 +21,7 @@ struct MediaFrame {
     uint32_t width = 0;        // 0 for frames without a picture
     uint32_t height = 0;
     TimeValue time;
-    uint32_t type = 0;  // one of MediaFrameType
+    uint32_t type = 0;  // video 2, 3, 5, 7, 8; live audio 1, 4, 6, 33, 36, 38; played-back audio those + 16
     uint8_t motion = 0;
     uint8_t subFlag = 0;            // chooses the decoder together with `type`
     const uint8_t* data = nullptr;  // not owned
