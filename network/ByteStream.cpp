@@ -1,0 +1,119 @@
+#include "network/ByteStream.h"
+
+#include <cstring>
+
+bool T120_Byte_Stream::Fits(uint32_t n) const {
+    return m_dwSize == 0 || uint64_t(m_dwPos) + n <= m_dwSize;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::Write(const void* p, uint32_t n) {
+    if (n == 0 || m_nError) {
+        return *this;
+    }
+    if (!Fits(n)) {
+        m_nError = -1;
+        return *this;
+    }
+    std::memcpy(m_pBuf + m_dwPos, p, n);
+    m_dwPos += n;
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::Read(void* p, uint32_t n) {
+    if (n == 0 || m_nError) {
+        return *this;
+    }
+    if (!Fits(n)) {
+        m_nError = -1;
+        return *this;
+    }
+    std::memcpy(p, m_pBuf + m_dwPos, n);
+    m_dwPos += n;
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::Skip(uint32_t n) {
+    if (m_nError) {
+        return *this;
+    }
+    if (!Fits(n)) {
+        m_nError = -1;
+        return *this;
+    }
+    m_dwPos += n;
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::Seek(uint32_t pos) {
+    if (m_nError) {
+        return *this;
+    }
+    if (pos > m_dwSize) {  // also refuses every position but 0 without a bound
+        m_nError = -1;
+        return *this;
+    }
+    m_dwPos = pos;
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator<<(uint16_t v) {
+    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    return Write(b, 2);
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator<<(uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    return Write(b, 4);
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator<<(uint64_t v) {
+    *this << uint32_t(v >> 32);
+    return *this << uint32_t(v);
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator>>(uint16_t& v) {
+    uint8_t b[2];
+    if (Read(b, 2).IsGood()) {
+        v = uint16_t((b[0] << 8) | b[1]);
+    }
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator>>(uint32_t& v) {
+    uint8_t b[4];
+    if (Read(b, 4).IsGood()) {
+        v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    }
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::operator>>(uint64_t& v) {
+    uint32_t hi = 0;
+    uint32_t lo = 0;
+    *this >> hi >> lo;
+    if (IsGood()) {
+        v = (uint64_t(hi) << 32) | lo;
+    }
+    return *this;
+}
+
+T120_Byte_Stream& T120_Byte_Stream::WriteString(const char* text) {
+    const uint16_t len = text ? uint16_t(std::strlen(text)) : 0;
+    *this << len;
+    return Write(text, len);
+}
+
+T120_Byte_Stream& T120_Byte_Stream::ReadString(char* out, uint32_t maxLen) {
+    uint16_t len = 0;
+    if (!(*this >> len).IsGood()) {
+        return *this;
+    }
+    if (len >= maxLen) {
+        m_nError = -1;
+        return *this;
+    }
+    if (Read(out, len).IsGood()) {
+        out[len] = '\0';
+    }
+    return *this;
+}

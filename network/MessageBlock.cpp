@@ -1,0 +1,52 @@
+#include "network/MessageBlock.h"
+
+#include <cstring>
+
+#include "network/DataBlk.h"
+
+namespace {
+constexpr uint32_t kDefaultSize = 256;
+}
+
+CMessageBlock::CMessageBlock(uint32_t size) {
+    Resize(size);
+}
+
+CMessageBlock::~CMessageBlock() {
+    delete[] m_pBuf;
+}
+
+void CMessageBlock::Resize(uint32_t size) {
+    if (size == 0) {
+        size = kDefaultSize;
+    }
+    delete[] m_pBuf;
+    m_pBuf = new uint8_t[size];
+    m_pReadPtr = m_pWritePtr = m_pBuf;
+    m_pEndPrt = m_pBuf + size;
+}
+
+int CMessageBlock::AdvanceReadPtr(uint32_t aStep) {
+    if (aStep > GetLength()) {
+        return -1;
+    }
+    m_pReadPtr += aStep;
+    return 0;
+}
+
+int CMessageBlock::AdvanceWritePtr(uint32_t aStep) {
+    if (aStep > GetSpace()) {
+        return -1;
+    }
+    m_pWritePtr += aStep;
+    return 0;
+}
+
+int CMessageBlock::CopyFrom(const CDataBlk& blk) {
+    const uint32_t len = blk.GetLength();
+    Resize(len);
+    if (len) {
+        std::memcpy(m_pWritePtr, blk.GetData(), len);
+    }
+    return AdvanceWritePtr(len);
+}

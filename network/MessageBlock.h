@@ -1,0 +1,28 @@
+#pragma once
+// Plain growable buffer: what the TCP transport keeps of a send the socket did not take.
+#include <cstdint>
+
+class CDataBlk;
+
+class CMessageBlock {
+public:
+    explicit CMessageBlock(uint32_t size = 0);
+    ~CMessageBlock();
+    CMessageBlock(const CMessageBlock&) = delete;
+    CMessageBlock& operator=(const CMessageBlock&) = delete;
+
+    void Resize(uint32_t size);
+    uint8_t* GetReadPtr() const { return m_pReadPtr; }
+    uint8_t* GetWritePtr() const { return m_pWritePtr; }
+    int AdvanceReadPtr(uint32_t aStep);
+    int AdvanceWritePtr(uint32_t aStep);
+    uint32_t GetLength() const { return uint32_t(m_pWritePtr - m_pReadPtr); }
+    uint32_t GetSpace() const { return uint32_t(m_pEndPrt - m_pWritePtr); }
+    int CopyFrom(const CDataBlk& blk);
+
+private:
+    uint8_t* m_pBuf = nullptr;
+    uint8_t* m_pReadPtr = nullptr;
+    uint8_t* m_pWritePtr = nullptr;
+    uint8_t* m_pEndPrt = nullptr;
+};

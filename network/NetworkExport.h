@@ -1,0 +1,8 @@
+#pragma once
+// Marks the functions ZelkNetwork exports. The copy compiled into other libraries keeps everything
+// hidden, so two modules that carry this library in one process never bind to each other.
+#if defined(ZELK_NETWORK_SHARED)
+#define ZNET_API __attribute__((visibility("default")))
+#else
+#define ZNET_API
+#endif

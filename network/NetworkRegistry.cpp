@@ -1,0 +1,123 @@
+#include "network/NetworkRegistry.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/trace.h"
+
+namespace {
+
+const char* const kCounterNames[kCounterCount] = {
+    "RawUdpAcceptor",   "UdpAcceptor",     "UdpMediaAcceptor", "RawTcpAcceptor", "TcpAcceptor",
+    "TcpMediaAcceptor", "UnknownAcceptor", "RawUdpCon",        "UdpCon",         "UdpMediaCon",
+    "RawTcpCon",        "TcpCon",          "TcpMediaCon",      "UnknownCon",     "NetTimer"};
+
+struct Registry {
+    std::mutex listLock;
+    NetworkThreadBlock* head = nullptr;
+    std::mutex counterLock;
+    int32_t counters[kCounterCount] = {};
+
+    ~Registry() {
+        // Blocks still listed belong to threads that never stopped networking; free the memory only.
+        while (head) {
+            NetworkThreadBlock* b = head;
+            head = b->next;
+            delete b;
+        }
+        NetworkRegistry::WriteUnloadReport();
+    }
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+thread_local NetworkThreadBlock* t_pBlock = nullptr;
+thread_local NetworkClockState t_Clock;
+
+}  // namespace
+
+namespace NetworkRegistry {
+
+NetworkThreadBlock* FindBlock() {
+    return t_pBlock;
+}
+
+NetworkThreadBlock* AddBlock() {
+    Registry& r = TheRegistry();
+    auto* block = new NetworkThreadBlock;
+    {
+        std::lock_guard<std::mutex> lock(r.listLock);
+        block->next = r.head;
+        if (r.head) {
+            r.head->prev = block;
+        }
+        r.head = block;
+    }
+    t_pBlock = block;
+    return block;
+}
+
+void RemoveBlock(NetworkThreadBlock* block) {
+    if (!block) {
+        return;
+    }
+    Registry& r = TheRegistry();
+    {
+        std::lock_guard<std::mutex> lock(r.listLock);
+        if (block->prev) {
+            block->prev->next = block->next;
+        } else if (r.head == block) {
+            r.head = block->next;
+        }
+        if (block->next) {
+            block->next->prev = block->prev;
+        }
+    }
+    if (t_pBlock == block) {
+        t_pBlock = nullptr;
+    }
+    delete block;
+}
+
+void Count(int index, int delta) {
+    if (index < 0 || index >= kCounterCount) {
+        return;
+    }
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.counterLock);
+    r.counters[index] += delta;
+}
+
+int GetCount(int index) {
+    if (index < 0 || index >= kCounterCount) {
+        return 0;
+    }
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.counterLock);
+    return r.counters[index];
+}
+
+NetworkClockState& ThreadClock() {
+    return t_Clock;
+}
+
+void WriteUnloadReport() {
+    Registry& r = TheRegistry();
+    for (int i = 0; i < kCounterCount; ++i) {
+        int32_t value;
+        {
+            std::lock_guard<std::mutex> lock(r.counterLock);
+            value = r.counters[i];
+        }
+        if (value != 0) {
+            char line[128];
+            std::snprintf(line, sizeof(line), "%s TSLINDEX count=%d\n", kCounterNames[i], value);
+            OutputDebugStringA(line);
+        }
+    }
+}
+
+}  // namespace NetworkRegistry

@@ -1,0 +1,88 @@
+#pragma once
+// Per-thread state of the library and the process-wide registry that lists the threads and counts
+// live objects. Every entry point finds the calling thread's block here.
+#include <cstdint>
+#include <vector>
+
+#include "network/EventHandler.h"
+#include "network/InetAddr.h"
+#include "network/TimeValue.h"
+
+class CReactor;
+class CTransConManager;
+class INetConnection;
+class INetAcceptor;
+class INetTimer;
+class ITransport;
+
+// Object counters, in the order of the unload report.
+enum NetworkCounter {
+    kCounterRawUdpAcceptor = 0,
+    kCounterUdpAcceptor,
+    kCounterUdpMediaAcceptor,
+    kCounterRawTcpAcceptor,
+    kCounterTcpAcceptor,
+    kCounterTcpMediaAcceptor,
+    kCounterUnknownAcceptor,
+    kCounterRawUdpCon,
+    kCounterUdpCon,
+    kCounterUdpMediaCon,
+    kCounterRawTcpCon,
+    kCounterTcpCon,
+    kCounterTcpMediaCon,
+    kCounterUnknownCon,
+    kCounterNetTimer,
+    kCounterCount
+};
+
+struct NetworkThreadBlock;
+
+// Deletes what the destroy functions parked, from the timer check after the current callback.
+class CParkedReaper : public CEventHandlerBase {
+public:
+    explicit CParkedReaper(NetworkThreadBlock& block) : m_Block(block) {}
+    int OnTimeout(const CTimeValue& now, void* arg) override;
+
+private:
+    NetworkThreadBlock& m_Block;
+};
+
+struct NetworkThreadBlock {
+    static constexpr uint32_t kRecvBufferSize = 65536;
+
+    NetworkThreadBlock() : reaper(*this) {}
+    NetworkThreadBlock(const NetworkThreadBlock&) = delete;
+    NetworkThreadBlock& operator=(const NetworkThreadBlock&) = delete;
+
+    CReactor* reactor = nullptr;         // owned facade
+    CReactor* currentReactor = nullptr;  // what objects made on this thread register with
+    int32_t useCount = 1;
+
+    // Released objects wait here until the callbacks that may still be on the stack have returned.
+    std::vector<INetConnection*> parkedConnections;
+    std::vector<INetAcceptor*> parkedAcceptors;
+    std::vector<INetTimer*> parkedTimers;
+    ITransport* parkedHttpTransport = nullptr;  // the tunnel's own deferred slot
+    CParkedReaper reaper;
+
+    CTransConManager* transConManager = nullptr;
+    uint8_t recvBuffer[kRecvBufferSize] = {};  // every socket of the thread reads into it first
+    CInetAddr peerAddr;                        // answer of the peer-address option, per thread
+
+    NetworkThreadBlock* next = nullptr;
+    NetworkThreadBlock* prev = nullptr;
+};
+
+namespace NetworkRegistry {
+// The calling thread's block, or null before NetworkInit.
+NetworkThreadBlock* FindBlock();
+NetworkThreadBlock* AddBlock();
+void RemoveBlock(NetworkThreadBlock* block);
+// Raises or lowers a counter; an index outside the table is ignored.
+void Count(int index, int delta);
+int GetCount(int index);
+// The calling thread's clock anchor.
+NetworkClockState& ThreadClock();
+// Formats the report of objects still counted, one line per non-zero counter; run at unload.
+void WriteUnloadReport();
+}  // namespace NetworkRegistry

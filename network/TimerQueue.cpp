@@ -1,0 +1,137 @@
+#include "network/TimerQueue.h"
+
+#include "network/EventHandler.h"
+#include "network/Reactor.h"
+
+CTimerQueueBase::CTimerQueueBase() {
+    CTimeValue::GetTimeOfDay(m_tvLastCheck);
+}
+
+int CTimerQueueBase::ScheduleTimer(CEventHandlerBase* handler, void* argument, const CTimeValue& interval,
+                                   int32_t count) {
+    if (!handler) {
+        return -1;
+    }
+    if (!(interval > CTimeValue::s_tvZero) && count != 1) {
+        return -1;
+    }
+    CTimeValue earliest;
+    const bool wasEmpty = GetEarliestTime(earliest) != 0;
+
+    TimerNode node;
+    CTimeValue now;
+    CTimeValue::GetTimeOfDay(now);
+    node.handler = handler;
+    node.argument = argument;
+    node.expiry = now + interval;
+    node.interval = interval;
+    node.count = count == 0 ? -1 : count;
+    const int result = Schedule(node);
+
+    if (wasEmpty || node.expiry < earliest) {
+        // Wake the thread so that the check runs as soon as the current message is done.
+        if (CReactor* reactor = CReactor::GetInstance()) {
+            reactor->NotifyHandler(nullptr, 0);
+        }
+    }
+    return result;
+}
+
+int CTimerQueueBase::CancelTimer(CEventHandlerBase* handler) {
+    if (!handler) {
+        return -1;
+    }
+    return Cancel(handler);
+}
+
+int CTimerQueueBase::CheckExpire() {
+    CTimeValue now;
+    CTimeValue::GetTimeOfDay(now);
+    if (now == m_tvLastCheck) {
+        return 0;
+    }
+    m_tvLastCheck = now;
+    int runs = 0;
+    CTimeValue earliest;
+    while (GetEarliestTime(earliest) == 0 && !(earliest > now)) {
+        TimerNode node;
+        PopFirst(node);
+        if (node.count != -1) {
+            --node.count;
+        }
+        // Re-armed before the callback, so the handler may cancel or reschedule itself from it.
+        if (node.count != 0 && node.interval > CTimeValue::s_tvZero) {
+            node.expiry = now + node.interval;
+            Insert(node);
+        }
+        node.handler->OnTimeout(now, node.argument);
+        ++runs;
+    }
+    return runs;
+}
+
+CTimeValue CTimerQueueBase::GetNearestTime() {
+    CTimeValue tv;
+    return GetEarliestTime(tv) == 0 ? tv : CTimeValue::s_tvMax;
+}
+
+int CTimerQueueOrderedList::RunDeferred() {
+    int runs = 0;
+    // A run may queue further deletions (a connection deleting its transport); the bound only guards
+    // against a handler that keeps rescheduling itself.
+    for (int round = 0; round < 1024; ++round) {
+        auto it = m_Nodes.begin();
+        while (it != m_Nodes.end() &&
+               !(it->second.count == 1 && it->second.interval == CTimeValue::s_tvZero)) {
+            ++it;
+        }
+        if (it == m_Nodes.end()) {
+            break;
+        }
+        const TimerNode node = it->second;
+        m_Nodes.erase(it);
+        CTimeValue now;
+        CTimeValue::GetTimeOfDay(now);
+        node.handler->OnTimeout(now, node.argument);
+        ++runs;
+    }
+    return runs;
+}
+
+int CTimerQueueOrderedList::Schedule(const TimerNode& node) {
+    const int replaced = Cancel(node.handler) == 0 ? 1 : 0;
+    Insert(node);
+    return replaced;
+}
+
+int CTimerQueueOrderedList::Cancel(CEventHandlerBase* handler) {
+    for (auto it = m_Nodes.begin(); it != m_Nodes.end(); ++it) {
+        if (it->second.handler == handler) {
+            m_Nodes.erase(it);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CTimerQueueOrderedList::Insert(const TimerNode& node) {
+    m_Nodes.emplace(KeyOf(node.expiry), node);  // after the equal keys already there
+    return 0;
+}
+
+int CTimerQueueOrderedList::PopFirst(TimerNode& node) {
+    if (m_Nodes.empty()) {
+        return -1;
+    }
+    node = m_Nodes.begin()->second;
+    m_Nodes.erase(m_Nodes.begin());
+    return 0;
+}
+
+int CTimerQueueOrderedList::GetEarliestTime(CTimeValue& tv) {
+    if (m_Nodes.empty()) {
+        return -1;
+    }
+    tv = m_Nodes.begin()->second.expiry;
+    return 0;
+}

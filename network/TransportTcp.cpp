@@ -1,0 +1,270 @@
+#include "network/TransportTcp.h"
+
+#include <netinet/tcp.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "network/DataBlk.h"
+#include "network/NetTimer.h"
+#include "network/NetworkRegistry.h"
+#include "network/Reactor.h"
+#include "platform/winsock.h"
+
+int CTransportBase::OnTimeout(const CTimeValue&, void*) {
+    delete this;
+    return 0;
+}
+
+int CTransportBase::OnClose(CM_HANDLE, int) {
+    Close(0);
+    ITransportSink* sink = m_pSink;
+    m_pSink = nullptr;
+    if (sink) {
+        sink->OnDisconnect(TRANSPORT_REASON_CLOSED);
+    } else {
+        delete this;
+    }
+    return 0;
+}
+
+CTransportTcp::CTransportTcp(CReactor* reactor)
+    : CTransportBase(reactor), m_pRetryTimer(new CNetTimer(this)) {
+    for (int i = 0; i < kPendingBuffers; ++i) {
+        m_Order[i] = &m_Buffers[i];
+    }
+}
+
+CTransportTcp::~CTransportTcp() {
+    Close(0);
+    delete m_pRetryTimer;  // cancels itself
+    m_Socket.CloseSocket();
+}
+
+int CTransportTcp::Open(ITransportSink* sink) {
+    if (m_pSink || !sink) {
+        return -1;
+    }
+    m_pSink = sink;
+    if (OnOpen() == -1) {
+        Close(0);
+        m_pSink = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+int CTransportTcp::OnOpen() {
+    const int size = 65535;
+    const int one = 1;
+    if (m_Socket.SetOpt(SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == -1 ||
+        m_Socket.SetOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) == -1 ||
+        m_Socket.SetOpt(IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == -1) {
+        return -1;
+    }
+    return m_pReactor ? m_pReactor->RegisterHandler(this, READ_MASK | WRITE_MASK) : -1;
+}
+
+int CTransportTcp::Disconnect(int reason) {
+    Close(reason);
+    m_pSink = nullptr;
+    if (!m_pReactor || m_pReactor->ScheduleTimer(this, nullptr, CTimeValue::s_tvZero, 1) == -1) {
+        // Without a reactor to defer to there is no callback on the stack that could need us.
+        delete this;
+    }
+    return 0;
+}
+
+int CTransportTcp::Close(int reason) {
+    if (m_Socket.GetHandle() == CM_INVALID_HANDLE) {
+        return 0;
+    }
+    if (m_pReactor) {
+        m_pReactor->RemoveHandler(this, ALL_EVENTS_MASK);
+    }
+    m_pRetryTimer->Cancel();
+    return m_Socket.Close(reason);
+}
+
+int CTransportTcp::Recv(void* buf, int len) {
+    const int n = m_Socket.Recv(buf, len);
+    if (n > 0) {
+        return n;
+    }
+    if (n == 0) {
+        return -1;  // the peer closed
+    }
+    return errno == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+int CTransportTcp::Send(const void* buf, int len) {
+    const int n = m_Socket.Send(buf, len);
+    if (n >= 0) {
+        return n;
+    }
+    return errno == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+int CTransportTcp::OnInput(CM_HANDLE) {
+    if (!m_pSink) {
+        return 0;
+    }
+    NetworkThreadBlock* block = NetworkRegistry::FindBlock();
+    if (!block) {
+        return -1;
+    }
+    const int n = Recv(block->recvBuffer, NetworkThreadBlock::kRecvBufferSize);
+    if (n <= 0) {
+        return n;
+    }
+    CDataBlk* blk = new CDataBlk(uint32_t(n), 0);
+    std::memcpy(blk->GetData(), block->recvBuffer, size_t(n));
+    blk->Append(uint32_t(n));
+    m_pSink->OnReceive(*blk);
+    blk->Release();
+    return 0;
+}
+
+int CTransportTcp::OnOutput(CM_HANDLE) {
+    return Flush();
+}
+
+void CTransportTcp::OnTimer(int, INetTimer*) {
+    Flush();
+}
+
+void CTransportTcp::StartRetry() {
+    m_pRetryTimer->Schedule(kRetryMs, 0);
+}
+
+int CTransportTcp::Flush() {
+    CMessageBlock* first = m_Order[0];
+    if (first->GetLength() == 0) {
+        return 0;
+    }
+    const uint32_t pending = first->GetLength();
+    const int n = Send(first->GetReadPtr(), int(pending));
+    if (n <= 0) {
+        return n;
+    }
+    if (uint32_t(n) < pending) {
+        first->AdvanceReadPtr(uint32_t(n));
+    } else {
+        first->Resize(0);
+        for (int i = 0; i + 1 < kPendingBuffers; ++i) {
+            m_Order[i] = m_Order[i + 1];
+        }
+        m_Order[kPendingBuffers - 1] = first;
+    }
+    if (m_Order[0]->GetLength() != 0) {
+        return 0;
+    }
+    m_pRetryTimer->Cancel();
+    if (m_pSink) {
+        m_pSink->OnSend();  // last action: the sink may disconnect us
+    }
+    return 0;
+}
+
+int CTransportTcp::SendData(CDataBlk& blk) {
+    Flush();
+    const uint32_t len = blk.GetLength();
+    if (len == 0) {
+        return 0;
+    }
+    if (m_Order[0]->GetLength() == 0) {
+        const int n = Send(blk.GetData(), int(len));
+        if (n >= 0) {
+            if (uint32_t(n) < len) {
+                StartRetry();
+                m_Order[0]->CopyFrom(blk);
+                m_Order[0]->AdvanceReadPtr(uint32_t(n));
+            }
+            return n;
+        }
+    }
+    for (CMessageBlock* buf : m_Order) {
+        if (buf->GetLength() == 0) {
+            StartRetry();
+            buf->CopyFrom(blk);
+            return int(len);
+        }
+    }
+    return -1;
+}
+
+int CTransportTcp::IoControl(int code, void* arg) {
+    auto* value = static_cast<int*>(arg);
+    switch (code) {
+        case TRANSPORT_SET_RCVBUF:
+            return value ? m_Socket.SetOpt(SOL_SOCKET, SO_RCVBUF, value, sizeof(int)) : -1;
+        case TRANSPORT_SET_SNDBUF:
+            return value ? m_Socket.SetOpt(SOL_SOCKET, SO_SNDBUF, value, sizeof(int)) : -1;
+        case TRANSPORT_GET_READABLE: {
+            unsigned long readable = 0;
+            if (!value || m_Socket.IoctlSocket(FIONREAD, &readable) == -1) {
+                return -1;
+            }
+            *value = int(readable);
+            return 0;
+        }
+        case TRANSPORT_GET_SEND_QUEUED: {
+            if (!value) {
+                return -1;
+            }
+            int total = 0;
+            for (CMessageBlock* buf : m_Order) {
+                if (buf->GetLength() == 0) {
+                    break;
+                }
+                total += int(buf->GetLength());
+            }
+            *value = total;
+            return 0;
+        }
+        case TRANSPORT_GET_HANDLE:
+            if (!value) {
+                return -1;
+            }
+            *value = m_Socket.GetHandle();
+            return 0;
+        case TRANSPORT_GET_LOCAL_ADDR:
+            if (!arg || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
+                return -1;
+            }
+            return m_Socket.GetLocalAddr(*static_cast<CInetAddr*>(arg));
+        case TRANSPORT_GET_PEER_ADDR: {
+            NetworkThreadBlock* block = NetworkRegistry::FindBlock();
+            if (!arg || !block || m_Socket.GetHandle() == CM_INVALID_HANDLE ||
+                m_Socket.GetRemoteAddr(block->peerAddr) == -1) {
+                return -1;
+            }
+            *static_cast<CInetAddr**>(arg) = &block->peerAddr;
+            return 0;
+        }
+        case TRANSPORT_GET_PEER_ALIVE: {
+            if (!value) {
+                return -1;
+            }
+            char byte;
+            const int n = m_Socket.Recv(&byte, 1, MSG_PEEK);
+            *value = (n > 0 || (n == -1 && errno == WSAEWOULDBLOCK)) ? 1 : 0;
+            return 0;
+        }
+        case TRANSPORT_GET_TYPE:
+            if (!value) {
+                return -1;
+            }
+            *value = TRANSPORT_TYPE_TCP;
+            return 0;
+        case TRANSPORT_SET_KEEPALIVE: {
+            if (!value) {
+                return -1;
+            }
+            const int on = *value != 0;
+            return m_Socket.SetOpt(SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+        }
+        default:
+            return -1;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Non-blocking TCP stream driven by the reactor. Received bytes go up as data blocks; what the
+// socket does not take at once waits in a queue of up to 24 blocks, flushed on FD_WRITE and every
+// 100 ms while anything is pending.
+#include "network/MessageBlock.h"
+#include "network/NetworkInterface.h"
+#include "network/Socket.h"
+#include "network/Transport.h"
+
+class CNetTimer;
+
+class CTransportTcp : public CTransportBase, public INetTimerSink {
+public:
+    static constexpr int kPendingBuffers = 24;
+    static constexpr uint32_t kRetryMs = 100;
+
+    explicit CTransportTcp(CReactor* reactor);
+    ~CTransportTcp() override;
+
+    // ITransport
+    int Open(ITransportSink* sink) override;
+    int Disconnect(int reason) override;
+    void ChangeSink(ITransportSink* sink) override { m_pSink = sink; }
+    int SendData(CDataBlk& blk) override;
+    int IoControl(int code, void* arg) override;
+
+    // CEventHandlerBase
+    CM_HANDLE GetHandle() const override { return m_Socket.GetHandle(); }
+    int OnInput(CM_HANDLE handle) override;
+    int OnOutput(CM_HANDLE handle) override;
+
+    int OnOpen() override;
+    int Close(int reason) override;
+    int Recv(void* buf, int len);
+    int Send(const void* buf, int len);
+
+    // INetTimerSink: the retry timer.
+    void OnTimer(int arg, INetTimer* timer) override;
+
+    CSocketTcp& GetSocket() { return m_Socket; }
+
+private:
+    int Flush();
+    void StartRetry();
+
+    CMessageBlock m_Buffers[kPendingBuffers];
+    CMessageBlock* m_Order[kPendingBuffers];
+    CNetTimer* m_pRetryTimer;
+    CSocketTcp m_Socket;
+};
