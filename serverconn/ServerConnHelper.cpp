@@ -1,0 +1,138 @@
+#include "serverconn/ServerConnHelper.h"
+
+#include "network/NetworkInterface.h"
+
+namespace ServerConn {
+
+CServerConnHelper::~CServerConnHelper() {
+    RemoveAll();
+}
+
+void CServerConnHelper::Add(INetConnection* connection, int rank, bool ready) {
+    const Attempt attempt{connection, rank, false, ready};
+    m_byConnection[connection] = attempt;
+    m_byRank[rank] = attempt;
+}
+
+void CServerConnHelper::OnConnectResult(INetConnection* connection, int result) {
+    if (result == 0) {
+        MarkConnected(connection);
+    } else {
+        Discard(connection);
+    }
+}
+
+void CServerConnHelper::OnClosed(INetConnection* connection, int /*reason*/) {
+    Discard(connection);
+}
+
+template <class Change>
+void CServerConnHelper::Update(INetConnection* connection, Change change) {
+    const auto found = m_byConnection.find(connection);
+    if (found == m_byConnection.end()) {
+        return;
+    }
+    change(found->second);
+    const auto ranked = m_byRank.find(found->second.rank);
+    // The rank may have been taken over by a later attempt; only its own entry changes.
+    if (ranked != m_byRank.end() && ranked->second.connection == connection) {
+        change(ranked->second);
+    }
+}
+
+void CServerConnHelper::MarkConnected(INetConnection* connection) {
+    Update(connection, [](Attempt& a) { a.connected = true; });
+}
+
+void CServerConnHelper::MarkReady(INetConnection* connection) {
+    Update(connection, [](Attempt& a) { a.ready = true; });
+}
+
+INetConnection* CServerConnHelper::GetBest() const {
+    if (m_byRank.empty()) {
+        return nullptr;
+    }
+    const Attempt& best = m_byRank.begin()->second;
+    return best.connected && best.ready ? best.connection : nullptr;
+}
+
+void CServerConnHelper::Detach(INetConnection* connection) {
+    const auto found = m_byConnection.find(connection);
+    if (found == m_byConnection.end()) {
+        return;
+    }
+    const auto ranked = m_byRank.find(found->second.rank);
+    if (ranked != m_byRank.end() && ranked->second.connection == connection) {
+        m_byRank.erase(ranked);
+    }
+    if (m_cursor == found) {
+        m_cursor = m_byConnection.end();
+    }
+    m_byConnection.erase(found);
+}
+
+void CServerConnHelper::Discard(INetConnection* connection) {
+    if (!Contains(connection)) {
+        return;
+    }
+    // Out of both maps first, so that a callback raised by the disconnect finds it gone.
+    Detach(connection);
+    connection->Disconnect(0);
+    NetworkDestroyConnection(connection);
+}
+
+void CServerConnHelper::DropUnconnected() {
+    for (auto it = m_byConnection.begin(); it != m_byConnection.end();) {
+        INetConnection* connection = it->first;
+        const bool keep = it->second.connected && it->second.ready;
+        ++it;
+        if (!keep) {
+            Discard(connection);
+        }
+    }
+}
+
+void CServerConnHelper::RemoveAll() {
+    while (!m_byConnection.empty()) {
+        Discard(m_byConnection.begin()->first);
+    }
+}
+
+INetConnection* CServerConnHelper::GetByRank(int rank) const {
+    const auto found = m_byRank.find(rank);
+    return found == m_byRank.end() ? nullptr : found->second.connection;
+}
+
+int CServerConnHelper::GetRank(INetConnection* connection) const {
+    const auto found = m_byConnection.find(connection);
+    return found == m_byConnection.end() ? 0 : found->second.rank;
+}
+
+bool CServerConnHelper::Contains(INetConnection* connection) const {
+    return m_byConnection.count(connection) != 0;
+}
+
+bool CServerConnHelper::IsConnected(INetConnection* connection) const {
+    const auto found = m_byConnection.find(connection);
+    return found != m_byConnection.end() && found->second.connected;
+}
+
+bool CServerConnHelper::IsReady(INetConnection* connection) const {
+    const auto found = m_byConnection.find(connection);
+    return found != m_byConnection.end() && found->second.ready;
+}
+
+INetConnection* CServerConnHelper::First() {
+    m_cursor = m_byConnection.begin();
+    return m_cursor == m_byConnection.end() ? nullptr : m_cursor->first;
+}
+
+INetConnection* CServerConnHelper::Next() {
+    if (m_cursor == m_byConnection.end()) {
+        return nullptr;
+    }
+    ++m_cursor;
+    return m_cursor == m_byConnection.end() ? nullptr : m_cursor->first;
+}
+
+}  // namespace ServerConn
