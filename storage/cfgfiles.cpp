@@ -1,0 +1,452 @@
+#include "storage/cfgfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/util/TextConv.h"
+#include "platform/clock.h"
+#include "storage/searchfunc.h"
+
+namespace Storvex {
+
+namespace {
+
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
+    if (f == nullptr) {
+        return bytes;
+    }
+    uint8_t chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    std::fclose(f);
+    return bytes;
+}
+
+// A cursor over a loaded file; every read is checked against the bytes left.
+class Reader {
+public:
+    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool More() const { return pos_ < bytes_.size(); }
+    bool Take(void* dest, size_t n) {
+        if (n > bytes_.size() - pos_) {
+            return false;
+        }
+        std::memcpy(dest, bytes_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <typename T>
+    bool TakeLE(T& value) {
+        uint8_t raw[sizeof(T)];
+        if (!Take(raw, sizeof raw)) {
+            return false;
+        }
+        value = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            value |= static_cast<T>(static_cast<T>(raw[i]) << (8 * i));
+        }
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t pos_ = 0;
+};
+
+class Writer {
+public:
+    void Bytes(const void* data, size_t n) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        out_.insert(out_.end(), p, p + n);
+    }
+    void Byte(uint8_t v) { out_.push_back(v); }
+    template <typename T>
+    void LE(T value) {
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    }
+    // Writes the image with "Z" in place of its first byte, then the real tag once the rest is
+    // on disk.
+    bool Commit(const std::wstring& path) const {
+        FILE* f = std::fopen(NativePath(path).c_str(), "wb");
+        if (f == nullptr) {
+            return false;
+        }
+        const uint8_t placeholder = 'Z';
+        bool ok = std::fwrite(&placeholder, 1, 1, f) == 1 &&
+                  std::fwrite(out_.data() + 1, 1, out_.size() - 1, f) == out_.size() - 1 &&
+                  std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0 &&
+                  std::fwrite(out_.data(), 1, 1, f) == 1;
+        return std::fclose(f) == 0 && ok;
+    }
+
+private:
+    std::vector<uint8_t> out_;
+};
+
+std::string CutName(const char* raw, size_t length) {
+    size_t n = strnlen(raw, length);
+    return std::string(raw, n < 39 ? n : 39);
+}
+
+// Name entries: 12-byte time stamp, length byte, name with its zero byte. False when the file
+// ended inside an entry.
+bool ReadNames(Reader& in, std::vector<CameraName>& out) {
+    uint16_t count = 0;
+    if (!in.TakeLE(count)) {
+        return false;
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        char stamp[12];
+        uint8_t length = 0;
+        char name[64] = {};
+        if (!in.Take(stamp, sizeof stamp) || !in.TakeLE(length)) {
+            return false;
+        }
+        if (!in.Take(name, length > 64 ? 64 : length)) {
+            return false;
+        }
+        CameraName entry{std::string(stamp, strnlen(stamp, 12)), CutName(name, sizeof name)};
+        if (!entry.name.empty() && entry.name != "Unknown") {
+            out.push_back(entry);
+        }
+    }
+    return true;
+}
+
+void WriteNames(Writer& out, const std::vector<CameraName>& names) {
+    out.LE(static_cast<uint16_t>(names.size()));
+    for (const CameraName& entry : names) {
+        char stamp[12] = {};
+        std::memcpy(stamp, entry.stamp.data(), entry.stamp.size() < 12 ? entry.stamp.size() : 12);
+        out.Bytes(stamp, sizeof stamp);
+        out.Byte(static_cast<uint8_t>(entry.name.size() + 1));
+        out.Bytes(entry.name.c_str(), entry.name.size() + 1);
+    }
+}
+
+struct CameraFileContent {
+    bool hasTotal = false;
+    bool hasCount = false;
+    uint64_t total = 0;
+    uint32_t count = 0;
+    bool namesComplete = false;
+    std::vector<CameraName> names;
+};
+
+CameraFileContent ReadCameraFile(const std::wstring& path, bool totalsAllowed, bool namesAllowed) {
+    CameraFileContent content;
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    Reader in(bytes);
+    while (in.More()) {
+        uint8_t tag = 0;
+        in.TakeLE(tag);
+        if (tag == 'L' && totalsAllowed) {
+            if (!in.TakeLE(content.total)) {
+                break;
+            }
+            content.hasTotal = true;
+        } else if (tag == 'T' && totalsAllowed) {
+            if (!in.TakeLE(content.count)) {
+                break;
+            }
+            content.hasCount = true;
+        } else if (tag == 'N' && namesAllowed) {
+            content.namesComplete = ReadNames(in, content.names);
+            if (!content.namesComplete) {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    return content;
+}
+
+bool IsRegularEmptyFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+std::string LocalMinuteStamp() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute);
+    return stamp;
+}
+
+}  // namespace
+
+CCameraCfgParser::CCameraCfgParser(const std::wstring& root, uint32_t camera) : root_(root), camera_(camera) {
+    if (!root_.empty()) {
+        Load();
+    }
+}
+
+CCameraCfgParser::~CCameraCfgParser() {
+    Save();
+}
+
+std::wstring CCameraCfgParser::FilePath(const wchar_t* name) const {
+    return CameraFolderPath(root_, camera_) + L"/" + name;
+}
+
+void CCameraCfgParser::Load() {
+    CameraFileContent data = ReadCameraFile(FilePath(kCameraDataCfgName), true, false);
+    CameraFileContent named = ReadCameraFile(FilePath(kCameraNameCfgName), false, true);
+    CameraFileContent combined = ReadCameraFile(FilePath(kCameraCfgName), true, true);
+
+    if (data.hasTotal && data.hasCount) {
+        totalSize_ = data.total;
+        fileCount_ = data.count;
+        totalsValid_ = true;
+    } else if (combined.hasTotal && combined.hasCount) {
+        totalSize_ = combined.total;
+        fileCount_ = combined.count;
+        totalsValid_ = true;
+    }
+    if (named.namesComplete && !named.names.empty()) {
+        names_ = named.names;
+    } else if (combined.namesComplete && !combined.names.empty()) {
+        names_ = combined.names;
+    } else if (!named.names.empty()) {
+        names_ = named.names;
+    } else {
+        names_ = combined.names;
+    }
+    namesValid_ = !names_.empty();
+}
+
+bool CCameraCfgParser::GetName(size_t index, std::string& stamp, std::string& name) const {
+    if (index >= names_.size()) {
+        return false;
+    }
+    stamp = names_[index].stamp;
+    name = names_[index].name;
+    return true;
+}
+
+void CCameraCfgParser::AddName(const std::string& stamp, const std::string& name) {
+    if (!names_.empty() && names_.back().name == name) {
+        return;
+    }
+    names_.push_back({stamp.substr(0, 12), name.substr(0, 39)});
+    namesValid_ = true;
+    namesChanged_ = true;
+}
+
+void CCameraCfgParser::SetTotals(uint64_t totalSize, uint32_t fileCount) {
+    totalSize_ = totalSize;
+    fileCount_ = fileCount;
+    totalsValid_ = true;
+    totalsChanged_ = true;
+}
+
+void CCameraCfgParser::Save() {
+    if (root_.empty() || (!namesChanged_ && !totalsChanged_)) {
+        return;
+    }
+    bool nameFile = true;
+    bool dataFile = true;
+    if (namesChanged_) {
+        Writer out;
+        out.Byte('N');
+        WriteNames(out, names_);
+        nameFile = out.Commit(FilePath(kCameraNameCfgName));
+    }
+    if (totalsChanged_) {
+        Writer out;
+        out.Byte('L');
+        out.LE(totalSize_);
+        out.Byte('T');
+        out.LE(fileCount_);
+        dataFile = out.Commit(FilePath(kCameraDataCfgName));
+    }
+    Writer out;
+    out.Byte('L');
+    out.LE(totalSize_);
+    out.Byte('T');
+    out.LE(fileCount_);
+    out.Byte('N');
+    WriteNames(out, names_);
+    bool combinedFile = out.Commit(FilePath(kCameraCfgName));
+    if (nameFile && combinedFile) {
+        namesChanged_ = false;
+    }
+    if (dataFile && combinedFile) {
+        totalsChanged_ = false;
+    }
+}
+
+void CDayCfgParser::SetPath(const std::wstring& dayFolder) {
+    Save();
+    folder_ = dayFolder;
+    entries_.clear();
+    changed_ = false;
+    reserved_ = 0;
+    fileValid_ = false;
+    if (folder_.empty()) {
+        return;
+    }
+    std::vector<uint8_t> bytes = ReadWholeFile(folder_ + L"/" + kDayCfgName);
+    Reader in(bytes);
+    std::vector<HourEntry> read;
+    while (in.More()) {
+        uint8_t tag = 0;
+        in.TakeLE(tag);
+        if (tag == 'L') {
+            if (!in.TakeLE(reserved_)) {
+                break;
+            }
+            fileValid_ = true;
+        } else if (tag == 'N') {
+            uint16_t count = 0;
+            if (!in.TakeLE(count)) {
+                break;
+            }
+            bool complete = true;
+            for (uint16_t i = 0; i < count && complete; ++i) {
+                char key[12];
+                HourEntry entry{};
+                complete = in.Take(key, sizeof key) && in.TakeLE(entry.total) && in.TakeLE(entry.mask);
+                if (complete) {
+                    entry.key.assign(key, strnlen(key, sizeof key));
+                    read.push_back(entry);
+                }
+            }
+            if (!complete) {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    if (fileValid_) {
+        entries_ = std::move(read);
+    }
+}
+
+bool CDayCfgParser::Find(const std::string& key, uint32_t& total, uint8_t& mask) const {
+    for (const HourEntry& entry : entries_) {
+        if (entry.key == key) {
+            total = entry.total;
+            mask = entry.mask;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDayCfgParser::Set(const std::string& key, uint32_t total, uint8_t mask) {
+    changed_ = true;
+    for (HourEntry& entry : entries_) {
+        if (entry.key == key) {
+            entry.total = total;
+            entry.mask = mask;
+            return;
+        }
+    }
+    entries_.push_back({key.substr(0, 12), total, mask});
+}
+
+bool CDayCfgParser::Save() {
+    if (!changed_ || folder_.empty()) {
+        return !changed_;
+    }
+    Writer out;
+    out.Byte('L');
+    out.LE(reserved_);
+    out.Byte('N');
+    out.LE(static_cast<uint16_t>(entries_.size()));
+    for (const HourEntry& entry : entries_) {
+        char key[12] = {};
+        std::memcpy(key, entry.key.data(), entry.key.size());
+        out.Bytes(key, sizeof key);
+        out.LE(entry.total);
+        out.Byte(entry.mask);
+    }
+    if (out.Commit(folder_ + L"/" + kDayCfgName)) {
+        changed_ = false;
+        fileValid_ = true;
+    }
+    return !changed_;
+}
+
+void CDumpHelperDayCfg::SetDay(uint32_t camera, const std::wstring& root, int64_t day) {
+    parser_.SetPath(DayFolderPath(root, camera, day));
+}
+
+void CDumpHelperDayCfg::LoadHour(int64_t hour) {
+    hour_ = static_cast<int32_t>(hour);
+    total_ = 0;
+    mask_ = 0;
+    parser_.Find(std::to_string(hour), total_, mask_);
+}
+
+void CDumpHelperDayCfg::AddFile(uint8_t mask, uint64_t size) {
+    total_ += static_cast<uint32_t>(size);
+    mask_ |= mask;
+    if (total_ != 0 || mask_ != 0) {
+        parser_.Set(std::to_string(hour_), total_, mask_);
+        parser_.Save();
+    }
+}
+
+std::wstring MarkerFileName(const std::string& name) {
+    std::wstring marker = Utf8ToWide(name);
+    for (wchar_t& c : marker) {
+        if (c == L'/' || c == L'\\' || c == 0) {
+            c = L'_';
+        }
+    }
+    if (marker.empty() || marker == L"." || marker == L".." || marker == kCameraCfgName ||
+        marker == kCameraDataCfgName || marker == kCameraNameCfgName) {
+        return std::wstring();
+    }
+    return marker;
+}
+
+bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::string& name) {
+    if (name.empty() || name == "Unknown") {
+        return false;
+    }
+    std::string stamp = LocalMinuteStamp();
+    CCameraCfgParser parser(root, camera);
+    std::wstring folder = CameraFolderPath(root, camera) + L"/";
+    std::string lastName;
+    std::string lastStamp;
+    if (parser.NameCount() > 0 && parser.GetName(parser.NameCount() - 1, lastStamp, lastName)) {
+        if (lastName == name) {
+            return true;
+        }
+        // Only an empty regular marker file of the camera folder itself is ever removed.
+        std::wstring oldMarker = MarkerFileName(lastName);
+        if (!oldMarker.empty() && IsRegularEmptyFile(NativePath(folder + oldMarker))) {
+            CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
+        }
+    }
+    parser.AddName(stamp, name);
+    std::wstring marker = MarkerFileName(name);
+    if (!marker.empty()) {
+        // Never truncate: a marker must not wipe a file that happens to carry the same name.
+        CSearchFunc::GetInstance()->MakeFolders(root, camera, 0, kCameraFolder);
+        int fd = ::open(NativePath(folder + marker).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return true;
+}
+
+}  // namespace Storvex

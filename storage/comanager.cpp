@@ -1,0 +1,382 @@
+#include "storage/comanager.h"
+
+#include <atomic>
+
+#include "platform/clock.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+#include "storage/recorder.h"
+
+namespace Storvex {
+
+namespace {
+
+CComManager* g_manager = nullptr;
+
+// Process-wide settings of event recording and the worker's holiday set; they survive a stop.
+std::atomic<int32_t> g_preSeconds{5};
+std::atomic<int32_t> g_postSeconds{55};
+std::mutex g_holidayLock;
+std::set<uint16_t> g_workerHolidays;
+
+constexpr uint32_t kRecordInputBytes = 41943040;
+constexpr uint32_t kInputGrowth = 20000000;
+constexpr size_t kMaxWaitingResults = 500;
+constexpr int kResultsPerTick = 50;
+constexpr uint32_t kDeliveryPeriodMs = 20;
+
+}  // namespace
+
+bool CTaskProc::Report(int32_t code, int32_t value) {
+    auto record = std::make_unique<ResultRecord>();
+    record->message = std::make_unique<TaskMessage>();
+    record->message->taskId = GetId();
+    record->message->code = code;
+    record->error.code = value;
+    CComManager* manager = CComManager::Existing();
+    return manager != nullptr && manager->PostResult(std::move(record));
+}
+
+CComManager* CComManager::Instance() {
+    if (g_manager == nullptr) {
+        g_manager = new CComManager();
+    }
+    return g_manager;
+}
+
+CComManager* CComManager::Existing() {
+    return g_manager;
+}
+
+void CComManager::Destroy() {
+    delete g_manager;
+    g_manager = nullptr;
+}
+
+int32_t CComManager::PreEventSeconds() {
+    return g_preSeconds.load();
+}
+int32_t CComManager::PostEventSeconds() {
+    return g_postSeconds.load();
+}
+
+bool CComManager::IsWorkerHoliday(uint16_t monthDay) {
+    std::lock_guard<std::mutex> guard(g_holidayLock);
+    return g_workerHolidays.count(monthDay) != 0;
+}
+
+CComManager::CComManager()
+    : recordInput_(new CRingBufferSafe(kRecordInputBytes)), inputBuffer_(new uint8_t[kPopCapacity]) {}
+
+CComManager::~CComManager() {
+    for (HANDLE event : events_) {
+        if (event != nullptr) {
+            CloseHandle(event);
+        }
+    }
+    if (thread_ != nullptr) {
+        CloseHandle(thread_);
+    }
+    recordInput_->Release();
+}
+
+bool CComManager::Init() {
+    for (HANDLE& event : events_) {
+        event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    minuteTimer_ = timeSetEvent(60000, 1000, reinterpret_cast<LPTIMECALLBACK>(events_[kEventMinute]),
+                                reinterpret_cast<DWORD_PTR>(events_[kEventMinute]),
+                                TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
+    tickTimer_ = timeSetEvent(100, 30, reinterpret_cast<LPTIMECALLBACK>(events_[kEventTick]),
+                              reinterpret_cast<DWORD_PTR>(events_[kEventTick]),
+                              TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
+    windowTimer_ = StartMyTimer(this, kDeliveryPeriodMs);
+    thread_ = CreateThread(nullptr, 0, &CComManager::WorkerMain, this, 0, nullptr);
+    if (thread_ != nullptr) {
+        SetThreadPriority(thread_, THREAD_PRIORITY_ABOVE_NORMAL);
+    }
+    return thread_ != nullptr;
+}
+
+bool CComManager::Uninit() {
+    if (windowTimer_ != 0) {
+        StopMyTimer(windowTimer_);
+        windowTimer_ = 0;
+    }
+    stop_ = true;
+    if (events_[kEventStop] != nullptr) {
+        SetEvent(events_[kEventStop]);
+    }
+    for (uint32_t* timer : {&minuteTimer_, &tickTimer_}) {
+        if (*timer != 0) {
+            timeKillEvent(*timer);
+            *timer = 0;
+        }
+    }
+    if (thread_ != nullptr && WaitForSingleObject(thread_, INFINITE) == WAIT_OBJECT_0) {
+        for (auto& entry : tasks_) {
+            delete entry.second.second;
+        }
+        tasks_.clear();
+        for (auto& entry : procs_) {
+            delete entry.second.second;
+        }
+        procs_.clear();
+        for (PendingAdd& pending : pendingAdds_) {
+            delete pending.processor;
+        }
+        pendingAdds_.clear();
+        pendingRemovals_.clear();
+        std::lock_guard<std::mutex> guard(queueLock_);
+        messages_.clear();
+        results_.clear();
+    }
+    return true;
+}
+
+DWORD CComManager::WorkerMain(LPVOID self) {
+    static_cast<CComManager*>(self)->WorkerLoop();
+    return 0;
+}
+
+void CComManager::WorkerLoop() {
+    for (;;) {
+        DWORD woke = WaitForMultipleObjects(kEventCount, events_, FALSE, INFINITE);
+        for (int event : {kEventInput, kEventMessage, kEventFill, kEventTick}) {
+            ResetEvent(events_[event]);
+        }
+        if (woke == WAIT_OBJECT_0 + kEventStop) {
+            return;
+        }
+        if (woke == WAIT_OBJECT_0 + kEventMinute) {
+            MinuteTick();
+            ResetEvent(events_[kEventMinute]);
+        }
+        // One turn: up to ten messages per five record-input drains while both wait, so heavy
+        // recording cannot starve commands; a kind of work that waits alone is served until done.
+        int m = 0;
+        int d = 0;
+        for (;;) {
+            if (stop_) {
+                return;
+            }
+            ApplyPendingTasks();
+            bool haveMessages;
+            {
+                std::lock_guard<std::mutex> guard(queueLock_);
+                haveMessages = !messages_.empty();
+            }
+            bool haveInput = !recordInput_->IsEmpty();
+            int bigM = m / 10;
+            int bigD = d / 5;
+            if (haveMessages && (bigM == 0 || !haveInput)) {
+                DispatchMessage();
+                ++m;
+                continue;
+            }
+            if (haveInput && (bigD == 0 || !haveMessages)) {
+                DrainRecordInput();
+                ++d;
+                continue;
+            }
+            break;
+        }
+    }
+}
+
+void CComManager::ApplyPendingTasks() {
+    std::lock_guard<std::mutex> guard(registrationLock_);
+    for (PendingAdd& pending : pendingAdds_) {
+        procs_[pending.id] = {pending.type, pending.processor};
+    }
+    pendingAdds_.clear();
+    for (int32_t id : pendingRemovals_) {
+        auto it = procs_.find(id);
+        if (it != procs_.end()) {
+            delete it->second.second;
+            procs_.erase(it);
+        }
+    }
+    pendingRemovals_.clear();
+}
+
+CTaskProc* CComManager::LookupProc(int32_t id, int32_t& type) const {
+    auto it = procs_.find(id);
+    if (it == procs_.end()) {
+        return nullptr;
+    }
+    type = it->second.first;
+    return it->second.second;
+}
+
+bool CComManager::DispatchMessage() {
+    std::unique_ptr<TaskMessage> message;
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (messages_.empty()) {
+            return false;
+        }
+        message = std::move(messages_.front());
+        messages_.pop_front();
+    }
+    if (message->code == kMsgAsynTime && message->taskId == 0) {
+        g_preSeconds = message->Word(0);
+        g_postSeconds = message->Word(1);
+        return true;
+    }
+    if (message->code == kMsgHoliday && message->taskId == 0) {
+        std::lock_guard<std::mutex> guard(g_holidayLock);
+        g_workerHolidays.clear();
+        for (size_t i = 0; i + 1 < message->extra.size(); i += 2) {
+            g_workerHolidays.insert(static_cast<uint16_t>(message->extra[i] | message->extra[i + 1] << 8));
+        }
+        return true;
+    }
+    int32_t type = 0;
+    CTaskProc* processor = LookupProc(message->taskId, type);
+    if (processor != nullptr) {
+        processor->OnMessage(std::move(message));
+    }
+    return true;
+}
+
+bool CComManager::DrainRecordInput() {
+    bool first = true;
+    int32_t firstId = 0;
+    CRecordProc* recorder = nullptr;
+    int32_t next = 0;
+    while (recordInput_->PeekTaskId(next)) {
+        if (first) {
+            first = false;
+            firstId = next;
+            int32_t type = 0;
+            CTaskProc* processor = LookupProc(next, type);
+            recorder = type == kTaskRecord ? static_cast<CRecordProc*>(processor) : nullptr;
+        } else if (next != firstId) {
+            return false;
+        }
+        StorTime time{};
+        uint32_t camera = 0;
+        int32_t task = 0;
+        uint32_t length = recordInput_->PopRecordInput(inputBuffer_.get(), kPopCapacity, time, camera, task);
+        if (length > 0 && recorder != nullptr) {
+            recorder->InputData(inputBuffer_.get(), length, time, camera);
+        }
+    }
+    return true;
+}
+
+void CComManager::MinuteTick() {
+    for (auto& [id, entry] : procs_) {
+        if (entry.first == kTaskRecord) {
+            static_cast<CRecordProc*>(entry.second)->OnMinute();
+        }
+    }
+}
+
+bool CComManager::AddTask(int32_t type, CTask* task, CTaskProc* processor) {
+    int32_t id = nextTaskId_;
+    nextTaskId_ = id == INT32_MAX ? 0 : id + 1;
+    if (id == 0) {
+        id = 1;
+        nextTaskId_ = 2;
+    }
+    task->SetId(id);
+    processor->SetId(id);
+    tasks_[id] = {type, task};
+    std::lock_guard<std::mutex> guard(registrationLock_);
+    pendingAdds_.push_back({type, id, processor});
+    return true;
+}
+
+bool CComManager::RemoveTask(int32_t id) {
+    auto it = tasks_.find(id);
+    if (it != tasks_.end()) {
+        CTask* task = it->second.second;
+        tasks_.erase(it);
+        delete task;
+    }
+    std::lock_guard<std::mutex> guard(registrationLock_);
+    pendingRemovals_.push_back(id);
+    return true;
+}
+
+bool CComManager::PostMessage(std::unique_ptr<TaskMessage> message) {
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        messages_.push_back(std::move(message));
+    }
+    SetEvent(events_[kEventMessage]);
+    return true;
+}
+
+bool CComManager::PostResult(std::unique_ptr<ResultRecord> record) {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    // Beyond the limit only progress answers are refused: an end or error answer is the one
+    // report its caller waits for, so it is always kept.
+    if (results_.size() > kMaxWaitingResults && record->progress) {
+        return false;
+    }
+    results_.push_back(std::move(record));
+    return true;
+}
+
+size_t CComManager::WaitingResults() {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    return results_.size();
+}
+
+void CComManager::OnMyTimer(uintptr_t) {
+    for (int i = 0; i < kResultsPerTick; ++i) {
+        std::unique_ptr<ResultRecord> record;
+        {
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (results_.empty()) {
+                return;
+            }
+            record = std::move(results_.front());
+            results_.pop_front();
+        }
+        auto it = record->message ? tasks_.find(record->message->taskId) : tasks_.end();
+        if (it == tasks_.end()) {
+            return;
+        }
+        it->second.second->OnTaskResult(*record);
+    }
+}
+
+void CComManager::SignalRecordInput() {
+    SetEvent(events_[kEventInput]);
+}
+
+void CComManager::AdjustRecordCameras(int32_t delta) {
+    recordingCameras_ += delta;
+    if (recordingCameras_ > capacityCameras_) {
+        int32_t steps = (recordingCameras_ - capacityCameras_ + 9) / 10;
+        recordInput_->Grow(static_cast<uint32_t>(steps) * kInputGrowth);
+        capacityCameras_ += 10 * steps;
+    }
+}
+
+bool CComManager::SetAsynTime(int32_t preSeconds, int32_t postSeconds) {
+    auto message = std::make_unique<TaskMessage>();
+    message->code = kMsgAsynTime;
+    message->SetWord(0, preSeconds);
+    message->SetWord(1, postSeconds);
+    return PostMessage(std::move(message));
+}
+
+bool CComManager::SetHoliday(const uint16_t* list, int32_t count) {
+    auto message = std::make_unique<TaskMessage>();
+    message->code = kMsgHoliday;
+    message->SetWord(0, count);
+    callerHolidays_.clear();
+    for (int32_t i = 0; i < count && list != nullptr; ++i) {
+        callerHolidays_.insert(list[i]);
+        message->extra.push_back(static_cast<uint8_t>(list[i]));
+        message->extra.push_back(static_cast<uint8_t>(list[i] >> 8));
+    }
+    return PostMessage(std::move(message));
+}
+
+}  // namespace Storvex

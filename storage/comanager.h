@@ -1,0 +1,96 @@
+#pragma once
+// The task manager: one worker thread serves every task's processor, woken by six auto-reset
+// events; results return to the starting thread through a 20 ms window timer.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/wintypes.h"
+#include "storage/mytimer.h"
+#include "storage/ringbuffer.h"
+#include "storage/task.h"
+
+namespace Storvex {
+
+class CRecordProc;
+
+class CComManager : public IMyTimerSink {
+public:
+    static CComManager* Instance();
+    // The instance, or null while none exists.
+    static CComManager* Existing();
+    static void Destroy();
+
+    void OnMyTimer(uintptr_t timerId) override;
+    virtual ~CComManager();
+
+    bool Init();
+    bool Uninit();
+    bool AddTask(int32_t type, CTask* task, CTaskProc* processor);
+    bool RemoveTask(int32_t id);
+    bool PostMessage(std::unique_ptr<TaskMessage> message);
+    bool PostResult(std::unique_ptr<ResultRecord> record);
+    void AdjustRecordCameras(int32_t delta);
+    bool SetAsynTime(int32_t preSeconds, int32_t postSeconds);
+    bool SetHoliday(const uint16_t* list, int32_t count);
+
+    // Record input: the recorder pushes, then signals the worker.
+    CRingBufferSafe& RecordInput() { return *recordInput_; }
+    void SignalRecordInput();
+
+    // The caller-side holiday set (starting thread).
+    bool IsCallerHoliday(uint16_t monthDay) const { return callerHolidays_.count(monthDay) != 0; }
+
+    // Read by the writers on the worker thread.
+    static int32_t PreEventSeconds();
+    static int32_t PostEventSeconds();
+    static bool IsWorkerHoliday(uint16_t monthDay);
+
+    size_t WaitingResults();
+    uint32_t RecordInputCapacityCameras() const { return static_cast<uint32_t>(capacityCameras_); }
+
+private:
+    CComManager();
+    static DWORD WorkerMain(LPVOID self);
+    void WorkerLoop();
+    bool DispatchMessage();
+    bool DrainRecordInput();
+    void MinuteTick();
+    void ApplyPendingTasks();
+    CTaskProc* LookupProc(int32_t id, int32_t& type) const;
+
+    enum { kEventStop, kEventFill, kEventMessage, kEventInput, kEventMinute, kEventTick, kEventCount };
+
+    HANDLE thread_ = nullptr;
+    uint32_t minuteTimer_ = 0;
+    uint32_t tickTimer_ = 0;
+    uintptr_t windowTimer_ = 0;
+    bool stop_ = false;
+    int32_t nextTaskId_ = 1;
+    HANDLE events_[kEventCount] = {};
+    std::map<int32_t, std::pair<int32_t, CTask*>> tasks_;
+    std::map<int32_t, std::pair<int32_t, CTaskProc*>> procs_;
+    struct PendingAdd {
+        int32_t type;
+        int32_t id;
+        CTaskProc* processor;
+    };
+    std::vector<PendingAdd> pendingAdds_;
+    std::vector<int32_t> pendingRemovals_;
+    std::deque<std::unique_ptr<TaskMessage>> messages_;
+    std::deque<std::unique_ptr<ResultRecord>> results_;
+    CRingBufferSafe* recordInput_;
+    int32_t recordingCameras_ = 0;
+    int32_t capacityCameras_ = 10;
+    std::mutex queueLock_;
+    std::mutex registrationLock_;
+    std::set<uint16_t> callerHolidays_;
+    std::unique_ptr<uint8_t[]> inputBuffer_;
+};
+
+}  // namespace Storvex

@@ -1,0 +1,577 @@
+#include "storage/diskmanager.h"
+
+#include <algorithm>
+
+#include "storage/cfgfiles.h"
+#include "storage/searchfunc.h"
+#include "storage/timekeys.h"
+#include "storage/trace.h"
+
+namespace Storvex {
+
+namespace {
+
+CDiskManager* g_manager = nullptr;
+std::mutex g_managerLock;
+
+constexpr int32_t kDefaultKeepHours = 720;
+constexpr int64_t kFullBelowMB = 100;
+constexpr int kMaxDeletionsPerCheck = 100;
+constexpr int kMaxOutOfDayDeletions = 10;
+constexpr uint32_t kStatisticsPeriodMs = 60000;
+
+int64_t LeadingNumber(const std::wstring& text, size_t digits) {
+    int64_t value = 0;
+    for (size_t i = 0; i < digits && i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+CDiskCamera::CDiskCamera(const std::wstring& root, uint32_t camera) : root_(root), camera_(camera) {}
+
+CDiskCamera::~CDiskCamera() {
+    SaveStatistics();
+}
+
+bool CDiskCamera::Load() {
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    days_ = walker->ListFolders(root_, camera_, 0, kDayFolder);
+    bool found = false;
+    while (!days_.empty() && !found) {
+        int64_t day = *days_.begin();
+        hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
+        while (!hours_.empty()) {
+            int64_t hour = *hours_.begin();
+            files_.clear();
+            walker->ListHourFiles(root_, camera_, hour, 1, files_);
+            if (!files_.empty()) {
+                found = true;
+                break;
+            }
+            walker->RemoveFolder(root_, camera_, hour, kHourFolder, true);
+            hours_.erase(hour);
+        }
+        if (!found) {
+            walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
+            days_.erase(day);
+        }
+    }
+    if (found) {
+        oldest_ = SecondsToKey(static_cast<int64_t>(KeyToSeconds(*files_.begin())));
+        int64_t last = 0;
+        newest_ = walker->GetLastTime(root_, camera_, last) ? SecondsToKey(last) : oldest_;
+    } else {
+        walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
+    }
+    CCameraCfgParser config(root_, camera_);
+    if (config.IsValid()) {
+        byteTotal_ = config.TotalSize();
+        fileCount_ = config.FileCount();
+    }
+    return found;
+}
+
+bool CDiskCamera::RemoveOldestFile() {
+    if (days_.empty() || hours_.empty() || files_.empty()) {
+        return false;
+    }
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    int64_t day = *days_.begin();
+    int64_t hour = *hours_.begin();
+    std::wstring name = *files_.begin();
+    std::wstring path = HourFolderPath(root_, camera_, hour) + L"/" + name;
+    walker->RemoveRecordFile(path);
+    Trace("Del File: %s\n", NativePath(path).c_str());
+    files_.erase(name);
+    while (files_.empty()) {
+        walker->RemoveFolder(root_, camera_, hour, kHourFolder, false);
+        hours_.erase(hour);
+        while (hours_.empty()) {
+            walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, false);
+            days_.erase(day);
+            if (days_.empty()) {
+                walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
+                return false;
+            }
+            day = *days_.begin();
+            hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
+        }
+        hour = *hours_.begin();
+        walker->ListHourFiles(root_, camera_, hour, 1, files_);
+    }
+    oldest_ = LeadingNumber(*files_.begin(), 12);
+    return true;
+}
+
+void CDiskCamera::AddFile(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"/\\");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    int64_t key = LeadingNumber(name, 12);
+    newest_ = std::max(newest_, key);
+    if (newest_ / 10000 == oldest_ / 10000) {
+        if (newest_ / 100 == oldest_ / 100) {
+            files_.insert(name);
+        } else {
+            hours_.insert(LeadingNumber(name, 10));
+        }
+    } else {
+        days_.insert(LeadingNumber(name, 8));
+    }
+    ++fileCount_;
+    byteTotal_ += CSearchFunc::GetFileSize(path);
+}
+
+void CDiskCamera::ReleaseFile(uint64_t bytes) {
+    if (fileCount_ > 0) {
+        --fileCount_;
+    }
+    byteTotal_ = bytes > byteTotal_ ? 0 : byteTotal_ - bytes;
+    Trace("CDiskCamera::releasefile recordtime = %u, recordlenth = %llu", fileCount_,
+          static_cast<unsigned long long>(byteTotal_));
+}
+
+void CDiskCamera::SaveStatistics() {
+    if (!CSearchFunc::IsAccessible(CameraFolderPath(root_, camera_))) {
+        return;
+    }
+    CCameraCfgParser config(root_, camera_);
+    config.SetTotals(byteTotal_, fileCount_);
+}
+
+CDisk::CDisk(const std::wstring& root) : root_(root) {
+    for (uint32_t id : CSearchFunc::GetInstance()->ListCameraFolders(root_)) {
+        auto camera = std::make_unique<CDiskCamera>(root_, id);
+        if (camera->Load()) {
+            cameras_[id] = std::move(camera);
+        }
+    }
+    Recompute();
+}
+
+CDiskCamera* CDisk::Camera(uint32_t camera) const {
+    auto it = cameras_.find(camera);
+    return it == cameras_.end() ? nullptr : it->second.get();
+}
+
+void CDisk::ReadSpace(int64_t& freeMB, int64_t& totalMB) const {
+    uint64_t freeSpace = 0;
+    uint64_t totalSpace = 0;
+    // A volume that cannot be queried offers no room.
+    CSearchFunc::GetDiskSpace(root_, freeSpace, totalSpace);
+    freeMB = static_cast<int64_t>(freeSpace);
+    totalMB = static_cast<int64_t>(totalSpace);
+}
+
+bool CDisk::IsFull() const {
+    int64_t freeMB = 0;
+    int64_t totalMB = 0;
+    ReadSpace(freeMB, totalMB);
+    return freeMB < kFullBelowMB;
+}
+
+int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
+    int64_t freeMB = 0;
+    int64_t totalMB = 0;
+    ReadSpace(freeMB, totalMB);
+    auto old = reservations_.find(camera);
+    if (old != reservations_.end()) {
+        reservedTotal_ -= old->second;
+    }
+    reservations_[camera] = megabytes;
+    reservedTotal_ += megabytes;
+    int64_t need = std::max<int64_t>(reservedTotal_, kFullBelowMB);
+    if (totalMB < need + reserve_) {
+        return kAllocTooSmall;
+    }
+    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeMB < need + reserve_) {
+        Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeMB));
+        return kAllocFullStop;
+    }
+    for (int i = 0; i < kMaxDeletionsPerCheck && freeMB < need + reserve_; ++i) {
+        Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeMB));
+        if (!RemoveOldest()) {
+            Recompute();
+            return kAllocNothingToDelete;
+        }
+        ReadSpace(freeMB, totalMB);
+    }
+    Recompute();
+    // Still short after the most deletions one check may make: the file is not admitted.
+    return freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
+}
+
+bool CDisk::RemoveOldest() {
+    CDiskCamera* chosen = nullptr;
+    uint32_t chosenId = 0;
+    for (auto& [id, camera] : cameras_) {
+        bool writingOnlyFile = camera->Oldest() == camera->Newest() && reservations_.count(id) != 0;
+        if (writingOnlyFile) {
+            continue;
+        }
+        if (chosen == nullptr || camera->Oldest() < chosen->Oldest()) {
+            chosen = camera.get();
+            chosenId = id;
+        }
+    }
+    if (chosen == nullptr) {
+        return false;
+    }
+    if (limit_ != -1 && chosen->Oldest() > limit_) {
+        return false;
+    }
+    if (limit_ == -1) {
+        CDiskManager::Instance()->SetAllFull(true);
+    }
+    if (!chosen->RemoveOldestFile()) {
+        cameras_.erase(chosenId);
+    }
+    return true;
+}
+
+void CDisk::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
+    auto it = cameras_.find(camera);
+    if (it == cameras_.end()) {
+        return;
+    }
+    int32_t keepHours = CDiskManager::Instance()->GetKeepHours(camera);
+    int64_t cut =
+        SecondsToKey(static_cast<int64_t>(MinuteKeyToSeconds(minuteKey)) - int64_t{keepHours} * 3600);
+    for (int i = 0; i < kMaxOutOfDayDeletions && it->second->Oldest() < cut; ++i) {
+        Trace("RemoveOutOfDay, reserve hours = %d, delete time=%lld\n", keepHours,
+              static_cast<long long>(cut));
+        if (!it->second->RemoveOldestFile()) {
+            cameras_.erase(it);
+            break;
+        }
+    }
+    Recompute();
+}
+
+bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
+    auto it = cameras_.find(camera);
+    if (it == cameras_.end()) {
+        auto fresh = std::make_unique<CDiskCamera>(root_, camera);
+        if (!fresh->Load()) {
+            return false;
+        }
+        it = cameras_.emplace(camera, std::move(fresh)).first;
+    }
+    it->second->AddFile(path);
+    if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
+        oldest_ = it->second->Oldest();
+    }
+    newest_ = std::max(newest_, it->second->Newest());
+    return true;
+}
+
+void CDisk::Recompute() {
+    oldest_ = newest_ = 0;
+    for (auto& [id, camera] : cameras_) {
+        if (camera->Oldest() == 0 || camera->Newest() == 0) {
+            continue;
+        }
+        if (oldest_ == 0 || oldest_ > camera->Oldest()) {
+            oldest_ = camera->Oldest();
+        }
+        newest_ = std::max(newest_, camera->Newest());
+    }
+}
+
+void CDisk::ClearReservations() {
+    reservations_.clear();
+    reservedTotal_ = 0;
+}
+
+void CDisk::ReleaseReservation(uint32_t camera) {
+    auto it = reservations_.find(camera);
+    if (it != reservations_.end()) {
+        reservedTotal_ -= it->second;
+        reservations_.erase(it);
+    }
+}
+
+void CDisk::SaveStatistics() {
+    for (auto& [id, camera] : cameras_) {
+        camera->SaveStatistics();
+    }
+}
+
+CDiskManager* CDiskManager::Instance() {
+    std::lock_guard<std::mutex> guard(g_managerLock);
+    if (g_manager == nullptr) {
+        g_manager = new CDiskManager();
+    }
+    return g_manager;
+}
+
+void CDiskManager::Destroy() {
+    CDiskManager* manager;
+    {
+        std::lock_guard<std::mutex> guard(g_managerLock);
+        manager = g_manager;
+    }
+    // The manager stays reachable while its roots save their statistics.
+    delete manager;
+    std::lock_guard<std::mutex> guard(g_managerLock);
+    g_manager = nullptr;
+}
+
+void CDiskManager::ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes) {
+    CDiskManager* manager;
+    {
+        std::lock_guard<std::mutex> guard(g_managerLock);
+        manager = g_manager;
+    }
+    if (manager != nullptr) {
+        manager->ReleaseFile(root, camera, bytes);
+    }
+}
+
+CDiskManager::CDiskManager() {
+    timer_ = StartMyTimer(this, kStatisticsPeriodMs);
+}
+
+CDiskManager::~CDiskManager() {
+    if (timer_ != 0) {
+        StopMyTimer(timer_);
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    current_.reset();
+    others_.clear();
+}
+
+void CDiskManager::OnMyTimer(uintptr_t timerId) {
+    if (timerId == timer_) {
+        SaveStatistics();
+    }
+}
+
+std::vector<CDisk*> CDiskManager::AllDisks() const {
+    std::vector<CDisk*> disks;
+    if (current_) {
+        disks.push_back(current_.get());
+    }
+    for (const auto& disk : others_) {
+        disks.push_back(disk.get());
+    }
+    return disks;
+}
+
+void CDiskManager::SetManagePath(const std::vector<std::wstring>& paths) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto listed = [&](const std::wstring& root) {
+        return std::find(paths.begin(), paths.end(), root) != paths.end();
+    };
+    if (current_ && !listed(current_->Root())) {
+        current_.reset();
+    }
+    others_.remove_if([&](const std::unique_ptr<CDisk>& disk) { return !listed(disk->Root()); });
+    for (const std::wstring& path : paths) {
+        if (FindDisk(path) == nullptr) {
+            others_.push_back(std::make_unique<CDisk>(path));
+        }
+    }
+    if (!current_) {
+        SelectDisk();
+    } else {
+        current_->SetLimit(NewestElsewhere());
+    }
+}
+
+int64_t CDiskManager::NewestElsewhere() const {
+    if (others_.empty()) {
+        return -1;
+    }
+    int64_t newest = 0;
+    for (const auto& disk : others_) {
+        newest = std::max(newest, disk->Newest());
+    }
+    return newest;
+}
+
+void CDiskManager::UpdateAllFull() {
+    bool full = !current_ || current_->IsFull();
+    for (auto it = others_.begin(); full && it != others_.end(); ++it) {
+        full = (*it)->IsFull();
+    }
+    allFull_ = full;
+}
+
+void CDiskManager::SelectDisk() {
+    UpdateAllFull();
+    auto latest = others_.end();
+    auto earliest = others_.end();
+    for (auto it = others_.begin(); it != others_.end(); ++it) {
+        if ((*it)->IsFull() && (*it)->Oldest() == 0) {
+            continue;
+        }
+        if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
+            latest = it;
+        }
+        if (earliest == others_.end() || (*it)->Oldest() < (*earliest)->Oldest()) {
+            earliest = it;
+        }
+    }
+    if (latest == others_.end()) {
+        if (current_) {
+            current_->SetLimit(-1);
+        }
+        return;
+    }
+    if (!current_) {
+        current_ = std::move(*latest);
+        others_.erase(latest);
+    } else {
+        std::unique_ptr<CDisk> previous = std::move(current_);
+        current_ = std::move(*earliest);
+        others_.erase(earliest);
+        others_.push_front(std::move(previous));
+    }
+    current_->SetLimit(NewestElsewhere());
+    current_->ClearReservations();
+}
+
+void CDiskManager::SetReserveSize(int32_t megabytes) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (CDisk* disk : AllDisks()) {
+        disk->SetReserve(megabytes);
+    }
+}
+
+void CDiskManager::SetKeepHours(uint32_t camera, int32_t hours) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    settings_.try_emplace(camera, kDefaultKeepHours, true).first->second.first = hours;
+}
+
+void CDiskManager::SetCycleRecord(uint32_t camera, bool cycle) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    settings_.try_emplace(camera, kDefaultKeepHours, true).first->second.second = cycle;
+}
+
+int32_t CDiskManager::GetKeepHours(uint32_t camera) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto it = settings_.find(camera);
+    return it == settings_.end() ? kDefaultKeepHours : it->second.first;
+}
+
+bool CDiskManager::GetCycleRecord(uint32_t camera) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto it = settings_.find(camera);
+    return it == settings_.end() || it->second.second;
+}
+
+std::wstring CDiskManager::GetCurrentRoot() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return current_ ? current_->Root() : std::wstring();
+}
+
+int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!current_) {
+        return kAllocNoRoot;
+    }
+    if (current_->CheckSpace(camera, megabytes) == kAllocOk) {
+        return kAllocOk;
+    }
+    SelectDisk();
+    return current_->CheckSpace(camera, megabytes);
+}
+
+void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (CDisk* disk : AllDisks()) {
+        disk->RemoveOutOfDay(camera, minuteKey);
+    }
+}
+
+bool CDiskManager::AddFile(uint32_t camera, const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return current_ && current_->AddFile(camera, path);
+}
+
+void CDiskManager::ReleaseCamera(uint32_t camera, const std::wstring& root) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (current_ && current_->Root() == root) {
+        current_->ReleaseReservation(camera);
+    }
+}
+
+CDisk* CDiskManager::FindDisk(const std::wstring& root) const {
+    for (CDisk* disk : AllDisks()) {
+        if (disk->Root() == root) {
+            return disk;
+        }
+    }
+    return nullptr;
+}
+
+void CDiskManager::ReleaseFile(const std::wstring& root, uint32_t camera, uint64_t bytes) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    CDisk* disk = FindDisk(root);
+    CDiskCamera* entry = disk != nullptr ? disk->Camera(camera) : nullptr;
+    if (entry != nullptr) {
+        entry->ReleaseFile(bytes);
+    }
+}
+
+bool CDiskManager::IsAllFull() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return allFull_;
+}
+
+void CDiskManager::SetAllFull(bool full) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    allFull_ = full;
+}
+
+void CDiskManager::GetRoots(std::vector<std::wstring>& roots) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (CDisk* disk : AllDisks()) {
+        roots.push_back(disk->Root());
+    }
+}
+
+int32_t CDiskManager::StatTime(uint32_t camera) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    int64_t count = 0;
+    for (CDisk* disk : AllDisks()) {
+        if (CDiskCamera* entry = disk->Camera(camera)) {
+            count += entry->FileCount();
+        }
+    }
+    return static_cast<int32_t>(count);
+}
+
+int32_t CDiskManager::StatSize(uint32_t camera) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    int64_t kilobytes = 0;
+    for (CDisk* disk : AllDisks()) {
+        if (CDiskCamera* entry = disk->Camera(camera)) {
+            kilobytes += static_cast<int64_t>(entry->ByteTotal() / 1000);
+        }
+    }
+    return static_cast<int32_t>(kilobytes);
+}
+
+StorTime CDiskManager::StatNewestTime(uint32_t camera) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    int64_t newest = 0;
+    for (CDisk* disk : AllDisks()) {
+        if (CDiskCamera* entry = disk->Camera(camera)) {
+            newest = std::max(newest, entry->Newest());
+        }
+    }
+    return StorTime{newest == 0 ? 0 : static_cast<int32_t>(MinuteKeyToSeconds(newest)), 0};
+}
+
+void CDiskManager::SaveStatistics() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (CDisk* disk : AllDisks()) {
+        disk->SaveStatistics();
+    }
+}
+
+}  // namespace Storvex

@@ -1,0 +1,372 @@
+#include "storage/dump.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "storage/comanager.h"
+#include "storage/diskmanager.h"
+#include "storage/mediapacket.h"
+#include "storage/searchfunc.h"
+#include "storage/timekeys.h"
+#include "storage/trace.h"
+
+namespace Storvex {
+
+namespace {
+
+constexpr uint32_t kPreEventBytes = 2097152;
+constexpr uint32_t kIdleCloseMs = 120000;
+
+void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+bool IsKeyFrame(const uint8_t* packet, uint32_t length) {
+    return length >= 2 && IsVideoPacketType(packet[0]) && packet[1] == 0;
+}
+
+}  // namespace
+
+void EncodeRecordHeader(const RecordHeader& header, uint8_t (&out)[kRecordHeaderSize]) {
+    std::memset(out, 0, sizeof out);
+    out[0] = static_cast<uint8_t>(kRecordHeaderSize & 0xFF);
+    out[1] = static_cast<uint8_t>(kRecordHeaderSize >> 8);
+    out[2] = header.closed;
+    out[3] = header.mask;
+    out[4] = kRecordVersion;
+    uint32_t count = std::min(header.count, kMaxIndexEntries);
+    PutU32(out + 5, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        PutU32(out + 9 + 8 * i, header.entries[i].milliseconds);
+        PutU32(out + 13 + 8 * i, header.entries[i].offset);
+    }
+}
+
+CDump::CDump(uint32_t camera, const std::string& name) : camera_(camera), name_(name.substr(0, 39)) {}
+
+CDump::~CDump() {
+    Stop();
+}
+
+bool CDump::Start(const QSTRecordParam& param) {
+    if (started_) {
+        return true;
+    }
+    started_ = true;
+    header_ = RecordHeader();
+    param_ = param;
+    sizeEstimate_ = std::max<int32_t>(1, param.rate * 60 / 4096);
+    return true;
+}
+
+bool CDump::Stop() {
+    if (!started_) {
+        return true;
+    }
+    started_ = false;
+    preEvent_.reset();
+    eventActive_ = false;
+    bool closed = CloseFile();
+    if (CDiskManager* disks = CDiskManager::Instance()) {
+        disks->ReleaseCamera(camera_, root_);
+    }
+    return closed;
+}
+
+bool CDump::ScheduledFlags(StorTime time, uint8_t& flags) const {
+    if (param_.mode == QST_MODE_FLAGS) {
+        flags = param_.schedule[0];
+        return true;
+    }
+    std::tm fields{};
+    if (!SecondsToTm(time.sec, fields)) {
+        return false;
+    }
+    uint16_t monthDay = static_cast<uint16_t>(fields.tm_mon * 100 + fields.tm_mday);
+    uint8_t holiday = param_.holiday[fields.tm_hour];
+    if (CComManager::IsWorkerHoliday(monthDay) && (holiday & QST_FLAG_RECORD_HOUR) != 0) {
+        flags = holiday;
+        return true;
+    }
+    flags = param_.schedule[fields.tm_wday * 24 + fields.tm_hour];
+    return (flags & QST_FLAG_RECORD_HOUR) != 0;
+}
+
+bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
+    if (!started_ || packet == nullptr || length == 0) {
+        return false;
+    }
+    if (param_.mode != QST_MODE_FLAGS && param_.mode != QST_MODE_WEEKLY) {
+        return false;
+    }
+    uint8_t flags = 0;
+    if (!ScheduledFlags(time, flags)) {
+        return true;  // outside the schedule: dropped by design
+    }
+    if ((flags & QST_FLAG_EVENTS) == 0) {
+        return WritePacket(packet, length, time);
+    }
+
+    bool eventPacket = (PacketEventBits(packet[0]) & flags & QST_FLAG_EVENTS) != 0;
+    if (!eventActive_ && !eventPacket) {
+        if (!preEvent_) {
+            preEvent_ = std::make_unique<CRingBufferMotionRecord>(kPreEventBytes);
+        }
+        StorTime cut{time.sec - CComManager::PreEventSeconds(), time.usec};
+        preEvent_->DropOlderThan(cut);
+        if (preEvent_->FreeLess(length + 13)) {
+            preEvent_->DropBytes(length + 13);
+        }
+        preEvent_->Push(packet, length, IsKeyFrame(packet, length) ? 1 : 0, time);
+        return true;
+    }
+    if (!eventActive_) {
+        eventActive_ = true;
+        lastEventTick_ = timeGetTime();
+        if (preEvent_) {
+            std::vector<uint8_t> transfer(kPopCapacity);
+            uint8_t flag = 0;
+            StorTime buffered{};
+            uint32_t n;
+            while ((n = preEvent_->Pop(transfer.data(), kPopCapacity, flag, buffered)) > 0) {
+                if (!WritePacket(transfer.data(), n, buffered)) {
+                    return false;
+                }
+            }
+        }
+    }
+    if (eventPacket) {
+        lastEventTick_ = timeGetTime();
+    }
+    uint32_t post = static_cast<uint32_t>(CComManager::PostEventSeconds()) * 1000u;
+    if (timeGetTime() - lastEventTick_ <= post) {
+        return WritePacket(packet, length, time);
+    }
+    eventActive_ = false;
+    return true;
+}
+
+bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
+    if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
+        error_ = QST_STATUS_NO_ROOT;
+        return false;
+    }
+    idleStart_ = 0;
+    if (IsVideoPacketType(packet[0])) {
+        std::tm fields{};
+        if (!SecondsToTm(time.sec, fields)) {
+            return false;
+        }
+        int64_t day = int64_t{fields.tm_year} * 10000 + fields.tm_mon * 100 + fields.tm_mday;
+        int64_t hour = day * 100 + fields.tm_hour;
+        int64_t minute = hour * 100 + fields.tm_min;
+        if (minute != minute_) {
+            if (!CloseAndAdmit()) {
+                return false;
+            }
+            if (hour != hour_) {
+                if (!CSearchFunc::GetInstance()->MakeFolders(root_, camera_, hour, kHourFolder)) {
+                    error_ = QST_STATUS_FOLDER;
+                    return false;
+                }
+                dayCfg_.SetDay(camera_, root_, day);
+                dayCfg_.LoadHour(hour);
+            }
+        }
+        if (blocked_) {
+            minute_ = minute;
+            return false;
+        }
+        if (day != day_) {
+            UpdateCameraName(root_, camera_, name_);
+        }
+        if (file_ == nullptr && !OpenFile(minute, hour)) {
+            return false;
+        }
+        minute_ = minute;
+        hour_ = hour;
+        day_ = day;
+    }
+    uint32_t milliseconds =
+        static_cast<uint32_t>(time.sec % 60) * 1000u + static_cast<uint32_t>(time.usec) / 1000u;
+    if (!InsertPacket(packet, length, milliseconds)) {
+        error_ = QST_STATUS_WRITE;
+        return false;
+    }
+    return true;
+}
+
+bool CDump::OpenFile(int64_t minute, int64_t hour) {
+    wchar_t name[32];
+    std::swprintf(name, 32, L"%lld00_.bin", static_cast<long long>(minute));
+    path_ = HourFolderPath(root_, camera_, hour) + L"/" + name;
+    // A leftover of an interrupted write of this minute is replaced; closed recordings of the
+    // minute are never touched (the open name cannot be a record file name).
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    if (CSearchFunc::IsAccessible(path_)) {
+        walker->RemoveRecordFile(path_);
+    }
+    if (walker->CreateEmptyFile(path_)) {
+        file_ = std::fopen(NativePath(path_).c_str(), "wb");
+    }
+    if (file_ == nullptr) {
+        error_ = QST_STATUS_CREATE_FILE;
+        blocked_ = true;
+        return false;
+    }
+    MarkFileOpen(path_, true);
+    mask_ = 0;
+    header_ = RecordHeader();
+    WriteHeader(false);
+    return true;
+}
+
+bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds) {
+    if (file_ == nullptr) {
+        return false;
+    }
+    long start = std::ftell(file_);
+    if (start < 0) {
+        return false;
+    }
+    uint8_t head[kPacketRecordHead];
+    PutU32(head, kPacketRecordKind);
+    PutU32(head + 4, length);
+    PutU32(head + 8, milliseconds);
+    bool written = std::fwrite(head, 1, sizeof head, file_) == sizeof head &&
+                   std::fwrite(packet, 1, length, file_) == length && std::fflush(file_) == 0;
+    if (!written) {
+        // A torn record would make every reader stop here: cut the file back to where it began.
+        std::clearerr(file_);
+        if (::ftruncate(fileno(file_), start) == 0) {
+            std::fseek(file_, start, SEEK_SET);
+        }
+        return false;
+    }
+    if (IsVideoPacketType(packet[0])) {
+        mask_ |= PacketFileMask(packet[0]);
+        if (IsKeyFrame(packet, length)) {
+            if (header_.count >= kMaxIndexEntries) {
+                Trace("CDump::InsertPacket: too Much I Frame!!");
+            } else {
+                header_.entries[header_.count++] = {milliseconds, static_cast<uint32_t>(start)};
+            }
+        }
+    }
+    return true;
+}
+
+bool CDump::WriteHeader(bool closed) {
+    if (file_ == nullptr) {
+        return false;
+    }
+    header_.closed = closed ? 1 : 0;
+    header_.mask = mask_;
+    uint8_t bytes[kRecordHeaderSize];
+    EncodeRecordHeader(header_, bytes);
+    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
+              std::fwrite(bytes, 1, sizeof bytes, file_) == sizeof bytes && std::fflush(file_) == 0;
+    std::fseek(file_, 0, SEEK_END);
+    return ok;
+}
+
+std::wstring CDump::ClosedName() const {
+    // The usual name carries the mask in two digits. A closed recording of the same minute may
+    // already hold it (a late packet after an idle close, a clock step back, a restart): the new
+    // file then takes the short form, whose mask readers take from the header, or a mask field
+    // raised by 32 (its zero or non-zero reading is unchanged for masks above 0).
+    std::wstring base = path_.substr(0, path_.size() - 7);
+    wchar_t digits[8];
+    std::swprintf(digits, 8, L"%02d", mask_);
+    std::wstring candidates[] = {base + digits + L".bin", base + L".bin"};
+    for (const std::wstring& candidate : candidates) {
+        if (!CSearchFunc::IsAccessible(candidate)) {
+            return candidate;
+        }
+    }
+    for (int raised = mask_ + 32; mask_ != 0 && raised <= 99; raised += 32) {
+        std::swprintf(digits, 8, L"%02d", raised);
+        if (!CSearchFunc::IsAccessible(base + digits + L".bin")) {
+            return base + digits + L".bin";
+        }
+    }
+    return std::wstring();
+}
+
+bool CDump::CloseFile() {
+    if (file_ == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    if (!WriteHeader(true)) {
+        error_ = QST_STATUS_HEADER;
+        ok = false;
+    }
+    std::fseek(file_, 0, SEEK_END);
+    long size = std::ftell(file_);
+    std::fclose(file_);
+    file_ = nullptr;
+    MarkFileOpen(path_, false);
+    dayCfg_.AddFile(mask_, size > 0 ? static_cast<uint64_t>(size) : 0);
+
+    std::wstring finalPath = ClosedName();
+    if (finalPath.empty() || !CSearchFunc::GetInstance()->RenameFile(path_, finalPath)) {
+        error_ = QST_STATUS_RENAME;
+        return false;
+    }
+    if (!CDiskManager::Instance()->AddFile(camera_, finalPath)) {
+        error_ = QST_STATUS_ADD_FILE;
+        return false;
+    }
+    return ok;
+}
+
+bool CDump::CloseAndAdmit() {
+    bool closed = CloseFile();
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->RemoveOutOfDay(camera_, minute_);
+    int admitted = disks->AllocSpace(camera_, sizeEstimate_);
+    if (admitted == kAllocOk) {
+        blocked_ = false;
+    } else {
+        blocked_ = true;
+        if (admitted == kAllocFullStop) {
+            error_ = QST_STATUS_DISK_FULL;
+        }
+    }
+    std::wstring root = disks->GetCurrentRoot();
+    if (root != root_) {
+        root_ = root;
+        mask_ = 0;
+        minute_ = hour_ = day_ = -1;
+    }
+    return closed;
+}
+
+void CDump::CheckIdle() {
+    if (file_ == nullptr) {
+        return;
+    }
+    uint32_t now = GetTickCount();
+    if (idleStart_ == 0) {
+        idleStart_ = now == 0 ? 1 : now;
+    } else if (now - idleStart_ > kIdleCloseMs) {
+        idleStart_ = 0;
+        CloseAndAdmit();
+    }
+}
+
+bool CDump::SetCameraName(const std::string& name) {
+    name_ = name.substr(0, 39);
+    if (root_.empty()) {
+        return true;
+    }
+    return UpdateCameraName(root_, camera_, name_);
+}
+
+}  // namespace Storvex

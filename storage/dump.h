@@ -1,0 +1,67 @@
+#pragma once
+// The record-file writer of one camera: one open file per minute, closed at the next minute, on
+// idle or on stop, then renamed with its event mask and handed to the disk manager.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "storage/cfgfiles.h"
+#include "storage/recordfile.h"
+#include "storage/ringbuffer.h"
+#include "storage/storvex.h"
+
+namespace Storvex {
+
+class CDump {
+public:
+    CDump(uint32_t camera, const std::string& name);
+    virtual ~CDump();
+    CDump(const CDump&) = delete;
+    CDump& operator=(const CDump&) = delete;
+
+    bool Start(const QSTRecordParam& param);
+    bool Stop();
+    // Applies the recording policy (schedule, events, pre- and post-event time), then writes.
+    bool InputData(const uint8_t* packet, uint32_t length, StorTime time);
+    bool WritePacket(const uint8_t* packet, uint32_t length, StorTime time);
+    bool CloseFile();
+    void CheckIdle();
+    bool SetCameraName(const std::string& name);
+
+    void SetRoot(const std::wstring& root) { root_ = root; }
+    const std::wstring& Root() const { return root_; }
+    int32_t Error() const { return error_; }
+
+private:
+    bool InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds);
+    bool WriteHeader(bool closed);
+    bool CloseAndAdmit();
+    bool OpenFile(int64_t minute, int64_t hour);
+    // The flag byte that governs a packet at this time; false when the schedule is off.
+    bool ScheduledFlags(StorTime time, uint8_t& flags) const;
+    std::wstring ClosedName() const;
+
+    uint32_t camera_;
+    std::string name_;
+    std::wstring root_;
+    int32_t error_ = 0;
+    int64_t minute_ = -1;
+    int64_t hour_ = -1;
+    int64_t day_ = -1;
+    CDumpHelperDayCfg dayCfg_;
+    std::wstring path_;
+    uint8_t mask_ = 0;
+    FILE* file_ = nullptr;
+    RecordHeader header_;
+    QSTRecordParam param_{};
+    std::unique_ptr<CRingBufferMotionRecord> preEvent_;
+    bool eventActive_ = false;
+    uint32_t lastEventTick_ = 0;
+    bool started_ = false;
+    bool blocked_ = false;
+    int32_t sizeEstimate_ = 1;
+    uint32_t idleStart_ = 0;
+};
+
+}  // namespace Storvex

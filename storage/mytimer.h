@@ -1,0 +1,19 @@
+#pragma once
+// Window timers of the library: one hidden window on the thread that starts the first timer;
+// each timer's id is its sink's address, and WM_TIMER calls the sink on that thread.
+#include <cstdint>
+
+namespace Storvex {
+
+class IMyTimerSink {
+public:
+    virtual void OnMyTimer(uintptr_t timerId) = 0;
+
+protected:
+    ~IMyTimerSink() = default;
+};
+
+uintptr_t StartMyTimer(IMyTimerSink* sink, uint32_t periodMs);
+void StopMyTimer(uintptr_t timerId);
+
+}  // namespace Storvex

@@ -1,0 +1,429 @@
+#include "storage/ringbuffer.h"
+
+#include <cstring>
+
+#include "storage/timekeys.h"
+
+namespace Storvex {
+
+namespace {
+
+// Entry heads are little-endian; the host is too, but the layout is spelled out once here.
+void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+uint32_t GetU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+constexpr uint32_t kFrameHead = 13;
+constexpr uint32_t kInputHead = 20;
+constexpr uint32_t kMotionHead = 13;
+
+uint32_t RoundUp16(uint32_t n) {
+    return (n + 15u) & ~15u;
+}
+
+}  // namespace
+
+CRingBuffer::CRingBuffer(uint32_t capacity) : size_(RoundUp16(capacity == 0 ? 1 : capacity)) {
+    storage_ = new uint8_t[size_];
+}
+
+CRingBuffer::~CRingBuffer() {
+    delete[] storage_;
+}
+
+bool CRingBuffer::Write(const void* bytes, uint32_t n) {
+    if (Free() < n) {
+        return false;
+    }
+    const uint8_t* src = static_cast<const uint8_t*>(bytes);
+    uint32_t first = size_ - write_;
+    if (n <= first) {
+        std::memcpy(storage_ + write_, src, n);
+        write_ = (write_ + n) % size_;
+    } else {
+        std::memcpy(storage_ + write_, src, first);
+        std::memcpy(storage_, src + first, n - first);
+        write_ = n - first;
+    }
+    return true;
+}
+
+void CRingBuffer::CopyOut(uint32_t from, void* dest, uint32_t n) const {
+    uint8_t* out = static_cast<uint8_t*>(dest);
+    from %= size_;
+    uint32_t first = size_ - from;
+    if (n <= first) {
+        std::memcpy(out, storage_ + from, n);
+    } else {
+        std::memcpy(out, storage_ + from, first);
+        std::memcpy(out + first, storage_, n - first);
+    }
+}
+
+bool CRingBuffer::Peek(void* dest, uint32_t n) const {
+    return PeekAt(0, dest, n);
+}
+
+bool CRingBuffer::PeekAt(uint32_t offset, void* dest, uint32_t n) const {
+    uint32_t used = Used();
+    if (offset > used || used - offset < n) {
+        return false;
+    }
+    CopyOut(read_ + offset, dest, n);
+    return true;
+}
+
+bool CRingBuffer::Skip(uint32_t n) {
+    if (Used() < n) {
+        return false;
+    }
+    read_ = (read_ + n) % size_;
+    return true;
+}
+
+bool CRingBuffer::Read(void* dest, uint32_t n) {
+    return Peek(dest, n) && Skip(n);
+}
+
+void CRingBuffer::Grow(uint32_t extra) {
+    uint32_t used = Used();
+    uint32_t newSize = size_ + RoundUp16(extra);
+    uint8_t* fresh = new uint8_t[newSize];
+    CopyOut(read_, fresh, used);
+    delete[] storage_;
+    storage_ = fresh;
+    size_ = newSize;
+    read_ = 0;
+    write_ = used;
+}
+
+bool CRingBuffer::Reset() {
+    read_ = write_ = 0;
+    return true;
+}
+
+CRingBufferSafe::CRingBufferSafe(uint32_t capacity) : ring_(capacity) {}
+
+CRingBufferSafe::~CRingBufferSafe() = default;
+
+void CRingBufferSafe::Grow(uint32_t extra) {
+    std::lock_guard<std::mutex> guard(lock_);
+    ring_.Grow(extra);
+}
+
+bool CRingBufferSafe::PushRecordInput(const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera,
+                                      int32_t task) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (length > UINT32_MAX - kInputHead || ring_.Free() < length + kInputHead) {
+        return false;
+    }
+    uint8_t head[kInputHead];
+    PutU32(head, static_cast<uint32_t>(task));
+    PutU32(head + 4, camera);
+    PutU32(head + 8, static_cast<uint32_t>(time.sec));
+    PutU32(head + 12, static_cast<uint32_t>(time.usec));
+    PutU32(head + 16, length);
+    return ring_.Write(head, kInputHead) && ring_.Write(packet, length);
+}
+
+uint32_t CRingBufferSafe::PopBody(uint32_t length, uint8_t* dest, uint32_t capacity) {
+    uint32_t take = length < capacity ? length : capacity;
+    if (!ring_.Read(dest, take) || !ring_.Skip(length - take)) {
+        ring_.Reset();
+        return 0;
+    }
+    return take;
+}
+
+uint32_t CRingBufferSafe::PopRecordInput(uint8_t* dest, uint32_t capacity, StorTime& time, uint32_t& camera,
+                                         int32_t& task) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ring_.IsEmpty()) {
+        return 0;
+    }
+    uint8_t head[kInputHead];
+    if (!ring_.Read(head, kInputHead)) {
+        ring_.Reset();
+        return 0;
+    }
+    task = static_cast<int32_t>(GetU32(head));
+    camera = GetU32(head + 4);
+    time.sec = static_cast<int32_t>(GetU32(head + 8));
+    time.usec = static_cast<int32_t>(GetU32(head + 12));
+    return PopBody(GetU32(head + 16), dest, capacity);
+}
+
+bool CRingBufferSafe::PeekTaskId(int32_t& task) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint8_t word[4];
+    if (!ring_.Peek(word, 4)) {
+        return false;
+    }
+    task = static_cast<int32_t>(GetU32(word));
+    return true;
+}
+
+bool CRingBufferSafe::PushFrame(const uint8_t* packet, uint32_t length, StorTime time, uint8_t gap) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (length > UINT32_MAX - kFrameHead || ring_.Free() < length + kFrameHead) {
+        return false;
+    }
+    uint8_t head[kFrameHead];
+    PutU32(head, static_cast<uint32_t>(time.sec));
+    PutU32(head + 4, static_cast<uint32_t>(time.usec));
+    head[8] = gap;
+    PutU32(head + 9, length);
+    return ring_.Write(head, kFrameHead) && ring_.Write(packet, length);
+}
+
+uint32_t CRingBufferSafe::PopFrame(uint8_t* dest, uint32_t capacity, StorTime& time, uint8_t& gap) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ring_.IsEmpty()) {
+        return 0;
+    }
+    uint8_t head[kFrameHead];
+    if (!ring_.Read(head, kFrameHead)) {
+        ring_.Reset();
+        return 0;
+    }
+    time.sec = static_cast<int32_t>(GetU32(head));
+    time.usec = static_cast<int32_t>(GetU32(head + 4));
+    gap = head[8];
+    lastPopped_ = time;
+    return PopBody(GetU32(head + 9), dest, capacity);
+}
+
+bool CRingBufferSafe::PeekTime(StorTime& time) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint8_t head[8];
+    if (ring_.Peek(head, 8)) {
+        time.sec = static_cast<int32_t>(GetU32(head));
+        time.usec = static_cast<int32_t>(GetU32(head + 4));
+    } else {
+        time = lastPopped_;
+    }
+    return time.sec != 0 || time.usec != 0;
+}
+
+bool CRingBufferSafe::PeekSecondTime(StorTime& time) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint8_t head[kFrameHead];
+    uint8_t next[8];
+    if (!ring_.Peek(head, kFrameHead)) {
+        return false;
+    }
+    uint32_t length = GetU32(head + 9);
+    if (length > UINT32_MAX - kFrameHead || !ring_.PeekAt(kFrameHead + length, next, 8)) {
+        return false;
+    }
+    time.sec = static_cast<int32_t>(GetU32(next));
+    time.usec = static_cast<int32_t>(GetU32(next + 4));
+    return time.sec != 0 && time.usec != 0;
+}
+
+bool CRingBufferSafe::PeekKeyFlag(bool& isKey) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint8_t head[15];
+    if (!ring_.Peek(head, 15)) {
+        return false;
+    }
+    isKey = head[14] == 0;
+    return true;
+}
+
+void CRingBufferSafe::SkipFrame() {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint8_t length[4];
+    if (!ring_.Skip(9) || !ring_.Read(length, 4) || !ring_.Skip(GetU32(length))) {
+        ring_.Reset();
+    }
+}
+
+bool CRingBufferSafe::IsEmpty() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ring_.IsEmpty();
+}
+
+bool CRingBufferSafe::IsFull() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ring_.IsFull();
+}
+
+bool CRingBufferSafe::Reset() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ring_.Reset();
+}
+
+bool CRingBufferSafe::FreeLess(uint32_t n) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ring_.FreeLess(n);
+}
+
+void CRingBufferSafe::AddRef() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++refs_;
+}
+
+void CRingBufferSafe::Release() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        last = refs_-- <= 1;
+    }
+    if (last) {
+        delete this;
+    }
+}
+
+void CRingBufferSafe::SetEnd(bool end) {
+    std::lock_guard<std::mutex> guard(lock_);
+    end_ = end;
+}
+
+bool CRingBufferSafe::IsEnd() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return end_;
+}
+
+CRingBufferManager::~CRingBufferManager() {
+    for (auto& entry : rings_) {
+        entry.second->Release();
+    }
+}
+
+void CRingBufferManager::AddBuffer(uint32_t camera, CRingBufferSafe* ring) {
+    std::lock_guard<std::mutex> guard(mapLock_);
+    if (ring == nullptr || rings_.count(camera) != 0) {
+        return;
+    }
+    ring->AddRef();
+    rings_[camera] = ring;
+}
+
+CRingBufferSafe* CRingBufferManager::GetBuffer(uint32_t camera) {
+    std::lock_guard<std::mutex> guard(mapLock_);
+    auto it = rings_.find(camera);
+    return it == rings_.end() ? nullptr : it->second;
+}
+
+void CRingBufferManager::AddRef() {
+    std::lock_guard<std::mutex> guard(mapLock_);
+    ++refs_;
+}
+
+void CRingBufferManager::Release() {
+    bool last;
+    {
+        std::lock_guard<std::mutex> guard(mapLock_);
+        last = refs_-- <= 1;
+    }
+    if (last) {
+        delete this;
+    }
+}
+
+void CRingBufferManager::SetFillRequest(bool flag) {
+    std::lock_guard<std::mutex> guard(fillLock_);
+    fillRequest_ = flag;
+}
+
+bool CRingBufferManager::IsFillRequested() {
+    std::lock_guard<std::mutex> guard(fillLock_);
+    return fillRequest_;
+}
+
+void CRingBufferManager::SetDelivery(bool enabled) {
+    std::lock_guard<std::mutex> guard(deliveryLock_);
+    delivery_.store(enabled, std::memory_order_relaxed);
+    if (!enabled) {
+        for (auto& entry : rings_) {
+            entry.second->Reset();
+        }
+    }
+}
+
+bool CRingBufferMotionRecord::Push(const uint8_t* packet, uint32_t length, uint8_t flag, StorTime time) {
+    if (length > UINT32_MAX - kMotionHead || FreeLess(length + kMotionHead)) {
+        return false;
+    }
+    uint8_t head[kMotionHead];
+    head[0] = flag;
+    PutU32(head + 1, static_cast<uint32_t>(time.sec));
+    PutU32(head + 5, static_cast<uint32_t>(time.usec));
+    PutU32(head + 9, length);
+    return Write(head, kMotionHead) && Write(packet, length);
+}
+
+bool CRingBufferMotionRecord::PeekHead(uint8_t& flag, StorTime& time, uint32_t& length) const {
+    uint8_t head[kMotionHead];
+    if (!Peek(head, kMotionHead)) {
+        return false;
+    }
+    flag = head[0];
+    time.sec = static_cast<int32_t>(GetU32(head + 1));
+    time.usec = static_cast<int32_t>(GetU32(head + 5));
+    length = GetU32(head + 9);
+    return true;
+}
+
+uint32_t CRingBufferMotionRecord::Pop(uint8_t* dest, uint32_t capacity, uint8_t& flag, StorTime& time) {
+    if (IsEmpty()) {
+        return 0;
+    }
+    uint32_t length = 0;
+    if (!PeekHead(flag, time, length) || length == 0 || !Skip(kMotionHead)) {
+        Reset();
+        return 0;
+    }
+    uint32_t take = length < capacity ? length : capacity;
+    if (!Read(dest, take) || !Skip(length - take)) {
+        Reset();
+        return 0;
+    }
+    return take;
+}
+
+uint32_t CRingBufferMotionRecord::DropOlderThan(StorTime cut) {
+    uint32_t dropped = 0;
+    uint8_t flag;
+    StorTime time;
+    uint32_t length;
+    while (PeekHead(flag, time, length)) {
+        if (!TimeLess(time, cut) && flag == 0) {
+            break;
+        }
+        if (!Skip(kMotionHead + length)) {
+            Reset();
+            break;
+        }
+        dropped += kMotionHead + length;
+    }
+    return dropped;
+}
+
+uint32_t CRingBufferMotionRecord::DropBytes(uint32_t n) {
+    uint32_t dropped = 0;
+    uint8_t flag;
+    StorTime time;
+    uint32_t length;
+    while (PeekHead(flag, time, length)) {
+        if (dropped >= n && flag == 0) {
+            break;
+        }
+        if (!Skip(kMotionHead + length)) {
+            Reset();
+            break;
+        }
+        dropped += kMotionHead + length;
+    }
+    return dropped;
+}
+
+}  // namespace Storvex

@@ -1,0 +1,471 @@
+#include "storage/searchfunc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "app/util/TextConv.h"
+#include "storage/diskmanager.h"
+#include "storage/timekeys.h"
+#include "storage/trace.h"
+
+namespace fs = std::filesystem;
+
+namespace Storvex {
+
+namespace {
+
+std::mutex g_spaceLock;
+DiskSpaceSource g_spaceSource;
+CSearchFunc* g_instance = nullptr;
+std::mutex g_openLock;
+std::set<std::string> g_openFiles;
+
+bool IsHexDigit(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+    size_t slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) {
+        slash = path.rfind(L'\\');
+    }
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+struct Entry {
+    std::wstring name;
+    std::wstring path;
+    bool directory;
+};
+
+// The folder's entries except those whose name begins with "."; empty when it cannot be listed.
+std::vector<Entry> ListEntries(const std::wstring& folder) {
+    std::vector<Entry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(NativePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::wstring name = Utf8ToWide(it->path().filename().string());
+        if (name.empty() || name[0] == L'.') {
+            continue;
+        }
+        std::error_code typeError;
+        bool directory = it->is_directory(typeError);
+        out.push_back({name, folder + L"/" + name, directory});
+    }
+    return out;
+}
+
+bool ReadFileByte(const std::wstring& path, long offset, uint8_t& value) {
+    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(&value, 1, 1, f) == 1;
+    std::fclose(f);
+    return ok;
+}
+
+int64_t ParseDecimal(const std::wstring& text) {
+    int64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') {
+            break;
+        }
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
+bool StatvfsSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
+    struct statvfs info {};
+    if (statvfs(NativePath(folder).c_str(), &info) != 0) {
+        return false;
+    }
+    freeMB = static_cast<uint64_t>(info.f_bavail) * info.f_frsize / 1048576u;
+    totalMB = static_cast<uint64_t>(info.f_blocks) * info.f_frsize / 1048576u;
+    return true;
+}
+
+}  // namespace
+
+void SetDiskSpaceSource(DiskSpaceSource source) {
+    std::lock_guard<std::mutex> guard(g_spaceLock);
+    g_spaceSource = std::move(source);
+}
+
+void MarkFileOpen(const std::wstring& path, bool open) {
+    std::lock_guard<std::mutex> guard(g_openLock);
+    if (open) {
+        g_openFiles.insert(NativePath(path));
+    } else {
+        g_openFiles.erase(NativePath(path));
+    }
+}
+
+std::string NativePath(const std::wstring& path) {
+    std::wstring copy = path;
+    for (wchar_t& c : copy) {
+        if (c == L'\\') {
+            c = L'/';
+        }
+    }
+    return WideToUtf8(copy);
+}
+
+std::wstring CameraFolderPath(const std::wstring& root, uint32_t camera) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"XBRQ%08x", camera);
+    return root + name;
+}
+
+std::wstring DayFolderPath(const std::wstring& root, uint32_t camera, int64_t day) {
+    return CameraFolderPath(root, camera) + L"/" + std::to_wstring(day);
+}
+
+std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t hour) {
+    return DayFolderPath(root, camera, hour / 100) + L"/" + std::to_wstring(hour);
+}
+
+CSearchFunc* CSearchFunc::GetInstance() {
+    if (g_instance == nullptr) {
+        g_instance = new CSearchFunc();
+    }
+    return g_instance;
+}
+
+void CSearchFunc::ReleaseInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+bool CSearchFunc::IsStoreFolder(int kind, const std::wstring& path) {
+    std::wstring name = LastComponent(path);
+    size_t digitsFrom = 0;
+    size_t length = 0;
+    switch (kind) {
+        case kCameraFolder:
+            if (name.size() != 12) {
+                return false;
+            }
+            for (int i = 0; i < 4; ++i) {
+                if (static_cast<wchar_t>(std::towupper(name[i])) != L"XBRQ"[i]) {
+                    return false;
+                }
+            }
+            digitsFrom = 4;
+            length = 12;
+            break;
+        case kDayFolder:
+            length = 8;
+            break;
+        case kHourFolder:
+            length = 10;
+            break;
+        default:
+            return true;
+    }
+    if (name.size() != length) {
+        return false;
+    }
+    for (size_t i = digitsFrom; i < length; ++i) {
+        if (!IsHexDigit(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
+    std::wstring name = LastComponent(path);
+    if ((name.size() != 18 && name.size() != 16) || name.compare(name.size() - 4, 4, L".bin") != 0) {
+        return false;
+    }
+    if (mode != 2) {
+        return true;
+    }
+    if (name.size() == 18) {
+        return ParseDecimal(name.substr(12, 2)) != 0;
+    }
+    uint8_t mask = 0;
+    return ReadFileByte(path, 3, mask) && mask != 0;
+}
+
+bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
+    if (!IsRecordFileName(path, 1)) {
+        return false;
+    }
+    // <root>XBRQxxxxxxxx/<day>/<hour>/<file>: walk three components back to the camera folder.
+    size_t end = path.size();
+    for (int level = 0; level < 3; ++level) {
+        size_t slash = path.find_last_of(L"/\\", end - 1);
+        if (slash == std::wstring::npos || slash == 0) {
+            return false;
+        }
+        end = slash;
+    }
+    if (end < 12) {
+        return false;
+    }
+    std::wstring folder = path.substr(end - 12, 12);
+    if (!IsStoreFolder(kCameraFolder, folder)) {
+        return false;
+    }
+    root = path.substr(0, end - 12);
+    camera = static_cast<uint32_t>(std::wcstoul(folder.c_str() + 4, nullptr, 16));
+    return true;
+}
+
+bool CSearchFunc::IsLocalRoot(const std::wstring& path) {
+    return !path.empty() && path[0] == L'/';
+}
+
+bool CSearchFunc::IsValidRoot(const std::wstring& path) {
+    return IsLocalRoot(path) || path.rfind(L"\\\\", 0) == 0;
+}
+
+bool CSearchFunc::IsValidDay(int64_t day) {
+    int64_t century = day / 10000000;
+    return century >= 1 && century <= 10 && day % 100 <= 31 && (day / 100) % 100 <= 12;
+}
+
+std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) const {
+    std::set<uint32_t> ids;
+    std::wstring base = root;
+    if (!base.empty() && (base.back() == L'/' || base.back() == L'\\')) {
+        base.pop_back();
+    }
+    for (const Entry& entry : ListEntries(base)) {
+        if (entry.directory && IsStoreFolder(kCameraFolder, entry.name)) {
+            ids.insert(static_cast<uint32_t>(std::wcstoul(entry.name.c_str() + 4, nullptr, 16)));
+        }
+    }
+    return ids;
+}
+
+std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t camera, int64_t day,
+                                           int kind) const {
+    std::set<int64_t> keys;
+    std::wstring folder =
+        kind == kDayFolder ? CameraFolderPath(root, camera) : DayFolderPath(root, camera, day);
+    for (const Entry& entry : ListEntries(folder)) {
+        if (entry.directory && IsStoreFolder(kind, entry.name)) {
+            keys.insert(ParseDecimal(entry.name));
+        }
+    }
+    return keys;
+}
+
+bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,
+                                std::set<std::wstring>& names) const {
+    std::wstring folder = HourFolderPath(root, camera, hour);
+    if (!IsAccessible(folder)) {
+        return false;
+    }
+    for (const Entry& entry : ListEntries(folder)) {
+        if (!entry.directory && IsRecordFileName(entry.path, mode)) {
+            names.insert(entry.name);
+        }
+    }
+    return true;
+}
+
+bool CSearchFunc::HoldsRecordFile(const std::wstring& folder) const {
+    for (const Entry& entry : ListEntries(folder)) {
+        if (entry.directory ? HoldsRecordFile(entry.path) : IsRecordFileName(entry.path, 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSearchFunc::FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest,
+                               int64_t& seconds) const {
+    std::set<int64_t> days = ListFolders(root, camera, 0, kDayFolder);
+    while (!days.empty()) {
+        int64_t day = newest ? *days.rbegin() : *days.begin();
+        std::set<int64_t> hours = ListFolders(root, camera, day, kHourFolder);
+        while (!hours.empty()) {
+            int64_t hour = newest ? *hours.rbegin() : *hours.begin();
+            std::set<std::wstring> names;
+            ListHourFiles(root, camera, hour, 1, names);
+            if (!names.empty()) {
+                const std::wstring& name = newest ? *names.rbegin() : *names.begin();
+                seconds = static_cast<int64_t>(KeyToSeconds(name));
+                return true;
+            }
+            // An hour without a closed record file is left over from an interrupted write.
+            RemoveFolder(root, camera, hour, kHourFolder, true);
+            hours.erase(hour);
+        }
+        RemoveFolder(root, camera, day * 100, kDayFolder, true);
+        days.erase(day);
+    }
+    return false;
+}
+
+bool CSearchFunc::GetFirstTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const {
+    return FindEdgeTime(root, camera, false, seconds);
+}
+
+bool CSearchFunc::GetLastTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const {
+    return FindEdgeTime(root, camera, true, seconds);
+}
+
+bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const {
+    if (form < kCameraFolder || form > kHourFolder) {
+        return true;
+    }
+    std::wstring paths[3] = {CameraFolderPath(root, camera), DayFolderPath(root, camera, hour / 100),
+                             HourFolderPath(root, camera, hour)};
+    for (int i = 0; i < form; ++i) {
+        ::mkdir(NativePath(paths[i]).c_str(), 0777);
+    }
+    return IsAccessible(paths[form - 1]);
+}
+
+bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
+    std::string native = NativePath(path);
+    FILE* f = std::fopen(native.c_str(), "wb");
+    if (f == nullptr) {
+        std::error_code ec;
+        fs::create_directories(fs::path(native).parent_path(), ec);
+        f = std::fopen(native.c_str(), "wb");
+    }
+    if (f == nullptr) {
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
+    std::string native = NativePath(path);
+    {
+        std::lock_guard<std::mutex> guard(g_openLock);
+        if (g_openFiles.count(native) != 0) {
+            return false;
+        }
+    }
+    uint64_t size = GetFileSize(path);
+    if (std::remove(native.c_str()) != 0) {
+        return false;
+    }
+    std::wstring root;
+    uint32_t camera = 0;
+    if (ParseRecordPath(path, root, camera)) {
+        CDiskManager::ReportFreed(root, camera, size);
+    }
+    return true;
+}
+
+bool CSearchFunc::RenameFile(const std::wstring& from, const std::wstring& to) const {
+    if (from == to) {
+        return true;
+    }
+    // Never replaces a file: the target may be a closed recording.
+    std::string source = NativePath(from);
+    std::string target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the no-replace flag: check first (one writer per camera folder).
+    return !IsAccessible(to) && std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool CSearchFunc::RemoveFolder(const std::wstring& root, uint32_t camera, int64_t hour, int form,
+                               bool force) const {
+    std::wstring folder;
+    switch (form) {
+        case kCameraFolder:
+            folder = CameraFolderPath(root, camera);
+            break;
+        case kDayFolder:
+            folder = DayFolderPath(root, camera, hour / 100);
+            break;
+        case kHourFolder:
+            folder = HourFolderPath(root, camera, hour);
+            break;
+        default:
+            return false;
+    }
+    if (!IsAccessible(folder)) {
+        return false;
+    }
+    return RemoveDir(folder, force);
+}
+
+bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
+    std::vector<Entry> entries = ListEntries(folder);
+    if (entries.empty()) {
+        return ::rmdir(NativePath(folder).c_str()) == 0;
+    }
+    Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
+    if (!force && HoldsRecordFile(folder)) {
+        Trace("CSearchFunc::RemoveDir, not empty, remove, delete none\n");
+        return false;
+    }
+    // Configuration files go last so an interrupted removal still describes its camera or day.
+    std::vector<std::wstring> configs;
+    if (IsStoreFolder(kCameraFolder, folder)) {
+        configs = {L"dvr_xbrq.cfg", L"dvr_xbrq.data.cfg", L"dvr_xbrq.name.cfg"};
+    } else if (IsStoreFolder(kDayFolder, folder)) {
+        configs = {L"dvr_xbrq_d.cfg"};
+    }
+    bool ok = true;
+    for (const Entry& entry : entries) {
+        bool isConfig = false;
+        for (const std::wstring& name : configs) {
+            isConfig = isConfig || (!entry.directory && entry.name == name);
+        }
+        if (isConfig) {
+            continue;
+        }
+        bool removed = entry.directory ? RemoveDir(entry.path, force) : RemoveRecordFile(entry.path);
+        ok = ok && removed;
+    }
+    if (!ok) {
+        return false;
+    }
+    for (const std::wstring& name : configs) {
+        std::wstring path = folder + L"/" + name;
+        if (IsAccessible(path)) {
+            RemoveRecordFile(path);
+        }
+    }
+    return ::rmdir(NativePath(folder).c_str()) == 0;
+}
+
+bool CSearchFunc::IsAccessible(const std::wstring& path) {
+    return ::access(NativePath(path).c_str(), F_OK) == 0;
+}
+
+uint64_t CSearchFunc::GetFileSize(const std::wstring& path) {
+    struct stat info {};
+    if (::stat(NativePath(path).c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(info.st_size);
+}
+
+bool CSearchFunc::GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
+    freeMB = totalMB = 0;
+    DiskSpaceSource source;
+    {
+        std::lock_guard<std::mutex> guard(g_spaceLock);
+        source = g_spaceSource;
+    }
+    return source ? source(folder, freeMB, totalMB) : StatvfsSpace(folder, freeMB, totalMB);
+}
+
+}  // namespace Storvex

@@ -1,0 +1,73 @@
+#pragma once
+// Everything that walks or changes the record store's folder tree below the storage roots:
+// recognising store folders and record file names, listing, creating and removing them, and
+// telling the disk manager how many bytes a removal freed. It keeps no state.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace Storvex {
+
+// Free and total space of a folder's volume in MiB; false when it cannot be queried.
+using DiskSpaceSource = std::function<bool(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB)>;
+// Replaces the statvfs query (tests simulate volumes); an empty function restores it.
+void SetDiskSpaceSource(DiskSpaceSource source);
+
+// Files a writer holds open; RemoveRecordFile refuses them, as a file system that locks open
+// files would.
+void MarkFileOpen(const std::wstring& path, bool open);
+
+// The file system path of a store path: UTF-8, with "\" read as "/".
+std::string NativePath(const std::wstring& path);
+
+enum StoreFolderKind { kCameraFolder = 1, kDayFolder = 2, kHourFolder = 3 };
+
+// Folder and file names of the store, all below a root that ends with a separator.
+std::wstring CameraFolderPath(const std::wstring& root, uint32_t camera);
+std::wstring DayFolderPath(const std::wstring& root, uint32_t camera, int64_t day);
+std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t hour);
+
+class CSearchFunc {
+public:
+    static CSearchFunc* GetInstance();
+    static void ReleaseInstance();
+
+    static bool IsStoreFolder(int kind, const std::wstring& path);
+    // Mode 1: a closed record file name (18 or 16 characters ending ".bin"); mode 2 also needs a
+    // non-zero event mask.
+    static bool IsRecordFileName(const std::wstring& path, int mode);
+    // Root and camera of a record file path.
+    static bool ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera);
+    // A storage root is an absolute folder; a network root (two leading backslashes) is valid
+    // only where remote roots are read.
+    static bool IsValidRoot(const std::wstring& path);
+    static bool IsLocalRoot(const std::wstring& path);
+    static bool IsValidDay(int64_t day);
+
+    std::set<uint32_t> ListCameraFolders(const std::wstring& root) const;
+    // Day folders of the camera (kind 2) or hour folders of the day (kind 3).
+    std::set<int64_t> ListFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind) const;
+    bool ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,
+                       std::set<std::wstring>& names) const;
+    bool HoldsRecordFile(const std::wstring& folder) const;
+    bool GetFirstTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;
+    bool GetLastTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;
+
+    bool MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const;
+    bool CreateEmptyFile(const std::wstring& path) const;
+    bool RemoveRecordFile(const std::wstring& path) const;
+    bool RenameFile(const std::wstring& from, const std::wstring& to) const;
+    // form 1 camera, 2 day (hour key / 100 names the day), 3 hour.
+    bool RemoveFolder(const std::wstring& root, uint32_t camera, int64_t hour, int form, bool force) const;
+    bool RemoveDir(const std::wstring& folder, bool force) const;
+
+    static bool IsAccessible(const std::wstring& path);
+    static uint64_t GetFileSize(const std::wstring& path);
+    static bool GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB);
+
+private:
+    bool FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest, int64_t& seconds) const;
+};
+
+}  // namespace Storvex

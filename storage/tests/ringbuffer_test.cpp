@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "storage/ringbuffer.h"
+
+using namespace Storvex;
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
+    std::vector<uint8_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<uint8_t>(first + i);
+    }
+    return out;
+}
+
+TEST(RingBuffer, CapacityRoundsUpAndKeepsOneByteFree) {
+    CRingBuffer ring(100);
+    EXPECT_EQ(ring.Size(), 112u);
+    EXPECT_EQ(ring.Free(), 111u);
+    std::vector<uint8_t> data = Bytes(111, 0);
+    EXPECT_TRUE(ring.Write(data.data(), 111));
+    EXPECT_TRUE(ring.IsFull());
+    uint8_t one = 0;
+    EXPECT_FALSE(ring.Write(&one, 1));
+    std::vector<uint8_t> back(111);
+    EXPECT_TRUE(ring.Read(back.data(), 111));
+    EXPECT_EQ(back, data);
+    EXPECT_TRUE(ring.IsEmpty());
+}
+
+TEST(RingBuffer, GrowKeepsUnreadBytesInOrder) {
+    CRingBuffer ring(32);
+    std::vector<uint8_t> data = Bytes(20, 1);
+    ASSERT_TRUE(ring.Write(data.data(), 20));
+    ASSERT_TRUE(ring.Skip(15));
+    ASSERT_TRUE(ring.Write(data.data(), 20));  // wraps round the end
+    ring.Grow(10);
+    EXPECT_EQ(ring.Size(), 48u);
+    std::vector<uint8_t> back(25);
+    ASSERT_TRUE(ring.Read(back.data(), 25));
+    EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 5),
+              std::vector<uint8_t>(data.begin() + 15, data.end()));
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 5, back.end()), data);
+}
+
+TEST(RingBufferSafe, FrameHeadStraddlingTheEndPopsIntact) {
+    CRingBufferSafe ring(64);
+    std::vector<uint8_t> filler = Bytes(40, 0);
+    StorTime time{};
+    uint8_t gap = 0;
+    std::vector<uint8_t> out(kPopCapacity);
+    // Move the positions so the second entry's head (and its time) straddles the end.
+    ASSERT_TRUE(ring.PushFrame(filler.data(), 40, StorTime{1, 1}, 0));
+    ASSERT_EQ(ring.PopFrame(out.data(), kPopCapacity, time, gap), 40u);
+    std::vector<uint8_t> a = Bytes(5, 10);
+    std::vector<uint8_t> b = Bytes(7, 20);
+    ASSERT_TRUE(ring.PushFrame(a.data(), 5, StorTime{100, 200}, 1));
+    ASSERT_TRUE(ring.PushFrame(b.data(), 7, StorTime{300, 400}, 0));
+    StorTime second{};
+    ASSERT_TRUE(ring.PeekSecondTime(second));
+    EXPECT_EQ(second.sec, 300);
+    EXPECT_EQ(second.usec, 400);
+    bool key = false;
+    ASSERT_TRUE(ring.PeekKeyFlag(key));
+    EXPECT_FALSE(key);  // second packet byte of "a" is 11
+    ASSERT_EQ(ring.PopFrame(out.data(), kPopCapacity, time, gap), 5u);
+    EXPECT_EQ(time.sec, 100);
+    EXPECT_EQ(gap, 1);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 5), a);
+    ASSERT_EQ(ring.PopFrame(out.data(), kPopCapacity, time, gap), 7u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 7), b);
+    StorTime last{};
+    EXPECT_TRUE(ring.PeekTime(last));
+    EXPECT_EQ(last.sec, 300);
+}
+
+TEST(RingBufferSafe, PeekTimeOnNewRingFails) {
+    CRingBufferSafe ring(64);
+    StorTime time{};
+    EXPECT_FALSE(ring.PeekTime(time));
+}
+
+TEST(RingBufferSafe, LongEntryIsCutAndTheRestSkipped) {
+    CRingBufferSafe ring(4 * 1048576);
+    std::vector<uint8_t> big = Bytes(1572864, 3);
+    std::vector<uint8_t> small = Bytes(10, 9);
+    ASSERT_TRUE(ring.PushRecordInput(big.data(), static_cast<uint32_t>(big.size()), StorTime{1, 2}, 7, 3));
+    ASSERT_TRUE(ring.PushRecordInput(small.data(), 10, StorTime{3, 4}, 8, 4));
+    std::vector<uint8_t> out(kPopCapacity);
+    StorTime time{};
+    uint32_t camera = 0;
+    int32_t task = 0;
+    EXPECT_EQ(ring.PopRecordInput(out.data(), kPopCapacity, time, camera, task), kPopCapacity);
+    EXPECT_EQ(camera, 7u);
+    EXPECT_TRUE(ring.PeekTaskId(task));
+    EXPECT_EQ(task, 4);
+    EXPECT_EQ(ring.PopRecordInput(out.data(), kPopCapacity, time, camera, task), 10u);
+    EXPECT_EQ(camera, 8u);
+    EXPECT_EQ(time.usec, 4);
+    EXPECT_TRUE(ring.IsEmpty());
+}
+
+TEST(RingBufferManager, KeepsFirstRingAndEmptiesOnDeliveryOff) {
+    auto* manager = new CRingBufferManager();
+    auto* first = new CRingBufferSafe(64);
+    auto* second = new CRingBufferSafe(64);
+    manager->AddBuffer(7, first);
+    manager->AddBuffer(7, second);
+    EXPECT_EQ(manager->GetBuffer(7), first);
+    second->Release();
+    uint8_t byte = 1;
+    ASSERT_TRUE(first->PushFrame(&byte, 1, StorTime{1, 1}, 0));
+    manager->SetDelivery(true);
+    EXPECT_FALSE(first->IsEmpty());
+    manager->SetDelivery(false);
+    EXPECT_TRUE(first->IsEmpty());
+    EXPECT_FALSE(manager->IsDeliveryEnabled());
+    first->Release();
+    manager->Release();
+}
+
+TEST(MotionRecord, DropsStopOnlyAtUnflaggedEntries) {
+    struct Case {
+        std::vector<uint8_t> flags;
+        uint32_t droppedEntries;
+    } cases[] = {{{0, 1, 0}, 0}, {{1, 0}, 1}, {{1, 1, 0}, 2}};
+    for (const Case& c : cases) {
+        CRingBufferMotionRecord ring(1024);
+        uint8_t packet[7] = {
+            0x31, 0, 0, 0, 0, 0, 0,
+        };
+        for (uint8_t flag : c.flags) {
+            ASSERT_TRUE(ring.Push(packet, 7, flag, StorTime{100, 0}));
+        }
+        EXPECT_EQ(ring.DropOlderThan(StorTime{50, 0}), c.droppedEntries * 20u);
+    }
+}
+
+TEST(MotionRecord, DropOlderThanAndDropBytes) {
+    CRingBufferMotionRecord ring(1024);
+    uint8_t packet[7] = {};
+    for (int32_t s = 1; s <= 4; ++s) {
+        ASSERT_TRUE(ring.Push(packet, 7, 0, StorTime{s, 0}));
+    }
+    EXPECT_EQ(ring.DropOlderThan(StorTime{3, 0}), 40u);
+    EXPECT_EQ(ring.DropBytes(1), 20u);
+    uint8_t flag = 0;
+    StorTime time{};
+    uint8_t out[16];
+    EXPECT_EQ(ring.Pop(out, sizeof out, flag, time), 7u);
+    EXPECT_EQ(time.sec, 4);
+}
+
+TEST(MotionRecord, PopCutsLongEntry) {
+    CRingBufferMotionRecord ring(1024);
+    std::vector<uint8_t> a = Bytes(150, 0);
+    std::vector<uint8_t> b = Bytes(20, 50);
+    ASSERT_TRUE(ring.Push(a.data(), 150, 1, StorTime{1, 0}));
+    ASSERT_TRUE(ring.Push(b.data(), 20, 0, StorTime{2, 0}));
+    uint8_t out[100];
+    uint8_t flag = 0;
+    StorTime time{};
+    EXPECT_EQ(ring.Pop(out, 100, flag, time), 100u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(ring.Pop(out, 100, flag, time), 20u);
+    EXPECT_EQ(time.sec, 2);
+    EXPECT_EQ(out[0], 50);
+    EXPECT_EQ(ring.Pop(out, 100, flag, time), 0u);
+}
+
+}  // namespace
