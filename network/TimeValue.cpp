@@ -63,10 +63,12 @@ void CTimeValue::GetTimeOfDay(CTimeValue& out) {
     }
     const uint32_t tick = timeGetTime();
     if (tick < c.lastTick) {
-        // The 32-bit millisecond counter wrapped: fold what elapsed so far into the anchor.
-        const uint32_t elapsed = c.baseMsec + c.lastTick - c.baseTick;
-        c.baseSec += elapsed / 1000;
-        c.baseMsec = elapsed % 1000;
+        // The 32-bit millisecond counter wrapped: fold everything that elapsed up to now into the
+        // anchor, including the stretch from the last reading over the wrap, so no time is lost.
+        const uint64_t elapsed =
+            uint64_t(c.baseMsec) + uint32_t(c.lastTick - c.baseTick) + uint32_t(tick - c.lastTick);
+        c.baseSec += uint32_t(elapsed / 1000);
+        c.baseMsec = uint32_t(elapsed % 1000);
         c.baseTick = tick;
     }
     c.lastTick = tick;
