@@ -5,11 +5,29 @@
 
 #include "network/NetworkInterface.h"
 
+// What happened to a connection, kept outside it because the library deletes what it destroys.
+struct ConnLog {
+    int disconnects = 0;
+    bool released = false;  // handed to NetworkDestroyConnection (which resets the sink)
+    bool deleted = false;
+};
+
 class FakeConnection : public INetConnectionBase {
 public:
+    FakeConnection() = default;
+    explicit FakeConnection(ConnLog* log) : m_log(log) {}
+    ~FakeConnection() override {
+        if (m_log != nullptr) {
+            m_log->deleted = true;
+        }
+    }
+
     int Connect(uint32_t, uint16_t, int, intptr_t) override { return 0; }
     void Disconnect(int reason) override {
         ++disconnects;
+        if (m_log != nullptr) {
+            ++m_log->disconnects;
+        }
         lastReason = reason;
     }
     void SetSink(INetConnectionSink* s) override { sink = s; }
@@ -22,7 +40,12 @@ public:
     int SetOption(int, void*) override { return -1; }
     int GetOption(int, void*) override { return -1; }
     int GetType() override { return 130; }
-    void ResetSink() override { sink = nullptr; }
+    void ResetSink() override {
+        sink = nullptr;
+        if (m_log != nullptr) {
+            m_log->released = true;
+        }
+    }
 
     std::vector<uint8_t> Last() const { return sent.empty() ? std::vector<uint8_t>{} : sent.back(); }
 
@@ -30,4 +53,7 @@ public:
     INetConnectionSink* sink = nullptr;
     int disconnects = 0;
     int lastReason = -1;
+
+private:
+    ConnLog* m_log = nullptr;
 };
