@@ -1,0 +1,741 @@
+#include "platform/fileapi.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <memory>
+#include <vector>
+#include <cwctype>
+
+#include "platform/codepage.h"
+#include "platform/dynlib.h"
+#include "platform/lasterror.h"
+
+namespace {
+
+// ---- Errors ----
+
+DWORD ErrorOf(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EEXIST:
+            return ERROR_ALREADY_EXISTS;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        case ENOSPC:
+        case EDQUOT:
+            return ERROR_DISK_FULL;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        case EXDEV:
+            return ERROR_NOT_SAME_DEVICE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EROFS, EISDIR, EBUSY, ...
+    }
+}
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL FailErrno() {
+    return Fail(ErrorOf(errno));
+}
+
+// The real path of an argument; empty (with the last error set) when it names nothing usable.
+bool Resolve(LPCWSTR path, std::string& native) {
+    if (path == nullptr || *path == L'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    native = zplat::NativePath(path);
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+// Copies a folder text out with the query functions' size rules.
+DWORD CopyOut(const std::wstring& text, DWORD bufferLength, LPWSTR buffer) {
+    if (buffer == nullptr || text.size() >= bufferLength) {
+        return static_cast<DWORD>(text.size() + 1);
+    }
+    text.copy(buffer, text.size());
+    buffer[text.size()] = L'\0';
+    return static_cast<DWORD>(text.size());
+}
+
+// ---- Drives ----
+
+struct Mount {
+    std::string dir;
+    std::string type;
+};
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == '/') {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return "/";
+}
+
+// /proc/mounts writes blanks, tabs, newlines and backslashes in names as octal escapes.
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+            out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                            (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+bool IsPseudo(const std::string& type) {
+    static const std::set<std::string> pseudo = {
+        "proc",       "sysfs",      "devtmpfs", "devpts",          "tmpfs",       "ramfs",    "cgroup",
+        "cgroup2",    "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",      "mqueue",
+        "hugetlbfs",  "configfs",   "fusectl",  "autofs",          "binfmt_misc", "efivarfs", "nsfs",
+        "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd",     "rootfs",
+    };
+    return pseudo.count(type) != 0;
+}
+
+bool IsWritableFolder(const std::string& dir) {
+    struct stat info {};
+    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(dir.c_str(), W_OK) == 0;
+}
+
+// The mounted file systems that count as further drives, in mount order.
+std::vector<Mount> StorageMounts() {
+    std::vector<Mount> mounts;
+    std::ifstream table("/proc/self/mounts");
+    std::string line;
+    for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
+        char device[512], dir[1024], type[128], options[1024];
+        if (std::sscanf(line.c_str(), "%511s %1023s %127s %1023s", device, dir, type, options) != 4) {
+            continue;
+        }
+        Mount mount{Unescape(dir), type};
+        const std::string opts = options;
+        const bool readWrite = opts == "rw" || opts.rfind("rw,", 0) == 0;
+        const bool duplicate = std::any_of(mounts.begin(), mounts.end(),
+                                           [&mount](const Mount& m) { return m.dir == mount.dir; });
+        if (readWrite && !duplicate && !IsPseudo(mount.type) && IsWritableFolder(mount.dir)) {
+            mounts.push_back(std::move(mount));
+        }
+    }
+    return mounts;
+}
+
+struct Drive {
+    wchar_t letter;
+    std::string root;
+};
+
+std::vector<Drive> Drives() {
+    std::vector<Drive> drives{{L'C', HomeFolder()}};
+    for (const auto& mount : StorageMounts()) {
+        if (drives.size() == 24) {  // C: to Z:
+            break;
+        }
+        drives.push_back({static_cast<wchar_t>(L'C' + drives.size()), mount.dir});
+    }
+    return drives;
+}
+
+std::string RootOf(wchar_t letter) {
+    letter = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(letter)));
+    if (letter < L'C' || letter > L'Z') {
+        return {};
+    }
+    if (letter == L'C') {
+        return HomeFolder();  // without reading the mount table
+    }
+    for (const auto& drive : Drives()) {
+        if (drive.letter == letter) {
+            return drive.root;
+        }
+    }
+    return {};
+}
+
+bool IsLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+// True when the text is a drive: "C:" optionally followed by one separator.
+bool IsDriveRoot(std::wstring_view path) {
+    return path.size() >= 2 && path.size() <= 3 && IsLetter(path[0]) && path[1] == L':' &&
+           (path.size() == 2 || path[2] == L'\\' || path[2] == L'/');
+}
+
+// Whether prefix is the folder path or one of its ancestors.
+bool IsBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/") {
+        return !path.empty() && path[0] == '/';
+    }
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+UINT KindOfMountType(const std::string& type, const std::string& dir) {
+    static const std::set<std::string> remote = {"nfs",       "nfs4",           "cifs", "smb3",
+                                                 "smbfs",     "fuse.sshfs",     "9p",   "ceph",
+                                                 "glusterfs", "fuse.glusterfs", "afs"};
+    if (remote.count(type) != 0) {
+        return DRIVE_REMOTE;
+    }
+    if (type == "iso9660" || type == "udf") {
+        return DRIVE_CDROM;
+    }
+    if (IsBelow(dir, "/media") || IsBelow(dir, "/run/media")) {
+        return DRIVE_REMOVABLE;
+    }
+    return DRIVE_FIXED;
+}
+
+// The type of the file system that holds a folder: the innermost mount above it.
+UINT KindOfFolder(const std::string& folder) {
+    std::ifstream table("/proc/self/mounts");
+    std::string line, bestDir, bestType;
+    for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
+        char device[512], dir[1024], type[128];
+        if (std::sscanf(line.c_str(), "%511s %1023s %127s", device, dir, type) != 3) {
+            continue;
+        }
+        const std::string mountDir = Unescape(dir);
+        if (IsBelow(folder, mountDir) && mountDir.size() >= bestDir.size()) {
+            bestDir = mountDir;
+            bestType = type;
+        }
+    }
+    if (bestType == "tmpfs" || bestType == "ramfs") {
+        return DRIVE_RAMDISK;
+    }
+    return bestDir.empty() ? DRIVE_FIXED : KindOfMountType(bestType, bestDir);
+}
+
+// ---- Times and attributes ----
+
+FILETIME FileTimeOf(const timespec& time) {
+    // 100-nanosecond steps since 1601-01-01.
+    const uint64_t ticks = (static_cast<uint64_t>(time.tv_sec) + 11644473600ull) * 10000000ull +
+                           static_cast<uint64_t>(time.tv_nsec) / 100;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+DWORD AttributesOf(const struct stat& info, const std::string& name) {
+    DWORD attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (name.size() > 1 && name[0] == '.' && name != "..") {
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    }
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+std::string LastPart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---- Search ----
+
+bool Matches(std::wstring_view pattern, std::wstring_view name) {
+    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    // Iterative '*' matching with one back-tracking point.
+    size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::wstring_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+struct FindEntry {
+    std::string name;
+    struct stat info;
+};
+
+struct FindState {
+    std::vector<FindEntry> entries;
+    size_t next = 0;
+};
+
+std::mutex& FindLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::set<FindState*>& OpenFinds() {
+    static auto* finds = new std::set<FindState*>;
+    return *finds;
+}
+
+void Fill(const FindEntry& entry, LPWIN32_FIND_DATAW data) {
+    *data = WIN32_FIND_DATAW{};
+    data->dwFileAttributes = AttributesOf(entry.info, entry.name);
+    data->ftCreationTime = FileTimeOf(entry.info.st_ctim);
+    data->ftLastAccessTime = FileTimeOf(entry.info.st_atim);
+    data->ftLastWriteTime = FileTimeOf(entry.info.st_mtim);
+    const auto size = S_ISDIR(entry.info.st_mode) ? 0ull : static_cast<uint64_t>(entry.info.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    const std::wstring name = zplat::Utf8ToWide(entry.name);
+    name.copy(data->cFileName, std::min<size_t>(name.size(), MAX_PATH - 1));
+}
+
+}  // namespace
+
+// ---- Path mapping ----
+
+namespace zplat {
+
+std::wstring ProgramFolder() {
+    static const std::wstring folder = [] {
+        std::wstring path(4096, L'\0');
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        path.resize(n < path.size() ? n : 0);
+        const size_t slash = path.find_last_of(L'/');
+        return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash == 0 ? 1 : slash);
+    }();
+    return folder;
+}
+
+std::string NativePath(std::wstring_view path) {
+    std::wstring text(path);
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    if (text.size() >= 2 && IsLetter(text[0]) && text[1] == L':') {
+        std::string root = RootOf(text[0]);
+        if (root.empty()) {
+            return {};
+        }
+        std::wstring rest = text.substr(2);
+        if (!rest.empty() && rest[0] != L'/') {
+            rest.insert(rest.begin(), L'/');
+        }
+        if (root == "/" && !rest.empty()) {
+            root.clear();
+        }
+        return root + WideToUtf8(rest);
+    }
+    if (text == L"." || text.rfind(L"./", 0) == 0) {
+        return WideToUtf8(ProgramFolder() + text.substr(1));
+    }
+    return WideToUtf8(text);
+}
+
+std::wstring DrivePath(std::string_view nativePath) {
+    const std::string path(nativePath);
+    const Drive* best = nullptr;
+    const std::vector<Drive> drives = Drives();
+    for (const auto& drive : drives) {
+        if (IsBelow(path, drive.root) && (best == nullptr || drive.root.size() > best->root.size())) {
+            best = &drive;
+        }
+    }
+    if (best == nullptr) {
+        return Utf8ToWide(path);
+    }
+    std::string rest = best->root == "/" ? path : path.substr(best->root.size());
+    if (rest.empty()) {
+        rest = "/";
+    }
+    return std::wstring(1, best->letter) + L":" + Utf8ToWide(rest);
+}
+
+}  // namespace zplat
+
+// ---- Files and folders ----
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    struct stat info {};
+    if (stat(native.c_str(), &info) != 0) {
+        FailErrno();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(info, LastPart(native));
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return FALSE;
+    }
+    if (mkdir(native.c_str(), 0777) != 0) {
+        return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno));
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return FALSE;
+    }
+    return rmdir(native.c_str()) == 0 ? TRUE : FailErrno();
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return FALSE;
+    }
+    struct stat info {};
+    if (lstat(native.c_str(), &info) != 0) {
+        return FailErrno();
+    }
+    if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    return unlink(native.c_str()) == 0 ? TRUE : FailErrno();
+}
+
+namespace {
+
+BOOL CopyNative(const std::string& from, const std::string& to, bool failIfExists) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(from, error)) {
+        return Fail(ERROR_ACCESS_DENIED);
+    }
+    const bool existed = fs::exists(to, error);
+    if (existed && failIfExists) {
+        return Fail(ERROR_FILE_EXISTS);
+    }
+    if (fs::copy_file(from, to, failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing,
+                      error)) {
+        return TRUE;
+    }
+    const DWORD code = error.value() == EEXIST ? ERROR_FILE_EXISTS : ErrorOf(error.value());
+    if (!existed) {
+        std::error_code ignored;
+        fs::remove(to, ignored);  // leave no half-written copy behind
+    }
+    return Fail(code);
+}
+
+}  // namespace
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+    std::string source, target;
+    if (!Resolve(from, source) || !Resolve(to, target)) {
+        return FALSE;
+    }
+    return CopyNative(source, target, failIfExists != FALSE);
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    std::string source, target;
+    if (!Resolve(from, source) || !Resolve(to, target)) {
+        return FALSE;
+    }
+    struct stat info {};
+    if (lstat(source.c_str(), &info) != 0) {
+        return FailErrno();
+    }
+    if (source == target) {
+        return TRUE;
+    }
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    int result = 0;
+    if (replace) {
+        result = rename(source.c_str(), target.c_str());
+    } else {
+        result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // The file system cannot refuse atomically; check first instead.
+            struct stat existing {};
+            if (lstat(target.c_str(), &existing) == 0) {
+                return Fail(ERROR_ALREADY_EXISTS);
+            }
+            result = rename(source.c_str(), target.c_str());
+        }
+    }
+    if (result == 0) {
+        return TRUE;
+    }
+    if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0 && !S_ISDIR(info.st_mode)) {
+        if (!CopyNative(source, target, !replace)) {
+            return FALSE;
+        }
+        return unlink(source.c_str()) == 0 ? TRUE : FailErrno();
+    }
+    return FailErrno();
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+    return MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED);
+}
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+    std::string native;
+    if (data == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!Resolve(pattern, native)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const size_t slash = native.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+    const std::wstring namePattern =
+        zplat::Utf8ToWide(slash == std::string::npos ? native : native.substr(slash + 1));
+    auto state = std::make_unique<FindState>();
+    if (namePattern.find_first_of(L"*?") == std::wstring::npos) {
+        FindEntry entry{LastPart(native), {}};
+        if (namePattern.empty() || stat(native.c_str(), &entry.info) != 0) {
+            SetLastError(namePattern.empty() ? ERROR_FILE_NOT_FOUND : ErrorOf(errno));
+            return INVALID_HANDLE_VALUE;
+        }
+        state->entries.push_back(std::move(entry));
+    } else {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) {
+            SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno));
+            return INVALID_HANDLE_VALUE;
+        }
+        const std::wstring effective = namePattern == L"*.*" ? L"*" : namePattern;
+        while (const dirent* item = readdir(dir)) {
+            FindEntry entry{item->d_name, {}};
+            const std::string full = (folder == "/" ? "" : folder) + "/" + entry.name;
+            if (Matches(effective, zplat::Utf8ToWide(entry.name)) && stat(full.c_str(), &entry.info) == 0) {
+                state->entries.push_back(std::move(entry));
+            }
+        }
+        closedir(dir);
+        std::sort(state->entries.begin(), state->entries.end(),
+                  [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    }
+    if (state->entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    Fill(state->entries[0], data);
+    state->next = 1;
+    std::lock_guard<std::mutex> guard(FindLock());
+    FindState* raw = state.release();
+    OpenFinds().insert(raw);
+    return raw;
+}
+
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data) {
+    std::lock_guard<std::mutex> guard(FindLock());
+    auto* state = static_cast<FindState*>(find);
+    if (OpenFinds().count(state) == 0 || data == nullptr) {
+        return Fail(data == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    }
+    if (state->next >= state->entries.size()) {
+        return Fail(ERROR_NO_MORE_FILES);
+    }
+    Fill(state->entries[state->next++], data);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+    std::lock_guard<std::mutex> guard(FindLock());
+    auto* state = static_cast<FindState*>(find);
+    if (OpenFinds().erase(state) == 0) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    delete state;
+    return TRUE;
+}
+
+// ---- Folder queries ----
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
+    std::string folder = "/tmp";
+    const char* chosen = std::getenv("TMPDIR");
+    struct stat info {};
+    if (chosen != nullptr && *chosen == '/' && stat(chosen, &info) == 0 && S_ISDIR(info.st_mode)) {
+        folder = chosen;
+    }
+    if (folder.back() != '/') {
+        folder.push_back('/');
+    }
+    return CopyOut(zplat::Utf8ToWide(folder), bufferLength, buffer);
+}
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
+    std::error_code error;
+    const auto current = std::filesystem::current_path(error);
+    if (error) {
+        SetLastError(ErrorOf(error.value()));
+        return 0;
+    }
+    return CopyOut(zplat::Utf8ToWide(current.string()), bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR path) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return FALSE;
+    }
+    return chdir(native.c_str()) == 0 ? TRUE : Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno));
+}
+
+// ---- Space ----
+
+namespace {
+
+bool StatFolder(LPCWSTR path, struct statvfs& info) {
+    std::string native = ".";
+    if (path != nullptr && !Resolve(path, native)) {
+        return false;
+    }
+    if (statvfs(native.c_str(), &info) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorOf(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER freeBytesAvailableToCaller, PULARGE_INTEGER totalBytes,
+                         PULARGE_INTEGER totalFreeBytes) {
+    struct statvfs info {};
+    if (!StatFolder(path, info)) {
+        return FALSE;
+    }
+    const uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+    if (freeBytesAvailableToCaller != nullptr) {
+        freeBytesAvailableToCaller->QuadPart = static_cast<uint64_t>(info.f_bavail) * unit;
+    }
+    if (totalBytes != nullptr) {
+        totalBytes->QuadPart = static_cast<uint64_t>(info.f_blocks) * unit;
+    }
+    if (totalFreeBytes != nullptr) {
+        totalFreeBytes->QuadPart = static_cast<uint64_t>(info.f_bfree) * unit;
+    }
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpaceW(LPCWSTR path, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                       DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters) {
+    struct statvfs info {};
+    if (!StatFolder(path, info)) {
+        return FALSE;
+    }
+    const uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+    const uint64_t sector = unit < 512 ? unit : 512;
+    auto cap = [](uint64_t value) { return static_cast<DWORD>(std::min<uint64_t>(value, 0xFFFFFFFFu)); };
+    if (sectorsPerCluster != nullptr) {
+        *sectorsPerCluster = cap(unit / sector);
+    }
+    if (bytesPerSector != nullptr) {
+        *bytesPerSector = cap(sector);
+    }
+    if (numberOfFreeClusters != nullptr) {
+        *numberOfFreeClusters = cap(info.f_bavail);
+    }
+    if (totalNumberOfClusters != nullptr) {
+        *totalNumberOfClusters = cap(info.f_blocks);
+    }
+    return TRUE;
+}
+
+// ---- Drives ----
+
+DWORD GetLogicalDrives() {
+    DWORD mask = 0;
+    for (const auto& drive : Drives()) {
+        mask |= 1u << (drive.letter - L'A');
+    }
+    return mask;
+}
+
+DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer) {
+    std::wstring strings;
+    for (const auto& drive : Drives()) {
+        strings += drive.letter;
+        strings += L":/";
+        strings += L'\0';
+    }
+    if (buffer == nullptr || strings.size() >= bufferLength) {
+        return static_cast<DWORD>(strings.size() + 1);
+    }
+    strings.copy(buffer, strings.size());
+    buffer[strings.size()] = L'\0';
+    return static_cast<DWORD>(strings.size());
+}
+
+UINT GetDriveTypeW(LPCWSTR rootPath) {
+    std::string root;
+    if (rootPath == nullptr) {
+        std::error_code error;
+        root = std::filesystem::current_path(error).string();
+        return error ? DRIVE_UNKNOWN : KindOfFolder(root);
+    }
+    const std::wstring_view path(rootPath);
+    if (IsDriveRoot(path)) {
+        root = RootOf(path[0]);
+    } else {
+        std::string native = zplat::NativePath(path);
+        while (native.size() > 1 && native.back() == '/') {
+            native.pop_back();
+        }
+        for (const auto& drive : Drives()) {
+            if (drive.root == native) {
+                root = native;
+            }
+        }
+    }
+    return root.empty() ? DRIVE_NO_ROOT_DIR : KindOfFolder(root);
+}

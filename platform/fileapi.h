@@ -1,0 +1,113 @@
+#pragma once
+// Files, folders, free space and drives with Win32 names.
+//
+// Paths accept '\' and '/' on input and use '/' on output. A path starting ".\" (or "./") is
+// relative to the program folder. A "drive" is a storage root folder: "C:" is the user's home
+// folder, further letters are the writable mounted file systems of /proc/mounts (pseudo file
+// systems skipped) in mount order, so "D:\x\y" names x/y below the second root. File names are
+// UTF-8 on disk.
+#include <string>
+#include <string_view>
+
+#include "platform/export.h"
+#include "platform/sync.h"
+#include "platform/wintypes.h"
+
+#define MAX_PATH 260
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+
+#define DRIVE_UNKNOWN 0u
+#define DRIVE_NO_ROOT_DIR 1u
+#define DRIVE_REMOVABLE 2u
+#define DRIVE_FIXED 3u
+#define DRIVE_REMOTE 4u
+#define DRIVE_CDROM 5u
+#define DRIVE_RAMDISK 6u
+
+#define ERROR_NO_MORE_FILES 18L
+
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+};
+using PULARGE_INTEGER = ULARGE_INTEGER*;
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
+// Attributes: directory, read-only (no write permission for the owner), hidden (a dot name), or
+// normal when none of these applies.
+ZPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+ZPLAT_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+ZPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
+// A read-only file is refused with ERROR_ACCESS_DENIED, as Windows does.
+ZPLAT_API BOOL DeleteFileW(LPCWSTR path);
+// Without MOVEFILE_REPLACE_EXISTING an existing destination is never replaced.
+ZPLAT_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+ZPLAT_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+ZPLAT_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+
+// Directory search with '*' and '?' in the last part ("*.*" matches every name), names compared
+// without regard to ASCII case, "." and ".." included, entries in name order.
+ZPLAT_API HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
+ZPLAT_API BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
+ZPLAT_API BOOL FindClose(HANDLE find);
+
+// Folder queries: the length written without the terminator, or when the buffer is too small the
+// size it needs with the terminator. The temporary folder ends in '/'.
+ZPLAT_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+ZPLAT_API DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+ZPLAT_API BOOL SetCurrentDirectoryW(LPCWSTR path);
+
+// Space of the file system holding the path itself (any folder, not only a root); null means the
+// current folder.
+ZPLAT_API BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER freeBytesAvailableToCaller,
+                                   PULARGE_INTEGER totalBytes, PULARGE_INTEGER totalFreeBytes);
+// The same in clusters of the file system's fragment size (512-byte sectors); counts are capped at
+// 32 bits.
+ZPLAT_API BOOL GetDiskFreeSpaceW(LPCWSTR path, DWORD* sectorsPerCluster, DWORD* bytesPerSector,
+                                 DWORD* numberOfFreeClusters, DWORD* totalNumberOfClusters);
+
+// Drives: bit 0 is A:, bit 2 is C:. The strings are "C:/", "D:/", ..., each ended by a NUL, with
+// one more NUL at the end.
+ZPLAT_API DWORD GetLogicalDrives();
+ZPLAT_API DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer);
+// DRIVE_NO_ROOT_DIR unless the path is a drive ("C:", "C:\", "C:/") or a drive's root folder.
+ZPLAT_API UINT GetDriveTypeW(LPCWSTR rootPath);
+
+namespace zplat {
+
+// The folder of the running program (of /proc/self/exe), without a trailing '/'.
+ZPLAT_API std::wstring ProgramFolder();
+// The real path that a program path names: separators turned to '/', a drive letter replaced by its
+// root folder, ".\" by the program folder. Empty for a drive letter that does not exist.
+ZPLAT_API std::string NativePath(std::wstring_view path);
+// The way back: a real path below a drive root as "D:/x/y" (the innermost root wins); any other
+// path unchanged.
+ZPLAT_API std::wstring DrivePath(std::string_view nativePath);
+
+}  // namespace zplat
