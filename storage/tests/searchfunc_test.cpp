@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "storage/searchfunc.h"
+#include "storage/tests/storetest.h"
+#include "storage/timekeys.h"
+
+using namespace Storvex;
+using storvex_test::ListFiles;
+using storvex_test::MakeRecordFile;
+using storvex_test::TempDir;
+
+namespace {
+
+TEST(SearchFunc, StoreFolderKinds) {
+    struct Case {
+        int kind;
+        const wchar_t* path;
+        bool match;
+    } cases[] = {
+        {1, L"/r/XBRQ0000000a", true},     {1, L"/r/xbrq0000000A", true}, {1, L"/r/XBRQ0000000g", false},
+        {1, L"/r/XBRQ000000a", false},     {2, L"/r/20240101", true},     {2, L"/r/2024010", false},
+        {3, L"/r/2024010112", true},       {3, L"/r/202401011x", false},  {9, L"anything", true},
+        {2, L"C:\\store\\20240101", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CSearchFunc::IsStoreFolder(c.kind, c.path), c.match) << c.kind;
+    }
+}
+
+TEST(SearchFunc, RecordFileNames) {
+    TempDir dir;
+    std::string shortName = dir.Path() + "/202401011230.bin";
+    std::string withMask = MakeRecordFile(dir.Path() + "/", 1, 202401011231, 3);
+    std::vector<uint8_t> header(1200, 0);
+    header[3] = 2;
+    std::ofstream(shortName, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 1200);
+    struct Case {
+        std::wstring path;
+        bool mode1;
+        bool mode2;
+    } cases[] = {
+        {L"/x/20240101123000.bin", true, false},
+        {L"/x/20240101123017.bin", true, true},
+        {L"/x/20240101123000_.bin", false, false},
+        {L"/x/20240101123000.dat", false, false},
+        {Utf8ToWide(shortName), true, true},
+        {L"/x/202401011230.bin", true, false},  // cannot be opened: mask 0
+        {Utf8ToWide(withMask), true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 1), c.mode1) << WideToUtf8(c.path);
+        EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 2), c.mode2) << WideToUtf8(c.path);
+    }
+}
+
+TEST(SearchFunc, RootsAndDays) {
+    EXPECT_TRUE(CSearchFunc::IsValidRoot(L"/srv/store/"));
+    EXPECT_TRUE(CSearchFunc::IsValidRoot(L"\\\\server\\share\\"));
+    EXPECT_FALSE(CSearchFunc::IsValidRoot(L"store/"));
+    EXPECT_FALSE(CSearchFunc::IsLocalRoot(L"\\\\server\\share\\"));
+    EXPECT_TRUE(CSearchFunc::IsValidDay(20240131));
+    EXPECT_FALSE(CSearchFunc::IsValidDay(20241301));
+    EXPECT_FALSE(CSearchFunc::IsValidDay(2024013));
+    std::wstring root;
+    uint32_t camera = 0;
+    ASSERT_TRUE(CSearchFunc::ParseRecordPath(
+        L"/srv/store/XBRQ0000001f/20240101/2024010112/20240101123000.bin", root, camera));
+    EXPECT_EQ(root, L"/srv/store/");
+    EXPECT_EQ(camera, 0x1fu);
+    EXPECT_FALSE(
+        CSearchFunc::ParseRecordPath(L"/srv/store/XBRQ0000001f/20240101/20240101123000.bin", root, camera));
+}
+
+TEST(SearchFunc, RemoveDirWithoutForceKeepsRecords) {
+    TempDir dir;
+    std::string root = dir.Path() + "/";
+    MakeRecordFile(root, 5, 202401011200);
+    CSearchFunc walker;
+    EXPECT_FALSE(walker.RemoveFolder(Utf8ToWide(root), 5, 0, kCameraFolder, false));
+    EXPECT_EQ(ListFiles(root).size(), 1u);
+    EXPECT_TRUE(walker.RemoveFolder(Utf8ToWide(root), 5, 0, kCameraFolder, true));
+    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000005"));
+}
+
+TEST(SearchFunc, ForcedDayRemovalKeepsConfigWhenAFileStays) {
+    TempDir dir;
+    std::string root = dir.Path() + "/";
+    std::string file = MakeRecordFile(root, 5, 202401011200);
+    std::string dayCfg = root + "XBRQ00000005/20240101/dvr_xbrq_d.cfg";
+    std::ofstream(dayCfg) << "L";
+    CSearchFunc walker;
+    MarkFileOpen(Utf8ToWide(file), true);  // held by a writer: cannot go
+    EXPECT_FALSE(walker.RemoveFolder(Utf8ToWide(root), 5, 2024010100, kDayFolder, true));
+    EXPECT_TRUE(std::filesystem::exists(dayCfg));
+    MarkFileOpen(Utf8ToWide(file), false);
+    EXPECT_TRUE(walker.RemoveFolder(Utf8ToWide(root), 5, 2024010100, kDayFolder, true));
+    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000005/20240101"));
+}
+
+TEST(SearchFunc, FirstAndLastTimePruneEmptyFolders) {
+    TempDir dir;
+    std::string root = dir.Path() + "/";
+    std::filesystem::create_directories(root + "XBRQ00000009/20240101/2024010100");
+    std::ofstream(root + "XBRQ00000009/20240101/2024010100/20240101000000_.bin") << "x";
+    MakeRecordFile(root, 9, 202401020830);
+    MakeRecordFile(root, 9, 202401031159);
+    std::filesystem::create_directories(root + "XBRQ00000009/20240104/2024010401");
+    CSearchFunc walker;
+    int64_t first = 0;
+    int64_t last = 0;
+    ASSERT_TRUE(walker.GetFirstTime(Utf8ToWide(root), 9, first));
+    ASSERT_TRUE(walker.GetLastTime(Utf8ToWide(root), 9, last));
+    EXPECT_EQ(SecondsToKey(first), 202401020830);
+    EXPECT_EQ(SecondsToKey(last), 202401031159);
+    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000009/20240101"));
+    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000009/20240104"));
+    EXPECT_EQ(walker.ListCameraFolders(Utf8ToWide(root)), std::set<uint32_t>{9});
+}
+
+TEST(SearchFunc, RenameNeverReplacesAFile) {
+    TempDir dir;
+    std::string a = dir.Path() + "/a";
+    std::string b = dir.Path() + "/b";
+    std::ofstream(a) << "new";
+    std::ofstream(b) << "closed recording";
+    CSearchFunc walker;
+    EXPECT_FALSE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(b)));
+    EXPECT_EQ(storvex_test::ReadAll(b).size(), 16u);
+    EXPECT_TRUE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(dir.Path() + "/c")));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+// Helpers of the storage tests: a scratch folder, record files made by hand, and a reader of the
+// record file layout that shares no code with the writer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/util/TextConv.h"
+
+namespace storvex_test {
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/storvex-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    // A storage root: the folder with its separator.
+    std::wstring Root(const std::string& sub = "") const {
+        std::filesystem::create_directories(path_ + "/" + sub);
+        return Utf8ToWide(path_ + "/" + sub + (sub.empty() ? "" : "/"));
+    }
+    std::string Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+struct ParsedRecord {
+    uint32_t kind;
+    uint32_t milliseconds;
+    uint32_t offset;
+    std::vector<uint8_t> packet;
+};
+
+struct ParsedFile {
+    bool ok = false;
+    uint16_t headerLength = 0;
+    uint8_t closed = 0;
+    uint8_t mask = 0;
+    uint8_t version = 0;
+    uint32_t count = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> index;  // milliseconds, offset
+    std::vector<ParsedRecord> records;
+    bool zeroPadding = true;
+};
+
+inline ParsedFile ParseRecordFile(const std::string& path) {
+    ParsedFile f;
+    std::vector<uint8_t> b = ReadAll(path);
+    if (b.size() < 1200) {
+        return f;
+    }
+    f.headerLength = uint16_t(b[0] | b[1] << 8);
+    f.closed = b[2];
+    f.mask = b[3];
+    f.version = b[4];
+    f.count = U32(b, 5);
+    for (uint32_t i = 0; i < f.count && i < 148; ++i) {
+        f.index.emplace_back(U32(b, 9 + 8 * i), U32(b, 13 + 8 * i));
+    }
+    for (size_t i = 9 + 8 * size_t(f.count); i < 1200; ++i) {
+        f.zeroPadding = f.zeroPadding && b[i] == 0;
+    }
+    size_t at = 1200;
+    while (at + 12 <= b.size()) {
+        ParsedRecord r{U32(b, at), U32(b, at + 8), uint32_t(at), {}};
+        uint32_t length = U32(b, at + 4);
+        if (at + 12 + length > b.size()) {
+            return f;
+        }
+        r.packet.assign(b.begin() + long(at) + 12, b.begin() + long(at + 12 + length));
+        f.records.push_back(r);
+        at += 12 + length;
+    }
+    f.ok = at == b.size();
+    return f;
+}
+
+// A closed record file made by hand: a 1,200-byte header and `bytes` of body.
+inline std::string MakeRecordFile(const std::string& root, uint32_t camera, int64_t minute, int mask = 0,
+                                  size_t bytes = 0) {
+    char folder[128];
+    std::snprintf(folder, sizeof folder, "XBRQ%08x/%lld/%lld", camera, (long long)(minute / 10000),
+                  (long long)(minute / 100));
+    std::filesystem::create_directories(root + folder);
+    char name[64];
+    std::snprintf(name, sizeof name, "/%lld%02d.bin", (long long)minute, mask);
+    std::string path = root + folder + name;
+    std::vector<uint8_t> content(1200 + bytes, 0);
+    content[0] = 0xB0;
+    content[1] = 0x04;
+    content[2] = 1;
+    content[3] = uint8_t(mask);
+    content[4] = 1;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), long(content.size()));
+    return path;
+}
+
+// Record files (closed names) below a folder, sorted.
+inline std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix = ".bin") {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            out.push_back(it->path().string());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace storvex_test
