@@ -95,14 +95,16 @@ struct Mount {
 };
 
 std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home == '/') {
-        return home;
+    std::string home;
+    if (const char* chosen = std::getenv("HOME"); chosen != nullptr && *chosen == '/') {
+        home = chosen;
+    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        home = entry->pw_dir;
     }
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
     }
-    return "/";
+    return home.empty() ? "/" : home;
 }
 
 // /proc/mounts writes blanks, tabs, newlines and backslashes in names as octal escapes.

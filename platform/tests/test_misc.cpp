@@ -206,6 +206,9 @@ TEST(Drives, DrivePathsMapToRootsAndBack) {
         EXPECT_EQ(drive, zplat::DrivePath(native));
         EXPECT_EQ(native == home.path() ? native + "/" : native, zplat::NativePath(drive));
     }
+    ScopedEnv slashed("HOME", (home.path() + "/").c_str());
+    EXPECT_EQ(L"C:/x", zplat::DrivePath(home.path() + "/x"));
+    EXPECT_EQ(home.path() + "/x", zplat::NativePath(L"C:\\x"));
 }
 
 TEST(Drives, ListMaskAndTypesAgree) {
