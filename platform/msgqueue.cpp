@@ -314,21 +314,40 @@ bool ThreadQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
             Resignal();
             return msg->message != WM_QUIT;
         }
+        // Only timers this call could return count, or another window's due timer would spin us.
         // A virtual clock moves only when a test advances it, and the advance wakes us.
-        WaitAndServe(VirtualClockActive() ? -1 : NextTimerDelayMs());
+        int timeout = -1;
+        if (!VirtualClockActive()) {
+            std::lock_guard<std::mutex> guard(lock_);
+            timeout = TimerDelayLocked(filter, filterMin, filterMax);
+        }
+        WaitAndServe(timeout);
     }
 }
 
 int ThreadQueue::NextTimerDelayMs() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (timers_.empty()) {
+    return TimerDelayLocked(nullptr, 0, 0);
+}
+
+int ThreadQueue::TimerDelayLocked(HWND filter, UINT filterMin, UINT filterMax) const {
+    if (!MessagePasses(WM_TIMER, filterMin, filterMax)) {
         return -1;
     }
-    uint64_t earliest = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-                            return a.deadline < b.deadline;
-                        })->deadline;
+    const Timer* earliest = nullptr;
+    for (const auto& timer : timers_) {
+        if (WindowPasses(timer.window->Handle(), filter) &&
+            (!earliest || timer.deadline < earliest->deadline)) {
+            earliest = &timer;
+        }
+    }
+    if (!earliest) {
+        return -1;
+    }
     uint64_t now = MonotonicNowMs();
-    return earliest <= now ? 0 : static_cast<int>(std::min<uint64_t>(earliest - now, INT_MAX));
+    return earliest->deadline <= now
+               ? 0
+               : static_cast<int>(std::min<uint64_t>(earliest->deadline - now, INT_MAX));
 }
 
 size_t ThreadQueue::PendingCount() {

@@ -71,8 +71,8 @@ ZPLAT_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowN
 // discards every message still queued for it.
 ZPLAT_API BOOL DestroyWindow(HWND hwnd);
 ZPLAT_API BOOL IsWindow(HWND hwnd);
-// GWLP_USERDATA, or a byte offset into the class's cbWndExtra bytes. Both leave the last error
-// alone on success, so a caller can tell a previous value of 0 from a failure.
+// Only GWLP_USERDATA is kept (any thread may use it). Both leave the last error alone on success,
+// so a caller can tell a previous value of 0 from a failure.
 ZPLAT_API LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 ZPLAT_API LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 // WM_CLOSE destroys the window; everything else answers 0.
@@ -103,6 +103,7 @@ ZPLAT_API void PostQuitMessage(int exitCode);
 // Window timers. Only window timers without a TIMERPROC exist here (no caller uses the other
 // kinds): a null window or a non-null procedure fails with ERROR_INVALID_PARAMETER. Periods under
 // 10 ms are raised to 10 ms, as on Windows. Setting an id that runs restarts it with the new period.
+// Any thread may set or kill a window's timers; WM_TIMER reaches the owning thread's queue.
 ZPLAT_API UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc);
 ZPLAT_API BOOL KillTimer(HWND hwnd, UINT_PTR idEvent);
 

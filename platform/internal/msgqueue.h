@@ -95,6 +95,8 @@ private:
     // Keeps the descriptor readable while something is left for a foreign loop.
     void Resignal();
     bool TimerDueLocked(uint64_t now) const;
+    // Milliseconds until the earliest timer that passes the filter: 0 due, -1 none.
+    int TimerDelayLocked(HWND filter, UINT filterMin, UINT filterMax) const;
     // Waits up to timeoutMs (-1 = no limit) and serves what became ready.
     void WaitAndServe(int timeoutMs);
     void ServeTimeChange();
