@@ -22,6 +22,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
+#include "platform/internal/waitable.h"
 #include "platform/lasterror.h"
 
 namespace {
@@ -61,6 +62,17 @@ BOOL Fail(DWORD error) {
 
 BOOL FailErrno() {
     return Fail(ErrorOf(errno));
+}
+
+// ENOENT means a missing file when its folder exists, else a missing path, as Windows tells them apart.
+DWORD MissingError(const std::string& native) {
+    const size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    struct stat info {};
+    return stat(native.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                                      : ERROR_PATH_NOT_FOUND;
 }
 
 // The real path of an argument; empty (with the last error set) when it names nothing usable.
@@ -411,6 +423,64 @@ DWORD GetFileAttributesW(LPCWSTR path) {
         return INVALID_FILE_ATTRIBUTES;
     }
     return AttributesOf(info, LastPart(native));
+}
+
+namespace {
+
+struct FileObject : zplat::detail::Waitable {
+    explicit FileObject(int descriptor) : Waitable(zplat::detail::HandleKind::File, true), fd(descriptor) {}
+    ~FileObject() override { close(fd); }
+    const int fd;
+};
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE) {
+    std::string native;
+    if (!Resolve(path, native)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool read = (access & GENERIC_READ) != 0;
+    const bool write = (access & GENERIC_WRITE) != 0;
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    switch (disposition) {
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            flags |= O_TRUNC;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+    }
+    struct stat before {};
+    const bool existed = stat(native.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    const int fd = open(native.c_str(), flags, mode);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST   ? ERROR_FILE_EXISTS
+                     : errno == ENOENT ? MissingError(native)
+                                       : ErrorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = zplat::detail::OpenHandle(new FileObject(fd));
+    const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {

@@ -22,6 +22,17 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_COPY_ALLOWED 0x00000002u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
@@ -62,6 +73,10 @@ using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 // Attributes: directory, read-only (no write permission for the owner), hidden (a dot name), or
 // normal when none of these applies.
 ZPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+// Opens or creates a file; CloseHandle closes it. Sharing modes are not enforced. CREATE_ALWAYS and
+// OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the file was there. A folder is refused.
+ZPLAT_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                             DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
 ZPLAT_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 ZPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
 // A read-only file is refused with ERROR_ACCESS_DENIED, as Windows does.

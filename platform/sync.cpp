@@ -142,6 +142,10 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     objects.reserve(count);
     for (DWORD i = 0; i < count; ++i) {
         Waitable* object = zplat::detail::Acquire(handles[i], nullptr);
+        if (object != nullptr && object->kind == HandleKind::File) {
+            zplat::detail::Release(object);
+            object = nullptr;
+        }
         if (object == nullptr) {
             for (auto* held : objects) {
                 zplat::detail::Release(held);

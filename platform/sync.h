@@ -37,7 +37,7 @@ ZPLAT_API HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset
 ZPLAT_API BOOL SetEvent(HANDLE event);
 ZPLAT_API BOOL ResetEvent(HANDLE event);
 
-// Closes an event or a thread handle. Closing a thread handle does not stop the thread.
+// Closes an event, thread or file handle. Closing a thread handle does not stop the thread.
 ZPLAT_API BOOL CloseHandle(HANDLE handle);
 
 // Waits on events and threads (a thread is signalled once it has ended). Wait-any returns

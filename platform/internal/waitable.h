@@ -1,6 +1,6 @@
 #pragma once
-// The objects behind event and thread handles. One process-wide lock guards every signal state,
-// which keeps wait-any and wait-all atomic across objects without lock ordering.
+// The objects behind event, thread and file handles. One process-wide lock guards every signal
+// state, which keeps wait-any and wait-all atomic across objects without lock ordering.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -10,7 +10,8 @@
 
 namespace zplat::detail {
 
-enum class HandleKind : uint32_t { Event = 0x45564e54u, Thread = 0x54485244u };
+// Files share the handle table so that CloseHandle closes them too; they cannot be waited on.
+enum class HandleKind : uint32_t { Event = 0x45564e54u, Thread = 0x54485244u, File = 0x46494c45u };
 
 struct Waitable {
     explicit Waitable(HandleKind k, bool manual) : kind(k), manualReset(manual) {}

@@ -328,6 +328,42 @@ TEST(Files, CallsFollowWindowsRules) {
     }
 }
 
+TEST(Files, CreateFileDispositions) {
+    TempFolder root;
+    WriteFile(root.path() + "/full.txt", "content");
+    struct Case {
+        const char* name;
+        const char* child;
+        DWORD disposition;
+        bool opens;
+        DWORD error;  // the last error after the call
+    };
+    const Case cases[] = {
+        {"create new", "new.txt", CREATE_NEW, true, ERROR_SUCCESS},
+        {"create new over existing", "new.txt", CREATE_NEW, false, ERROR_FILE_EXISTS},
+        {"open missing", "missing.txt", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+        {"open always, missing", "always.txt", OPEN_ALWAYS, true, ERROR_SUCCESS},
+        {"open always, existing", "always.txt", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {"create always truncates", "full.txt", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+        {"in a missing folder", "none/x.txt", OPEN_ALWAYS, false, ERROR_PATH_NOT_FOUND},
+        {"a folder", "", OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE file = CreateFileW(root.wide(c.child).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, c.disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(c.error, GetLastError());
+        EXPECT_EQ(c.opens, file != INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(file, 0));  // files are not waitable
+            EXPECT_TRUE(CloseHandle(file));
+            EXPECT_FALSE(CloseHandle(file));
+        }
+    }
+    EXPECT_EQ(0u, fs::file_size(root.path() + "/full.txt"));
+}
+
 TEST(Files, FindListsMatchingEntriesInNameOrder) {
     TempFolder root;
     const std::string r = root.path();
