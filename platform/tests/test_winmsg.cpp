@@ -42,6 +42,24 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                                   : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// GetMessageW on this thread. A watchdog posts WM_APP + 77 when nothing came within the bound,
+// so a fault fails the test instead of hanging it.
+MSG GetBounded() {
+    std::promise<void> finished;
+    auto finishedFuture = finished.get_future();
+    DWORD self = GetCurrentThreadId();
+    std::thread watchdog([&] {
+        if (finishedFuture.wait_for(kBound) != std::future_status::ready) {
+            PostThreadMessageW(self, WM_APP + 77, 0, 0);
+        }
+    });
+    MSG msg{};
+    GetMessageW(&msg, nullptr, 0, 0);
+    finished.set_value();
+    watchdog.join();
+    return msg;
+}
+
 constexpr const wchar_t* kClass = L"ZelkTestMessageWindow";
 
 class WinMsg : public ::testing::Test {
@@ -372,6 +390,15 @@ TEST_F(WinMsg, PostingBeyondTheQueueLimitFails) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
 }
 
+TEST_F(WinMsg, RealTimerWakesABlockedGetMessage) {
+    HWND w = Create();
+    ASSERT_EQ(SetTimer(w, 3, 10, nullptr), 3u);
+    MSG msg = GetBounded();
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_TRUE(KillTimer(w, 3));
+}
+
 // ---- descriptors watched from the pump ----
 
 struct Pipe {
@@ -422,8 +449,7 @@ TEST_F(WinMsg, WatchedDescriptorWakesGetMessageAndMayUnwatchItself) {
         PostMessageW(w, WM_APP + 8, 0, 0);
     }));
     std::thread writer([&] { EXPECT_EQ(write(p.fds[1], "x", 1), 1); });
-    MSG msg;
-    ASSERT_EQ(GetMessageW(&msg, nullptr, 0, 0), TRUE);
+    MSG msg = GetBounded();
     writer.join();
     EXPECT_EQ(msg.message, WM_APP + 8u);
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
