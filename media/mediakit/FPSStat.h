@@ -1,0 +1,32 @@
+#pragma once
+// Frame-rate statistics of one recording, and its duration limit. Times are in units of 1/10,000
+// second.
+#include <cstdint>
+
+class CFPSStat {
+public:
+    // Counts one frame; false when the frame is out of sequence or crosses the duration limit.
+    bool Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_t microseconds);
+    // True when the key-frame rate of the last 50 key frames differs from the 50 before, both
+    // halves being regular.
+    bool IsRateChanged();
+    double GetFPS() const;
+    void SetMaxDuration(int seconds);
+    bool IsDurationExceeded() const { return m_durationExceeded; }
+
+private:
+    static constexpr int kRingSize = 100;
+
+    int64_t m_maxDuration = 18000000;
+    int64_t m_firstTime = 0;
+    int64_t m_lastTime = 0;
+    int64_t m_accumulated = 0;
+    int64_t m_count = 0;
+    uint16_t m_lastSequence = 0;
+    uint16_t m_lastIndex = 0;
+    bool m_started = false;
+    bool m_durationExceeded = false;
+    int64_t m_keyTimes[kRingSize] = {};
+    int m_keyCount = 0;
+    uint16_t m_newestKeySequence = 0;
+};
