@@ -122,7 +122,9 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
         if (preEvent_->FreeLess(length + 13)) {
             preEvent_->DropBytes(length + 13);
         }
-        preEvent_->Push(packet, length, IsKeyFrame(packet, length) ? 1 : 0, time);
+        // Drops from the head stop only at an entry flagged 0: key frames carry 0, so what is kept
+        // always begins with a picture a player can start from.
+        preEvent_->Push(packet, length, IsKeyFrame(packet, length) ? 0 : 1, time);
         return true;
     }
     if (!eventActive_) {

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+#include "storage/comanager.h"
+#include "storage/searchfunc.h"
+#include "storage/storvex.h"
+#include "storage/tests/storetest.h"
+
+using namespace Storvex;
+using storvex_test::ListFiles;
+using storvex_test::ParseRecordFile;
+using storvex_test::ReadAll;
+using storvex_test::TempDir;
+using storvex_test::U32;
+
+namespace {
+
+constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC, a Monday
+
+struct Sink : IRecordSink {
+    void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
+        codes.push_back(status->code);
+        threads.push_back(std::this_thread::get_id());
+    }
+    std::vector<int32_t> codes;
+    std::vector<std::thread::id> threads;
+};
+
+// The library under a virtual clock with one simulated roomy volume per test.
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
+            freeMB = 50000;
+            totalMB = 100000;
+            return true;
+        });
+        ASSERT_TRUE(QST_InitQSTModule());
+        root_ = dir_.Root("store");
+        const wchar_t* roots[] = {root_.c_str()};
+        QST_SetManagePath(roots, 1);
+    }
+    void TearDown() override {
+        QST_UninitQSTModule();
+        SetDiskSpaceSource({});
+    }
+
+    // Runs the caller's message loop, moving virtual time by one delivery period per round,
+    // until the condition holds; at most 3,000 rounds and five seconds.
+    bool WaitUntil(const std::function<bool()>& done, int rounds = 3000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+            zplat::PumpPending();
+            if (done()) {
+                return true;
+            }
+            clock_.Advance(20);
+            pollfd fd{zplat::QueueFd(), POLLIN, 0};
+            poll(&fd, 1, 1);
+        }
+        return false;
+    }
+    bool Drained() {
+        return WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); });
+    }
+
+    IRecordEx* MakeRecorder(Sink& sink, uint32_t camera = 0x2a, const char* name = "Gate") {
+        QSTCameraEntry entry{};
+        entry.cameraId = camera;
+        std::snprintf(entry.name, sizeof entry.name, "%s", name);
+        return QST_CreateIRecordEx(&entry, 1, &sink);
+    }
+
+    static std::vector<uint8_t> Packet(uint8_t type, uint8_t flag, uint16_t seq, size_t payload) {
+        std::vector<uint8_t> p = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0};
+        p.resize(8 + payload, 0x5A);
+        if (type != 0x11 && payload > 0) {
+            p[8] = 1;  // extension header of one byte
+        }
+        return p;
+    }
+
+    static bool Feed(IRecord* recorder, const std::vector<uint8_t>& packet, int32_t sec, int32_t usec,
+                     uint32_t camera = 0x2a) {
+        QSTInputData input{};
+        input.data = packet.data();
+        input.length = static_cast<uint32_t>(packet.size());
+        input.sec = sec;
+        input.usec = usec;
+        input.cameraId = camera;
+        input.frameType = IsAudioByte(packet[0]) ? 0 : 1;
+        return recorder->InputData(&input);
+    }
+    static bool IsAudioByte(uint8_t type) { return (type >> 4) == 2 || (type >> 4) == 4 || (type >> 4) == 8; }
+
+    static QSTRecordParam Param(int32_t mode, uint8_t flags) {
+        QSTRecordParam param{};
+        param.mode = mode;
+        param.schedule[0] = flags;
+        param.rate = 512;
+        return param;
+    }
+
+    std::string Store() { return WideToUtf8(root_); }
+
+    zplat::VirtualClock clock_{1000};
+    TempDir dir_;
+    std::wstring root_;
+};
+
+TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    ASSERT_NE(recorder, nullptr);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, QST_FLAG_AUDIO);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    EXPECT_FALSE(recorder->StartEx(&param));  // already started
+    // Two packets a second: video (a key frame every tenth second, type 0x11) and audio.
+    std::vector<std::vector<uint32_t>> keyOffsets(3);
+    for (int32_t s = 0; s < 180; ++s) {
+        bool key = s % 10 == 0;
+        ASSERT_TRUE(Feed(recorder, Packet(0x11, key ? 0 : 1, uint16_t(s), 100 + s), kNoon + s, 250000));
+        ASSERT_TRUE(Feed(recorder, Packet(0x21, 0, uint16_t(s), 32), kNoon + s, 500000));
+    }
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(recorder->Stop());
+    EXPECT_FALSE(recorder->Stop());
+    std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 3 && ListFiles(hour, "_.bin").empty(); }));
+    std::vector<std::string> files = ListFiles(hour);
+    for (int minute = 0; minute < 3; ++minute) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2024010112%02d00.bin", minute);  // 0x11 carries no event
+        ASSERT_EQ(std::filesystem::path(files[minute]).filename(), name);
+        storvex_test::ParsedFile f = ParseRecordFile(files[minute]);
+        ASSERT_TRUE(f.ok) << name;
+        EXPECT_EQ(f.headerLength, 1200);
+        EXPECT_EQ(f.closed, 1);
+        EXPECT_EQ(f.mask, 0);
+        EXPECT_EQ(f.version, 1);
+        EXPECT_TRUE(f.zeroPadding);
+        ASSERT_EQ(f.records.size(), 120u);
+        ASSERT_EQ(f.count, 6u);
+        for (uint32_t i = 0; i < f.count; ++i) {
+            auto [ms, offset] = f.index[i];
+            EXPECT_EQ(ms, i * 10000 + 250);
+            auto record =
+                std::find_if(f.records.begin(), f.records.end(),
+                             [&](const storvex_test::ParsedRecord& r) { return r.offset == offset; });
+            ASSERT_NE(record, f.records.end());
+            EXPECT_EQ(record->packet[0], 0x11);
+            EXPECT_EQ(record->packet[1], 0);
+            EXPECT_EQ(record->milliseconds, ms);
+            EXPECT_EQ(record->kind, 1u);
+        }
+    }
+    std::string camera = Store() + "XBRQ0000002a/";
+    std::vector<uint8_t> day = ReadAll(camera + "20240101/dvr_xbrq_d.cfg");
+    ASSERT_EQ(day.size(), 12u + 17u);
+    EXPECT_EQ(day[0], 'L');
+    EXPECT_EQ(day[9], 'N');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&day[12])), "2024010112");
+    uint64_t bytes = 0;
+    for (const std::string& file : files) {
+        bytes += std::filesystem::file_size(file);
+    }
+    EXPECT_EQ(U32(day, 24), bytes);
+    std::vector<uint8_t> names = ReadAll(camera + "dvr_xbrq.name.cfg");
+    ASSERT_GT(names.size(), 16u);
+    EXPECT_EQ(names[0], 'N');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&names[16])), "Gate");
+    EXPECT_TRUE(std::filesystem::exists(camera + "Gate"));
+    EXPECT_EQ(ReadAll(camera + "dvr_xbrq.cfg")[0], 'L');
+    // The statistics are saved by the disk manager's 60 s timer.
+    clock_.Advance(60000);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(camera + "dvr_xbrq.data.cfg"); }));
+    std::vector<uint8_t> data = ReadAll(camera + "dvr_xbrq.data.cfg");
+    ASSERT_EQ(data.size(), 14u);
+    EXPECT_EQ(U32(data, 1), bytes);
+    EXPECT_EQ(U32(data, 10), 3u);
+    EXPECT_TRUE(sink.codes.empty());
+    EXPECT_TRUE(QST_DelIRecord(recorder));
+}
+
+TEST_F(RecorderTest, EventMaskNamesTheFile) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    ASSERT_TRUE(Feed(recorder, Packet(0x30, 0, 1, 10), kNoon, 0));
+    ASSERT_TRUE(Feed(recorder, Packet(0x31, 1, 2, 10), kNoon + 1, 0));
+    ASSERT_TRUE(Feed(recorder, Packet(0xF0, 1, 3, 10), kNoon + 2, 0));
+    ASSERT_TRUE(Drained());
+    recorder->Stop();
+    std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 1 && ListFiles(hour, "_.bin").empty(); }));
+    EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "20240101120017.bin");
+    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x11);
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 1, 10), kNoon, 0));
+    ASSERT_TRUE(Drained());
+    std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour, "_.bin").size() == 1; }));
+    // Minute ticks: the first starts counting the silence, one more than 120 s later closes.
+    auto closedOnce = [&] { return ListFiles(hour).size() == 1 && ListFiles(hour, "_.bin").empty(); };
+    int ticks = 0;
+    for (; ticks < 6 && !closedOnce(); ++ticks) {
+        clock_.Advance(60000);
+        WaitUntil(closedOnce, 50);
+    }
+    ASSERT_TRUE(closedOnce());
+    EXPECT_GE(ticks, 3);
+    std::string closed = ListFiles(hour)[0];
+    EXPECT_EQ(std::filesystem::path(closed).filename(), "20240101120001.bin");
+    uintmax_t closedSize = std::filesystem::file_size(closed);
+    // A late packet of the same minute opens a second file and leaves the closed one alone.
+    ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 2, 20), kNoon + 30, 0));
+    ASSERT_TRUE(Drained());
+    recorder->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 2 && ListFiles(hour, "_.bin").empty(); }));
+    EXPECT_EQ(std::filesystem::file_size(closed), closedSize);
+    EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "202401011200.bin");
+    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x01);
+    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).records.size(), 1u);
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, PreAndPostEventRecording) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0x02);  // react to event kind 1
+    ASSERT_TRUE(recorder->StartEx(&param));
+    for (int32_t s = 0; s < 10; ++s) {
+        ASSERT_TRUE(Feed(recorder, Packet(0x30, 0, uint16_t(s), 10), kNoon + s, 0));
+    }
+    ASSERT_TRUE(Feed(recorder, Packet(0x11, 0, 50, 10), kNoon + 10, 0));  // 0x11 is never an event
+    ASSERT_TRUE(Feed(recorder, Packet(0x32, 0, 51, 10), kNoon + 11, 0));  // kind 2: not watched
+    ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 60, 10), kNoon + 12, 0));  // the event
+    ASSERT_TRUE(Feed(recorder, Packet(0x30, 0, 61, 10), kNoon + 13, 0));
+    ASSERT_TRUE(Drained());
+    clock_.Advance(56000);  // past the 55 s post-event time
+    ASSERT_TRUE(Feed(recorder, Packet(0x30, 0, 62, 10), kNoon + 14, 0));
+    ASSERT_TRUE(Drained());
+    recorder->Stop();
+    std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 1 && ListFiles(hour, "_.bin").empty(); }));
+    storvex_test::ParsedFile f = ParseRecordFile(ListFiles(hour)[0]);
+    std::vector<uint16_t> sequences;
+    for (const auto& r : f.records) {
+        sequences.push_back(uint16_t(r.packet[2] << 8 | r.packet[3]));
+    }
+    // The five seconds before the last buffered packet (from 12:00:06) are written, then the event
+    // and what follows it within the post-event time.
+    EXPECT_EQ(sequences, (std::vector<uint16_t>{6, 7, 8, 9, 50, 51, 60, 61}));
+    EXPECT_EQ(f.mask, 0x03);
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, EmptyWeeklyScheduleRecordsNothing) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param{};
+    param.mode = QST_MODE_WEEKLY;
+    param.rate = 100;
+    ASSERT_TRUE(recorder->StartEx(&param));
+    for (int32_t s = 0; s < 130; s += 5) {
+        EXPECT_FALSE(Feed(recorder, Packet(0x31, 0, uint16_t(s), 10), kNoon + s, 0));
+    }
+    // Code 30 once per minute of packet time, raised at once on the caller's thread.
+    EXPECT_EQ(sink.codes, (std::vector<int32_t>{30, 30, 30}));
+    recorder->Stop();
+    WaitUntil([] { return false; });
+    EXPECT_TRUE(ListFiles(Store()).empty());
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param{};
+    param.mode = QST_MODE_WEEKLY;
+    param.rate = 100;
+    param.schedule[1 * 24 + 12] = QST_FLAG_RECORD_HOUR;  // Monday 12:00
+    param.holiday[13] = QST_FLAG_RECORD_HOUR;
+    ASSERT_TRUE(recorder->StartEx(&param));
+    EXPECT_TRUE(Feed(recorder, Packet(0x31, 0, 1, 10), kNoon, 0));
+    EXPECT_FALSE(Feed(recorder, Packet(0x31, 0, 2, 10), kNoon + 3600, 0));
+    uint16_t newYear = 101;
+    QST_SetHoliday(&newYear, 1);
+    EXPECT_TRUE(Feed(recorder, Packet(0x31, 0, 3, 10), kNoon + 3660, 0));  // the holiday row's 13:00
+    // An hour the holiday row leaves off falls back to the weekday's row.
+    EXPECT_TRUE(Feed(recorder, Packet(0x31, 0, 4, 10), kNoon + 60, 0));
+    QST_SetHoliday(nullptr, 0);
+    EXPECT_FALSE(Feed(recorder, Packet(0x31, 0, 5, 10), kNoon + 3720, 0));
+    EXPECT_EQ(sink.codes, (std::vector<int32_t>{30, 30}));
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, StatusArrivesOnTheCallersThreadFromTheTimer) {
+    const wchar_t* none[] = {L"relative/path"};
+    QST_SetManagePath(none, 1);  // drops every root
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    // Nothing is delivered while the delivery timer has not fired.
+    ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
+    EXPECT_EQ(sink.codes, std::vector<int32_t>{QST_STATUS_NO_ROOT});
+    EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+    QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, CreateArgumentsAndSettings) {
+    Sink sink;
+    QSTCameraEntry entries[2] = {{5, "a"}, {0, "b"}};
+    EXPECT_EQ(QST_CreateIRecord(entries, 2, &sink), nullptr);
+    EXPECT_EQ(QST_CreateIRecord(entries, 1, nullptr), nullptr);
+    EXPECT_EQ(QST_CreateIRecord(nullptr, 1, &sink), nullptr);
+    EXPECT_FALSE(QST_DelIRecord(nullptr));
+    IRecord* recorder = QST_CreateIRecord(entries, 1, &sink);
+    ASSERT_NE(recorder, nullptr);
+    QSTStartParam bad{};
+    bad.mode = 2;
+    bad.rate = 6001;
+    EXPECT_FALSE(recorder->Start(&bad));
+    bad.rate = 0;
+    EXPECT_FALSE(recorder->Start(&bad));
+    bad.rate = 1;
+    bad.mode = 0;
+    EXPECT_FALSE(recorder->Start(&bad));
+    EXPECT_FALSE(recorder->Stop());
+    EXPECT_FALSE(recorder->SetCameraList(entries, 2));
+    EXPECT_TRUE(recorder->SetCameraList(entries, 1));
+    EXPECT_TRUE(QST_DelIRecord(recorder));
+
+    QST_SetAsynTime(15, 180);
+    QST_SetAsynTime(16, 10);
+    QST_SetAsynTime(-1, 10);
+    QST_SetAsynTime(5, 181);
+    ASSERT_TRUE(WaitUntil([] { return CComManager::PostEventSeconds() == 180; }));
+    EXPECT_EQ(CComManager::PreEventSeconds(), 15);
+    QST_SetAsynTime(5, 55);
+    ASSERT_TRUE(WaitUntil([] { return CComManager::PostEventSeconds() == 55; }));
+
+    uint32_t freeMB = 1;
+    uint32_t totalMB = 1;
+    QST_DiskState(L"\\\\server\\share", &freeMB, &totalMB);
+    EXPECT_EQ(freeMB, 0u);
+    EXPECT_EQ(totalMB, 0u);
+    QST_DiskState(root_.c_str(), &freeMB, &totalMB);
+    EXPECT_EQ(freeMB, 50000u);
+    EXPECT_EQ(totalMB, 100000u);
+}
+
+TEST(Module, InitTwiceUninitTwice) {
+    ASSERT_TRUE(QST_InitQSTModule());
+    ASSERT_TRUE(QST_InitQSTModule());
+    ASSERT_TRUE(QST_UninitQSTModule());
+    EXPECT_NE(CComManager::Existing(), nullptr);
+    ASSERT_TRUE(QST_UninitQSTModule());
+    EXPECT_EQ(CComManager::Existing(), nullptr);
+    EXPECT_TRUE(QST_UninitQSTModule());  // already stopped
+    EXPECT_EQ(CComManager::Existing(), nullptr);
+    QSTCameraEntry entry{5, "a"};
+    struct : IRecordSink {
+        void OnRecordStatus(IRecord*, const QSTErrorInfo*) override {}
+    } sink;
+    EXPECT_EQ(QST_CreateIRecord(&entry, 1, &sink), nullptr);  // not running
+}
+
+TEST(TaskManager, InputQueueGrowsPerTenCamerasAndResultsKeepEndAnswers) {
+    CComManager* manager = CComManager::Instance();
+    manager->AdjustRecordCameras(11);
+    EXPECT_EQ(manager->RecordInputCapacityCameras(), 20u);
+    manager->AdjustRecordCameras(-11);
+    manager->AdjustRecordCameras(25);
+    EXPECT_EQ(manager->RecordInputCapacityCameras(), 30u);
+    manager->AdjustRecordCameras(-25);
+    EXPECT_EQ(manager->RecordInputCapacityCameras(), 30u);
+    for (int i = 0; i < 600; ++i) {
+        auto record = std::make_unique<ResultRecord>();
+        record->progress = true;
+        manager->PostResult(std::move(record));
+    }
+    EXPECT_EQ(manager->WaitingResults(), 501u);
+    EXPECT_TRUE(manager->PostResult(std::make_unique<ResultRecord>()));  // an end answer is never lost
+    EXPECT_EQ(manager->WaitingResults(), 502u);
+    CComManager::Destroy();
+}
+
+}  // namespace
