@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdlib>
 #include <functional>
@@ -150,6 +151,11 @@ TEST(CodePage, LengthRules) {
 }
 
 TEST(CodePage, AnsiCodePageFromEnvironment) {
+    iconv_t probe = iconv_open("GBK", "UTF-8");
+    if (probe == reinterpret_cast<iconv_t>(-1)) {
+        GTEST_SKIP() << "this C library's iconv has no GBK";
+    }
+    iconv_close(probe);
     ScopedEnv acp("OPTIVRA_ACP", "GBK");
     EXPECT_EQ(936u, GetACP());
     const std::wstring chinese = L"\u4e2d\u6587";
