@@ -348,33 +348,25 @@ void OnReady(int fd, uint64_t generation) {
     }
 }
 
-// Applies change to the entry of fd (when it still names the same socket) and refreshes its watch.
+// Applies change to the entry of fd and refreshes its watch.
 template <typename Change>
 void Touch(int fd, Change change) {
-    bool unwatch = false;
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
         auto it = Reg().entries.find(fd);
         if (it == Reg().entries.end()) {
             return;
         }
-        if (!SameSocket(fd, it->second)) {
-            unwatch = EraseLocked(it);
-        } else {
-            Entry& e = it->second;
-            change(e);
-            e.parked = false;
-            if (e.owner != tlsOwner.owner) {
-                KickLocked(*e.owner);
-                return;
-            }
+        // A stale entry (the number names another socket now) is dropped by OnReady, before it posts.
+        Entry& e = it->second;
+        change(e);
+        e.parked = false;
+        if (e.owner != tlsOwner.owner) {
+            KickLocked(*e.owner);
+            return;
         }
     }
-    if (unwatch) {
-        UnwatchFd(fd);
-    } else {
-        Sync(fd);
-    }
+    Sync(fd);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // A SOCKET is the descriptor itself. socket(), listen(), shutdown(), inet_addr(), inet_ntoa() and
 // gethostname() are the POSIX calls: they have Winsock's signatures and behaviour already, so they
 // cannot and need not be declared again. Every other call below overloads its POSIX namesake with
-// Winsock's argument types (char buffers, int lengths): pass lengths as int, or the POSIX call is
-// chosen (a size_t length makes the call ambiguous instead of silently bypassing these).
+// Winsock's argument types: char buffers, and int lengths (sizeof works too). A length given as
+// socklen_t, or an address length pointer of socklen_t*, picks the POSIX call instead.
 //
 // Errors: WSAGetLastError() reads the calling thread's errno and answers Winsock's code for it
 // (EAGAIN and EINPROGRESS give WSAEWOULDBLOCK, ...), so the POSIX calls above report too. A failed
@@ -30,7 +30,11 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <climits>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/export.h"
@@ -164,6 +168,41 @@ ZPLAT_API int ioctlsocket(SOCKET s, long command, ULONG* argument);
 
 // events 0 (or no window) stops all posting; the socket stays non-blocking either way.
 ZPLAT_API int WSAAsyncSelect(SOCKET s, HWND hwnd, u_int message, long events);
+
+// Lengths of other integer types (sizeof gives size_t) reach the calls above rather than the POSIX
+// ones; a negative length fails with WSAEFAULT and one beyond INT_MAX is cut to INT_MAX.
+namespace zplat::detail {
+constexpr int SocketLength(std::integral auto n) {
+    return std::cmp_less(n, 0) ? -1 : std::cmp_greater(n, INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+}  // namespace zplat::detail
+
+int bind(SOCKET s, const sockaddr* name, std::integral auto nameLength) {
+    return bind(s, name, zplat::detail::SocketLength(nameLength));
+}
+int connect(SOCKET s, const sockaddr* name, std::integral auto nameLength) {
+    return connect(s, name, zplat::detail::SocketLength(nameLength));
+}
+int send(SOCKET s, const char* buffer, std::integral auto length, int flags) {
+    return send(s, buffer, zplat::detail::SocketLength(length), flags);
+}
+int recv(SOCKET s, char* buffer, std::integral auto length, int flags) {
+    return recv(s, buffer, zplat::detail::SocketLength(length), flags);
+}
+int sendto(SOCKET s, const char* buffer, std::integral auto length, int flags, const sockaddr* to,
+           std::integral auto toLength) {
+    return sendto(s, buffer, zplat::detail::SocketLength(length), flags, to,
+                  zplat::detail::SocketLength(toLength));
+}
+int recvfrom(SOCKET s, char* buffer, std::integral auto length, int flags, sockaddr* from, int* fromLength) {
+    return recvfrom(s, buffer, zplat::detail::SocketLength(length), flags, from, fromLength);
+}
+// accept(s, NULL, NULL) and accept(s, nullptr, nullptr).
+template <typename Null>
+requires std::same_as<Null, std::nullptr_t> || std::integral<Null> SOCKET accept(SOCKET s, sockaddr* address,
+                                                                                 Null) {
+    return accept(s, address, static_cast<int*>(nullptr));
+}
 
 namespace zplat {
 
