@@ -120,11 +120,11 @@ ThreadQueue::~ThreadQueue() {
 // An absolute CLOCK_REALTIME timer far in the future: setting the wall clock cancels it, which is
 // how we learn of the change.
 void ThreadQueue::ArmTimeChange() {
-    itimerspec spec{};
+    itimerspec until{};
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    spec.it_value.tv_sec = now.tv_sec + 100LL * 365 * 24 * 3600;
-    timerfd_settime(timeChangeFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    until.it_value.tv_sec = now.tv_sec + 100LL * 365 * 24 * 3600;
+    timerfd_settime(timeChangeFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &until, nullptr);
 }
 
 void ThreadQueue::ServeTimeChange() {
@@ -152,9 +152,7 @@ void ThreadQueue::ClearSignal() {
     std::lock_guard<std::mutex> guard(lock_);
     if (signalled_) {
         uint64_t value = 0;
-        if (read(wakeFd_, &value, sizeof value) < 0) {
-            // Nothing was there after all; the flag below is what counts.
-        }
+        [[maybe_unused]] ssize_t got = read(wakeFd_, &value, sizeof value);  // the flag is what counts
         signalled_ = false;
     }
 }
