@@ -2,26 +2,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <memory>
 #include <vector>
-#include <cwctype>
 
 #include "platform/codepage.h"
-#include "platform/dynlib.h"
 #include "platform/internal/waitable.h"
 #include "platform/lasterror.h"
 
@@ -97,169 +92,6 @@ DWORD CopyOut(const std::wstring& text, DWORD bufferLength, LPWSTR buffer) {
     text.copy(buffer, text.size());
     buffer[text.size()] = L'\0';
     return static_cast<DWORD>(text.size());
-}
-
-// ---- Drives ----
-
-struct Mount {
-    std::string dir;
-    std::string type;
-};
-
-std::string HomeFolder() {
-    std::string home;
-    if (const char* chosen = std::getenv("HOME"); chosen != nullptr && *chosen == '/') {
-        home = chosen;
-    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        home = entry->pw_dir;
-    }
-    while (home.size() > 1 && home.back() == '/') {
-        home.pop_back();
-    }
-    return home.empty() ? "/" : home;
-}
-
-// /proc/mounts writes blanks, tabs, newlines and backslashes in names as octal escapes.
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
-            std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
-            out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                            (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
-bool IsPseudo(const std::string& type) {
-    static const std::set<std::string> pseudo = {
-        "proc",       "sysfs",      "devtmpfs", "devpts",          "tmpfs",       "ramfs",    "cgroup",
-        "cgroup2",    "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",      "mqueue",
-        "hugetlbfs",  "configfs",   "fusectl",  "autofs",          "binfmt_misc", "efivarfs", "nsfs",
-        "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd",     "rootfs",
-    };
-    return pseudo.count(type) != 0;
-}
-
-bool IsWritableFolder(const std::string& dir) {
-    struct stat info {};
-    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(dir.c_str(), W_OK) == 0;
-}
-
-// The mounted file systems that count as further drives, in mount order.
-std::vector<Mount> StorageMounts() {
-    std::vector<Mount> mounts;
-    std::ifstream table("/proc/self/mounts");
-    std::string line;
-    for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
-        char device[512], dir[1024], type[128], options[1024];
-        if (std::sscanf(line.c_str(), "%511s %1023s %127s %1023s", device, dir, type, options) != 4) {
-            continue;
-        }
-        Mount mount{Unescape(dir), type};
-        const std::string opts = options;
-        const bool readWrite = opts == "rw" || opts.rfind("rw,", 0) == 0;
-        const bool duplicate = std::any_of(mounts.begin(), mounts.end(),
-                                           [&mount](const Mount& m) { return m.dir == mount.dir; });
-        if (readWrite && !duplicate && !IsPseudo(mount.type) && IsWritableFolder(mount.dir)) {
-            mounts.push_back(std::move(mount));
-        }
-    }
-    return mounts;
-}
-
-struct Drive {
-    wchar_t letter;
-    std::string root;
-};
-
-std::vector<Drive> Drives() {
-    std::vector<Drive> drives{{L'C', HomeFolder()}};
-    for (const auto& mount : StorageMounts()) {
-        if (drives.size() == 24) {  // C: to Z:
-            break;
-        }
-        drives.push_back({static_cast<wchar_t>(L'C' + drives.size()), mount.dir});
-    }
-    return drives;
-}
-
-std::string RootOf(wchar_t letter) {
-    letter = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(letter)));
-    if (letter < L'C' || letter > L'Z') {
-        return {};
-    }
-    if (letter == L'C') {
-        return HomeFolder();  // without reading the mount table
-    }
-    for (const auto& drive : Drives()) {
-        if (drive.letter == letter) {
-            return drive.root;
-        }
-    }
-    return {};
-}
-
-bool IsLetter(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
-// True when the text is a drive: "C:" optionally followed by one separator.
-bool IsDriveRoot(std::wstring_view path) {
-    return path.size() >= 2 && path.size() <= 3 && IsLetter(path[0]) && path[1] == L':' &&
-           (path.size() == 2 || path[2] == L'\\' || path[2] == L'/');
-}
-
-// Whether prefix is the folder path or one of its ancestors.
-bool IsBelow(const std::string& path, const std::string& folder) {
-    if (folder == "/") {
-        return !path.empty() && path[0] == '/';
-    }
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
-UINT KindOfMountType(const std::string& type, const std::string& dir) {
-    static const std::set<std::string> remote = {"nfs",       "nfs4",           "cifs", "smb3",
-                                                 "smbfs",     "fuse.sshfs",     "9p",   "ceph",
-                                                 "glusterfs", "fuse.glusterfs", "afs"};
-    if (remote.count(type) != 0) {
-        return DRIVE_REMOTE;
-    }
-    if (type == "iso9660" || type == "udf") {
-        return DRIVE_CDROM;
-    }
-    if (IsBelow(dir, "/media") || IsBelow(dir, "/run/media")) {
-        return DRIVE_REMOVABLE;
-    }
-    return DRIVE_FIXED;
-}
-
-// The type of the file system that holds a folder: the innermost mount above it.
-UINT KindOfFolder(const std::string& folder) {
-    std::ifstream table("/proc/self/mounts");
-    std::string line, bestDir, bestType;
-    for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
-        char device[512], dir[1024], type[128];
-        if (std::sscanf(line.c_str(), "%511s %1023s %127s", device, dir, type) != 3) {
-            continue;
-        }
-        const std::string mountDir = Unescape(dir);
-        if (IsBelow(folder, mountDir) && mountDir.size() >= bestDir.size()) {
-            bestDir = mountDir;
-            bestType = type;
-        }
-    }
-    if (bestType == "tmpfs" || bestType == "ramfs") {
-        return DRIVE_RAMDISK;
-    }
-    return bestDir.empty() ? DRIVE_FIXED : KindOfMountType(bestType, bestDir);
 }
 
 // ---- Times and attributes ----
@@ -350,65 +182,6 @@ void Fill(const FindEntry& entry, LPWIN32_FIND_DATAW data) {
 }
 
 }  // namespace
-
-// ---- Path mapping ----
-
-namespace zplat {
-
-std::wstring ProgramFolder() {
-    static const std::wstring folder = [] {
-        std::wstring path(4096, L'\0');
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        path.resize(n < path.size() ? n : 0);
-        const size_t slash = path.find_last_of(L'/');
-        return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash == 0 ? 1 : slash);
-    }();
-    return folder;
-}
-
-std::string NativePath(std::wstring_view path) {
-    std::wstring text(path);
-    std::replace(text.begin(), text.end(), L'\\', L'/');
-    if (text.size() >= 2 && IsLetter(text[0]) && text[1] == L':') {
-        std::string root = RootOf(text[0]);
-        if (root.empty()) {
-            return {};
-        }
-        std::wstring rest = text.substr(2);
-        if (!rest.empty() && rest[0] != L'/') {
-            rest.insert(rest.begin(), L'/');
-        }
-        if (root == "/" && !rest.empty()) {
-            root.clear();
-        }
-        return root + WideToUtf8(rest);
-    }
-    if (text == L"." || text.rfind(L"./", 0) == 0) {
-        return WideToUtf8(ProgramFolder() + text.substr(1));
-    }
-    return WideToUtf8(text);
-}
-
-std::wstring DrivePath(std::string_view nativePath) {
-    const std::string path(nativePath);
-    const Drive* best = nullptr;
-    const std::vector<Drive> drives = Drives();
-    for (const auto& drive : drives) {
-        if (IsBelow(path, drive.root) && (best == nullptr || drive.root.size() > best->root.size())) {
-            best = &drive;
-        }
-    }
-    if (best == nullptr) {
-        return Utf8ToWide(path);
-    }
-    std::string rest = best->root == "/" ? path : path.substr(best->root.size());
-    if (rest.empty()) {
-        rest = "/";
-    }
-    return std::wstring(1, best->letter) + L":" + Utf8ToWide(rest);
-}
-
-}  // namespace zplat
 
 // ---- Files and folders ----
 
@@ -761,53 +534,4 @@ BOOL GetDiskFreeSpaceW(LPCWSTR path, DWORD* sectorsPerCluster, DWORD* bytesPerSe
         *totalNumberOfClusters = cap(info.f_blocks);
     }
     return TRUE;
-}
-
-// ---- Drives ----
-
-DWORD GetLogicalDrives() {
-    DWORD mask = 0;
-    for (const auto& drive : Drives()) {
-        mask |= 1u << (drive.letter - L'A');
-    }
-    return mask;
-}
-
-DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer) {
-    std::wstring strings;
-    for (const auto& drive : Drives()) {
-        strings += drive.letter;
-        strings += L":/";
-        strings += L'\0';
-    }
-    if (buffer == nullptr || strings.size() >= bufferLength) {
-        return static_cast<DWORD>(strings.size() + 1);
-    }
-    strings.copy(buffer, strings.size());
-    buffer[strings.size()] = L'\0';
-    return static_cast<DWORD>(strings.size());
-}
-
-UINT GetDriveTypeW(LPCWSTR rootPath) {
-    std::string root;
-    if (rootPath == nullptr) {
-        std::error_code error;
-        root = std::filesystem::current_path(error).string();
-        return error ? DRIVE_UNKNOWN : KindOfFolder(root);
-    }
-    const std::wstring_view path(rootPath);
-    if (IsDriveRoot(path)) {
-        root = RootOf(path[0]);
-    } else {
-        std::string native = zplat::NativePath(path);
-        while (native.size() > 1 && native.back() == '/') {
-            native.pop_back();
-        }
-        for (const auto& drive : Drives()) {
-            if (drive.root == native) {
-                root = native;
-            }
-        }
-    }
-    return root.empty() ? DRIVE_NO_ROOT_DIR : KindOfFolder(root);
 }

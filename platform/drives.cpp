@@ -1,0 +1,296 @@
+#include "platform/fileapi.h"
+
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/dynlib.h"
+
+// Drives are storage root folders: C: the home folder, D: onwards the writable mounted file systems.
+
+namespace {
+
+struct Mount {
+    std::string dir;
+    std::string type;
+    bool readWrite;
+};
+
+std::string HomeFolder() {
+    std::string home;
+    if (const char* chosen = std::getenv("HOME"); chosen != nullptr && *chosen == '/') {
+        home = chosen;
+    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        home = entry->pw_dir;
+    }
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    return home.empty() ? "/" : home;
+}
+
+// /proc/mounts writes blanks, tabs, newlines and backslashes in names as octal escapes.
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
+            std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+            out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                            (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+// Every mount in mount order.
+std::vector<Mount> ReadMounts() {
+    std::vector<Mount> mounts;
+    std::ifstream table("/proc/self/mounts");
+    std::string line;
+    for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
+        char device[512], dir[1024], type[128], options[1024];
+        if (std::sscanf(line.c_str(), "%511s %1023s %127s %1023s", device, dir, type, options) != 4) {
+            continue;
+        }
+        const std::string opts = options;
+        mounts.push_back({Unescape(dir), type, opts == "rw" || opts.rfind("rw,", 0) == 0});
+    }
+    return mounts;
+}
+
+bool IsPseudo(const std::string& type) {
+    static const std::set<std::string> pseudo = {
+        "proc",       "sysfs",      "devtmpfs", "devpts",          "tmpfs",       "ramfs",    "cgroup",
+        "cgroup2",    "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",      "mqueue",
+        "hugetlbfs",  "configfs",   "fusectl",  "autofs",          "binfmt_misc", "efivarfs", "nsfs",
+        "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd",     "rootfs",
+    };
+    return pseudo.count(type) != 0;
+}
+
+bool IsWritableFolder(const std::string& dir) {
+    struct stat info {};
+    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(dir.c_str(), W_OK) == 0;
+}
+
+// The mounted file systems that count as further drives, in mount order, each mount point once.
+std::vector<Mount> StorageMounts() {
+    std::vector<Mount> storage;
+    for (auto& mount : ReadMounts()) {
+        const bool duplicate = std::any_of(storage.begin(), storage.end(),
+                                           [&mount](const Mount& m) { return m.dir == mount.dir; });
+        if (mount.readWrite && !duplicate && !IsPseudo(mount.type) && IsWritableFolder(mount.dir)) {
+            storage.push_back(std::move(mount));
+        }
+    }
+    return storage;
+}
+
+struct Drive {
+    wchar_t letter;
+    std::string root;
+};
+
+std::vector<Drive> Drives() {
+    std::vector<Drive> drives{{L'C', HomeFolder()}};
+    for (const auto& mount : StorageMounts()) {
+        if (drives.size() == 24) {  // C: to Z:
+            break;
+        }
+        drives.push_back({static_cast<wchar_t>(L'C' + drives.size()), mount.dir});
+    }
+    return drives;
+}
+
+std::string RootOf(wchar_t letter) {
+    letter = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(letter)));
+    if (letter < L'C' || letter > L'Z') {
+        return {};
+    }
+    if (letter == L'C') {
+        return HomeFolder();  // without reading the mount table
+    }
+    for (const auto& drive : Drives()) {
+        if (drive.letter == letter) {
+            return drive.root;
+        }
+    }
+    return {};
+}
+
+bool IsLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+// True when the text is a drive: "C:" optionally followed by one separator.
+bool IsDriveRoot(std::wstring_view path) {
+    return path.size() >= 2 && path.size() <= 3 && IsLetter(path[0]) && path[1] == L':' &&
+           (path.size() == 2 || path[2] == L'\\' || path[2] == L'/');
+}
+
+// Whether prefix is the folder path or one of its ancestors.
+bool IsBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/") {
+        return !path.empty() && path[0] == '/';
+    }
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+UINT KindOfMountType(const std::string& type, const std::string& dir) {
+    static const std::set<std::string> remote = {"nfs",       "nfs4",           "cifs", "smb3",
+                                                 "smbfs",     "fuse.sshfs",     "9p",   "ceph",
+                                                 "glusterfs", "fuse.glusterfs", "afs"};
+    if (remote.count(type) != 0) {
+        return DRIVE_REMOTE;
+    }
+    if (type == "iso9660" || type == "udf") {
+        return DRIVE_CDROM;
+    }
+    if (IsBelow(dir, "/media") || IsBelow(dir, "/run/media")) {
+        return DRIVE_REMOVABLE;
+    }
+    return DRIVE_FIXED;
+}
+
+// The type of the file system that holds a folder: the innermost mount above it.
+UINT KindOfFolder(const std::string& folder) {
+    const Mount* best = nullptr;
+    const std::vector<Mount> mounts = ReadMounts();
+    for (const auto& mount : mounts) {
+        if (IsBelow(folder, mount.dir) && (best == nullptr || mount.dir.size() >= best->dir.size())) {
+            best = &mount;
+        }
+    }
+    if (best == nullptr) {
+        return DRIVE_FIXED;
+    }
+    if (best->type == "tmpfs" || best->type == "ramfs") {
+        return DRIVE_RAMDISK;
+    }
+    return KindOfMountType(best->type, best->dir);
+}
+
+}  // namespace
+
+// ---- Path mapping ----
+
+namespace zplat {
+
+std::wstring ProgramFolder() {
+    static const std::wstring folder = [] {
+        std::wstring path(4096, L'\0');
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        path.resize(n < path.size() ? n : 0);
+        const size_t slash = path.find_last_of(L'/');
+        return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash == 0 ? 1 : slash);
+    }();
+    return folder;
+}
+
+std::string NativePath(std::wstring_view path) {
+    std::wstring text(path);
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    if (text.size() >= 2 && IsLetter(text[0]) && text[1] == L':') {
+        std::string root = RootOf(text[0]);
+        if (root.empty()) {
+            return {};
+        }
+        std::wstring rest = text.substr(2);
+        if (!rest.empty() && rest[0] != L'/') {
+            rest.insert(rest.begin(), L'/');
+        }
+        if (root == "/" && !rest.empty()) {
+            root.clear();
+        }
+        return root + WideToUtf8(rest);
+    }
+    if (text == L"." || text.rfind(L"./", 0) == 0) {
+        return WideToUtf8(ProgramFolder() + text.substr(1));
+    }
+    return WideToUtf8(text);
+}
+
+std::wstring DrivePath(std::string_view nativePath) {
+    const std::string path(nativePath);
+    const Drive* best = nullptr;
+    const std::vector<Drive> drives = Drives();
+    for (const auto& drive : drives) {
+        if (IsBelow(path, drive.root) && (best == nullptr || drive.root.size() > best->root.size())) {
+            best = &drive;
+        }
+    }
+    if (best == nullptr) {
+        return Utf8ToWide(path);
+    }
+    std::string rest = best->root == "/" ? path : path.substr(best->root.size());
+    if (rest.empty()) {
+        rest = "/";
+    }
+    return std::wstring(1, best->letter) + L":" + Utf8ToWide(rest);
+}
+
+}  // namespace zplat
+
+DWORD GetLogicalDrives() {
+    DWORD mask = 0;
+    for (const auto& drive : Drives()) {
+        mask |= 1u << (drive.letter - L'A');
+    }
+    return mask;
+}
+
+DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer) {
+    std::wstring strings;
+    for (const auto& drive : Drives()) {
+        strings += drive.letter;
+        strings += L":/";
+        strings += L'\0';
+    }
+    if (buffer == nullptr || strings.size() >= bufferLength) {
+        return static_cast<DWORD>(strings.size() + 1);
+    }
+    strings.copy(buffer, strings.size());
+    buffer[strings.size()] = L'\0';
+    return static_cast<DWORD>(strings.size());
+}
+
+UINT GetDriveTypeW(LPCWSTR rootPath) {
+    std::string root;
+    if (rootPath == nullptr) {
+        std::error_code error;
+        root = std::filesystem::current_path(error).string();
+        return error ? DRIVE_UNKNOWN : KindOfFolder(root);
+    }
+    const std::wstring_view path(rootPath);
+    if (IsDriveRoot(path)) {
+        root = RootOf(path[0]);
+    } else {
+        std::string native = zplat::NativePath(path);
+        while (native.size() > 1 && native.back() == '/') {
+            native.pop_back();
+        }
+        for (const auto& drive : Drives()) {
+            if (drive.root == native) {
+                root = native;
+            }
+        }
+    }
+    return root.empty() ? DRIVE_NO_ROOT_DIR : KindOfFolder(root);
+}
