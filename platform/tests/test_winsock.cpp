@@ -631,18 +631,48 @@ TEST_F(Winsock, StartupGrantsUpToTwoTwoAndCountsCleanups) {
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
 }
 
-TEST_F(Winsock, BufferSizesReadBackAsSet) {
-    SOCKET s = Open(SOCK_DGRAM);
-    for (int name : {SO_RCVBUF, SO_SNDBUF}) {
-        int size = 65535;
-        ASSERT_EQ(setsockopt(s, SOL_SOCKET, name, reinterpret_cast<const char*>(&size),
-                             static_cast<int>(sizeof size)),
-                  0);
-        int got = 0;
+TEST_F(Winsock, OptionsTakeAndGiveWinsockValues) {
+    struct Case {
+        const char* what;
+        int type;
+        int level;
+        int name;
+        DWORD value;  // options are DWORD or BOOL sized on Windows
+    };
+    const Case cases[] = {
+        {"receive buffer reads back as set", SOCK_DGRAM, SOL_SOCKET, SO_RCVBUF, 65535},
+        {"send buffer reads back as set", SOCK_STREAM, SOL_SOCKET, SO_SNDBUF, 65535},
+        {"broadcast", SOCK_DGRAM, SOL_SOCKET, SO_BROADCAST, 1},
+        {"keep-alive", SOCK_STREAM, SOL_SOCKET, SO_KEEPALIVE, 1},
+        {"no delay", SOCK_STREAM, IPPROTO_TCP, TCP_NODELAY, 1},
+        {"multicast time to live", SOCK_DGRAM, IPPROTO_IP, IP_MULTICAST_TTL, 4},
+        {"multicast loop", SOCK_DGRAM, IPPROTO_IP, IP_MULTICAST_LOOP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SOCKET s = Open(c.type);
+        ASSERT_EQ(setsockopt(s, c.level, c.name, reinterpret_cast<const char*>(&c.value), sizeof c.value), 0);
+        DWORD got = 0xdeadbeef;
         int length = sizeof got;
-        ASSERT_EQ(getsockopt(s, SOL_SOCKET, name, reinterpret_cast<char*>(&got), &length), 0);
-        EXPECT_EQ(got, size);
+        ASSERT_EQ(getsockopt(s, c.level, c.name, reinterpret_cast<char*>(&got), &length), 0);
+        EXPECT_EQ(length, static_cast<int>(sizeof got));
+        EXPECT_EQ(got, c.value);
     }
+    // A pending error reads as a Winsock code.
+    SOCKET s = Open(SOCK_STREAM);
+    ASSERT_EQ(WSAAsyncSelect(s, hwnd_, kBase, FD_CONNECT), 0);
+    SOCKET closed = Listener();
+    sockaddr_in gone = Loopback(PortOf(closed));
+    closesocket(closed);
+    Forget(closed);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&gone), sizeof gone), SOCKET_ERROR);
+    ASSERT_TRUE(WaitReady(s, POLLOUT));
+    int error = 0;
+    int length = sizeof error;
+    ASSERT_EQ(getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length), 0);
+    EXPECT_EQ(error, WSAECONNREFUSED);
+    ASSERT_EQ(WSAAsyncSelect(s, nullptr, 0, 0), 0);
+    Take();
 }
 
 TEST(WinsockAddresses, InetAddrParsesWhatWinsockParses) {
