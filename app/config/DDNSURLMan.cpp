@@ -1,0 +1,38 @@
+#include "app/config/DDNSURLMan.h"
+
+#include "app/util/FileContent.h"
+#include "app/util/PathUtil.h"
+#include "app/util/TextConv.h"
+
+namespace {
+const char kPrefix[] = "DDNSURL=";
+constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+}  // namespace
+
+CDDNSURLMan::CDDNSURLMan() : CDDNSURLMan(GetModuleDirW()) {}
+
+CDDNSURLMan::CDDNSURLMan(const std::wstring& programFolder) {
+    const std::string content = ReadFileToString(programFolder + L"/./Optivra-11Cfg/DDNSURL.ini");
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        // Lines split at LF only: a CR before it stays part of the address.
+        if (end - start >= kPrefixLength && content.compare(start, kPrefixLength, kPrefix) == 0) {
+            m_found = true;
+            m_url = AnsiToWide(content.substr(start + kPrefixLength, end - start - kPrefixLength));
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+bool CDDNSURLMan::GetDDNSURL(std::wstring& url) {
+    if (!m_found) {
+        return false;
+    }
+    url = m_url;
+    return true;
+}
