@@ -226,16 +226,16 @@ void CTcpTransCon::OnReceive(CDataBlk& chunk) {
         cur->Consume(headSize);
         const uint32_t remain = cur->GetLength();
         const uint32_t dataLen = head.m_dwDataLen;
-        // No sender of ours makes a message over 1 MiB: such a frame is dropped, wherever it falls.
-        const bool deliver = dataLen <= kMaxMessage && m_pSink;
+        // Every complete frame is delivered, wherever it falls in a read; the buffer limit bounds
+        // how large one can be.
         if (dataLen == remain) {
-            if (deliver) {
+            if (m_pSink) {
                 m_pSink->OnReceive(*cur);
             }
             break;
         }
         if (dataLen < remain) {
-            if (deliver) {
+            if (m_pSink) {
                 CDataBlk* msg = new CDataBlk(dataLen, headSize);
                 std::memcpy(msg->GetData(), cur->GetData(), dataLen);
                 msg->Append(dataLen);

@@ -14,7 +14,6 @@ public:
     static constexpr uint32_t kKeepAliveMs = 10000;
     static constexpr int kIdleTicksAllowed = 16;
     static constexpr uint32_t kMaxBuffered = 2048576;  // 0x1F4240
-    static constexpr uint32_t kMaxMessage = 1048576;
     static constexpr int kConnectTimeoutMs = 30000;
 
     CTcpTransCon(ITransConSink* sink, ITransport* transport, int type, bool connected);

@@ -108,9 +108,12 @@ TEST(TcpTransCon, ReceivedFramesAreDeliveredWholeAndInOrder) {
         {"long form", Frame(big), 65536, {big}},
         {"long form, version byte kept", Join({{3, 2, 0, 0, 0, 2, 'h', 'i'}}), 64, {"hi"}},
         {"exactly 1 MiB", Frame(oneMiB), 65536, {oneMiB}},
-        {"over 1 MiB ending a read", Frame(tooBig), 65536, {}},
-        {"over 1 MiB followed by a frame", Join({Frame(tooBig), Frame("after")}), 65536, {"after"}},
-        {"over 1 MiB in one read with more", Join({Frame(tooBig), Frame("after")}), 2000000, {"after"}},
+        {"over 1 MiB ending a read", Frame(tooBig), 65536, {tooBig}},
+        {"over 1 MiB followed by a frame", Join({Frame(tooBig), Frame("after")}), 65536, {tooBig, "after"}},
+        {"over 1 MiB in one read with more",
+         Join({Frame(tooBig), Frame("after")}),
+         2000000,
+         {tooBig, "after"}},
     };
     for (const Case& c : cases) {
         Fixture f;
