@@ -36,8 +36,8 @@ namespace {
 // A thread that owns selections.
 struct Owner {
     int kickFd = -1;
-    bool alive = true;                              // guarded by Registry::lock
-    std::vector<std::pair<int, uint64_t>> unwatch;  // guarded by Registry::lock: (fd, generation)
+    bool alive = true;         // guarded by Registry::lock
+    std::vector<int> unwatch;  // guarded by Registry::lock: watches to drop on the owner
 };
 
 enum class Kind { Idle, Connecting, Connected, Listening, Datagram, Done };
@@ -162,7 +162,7 @@ bool EraseLocked(std::unordered_map<int, Entry>::iterator it) {
     Entry& e = it->second;
     bool ownWatch = e.watched && e.owner == tlsOwner.owner;
     if (e.watched && !ownWatch) {
-        e.owner->unwatch.emplace_back(it->first, e.generation);
+        e.owner->unwatch.push_back(it->first);
         KickLocked(*e.owner);
     }
     Reg().entries.erase(it);
@@ -202,7 +202,7 @@ void Sync(int fd) {
 void ServeKick(Owner* self) {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = read(self->kickFd, &count, sizeof count);
-    std::vector<std::pair<int, uint64_t>> drops;
+    std::vector<int> drops;
     std::vector<int> stale;
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
@@ -213,13 +213,13 @@ void ServeKick(Owner* self) {
             }
         }
         // A newer selection of this thread has replaced the watch already.
-        std::erase_if(drops, [self](const std::pair<int, uint64_t>& drop) {
-            auto it = Reg().entries.find(drop.first);
+        std::erase_if(drops, [self](int fd) {
+            auto it = Reg().entries.find(fd);
             return it != Reg().entries.end() && it->second.owner.get() == self;
         });
     }
-    for (auto& drop : drops) {
-        UnwatchFd(drop.first);
+    for (int fd : drops) {
+        UnwatchFd(fd);
     }
     for (int fd : stale) {
         Sync(fd);
