@@ -1,0 +1,339 @@
+// storvexctl: a small command-line front of the storage library, used by scripts.
+//
+//   storvexctl record --root R --camera ID --start "YYYY-MM-DD HH:MM:SS" --minutes N
+//                     [--codec mpeg4|h264] [--audio]
+//   storvexctl search --root R [--camera ID] [--day YYYYMMDD]
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/util/TextConv.h"
+#include "platform/winmsg.h"
+#include "storage/storvex.h"
+#include "tools/storvexctl/framegen.h"
+
+namespace {
+
+constexpr int kFramesPerSecond = 5;
+constexpr int kKeyFrameEvery = 25;
+constexpr int kWidth = 176;
+constexpr int kHeight = 144;
+constexpr size_t kAudioBytes = 160;
+constexpr auto kTimeout = std::chrono::seconds(120);
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: storvexctl record --root R --camera ID --start \"YYYY-MM-DD HH:MM:SS\" --minutes N "
+                 "[--codec mpeg4|h264] [--audio]\n"
+                 "       storvexctl search --root R [--camera ID] [--day YYYYMMDD]\n");
+    return 2;
+}
+
+struct Options {
+    std::map<std::string, std::string> values;
+    bool audio = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 2; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--audio") {
+            options.audio = true;
+        } else if (name.rfind("--", 0) == 0 && i + 1 < argc) {
+            options.values[name.substr(2)] = argv[++i];
+        } else {
+            std::fprintf(stderr, "storvexctl: unexpected argument '%s'\n", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(text.c_str(), &end, 0);
+    return errno == 0 && *end == '\0' && out <= max && text[0] != '-';
+}
+
+// The root as the library wants it: absolute, ending with its separator, existing.
+bool PrepareRoot(const std::string& text, std::wstring& root) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(text, ec);
+    if (ec) {
+        return false;
+    }
+    std::filesystem::create_directories(path, ec);
+    if (!std::filesystem::is_directory(path, ec)) {
+        return false;
+    }
+    std::string native = path.lexically_normal().string();
+    if (native.back() != '/') {
+        native += '/';
+    }
+    root = Utf8ToWide(native);
+    return true;
+}
+
+// Runs the thread's message loop (the library's answers arrive through it) for up to `ms`.
+void PumpFor(int ms) {
+    zplat::PumpPending();
+    pollfd fd{zplat::QueueFd(), POLLIN, 0};
+    poll(&fd, 1, ms);
+    zplat::PumpPending();
+}
+
+struct StatusSink : IRecordSink {
+    void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
+        std::fprintf(stderr, "storvexctl: recorder status %d\n", status->code);
+        failed = true;
+    }
+    bool failed = false;
+};
+
+std::string MinuteKey(int64_t seconds) {
+    time_t t = static_cast<time_t>(seconds);
+    std::tm fields{};
+    gmtime_r(&t, &fields);
+    char key[32];
+    std::strftime(key, sizeof key, "%Y%m%d%H%M", &fields);
+    return key;
+}
+
+struct MinuteFile {
+    uint64_t expectedBytes = 1200;
+    std::set<std::string> closedBefore;
+};
+
+// The files of one minute in its hour folder: the closed ones and the size of the open one
+// (-1: none).
+void InspectMinute(const std::string& root, uint32_t camera, const std::string& key,
+                   std::set<std::string>& closed, int64_t& openSize) {
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "XBRQ%08x/%s/%s/", camera, key.substr(0, 8).c_str(),
+                  key.substr(0, 10).c_str());
+    closed.clear();
+    openSize = -1;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(root + folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(key, 0) != 0) {
+            continue;
+        }
+        if (name == key + "00_.bin") {
+            openSize = static_cast<int64_t>(it->file_size(ec));
+        } else if (name.size() >= 16 && name.compare(name.size() - 4, 4, ".bin") == 0) {
+            closed.insert(it->path().string());
+        }
+    }
+}
+
+int Record(const Options& options) {
+    auto value = [&](const char* name) {
+        auto it = options.values.find(name);
+        return it == options.values.end() ? std::string() : it->second;
+    };
+    std::wstring root;
+    unsigned long long camera = 0;
+    unsigned long long minutes = 0;
+    std::tm start{};
+    std::string codec = value("codec").empty() ? "mpeg4" : value("codec");
+    if (!PrepareRoot(value("root"), root)) {
+        std::fprintf(stderr, "storvexctl: --root must name a folder that can be created\n");
+        return 2;
+    }
+    if (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0) {
+        std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
+        return 2;
+    }
+    if (!ParseNumber(value("minutes"), 24 * 60, minutes) || minutes == 0) {
+        std::fprintf(stderr, "storvexctl: --minutes must be 1 to 1440\n");
+        return 2;
+    }
+    std::string startText = value("start");
+    const char* end = strptime(startText.c_str(), "%Y-%m-%d %H:%M:%S", &start);
+    int64_t startSeconds = end != nullptr && *end == '\0' ? static_cast<int64_t>(timegm(&start)) : -1;
+    if (startSeconds < 0 || startSeconds > INT32_MAX - static_cast<int64_t>(minutes) * 60) {
+        std::fprintf(stderr, "storvexctl: --start must be \"YYYY-MM-DD HH:MM:SS\" (UTC) from 1970 to 2037\n");
+        return 2;
+    }
+    if (codec != "mpeg4" && codec != "h264") {
+        std::fprintf(stderr, "storvexctl: --codec must be mpeg4 or h264\n");
+        return 2;
+    }
+    FrameGenerator frames(codec, kWidth, kHeight, kFramesPerSecond, kKeyFrameEvery);
+    if (!frames.Ok()) {
+        std::fprintf(stderr, "storvexctl: %s\n", frames.Error().c_str());
+        return 1;
+    }
+
+    QST_InitQSTModule();
+    const wchar_t* roots[] = {root.c_str()};
+    QST_SetManagePath(roots, 1);
+    QSTCameraEntry entry{};
+    entry.cameraId = static_cast<uint32_t>(camera);
+    std::snprintf(entry.name, sizeof entry.name, "Camera %llu", camera);
+    StatusSink sink;
+    IRecord* recorder = QST_CreateIRecord(&entry, 1, &sink);
+    QSTStartParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.schedule[0] = options.audio ? QST_FLAG_AUDIO : 0;
+    param.rate = 512;
+    if (recorder == nullptr || !recorder->Start(&param)) {
+        std::fprintf(stderr, "storvexctl: the recorder cannot start\n");
+        QST_UninitQSTModule();
+        return 1;
+    }
+
+    std::string nativeRoot = WideToUtf8(root);
+    std::map<std::string, MinuteFile> files;
+    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    bool timedOut = false;
+    auto feed = [&](const std::vector<uint8_t>& packet, int64_t seconds, int32_t usec, uint32_t frameType) {
+        QSTInputData input{};
+        input.data = packet.data();
+        input.length = static_cast<uint32_t>(packet.size());
+        input.sec = static_cast<int32_t>(seconds);
+        input.usec = usec;
+        input.cameraId = entry.cameraId;
+        input.frameType = frameType;
+        // A full input queue refuses the packet: let the worker catch up and offer it again.
+        while (!recorder->InputData(&input)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                timedOut = true;
+                return;
+            }
+            PumpFor(5);
+        }
+    };
+
+    int64_t total = static_cast<int64_t>(minutes) * 60 * kFramesPerSecond;
+    int64_t index = 0;
+    std::vector<uint8_t> audio(8 + kAudioBytes, 0xD5);
+    audio[0] = 0x21;
+    auto emit = [&](const EncodedFrame& frame) {
+        int64_t seconds = startSeconds + index / kFramesPerSecond;
+        int32_t usec = static_cast<int32_t>(index % kFramesPerSecond) * (1000000 / kFramesPerSecond);
+        uint32_t stamp = static_cast<uint32_t>(index * 1000 / kFramesPerSecond);
+        // MPEG-4 as type 0x11 (no extension header); H.264 as type 0x60 with a one-byte one.
+        std::vector<uint8_t> packet = {codec == "h264" ? uint8_t(0x60) : uint8_t(0x11),
+                                       frame.key ? uint8_t(0) : uint8_t(1),
+                                       uint8_t(index >> 8),
+                                       uint8_t(index),
+                                       uint8_t(stamp),
+                                       uint8_t(stamp >> 8),
+                                       uint8_t(stamp >> 16),
+                                       uint8_t(stamp >> 24)};
+        if (codec == "h264") {
+            packet.push_back(1);
+        }
+        packet.insert(packet.end(), frame.data.begin(), frame.data.end());
+        MinuteFile& file = files[MinuteKey(seconds)];
+        file.expectedBytes += 12 + packet.size();
+        feed(packet, seconds, usec, codec == "h264" ? 2 : 1);
+        if (options.audio) {
+            audio[2] = uint8_t(index >> 8);
+            audio[3] = uint8_t(index);
+            file.expectedBytes += 12 + audio.size();
+            feed(audio, seconds, usec, 0);
+        }
+        ++index;
+    };
+    // Closed files of these minutes from an earlier run stay; only new ones count.
+    for (int64_t m = 0; m < static_cast<int64_t>(minutes) + 1; ++m) {
+        std::string key = MinuteKey(startSeconds + m * 60);
+        int64_t openSize = 0;
+        InspectMinute(nativeRoot, entry.cameraId, key, files[key].closedBefore, openSize);
+    }
+    for (int64_t i = 0; i < total && !timedOut; ++i) {
+        for (const EncodedFrame& frame : frames.Next()) {
+            emit(frame);
+        }
+    }
+    for (const EncodedFrame& frame : frames.Flush()) {
+        emit(frame);
+    }
+    for (auto it = files.begin(); it != files.end();) {
+        it = it->second.expectedBytes == 1200 ? files.erase(it) : std::next(it);
+    }
+
+    // Every minute but the last closes when the next one begins; the last closes on Stop, once
+    // the worker has written all of it.
+    auto settled = [&](bool stopped) {
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            std::set<std::string> closed;
+            int64_t openSize = -1;
+            InspectMinute(nativeRoot, entry.cameraId, it->first, closed, openSize);
+            bool last = std::next(it) == files.end();
+            if (last && !stopped) {
+                return openSize == static_cast<int64_t>(it->second.expectedBytes);
+            }
+            if (closed.size() <= it->second.closedBefore.size()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool stopped = false;
+    while (!timedOut && !sink.failed) {
+        if (settled(stopped)) {
+            if (stopped) {
+                break;
+            }
+            recorder->Stop();
+            stopped = true;
+            continue;
+        }
+        timedOut = std::chrono::steady_clock::now() > deadline;
+        PumpFor(10);
+    }
+    PumpFor(50);  // deliver any late status
+    bool ok = !timedOut && !sink.failed;
+    if (ok) {
+        for (const auto& [key, file] : files) {
+            std::set<std::string> closed;
+            int64_t openSize = -1;
+            InspectMinute(nativeRoot, entry.cameraId, key, closed, openSize);
+            for (const std::string& path : closed) {
+                if (file.closedBefore.count(path) == 0) {
+                    std::printf("%s\n", path.c_str());
+                }
+            }
+        }
+    } else if (timedOut) {
+        std::fprintf(stderr, "storvexctl: the minute files were not all closed in time\n");
+    }
+    QST_DelIRecord(recorder);
+    QST_UninitQSTModule();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage();
+    }
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        return Usage();
+    }
+    std::string command = argv[1];
+    if (command == "record") {
+        return Record(options);
+    }
+    return Usage();
+}
