@@ -182,6 +182,28 @@ TEST(Sync, CrossThreadSignalWakesAnInfiniteWait) {
     CloseHandle(event);
 }
 
+TEST(Sync, OneAutoResetSignalReleasesOneWaiter) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    auto waitOnce = [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), kBound); };
+    HANDLE threads[2] = {CreateThread(nullptr, 0, waitOnce, event, 0, nullptr),
+                         CreateThread(nullptr, 0, waitOnce, event, 0, nullptr)};
+    ASSERT_TRUE(SetEvent(event));
+    const DWORD first = WaitForMultipleObjects(2, threads, FALSE, kBound);
+    ASSERT_LT(first, WAIT_OBJECT_0 + 2);
+    HANDLE other = threads[1 - (first - WAIT_OBJECT_0)];
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(other, 20));
+    ASSERT_TRUE(SetEvent(event));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, threads, TRUE, kBound));
+    for (HANDLE thread : threads) {
+        DWORD code = 1;
+        GetExitCodeThread(thread, &code);
+        EXPECT_EQ(WAIT_OBJECT_0, code);
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event, 0));
+    CloseHandle(event);
+}
+
 TEST(Sync, CriticalSectionIsReentrantAndExcludesOthers) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
