@@ -37,6 +37,12 @@ WindowTable& Table() {
     return *table;
 }
 
+// Win32 lets a small integer (an atom) stand for a class name. Classes are looked up by name only
+// here, so such a value is refused instead of being read as a string.
+bool IsClassName(LPCWSTR name) {
+    return reinterpret_cast<uintptr_t>(name) >= 0x10000 && *name;
+}
+
 // Class names compare case-insensitively, without regard to the locale.
 std::wstring ClassKey(LPCWSTR name) {
     std::wstring key(name);
@@ -103,8 +109,7 @@ void DropThreadWindows(DWORD threadId) {
 }  // namespace zplat::detail
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass) {
-    if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName ||
-        !*windowClass->lpszClassName) {
+    if (!windowClass || !windowClass->lpfnWndProc || !IsClassName(windowClass->lpszClassName)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -123,7 +128,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    if (!className) {
+    if (!IsClassName(className)) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
@@ -143,7 +148,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HANDLE menu, HINSTANCE instance, LPVOID param) {
-    if (!className) {
+    if (!IsClassName(className)) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return nullptr;
     }
@@ -247,6 +252,9 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    if (className && !IsClassName(className)) {
+        return nullptr;
+    }
     std::wstring key = className ? ClassKey(className) : L"";
     std::lock_guard<std::mutex> guard(Table().lock);
     const Window* found = nullptr;

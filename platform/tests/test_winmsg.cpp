@@ -250,6 +250,12 @@ TEST_F(WinMsg, ClassesAreCaseInsensitiveAndKeptWhileWindowsExist) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
     DestroyWindow(w);
     EXPECT_TRUE(UnregisterClassW(L"ZelkTestOther", nullptr));
+
+    // An atom in place of a name is refused, never read as text.
+    const auto atom = reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(0xC001));
+    EXPECT_EQ(CreateWindowExW(0, atom, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_FALSE(UnregisterClassW(atom, nullptr));
+    EXPECT_EQ(FindWindowW(atom, nullptr), nullptr);
 }
 
 TEST_F(WinMsg, MessageOnlyWindowsAreNotFound) {
