@@ -1,5 +1,7 @@
 #include "serverconn/ServerConnHelper.h"
 
+#include <vector>
+
 #include "network/NetworkInterface.h"
 
 namespace ServerConn {
@@ -82,13 +84,15 @@ void CServerConnHelper::Discard(INetConnection* connection) {
 }
 
 void CServerConnHelper::DropUnconnected() {
-    for (auto it = m_byConnection.begin(); it != m_byConnection.end();) {
-        INetConnection* connection = it->first;
-        const bool keep = it->second.connected && it->second.ready;
-        ++it;
-        if (!keep) {
-            Discard(connection);
+    // Collected first: a disconnect may call back into the set and discard others.
+    std::vector<INetConnection*> drop;
+    for (const auto& [connection, attempt] : m_byConnection) {
+        if (!attempt.connected || !attempt.ready) {
+            drop.push_back(connection);
         }
+    }
+    for (INetConnection* connection : drop) {
+        Discard(connection);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A connection that records what the protocol code sends, for byte-level checks.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "network/NetworkInterface.h"
@@ -28,6 +29,9 @@ public:
         if (m_log != nullptr) {
             ++m_log->disconnects;
         }
+        if (onDisconnect) {
+            onDisconnect();
+        }
         lastReason = reason;
     }
     void SetSink(INetConnectionSink* s) override { sink = s; }
@@ -53,6 +57,7 @@ public:
     INetConnectionSink* sink = nullptr;
     int disconnects = 0;
     int lastReason = -1;
+    std::function<void()> onDisconnect;  // lets a test report back the way a transport may
 
 private:
     ConnLog* m_log = nullptr;

@@ -167,6 +167,29 @@ TEST_F(AttemptSet, RankTakenOverByALaterAttempt) {
     EXPECT_EQ(set.GetBest(), b);
 }
 
+TEST_F(AttemptSet, DisconnectCallbacksFindTheAttemptGone) {
+    CServerConnHelper set;
+    ConnLog* logs[3] = {NewLog(), NewLog(), NewLog()};
+    FakeConnection* conns[3];
+    for (int i = 0; i < 3; ++i) {
+        conns[i] = new FakeConnection(logs[i]);
+        set.Add(conns[i], i + 1, true);
+    }
+    set.OnConnectResult(conns[2], 0);
+    // Discarding rank 1 makes its transport report the close of rank 2 as well, and itself again.
+    conns[0]->onDisconnect = [&] {
+        EXPECT_FALSE(set.Contains(conns[0]));
+        set.OnClosed(conns[0], 3);
+        set.OnClosed(conns[1], 3);
+    };
+    set.DropUnconnected();
+    EXPECT_TRUE(logs[0]->released);
+    EXPECT_TRUE(logs[1]->released);
+    EXPECT_FALSE(logs[2]->released);
+    EXPECT_EQ(set.GetBest(), conns[2]);
+    conns[0]->onDisconnect = nullptr;  // parked until networking stops; the set goes first
+}
+
 class RecordingSink : public IServerTimerSink {
 public:
     void OnTimer(IServerTimer* timer, int32_t arg) override { fired.push_back({timer, arg, timeGetTime()}); }
