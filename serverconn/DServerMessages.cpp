@@ -87,8 +87,11 @@ void ReadCameraEntries(CGetBuffer& in, DServerCameraReply& reply, bool sixPorts,
 }  // namespace
 
 int SendDServerRequest112(INetConnection* connection, const DServerHeader& header) {
-    return SendMessage(connection, kDServerHeaderSize,
-                       [&](CPutBuffer& out) { WriteDServerHeader(out, header); });
+    return SendMessage(connection, kDServerHeaderSize, [&](CPutBuffer& out) {
+        DServerHeader sized = header;
+        sized.bodyLength = 0;
+        WriteDServerHeader(out, sized);
+    });
 }
 
 int SendDServerRequest99(INetConnection* connection, const DServerHeader& header) {
