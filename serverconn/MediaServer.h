@@ -2,7 +2,6 @@
 // The server tree's view of one media server or recorder: four facades behind IMediaServer, any
 // number of open logins under handles, and events fanned out to the sinks given at creation.
 #include <cstdint>
-#include <map>
 
 #include "serverconn/MSBodies.h"
 #include "serverconn/MSRecordBodies.h"

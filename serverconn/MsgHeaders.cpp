@@ -1,6 +1,5 @@
 #include "serverconn/MsgHeaders.h"
 
-#include <bit>
 
 namespace ServerConn {
 namespace {
