@@ -1,6 +1,5 @@
 #include "serverconn/MsgHeaders.h"
 
-
 namespace ServerConn {
 namespace {
 
