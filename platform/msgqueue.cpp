@@ -3,6 +3,7 @@
 // being set (a timerfd cancelled on set) and for the descriptors the stand-ins watch.
 #include "platform/internal/msgqueue.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
@@ -35,24 +36,33 @@ QueueTable& Queues() {
     return *table;
 }
 
-// Owns the thread's queue; its destructor runs when the thread ends.
-struct QueueHolder {
-    std::shared_ptr<ThreadQueue> queue;
-    ~QueueHolder() {
-        if (!queue) {
-            return;
-        }
-        DWORD tid = queue->ThreadId();
-        {
-            std::lock_guard<std::mutex> guard(Queues().lock);
-            Queues().queues.erase(tid);
-        }
-        DropThreadWindows(tid);
-        queue->Close();
-    }
-};
+// The calling thread's queue. A plain pointer, never destroyed as a C++ thread_local: other
+// modules' thread_local objects may still post, peek or destroy windows from their destructors.
+thread_local std::shared_ptr<ThreadQueue>* tlsQueue = nullptr;
 
-thread_local QueueHolder tlsQueue;
+// Runs when a thread ends, after every C++ thread_local destructor of that thread (glibc runs
+// thread-specific data destructors last). The main thread's queue simply lives until exit.
+void EndThreadQueue(void* value) {
+    auto* queue = static_cast<std::shared_ptr<ThreadQueue>*>(value);
+    DWORD tid = (*queue)->ThreadId();
+    {
+        std::lock_guard<std::mutex> guard(Queues().lock);
+        Queues().queues.erase(tid);
+    }
+    DropThreadWindows(tid);
+    (*queue)->Close();
+    tlsQueue = nullptr;
+    delete queue;
+}
+
+pthread_key_t QueueKey() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k{};
+        pthread_key_create(&k, EndThreadQueue);
+        return k;
+    }();
+    return key;
+}
 
 bool WindowPasses(HWND hwnd, HWND filter) {
     if (filter == nullptr) {
@@ -436,20 +446,22 @@ void ThreadQueue::UnwatchFd(int fd) {
 }
 
 std::shared_ptr<ThreadQueue> CurrentQueuePtr() {
-    if (!tlsQueue.queue) {
+    if (!tlsQueue) {
         DWORD tid = GetCurrentThreadId();
-        tlsQueue.queue = std::make_shared<ThreadQueue>(tid);
+        auto* queue = new std::shared_ptr<ThreadQueue>(std::make_shared<ThreadQueue>(tid));
+        pthread_setspecific(QueueKey(), queue);
+        tlsQueue = queue;
         std::lock_guard<std::mutex> guard(Queues().lock);
-        Queues().queues[tid] = tlsQueue.queue;
+        Queues().queues[tid] = *queue;
     }
-    return tlsQueue.queue;
+    return *tlsQueue;
 }
 
 ThreadQueue& CurrentQueue() {
-    if (!tlsQueue.queue) {
+    if (!tlsQueue) {
         CurrentQueuePtr();
     }
-    return *tlsQueue.queue;
+    return **tlsQueue;
 }
 
 std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId) {

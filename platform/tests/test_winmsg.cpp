@@ -336,6 +336,37 @@ TEST_F(WinMsg, PostFromAnotherThreadWakesABlockedGetMessage) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
+// A thread_local object that still uses its thread's queue from its destructor, as the network
+// library's per-thread block does when a thread ends.
+struct LateUser {
+    HWND hwnd = nullptr;
+    std::promise<BOOL>* destroyed = nullptr;
+    ~LateUser() {
+        if (destroyed) {
+            PostMessageW(hwnd, WM_APP, 0, 0);
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+            destroyed->set_value(DestroyWindow(hwnd));
+        }
+    }
+};
+thread_local LateUser lateUser;
+
+TEST_F(WinMsg, ThreadLocalDestructorsMayStillUseTheQueueWhenAThreadEnds) {
+    std::promise<BOOL> destroyed;
+    HWND hwnd = nullptr;
+    std::thread user([&] {
+        lateUser.destroyed = &destroyed;  // made before the queue, so destroyed after it would be
+        hwnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        lateUser.hwnd = hwnd;
+    });
+    user.join();
+    auto result = destroyed.get_future();
+    ASSERT_EQ(result.wait_for(kBound), std::future_status::ready);
+    EXPECT_TRUE(result.get());
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(WinMsg, NestedLoopInsideAProcedureDispatchesAndReturns) {
     HWND w = Create();
     std::vector<UINT> order;
