@@ -40,30 +40,33 @@ inline constexpr const wchar_t kLocalCamera[] = L"LocalCamera";
 
 // The single-value keys, by how they are read and written:
 // text keys with a plain read and write,
-#define ZELK_TEXT_SETTINGS(X)                                                                      \
-    X(LoginServer)                                                                                 \
-    X(LoginUser)                                                                                   \
-    X(LoginPass) X(ImageFTPServer) X(ImageFTPPath) X(ImageFTPUser) X(ImageFTPPass) X(SnapShotPath) \
-        X(DDNSURL) X(RecordPath) X(AutoRecordPath) X(AVIDestPath)
+#define ZELK_TEXT_SETTINGS(X)                                                                    \
+    X(LoginServer)                                                                               \
+    X(LoginUser)                                                                                 \
+    X(LoginPass)                                                                                 \
+    X(ImageFTPServer) X(ImageFTPPath) X(ImageFTPUser) X(ImageFTPPass) X(SnapShotPath) X(DDNSURL) \
+        X(RecordPath) X(AutoRecordPath) X(AVIDestPath)
 // text keys whose read fills an output and always succeeds,
 #define ZELK_SOUND_SETTINGS(X) \
     X(AlarmAudioCamera) X(AlarmAudioLinestate) X(AlarmAudioNVRanalyze) X(AlarmAudioNVRhardware)
 // integer and flag keys with a plain read and write,
-#define ZELK_INT_SETTINGS(X)                                                                               \
-    X(LoginPort)                                                                                           \
-    X(LoginSavePass)                                                                                       \
-    X(LoginReplace) X(ImageFTPPort) X(ImageFTPSavePass) X(ImageUpdateShowCameraValid) X(Conn80Port)        \
-        X(BufferType) X(SnapShotType) X(RecordReserveDay) X(RecordPolicy) X(RecordAudio) X(AutoRecordTime) \
-            X(AVIStandard) X(ShowOnlineCamera) X(ShowValidCamera) X(AutoPageTime) X(DirectShowMode)        \
-                X(VideoPTZCtl) X(RTLayout) X(PBDownRecordType) X(HideControl) X(Maximize) X(FullScreen)    \
-                    X(PresetLayoutEnable) X(Lock) X(SaveCameraPass) X(SessionMode) X(AlarmMotion)          \
+#define ZELK_INT_SETTINGS(X)                                                                                \
+    X(LoginPort)                                                                                            \
+    X(LoginSavePass)                                                                                        \
+    X(LoginReplace)                                                                                         \
+    X(ImageFTPPort) X(ImageFTPSavePass) X(ImageUpdateShowCameraValid) X(Conn80Port) X(BufferType)           \
+        X(SnapShotType) X(RecordReserveDay) X(RecordPolicy) X(RecordAudio) X(AutoRecordTime) X(AVIStandard) \
+            X(ShowOnlineCamera) X(ShowValidCamera) X(AutoPageTime) X(DirectShowMode) X(VideoPTZCtl)         \
+                X(RTLayout) X(PBDownRecordType) X(HideControl) X(Maximize) X(FullScreen)                    \
+                    X(PresetLayoutEnable) X(Lock) X(SaveCameraPass) X(SessionMode) X(AlarmMotion)           \
                         X(AlarmPlat) X(AlarmPlatPort) X(AlarmPop) X(AlarmAudio)
 // integer keys whose read answers a fixed value (name, value stored by the read; 0: no value),
-#define ZELK_FIXED_SETTINGS(X)                                                                          \
-    X(ConnectType, 0)                                                                                   \
-    X(DirectShow, 1)                                                                                    \
-    X(DigitalZoom, 1) X(PBLayout, 1) X(PBLocalLayout, 1) X(PlayMode, 1) X(PBSource, 2) X(PBPlayType, 1) \
-        X(PBLocalPlayType, 1) X(PBDownPlayType, 1)
+#define ZELK_FIXED_SETTINGS(X)                                                                              \
+    X(ConnectType, 0)                                                                                       \
+    X(DirectShow, 1)                                                                                        \
+    X(DigitalZoom, 1)                                                                                       \
+    X(PBLayout, 1) X(PBLocalLayout, 1) X(PlayMode, 1) X(PBSource, 2) X(PBPlayType, 1) X(PBLocalPlayType, 1) \
+        X(PBDownPlayType, 1)
 // and integer pairs read and written together (pair name, first key, second key).
 #define ZELK_PAIR_SETTINGS(X)                   \
     X(PlanShutDown, PlanShutDown, ShutDownTime) \
