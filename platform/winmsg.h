@@ -4,7 +4,8 @@
 // Each thread gets its own queue the first time it uses one of these calls (as on Windows, where
 // PeekMessage creates it). A window belongs to the thread that created it: its messages are
 // retrieved and dispatched there only. Window handles are never reused, so a stale handle is
-// recognised (IsWindow gives FALSE, PostMessageW fails) instead of reaching a newer window.
+// recognised (IsWindow gives FALSE, PostMessageW fails) instead of reaching a newer window. When a
+// thread ends, its windows go with its queue (no WM_DESTROY: nothing can run on it any more).
 //
 // Retrieval order, as on Windows: posted messages first in, first out; then WM_QUIT from
 // PostQuitMessage; then one WM_TIMER of a due window timer, generated only when nothing else is
@@ -55,7 +56,8 @@ struct CREATESTRUCTW {
 // ERROR_NOT_ENOUGH_QUOTA so that a runaway producer cannot exhaust memory.
 #define ZPLAT_POSTED_MESSAGE_LIMIT 10000
 
-// Classes are process-wide and looked up by name, case-insensitively. RegisterClassW fails with
+// Classes are process-wide and looked up by name, case-insensitively (a class atom in place of a
+// name is refused). RegisterClassW fails with
 // ERROR_CLASS_ALREADY_EXISTS for a taken name; UnregisterClassW with ERROR_CLASS_HAS_WINDOWS while
 // windows of the class exist.
 ZPLAT_API ATOM RegisterClassW(const WNDCLASSW* windowClass);
