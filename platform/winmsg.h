@@ -57,9 +57,8 @@ struct CREATESTRUCTW {
 #define ZPLAT_POSTED_MESSAGE_LIMIT 10000
 
 // Classes are process-wide and looked up by name, case-insensitively (a class atom in place of a
-// name is refused). RegisterClassW fails with
-// ERROR_CLASS_ALREADY_EXISTS for a taken name; UnregisterClassW with ERROR_CLASS_HAS_WINDOWS while
-// windows of the class exist.
+// name is refused). RegisterClassW fails with ERROR_CLASS_ALREADY_EXISTS for a taken name;
+// UnregisterClassW with ERROR_CLASS_HAS_WINDOWS while windows of the class exist.
 ZPLAT_API ATOM RegisterClassW(const WNDCLASSW* windowClass);
 ZPLAT_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 
