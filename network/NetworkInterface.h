@@ -63,7 +63,7 @@ enum NetReason {
     NET_REASON_OVERFLOW = 16,
 };
 
-class INetConnectionSink {
+class ZNET_API INetConnectionSink {
 public:
     virtual void OnConnect(int result, INetConnection* con) = 0;
     virtual void OnDisconnect(int reason, INetConnection* con) = 0;
@@ -73,7 +73,7 @@ public:
     virtual ~INetConnectionSink() = default;
 };
 
-class INetConnection {
+class ZNET_API INetConnection {
 public:
     // Starts a connect; the outcome arrives in INetConnectionSink::OnConnect.
     virtual int Connect(uint32_t ip, uint16_t port, int connectType, intptr_t extra) = 0;
@@ -92,20 +92,20 @@ public:
     virtual ~INetConnection() = default;
 };
 
-class INetConnectionBase : public INetConnection {
+class ZNET_API INetConnectionBase : public INetConnection {
 public:
     // Forget the sink: no callback afterwards.
     virtual void ResetSink() = 0;
 };
 
-class INetAcceptorSink {
+class ZNET_API INetAcceptorSink {
 public:
     // The new connection has no sink: set one before returning, or release it.
     virtual int OnAccept(INetConnection* con, INetAcceptor* acceptor) = 0;
     virtual ~INetAcceptorSink() = default;
 };
 
-class INetAcceptor {
+class ZNET_API INetAcceptor {
 public:
     virtual int Open(uint16_t port, uint32_t ip) = 0;  // the port now listening, or -1
     virtual int Close() = 0;
@@ -113,18 +113,18 @@ public:
     virtual ~INetAcceptor() = default;
 };
 
-class INetAcceptorBase : public INetAcceptor {
+class ZNET_API INetAcceptorBase : public INetAcceptor {
 public:
     virtual void ResetSink() = 0;
 };
 
-class INetTimerSink {
+class ZNET_API INetTimerSink {
 public:
     virtual void OnTimer(int arg, INetTimer* timer) = 0;
     virtual ~INetTimerSink() = default;
 };
 
-class INetTimer {
+class ZNET_API INetTimer {
 public:
     // Fires every interval until cancelled or scheduled again.
     virtual int Schedule(uint32_t intervalMs, int arg) = 0;
@@ -132,7 +132,7 @@ public:
     virtual ~INetTimer() = default;
 };
 
-class INetTimerBase : public INetTimer {
+class ZNET_API INetTimerBase : public INetTimer {
 public:
     virtual void ResetSink() = 0;
 };

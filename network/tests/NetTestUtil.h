@@ -70,8 +70,12 @@ public:
             ::close(m_Listen);
         }
     }
-    uint16_t Listen() {
+    // A small receive buffer makes the sender's queue fill up quickly.
+    uint16_t Listen(int receiveBuffer = 0) {
         m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (receiveBuffer) {
+            ::setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(kLoopback);

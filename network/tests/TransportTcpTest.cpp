@@ -1,0 +1,182 @@
+// The TCP transport and its connector on loopback: send queue, options and close rules.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "network/ConnectorSelect.h"
+#include "network/DataBlk.h"
+#include "network/NetworkInterface.h"
+#include "network/Reactor.h"
+#include "network/TransportTcp.h"
+#include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct ConnectSink : IAcceptorConnectorSink {
+    int OnConnectIndication(int reason, ITransport* t) override {
+        reasons.push_back(reason);
+        transport = t;
+        return 0;
+    }
+    std::vector<int> reasons;
+    ITransport* transport = nullptr;
+};
+
+struct TransportSink : ITransportSink {
+    void OnDisconnect(int reason) override { disconnects.push_back(reason); }
+    void OnReceive(CDataBlk& blk) override {
+        received.append(reinterpret_cast<char*>(blk.GetData()), blk.GetLength());
+    }
+    void OnSend() override { ++sends; }
+    std::vector<int> disconnects;
+    std::string received;
+    int sends = 0;
+};
+
+CDataBlk* Block(size_t n, char fill) {
+    CDataBlk* blk = new CDataBlk(uint32_t(n), 0);
+    std::memset(blk->GetData(), fill, n);
+    blk->Append(uint32_t(n));
+    return blk;
+}
+
+class TransportTcpTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(NetworkInit(), 0); }
+    void TearDown() override {
+        delete connector;
+        NetworkFini();
+    }
+
+    // stepMs of virtual time pass per round; the send queue is flushed every 100 ms.
+    bool Run(const std::function<bool()>& done, uint32_t stepMs = 12) {
+        return nettest::PumpUntil(done, 5000, [this, stepMs] { clock.Advance(stepMs); });
+    }
+    // A transport connected to a plain peer, opened with sink.
+    ITransport* Connect(nettest::RawPeer& peer, TransportSink& sink, int receiveBuffer = 0) {
+        const uint16_t port = peer.Listen(receiveBuffer);
+        connector = new CConnectorSelect(CReactor::GetInstance(), &connectSink);
+        EXPECT_EQ(connector->Connect(CInetAddr("127.0.0.1", port), 2, 30000, nullptr), 0);
+        EXPECT_TRUE(Run([&] { return !connectSink.reasons.empty() && peer.TryAccept(); }));
+        EXPECT_EQ(connectSink.reasons, std::vector<int>{0});
+        ITransport* t = connectSink.transport;
+        EXPECT_EQ(t->Open(nullptr), -1);
+        EXPECT_EQ(t->Open(&sink), 0);
+        EXPECT_EQ(t->Open(&sink), -1);
+        return t;
+    }
+
+    zplat::VirtualClock clock{1000};
+    ConnectSink connectSink;
+    CConnectorSelect* connector = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TransportTcpTest, FullQueueRefusesUntilAFlushFreesABuffer) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink, 4096);
+    constexpr size_t kBlock = 8192;
+    int sentBlocks = 0;
+    int queuedWhole = 0;
+    for (int i = 0; i < 400; ++i) {
+        CDataBlk* blk = Block(kBlock, 'q');
+        int pendingBefore = 0;
+        t->IoControl(TRANSPORT_GET_SEND_QUEUED, &pendingBefore);
+        const int n = t->SendData(*blk);
+        blk->Release();
+        if (n == -1) {
+            break;
+        }
+        ++sentBlocks;
+        queuedWhole += pendingBefore > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(queuedWhole, CTransportTcp::kPendingBuffers - 1);  // the first pending one was a partial send
+    int queued = 0;
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued), 0);
+    EXPECT_GT(queued, 0);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Run(
+        [&] {
+            peer.Read(got);
+            return sink.sends == 1;
+        },
+        CTransportTcp::kRetryMs));
+    EXPECT_EQ(got.size(), size_t(sentBlocks) * kBlock);  // nothing lost, nothing twice
+    t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
+    EXPECT_EQ(queued, 0);
+    CDataBlk* more = Block(10, 'm');
+    EXPECT_EQ(t->SendData(*more), 10);
+    more->Release();
+    t->Disconnect(0);
+}
+
+TEST_F(TransportTcpTest, OptionsAndPeerClose) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink);
+    int value = 0;
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_TYPE, &value), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_PEER_ALIVE, &value), 0);
+    EXPECT_EQ(value, 1);
+    CInetAddr local;
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_LOCAL_ADDR, &local), 0);
+    EXPECT_EQ(local.GetIP(), nettest::kLoopback);
+    CInetAddr* remote = nullptr;
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_PEER_ADDR, &remote), 0);
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->GetIP(), nettest::kLoopback);
+    EXPECT_EQ(t->IoControl(TRANSPORT_SET_KEEPALIVE, &value), 0);
+    EXPECT_EQ(t->IoControl(0x99999, &value), -1);
+
+    peer.Write("abc", 3);
+    ASSERT_TRUE(Run([&] { return sink.received == "abc"; }));
+    peer.Close();
+    ASSERT_TRUE(Run([&] { return !sink.disconnects.empty(); }));
+    nettest::PumpUntil([] { return false; }, 30, [this] { clock.Advance(12); });
+    EXPECT_EQ(sink.disconnects, std::vector<int>{5});
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_PEER_ALIVE, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_LOCAL_ADDR, &local), -1);
+    t->Disconnect(0);  // deleted at the next timer check
+}
+
+TEST_F(TransportTcpTest, DisconnectShutsDownTheSendingSideFirst) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink);
+    CDataBlk* blk = Block(5, 'd');
+    EXPECT_EQ(t->SendData(*blk), 5);
+    blk->Release();
+    t->Disconnect(0);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Run([&] { return !peer.Read(got); }));  // orderly end after the data
+    EXPECT_EQ(got.size(), 5u);
+    EXPECT_TRUE(sink.disconnects.empty());  // no callback after Disconnect
+}
+
+TEST(ZelkNetworkLibrary, ExportsOnlyItsApi) {
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    std::string dir(exe);
+    dir.resize(dir.rfind('/') + 1);
+    void* lib = dlopen((dir + "libZelkNetwork.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char* name :
+         {"NetworkInit", "NetworkFini", "NetworkRunEventLoop", "NetworkDestroyConnection",
+          "NetworkDestroyAcceptor", "NetworkDestroyTimer", "CreateNetTimer", "CreateTcpCon",
+          "CreateRawTcpCon", "CreateRawTcpAcceptor", "CreateTcpAcceptor"}) {
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    }
+    EXPECT_EQ(dlsym(lib, "_ZN8CDataBlk7ReleaseEv"), nullptr);
+    EXPECT_EQ(dlsym(lib, "_ZN12CTcpTransCon9OnReceiveER8CDataBlk"), nullptr);
+    dlclose(lib);
+}
