@@ -1,5 +1,5 @@
-// The QST_ functions: module start and stop, the recorder's create and delete functions and the
-// settings that apply to the whole library.
+// The QST_ functions: module start and stop, the create and delete functions of the recorder and
+// the searcher, and the settings that apply to the whole library.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -8,6 +8,7 @@
 #include "storage/comanager.h"
 #include "storage/diskmanager.h"
 #include "storage/recorder.h"
+#include "storage/search.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
 
@@ -78,6 +79,25 @@ bool QST_DelIRecord(IRecord* recorder) {
         return false;
     }
     manager->RemoveTask(static_cast<CRecord*>(recorder)->GetId());
+    return true;
+}
+
+ISearch* QST_CreateISearch(ISearchSink* sink) {
+    CComManager* manager = CComManager::Existing();
+    if (sink == nullptr || manager == nullptr) {
+        return nullptr;
+    }
+    auto* searcher = new CSearch(sink);
+    manager->AddTask(kTaskSearch, searcher, new CSearchProc());
+    return searcher;
+}
+
+bool QST_DelISearch(ISearch* searcher) {
+    CComManager* manager = CComManager::Existing();
+    if (searcher == nullptr || manager == nullptr) {
+        return false;
+    }
+    manager->RemoveTask(static_cast<CSearch*>(searcher)->GetId());
     return true;
 }
 

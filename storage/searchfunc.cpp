@@ -236,6 +236,41 @@ bool CSearchFunc::IsValidDay(int64_t day) {
     return century >= 1 && century <= 10 && day % 100 <= 31 && (day / 100) % 100 <= 12;
 }
 
+bool CSearchFunc::HasCamera(const std::wstring& root, uint32_t camera) const {
+    return IsAccessible(CameraFolderPath(root, camera));
+}
+
+bool CSearchFunc::HasDay(const std::wstring& root, uint32_t camera, int64_t day) const {
+    return IsAccessible(DayFolderPath(root, camera, day));
+}
+
+bool CSearchFunc::HasHour(const std::wstring& root, uint32_t camera, int64_t hour) const {
+    return IsAccessible(HourFolderPath(root, camera, hour));
+}
+
+std::set<uint32_t> CSearchFunc::ListCameras(const std::wstring& root) const {
+    std::set<uint32_t> ids;
+    for (uint32_t id : ListCameraFolders(root)) {
+        if (HoldsRecordFile(CameraFolderPath(root, id))) {
+            ids.insert(id);
+        }
+    }
+    return ids;
+}
+
+std::set<int64_t> CSearchFunc::ListRecordedFolders(const std::wstring& root, uint32_t camera, int64_t day,
+                                                   int kind) const {
+    std::set<int64_t> keys;
+    for (int64_t key : ListFolders(root, camera, day, kind)) {
+        std::wstring folder =
+            kind == kDayFolder ? DayFolderPath(root, camera, key) : HourFolderPath(root, camera, key);
+        if (HoldsRecordFile(folder)) {
+            keys.insert(key);
+        }
+    }
+    return keys;
+}
+
 std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) const {
     std::set<uint32_t> ids;
     std::wstring base = root;

@@ -45,7 +45,15 @@ public:
     static bool IsLocalRoot(const std::wstring& path);
     static bool IsValidDay(int64_t day);
 
+    bool HasCamera(const std::wstring& root, uint32_t camera) const;
+    bool HasDay(const std::wstring& root, uint32_t camera, int64_t day) const;
+    bool HasHour(const std::wstring& root, uint32_t camera, int64_t hour) const;
+    // Camera folders below the root that hold a record file at any depth.
+    std::set<uint32_t> ListCameras(const std::wstring& root) const;
     std::set<uint32_t> ListCameraFolders(const std::wstring& root) const;
+    // ListFolders restricted to folders that hold a record file.
+    std::set<int64_t> ListRecordedFolders(const std::wstring& root, uint32_t camera, int64_t day,
+                                          int kind) const;
     // Day folders of the camera (kind 2) or hour folders of the day (kind 3).
     std::set<int64_t> ListFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind) const;
     bool ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,

@@ -111,12 +111,47 @@ public:
     virtual bool StartEx(const QSTRecordParam* param) = 0;
 };
 
+class ISearch;
+
+// Results of a search, valid during the call only; numbers little-endian.
+//   camera: u32 n, then n x (u32 id, 40 bytes name)     day: u32 camera, u32 n, n x u32 day key
+//   hour: u32 camera, 24 bytes      minute: u32 camera, 60 bytes      size: u32 camera, u32 size
+//   time: u32 n, then n x (u32 camera, i64 first, i64 last)
+// An hour or minute byte is 0 (nothing), 1 (recorded) or event mask x 2 + 1.
+class ISearchSink {
+public:
+    virtual void OnSearchCamera(ISearch* searcher, const uint8_t* result) = 0;
+    virtual void OnSearchDay(ISearch* searcher, const uint8_t* result) = 0;
+    virtual void OnSearchHour(ISearch* searcher, uint32_t day, const uint8_t* result) = 0;
+    virtual void OnSearchMinu(ISearch* searcher, uint32_t day, int32_t hour, const uint8_t* result) = 0;
+    virtual void OnSearchSize(ISearch* searcher, uint32_t day, const uint8_t* result) = 0;
+    virtual void OnSearchTime(ISearch* searcher, const uint8_t* result) = 0;
+    virtual void OnSearchError(ISearch* searcher, const QSTErrorInfo* status) = 0;
+
+protected:
+    ~ISearchSink() = default;
+};
+
+class ISearch {
+public:
+    virtual bool SetSearchPath(const wchar_t* const* roots, int32_t count) = 0;
+    virtual bool SearchCamera() = 0;
+    virtual bool SearchDay(uint32_t camera) = 0;
+    virtual bool SearchHour(uint32_t camera, uint32_t day, int32_t selector) = 0;
+    virtual bool SearchMinu(uint32_t camera, uint32_t day, int32_t hour, int32_t selector) = 0;
+    virtual bool SearchSize(uint32_t camera, uint32_t day) = 0;
+    virtual bool SearchTime(const uint32_t* cameras, int32_t count) = 0;
+    virtual ~ISearch() = default;
+};
+
 extern "C" {
 ZSTOR_API bool QST_InitQSTModule();
 ZSTOR_API bool QST_UninitQSTModule();
 ZSTOR_API IRecord* QST_CreateIRecord(const QSTCameraEntry* entries, int32_t count, IRecordSink* sink);
 ZSTOR_API IRecordEx* QST_CreateIRecordEx(const QSTCameraEntry* entries, int32_t count, IRecordSink* sink);
 ZSTOR_API bool QST_DelIRecord(IRecord* recorder);
+ZSTOR_API ISearch* QST_CreateISearch(ISearchSink* sink);
+ZSTOR_API bool QST_DelISearch(ISearch* searcher);
 ZSTOR_API void QST_SetManagePath(const wchar_t* const* roots, int32_t count);
 ZSTOR_API void QST_SetAsynTime(int32_t preSeconds, int32_t postSeconds);
 ZSTOR_API void QST_SetReserveSize(int32_t megabytes);

@@ -21,6 +21,13 @@ enum TaskType : int32_t {
 
 // Message codes of this library's tasks.
 enum MessageCode : int32_t {
+    kMsgSearchPath = 9,
+    kMsgSearchCamera = 10,
+    kMsgSearchDay = 11,
+    kMsgSearchHour = 12,
+    kMsgSearchMinu = 13,
+    kMsgSearchSize = 14,
+    kMsgSearchTime = 15,
     kMsgKeepHours = 16,
     kMsgCycleRecord = 17,
     kMsgCameraList = 18,

@@ -321,6 +321,117 @@ int Record(const Options& options) {
     return ok ? 0 : 1;
 }
 
+// Collects one answer of the searcher at a time.
+struct SearchSink : ISearchSink {
+    void OnSearchCamera(ISearch*, const uint8_t* result) override { Keep(result, 4, 44); }
+    void OnSearchDay(ISearch*, const uint8_t* result) override { Keep(result + 4, 4, 4); }
+    void OnSearchHour(ISearch*, uint32_t, const uint8_t* result) override { Keep(result + 4, 0, 24); }
+    void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* result) override {
+        Keep(result + 4, 0, 60);
+    }
+    void OnSearchSize(ISearch*, uint32_t, const uint8_t*) override { answered = true; }
+    void OnSearchTime(ISearch*, const uint8_t*) override { answered = true; }
+    void OnSearchError(ISearch*, const QSTErrorInfo* status) override {
+        std::fprintf(stderr, "storvexctl: search error %d\n", status->code);
+        answered = failed = true;
+    }
+    // A counted list (count first, then `entry`-byte entries) or a fixed block of `entry` bytes.
+    void Keep(const uint8_t* result, size_t countBytes, size_t entry) {
+        size_t count = 1;
+        if (countBytes != 0) {
+            count =
+                static_cast<size_t>(result[0] | result[1] << 8 | result[2] << 16 | uint32_t(result[3]) << 24);
+        }
+        bytes.assign(result + countBytes, result + countBytes + count * entry);
+        answered = true;
+    }
+    bool Wait(bool posted) {
+        auto deadline = std::chrono::steady_clock::now() + kTimeout;
+        while (posted && !answered && std::chrono::steady_clock::now() < deadline) {
+            PumpFor(10);
+        }
+        bool ok = posted && answered && !failed;
+        answered = false;
+        return ok;
+    }
+    std::vector<uint8_t> bytes;
+    bool answered = false;
+    bool failed = false;
+};
+
+uint32_t LittleEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Prints one line per camera (no --camera), day (no --day), or hour and minute of the day.
+int Search(const Options& options) {
+    auto value = [&](const char* name) {
+        auto it = options.values.find(name);
+        return it == options.values.end() ? std::string() : it->second;
+    };
+    std::wstring root;
+    unsigned long long camera = 0;
+    unsigned long long day = 0;
+    std::error_code ec;
+    if (value("root").empty() || !std::filesystem::is_directory(value("root"), ec) ||
+        !PrepareRoot(value("root"), root)) {
+        std::fprintf(stderr, "storvexctl: --root must name an existing folder\n");
+        return 2;
+    }
+    if (!value("camera").empty() && (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0)) {
+        std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
+        return 2;
+    }
+    if (!value("day").empty() &&
+        (camera == 0 || !ParseNumber(value("day"), 99999999, day) || day < 10000000)) {
+        std::fprintf(stderr, "storvexctl: --day must be YYYYMMDD and needs --camera\n");
+        return 2;
+    }
+
+    QST_InitQSTModule();
+    SearchSink sink;
+    ISearch* searcher = QST_CreateISearch(&sink);
+    const wchar_t* roots[] = {root.c_str()};
+    bool ok = searcher != nullptr && searcher->SetSearchPath(roots, 1);
+    if (ok && camera == 0) {
+        ok = sink.Wait(searcher->SearchCamera());
+        for (size_t at = 0; ok && at + 44 <= sink.bytes.size(); at += 44) {
+            std::string name(reinterpret_cast<const char*>(&sink.bytes[at + 4]), 40);
+            name.resize(std::strlen(name.c_str()));
+            std::printf("camera %08x %s\n", LittleEndian32(&sink.bytes[at]), name.c_str());
+        }
+    } else if (ok && day == 0) {
+        ok = sink.Wait(searcher->SearchDay(static_cast<uint32_t>(camera)));
+        for (size_t at = 0; ok && at + 4 <= sink.bytes.size(); at += 4) {
+            std::printf("day %u\n", LittleEndian32(&sink.bytes[at]));
+        }
+    } else if (ok) {
+        ok = sink.Wait(searcher->SearchHour(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), 0));
+        std::vector<uint8_t> hours = sink.bytes;
+        for (int hour = 0; ok && hour < 24 && hour < static_cast<int>(hours.size()); ++hour) {
+            if ((hours[hour] & 1) == 0) {
+                continue;
+            }
+            std::printf("hour %llu%02d mask %02x\n", day, hour, hours[hour] >> 1);
+            ok = sink.Wait(
+                searcher->SearchMinu(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), hour, 0));
+            for (int minute = 0; ok && minute < 60 && minute < static_cast<int>(sink.bytes.size());
+                 ++minute) {
+                if ((sink.bytes[minute] & 1) != 0) {
+                    std::printf("minute %llu%02d%02d mask %02x\n", day, hour, minute,
+                                sink.bytes[minute] >> 1);
+                }
+            }
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "storvexctl: the search did not answer\n");
+    }
+    QST_DelISearch(searcher);
+    QST_UninitQSTModule();
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +445,9 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "record") {
         return Record(options);
+    }
+    if (command == "search") {
+        return Search(options);
     }
     return Usage();
 }
