@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint32_t kReaperRetryMs = 12;
+
 int ConnectionCounter(int kind) {
     switch (kind) {
         case NET_CON_RAW_UDP:
@@ -89,6 +91,12 @@ T* Counted(T* object, int counter) {
 }  // namespace
 
 int CParkedReaper::OnTimeout(const CTimeValue&, void*) {
+    // Inside a message loop that a callback runs, that callback's object is still on the stack
+    // below us: wait for the outermost dispatch.
+    if (m_Block.reactor && m_Block.reactor->GetDispatchDepth() > 1) {
+        m_Block.reactor->ScheduleTimer(this, nullptr, CTimeValue::FromMilliseconds(kReaperRetryMs), 1);
+        return 0;
+    }
     DeleteParked(m_Block);
     return 0;
 }

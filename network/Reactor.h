@@ -21,6 +21,9 @@ public:
     virtual int StopEventLoop() = 0;
     virtual CTimerQueueOrderedList* GetTimerQueue() = 0;
     virtual ~IReactorImpl() = default;
+    // How many of this reactor's messages are being handled on the stack: above 1 inside a
+    // message loop that a callback runs.
+    virtual int GetDispatchDepth() const = 0;
 };
 
 class CReactor {
@@ -40,6 +43,7 @@ public:
     int RunEventLoop();
     int StopEventLoop();
     CTimerQueueOrderedList* GetTimerQueue();
+    int GetDispatchDepth() const { return m_pImplementation ? m_pImplementation->GetDispatchDepth() : 0; }
     bool HasImplementation() const { return m_pImplementation != nullptr; }
 
     // The calling thread's reactor (null before NetworkInit).

@@ -281,7 +281,10 @@ LRESULT CALLBACK CReactorWin32AsyncSelect::WindowProc(HWND hwnd, UINT msg, WPARA
     if (!reactor || (msg != WM_TIMER && msg < WM_REACTOR_TICK)) {
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
-    return reactor->OnMessage(msg, wParam, lParam);
+    ++reactor->m_nDispatchDepth;
+    const LRESULT result = reactor->OnMessage(msg, wParam, lParam);
+    --reactor->m_nDispatchDepth;
+    return result;
 }
 
 LRESULT CReactorWin32AsyncSelect::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -25,6 +25,7 @@ public:
     int RunEventLoop() override;
     int StopEventLoop() override;
     CTimerQueueOrderedList* GetTimerQueue() override { return m_pTimerQueue; }
+    int GetDispatchDepth() const override { return m_nDispatchDepth; }
 
     // The name of the notification window class of this module.
     static const wchar_t* ClassName();
@@ -49,4 +50,5 @@ private:
     CTimerQueueOrderedList* m_pTimerQueue = nullptr;
     UINT_PTR m_nTimerId = 0;
     bool m_bStop = true;
+    int m_nDispatchDepth = 0;
 };

@@ -347,6 +347,29 @@ TEST_F(NetTcpConTest, DestroyingConnectionsInsideTheirOwnCallbackIsClean) {
     NetworkDestroyAcceptor(acceptor);
 }
 
+TEST_F(NetTcpConTest, ReleasingInsideACallbackThatRunsAMessageLoop) {
+    ConSink client, server;
+    AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    uint16_t port = 0;
+    ConnectPair(client, apt, acceptor, port);
+    int nestedRounds = 0;
+    client.onReceive = [&](INetConnection* self) {
+        NetworkDestroyConnection(self);
+        // A modal loop inside the callback: timers keep firing, but the object below on the stack
+        // must survive until the callback returns.
+        nettest::PumpUntil([&] { return ++nestedRounds >= 20; }, 1000, [this] { clock.Advance(kTickMs); });
+    };
+    apt.accepted[0]->SendData(reinterpret_cast<const uint8_t*>("one"), 3);
+    apt.accepted[0]->SendData(reinterpret_cast<const uint8_t*>("two"), 3);
+    ASSERT_TRUE(Run([&] { return !server.disconnects.empty(); }));
+    EXPECT_EQ(client.data_, std::vector<std::string>{"one"});
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+    Run([] { return false; }, 50);
+    EXPECT_EQ(Live(kCounterTcpCon), 0);
+}
+
 TEST_F(NetTcpConTest, TimerReschedulesAndNestedInitKeepsNetworking) {
     TimerSink ts;
     INetTimer* timer = CreateNetTimer(&ts);
