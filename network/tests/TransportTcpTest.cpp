@@ -12,6 +12,7 @@
 #include "network/DataBlk.h"
 #include "network/NetworkInterface.h"
 #include "network/Reactor.h"
+#include "network/TransConTcp.h"
 #include "network/TransportTcp.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -179,4 +180,22 @@ TEST(ZelkNetworkLibrary, ExportsOnlyItsApi) {
     EXPECT_EQ(dlsym(lib, "_ZN8CDataBlk7ReleaseEv"), nullptr);
     EXPECT_EQ(dlsym(lib, "_ZN12CTcpTransCon9OnReceiveER8CDataBlk"), nullptr);
     dlclose(lib);
+}
+
+TEST_F(TransportTcpTest, ListenWithTryFlagTakesTheNextFreePort) {
+    struct NoAccept : ITransConAcceptorSink {
+        int OnAccept(ITransCon* con) override {
+            delete con;
+            return 0;
+        }
+    } sink;
+    nettest::RawPeer busy;
+    const uint16_t port = busy.Listen();
+    CTransConTcpAcceptor plain(&sink, 2), trying(&sink, 2);
+    EXPECT_EQ(plain.Listen("127.0.0.1", port, 0), -1);
+    EXPECT_EQ(plain.Listen("127.0.0.1", 0, 1), -1);
+    const int opened = trying.Listen("127.0.0.1", port, 1);
+    EXPECT_GT(opened, int(port));
+    EXPECT_LE(opened, int(port) + 4);
+    EXPECT_EQ(trying.StopListen(0), 0);
 }
