@@ -32,7 +32,6 @@ public:
 
 private:
     CACodecG723();
-    int CodeBits() const { return m_variant + 2; }
     bool LinearSide() const { return m_bitsPerSample == 16; }
 
     G726State m_coder;

@@ -1,6 +1,7 @@
 #pragma once
 // A scratch folder per test, removed afterwards, and small file helpers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
