@@ -1,8 +1,6 @@
 #include "platform/inifile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/internal/replacefile.h"
 #include "platform/lasterror.h"
 
 namespace {
@@ -258,27 +257,7 @@ bool Save(const std::string& path, const IniFile& file) {
             bytes = WideToAnsiText(text);
             break;
     }
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file.mode);
-    if (fd < 0) {
-        return false;
-    }
-    ::fchmod(fd, file.mode);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return zplat::ReplaceFileContent(path, bytes, file.mode);
 }
 
 }  // namespace

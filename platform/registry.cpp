@@ -1,8 +1,6 @@
 #include "platform/registry.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include <tinyxml.h>
 
 #include "platform/codepage.h"
+#include "platform/internal/replacefile.h"
 
 // An open key: its root and the lower-cased names of the path below it. Handles are looked up in
 // the table of live handles, so a closed or foreign pointer is refused instead of followed.
@@ -28,6 +27,8 @@ struct HKEY__ {
 };
 
 namespace {
+
+using zplat::ReplaceFileContent;
 
 struct Value {
     std::wstring name;
@@ -213,29 +214,8 @@ LSTATUS SaveHive(uint32_t root) {
     doc.LinkEndChild(top);
     TiXmlPrinter printer;
     doc.Accept(&printer);
-    const std::string& text = printer.Str();
-
     const std::string file = folder + "/" + RootFileName(root);
-    const std::string temp = file + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return ERROR_ACCESS_DENIED;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    return ReplaceFileContent(file, printer.Str(), 0600) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 std::vector<std::wstring> SplitPath(LPCWSTR subKey) {

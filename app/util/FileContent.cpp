@@ -1,12 +1,10 @@
 #include "app/util/FileContent.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "app/util/PathUtil.h"
+#include "platform/internal/replacefile.h"
 
 namespace {
 constexpr long kLargestFile = 134217727;
@@ -30,27 +28,5 @@ std::string ReadFileToString(const std::wstring& path) {
 
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes, mode_t mode) {
     const std::string target = NativePathW(path);
-    if (target.empty()) {
-        return false;
-    }
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return !target.empty() && zplat::ReplaceFileContent(target, bytes, mode);
 }

@@ -9,5 +9,5 @@
 std::string ReadFileToString(const std::wstring& path);
 
 // Writes the bytes to a temporary file beside `path` and renames it over the old file, so a failed
-// write leaves the old content whole. A new file gets `mode`.
+// write leaves the old content whole. The file ends up with `mode`.
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes, mode_t mode);
