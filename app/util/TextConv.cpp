@@ -1,5 +1,6 @@
 #include "app/util/TextConv.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <cctype>
 #include <cstring>
@@ -48,10 +49,10 @@ std::wstring WideToWide(const std::wstring& text) {
 
 std::string WideToAnsi(const wchar_t* text) {
     text = OrEmpty(text);
-    const size_t n = std::wcslen(text);
-    // Room for two bytes per unit as a double-byte code page may need them; a failed conversion
-    // leaves the first byte NUL and so gives an empty text.
-    std::vector<char> buffer(2 * n + 2, '\0');
+    // Sized by measuring: two bytes per character, enough for a double-byte code page, is too
+    // little for UTF-8, and the conversion would fail and lose the text.
+    const int needed = WideCharToMultiByte(kCodePageAnsi, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::vector<char> buffer(static_cast<size_t>(std::max(needed, 0)) + 1, '\0');
     WideCharToMultiByte(kCodePageAnsi, 0, text, -1, buffer.data(), static_cast<int>(buffer.size()), nullptr,
                         nullptr);
     buffer.back() = '\0';

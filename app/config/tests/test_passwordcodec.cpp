@@ -44,6 +44,11 @@ TEST(PasswordCodec, RejectsWhatIsNotATextForm) {
     }
 }
 
+TEST(PasswordCodec, PasswordsBeyondAscii) {
+    const std::wstring password = L"\x5BC6\x7801-\x00e9";
+    EXPECT_EQ(DecodePassword(EncodePassword(password)), password);
+}
+
 TEST(PasswordCodec, KeyIsOneSetting) {
     const std::string original = GetPasswordCodecKey();
     EXPECT_EQ(original, "7qbtmrhk4");

@@ -28,6 +28,14 @@ TEST(TextConv, CStringFormStopsAtNulWholeLengthFormKeepsIt) {
     EXPECT_EQ(Utf8ToWide(std::string("x\0y", 3)), std::wstring(L"x\0y", 3));
 }
 
+TEST(TextConv, AnsiRoundTripOfTextTheCodePageHolds) {
+    const std::wstring texts[] = {L"abc", L"\x4E2D\x6587", L"\x738B\x4E94 2"};
+    for (const std::wstring& text : texts) {
+        EXPECT_EQ(AnsiToWide(WideToAnsi(text)), text);
+        EXPECT_EQ(AcpToWide(WideToAcp(text)), text);
+    }
+}
+
 TEST(TextConv, Utf8RoundTrip) {
     const std::string cases[] = {"plain", "caf\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x93\xB7 cam",
                                  ""};
