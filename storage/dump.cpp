@@ -221,6 +221,8 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
         blocked_ = true;
         return false;
     }
+    // Unbuffered: a failed write then leaves nothing behind in the stream to be written later.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
     MarkFileOpen(path_, true);
     mask_ = 0;
     header_ = RecordHeader();
@@ -241,7 +243,7 @@ bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t millis
     PutU32(head + 4, length);
     PutU32(head + 8, milliseconds);
     bool written = std::fwrite(head, 1, sizeof head, file_) == sizeof head &&
-                   std::fwrite(packet, 1, length, file_) == length && std::fflush(file_) == 0;
+                   std::fwrite(packet, 1, length, file_) == length;
     if (!written) {
         // A torn record would make every reader stop here: cut the file back to where it began.
         std::clearerr(file_);
@@ -333,13 +335,13 @@ bool CDump::CloseAndAdmit() {
     CDiskManager* disks = CDiskManager::Instance();
     disks->RemoveOutOfDay(camera_, minute_);
     int admitted = disks->AllocSpace(camera_, sizeEstimate_);
-    if (admitted == kAllocOk) {
-        blocked_ = false;
-    } else {
-        blocked_ = true;
-        if (admitted == kAllocFullStop) {
-            error_ = QST_STATUS_DISK_FULL;
-        }
+    blocked_ = admitted != kAllocOk;
+    // Every refusal leaves a code for the recorder to report: without one a camera that stops
+    // recording for want of room would do so silently.
+    if (admitted == kAllocNoRoot) {
+        error_ = QST_STATUS_NO_ROOT;
+    } else if (admitted != kAllocOk) {
+        error_ = QST_STATUS_DISK_FULL;
     }
     std::wstring root = disks->GetCurrentRoot();
     if (root != root_) {

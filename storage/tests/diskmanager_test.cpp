@@ -23,7 +23,10 @@ protected:
             if (it == volumes_.end()) {
                 return false;
             }
-            uint64_t used = it->second.usedMB + ListFiles(WideToUtf8(folder)).size() * it->second.fileMB;
+            uint64_t used = it->second.usedMB;
+            if (it->second.fileMB != 0) {
+                used += ListFiles(WideToUtf8(folder)).size() * it->second.fileMB;
+            }
             totalMB = it->second.totalMB;
             freeMB = used > totalMB ? 0 : totalMB - used;
             return true;

@@ -51,23 +51,23 @@ protected:
         SetDiskSpaceSource({});
     }
 
-    // Runs the caller's message loop, moving virtual time by one delivery period per round,
-    // until the condition holds; at most 3,000 rounds and five seconds.
-    bool WaitUntil(const std::function<bool()>& done, int rounds = 3000) {
+    // Runs the caller's message loop, moving virtual time by `advanceMs` per round, until the
+    // condition holds; at most `rounds` rounds and five seconds.
+    bool WaitUntil(const std::function<bool()>& done, int rounds = 20000, uint64_t advanceMs = 20) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
             zplat::PumpPending();
             if (done()) {
                 return true;
             }
-            clock_.Advance(20);
+            clock_.Advance(advanceMs);
             pollfd fd{zplat::QueueFd(), POLLIN, 0};
             poll(&fd, 1, 1);
         }
         return false;
     }
     bool Drained() {
-        return WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); });
+        return WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); }, 20000, 0);
     }
 
     IRecordEx* MakeRecorder(Sink& sink, uint32_t camera = 0x2a, const char* name = "Gate") {
@@ -122,7 +122,6 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
     ASSERT_TRUE(recorder->StartEx(&param));
     EXPECT_FALSE(recorder->StartEx(&param));  // already started
     // Two packets a second: video (a key frame every tenth second, type 0x11) and audio.
-    std::vector<std::vector<uint32_t>> keyOffsets(3);
     for (int32_t s = 0; s < 180; ++s) {
         bool key = s % 10 == 0;
         ASSERT_TRUE(Feed(recorder, Packet(0x11, key ? 0 : 1, uint16_t(s), 100 + s), kNoon + s, 250000));
@@ -282,7 +281,7 @@ TEST_F(RecorderTest, EmptyWeeklyScheduleRecordsNothing) {
     // Code 30 once per minute of packet time, raised at once on the caller's thread.
     EXPECT_EQ(sink.codes, (std::vector<int32_t>{30, 30, 30}));
     recorder->Stop();
-    WaitUntil([] { return false; });
+    WaitUntil([] { return false; }, 50);
     EXPECT_TRUE(ListFiles(Store()).empty());
     QST_DelIRecord(recorder);
 }
@@ -321,6 +320,52 @@ TEST_F(RecorderTest, StatusArrivesOnTheCallersThreadFromTheTimer) {
     EXPECT_EQ(sink.codes, std::vector<int32_t>{QST_STATUS_NO_ROOT});
     EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
     QST_DelIRecord(recorder);
+}
+
+TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {
+    const wchar_t* none[] = {L"relative/path"};
+    QST_SetManagePath(none, 1);
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    // Wait until the worker has answered, without running the delivery timer.
+    for (int round = 0; round < 1000 && CComManager::Existing()->WaitingResults() == 0; ++round) {
+        pollfd fd{zplat::QueueFd(), POLLIN, 0};
+        poll(&fd, 1, 1);
+    }
+    ASSERT_EQ(CComManager::Existing()->WaitingResults(), 1u);
+    EXPECT_TRUE(QST_DelIRecord(recorder));
+    EXPECT_TRUE(WaitUntil([] { return CComManager::Existing()->WaitingResults() == 0; }));
+    EXPECT_TRUE(sink.codes.empty());
+}
+
+TEST_F(RecorderTest, InterleavedRecordersEachGetTheirPackets) {
+    Sink sinkA;
+    Sink sinkB;
+    IRecordEx* a = MakeRecorder(sinkA, 1, "A");
+    IRecordEx* b = MakeRecorder(sinkB, 2, "B");
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(a->StartEx(&param));
+    ASSERT_TRUE(b->StartEx(&param));
+    EXPECT_FALSE(Feed(a, Packet(0x31, 0, 9, 10), kNoon, 0, 2));  // not one of A's cameras
+    ASSERT_TRUE(Feed(a, Packet(0x31, 0, 1, 10), kNoon, 0, 1));
+    ASSERT_TRUE(Feed(a, Packet(0x31, 1, 2, 10), kNoon + 1, 0, 1));
+    ASSERT_TRUE(Feed(b, Packet(0x31, 0, 3, 10), kNoon + 1, 0, 2));
+    ASSERT_TRUE(Feed(a, Packet(0x31, 1, 4, 10), kNoon + 2, 0, 1));
+    ASSERT_TRUE(Drained());
+    a->Stop();
+    b->Stop();
+    std::string hourA = Store() + "XBRQ00000001/20240101/2024010112/";
+    std::string hourB = Store() + "XBRQ00000002/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] {
+        return ListFiles(hourA).size() == 1 && ListFiles(hourB).size() == 1 &&
+               ListFiles(Store(), "_.bin").empty();
+    }));
+    EXPECT_EQ(ParseRecordFile(ListFiles(hourA)[0]).records.size(), 3u);
+    EXPECT_EQ(ParseRecordFile(ListFiles(hourB)[0]).records.size(), 1u);
+    QST_DelIRecord(a);
+    QST_DelIRecord(b);
 }
 
 TEST_F(RecorderTest, CreateArgumentsAndSettings) {

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "storage/diskmanager.h"
+#include "storage/dump.h"
+#include "storage/searchfunc.h"
+#include "storage/tests/storetest.h"
+
+using namespace Storvex;
+using storvex_test::ListFiles;
+using storvex_test::ParseRecordFile;
+using storvex_test::TempDir;
+
+namespace {
+
+constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
+
+// One writer on one simulated root whose free space the test sets.
+class DumpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDiskSpaceSource([this](const std::wstring& root, uint64_t& freeMB, uint64_t& totalMB) {
+            freeMB = root == root_ ? freeMB_ : 50000;
+            totalMB = 100000;
+            return true;
+        });
+        root_ = dir_.Root("store");
+        CDiskManager::Instance()->SetManagePath({root_});
+        QSTRecordParam param{};
+        param.mode = QST_MODE_FLAGS;
+        param.rate = 100;
+        dump_.SetRoot(root_);
+        dump_.Start(param);
+    }
+    void TearDown() override {
+        dump_.Stop();
+        CDiskManager::Destroy();
+        SetDiskSpaceSource({});
+    }
+    static std::vector<uint8_t> Packet(uint8_t type, uint8_t flag, size_t payload) {
+        std::vector<uint8_t> p = {type, flag, 0, 0, 0, 0, 0, 0};
+        p.resize(8 + payload, 0x33);
+        return p;
+    }
+    bool Write(const std::vector<uint8_t>& packet, int32_t sec, int32_t usec = 0) {
+        return dump_.InputData(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{sec, usec});
+    }
+    std::string Hour() { return WideToUtf8(root_) + "XBRQ00000005/20240101/2024010112/"; }
+
+    TempDir dir_;
+    std::wstring root_;
+    uint64_t freeMB_ = 50000;
+    CDump dump_{5, "Lobby"};
+};
+
+TEST_F(DumpTest, AudioBeforeTheFirstVideoPacketIsRefused) {
+    EXPECT_FALSE(Write(Packet(0x21, 0, 20), kNoon));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_WRITE);
+    EXPECT_TRUE(Write(Packet(0x31, 0, 20), kNoon));
+    EXPECT_TRUE(Write(Packet(0x21, 0, 20), kNoon));
+}
+
+TEST_F(DumpTest, IndexHoldsAtMost140KeyFrames) {
+    for (int i = 0; i < 141; ++i) {
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + i * 59 / 141, (i * 1000) % 1000000));
+    }
+    ASSERT_TRUE(dump_.CloseFile());
+    std::vector<std::string> files = ListFiles(Hour());
+    ASSERT_EQ(files.size(), 1u);
+    storvex_test::ParsedFile f = ParseRecordFile(files[0]);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.records.size(), 141u);
+    EXPECT_EQ(f.count, 140u);
+    EXPECT_EQ(f.index[139].second, f.records[139].offset);
+    EXPECT_TRUE(f.zeroPadding);
+}
+
+TEST_F(DumpTest, TimeStepBackOpensTheEarlierMinuteBesideItsClosedFile) {
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon));
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 5));  // the clock stepped back
+    ASSERT_TRUE(dump_.CloseFile());
+    std::vector<std::string> files = ListFiles(Hour());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "202401011200.bin");
+    EXPECT_EQ(std::filesystem::path(files[1]).filename(), "20240101120001.bin");
+    EXPECT_EQ(std::filesystem::path(files[2]).filename(), "20240101120101.bin");
+}
+
+TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {
+    freeMB_ = 50;  // below the 100 MB every file needs, and nothing recorded to delete
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_DISK_FULL);
+    EXPECT_TRUE(ListFiles(WideToUtf8(root_)).empty());
+    freeMB_ = 50000;
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 1));  // blocked until the next minute
+    EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
+}
+
+TEST_F(DumpTest, APartialWriteIsCutBackToTheRecordStart) {
+    ASSERT_TRUE(Write(Packet(0x31, 0, 100), kNoon));
+    std::string open = Hour() + "20240101120000_.bin";
+    uintmax_t before = std::filesystem::file_size(open);
+    // Let the file grow by only part of the next record.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = before + 50;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool written = Write(Packet(0x31, 0, 100), kNoon + 1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(dump_.Error(), QST_STATUS_WRITE);
+    EXPECT_EQ(std::filesystem::file_size(open), before);
+    ASSERT_TRUE(Write(Packet(0x31, 1, 30), kNoon + 2));
+    ASSERT_TRUE(dump_.CloseFile());
+    storvex_test::ParsedFile f = ParseRecordFile(ListFiles(Hour())[0]);
+    ASSERT_TRUE(f.ok);
+    ASSERT_EQ(f.records.size(), 2u);
+    EXPECT_EQ(f.records[1].packet.size(), 38u);
+    EXPECT_EQ(f.count, 1u);
+}
+
+TEST_F(DumpTest, NewRootAtAMinuteChange) {
+    std::wstring second = dir_.Root("second");
+    CDiskManager::Instance()->SetManagePath({root_, second});
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon));
+    freeMB_ = 50;  // the first root fills up and holds only the newest records
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
+    EXPECT_EQ(dump_.Root(), second);
+    ASSERT_TRUE(dump_.CloseFile());
+    std::string secondStore = WideToUtf8(second);
+    EXPECT_EQ(ListFiles(secondStore).size(), 1u);
+    EXPECT_EQ(ListFiles(WideToUtf8(root_)).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(secondStore + "XBRQ00000005/20240101/dvr_xbrq_d.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(secondStore + "XBRQ00000005/Lobby"));
+}
+
+}  // namespace
