@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "app/util/TextConv.h"
 #include "platform/clock.h"
@@ -77,6 +78,10 @@ public:
     // Writes the image with "Z" in place of its first byte, then the real tag once the rest is
     // on disk.
     bool Commit(const std::wstring& path) const {
+        // The disk manager saves totals on the caller's thread while writers save names on the
+        // worker: one file is never written by both at once.
+        static std::mutex commitLock;
+        std::lock_guard<std::mutex> guard(commitLock);
         FILE* f = std::fopen(NativePath(path).c_str(), "wb");
         if (f == nullptr) {
             return false;

@@ -11,6 +11,7 @@
 #include "storage/search.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
+#include "storage/trace.h"
 
 using namespace Storvex;
 
@@ -18,6 +19,14 @@ namespace {
 
 std::mutex g_moduleLock;
 int32_t g_moduleCount = 0;
+
+// Load notifications go to the trace hook: standard output belongs to the programs that load us.
+__attribute__((constructor)) void OnLoad() {
+    Trace("\nprocess attach of dll");
+}
+__attribute__((destructor)) void OnUnload() {
+    Trace("\nprocess detach of dll");
+}
 
 constexpr int32_t kMaxPreSeconds = 15;
 constexpr int32_t kMaxPostSeconds = 180;
