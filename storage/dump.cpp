@@ -154,6 +154,11 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
+    if (root_.empty()) {
+        // The writer lost its root when none was left; a root set since then is taken up.
+        root_ = CDiskManager::Instance()->GetCurrentRoot();
+        minute_ = hour_ = day_ = -1;
+    }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
         error_ = QST_STATUS_NO_ROOT;
         return false;
@@ -169,6 +174,10 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         int64_t minute = hour * 100 + fields.tm_min;
         if (minute != minute_) {
             if (!CloseAndAdmit()) {
+                return false;
+            }
+            if (root_.empty()) {
+                error_ = QST_STATUS_NO_ROOT;
                 return false;
             }
             if (hour != hour_) {

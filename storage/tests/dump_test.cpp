@@ -126,6 +126,20 @@ TEST_F(DumpTest, APartialWriteIsCutBackToTheRecordStart) {
     EXPECT_EQ(f.count, 1u);
 }
 
+TEST_F(DumpTest, LosingEveryRootAndGettingOneBack) {
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon));
+    CDiskManager::Instance()->SetManagePath({});
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 60));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_NO_ROOT);
+    EXPECT_EQ(dump_.Root(), L"");
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 61));
+    std::wstring second = dir_.Root("second");
+    CDiskManager::Instance()->SetManagePath({second});
+    EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 120));
+    EXPECT_EQ(dump_.Root(), second);
+    EXPECT_FALSE(std::filesystem::exists("XBRQ00000005"));  // nothing below the working folder
+}
+
 TEST_F(DumpTest, NewRootAtAMinuteChange) {
     std::wstring second = dir_.Root("second");
     CDiskManager::Instance()->SetManagePath({root_, second});
