@@ -3,6 +3,8 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/clock.h"
+
 namespace {
 
 bool ToSeconds32(time_t t, int32_t& out) {
@@ -58,9 +60,18 @@ struct tm ToTm(const DateTimeFields& fields) {
 
 }  // namespace
 
+// Through the platform's wall clock, so a virtual clock installed by a test moves it too.
 int32_t GetUtcNowSeconds() {
-    int32_t now = -1;
-    return ToSeconds32(time(nullptr), now) ? now : -1;
+    constexpr uint64_t kUnixEpochIn100ns = 116444736000000000ull;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    int32_t seconds = -1;
+    if (ticks < kUnixEpochIn100ns ||
+        !ToSeconds32(static_cast<time_t>((ticks - kUnixEpochIn100ns) / 10000000ull), seconds)) {
+        return -1;
+    }
+    return seconds;
 }
 
 int32_t GetLocalNowSeconds() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/util/TimeUtil.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -79,6 +80,18 @@ TEST(TimeUtil, LocalSecondsJoinIsTheExactInverseOfTheSplit) {
             EXPECT_EQ(DateTimeToSeconds(f), utc) << name << " " << utc;
         }
     }
+}
+
+TEST(TimeUtil, NowFollowsTheVirtualWallClock) {
+    zplat::InstallVirtualClock(1000, 1700000000500);
+    EXPECT_EQ(GetUtcNowSeconds(), 1700000000);
+    zplat::AdvanceVirtualClock(1500);
+    EXPECT_EQ(GetUtcNowSeconds(), 1700000002);
+    {
+        ZoneScope zone("CST-8");
+        EXPECT_EQ(GetLocalNowSeconds(), 1700000002 + 8 * 3600);
+    }
+    zplat::UninstallVirtualClock();
 }
 
 TEST(TimeUtil, NowIsConsistent) {
