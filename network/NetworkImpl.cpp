@@ -1,5 +1,6 @@
 // The front door: starting and stopping networking on a thread, the factories and the destroy
 // functions with deferred deletion.
+#include "network/NetMediaCon.h"
 #include "network/NetTcpCon.h"
 #include "network/NetTimer.h"
 #include "network/NetworkInterface.h"
@@ -234,6 +235,44 @@ INetAcceptor* CreateTcpAcceptor(INetAcceptorSink* sink) {
         return nullptr;
     }
     return Counted(new CNetTcpAcceptor(sink, 0), kCounterTcpAcceptor);
+}
+
+INetConnection* CreateTcpMediaCon(INetConnectionSink* sink) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    auto* inner = new CNetTcpConnection(static_cast<INetConnectionSink*>(nullptr), 1);
+    auto* jitter = new CNetJitterBufferCon(sink, inner);
+    inner->SetSink(jitter);
+    return Counted(jitter, kCounterTcpMediaCon);
+}
+
+INetAcceptor* CreateTcpMediaAcceptor(INetAcceptorSink* sink) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    return Counted(new CNetTcpMeidaApt(sink), kCounterTcpMediaAcceptor);
+}
+
+// The UDP factories are filled in with the UDP connections.
+INetConnection* CreateUdpMediaCon(INetConnectionSink*, INetAcceptor*) {
+    return nullptr;
+}
+
+INetAcceptor* CreateUdpMediaAcceptor(INetAcceptorSink*) {
+    return nullptr;
+}
+
+INetConnection* CreateUdpCon(INetConnectionSink*) {
+    return nullptr;
+}
+
+INetConnection* CreateRawUdpCon(INetConnectionSink*, uint32_t, uint16_t) {
+    return nullptr;
+}
+
+INetAcceptor* CreateUdpAcceptor(INetAcceptorSink*) {
+    return nullptr;
 }
 
 }  // extern "C"

@@ -154,4 +154,14 @@ ZNET_API INetConnection* CreateTcpCon(INetConnectionSink* sink);
 ZNET_API INetConnection* CreateRawTcpCon(INetConnectionSink* sink);
 ZNET_API INetAcceptor* CreateRawTcpAcceptor(INetAcceptorSink* sink);
 ZNET_API INetAcceptor* CreateTcpAcceptor(INetAcceptorSink* sink);
+// Media connections: the inner connection wrapped in a jitter buffer that reports to the sink. A
+// UDP media connection made with a UDP media acceptor reaches its peer from that acceptor's socket.
+ZNET_API INetConnection* CreateTcpMediaCon(INetConnectionSink* sink);
+ZNET_API INetConnection* CreateUdpMediaCon(INetConnectionSink* sink, INetAcceptor* acceptor = nullptr);
+ZNET_API INetAcceptor* CreateTcpMediaAcceptor(INetAcceptorSink* sink);
+ZNET_API INetAcceptor* CreateUdpMediaAcceptor(INetAcceptorSink* sink);
+ZNET_API INetConnection* CreateUdpCon(INetConnectionSink* sink);
+// A bare UDP socket bound to the local address (host order).
+ZNET_API INetConnection* CreateRawUdpCon(INetConnectionSink* sink, uint32_t localIp, uint16_t localPort);
+ZNET_API INetAcceptor* CreateUdpAcceptor(INetAcceptorSink* sink);
 }

@@ -11,6 +11,7 @@
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
 #include "network/Reactor.h"
+#include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -22,44 +23,8 @@ namespace {
 constexpr uint32_t kTickMs = 12;
 constexpr uint32_t kKeepAliveMs = 10000;
 
-struct ConSink : INetConnectionSink {
-    void OnConnect(int result, INetConnection* con) override {
-        connects.push_back(result);
-        if (onConnect) {
-            onConnect(con);
-        }
-    }
-    void OnDisconnect(int reason, INetConnection*) override { disconnects.push_back(reason); }
-    void OnReceive(const uint8_t* data, int len, INetConnection* con) override {
-        data_.emplace_back(reinterpret_cast<const char*>(data), size_t(len));
-        if (onReceive) {
-            onReceive(con);
-        }
-    }
-    void OnSend(INetConnection*) override { ++sends; }
-    int OnReceiveReliable(const uint8_t* data, int len, INetConnection*) override {
-        reliable.emplace_back(reinterpret_cast<const char*>(data), size_t(len));
-        return 0;
-    }
-    std::vector<int> connects;
-    std::vector<int> disconnects;
-    std::vector<std::string> data_;
-    std::vector<std::string> reliable;
-    int sends = 0;
-    std::function<void(INetConnection*)> onConnect;
-    std::function<void(INetConnection*)> onReceive;
-};
-
-struct AptSink : INetAcceptorSink {
-    explicit AptSink(ConSink& s) : sinkForAccepted(s) {}
-    int OnAccept(INetConnection* con, INetAcceptor*) override {
-        con->SetSink(&sinkForAccepted);
-        accepted.push_back(con);
-        return 0;
-    }
-    ConSink& sinkForAccepted;
-    std::vector<INetConnection*> accepted;
-};
+using nettest::AptSink;
+using nettest::ConSink;
 
 struct TimerSink : INetTimerSink {
     void OnTimer(int arg, INetTimer* timer) override {

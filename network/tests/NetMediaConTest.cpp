@@ -1,0 +1,229 @@
+// The jitter buffer's pacing rules over a scripted inner connection, and the TCP media connection and
+// acceptor end to end on loopback under the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/NetMediaCon.h"
+#include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
+#include "network/tests/NetTestSinks.h"
+#include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
+
+using nettest::Bytes;
+using nettest::ConSink;
+using nettest::kLoopback;
+
+namespace {
+
+// Stands in for the connection below the jitter buffer: records what goes down, answers the delay
+// query as told.
+struct ScriptedCon : INetConnectionBase {
+    int Connect(uint32_t, uint16_t, int, intptr_t) override { return 0; }
+    void Disconnect(int) override { ++disconnects; }
+    void SetSink(INetConnectionSink*) override {}
+    int SendData(const uint8_t* d, int n) override {
+        sent.emplace_back(reinterpret_cast<const char*>(d), size_t(n));
+        return 0;
+    }
+    int SendMediaData(const uint8_t* h, int hl, const uint8_t* b, int bl, int, int, int) override {
+        sent.push_back(std::string(reinterpret_cast<const char*>(h), size_t(hl)) +
+                       std::string(reinterpret_cast<const char*>(b), size_t(bl)));
+        return 0;
+    }
+    int SendTo(const uint8_t*, int, uint32_t, uint16_t) override { return -1; }
+    int SetOption(int, void*) override { return 0; }
+    int GetOption(int code, void* value) override {
+        if (code == NET_OPT_FC_DELAY) {
+            *static_cast<int*>(value) = 0;
+            return delayAnswer;
+        }
+        return -1;
+    }
+    int GetType() override { return NET_CON_UDP_MEDIA; }
+    void ResetSink() override {}
+    std::vector<std::string> sent;
+    int delayAnswer = -1;
+    int disconnects = 0;
+};
+
+// A media message as the sender's jitter buffer writes it: kind, stamp, payload.
+std::string Media(int kind, uint32_t stampMs, const std::string& payload) {
+    const uint32_t sec = stampMs / 1000;
+    const uint16_t ms = uint16_t(stampMs % 1000);
+    std::string m;
+    m += char(kind);
+    m += char(sec >> 24);
+    m += char(sec >> 16);
+    m += char(sec >> 8);
+    m += char(sec);
+    m += char(ms >> 8);
+    m += char(ms);
+    return m + payload;
+}
+
+class NetMediaConTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(NetworkInit(), 0);
+        inner = new ScriptedCon;
+        jitter = new CNetJitterBufferCon(&sink, inner);
+    }
+    void TearDown() override {
+        delete jitter;
+        NetworkFini();
+    }
+    void Step(uint32_t ms) {
+        clock.Advance(ms);
+        nettest::Pump();
+    }
+    void Feed(const std::string& m) { jitter->OnReceive(Bytes(m), int(m.size()), inner); }
+    // Lets the first tick answer the delay query so that media is queued from now on.
+    void StartPacing() { Step(CNetJitterBufferCon::kTickMs); }
+
+    zplat::VirtualClock clock{100000};
+    ConSink sink;
+    ScriptedCon* inner = nullptr;
+    CNetJitterBufferCon* jitter = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NetMediaConTest, MediaPassesUnpacedUntilTheDelayIsKnown) {
+    inner->delayAnswer = 1;  // not known yet
+    Step(100);
+    Feed(Media(2, 5000, "v1"));
+    Feed(std::string("\xF1\x00\x07\x00", 4) + std::string("\x00plain", 6));
+    Feed(std::string("\xF1\x00\x07", 3));  // prefix cut short: dropped
+    Feed(Media(1, 5000, ""));              // stamp without payload still counts
+    Feed(std::string("\x02\x00\x00", 3));  // too short for a stamp
+    EXPECT_EQ(sink.data_, (std::vector<std::string>{"v1", "plain", ""}));
+}
+
+TEST_F(NetMediaConTest, BunchedVideoComesOutPacedByItsStamps) {
+    StartPacing();
+    for (int i = 0; i < 20; ++i) {
+        Feed(Media(2, 50000 + uint32_t(i) * 40, "v" + std::to_string(i)));
+    }
+    ASSERT_EQ(sink.data_.size(), 1u);  // the first goes at once
+    std::vector<uint32_t> at;
+    const uint32_t start = timeGetTime();
+    for (int i = 0; i < 200 && sink.data_.size() < 20; ++i) {
+        const size_t before = sink.data_.size();
+        Step(10);
+        if (sink.data_.size() != before) {
+            at.push_back(timeGetTime() - start);
+        }
+    }
+    ASSERT_EQ(sink.data_.size(), 20u);
+    EXPECT_EQ(sink.data_.back(), "v19");
+    for (size_t i = 1; i < at.size(); ++i) {
+        EXPECT_EQ(at[i] - at[i - 1], 40u) << i;
+    }
+}
+
+TEST_F(NetMediaConTest, ImmediateReleaseAndAudioRules) {
+    struct Case {
+        int kind;
+        int count;
+        size_t releasedAtOnce;
+    } cases[] = {
+        {1, 99, 0},   // audio alone, following video: all held
+        {1, 100, 1},  // the hundredth lets one out
+        {2, 300, 2},  // first video at once, then the 300th item overflows the queue
+        {2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        TearDown();
+        SetUp();
+        sink = ConSink();
+        StartPacing();
+        for (int i = 0; i < c.count; ++i) {
+            Feed(Media(c.kind, 70000 + uint32_t(i) * 10, "x"));
+        }
+        EXPECT_EQ(sink.data_.size(), c.releasedAtOnce);
+    }
+}
+
+TEST_F(NetMediaConTest, PlayModeOptionEmptiesQueuesOnlyWhenItChanges) {
+    StartPacing();
+    Feed(Media(2, 1000, "first"));
+    Feed(Media(2, 5000, "held"));  // four seconds later by its stamp
+    ASSERT_EQ(sink.data_.size(), 1u);
+    int v = 0x0102;
+    EXPECT_EQ(jitter->SetOption(NET_OPT_FC_PLAYMODE, &v), 0);  // own clock on: queues emptied
+    jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);
+    StartPacing();
+    Feed(Media(2, 9000, "a"));
+    Feed(Media(2, 9500, "b"));
+    ASSERT_EQ(sink.data_.size(), 2u);
+    jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);  // no change: "b" stays queued
+    for (int i = 0; i < 120; ++i) {
+        Step(10);
+    }
+    EXPECT_EQ(sink.data_.back(), "b");
+    Feed(Media(2, 12000, "c"));
+    v = 0x0002;  // the own-clock flag drops: queues emptied again
+    jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);
+    for (int i = 0; i < 400; ++i) {
+        Step(10);
+    }
+    EXPECT_EQ(sink.data_.back(), "b");
+}
+
+TEST_F(NetMediaConTest, SendsStampAndKindInFrontOfTheHead) {
+    EXPECT_EQ(jitter->SendMediaData(Bytes("hd"), 2, Bytes("body"), 4, 3, 0, 1), -1);
+    ASSERT_EQ(jitter->SendMediaData(Bytes("hd"), 2, Bytes("body"), 4, 2, 0, 1), 0);
+    ASSERT_EQ(jitter->SendData(Bytes("cmd"), 3), 0);
+    const uint32_t now = timeGetTime();
+    EXPECT_EQ(inner->sent[0], Media(2, now, "hdbody"));
+    EXPECT_EQ(inner->sent[1], std::string("\0cmd", 4));
+}
+
+TEST(NetTcpMediaTest, FactoriesCarryAudioAndVideoEndToEnd) {
+    zplat::VirtualClock clock{5000};
+    ASSERT_EQ(NetworkInit(), 0);
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    EXPECT_EQ(CreateTcpMediaCon(nullptr), nullptr);
+    INetAcceptor* acceptor = CreateTcpMediaAcceptor(&apt);
+    ASSERT_NE(acceptor, nullptr);
+    EXPECT_EQ(acceptor->GetType(), NET_APT_TCP_MEDIA);
+    const uint16_t port = nettest::FreePort();
+    ASSERT_EQ(acceptor->Open(port, kLoopback), port);
+    INetConnection* con = CreateTcpMediaCon(&client);
+    EXPECT_EQ(con->GetType(), NET_CON_TCP_MEDIA);
+    ASSERT_EQ(con->Connect(kLoopback, port, 2, 0), 0);
+    auto run = [&](const std::function<bool()>& done) {
+        return nettest::PumpUntil(done, 5000, [&] { clock.Advance(12); });
+    };
+    ASSERT_TRUE(run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+    EXPECT_EQ(apt.accepted[0]->GetType(), NET_CON_TCP_MEDIA);
+    EXPECT_EQ(NetworkRegistry::GetCount(kCounterTcpMediaCon), 2);
+    int rounds = 0;
+    run([&] { return ++rounds > 4; });  // the delay query is refused at the first tick: pacing on
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_GT(con->SendMediaData(Bytes("V"), 1, Bytes(std::to_string(i)), 1, 2, 0, i), 0);
+        ASSERT_GT(con->SendMediaData(Bytes("A"), 1, Bytes(std::to_string(i)), 1, 1, 0, i), 0);
+        clock.Advance(40);
+    }
+    ASSERT_GT(apt.accepted[0]->SendData(Bytes("reply"), 5), 0);
+    ASSERT_TRUE(run([&] { return server.data_.size() == 10 && client.data_.size() == 1; }));
+    std::vector<std::string> video, audio;
+    for (const std::string& d : server.data_) {
+        (d[0] == 'V' ? video : audio).push_back(d);
+    }
+    EXPECT_EQ(video, (std::vector<std::string>{"V0", "V1", "V2", "V3", "V4"}));
+    EXPECT_EQ(audio, (std::vector<std::string>{"A0", "A1", "A2", "A3", "A4"}));
+    EXPECT_EQ(client.data_[0], "reply");
+    NetworkDestroyConnection(con);
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+    NetworkFini();
+    for (int i = 0; i < kCounterCount; ++i) {
+        EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << i;
+    }
+}
