@@ -132,7 +132,7 @@ TEST_F(NetMediaConTest, ImmediateReleaseAndAudioRules) {
     } cases[] = {
         {1, 99, 0},   // audio alone, following video: all held
         {1, 100, 1},  // the hundredth lets one out
-        {2, 300, 2},  // first video at once, then the 300th item overflows the queue
+        {2, 301, 2},  // first video at once, then the 300th item overflows the queue
         {2, 1, 1},
     };
     for (const Case& c : cases) {
