@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -36,6 +37,10 @@ std::string NativePath(LPCWSTR fileName) {
         }
     }
     return zplat::WideToUtf8(path);
+}
+
+bool HasLineBreak(LPCWSTR text) {
+    return text && std::wcspbrk(text, L"\r\n") != nullptr;
 }
 
 std::wstring Trim(const std::wstring& text) {
@@ -324,7 +329,9 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
-    if (section == nullptr || fileName == nullptr || *fileName == L'\0') {
+    // A line break inside a name or value would write lines of its own: other keys or sections.
+    if (section == nullptr || fileName == nullptr || *fileName == L'\0' || HasLineBreak(section) ||
+        HasLineBreak(key) || HasLineBreak(value)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

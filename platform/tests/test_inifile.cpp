@@ -89,6 +89,14 @@ TEST_F(IniFileTest, WritesReplaceAddAndRemove) {
         L"s", L"k", L"v", (zplat::Utf8ToWide(folder_.string()) + L"/missing/x.ini").c_str()));
 }
 
+TEST_F(IniFileTest, LineBreaksCannotAddLines) {
+    ASSERT_TRUE(WritePrivateProfileStringW(L"main", L"usernum", L"1", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringW(L"user_1", L"name", L"x\r\n[main]\r\nusernum=9", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringW(L"user_1\n", L"name", L"x", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringW(L"user_1", L"na\nme", L"x", path_.c_str()));
+    EXPECT_EQ(ReadBytes(), "[main]\r\nusernum=1\r\n");
+}
+
 TEST_F(IniFileTest, SectionAndKeyLists) {
     WriteBytes("[a]\nx=1\ny=2\n[B]\n");
     wchar_t buffer[16];
