@@ -91,10 +91,12 @@ TEST_F(DumpTest, TimeStepBackOpensTheEarlierMinuteBesideItsClosedFile) {
 }
 
 TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {
-    freeMB_ = 50;  // below the 100 MB every file needs, and nothing recorded to delete
+    CDiskManager::Instance()->SetReserveSize(500);
+    freeMB_ = 300;  // room for a file, not for the reserve; nothing recorded to delete
     EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon));
     EXPECT_EQ(dump_.Error(), QST_STATUS_DISK_FULL);
     EXPECT_TRUE(ListFiles(WideToUtf8(root_)).empty());
+    CDiskManager::Instance()->SetReserveSize(0);
     freeMB_ = 50000;
     EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 1));  // blocked until the next minute
     EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
