@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config/LegacyRegistry.h"
 #include "app/config/RegisterMan.h"
 #include "app/config/ZelkRegister.h"
 #include "app/util/Base64.h"
@@ -333,9 +334,9 @@ TEST_F(Store, StartWithTheSession) {
 
 TEST_F(Store, LegacyMigrationMovesValuesOnce) {
     zelk::CZelkRegister legacy(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Optivra-10");
-    ASSERT_TRUE(legacy.WriteDword(L"LoginPort", 8000));
-    ASSERT_TRUE(legacy.WriteString(L"LoginServer", L""));
-    ASSERT_TRUE(legacy.WriteString(L"LoginUser", L"olduser"));
+    ASSERT_TRUE(WriteLegacyDword(L"LoginPort", 8000));
+    ASSERT_TRUE(WriteLegacyString(L"LoginServer", L""));
+    ASSERT_TRUE(WriteLegacyString(L"LoginUser", L"olduser"));
     ASSERT_TRUE(legacy.WriteString(L"ImageFTPPort", L"21"));  // wrong type: dropped
     ASSERT_TRUE(legacy.WriteDword(L"DirectShow", 0));         // fixed read: never copied
     ASSERT_TRUE(legacy.WriteDword(L"ConnectType", 2));
@@ -343,8 +344,9 @@ TEST_F(Store, LegacyMigrationMovesValuesOnce) {
     ASSERT_TRUE(legacy.WriteDword(L"AutoRunPelco", 1));
     ASSERT_TRUE(legacy.WriteDword(L"ComIndex", 3));
     zelk::CZelkRegister paths(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Optivra-10\\PBLocalPath");
-    ASSERT_TRUE(paths.WriteString(L"x", L"/rec/one"));
-    ASSERT_TRUE(paths.WriteString(L"y", L"/rec/two"));
+    ASSERT_TRUE(paths.WriteString(L"stale", L"/rec/old"));
+    ASSERT_TRUE(WriteLegacyStringList(L"PBLocalPath", {L"/rec/one", L"/rec/two"}));
+    EXPECT_EQ(ReadLegacyStringList(L"PBLocalPath"), (std::vector<std::wstring>{L"/rec/one", L"/rec/two"}));
     const wchar_t* loginKeys[] = {L"ServerConfig", L"PortConfig", L"UserConfig", L"PassConfig",
                                   L"LoginConfig"};
     for (int entry = 1; entry <= 3; ++entry) {
