@@ -59,9 +59,10 @@ std::wstring GetFileVersionStringW(const std::wstring& path, const std::wstring&
 VS_FIXEDFILEINFO GetFixedFileInfoA(const std::string& path);
 VS_FIXEDFILEINFO GetFixedFileInfoW(const std::wstring& path);
 
-#define ZELK_VERSION_FIELDS(X)                                                                            \
-    X(Comments)                                                                                           \
-    X(CompanyName) X(FileDescription) X(FileVersion) X(InternalName) X(LegalCopyright) X(LegalTrademarks) \
+#define ZELK_VERSION_FIELDS(X)                                                             \
+    X(Comments)                                                                            \
+    X(CompanyName)                                                                         \
+    X(FileDescription) X(FileVersion) X(InternalName) X(LegalCopyright) X(LegalTrademarks) \
         X(OriginalFilename) X(PrivateBuild) X(ProductName) X(ProductVersion) X(SpecialBuild)
 #define ZELK_DECLARE_VERSION_GETTER(field)                     \
     std::string GetVersion##field##A(const std::string& path); \
