@@ -183,9 +183,12 @@ Hive& LoadedHive(uint32_t root) {
     std::fclose(in);
     TiXmlDocument doc;
     doc.Parse(text.c_str());
-    if (const TiXmlElement* top = doc.RootElement()) {
-        ReadKey(*top, hive.root);
+    if (doc.Error() || doc.RootElement() == nullptr) {
+        // Kept aside, so the next change does not overwrite what could not be read.
+        ReplaceFileContent(file + ".bad", text, 0600);
+        return hive;
     }
+    ReadKey(*doc.RootElement(), hive.root);
     return hive;
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,4 +186,14 @@ TEST_F(Registry, HiveSurvivesAReloadFromItsFile) {
               ERROR_SUCCESS);
     EXPECT_EQ(count, 7u);
     RegCloseKey(key);
+}
+
+TEST_F(Registry, UnreadableHiveIsKeptAside) {
+    fs::create_directories(folder_);
+    { std::ofstream(folder_ / "HKEY_LOCAL_MACHINE.xml") << "<registry><key name=\"broken\""; }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"broken", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, L"Software\\New"));
+    std::ifstream kept(folder_ / "HKEY_LOCAL_MACHINE.xml.bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<registry><key name=\"broken\"");
 }
