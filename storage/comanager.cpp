@@ -148,7 +148,10 @@ void CComManager::WorkerLoop() {
         if (woke == WAIT_OBJECT_0 + kEventStop) {
             return;
         }
-        if (woke == WAIT_OBJECT_0 + kEventMinute) {
+        // A wait reports only the lowest signalled event: under steady record input the minute
+        // event would never be the one reported, so it is looked at on every wake.
+        if (woke == WAIT_OBJECT_0 + kEventMinute ||
+            WaitForSingleObject(events_[kEventMinute], 0) == WAIT_OBJECT_0) {
             MinuteTick();
             ResetEvent(events_[kEventMinute]);
         }
