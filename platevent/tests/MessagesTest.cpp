@@ -125,12 +125,12 @@ std::vector<uint8_t> Encode(const T& record, const ReplyTo& reply = {}) {
 template <typename T>
 class MessageTest : public ::testing::Test {};
 
-using AllMessages = ::testing::Types<PE_Command_Authenticate_Request, PE_Command_Challenge_Request,
-                                     PE_Command_Challenge_Result, PE_Command_Authenticate_Result,
-                                     PE_Command_Wrongcommand_Report, PE_Command_Event_Request,
-                                     PE_Command_Event_Result, PE_Command_Addserial_Request,
-                                     PE_Command_Addserial_Result, PE_Command_Delserial_Request,
-                                     PE_Command_Delserial_Result>;
+using AllMessages =
+    ::testing::Types<PE_Command_Authenticate_Request, PE_Command_Challenge_Request,
+                     PE_Command_Challenge_Result, PE_Command_Authenticate_Result,
+                     PE_Command_Wrongcommand_Report, PE_Command_Event_Request, PE_Command_Event_Result,
+                     PE_Command_Addserial_Request, PE_Command_Addserial_Result, PE_Command_Delserial_Request,
+                     PE_Command_Delserial_Result>;
 TYPED_TEST_SUITE(MessageTest, AllMessages);
 
 }  // namespace
