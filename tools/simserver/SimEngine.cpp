@@ -1,0 +1,481 @@
+#include "tools/simserver/SimEngine.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/clock.h"
+#include "serverconn/Login.h"
+#include "serverconn/MsgBuffer.h"
+#include "serverconn/MsgHeaders.h"
+
+namespace SimServer {
+namespace {
+
+using ServerConn::CGetBuffer;
+using ServerConn::CPutBuffer;
+
+constexpr uint32_t kTickMs = 10;
+// Frames a session may catch up in one tick after the thread was held up.
+constexpr int kMaxFramesPerTick = 5;
+// The server's status for a request it refuses (not logged in, no such camera).
+constexpr uint16_t kStatusRefused = 29;
+constexpr uint32_t kUserTypeAdmin = 16;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+// Compares every byte whatever the first difference, so the time taken tells nothing.
+bool SameDigest(const uint8_t* a, const uint8_t* b) {
+    uint8_t diff = 0;
+    for (int i = 0; i < 16; ++i) {
+        diff |= static_cast<uint8_t>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+// A growing body: the writers of serverconn put into a caller's buffer of known size.
+class BodyBuilder {
+public:
+    explicit BodyBuilder(size_t capacity)
+        : m_bytes(capacity), m_out(m_bytes.data(), static_cast<int32_t>(capacity)) {}
+    CPutBuffer& Out() { return m_out; }
+    std::vector<uint8_t> Take() {
+        m_bytes.resize(static_cast<size_t>(m_out.GetPosition()));
+        return std::move(m_bytes);
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    CPutBuffer m_out;
+};
+
+// A port the kernel would give now on that address; the acceptor needs a number of its own.
+uint16_t PickFreePort(in_addr address) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) {
+        return 0;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr = address;
+    socklen_t length = sizeof(a);
+    uint16_t port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    close(s);
+    return port;
+}
+
+void WallClock(uint32_t& seconds, uint32_t& micros) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    seconds = static_cast<uint32_t>(us / 1000000);
+    micros = static_cast<uint32_t>(us % 1000000);
+}
+
+}  // namespace
+
+CSimSession::CSimSession(CSimEngine& engine, INetConnection* connection)
+    : m_engine(engine), m_connection(connection) {}
+
+CSimSession::~CSimSession() = default;
+
+void CSimSession::OnConnect(int, INetConnection*) {}
+
+void CSimSession::OnDisconnect(int, INetConnection*) {
+    Close();
+}
+
+void CSimSession::OnReceive(const uint8_t*, int, INetConnection*) {
+    // Fragment acknowledgements and short commands: nothing to do for live media.
+}
+
+void CSimSession::OnSend(INetConnection*) {}
+
+int CSimSession::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
+    ServerConn::MSCommandHeader header;
+    // Anything that is not a whole media-server message (the directory login that a probe sends
+    // alongside, a split request) is not ours to answer.
+    if (m_closed || !ServerConn::ReadMSCommandHeader(data, len, header) || header.total != 1 ||
+        header.part != 1) {
+        return 0;
+    }
+    OnMessage(header.command, data + ServerConn::kMSCommandHeaderSize,
+              len - ServerConn::kMSCommandHeaderSize);
+    return 0;
+}
+
+void CSimSession::OnMessage(uint8_t command, const uint8_t* body, int32_t length) {
+    if (command == 1) {
+        OnLoginRequest(body, length);
+    } else if (command == 3) {
+        OnLoginDigest(body, length);
+    } else if (!m_loggedIn) {
+        Reply(static_cast<uint8_t>(command + 1), kStatusRefused);
+    } else if (m_role == Role::kCommand) {
+        OnCommandRequest(command, body, length);
+    } else {
+        OnMediaRequest(command, body, length);
+    }
+}
+
+void CSimSession::OnLoginRequest(const uint8_t* body, int32_t length) {
+    std::string name;
+    uint32_t handle = 0;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, ServerConn::kLoginRequestSize - 16);
+        name = in.GetText(ServerConn::kLoginNameWidth);
+        m_requestedRole = in.GetU32();
+        handle = in.GetU32();
+    });
+    const SimOptions& options = m_engine.Options();
+    const std::string lowered = Lower(name);
+    const bool known = lowered == Lower(options.user) || lowered == Lower(options.wrongPasswordUser);
+    if (!read || m_loggedIn || m_challenged || (m_requestedRole != 1 && m_requestedRole != 2)) {
+        Reply(2, 4);
+        return;
+    }
+    if (!known) {
+        Reply(2, 1);
+        return;
+    }
+    m_wrongPassword = lowered != Lower(options.user);
+    m_camera = m_requestedRole == 2 ? m_engine.FindCamera(handle) : nullptr;
+    for (uint8_t& b : m_challenge) {
+        b = static_cast<uint8_t>(m_engine.Random()() & 0xFF);
+    }
+    m_challenged = true;
+    Reply(2, 0, std::vector<uint8_t>(m_challenge, m_challenge + 16));
+}
+
+void CSimSession::OnLoginDigest(const uint8_t* body, int32_t length) {
+    if (!m_challenged || m_loggedIn) {
+        Reply(4, 4);
+        return;
+    }
+    m_challenged = false;
+    const SimOptions& options = m_engine.Options();
+    uint8_t expected[16];
+    ServerConn::ComputeLoginDigest(expected, Lower(options.user), options.password, m_challenge);
+    const bool match = length >= 16 && SameDigest(expected, body);
+    ServerConn::WipeSecret(expected, sizeof(expected));
+    if (m_wrongPassword || !match) {
+        Reply(4, 2);
+        return;
+    }
+    if (m_requestedRole == 2 && m_camera == nullptr) {
+        Reply(4, 4);
+        return;
+    }
+    m_loggedIn = true;
+    m_role = m_requestedRole == 1 ? Role::kCommand : Role::kMedia;
+    BodyBuilder b(8);
+    b.Out().PutU32(m_engine.Random()() | 1u).PutU32(kUserTypeAdmin);
+    Reply(4, 0, b.Take());
+}
+
+void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t length) {
+    uint32_t cameraId = 0;
+    const bool hasWord =
+        ServerConn::RunReader([&] { cameraId = ServerConn::OpenReader(body, length, 4).GetU32(); });
+    const SimCamera* camera = hasWord ? m_engine.FindCamera(cameraId) : nullptr;
+    switch (command) {
+        case 16:
+            SendCameraList();
+            break;
+        case 112: {
+            BodyBuilder b(4);
+            b.Out().PutU32(0);
+            Reply(113, 0, b.Take());
+            break;
+        }
+        case 24:
+        case 100: {
+            if (camera == nullptr) {
+                Reply(static_cast<uint8_t>(command + 1), kStatusRefused);
+                break;
+            }
+            BodyBuilder b(9);
+            b.Out().PutU32(camera->id).PutU16(1).PutU8(1).PutU8(1);
+            if (command == 24) {
+                b.Out().PutU8(1);
+            }
+            Reply(static_cast<uint8_t>(command + 1), 0, b.Take());
+            break;
+        }
+        case 122: {
+            // Body header version 1, type 2.1, then records of two words: camera count, clip rate.
+            BodyBuilder b(28);
+            b.Out().PutU32(1).PutU16(2).PutU16(1).PutU32(2);
+            b.Out().PutU32(1).PutU32(static_cast<uint32_t>(m_engine.Cameras().size()));
+            b.Out().PutU32(2).PutU32(static_cast<uint32_t>(m_engine.Options().fps));
+            Reply(123, 0, b.Take());
+            break;
+        }
+        case 128: {
+            if (camera == nullptr) {
+                Reply(129, kStatusRefused);
+                break;
+            }
+            const std::string text = "simulated " + camera->name;
+            BodyBuilder b(8 + text.size());
+            b.Out()
+                .PutU32(camera->id)
+                .PutU32(static_cast<uint32_t>(text.size()))
+                .PutBytes(text.data(), text.size());
+            Reply(129, 0, b.Take());
+            break;
+        }
+        default:
+            break;  // a request this server does not know gets no reply, as from an older server
+    }
+}
+
+void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length) {
+    switch (command) {
+        case 50:
+            m_playing = true;
+            m_paused = false;
+            m_playStart = timeGetTime();
+            m_framesSent = 0;
+            Reply(51, 0);
+            break;
+        case 52:
+            m_playing = false;
+            Reply(53, 0);
+            break;
+        case 54:
+        case 56:
+            m_paused = command == 54;
+            Reply(static_cast<uint8_t>(command + 1), 0);
+            break;
+        case 48: {
+            uint32_t word = 0;
+            ServerConn::RunReader([&] { word = ServerConn::OpenReader(body, length, 4).GetU32(); });
+            BodyBuilder b(4);
+            b.Out().PutU32(word);
+            Reply(49, 0, b.Take());
+            break;
+        }
+        case 58:
+        case 60:
+        case 62:
+        case 66:
+        case 98:
+        case 108:
+        case 110:
+            Reply(static_cast<uint8_t>(command + 1), 0);
+            break;
+        default:
+            break;  // 68 and 69 have no reply
+    }
+}
+
+void CSimSession::SendCameraList() {
+    const SimOptions& options = m_engine.Options();
+    const auto& cameras = m_engine.Cameras();
+    size_t size = 8;
+    std::vector<std::string> groupNames;
+    for (int g = 1; g <= options.groups; ++g) {
+        groupNames.push_back("Group " + std::to_string(g));
+        size += 13 + groupNames.back().size();
+    }
+    for (const SimCamera& c : cameras) {
+        size += 40 + c.name.size();
+    }
+    BodyBuilder b(size);
+    CPutBuffer& out = b.Out();
+    out.PutU32(static_cast<uint32_t>(groupNames.size()));
+    for (size_t g = 0; g < groupNames.size(); ++g) {
+        out.PutU8(static_cast<uint8_t>(groupNames[g].size()))
+            .PutBytes(groupNames[g].data(), groupNames[g].size());
+        out.PutU32(static_cast<uint32_t>(g + 1)).PutU32(0).PutU32(0);
+    }
+    out.PutU32(static_cast<uint32_t>(cameras.size()));
+    for (const SimCamera& c : cameras) {
+        out.PutU32(c.groupId)
+            .PutU8(static_cast<uint8_t>(c.name.size()))
+            .PutBytes(c.name.data(), c.name.size());
+        out.PutText(c.serial, 20);
+        out.PutU32(c.id).PutU32(0).PutU16(0);
+        out.PutU16(1).PutU8(1).PutU8(1).PutU8(1);  // quality, then state 1: online
+    }
+    Reply(17, 0, b.Take());
+}
+
+void CSimSession::Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body) {
+    ServerConn::MSCommandHeader header;
+    ServerConn::BuildMSCommandHeader(header, command, status);
+    BodyBuilder b(ServerConn::kMSCommandHeaderSize + body.size());
+    ServerConn::WriteMSCommandHeader(b.Out(), header).PutBytes(body.data(), body.size());
+    Emit(0, 0, b.Take());
+}
+
+void CSimSession::Tick(uint32_t now) {
+    if (m_playing && !m_paused && m_camera != nullptr && !m_camera->clip->frames.empty()) {
+        const uint64_t due = static_cast<uint64_t>(now - m_playStart) * m_camera->clip->fps / 1000 + 1;
+        for (int i = 0; i < kMaxFramesPerTick && m_framesSent < due; ++i) {
+            SendVideoFrame();
+        }
+        if (m_framesSent < due) {
+            m_framesSent = due;  // too far behind: skip rather than burst
+        }
+    }
+    Flush(now);
+}
+
+void CSimSession::Flush(uint32_t now) {
+    while (!m_closed && !m_pending.empty() && static_cast<int32_t>(now - m_pending.front().due) >= 0) {
+        Pending p = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (p.mediaKind == 0) {
+            m_connection->SendReliable(p.bytes.data(), static_cast<int>(p.bytes.size()));
+        } else {
+            m_connection->SendMediaData(p.bytes.data(), 20, p.bytes.data() + 20,
+                                        static_cast<int>(p.bytes.size() - 20), p.mediaKind, p.frameClass,
+                                        m_frameNumber);
+        }
+    }
+}
+
+void CSimSession::SendVideoFrame() {
+    const SimVideoClip& clip = *m_camera->clip;
+    const SimVideoFrame& frame = clip.frames[m_framesSent % clip.frames.size()];
+    ++m_framesSent;
+    const int loss = m_engine.Options().lossPercent;
+    if (!frame.key && loss > 0 && static_cast<int>(m_engine.Random()() % 100) < loss) {
+        return;
+    }
+    ++m_frameNumber;
+    SendMediaPacket(clip.kind, frame.data, 2, frame.key ? 0 : 1);
+    if (m_camera->audio) {
+        SendAudio();
+    }
+}
+
+void CSimSession::SendAudio() {
+    const int ms = 1000 / m_camera->clip->fps;
+    SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), 1, 0);
+}
+
+void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, int mediaKind,
+                                  int frameClass) {
+    uint32_t seconds = 0, micros = 0;
+    WallClock(seconds, micros);
+    BodyBuilder b(20 + payload.size());
+    b.Out().PutU32(0).PutU32(seconds).PutU32(micros).PutU8(kind).PutU8(0).PutU16(0).PutU32(m_camera->id);
+    b.Out().PutBytes(payload.data(), payload.size());
+    Emit(mediaKind, frameClass, b.Take());
+}
+
+void CSimSession::Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes) {
+    const int latency = m_engine.Options().latencyMs;
+    m_pending.push_back({timeGetTime() + static_cast<uint32_t>(std::max(latency, 0)), mediaKind, frameClass,
+                         std::move(bytes)});
+    if (latency <= 0) {
+        Flush(timeGetTime());
+    }
+}
+
+void CSimSession::Close() {
+    m_closed = true;
+    m_playing = false;
+    m_pending.clear();
+}
+
+CSimEngine::CSimEngine(SimOptions options, std::vector<SimVideoClip> clips)
+    : m_options(std::move(options)), m_clips(std::move(clips)), m_random(m_options.seed) {
+    for (int n = 1; n <= m_options.cameras; ++n) {
+        SimCamera c;
+        c.id = CSimServer::CameraId(n);
+        c.serial = CSimServer::CameraSerial(n);
+        c.name = "Camera " + std::to_string(n);
+        c.groupId = m_options.groups > 0 ? static_cast<uint32_t>((n - 1) % m_options.groups + 1) : 0;
+        c.clip = n == m_options.cameras && m_clips.size() > 1 ? &m_clips[1] : &m_clips[0];
+        c.audio = n == m_options.audioCamera;
+        m_cameras.push_back(std::move(c));
+    }
+}
+
+CSimEngine::~CSimEngine() = default;
+
+int CSimEngine::Open() {
+    in_addr address{};
+    if (inet_pton(AF_INET, m_options.listenAddress.c_str(), &address) != 1) {
+        return -1;
+    }
+    m_acceptor = CreateTcpMediaAcceptor(this);
+    m_timer = CreateNetTimer(this);
+    if (m_acceptor == nullptr || m_timer == nullptr) {
+        return -1;
+    }
+    int port = -1;
+    if (m_options.port != 0) {
+        port = m_acceptor->Open(m_options.port, ntohl(address.s_addr));
+    }
+    // Another process may take the picked port before we listen: try a few.
+    for (int attempt = 0; m_options.port == 0 && port < 0 && attempt < 20; ++attempt) {
+        const uint16_t candidate = PickFreePort(address);
+        if (candidate != 0) {
+            port = m_acceptor->Open(candidate, ntohl(address.s_addr));
+        }
+    }
+    if (port < 0) {
+        return -1;
+    }
+    m_timer->Schedule(kTickMs, 0);
+    return port;
+}
+
+void CSimEngine::Shutdown() {
+    NetworkDestroyTimer(m_timer);
+    m_timer = nullptr;
+    NetworkDestroyAcceptor(m_acceptor);
+    m_acceptor = nullptr;
+    for (auto& [connection, session] : m_sessions) {
+        NetworkDestroyConnection(connection);
+    }
+    m_sessions.clear();
+}
+
+int CSimEngine::OnAccept(INetConnection* con, INetAcceptor*) {
+    auto session = std::make_unique<CSimSession>(*this, con);
+    con->SetSink(session.get());
+    m_sessions[con] = std::move(session);
+    return 0;
+}
+
+void CSimEngine::OnTimer(int, INetTimer*) {
+    const uint32_t now = timeGetTime();
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (it->second->Closed()) {
+            NetworkDestroyConnection(it->first);
+            it = m_sessions.erase(it);
+        } else {
+            it->second->Tick(now);
+            ++it;
+        }
+    }
+}
+
+const SimCamera* CSimEngine::FindCamera(uint32_t id) const {
+    for (const SimCamera& c : m_cameras) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace SimServer

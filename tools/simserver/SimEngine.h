@@ -1,0 +1,117 @@
+#pragma once
+// The server's state on its own thread: the acceptor, the sessions of accepted connections, the
+// cameras and the pacing timer that feeds live media.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/NetworkInterface.h"
+#include "tools/simserver/SimMedia.h"
+#include "tools/simserver/SimServer.h"
+
+namespace SimServer {
+
+struct SimCamera {
+    uint32_t id = 0;
+    uint32_t groupId = 0;
+    std::string name;
+    std::string serial;
+    const SimVideoClip* clip = nullptr;
+    bool audio = false;
+};
+
+class CSimEngine;
+
+// One accepted connection: a command connection once its login names role 1, a camera's media
+// connection once it names role 2.
+class CSimSession : public INetConnectionSink {
+public:
+    CSimSession(CSimEngine& engine, INetConnection* connection);
+    ~CSimSession() override;
+
+    void OnConnect(int result, INetConnection* con) override;
+    void OnDisconnect(int reason, INetConnection* con) override;
+    void OnReceive(const uint8_t* data, int len, INetConnection* con) override;
+    void OnSend(INetConnection* con) override;
+    int OnReceiveReliable(const uint8_t* data, int len, INetConnection* con) override;
+
+    // Called by the engine's pacing timer: due media and delayed messages go out.
+    void Tick(uint32_t now);
+    bool Closed() const { return m_closed; }
+
+private:
+    void OnMessage(uint8_t command, const uint8_t* body, int32_t length);
+    void OnLoginRequest(const uint8_t* body, int32_t length);
+    void OnLoginDigest(const uint8_t* body, int32_t length);
+    void OnCommandRequest(uint8_t command, const uint8_t* body, int32_t length);
+    void OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length);
+    void SendCameraList();
+    void Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body = {});
+    void Flush(uint32_t now);
+    void SendVideoFrame();
+    void SendAudio();
+    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, int mediaKind, int frameClass);
+    void Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes);
+    void Close();
+
+    enum class Role { kNone, kCommand, kMedia };
+    struct Pending {
+        uint32_t due;
+        int mediaKind;  // 0 for a reliable message
+        int frameClass;
+        std::vector<uint8_t> bytes;
+    };
+
+    CSimEngine& m_engine;
+    INetConnection* m_connection;
+    bool m_closed = false;
+    Role m_role = Role::kNone;
+    bool m_challenged = false;
+    bool m_loggedIn = false;
+    bool m_wrongPassword = false;
+    uint32_t m_requestedRole = 0;
+    uint8_t m_challenge[16] = {};
+    const SimCamera* m_camera = nullptr;
+    bool m_playing = false;
+    bool m_paused = false;
+    uint32_t m_playStart = 0;
+    uint64_t m_framesSent = 0;
+    uint64_t m_audioSamples = 0;
+    uint16_t m_frameNumber = 0;
+    std::deque<Pending> m_pending;
+};
+
+class CSimEngine : public INetAcceptorSink, public INetTimerSink {
+public:
+    CSimEngine(SimOptions options, std::vector<SimVideoClip> clips);
+    ~CSimEngine() override;
+
+    // On the server thread, after NetworkInit: listens and arms the pacing timer. The port now
+    // listening, or -1.
+    int Open();
+    // On the server thread, before NetworkFini: closes every connection and the acceptor.
+    void Shutdown();
+
+    int OnAccept(INetConnection* con, INetAcceptor* acceptor) override;
+    void OnTimer(int arg, INetTimer* timer) override;
+
+    const SimOptions& Options() const { return m_options; }
+    const std::vector<SimCamera>& Cameras() const { return m_cameras; }
+    const SimCamera* FindCamera(uint32_t id) const;
+    std::mt19937& Random() { return m_random; }
+
+private:
+    SimOptions m_options;
+    std::vector<SimVideoClip> m_clips;
+    std::vector<SimCamera> m_cameras;
+    std::mt19937 m_random;
+    INetAcceptor* m_acceptor = nullptr;
+    INetTimer* m_timer = nullptr;
+    std::map<INetConnection*, std::unique_ptr<CSimSession>> m_sessions;
+};
+
+}  // namespace SimServer

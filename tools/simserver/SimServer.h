@@ -1,0 +1,64 @@
+#pragma once
+// A simulated media server: it accepts command and media connections on loopback, logs users in
+// with the challenge and MD5 digest, lists its cameras and serves each camera's live media from
+// clips encoded at start-up. It runs on a thread of its own with its own network reactor, so a
+// test can start one in-process on an ephemeral port and talk to it from its own thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace SimServer {
+
+struct SimOptions {
+    std::string listenAddress = "127.0.0.1";
+    uint16_t port = 0;  // 0: an ephemeral port
+    int cameras = 4;
+    int groups = 2;
+    std::string user = "admin";
+    std::string password = "admin";
+    // A known user whose every login fails with a wrong password.
+    std::string wrongPasswordUser = "locked";
+    int width = 352;
+    int height = 288;
+    int fps = 25;
+    int clipSeconds = 2;
+    std::string codec = "mpeg4";  // of every camera but the last, which uses h264 when it can
+    int audioCamera = 1;          // 0: no camera sends audio
+    int latencyMs = 0;            // added before every message the server sends
+    int lossPercent = 0;          // share of video frames left out (never key frames)
+    uint32_t seed = 1;
+};
+
+class CSimEngine;
+
+class CSimServer {
+public:
+    explicit CSimServer(SimOptions options);
+    ~CSimServer();
+    CSimServer(const CSimServer&) = delete;
+    CSimServer& operator=(const CSimServer&) = delete;
+
+    // Encodes the clips, starts the server thread and waits until it listens. False with a reason
+    // when anything fails; nothing keeps running then.
+    bool Start(std::string& error);
+    // Ends the server thread: every connection is closed. Safe to call twice.
+    void Stop();
+
+    uint16_t Port() const { return m_port; }
+    const SimOptions& Options() const { return m_options; }
+    // The id the client computes from the serial of camera n (1-based).
+    static uint32_t CameraId(int n);
+    static std::string CameraSerial(int n);
+
+private:
+    void Run(std::string* error, bool* ready);
+
+    SimOptions m_options;
+    std::unique_ptr<CSimEngine> m_engine;
+    std::thread m_thread;
+    uint32_t m_threadId = 0;
+    uint16_t m_port = 0;
+};
+
+}  // namespace SimServer

@@ -1,0 +1,112 @@
+// simserver: a simulated media server on loopback for the demo and for tests. It prints the port it
+// listens on and runs until SIGTERM or SIGINT.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+void Usage() {
+    fprintf(
+        stderr,
+        "usage: simserver [--listen ADDR] [--port P] [--cameras N] [--groups N] [--user U] [--password W]\n"
+        "                 [--wrong-user U] [--codec mpeg4|h264] [--width W] [--height H] [--fps F]\n"
+        "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
+}
+
+bool ParseInt(const char* text, long low, long high, int& out) {
+    char* end = nullptr;
+    const long v = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimServer::SimOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            Usage();
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            fprintf(stderr, "simserver: %s needs a value\n", name.c_str());
+            Usage();
+            return 2;
+        }
+        const char* value = argv[++i];
+        int number = 0;
+        bool ok = true;
+        if (name == "--listen") {
+            o.listenAddress = value;
+        } else if (name == "--user") {
+            o.user = value;
+        } else if (name == "--password") {
+            o.password = value;
+        } else if (name == "--wrong-user") {
+            o.wrongPasswordUser = value;
+        } else if (name == "--codec") {
+            o.codec = value;
+            ok = o.codec == "mpeg4" || o.codec == "h264";
+        } else if (name == "--port" && (ok = ParseInt(value, 0, 65535, number))) {
+            o.port = static_cast<uint16_t>(number);
+        } else if (name == "--cameras" && (ok = ParseInt(value, 1, 999, number))) {
+            o.cameras = number;
+        } else if (name == "--groups" && (ok = ParseInt(value, 0, 255, number))) {
+            o.groups = number;
+        } else if (name == "--width" && (ok = ParseInt(value, 16, 1920, number))) {
+            o.width = number;
+        } else if (name == "--height" && (ok = ParseInt(value, 16, 1088, number))) {
+            o.height = number;
+        } else if (name == "--fps" && (ok = ParseInt(value, 1, 60, number))) {
+            o.fps = number;
+        } else if (name == "--audio-camera" && (ok = ParseInt(value, 0, 999, number))) {
+            o.audioCamera = number;
+        } else if (name == "--latency" && (ok = ParseInt(value, 0, 10000, number))) {
+            o.latencyMs = number;
+        } else if (name == "--loss" && (ok = ParseInt(value, 0, 100, number))) {
+            o.lossPercent = number;
+        } else if (name == "--seed" && (ok = ParseInt(value, 0, 0x7FFFFFFF, number))) {
+            o.seed = static_cast<uint32_t>(number);
+        } else if (ok) {
+            fprintf(stderr, "simserver: unknown option %s\n", name.c_str());
+            Usage();
+            return 2;
+        }
+        if (!ok) {
+            fprintf(stderr, "simserver: bad value for %s: %s\n", name.c_str(), value);
+            return 2;
+        }
+    }
+
+    // Signals are taken by sigwait below, never by a handler on a server thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    SimServer::CSimServer server(o);
+    std::string error;
+    if (!server.Start(error)) {
+        fprintf(stderr, "simserver: %s\n", error.c_str());
+        return 1;
+    }
+    printf("simserver listening on %s:%u with %d cameras\n", o.listenAddress.c_str(), server.Port(),
+           o.cameras);
+    fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    printf("simserver stopped\n");
+    return 0;
+}

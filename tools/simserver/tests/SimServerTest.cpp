@@ -1,0 +1,266 @@
+// The simulated server in-process on an ephemeral loopback port, spoken to byte by byte with the
+// protocol's own writers and readers from the test thread.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "media/mediakit/FrameSizeProbe.h"
+#include "network/NetworkInterface.h"
+#include "platform/winmsg.h"
+#include "serverconn/Login.h"
+#include "serverconn/MSBodies.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+using namespace ServerConn;
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        zplat::PumpPending();
+        if (done()) {
+            return true;
+        }
+        pollfd p{zplat::QueueFd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+struct Message {
+    MSCommandHeader header;
+    std::vector<uint8_t> body;
+};
+
+// One connection to the server that records what comes back.
+class Peer : public INetConnectionSink {
+public:
+    Peer() : m_con(CreateTcpMediaCon(this)) {}
+    ~Peer() override { NetworkDestroyConnection(m_con); }
+
+    bool Connect(uint16_t port) {
+        return m_con->Connect(kLoopback, port, 2, 0) == 0 && PumpUntil([&] { return m_result >= 0; }) &&
+               m_result == 0;
+    }
+    void OnConnect(int result, INetConnection*) override { m_result = result; }
+    void OnDisconnect(int, INetConnection*) override { m_closed = true; }
+    void OnReceive(const uint8_t* data, int len, INetConnection*) override {
+        media.emplace_back(data, data + len);
+    }
+    void OnSend(INetConnection*) override {}
+    int OnReceiveReliable(const uint8_t* data, int len, INetConnection*) override {
+        Message m;
+        if (ReadMSCommandHeader(data, len, m.header)) {
+            m.body.assign(data + kMSCommandHeaderSize, data + len);
+            replies.push_back(std::move(m));
+        }
+        return 0;
+    }
+
+    // Sends a request and waits for the reply with the given code; earlier replies are dropped.
+    const Message* Ask(uint8_t command, std::vector<uint8_t> body, uint8_t replyCode) {
+        replies.clear();
+        MSCommandHeader header;
+        BuildMSCommandHeader(header, command);
+        std::vector<uint8_t> bytes(kMSCommandHeaderSize + body.size());
+        CPutBuffer out(bytes.data(), static_cast<int32_t>(bytes.size()));
+        WriteMSCommandHeader(out, header).PutBytes(body.data(), body.size());
+        m_con->SendReliable(bytes.data(), static_cast<int>(bytes.size()));
+        return WaitReply(replyCode);
+    }
+    const Message* WaitReply(uint8_t code) {
+        const Message* found = nullptr;
+        PumpUntil([&] {
+            for (const Message& m : replies) {
+                if (m.header.command == code) {
+                    found = &m;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The whole login; the final status of reply 4, or -1 when a reply is missing, or the status
+    // of reply 2 plus 100 when the server refused the user.
+    int Login(const std::string& user, const std::string& password, uint32_t role, uint32_t handle) {
+        MSCommandHeader header;
+        BuildMSCommandHeader(header, 1);
+        MSLoginRequest request;
+        BuildLoginRequest(request, user, role, handle, 0, 2);
+        SendLoginRequest(m_con, header, request);
+        const Message* challenge = WaitReply(2);
+        if (challenge == nullptr) {
+            return -1;
+        }
+        if (challenge->header.status != 0) {
+            return 100 + challenge->header.status;
+        }
+        uint8_t bytes[16], digest[16];
+        EXPECT_TRUE(
+            ReadLoginChallenge(challenge->body.data(), static_cast<int32_t>(challenge->body.size()), bytes));
+        ComputeLoginDigest(digest, user, password, bytes);
+        BuildMSCommandHeader(header, 3);
+        SendLoginDigest(m_con, header, digest);
+        const Message* result = WaitReply(4);
+        return result == nullptr ? -1 : result->header.status;
+    }
+
+    std::vector<Message> replies;
+    std::vector<std::vector<uint8_t>> media;
+
+private:
+    INetConnection* m_con;
+    int m_result = -1;
+    bool m_closed = false;
+};
+
+std::vector<uint8_t> Word(uint32_t v) {
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+class SimServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkInit();
+        SimServer::SimOptions options;
+        options.cameras = 3;
+        options.user = "Admin";
+        options.password = "Secret1";
+        m_server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+        ASSERT_NE(m_server->Port(), 0);
+    }
+    void TearDown() override {
+        m_server.reset();
+        NetworkFini();
+    }
+    std::unique_ptr<SimServer::CSimServer> m_server;
+};
+
+TEST_F(SimServerTest, LoginOutcomes) {
+    struct Case {
+        const char* user;
+        const char* password;
+        int expected;
+    } cases[] = {
+        {"admin", "Secret1", 0},     // the name is not case-sensitive, the password is
+        {"admin", "secret1", 2},     // wrong password
+        {"nobody", "Secret1", 101},  // unknown user: the challenge reply says 1
+        {"locked", "Secret1", 2},    // the user whose logins always fail
+    };
+    for (const Case& c : cases) {
+        Peer peer;
+        ASSERT_TRUE(peer.Connect(m_server->Port()));
+        EXPECT_EQ(peer.Login(c.user, c.password, 1, 0), c.expected) << c.user << "/" << c.password;
+    }
+}
+
+TEST_F(SimServerTest, RequestsBeforeLoginAreRefused) {
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(m_server->Port()));
+    const Message* reply = peer.Ask(16, {}, 17);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->header.status, 29);
+    EXPECT_TRUE(reply->body.empty());
+}
+
+TEST_F(SimServerTest, CameraListWithGroupsAndDeviceReplies) {
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(m_server->Port()));
+    ASSERT_EQ(peer.Login("admin", "Secret1", 1, 0), 0);
+    const Message* flags = peer.Ask(112, {}, 113);
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->header.status, 0);
+
+    const Message* list = peer.Ask(16, {}, 17);
+    ASSERT_NE(list, nullptr);
+    MSCameraList cameras;
+    ASSERT_TRUE(ReadMSCameraList(list->body.data(), static_cast<int32_t>(list->body.size()), cameras));
+    ASSERT_EQ(cameras.groups.size(), 2u);
+    ASSERT_EQ(cameras.cameras.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        const MSCameraEntry& c = cameras.cameras[static_cast<size_t>(n - 1)];
+        EXPECT_EQ(c.cameraId, SimServer::CSimServer::CameraId(n));
+        EXPECT_EQ(c.name, "Camera " + std::to_string(n));
+        EXPECT_EQ(c.state, 1);
+        EXPECT_EQ(c.groupId, static_cast<uint32_t>((n - 1) % 2 + 1));
+    }
+
+    const uint32_t first = SimServer::CSimServer::CameraId(1);
+    const Message* quality = peer.Ask(24, Word(first), 25);
+    ASSERT_NE(quality, nullptr);
+    MSCameraStatus status;
+    ASSERT_TRUE(ReadMSCameraStatus(quality->body.data(), static_cast<int32_t>(quality->body.size()), status));
+    EXPECT_EQ(status.cameraId, first);
+    EXPECT_EQ(status.state, 1);
+
+    const Message* device = peer.Ask(122, Word(1), 123);
+    ASSERT_NE(device, nullptr);
+    MSDeviceInfo info;
+    ASSERT_TRUE(ReadMSDeviceInfo(device->body.data(), static_cast<int32_t>(device->body.size()), info));
+    ASSERT_EQ(info.records.size(), 2u);
+    EXPECT_EQ(info.records[0].second, 3u);
+
+    const Message* unknown = peer.Ask(24, Word(12345), 25);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_NE(unknown->header.status, 0);
+}
+
+TEST_F(SimServerTest, LiveMediaOfTheFirstCameraHasVideoAndAudio) {
+    const uint32_t camera = SimServer::CSimServer::CameraId(1);
+    Peer media;
+    ASSERT_TRUE(media.Connect(m_server->Port()));
+    ASSERT_EQ(media.Login("admin", "Secret1", 2, camera), 0);
+    std::vector<uint8_t> play(31, 0);
+    const Message* started = media.Ask(50, play, 51);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->header.status, 0);
+
+    // 30 frames at 25 per second: about 1.2 s.
+    auto count = [&](uint8_t kind) {
+        int n = 0;
+        for (const auto& p : media.media) {
+            n += p.size() > 20 && p[12] == kind ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return count(0x11) >= 30; }, 10000));
+    EXPECT_GE(count(0x21), 20);
+    int sized = 0;
+    for (const auto& p : media.media) {
+        ASSERT_GE(p.size(), 20u);
+        const uint32_t id =
+            (uint32_t(p[16]) << 24) | (uint32_t(p[17]) << 16) | (uint32_t(p[18]) << 8) | p[19];
+        EXPECT_EQ(id, camera);
+        int w = 0, h = 0;
+        const bool key = p.size() > 24 && p[20] == 0 && p[21] == 0 && p[22] == 1 && p[23] == 0xB0;
+        if (p[12] == 0x11 && key &&
+            GetMpeg4FrameSize(p.data() + 20, static_cast<int>(p.size() - 20), w, h) == 1) {
+            EXPECT_EQ(w, 352);
+            EXPECT_EQ(h, 288);
+            ++sized;
+        }
+    }
+    EXPECT_GE(sized, 1);
+
+    const Message* stopped = media.Ask(52, {}, 53);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(stopped->header.status, 0);
+}
+
+TEST_F(SimServerTest, MediaLoginForAnUnknownCameraFails) {
+    Peer media;
+    ASSERT_TRUE(media.Connect(m_server->Port()));
+    EXPECT_EQ(media.Login("admin", "Secret1", 2, 4242), 4);
+}
+
+}  // namespace
