@@ -12,18 +12,68 @@ namespace ServerConn {
 struct ConnAddressInfo;
 struct DServerLoginInfo;
 struct MediaFrameInfo;
-struct MSCameraDetail;
 struct MSImageUpdateRequest;
 struct MSPlayRequest;
-struct MSServerRecord;
 struct MSTime;
 // The online-command and device-command facades and the sinks they serve.
 class IMSOnlineCmd;
 class IMSIntraCmd;
 class IMSOnlineCmdSink;
 class IMSIntraCmdSink;
-class ICameraCommandSink;
-class IIntraCommandSink;
+
+// Camera list records as the command sink gets them; texts live until the sink returns.
+struct MSGroupRecord {
+    const wchar_t* name = nullptr;
+    uint32_t groupId = 0;
+    uint32_t parentId = 0;
+    uint32_t word3 = 0;
+};
+
+struct MSCameraRecord {
+    uint32_t cameraId = 0;
+    uint32_t groupId = 0;
+    const wchar_t* name = nullptr;
+    const char* serial = nullptr;
+};
+
+struct MSCameraDetail {
+    uint32_t cameraId = 0;
+    uint16_t qualityWord = 0;
+    uint8_t quality1 = 0;
+    uint8_t quality2 = 0;
+    uint8_t state = 0;
+};
+
+// A camera's capabilities from reply 105: twelve 0/1 flags.
+struct MSCameraExInfo {
+    uint32_t cameraId = 0;
+    uint8_t flags[12] = {};
+};
+
+// A directly reached server as the tree configures it; null texts count as empty.
+struct MSServerRecord {
+    const wchar_t* address = nullptr;
+    uint16_t port = 0;
+    const wchar_t* userName = nullptr;
+    const wchar_t* password = nullptr;
+};
+
+// How the media-server client hands replies of requests 32 and 121 to their facades.
+class ICameraCommandSink {
+public:
+    virtual void OnCameraCommand(int32_t handle, uint32_t cameraId, const uint8_t* data, uint32_t length) = 0;
+
+protected:
+    ~ICameraCommandSink() = default;
+};
+
+class IIntraCommandSink {
+public:
+    virtual void OnIntraCommand(int32_t handle, uint32_t word, const uint8_t* data, uint16_t length) = 0;
+
+protected:
+    ~IIntraCommandSink() = default;
+};
 
 class CMediaServer;
 class CMediaServerImp;
@@ -34,9 +84,9 @@ public:
     virtual void OnLogin(int32_t handle, int32_t result) = 0;
     virtual void OnServerFlags(int32_t handle, int32_t status, const uint32_t* flags) = 0;
     virtual void OnDisconnect(int32_t handle, int32_t reason) = 0;
-    virtual void OnCameraList(int32_t handle, int32_t status, uint32_t groupCount, const MSGroupEntry* groups,
-                              uint32_t cameraCount, const MSCameraEntry* cameras,
-                              const MSCameraDetail* details) = 0;
+    virtual void OnCameraList(int32_t handle, int32_t status, uint32_t groupCount,
+                              const MSGroupRecord* groups, uint32_t cameraCount,
+                              const MSCameraRecord* cameras, const MSCameraDetail* details) = 0;
     virtual void OnCameraQuality(int32_t handle, int32_t status, uint32_t cameraId,
                                  const MSCameraStatus* record) = 0;
     virtual void OnRecordQuality(int32_t handle, int32_t status, uint32_t cameraId,
@@ -56,7 +106,7 @@ public:
     virtual void OnResponse44(int32_t handle, int32_t status, uint32_t count, const MSWordPair* records) = 0;
     virtual void OnLogItem(int32_t handle, uint32_t count, const MSLogItem* records) = 0;
     virtual void OnCameraMSExInfo(int32_t handle, int32_t status, uint32_t count,
-                                  const MSWordPair* records) = 0;
+                                  const MSCameraExInfo* records) = 0;
     virtual void OnUpdateImage(int32_t handle, int32_t status, uint32_t first, uint32_t second,
                                uint8_t result) = 0;
     virtual void OnPresetSchedule(int32_t handle, uint32_t cameraId, int32_t status,
@@ -118,6 +168,8 @@ public:
     virtual const ConnAddressInfo* GetPeerAddress(int32_t handle) = 0;
     virtual const ConnAddressInfo* GetLocalAddress(int32_t handle) = 0;
     virtual int32_t SetExtraText(int32_t handle, const wchar_t* password) = 0;
+    // Dials the server itself; the outcome arrives through the command sink.
+    virtual int32_t Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) = 0;
     virtual int32_t Close(int32_t handle) = 0;
     virtual int32_t GetCameraList(int32_t handle) = 0;
     virtual int32_t GetCameraQuality(int32_t handle, uint32_t cameraId) = 0;

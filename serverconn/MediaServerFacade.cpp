@@ -1,5 +1,6 @@
 #include "serverconn/MediaServerFacade.h"
 
+#include "serverconn/MediaServerNormalImp.h"
 #include "serverconn/NetworkUse.h"
 
 namespace ServerConn {
@@ -38,6 +39,15 @@ const ConnAddressInfo* CMSCommand::GetLocalAddress(int32_t handle) {
 
 int32_t CMSCommand::SetExtraText(int32_t handle, const wchar_t* password) {
     return Forward(handle, [&](CMediaServerImp& imp) { return imp.SetPassword(password); });
+}
+
+int32_t CMSCommand::Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) {
+    if (server == nullptr) {
+        return 0;
+    }
+    return m_owner->OpenImp([&](const MSImpBlock& block) {
+        return new CMediaServerNormalImp(block, *server, tunnel, mode, policy);
+    });
 }
 
 int32_t CMSCommand::Close(int32_t handle) {
@@ -209,15 +219,20 @@ int32_t CMSMedia::Request69(int32_t handle, uint32_t cameraId, uint8_t flag) {
     return Forward(handle, [&](CMediaServerImp& imp) { return imp.Request69(cameraId, flag); });
 }
 
-CMediaServer::CMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink) {
+CMediaServer::CMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink, IMSOnlineCmdSink* onlineSink,
+                           IMSIntraCmdSink* intraSink) {
     NetworkThreadAddRef();
     m_command = std::make_unique<CMSCommand>(commandSink, this);
     m_media = std::make_unique<CMSMedia>(mediaSink, this);
+    m_online = std::make_unique<CMSOnlineCmd>(this, onlineSink);
+    m_intra = std::make_unique<CMSIntraCmd>(this, intraSink);
 }
 
 CMediaServer::~CMediaServer() {
     m_command.reset();
     m_media.reset();
+    m_online.reset();
+    m_intra.reset();
     m_imps.clear();
     NetworkThreadRelease();
 }
@@ -260,6 +275,8 @@ int32_t CMediaServer::OpenImp(const std::function<CMediaServerImp*(const MSImpBl
         block.connectSink = this;
         block.commandSink = m_command->GetSink();
         block.mediaSink = m_media->GetSink();
+        block.onlineSink = m_online.get();
+        block.intraSink = m_intra.get();
         std::unique_ptr<CMediaServerImp> imp(make ? make(block) : nullptr);
         if (!imp) {
             return 0;
@@ -290,10 +307,10 @@ void CMediaServer::AddImp(int32_t handle, CMediaServerImp* imp) {
     m_imps[handle].reset(imp);
 }
 
-IMediaServer* CreateMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink, IMSOnlineCmdSink*,
-                                IMSIntraCmdSink*) {
+IMediaServer* CreateMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink,
+                                IMSOnlineCmdSink* onlineSink, IMSIntraCmdSink* intraSink) {
     try {
-        return new CMediaServer(commandSink, mediaSink);
+        return new CMediaServer(commandSink, mediaSink, onlineSink, intraSink);
     } catch (...) {
         return nullptr;
     }

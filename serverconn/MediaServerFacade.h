@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "serverconn/MediaServer.h"
+#include "serverconn/IntraCmd.h"
 #include "serverconn/MediaServerImp.h"
+#include "serverconn/OnlineCmd.h"
 
 namespace ServerConn {
 
@@ -21,6 +23,7 @@ public:
     const ConnAddressInfo* GetPeerAddress(int32_t handle) override;
     const ConnAddressInfo* GetLocalAddress(int32_t handle) override;
     int32_t SetExtraText(int32_t handle, const wchar_t* password) override;
+    int32_t Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) override;
     int32_t Close(int32_t handle) override;
     int32_t GetCameraList(int32_t handle) override;
     int32_t GetCameraQuality(int32_t handle, uint32_t cameraId) override;
@@ -89,7 +92,8 @@ private:
 
 class CMediaServer : public IMediaServer, public IServerConnectSink {
 public:
-    CMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink);
+    CMediaServer(IMSCommandSink* commandSink, IMSMediaSink* mediaSink, IMSOnlineCmdSink* onlineSink,
+                 IMSIntraCmdSink* intraSink);
     ~CMediaServer() override;
     CMediaServer(const CMediaServer&) = delete;
     CMediaServer& operator=(const CMediaServer&) = delete;
@@ -98,12 +102,10 @@ public:
     const IMSCommand* GetMSCommand() const override { return m_command.get(); }
     IMSMedia* GetMSMedia() override { return m_media.get(); }
     const IMSMedia* GetMSMedia() const override { return m_media.get(); }
-    // The online-command and device-command facades come with their own messages; until an
-    // object has them these answer null and implementations get null sinks for them.
-    IMSOnlineCmd* GetMSOnlineCmd() override { return nullptr; }
-    const IMSOnlineCmd* GetMSOnlineCmd() const override { return nullptr; }
-    IMSIntraCmd* GetMSIntraCmd() override { return nullptr; }
-    const IMSIntraCmd* GetMSIntraCmd() const override { return nullptr; }
+    IMSOnlineCmd* GetMSOnlineCmd() override { return m_online.get(); }
+    const IMSOnlineCmd* GetMSOnlineCmd() const override { return m_online.get(); }
+    IMSIntraCmd* GetMSIntraCmd() override { return m_intra.get(); }
+    const IMSIntraCmd* GetMSIntraCmd() const override { return m_intra.get(); }
 
     void OnDisconnect(int32_t handle, int32_t reason) override;
     void OnConnect(int32_t handle, int32_t result) override;
@@ -122,6 +124,8 @@ public:
 private:
     std::unique_ptr<CMSCommand> m_command;
     std::unique_ptr<CMSMedia> m_media;
+    std::unique_ptr<CMSOnlineCmd> m_online;
+    std::unique_ptr<CMSIntraCmd> m_intra;
     std::map<int32_t, std::unique_ptr<CMediaServerImp>> m_imps;
     int32_t m_lastHandle = 0;
 };

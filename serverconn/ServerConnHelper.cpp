@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "serverconn/MediaConnFactory.h"
 
 namespace ServerConn {
 
@@ -137,6 +138,38 @@ INetConnection* CServerConnHelper::Next() {
     }
     ++m_cursor;
     return m_cursor == m_byConnection.end() ? nullptr : m_cursor->first;
+}
+
+uint32_t BetterPathWaitPoint(uint32_t elapsedMs) {
+    if (elapsedMs < 1000) {
+        return elapsedMs + 1000;
+    }
+    if (elapsedMs > 15000) {
+        return elapsedMs + 15000;
+    }
+    return 2 * elapsedMs;
+}
+
+AllowedPaths GetAllowedPaths(uint16_t port, bool tryPort80, uint32_t policy) {
+    AllowedPaths paths;
+    const bool all = policy == 0;
+    paths.tcp = all || (port == 80 ? (policy & 0x200) != 0 : (policy & 0x80) != 0);
+    paths.udp = port != 80 && (all || (policy & 0x100) != 0);
+    paths.tcp80 = tryPort80 && port != 80 && (all || (policy & 0x200) != 0);
+    return paths;
+}
+
+INetConnection* StartMediaAttempt(bool udp, INetConnectionSink* sink, uint32_t ip, uint16_t port) {
+    const MediaConnFactory& factory = MediaConnections();
+    INetConnection* connection = udp ? factory.udp(sink) : factory.tcp(sink);
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    if (connection->Connect(ip, port, udp ? 1 : 2, 0) != 0) {
+        NetworkDestroyConnection(connection);
+        return nullptr;
+    }
+    return connection;
 }
 
 }  // namespace ServerConn

@@ -6,6 +6,7 @@
 #include <map>
 
 class INetConnection;
+class INetConnectionSink;
 
 namespace ServerConn {
 
@@ -60,5 +61,22 @@ private:
     uint32_t m_startTime = 0;
     uint32_t m_deadline = 0;
 };
+
+// How long a less preferred attempt that came up waits for a better one, as a point in time since
+// the attempts started (ms).
+uint32_t BetterPathWaitPoint(uint32_t elapsedMs);
+
+// The paths to a server that a connection policy allows (bits 0x80 TCP to the server's port, 0x100
+// UDP, 0x200 TCP to port 80; 0 allows all). A server on port 80 gets only its TCP path, under 0x200.
+struct AllowedPaths {
+    bool tcp = false;
+    bool udp = false;
+    bool tcp80 = false;
+};
+AllowedPaths GetAllowedPaths(uint16_t port, bool tryPort80, uint32_t policy);
+
+// Creates a media connection and starts connecting it (UDP: connect type 1, TCP: 2). Null when it
+// cannot start; the connection is released then.
+INetConnection* StartMediaAttempt(bool udp, INetConnectionSink* sink, uint32_t ip, uint16_t port);
 
 }  // namespace ServerConn

@@ -125,8 +125,15 @@ struct ImpLog {
 // Answers true to everything and records which operation it was asked for.
 class FakeImp : public CMediaServerImp {
 public:
-    FakeImp(const MSImpBlock& block, ImpLog* log) : block(block), m_log(log) {}
+    FakeImp(const MSImpBlock& block, ImpLog* log) : CMediaServerImp(block), block(block), m_log(log) {}
     ~FakeImp() override { ++m_log->deleted; }
+
+    void OnConnect(int, INetConnection*) override {}
+    uint8_t GetLoginKind() override { return 2; }
+    int32_t GetExtraValue() override { return 0; }
+    void OnResponse38(uint32_t, int32_t) override {}
+    std::wstring GetUserName() override { return L"user"; }
+    std::wstring GetPassword() override { return L"pw"; }
 
     int32_t GetConnectMode() override { return 1; }
     uint16_t GetProtocolVersion() override { return 5; }
@@ -198,7 +205,7 @@ public:
     void OnLogin(int32_t handle, int32_t result) override { Event("login", handle, result); }
     void OnDisconnect(int32_t handle, int32_t reason) override { Event("disconnect", handle, reason); }
     void OnServerFlags(int32_t, int32_t, const uint32_t*) override {}
-    void OnCameraList(int32_t, int32_t, uint32_t, const MSGroupEntry*, uint32_t, const MSCameraEntry*,
+    void OnCameraList(int32_t, int32_t, uint32_t, const MSGroupRecord*, uint32_t, const MSCameraRecord*,
                       const MSCameraDetail*) override {}
     void OnCameraQuality(int32_t, int32_t, uint32_t, const MSCameraStatus*) override {}
     void OnRecordQuality(int32_t, int32_t, uint32_t, const MSRecordQuality*) override {}
@@ -212,7 +219,7 @@ public:
     void OnResponse107(int32_t, int32_t) override {}
     void OnResponse44(int32_t, int32_t, uint32_t, const MSWordPair*) override {}
     void OnLogItem(int32_t, uint32_t, const MSLogItem*) override {}
-    void OnCameraMSExInfo(int32_t, int32_t, uint32_t, const MSWordPair*) override {}
+    void OnCameraMSExInfo(int32_t, int32_t, uint32_t, const MSCameraExInfo*) override {}
     void OnUpdateImage(int32_t, int32_t, uint32_t, uint32_t, uint8_t) override {}
     void OnPresetSchedule(int32_t, uint32_t, int32_t, const MSPresetSchedule*) override {}
     void OnAnalyzeResult(int32_t, const MSWordPair*) override {}
@@ -292,7 +299,10 @@ TEST_F(MediaServerTest, UnknownHandlesAnswerTheirDefaults) {
     EXPECT_EQ(media->Request52(9, 1), 0);
     EXPECT_EQ(command->GetSink(), &commandSink);
     EXPECT_EQ(media->GetSink(), nullptr);
-    EXPECT_EQ(server->GetMSOnlineCmd(), nullptr);
+    EXPECT_NE(server->GetMSOnlineCmd(), nullptr);
+    EXPECT_NE(server->GetMSIntraCmd(), nullptr);
+    EXPECT_FALSE(server->GetMSOnlineCmd()->Command32(9, 1));
+    EXPECT_FALSE(server->GetMSIntraCmd()->QueryMailInfo(9, 1));
 }
 
 TEST_F(MediaServerTest, OperationsForwardByHandle) {
