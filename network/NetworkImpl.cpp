@@ -2,6 +2,7 @@
 // functions with deferred deletion.
 #include "network/NetMediaCon.h"
 #include "network/NetTcpCon.h"
+#include "network/NetUdpCon.h"
 #include "network/NetTimer.h"
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
@@ -263,16 +264,25 @@ INetAcceptor* CreateUdpMediaAcceptor(INetAcceptorSink*) {
     return nullptr;
 }
 
-INetConnection* CreateUdpCon(INetConnectionSink*) {
-    return nullptr;
+INetConnection* CreateUdpCon(INetConnectionSink* sink) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    return Counted(new CNetUdpConnection(sink), kCounterUdpCon);
 }
 
-INetConnection* CreateRawUdpCon(INetConnectionSink*, uint32_t, uint16_t) {
-    return nullptr;
+INetConnection* CreateRawUdpCon(INetConnectionSink* sink, uint32_t localIp, uint16_t localPort) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    return Counted(new CNetRawUdpConnection(sink, localIp, localPort), kCounterRawUdpCon);
 }
 
-INetAcceptor* CreateUdpAcceptor(INetAcceptorSink*) {
-    return nullptr;
+INetAcceptor* CreateUdpAcceptor(INetAcceptorSink* sink) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    return Counted(new CNetUdpAcceptor(sink, 0), kCounterUdpAcceptor);
 }
 
 }  // extern "C"

@@ -1,0 +1,62 @@
+#pragma once
+// The library's one UDP endpoint: bound to a local address to talk to many peers ("listen" mode),
+// or connected to one peer. Each received datagram goes up as one data block with its source.
+#include <functional>
+
+#include "network/EventHandler.h"
+#include "network/InetAddr.h"
+#include "network/Socket.h"
+
+class CDataBlk;
+
+class IClientSocketUDPSink {
+public:
+    virtual void OnReceive(CDataBlk& blk, const CInetAddr& from) = 0;
+    virtual void OnClose(int error) = 0;
+    virtual ~IClientSocketUDPSink() = default;
+};
+
+class CClientSocketUDP : public CEventHandlerBase {
+public:
+    enum { CLOSED = 0, CONNECT = 1, LISTEN = 2 };
+    static constexpr int kMinBuffer = 8191;
+    static constexpr int kMaxBuffer = 4194303;
+
+    explicit CClientSocketUDP(IClientSocketUDPSink* sink) : m_pSink(sink) {}
+    ~CClientSocketUDP() override { Close(); }
+
+    int SetBufferSize(int size);
+    int Listen(const CInetAddr& local, int bufferSize);
+    int Connect(const CInetAddr& peer, int bufferSize);
+    int Send(CDataBlk& blk);
+    int SendTo(CDataBlk& blk, const CInetAddr& to);
+    int Close();
+
+    int GetBufferSize() const { return m_nBufferSize; }
+    int GetMode() const { return m_dwFlag; }
+    CSocketUdp& GetSocket() { return m_Socket; }
+    const CSocketUdp& GetSocket() const { return m_Socket; }
+
+    CM_HANDLE GetHandle() const override { return m_Socket.GetHandle(); }
+    int OnInput(CM_HANDLE handle) override;
+    int OnClose(CM_HANDLE handle, int mask) override;
+
+private:
+    int SendOne(const uint8_t* data, int len, const CInetAddr* to);
+
+    CSocketUdp m_Socket;
+    IClientSocketUDPSink* m_pSink;
+    int m_nBufferSize = 0;
+    int m_dwFlag = CLOSED;
+};
+
+// Test seam: decides the fate of every datagram that a UDP socket of this process sends, so that
+// loss, duplication and reordering are reproduced on loopback. Without a filter everything passes.
+enum class UdpSendFate {
+    Pass,
+    Drop,
+    Duplicate,
+    Hold,  // kept back and sent right after the next datagram that passes
+};
+using UdpSendFilter = std::function<UdpSendFate(const uint8_t* data, int len)>;
+void SetUdpSendFilter(UdpSendFilter filter);

@@ -1,0 +1,216 @@
+// UDP transport connections and the reliable UDP connection on loopback: the handshake's resend
+// schedule, keep-alives, silent peers, and reliable delivery under scripted loss and duplication.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "network/ClientSocketUdp.h"
+#include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
+#include "network/tests/NetTestSinks.h"
+#include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
+
+using nettest::Bytes;
+using nettest::ConSink;
+using nettest::kLoopback;
+
+namespace {
+
+// A bound UDP socket outside the library that only listens.
+struct SilentPeer {
+    SilentPeer() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        socklen_t len = sizeof(a);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~SilentPeer() { ::close(fd); }
+    int Drain(uint8_t type) {
+        int n = 0;
+        uint8_t buf[2048];
+        for (ssize_t r; (r = ::recv(fd, buf, sizeof(buf), 0)) > 0;) {
+            n += r >= 10 && buf[1] == type;
+        }
+        return n;
+    }
+    int fd;
+    uint16_t port;
+};
+
+class NetUdpConTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(NetworkInit(), 0); }
+    void TearDown() override {
+        SetUdpSendFilter(nullptr);
+        NetworkFini();
+        for (int i = 0; i < kCounterCount; ++i) {
+            EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
+        }
+    }
+    bool Run(const std::function<bool()>& done, uint32_t stepMs = 12, int timeoutMs = 10000) {
+        return nettest::PumpUntil(done, timeoutMs, [this, stepMs] {
+            clock.Advance(stepMs);
+            now += stepMs;
+        });
+    }
+    // A reliable UDP connection to an acceptor of this thread.
+    INetConnection* ConnectPair(ConSink& client, nettest::AptSink& apt, INetAcceptor*& acceptor) {
+        acceptor = CreateUdpAcceptor(&apt);
+        const uint16_t port = nettest::FreePort();
+        EXPECT_EQ(acceptor->Open(port, kLoopback), port);
+        INetConnection* con = CreateUdpCon(&client);
+        EXPECT_EQ(con->Connect(kLoopback, port, 0, 0), 0);
+        EXPECT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+        EXPECT_EQ(client.connects, std::vector<int>{0});
+        return con;
+    }
+
+    zplat::VirtualClock clock{5000};
+    uint64_t now = 0;
+};
+
+}  // namespace
+
+TEST_F(NetUdpConTest, UnansweredHandshakeFollowsItsResendSchedule) {
+    SilentPeer peer;
+    ConSink client;
+    INetConnection* con = CreateUdpCon(&client);
+    ASSERT_EQ(con->Connect(kLoopback, peer.port, 0, 0), 0);
+    std::vector<uint64_t> sentAt;
+    nettest::PumpUntil([&] { return peer.Drain(3) == 1; }, 2000);
+    sentAt.push_back(0);
+    ASSERT_TRUE(Run(
+        [&] {
+            for (int n = peer.Drain(3); n > 0; --n) {
+                sentAt.push_back(now);
+            }
+            return !client.connects.empty();
+        },
+        100));
+    EXPECT_EQ(sentAt, (std::vector<uint64_t>{0, 500, 1000, 2000, 3500, 5500, 8000, 11000, 14500}));
+    EXPECT_EQ(client.connects, std::vector<int>{1});
+    EXPECT_EQ(now, 18500u);
+    NetworkDestroyConnection(con);
+}
+
+TEST_F(NetUdpConTest, KeepAlivesEveryTenSecondsAndSilentPeerDropped) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = ConnectPair(client, apt, acceptor);
+    std::vector<uint64_t> keepAlives;
+    SetUdpSendFilter([&](const uint8_t* d, int len) {
+        if (len >= 10 && d[1] == 6) {
+            keepAlives.push_back(now);
+        }
+        return UdpSendFate::Drop;  // the link goes dead both ways
+    });
+    const uint64_t start = now;
+    ASSERT_TRUE(Run([&] { return !client.disconnects.empty() && !server.disconnects.empty(); }, 1000));
+    EXPECT_EQ(client.disconnects, std::vector<int>{7});
+    EXPECT_EQ(server.disconnects, std::vector<int>{7});
+    EXPECT_GE(now - start, 90000u);
+    EXPECT_LE(now - start, 180000u);
+    // Each side sends one keep-alive every 10 s while it hears nothing.
+    const auto inFirstMinute =
+        std::count_if(keepAlives.begin(), keepAlives.end(), [&](uint64_t t) { return t - start <= 60000; });
+    EXPECT_NEAR(double(inFirstMinute), 12, 1);
+    NetworkDestroyConnection(con);
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
+TEST_F(NetUdpConTest, ReliableMessagesArriveOnceInOrderUnderLossAndDuplicates) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = ConnectPair(client, apt, acceptor);
+    EXPECT_EQ(con->GetType(), NET_CON_UDP);
+
+    std::vector<std::string> sent;
+    for (int i = 0; i < 150; ++i) {
+        sent.push_back("m" + std::to_string(i));
+        ASSERT_EQ(con->SendReliable(Bytes(sent.back()), int(sent.back().size())), 0) << i;
+    }
+
+    int seen = 0;
+    size_t largestPacked = 0;
+    SetUdpSendFilter([&](const uint8_t* d, int len) {
+        if (len > 10 && d[1] == 7 && d[10] == 0x84) {
+            largestPacked = std::max(largestPacked, size_t(len - 10));
+        }
+        ++seen;
+        if (seen % 5 == 0) {
+            return UdpSendFate::Drop;
+        }
+        return seen % 7 == 0    ? UdpSendFate::Duplicate
+               : seen % 11 == 0 ? UdpSendFate::Hold
+                                : UdpSendFate::Pass;
+    });
+    ASSERT_TRUE(Run([&] { return server.reliable.size() >= sent.size(); }, 250, 20000));
+    // The peer now knows packed blocks: small messages share datagrams of at most 1,400 bytes.
+    for (int i = 0; i < 600; ++i) {
+        sent.push_back(std::string(size_t(1 + i % 97), char('a' + i % 26)));
+        ASSERT_EQ(con->SendReliable(Bytes(sent.back()), int(sent.back().size())), 0) << i;
+    }
+    ASSERT_TRUE(Run([&] { return server.reliable.size() >= sent.size(); }, 250, 20000));
+    EXPECT_EQ(server.reliable, sent);
+    EXPECT_GT(largestPacked, 1000u);
+    EXPECT_LE(largestPacked, 1400u);
+
+    EXPECT_EQ(con->SendData(Bytes("plain"), 5), 0);
+    SetUdpSendFilter(nullptr);
+    ASSERT_TRUE(Run([&] { return !server.data_.empty(); }));
+    EXPECT_EQ(server.data_[0], "plain");
+    NetworkDestroyConnection(con);
+    ASSERT_TRUE(Run([&] { return !server.disconnects.empty(); }));
+    EXPECT_EQ(server.disconnects, std::vector<int>{3});
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
+TEST_F(NetUdpConTest, ReliableQueueHoldsAtMost499Messages) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = ConnectPair(client, apt, acceptor);
+    // Nothing is acknowledged before we pump again.
+    for (int i = 0; i < 499; ++i) {
+        ASSERT_EQ(con->SendReliable(Bytes("m"), 1), 0) << i;
+    }
+    EXPECT_EQ(con->SendReliable(Bytes("over"), 4), -1);
+    const std::string big(1048577, 'b');
+    EXPECT_EQ(apt.accepted[0]->SendReliable(Bytes(big), int(big.size())), -1);
+    NetworkDestroyConnection(con);
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
+TEST_F(NetUdpConTest, RawUdpConnectionSendsAndReceivesDatagrams) {
+    ConSink a, b;
+    const uint16_t portA = nettest::FreePort();
+    INetConnection* conA = CreateRawUdpCon(&a, kLoopback, portA);
+    INetConnection* conB = CreateRawUdpCon(&b, kLoopback, 0);
+    int value = 0;
+    EXPECT_EQ(conA->GetOption(NET_OPT_RAW_UDP, &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(conB->SendData(Bytes("x"), 1), -1);  // no remote yet
+    ASSERT_EQ(conB->Connect(kLoopback, portA, 0, 0), 0);
+    ASSERT_EQ(conB->SendData(Bytes("hi"), 2), 0);
+    ASSERT_TRUE(Run([&] { return !a.data_.empty(); }));
+    EXPECT_EQ(a.data_[0], "hi");
+    EXPECT_TRUE(b.connects.empty());
+    NetworkDestroyConnection(conA);
+    NetworkDestroyConnection(conB);
+}
