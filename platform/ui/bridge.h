@@ -1,0 +1,67 @@
+#pragma once
+// The link between a window's Qt widget and its CWnd (internal to the layer): Qt's events become
+// window messages, and Default() hands the event back to the widget's own handling.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/uitypes.h"
+
+class CWnd;
+class QPainter;
+
+namespace zui::detail {
+
+class Bridge : public QObject {
+public:
+    Bridge(CWnd* wnd, QWidget* widget);
+    ~Bridge() override;
+
+    // Also watch an inner widget (an item view's viewport) whose input belongs to the window; the
+    // inner widget keeps its own handling when the window's default processing runs.
+    void WatchInner(QWidget* inner);
+    // Runs the widget's own handling of the event being delivered, once.
+    void RunNative();
+    QPainter* Painter();
+    bool Painting() const { return painting_; }
+    void Detach() { wnd_ = nullptr; }
+    void Retarget(CWnd* wnd) { wnd_ = wnd; }
+    bool Dispatching() const { return depth_ > 0; }
+    QWidget* Widget() const { return widget_; }
+    SIZE lastSize{-1, -1};
+    POINT lastPos{-100000, -100000};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool OnMouse(QWidget* source, QEvent* event);
+    bool OnKey(QEvent* event);
+    bool OnPaint(QEvent* event);
+    LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
+
+    CWnd* wnd_;
+    QPointer<QWidget> widget_;
+    QPointer<QWidget> inner_;
+    QEvent* event_ = nullptr;  // being delivered
+    QObject* eventTarget_ = nullptr;
+    bool nativeDone_ = false;
+    bool nativeDeferred_ = false;  // inner widget: let Qt continue after the filter
+    bool painting_ = false;
+    QPainter* painter_ = nullptr;
+    int depth_ = 0;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+// Every message to a window of the layer, with the current-message bookkeeping Default() needs.
+LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Key table.
+void NoteKey(int vk, bool down);
+int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+UINT MouseKeyFlags();
+// The layer's windows in creation order (for enumeration and hit tests).
+std::vector<CWnd*> AllWindows();
+uint64_t CreationSeq(const CWnd* wnd);
+
+}  // namespace zui::detail
