@@ -162,7 +162,7 @@ bool ReadMediaBlock(uint8_t* block, int32_t length, std::vector<MediaPacket>& fr
     const bool wide = version != 0xFFFF && version >= 4;
     return RunReader(
         [&] {
-            if (block == nullptr || length < 0) {
+            if (length < 0 || (block == nullptr && length > 0)) {
                 throw length_exception();
             }
             std::vector<MediaPacket> found;

@@ -56,8 +56,9 @@ public:
         SinkCall& c = Add("login", handle, result);
         c.nullArray = info == nullptr;
         if (info != nullptr) {
-            c.values = {info->mask, info->observedAddress, info->observedPort, info->flagBit0, info->flagBit15,
-                        info->verifyValue, info->verifyCode, info->extra1, info->extra2};
+            c.values = {info->mask,       info->observedAddress, info->observedPort,
+                        info->flagBit0,   info->flagBit15,       info->verifyValue,
+                        info->verifyCode, info->extra1,          info->extra2};
             if (info->serverText != nullptr) {
                 c.serials.emplace_back(info->serverText);
             }
@@ -91,8 +92,8 @@ public:
             c.serials.emplace_back(items[i].serial);
         }
     }
-    void OnResponse35(uint32_t handle, int32_t status, int32_t kind, uint32_t total, uint32_t start, uint32_t count,
-                      const ServerConn::MSConnRequest* servers) override {
+    void OnResponse35(uint32_t handle, int32_t status, int32_t kind, uint32_t total, uint32_t start,
+                      uint32_t count, const ServerConn::MSConnRequest* servers) override {
         SinkCall& c = List("35", handle, status, kind, total, start, count, servers);
         for (uint32_t i = 0; servers != nullptr && i < count; ++i) {
             c.endpoints.push_back(CopyEndpoint(servers[i].endpoint));
@@ -173,8 +174,8 @@ private:
         c.status = status;
         return c;
     }
-    SinkCall& List(const char* op, uint32_t handle, int32_t status, int32_t kind, uint32_t total, uint32_t start,
-                   uint32_t count, const void* array) {
+    SinkCall& List(const char* op, uint32_t handle, int32_t status, int32_t kind, uint32_t total,
+                   uint32_t start, uint32_t count, const void* array) {
         SinkCall& c = Add(op, handle, status);
         c.kind = kind;
         c.total = total;

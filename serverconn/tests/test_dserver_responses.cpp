@@ -60,14 +60,23 @@ TEST(DServerResponses, FailuresAndEmptyListsUseTheirOwnArguments) {
         int32_t status;
         const char* op;
     } cases[] = {
-        {113, Bytes(5, 0), 80, "113"},   {67, Bytes(5, 0), 81, "67"},    {35, Bytes(5, 0), 82, "35"},
-        {122, Bytes(5, 0), 82, "122"},   {123, Bytes(5, 0), 82, "122"},  {118, Bytes(3, 0), 86, "118"},
-        {110, Bytes(5, 0), 82, "110"},   {88, Bytes(5, 0), 83, "88"},    {100, Bytes(5, 0), 84, "100"},
+        {113, Bytes(5, 0), 80, "113"},
+        {67, Bytes(5, 0), 81, "67"},
+        {35, Bytes(5, 0), 82, "35"},
+        {122, Bytes(5, 0), 82, "122"},
+        {123, Bytes(5, 0), 82, "122"},
+        {118, Bytes(3, 0), 86, "118"},
+        {110, Bytes(5, 0), 82, "110"},
+        {88, Bytes(5, 0), 83, "88"},
+        {100, Bytes(5, 0), 84, "100"},
         {102, Bytes(5, 0), 85, "102"},
         // Empty lists report zeros, not the body's total and start.
-        {113, Prefix(9, 3, 0).bytes, 0, "113"}, {67, Prefix(9, 3, 0).bytes, 0, "67"},
-        {88, Prefix(9, 3, 0).bytes, 0, "88"},   {102, Prefix(9, 3, 0).bytes, 0, "102"},
-        {110, Prefix(9, 3, 0).bytes, 0, "110"}, {100, Prefix(9, 3, 0).bytes, 0, "100"},
+        {113, Prefix(9, 3, 0).bytes, 0, "113"},
+        {67, Prefix(9, 3, 0).bytes, 0, "67"},
+        {88, Prefix(9, 3, 0).bytes, 0, "88"},
+        {102, Prefix(9, 3, 0).bytes, 0, "102"},
+        {110, Prefix(9, 3, 0).bytes, 0, "110"},
+        {100, Prefix(9, 3, 0).bytes, 0, "100"},
     };
     for (const Case& c : cases) {
         RecordingDServerSink sink;
