@@ -1,0 +1,124 @@
+// hubcastctl as server and as client in two processes over loopback, both on libHubcast.so.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "network/tests/NetTestUtil.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process with its standard output on a pipe; killed and reaped when dropped.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int out[2];
+        if (pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            m_Pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_Out = out[0];
+    }
+    ~Child() {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Out >= 0) {
+            close(m_Out);
+        }
+    }
+
+    bool Started() const { return m_Pid > 0; }
+
+    // Reads output until a line contains the text; false when the time or the output ends first.
+    bool WaitForLine(const std::string& text, int timeoutMs = 20000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_Output.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{m_Out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) {
+                return false;
+            }
+            char buffer[512];
+            const ssize_t n = read(m_Out, buffer, sizeof(buffer));
+            if (n <= 0) {
+                return false;
+            }
+            m_Output.append(buffer, size_t(n));
+        }
+        return true;
+    }
+
+    // The exit code once the process ends within the time, else -1.
+    int Wait(int timeoutMs = 20000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            WaitForLine("\x01", 50);  // drains the pipe while waiting
+            int status = 0;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+                m_Pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+
+    void Stop() { kill(m_Pid, SIGTERM); }
+    const std::string& Output() const { return m_Output; }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    std::string m_Output;
+};
+
+std::string Tool() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hubcastctl").string();
+}
+
+}  // namespace
+
+TEST(HubcastctlProcesses, ClientEventReachesServerInAnotherProcess) {
+    const std::string port = std::to_string(nettest::FreePort());
+    Child server({Tool(), "server", "--port", port, "--serials", "cam-a,cam-b"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.WaitForLine("state 3\n")) << server.Output();
+
+    Child client(
+        {Tool(), "client", "--host", "127.0.0.1", "--port", port, "--event", "cam-b:7", "--name", "peer"});
+    ASSERT_TRUE(client.Started());
+    EXPECT_EQ(client.Wait(), 0) << client.Output();
+    EXPECT_NE(client.Output().find("serial 1 cam-a camera cam-a\n"), std::string::npos) << client.Output();
+    EXPECT_NE(client.Output().find("sent cam-b 7\n"), std::string::npos);
+
+    ASSERT_TRUE(server.WaitForLine(" 7 cam-b \n")) << server.Output();
+    EXPECT_NE(server.Output().find(" 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(server.Output().find(" peer\n"), std::string::npos);
+    ASSERT_TRUE(server.WaitForLine("logout ")) << server.Output();
+    server.Stop();
+    EXPECT_EQ(server.Wait(), 0);
+}
