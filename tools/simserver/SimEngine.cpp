@@ -12,6 +12,7 @@
 #include "serverconn/Login.h"
 #include "serverconn/MsgBuffer.h"
 #include "serverconn/MsgHeaders.h"
+#include "serverconn/TextCodec.h"
 
 namespace SimServer {
 namespace {
@@ -25,13 +26,10 @@ constexpr int kMaxFramesPerTick = 5;
 // The server's status for a request it refuses (not logged in, no such camera).
 constexpr uint16_t kStatusRefused = 29;
 constexpr uint32_t kUserTypeAdmin = 16;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return text;
-}
+constexpr uint8_t kH264ExtraHeaderSize = 10;
+// Media kinds of the jitter-buffered connection.
+constexpr int kMediaAudio = 1;
+constexpr int kMediaVideo = 2;
 
 // Compares every byte whatever the first difference, so the time taken tells nothing.
 bool SameDigest(const uint8_t* a, const uint8_t* b) {
@@ -140,8 +138,9 @@ void CSimSession::OnLoginRequest(const uint8_t* body, int32_t length) {
         handle = in.GetU32();
     });
     const SimOptions& options = m_engine.Options();
-    const std::string lowered = Lower(name);
-    const bool known = lowered == Lower(options.user) || lowered == Lower(options.wrongPasswordUser);
+    const std::string lowered = ServerConn::ToLower(name);
+    const bool known = lowered == ServerConn::ToLower(options.user) ||
+                       lowered == ServerConn::ToLower(options.wrongPasswordUser);
     if (!read || m_loggedIn || m_challenged || (m_requestedRole != 1 && m_requestedRole != 2)) {
         Reply(2, 4);
         return;
@@ -150,7 +149,7 @@ void CSimSession::OnLoginRequest(const uint8_t* body, int32_t length) {
         Reply(2, 1);
         return;
     }
-    m_wrongPassword = lowered != Lower(options.user);
+    m_wrongPassword = lowered != ServerConn::ToLower(options.user);
     m_camera = m_requestedRole == 2 ? m_engine.FindCamera(handle) : nullptr;
     for (uint8_t& b : m_challenge) {
         b = static_cast<uint8_t>(m_engine.Random()() & 0xFF);
@@ -167,7 +166,8 @@ void CSimSession::OnLoginDigest(const uint8_t* body, int32_t length) {
     m_challenged = false;
     const SimOptions& options = m_engine.Options();
     uint8_t expected[16];
-    ServerConn::ComputeLoginDigest(expected, Lower(options.user), options.password, m_challenge);
+    ServerConn::ComputeLoginDigest(expected, ServerConn::ToLower(options.user), options.password,
+                                   m_challenge);
     const bool match = length >= 16 && SameDigest(expected, body);
     ServerConn::WipeSecret(expected, sizeof(expected));
     if (m_wrongPassword || !match) {
@@ -358,7 +358,15 @@ void CSimSession::SendVideoFrame() {
         return;
     }
     ++m_frameNumber;
-    SendMediaPacket(clip.kind, frame.data, 2, frame.key ? 0 : 1);
+    if (clip.kind == kKindH264) {
+        // H.264 kinds carry an extra header in front of the stream: its length, then two words.
+        std::vector<uint8_t> payload(kH264ExtraHeaderSize, 0);
+        payload[0] = kH264ExtraHeaderSize;
+        payload.insert(payload.end(), frame.data.begin(), frame.data.end());
+        SendMediaPacket(clip.kind, payload, frame.key);
+    } else {
+        SendMediaPacket(clip.kind, frame.data, frame.key);
+    }
     if (m_camera->audio) {
         SendAudio();
     }
@@ -366,17 +374,24 @@ void CSimSession::SendVideoFrame() {
 
 void CSimSession::SendAudio() {
     const int ms = 1000 / m_camera->clip->fps;
-    SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), 1, 0);
+    SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), true);
 }
 
-void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, int mediaKind,
-                                  int frameClass) {
+void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key) {
     uint32_t seconds = 0, micros = 0;
     WallClock(seconds, micros);
+    // The part byte is 0 only where a picture starts, so the client measures key frames only.
     BodyBuilder b(20 + payload.size());
-    b.Out().PutU32(0).PutU32(seconds).PutU32(micros).PutU8(kind).PutU8(0).PutU16(0).PutU32(m_camera->id);
+    b.Out()
+        .PutU32(0)
+        .PutU32(seconds)
+        .PutU32(micros)
+        .PutU8(kind)
+        .PutU8(key ? 0 : 1)
+        .PutU16(0)
+        .PutU32(m_camera->id);
     b.Out().PutBytes(payload.data(), payload.size());
-    Emit(mediaKind, frameClass, b.Take());
+    Emit(kind == kKindG711 ? kMediaAudio : kMediaVideo, key ? 0 : 1, b.Take());
 }
 
 void CSimSession::Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes) {

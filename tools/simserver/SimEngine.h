@@ -54,7 +54,7 @@ private:
     void Flush(uint32_t now);
     void SendVideoFrame();
     void SendAudio();
-    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, int mediaKind, int frameClass);
+    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key);
     void Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes);
     void Close();
 

@@ -1,0 +1,27 @@
+// msclient: a command-line client of a media server, built on the program's own protocol layer.
+// msclient --host H --port P --user U --password W [--directory] [--transport tcp|udp|http]
+//          [--camera N] [--seconds S] [--timeout S]
+#include <cstdio>
+
+#include "network/NetworkInterface.h"
+#include "tools/msclient/MsClient.h"
+
+int main(int argc, char** argv) {
+    MsClient::ClientOptions options;
+    std::string error;
+    if (!MsClient::ParseArguments(argc, argv, options, error)) {
+        fprintf(stderr, "msclient: %s\n", error.c_str());
+        fprintf(stderr,
+                "usage: msclient --host H --port P --user U --password W [--directory] "
+                "[--transport tcp|udp|http] [--camera N] [--seconds S] [--timeout S]\n");
+        return 2;
+    }
+    NetworkInit();
+    int status = 1;
+    {
+        MsClient::CMsClient client(options, stdout, stderr);
+        status = client.Run();
+    }
+    NetworkFini();
+    return status;
+}
