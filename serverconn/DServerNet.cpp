@@ -1,0 +1,16 @@
+#include "serverconn/DServerNet.h"
+
+#include "network/NetworkInterface.h"
+
+namespace ServerConn {
+
+DServerNetFactory& DServerConnections() {
+    static DServerNetFactory factory{&CreateTcpCon, &CreateTcpMediaCon, &CreateUdpMediaCon};
+    return factory;
+}
+
+uint32_t ElapsedTicks(uint32_t now, uint32_t start) {
+    return now >= start ? now - start : now - start - 1;
+}
+
+}  // namespace ServerConn

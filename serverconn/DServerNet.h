@@ -1,0 +1,24 @@
+#pragma once
+// Where the directory client and the media-connection strategies get their connections: the
+// network library's factories, which a test may replace to watch every attempt.
+#include <cstdint>
+
+class INetAcceptor;
+class INetConnection;
+class INetConnectionSink;
+
+namespace ServerConn {
+
+struct DServerNetFactory {
+    INetConnection* (*tcp)(INetConnectionSink* sink);
+    INetConnection* (*tcpMedia)(INetConnectionSink* sink);
+    INetConnection* (*udpMedia)(INetConnectionSink* sink, INetAcceptor* acceptor);
+};
+
+DServerNetFactory& DServerConnections();
+
+// Ticks between two readings of the millisecond counter; across a wrap one less, as the servers'
+// own clients count it.
+uint32_t ElapsedTicks(uint32_t now, uint32_t start);
+
+}  // namespace ServerConn
