@@ -3,6 +3,7 @@
 #include "network/NetMediaCon.h"
 #include "network/NetTcpCon.h"
 #include "network/NetUdpCon.h"
+#include "network/NetUdpFCCon.h"
 #include "network/NetTimer.h"
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
@@ -255,13 +256,31 @@ INetAcceptor* CreateTcpMediaAcceptor(INetAcceptorSink* sink) {
     return Counted(new CNetTcpMeidaApt(sink), kCounterTcpMediaAcceptor);
 }
 
-// The UDP factories are filled in with the UDP connections.
-INetConnection* CreateUdpMediaCon(INetConnectionSink*, INetAcceptor*) {
-    return nullptr;
+INetConnection* CreateUdpMediaCon(INetConnectionSink* sink, INetAcceptor* acceptor) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    CNetUdpConnection* udp = nullptr;
+    if (acceptor) {
+        auto* media = dynamic_cast<CNetUdpFCApt*>(acceptor);
+        if (!media || acceptor->GetType() != NET_APT_UDP_MEDIA) {
+            return nullptr;
+        }
+        udp = new CNetUdpConnection(nullptr, media->GetUdpAcceptor());
+    } else {
+        udp = new CNetUdpConnection(static_cast<INetConnectionSink*>(nullptr));
+    }
+    auto* fcCon = new CNetUdpFCCon(udp);
+    auto* jitter = new CNetJitterBufferCon(sink, fcCon);
+    fcCon->SetSink(jitter);
+    return Counted(jitter, kCounterUdpMediaCon);
 }
 
-INetAcceptor* CreateUdpMediaAcceptor(INetAcceptorSink*) {
-    return nullptr;
+INetAcceptor* CreateUdpMediaAcceptor(INetAcceptorSink* sink) {
+    if (!sink || !NetworkRegistry::FindBlock()) {
+        return nullptr;
+    }
+    return Counted(new CNetUdpFCApt(sink), kCounterUdpMediaAcceptor);
 }
 
 INetConnection* CreateUdpCon(INetConnectionSink* sink) {

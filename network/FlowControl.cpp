@@ -1,0 +1,570 @@
+#include "network/FlowControl.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "network/NetTimer.h"
+#include "network/NetworkInterface.h"
+#include "platform/clock.h"
+
+namespace {
+
+bool Older(uint16_t a, uint16_t b) {
+    return int16_t(uint16_t(a - b)) < 0;
+}
+
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+
+uint16_t Get16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+// One 1 ms pacing timer per thread, alive while the thread has senders.
+class CFCSendTimerCallBack : public INetTimerSink {
+public:
+    CFCSendTimerCallBack() : m_Timer(this) { m_Timer.Schedule(1, 0); }
+    void OnTimer(int, INetTimer*) override { FCSender::PacingPass(); }
+
+private:
+    CNetTimer m_Timer;
+};
+
+struct ThreadSenders {
+    std::vector<FCSender*> list;
+    std::unique_ptr<CFCSendTimerCallBack> timer;
+};
+thread_local ThreadSenders t_Senders;
+
+uint8_t* ThreadReassembly() {
+    thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[fc::kReassemblySize]);
+    return buffer.get();
+}
+
+double Seconds(const CTimeValue& t) {
+    return t.GetSec() + t.GetUsec() / 1e6;
+}
+
+}  // namespace
+
+// ---- sender ----
+
+FCSender::FCSender() {
+    if (t_Senders.list.empty()) {
+        t_Senders.timer = std::make_unique<CFCSendTimerCallBack>();
+    }
+    t_Senders.list.push_back(this);
+}
+
+FCSender::~FCSender() {
+    auto& list = t_Senders.list;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (list.empty()) {
+        t_Senders.timer.reset();
+    }
+}
+
+void FCSender::Reset() {
+    m_nHead = m_nTail = m_nOldest = 0;
+    m_bWaitClass0 = 1;
+    m_dwBaseRate = kMaxRate;
+    m_tvLastTurn = m_tvLastSend = CTimeValue();
+    m_dBudget = 0;
+    m_bHasLastFrame = 0;
+    m_wFrameOffset = 0;
+}
+
+void FCSender::SetBaseRate(uint32_t bytesPerSecond) {
+    Reset();
+    m_dwBaseRate = bytesPerSecond;
+}
+
+int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, const uint8_t* body,
+                        int bodyLen, int frameClass, int frameNo) {
+    if (headLen < 0 || headLen > fc::kPieceSize || bodyLen <= 0) {
+        return -1;
+    }
+    const int total = headLen + bodyLen;
+    const int pieces = (total + fc::kPieceSize - 1) / fc::kPieceSize;
+    const int free = m_nHead == m_nTail ? kRing : (m_nTail - m_nHead + kRing) % kRing;
+    if (!(m_bWaitClass0 && frameClass != 0) && free < pieces) {
+        return -1;
+    }
+    if (pieces > 0xffff) {
+        return -1;
+    }
+    if (!m_pRing) {
+        m_pRing.reset(new Slot[kRing]);
+    }
+    uint8_t piece[fc::kPieceSize];
+    int bodyPos = 0;
+    for (int i = 0; i < pieces; ++i) {
+        int len = 0;
+        if (i == 0) {
+            std::memcpy(piece, head, size_t(headLen));
+            len = std::min(fc::kPieceSize - headLen, bodyLen);
+            std::memcpy(piece + headLen, body, size_t(len));
+            bodyPos = len;
+            len += headLen;
+        } else {
+            len = std::min(fc::kPieceSize, bodyLen - bodyPos);
+            std::memcpy(piece, body + bodyPos, size_t(len));
+            bodyPos += len;
+        }
+        Queue(con, piece, len, i, pieces, frameClass, uint16_t(frameNo));
+    }
+    PacingPass();
+    return 0;
+}
+
+void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
+                     uint16_t callerFrameNo) {
+    if (m_bWaitClass0 && frameClass != 0) {
+        return;
+    }
+    m_bWaitClass0 = 0;
+    if ((m_nHead + 1) % kRing == m_nTail) {
+        // Full: the oldest unsent frame makes room.
+        const uint16_t dropped = m_pRing[m_nTail].frameNo;
+        while (m_nTail != m_nHead && m_pRing[m_nTail].frameNo == dropped) {
+            m_nTail = (m_nTail + 1) % kRing;
+        }
+    }
+    if ((m_nHead + 1) % kRing == m_nOldest) {
+        m_nOldest = (m_nOldest + 1) % kRing;
+    }
+    uint16_t frameNo = uint16_t(callerFrameNo + m_wFrameOffset);
+    if (m_bHasLastFrame && frameNo < m_wLastFrameNo && (frameNo > 200 || m_wLastFrameNo < 60000)) {
+        m_wFrameOffset = uint16_t(m_wFrameOffset + (m_wLastFrameNo + 1 - frameNo));
+        frameNo = uint16_t(m_wLastFrameNo + 1);
+    }
+    m_wLastFrameNo = frameNo;
+    m_bHasLastFrame = 1;
+
+    Slot& slot = m_pRing[m_nHead];
+    slot.con = con;
+    slot.frameNo = frameNo;
+    slot.length = uint16_t(len);
+    uint8_t* d = slot.datagram;
+    const bool longHead = count >= fc::kLongFrom;
+    d[0] = longHead ? fc::kLongPiece : fc::kPiece;
+    d[1] = uint8_t(frameClass);
+    Put16(d + 2, 0);
+    Put16(d + 4, m_wPieceSeq++);
+    Put16(d + 6, uint32_t(len));
+    if (longHead) {
+        Put16(d + 8, uint32_t(count));
+        Put16(d + 10, uint32_t(index));
+        Put16(d + 12, frameNo);
+        Put16(d + 14, 0);
+        slot.headLen = fc::kLongHead;
+    } else {
+        d[8] = uint8_t(count);
+        d[9] = uint8_t(index);
+        Put16(d + 10, frameNo);
+        slot.headLen = fc::kShortHead;
+    }
+    std::memcpy(d + slot.headLen, piece, size_t(len));
+    m_nHead = (m_nHead + 1) % kRing;
+}
+
+int FCSender::SendSlot(Slot& slot, int offset, int len) {
+    uint8_t* d = slot.datagram;
+    if (d[0] != fc::kPiece && d[0] != fc::kLongPiece) {
+        return 0;
+    }
+    Put16(d + 2, uint32_t(offset));
+    if (offset == 0) {
+        return slot.con->SendData(d, slot.headLen + len);
+    }
+    uint8_t part[fc::kLongHead + fc::kPieceSize];
+    std::memcpy(part, d, slot.headLen);
+    std::memcpy(part + slot.headLen, d + slot.headLen + offset, size_t(len));
+    return slot.con->SendData(part, slot.headLen + len);
+}
+
+int FCSender::Turn(const CTimeValue& now) {
+    if (now - m_tvLastTurn < CTimeValue(0, 1000)) {
+        return -1;
+    }
+    m_tvLastTurn = now;
+    if (m_nHead == m_nTail) {
+        m_tvLastSend = now;
+        return 0;
+    }
+    const double rate = std::min<double>(m_dwBaseRate, kMaxRate);
+    const double elapsed = std::min(Seconds(now - m_tvLastSend), 1.0);
+    double budget = elapsed * rate * 1.2 + m_dBudget;
+    if (budget < m_pRing[m_nTail].length && elapsed < 0.040) {
+        return 0;
+    }
+    m_tvLastSend = now;
+    if (budget < m_pRing[m_nTail].length) {
+        Slot& slot = m_pRing[m_nTail];
+        m_nTail = (m_nTail + 1) % kRing;
+        budget = 0;
+        if (SendSlot(slot, 0, slot.length) < 0) {
+            return -1;
+        }
+    }
+    while (m_nTail != m_nHead && budget > m_pRing[m_nTail].length) {
+        Slot& slot = m_pRing[m_nTail];
+        budget -= slot.length;
+        m_nTail = (m_nTail + 1) % kRing;
+        if (SendSlot(slot, 0, slot.length) < 0) {
+            m_dBudget = budget;
+            return -1;
+        }
+    }
+    m_dBudget = m_nTail == m_nHead ? 0 : budget;
+    return 0;
+}
+
+void FCSender::PacingPass() {
+    CTimeValue now;
+    CTimeValue::GetTimeOfDay(now);
+    auto& list = t_Senders.list;
+    for (size_t served = 0; served < list.size(); ++served) {
+        FCSender* sender = list.front();
+        list.erase(list.begin());
+        list.push_back(sender);
+        if (sender->Turn(now) == -1) {
+            break;
+        }
+    }
+}
+
+void FCSender::OnNack(const uint8_t* p, int len) {
+    if (len < 8 || !m_pRing || m_nOldest == m_nHead) {
+        return;
+    }
+    const uint16_t seq = Get16(p + 2);
+    const int start = Get16(p + 4);
+    int length = Get16(p + 6);
+    const uint16_t oldestSeq = Get16(m_pRing[m_nOldest].datagram + 4);
+    if (Older(seq, oldestSeq)) {
+        return;
+    }
+    const int distance = uint16_t(seq - oldestSeq);
+    if (distance >= (m_nHead - m_nOldest + kRing) % kRing) {
+        return;  // not sent yet, or never
+    }
+    Slot& slot = m_pRing[(m_nOldest + distance) % kRing];
+    if (start >= slot.length) {
+        return;
+    }
+    length = std::min(length, slot.length - start);
+    SendSlot(slot, start, length);
+}
+
+// ---- receiver ----
+
+FCReceiver::FCReceiver() = default;
+FCReceiver::~FCReceiver() = default;
+
+uint8_t* FCReceiver::ReassemblyBuffer() {
+    return ThreadReassembly();
+}
+
+int FCReceiver::GetDelay(uint32_t& value) const {
+    value = m_dwDelay;
+    return m_nSamples < 4 ? 1 : 0;
+}
+
+void FCReceiver::DelaySample(const uint8_t* p, int len) {
+    if (len < 8) {
+        return;
+    }
+    const uint32_t stamp = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
+    m_Samples[m_nSamples % 10] = timeGetTime() - stamp;
+    if (++m_nSamples == 50) {
+        m_nSamples = 40;
+    }
+    const uint32_t delay = *std::max_element(m_Samples, m_Samples + std::min(m_nSamples, 10));
+    if (delay != m_dwDelay) {
+        m_dwDelay = delay;
+        m_dwGiveUp = std::clamp<uint32_t>(delay * 15, 600, 2000);
+    }
+}
+
+void FCReceiver::Clear(Group& g) {
+    for (Block& b : g.blocks) {
+        for (Piece& piece : b.pieces) {
+            if (piece.data) {
+                m_nStored -= fc::kPieceSize;
+            }
+        }
+    }
+    g = Group();
+}
+
+FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older) {
+    for (int i = 0; i < m_nCount; ++i) {
+        Group& g = m_Groups[(m_nOldest + i) % kGroups];
+        if (g.frameNo == frameNo) {
+            return &g;
+        }
+    }
+    if (older) {
+        return nullptr;
+    }
+    if (m_nCount > 0) {
+        const Group& oldest = m_Groups[m_nOldest];
+        if (!Older(oldest.frameNo, frameNo) && uint16_t(oldest.frameNo - frameNo) <= 5 && oldest.received) {
+            return nullptr;  // a frame already passed over
+        }
+    }
+    if (m_nCount == kGroups) {
+        Clear(m_Groups[m_nOldest]);
+        m_nOldest = (m_nOldest + 1) % kGroups;
+        --m_nCount;
+        m_nDeliver = std::max(0, m_nDeliver - 1);
+    }
+    Group& g = m_Groups[(m_nOldest + m_nCount) % kGroups];
+    Clear(g);
+    g.used = true;
+    g.frameNo = frameNo;
+    g.firstArrival = timeGetTime();
+    ++m_nCount;
+    return &g;
+}
+
+void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
+                          const uint8_t* payload, int n) {
+    Block& b = g.blocks[cls];
+    if (b.count == 0) {
+        b.count = count;
+        b.firstSeq = uint16_t(seq - index);
+        b.pieces.resize(size_t(count));
+    } else if (b.count != count || uint16_t(b.firstSeq + index) != seq) {
+        return;
+    }
+    Piece& piece = b.pieces[size_t(index)];
+    if (piece.complete || total == 0 || total > fc::kPieceSize || offset + n > total) {
+        return;
+    }
+    if (!piece.data) {
+        if (m_nStored + fc::kPieceSize > kMaxStoredBytes) {
+            return;  // the peer may not make us hold more
+        }
+        piece.data.reset(new uint8_t[fc::kPieceSize]);
+        m_nStored += fc::kPieceSize;
+        piece.total = total;
+        piece.missing[0][0] = 0;
+        piece.missing[0][1] = int16_t(total - 1);
+        piece.nMissing = 1;
+    } else if (piece.total != total) {
+        return;
+    }
+    std::memcpy(piece.data.get() + offset, payload, size_t(n));
+    g.received += uint32_t(n);
+    // Cut [offset, offset + n - 1] out of the missing ranges.
+    const int lo = offset;
+    const int hi = offset + n - 1;
+    int16_t next[10][2];
+    int count2 = 0;
+    for (int i = 0; i < piece.nMissing; ++i) {
+        const int s = piece.missing[i][0];
+        const int e = piece.missing[i][1];
+        if (hi < s || lo > e) {
+            if (count2 < 10) {
+                next[count2][0] = int16_t(s);
+                next[count2++][1] = int16_t(e);
+            }
+            continue;
+        }
+        if (s < lo && count2 < 10) {
+            next[count2][0] = int16_t(s);
+            next[count2++][1] = int16_t(lo - 1);
+        }
+        if (e > hi && count2 < 10) {
+            next[count2][0] = int16_t(hi + 1);
+            next[count2++][1] = int16_t(e);
+        }
+    }
+    std::memcpy(piece.missing, next, sizeof(next));
+    piece.nMissing = count2;
+    if (count2 == 0) {
+        piece.complete = true;
+        ++b.done;
+    }
+}
+
+int FCReceiver::Leading(const Group& g) const {
+    int n = 0;
+    while (n < fc::kClasses && g.blocks[n].Complete()) {
+        ++n;
+    }
+    return n;
+}
+
+bool FCReceiver::Finished(const Group& g, const Group* next, uint32_t now) const {
+    int complete = 0;
+    bool allSettled = true;
+    for (int c = 0; c < fc::kClasses; ++c) {
+        const Block& b = g.blocks[c];
+        complete += b.Complete();
+        const int limit = c == 0 ? 4 : c <= 4 ? 3 : 2;
+        if (b.count && !b.Complete() && b.rounds < limit) {
+            allSettled = false;
+        }
+    }
+    if (complete == fc::kClasses || g.received == 0 || g.done) {
+        return true;
+    }
+    if (now - g.lastNack >= Spacing() && (g.nacked * 10 > g.received * 12 || allSettled)) {
+        return true;
+    }
+    if (!next || now - next->firstArrival < m_dwGiveUp) {
+        return false;
+    }
+    static const int kSteps[] = {0, 1, 1, 2, 2, 3, 3, 5};
+    const int m = kSteps[std::min(Leading(g), 7)];
+    const int nl = std::min(Leading(*next), 7);
+    const int o = m + (nl >= 7 ? 4 : kSteps[nl] == 5 ? 3 : kSteps[nl]);
+    if (o >= 5) {
+        return true;
+    }
+    const uint32_t wait = o == 0 ? 3 * m_dwGiveUp : m_dwGiveUp + m_dwGiveUp / uint32_t(o);
+    return now - next->firstArrival >= wait;
+}
+
+void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
+    for (int i = m_nDeliver; i < m_nCount; ++i) {
+        Group& g = m_Groups[(m_nOldest + i) % kGroups];
+        if (g.done || g.received == 0 || g.nacked * 10 > g.received * 12) {
+            continue;
+        }
+        for (int c = 0; c < fc::kClasses; ++c) {
+            Block& b = g.blocks[c];
+            const int limit = c == 0 ? 4 : c <= 4 ? 3 : 2;
+            if (!b.count || b.Complete() || b.rounds >= limit ||
+                (b.lastNack && now - b.lastNack < Spacing())) {
+                continue;
+            }
+            bool sent = false;
+            for (int idx = 0; idx < b.count; ++idx) {
+                const Piece& piece = b.pieces[size_t(idx)];
+                const uint16_t seq = uint16_t(b.firstSeq + idx);
+                if (piece.complete || !Older(seq, m_wLastSeq)) {
+                    continue;  // not due yet: later pieces may still be on their way
+                }
+                auto nack = [&](int start, int len) {
+                    uint8_t d[8] = {fc::kNack, 0};
+                    Put16(d + 2, seq);
+                    Put16(d + 4, uint32_t(start));
+                    Put16(d + 6, uint32_t(len));
+                    con->SendData(d, 8);
+                    g.nacked += uint32_t(len);
+                    sent = true;
+                };
+                if (!piece.data) {
+                    nack(0, fc::kPieceSize);
+                } else {
+                    for (int r = 0; r < piece.nMissing; ++r) {
+                        nack(piece.missing[r][0], piece.missing[r][1] - piece.missing[r][0] + 1);
+                    }
+                }
+            }
+            if (sent) {
+                ++b.rounds;
+                b.lastNack = now;
+                g.lastNack = now;
+                return;  // one block per step
+            }
+        }
+    }
+}
+
+int FCReceiver::Deliver() {
+    // Groups the deliver pointer has passed go once nothing of them is left to hand up.
+    while (m_nCount > 0 && m_nDeliver > 0) {
+        Group& g = m_Groups[m_nOldest];
+        int next = g.delivered + 1;
+        while (next < fc::kClasses && !g.blocks[next].Complete()) {
+            ++next;
+        }
+        if (next < fc::kClasses) {
+            break;
+        }
+        Clear(g);
+        m_nOldest = (m_nOldest + 1) % kGroups;
+        --m_nCount;
+        --m_nDeliver;
+    }
+    if (m_nCount == 0) {
+        return 0;
+    }
+    Group& g = m_Groups[m_nOldest];
+    int next = g.delivered + 1;
+    while (next < fc::kClasses && g.blocks[next].count == 0) {
+        ++next;
+    }
+    if (next >= fc::kClasses || !g.blocks[next].Complete()) {
+        return 0;
+    }
+    Block& b = g.blocks[next];
+    uint8_t* out = ReassemblyBuffer();
+    out[0] = 0xF1;
+    std::memcpy(out + 1, &g.frameNo, 2);  // host byte order, as the layer above reads it
+    out[3] = uint8_t(next);
+    int len = fc::kPrefixLen;
+    for (const Piece& piece : b.pieces) {
+        std::memcpy(out + len, piece.data.get(), piece.total);
+        len += piece.total;
+    }
+    g.delivered = next;
+    return len;
+}
+
+int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
+    const bool longHead = p[0] == fc::kLongPiece;
+    const int headLen = longHead ? fc::kLongHead : fc::kShortHead;
+    if (len <= headLen) {
+        return 0;
+    }
+    const int cls = p[1];
+    const int offset = Get16(p + 2);
+    const uint16_t seq = Get16(p + 4);
+    const uint16_t total = Get16(p + 6);
+    const int count = longHead ? Get16(p + 8) : p[8];
+    const int index = longHead ? Get16(p + 10) : p[9];
+    const uint16_t frameNo = Get16(p + (longHead ? 12 : 10));
+    if (count == 0 || index >= count || count > fc::kMaxPieces || cls >= fc::kClasses) {
+        return 0;
+    }
+    const uint32_t now = timeGetTime();
+    const bool older = m_bSeenSeq && Older(seq, m_wLastSeq);
+    if (!older) {
+        m_wLastSeq = seq;
+        m_bSeenSeq = true;
+    }
+    bool accepted = false;
+    if (Group* g = FindOrAdd(frameNo, older)) {
+        if (!g->done) {
+            AddPiece(*g, cls, seq, count, index, offset, total, p + headLen, len - headLen);
+            accepted = true;
+        }
+    }
+    // The step: a stamp once a second, pass finished frames, ask for what is missing, hand up.
+    if (now - m_dwLastStamp > 1000 || now < m_dwLastStamp) {
+        m_dwLastStamp = now;
+        uint8_t d[8] = {fc::kStamp,        0,           0, 0, uint8_t(now >> 24), uint8_t(now >> 16),
+                        uint8_t(now >> 8), uint8_t(now)};
+        con->SendData(d, 8);
+    }
+    if (m_nDeliver + 1 < m_nCount) {
+        Group& g = m_Groups[(m_nOldest + m_nDeliver) % kGroups];
+        const Group& nextGroup = m_Groups[(m_nOldest + m_nDeliver + 1) % kGroups];
+        if (Finished(g, &nextGroup, now)) {
+            g.done = true;
+            ++m_nDeliver;
+        }
+    }
+    if (m_bNack && accepted) {
+        SendNacks(con, now);
+    }
+    return Deliver();
+}

@@ -1,0 +1,158 @@
+#pragma once
+// Flow-controlled media over UDP: the sender cuts frames into pieces of at most 1,280 bytes, keeps
+// the last 2,048 for resends and paces them out from one 1 ms timer per thread; the receiver
+// reassembles pieces into frames, asks for missing bytes and gives up on frames that come too late.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "network/TimeValue.h"
+
+class INetConnection;
+
+namespace fc {
+enum DatagramType : uint8_t {
+    kAppData = 0,
+    kPiece = 3,
+    kNack = 4,
+    kStamp = 5,
+    kMode = 11,
+    kReset = 12,
+    kLongPiece = 13,
+};
+constexpr int kPieceSize = 1280;
+constexpr int kShortHead = 12;
+constexpr int kLongHead = 16;
+constexpr int kLongFrom = 256;  // pieces per frame from which the long head is used
+constexpr int kMaxPieces = 1024;
+constexpr int kClasses = 15;
+constexpr int kPrefixLen = 4;
+// Room for the largest block a peer may send, behind its prefix.
+constexpr int kReassemblySize = kMaxPieces * kPieceSize + kPrefixLen;
+}  // namespace fc
+
+class FCSender {
+public:
+    static constexpr int kRing = 2048;
+    static constexpr uint32_t kMaxRate = 13107200;
+
+    FCSender();
+    ~FCSender();
+    FCSender(const FCSender&) = delete;
+    FCSender& operator=(const FCSender&) = delete;
+
+    // -1 when the frame does not fit the free slots or its head is too long.
+    int SendFrame(INetConnection* con, const uint8_t* head, int headLen, const uint8_t* body, int bodyLen,
+                  int frameClass, int frameNo);
+    void OnNack(const uint8_t* p, int len);
+    void Reset();
+    void SetBaseRate(uint32_t bytesPerSecond);
+    // One pacing turn; -1 when the sender had its turn less than 1 ms ago or a send failed.
+    int Turn(const CTimeValue& now);
+
+    // The pacing pass of the calling thread: every sender gets one turn.
+    static void PacingPass();
+
+private:
+    struct Slot {
+        INetConnection* con = nullptr;
+        uint16_t frameNo = 0;
+        uint16_t length = 0;  // payload bytes
+        uint8_t headLen = 0;
+        uint8_t datagram[fc::kLongHead + fc::kPieceSize];
+    };
+
+    void Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
+               uint16_t frameNo);
+    int Queued() const { return (m_nHead - m_nTail + kRing) % kRing; }
+    int SendSlot(Slot& slot, int offset, int len);
+
+    std::unique_ptr<Slot[]> m_pRing;
+    int m_nHead = 0;
+    int m_nTail = 0;
+    int m_nOldest = 0;
+    uint16_t m_wPieceSeq = 0;
+    int m_bWaitClass0 = 1;
+    uint32_t m_dwBaseRate = kMaxRate;
+    CTimeValue m_tvLastTurn;
+    CTimeValue m_tvLastSend;
+    double m_dBudget = 0;
+    uint16_t m_wLastFrameNo = 0;
+    int m_bHasLastFrame = 0;
+    uint16_t m_wFrameOffset = 0;
+};
+
+class FCReceiver {
+public:
+    static constexpr int kGroups = 30;
+    // What one receiver may hold in piece buffers at once.
+    static constexpr size_t kMaxStoredBytes = 16u << 20;
+
+    FCReceiver();
+    ~FCReceiver();
+    FCReceiver(const FCReceiver&) = delete;
+    FCReceiver& operator=(const FCReceiver&) = delete;
+
+    // The length of a frame part now in the thread's reassembly buffer, or 0 when nothing is ready.
+    int ReceivePiece(const uint8_t* p, int len, INetConnection* con);
+    void DelaySample(const uint8_t* p, int len);
+    // 1 while fewer than 4 samples exist, else 0 with the delay in value.
+    int GetDelay(uint32_t& value) const;
+    void SetNackSwitch(int on) { m_bNack = on; }
+    uint32_t GetGiveUpMs() const { return m_dwGiveUp; }
+
+    static uint8_t* ReassemblyBuffer();
+
+private:
+    struct Piece {
+        uint16_t total = 0;
+        int16_t missing[10][2];
+        int nMissing = 0;
+        bool complete = false;
+        std::unique_ptr<uint8_t[]> data;
+    };
+    struct Block {
+        int count = 0;
+        uint16_t firstSeq = 0;
+        int done = 0;  // complete pieces
+        uint32_t lastNack = 0;
+        int rounds = 0;
+        std::vector<Piece> pieces;
+        bool Complete() const { return count > 0 && done == count; }
+    };
+    struct Group {
+        bool used = false;
+        bool done = false;
+        uint16_t frameNo = 0;
+        uint32_t firstArrival = 0;
+        uint32_t lastNack = 0;
+        uint32_t received = 0;
+        uint32_t nacked = 0;
+        int delivered = -1;  // highest class handed up
+        Block blocks[fc::kClasses];
+    };
+
+    Group* FindOrAdd(uint16_t frameNo, bool older);
+    void AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
+                  const uint8_t* payload, int n);
+    void Clear(Group& g);
+    bool Finished(const Group& g, const Group* next, uint32_t now) const;
+    void SendNacks(INetConnection* con, uint32_t now);
+    int Deliver();
+    uint32_t Spacing() const { return m_dwDelay * 3 > 300 ? m_dwDelay * 3 : 300; }
+    int Leading(const Group& g) const;
+
+    Group m_Groups[kGroups];
+    int m_nOldest = 0;
+    int m_nCount = 0;    // groups in use from oldest
+    int m_nDeliver = 0;  // offset from oldest
+    uint32_t m_dwDelay = 0;
+    uint32_t m_Samples[10] = {};
+    int m_nSamples = 0;
+    uint32_t m_dwLastStamp = 0;
+    uint16_t m_wLastSeq = 0;
+    bool m_bSeenSeq = false;
+    uint32_t m_dwGiveUp = 600;
+    int m_bNack = 1;
+    size_t m_nStored = 0;
+};

@@ -1,0 +1,228 @@
+#include "network/NetUdpFCCon.h"
+
+#include <cstring>
+#include <vector>
+
+#include "network/NetMediaCon.h"
+#include "network/NetUdpCon.h"
+#include "network/NetworkRegistry.h"
+
+namespace {
+constexpr int kVideo = 2;
+constexpr int kAppHead = 8;
+}  // namespace
+
+CNetUdpFCCon::CNetUdpFCCon(CNetUdpConnection* udp)
+    : m_pReceiver(std::make_unique<FCReceiver>()), m_pUdp(udp) {
+    m_pUdp->SetSink(this);
+}
+
+CNetUdpFCCon::~CNetUdpFCCon() {
+    m_pSink = nullptr;
+    m_pSender.reset();
+    delete m_pUdp;
+}
+
+int CNetUdpFCCon::Connect(uint32_t ip, uint16_t port, int connectType, intptr_t extra) {
+    return m_pUdp->Connect(ip, port, connectType, extra);
+}
+
+void CNetUdpFCCon::Disconnect(int reason) {
+    m_pUdp->Disconnect(reason);
+    m_pSender.reset();
+}
+
+int CNetUdpFCCon::SendData(const uint8_t* data, int len) {
+    if (len < 0 || (len && !data) || len > CNetUdpConnection::kMaxPayload - kAppHead) {
+        return -1;
+    }
+    std::vector<uint8_t> msg(size_t(len) + kAppHead, 0);
+    if (len) {
+        std::memcpy(msg.data() + kAppHead, data, size_t(len));
+    }
+    return m_pUdp->SendData(msg.data(), int(msg.size()));
+}
+
+int CNetUdpFCCon::SendReliable(const uint8_t* data, int len) {
+    return m_pUdp->SendReliable(data, len);
+}
+
+int CNetUdpFCCon::SendTo(const uint8_t* data, int len, uint32_t ip, uint16_t port) {
+    return m_pUdp->SendTo(data, len, ip, port);
+}
+
+int CNetUdpFCCon::SendMediaData(const uint8_t* head, int headLen, const uint8_t* body, int bodyLen,
+                                int mediaKind, int frameClass, int frameNo) {
+    if (!head || !body || headLen < 0 || bodyLen < 0) {
+        return -1;
+    }
+    if ((mediaKind & 0xff) != kVideo) {
+        if (int64_t(headLen) + bodyLen > CNetUdpConnection::kMaxPayload - kAppHead) {
+            return -1;
+        }
+        std::vector<uint8_t> msg(kAppHead, 0);
+        msg.insert(msg.end(), head, head + headLen);
+        msg.insert(msg.end(), body, body + bodyLen);
+        return m_pUdp->SendData(msg.data(), int(msg.size()));
+    }
+    if (bodyLen <= 0) {
+        return -1;
+    }
+    if (!m_pSender) {
+        m_pSender = std::make_unique<FCSender>();
+    }
+    return m_pSender->SendFrame(m_pUdp, head, headLen, body, bodyLen, frameClass, frameNo);
+}
+
+void CNetUdpFCCon::SendType(uint8_t type) {
+    m_pUdp->SendData(&type, 1);
+}
+
+void CNetUdpFCCon::SendMode() {
+    const uint8_t d[2] = {fc::kMode, uint8_t(m_nPlayMode == 0 ? 1 : 2)};
+    m_pUdp->SendData(d, 2);
+    m_pUdp->SendData(d, 2);
+}
+
+int CNetUdpFCCon::SetOption(int code, void* value) {
+    switch (code) {
+        case NET_OPT_FC_RATE:
+            if (!value) {
+                return -1;
+            }
+            m_dwRate = *static_cast<uint32_t*>(value);
+            if (!m_pSender) {
+                m_pSender = std::make_unique<FCSender>();
+            }
+            m_pSender->SetBaseRate(m_dwRate / 8);
+            return 0;
+        case NET_OPT_FC_RESET:
+            if (m_pReceiver) {
+                SendType(fc::kReset);
+            }
+            m_pReceiver = std::make_unique<FCReceiver>();
+            m_pReceiver->SetNackSwitch(m_nPlayMode != 0);
+            SendType(fc::kReset);
+            SendMode();
+            return 0;
+        case NET_OPT_FC_PLAYMODE:
+            if (!value) {
+                return -1;
+            }
+            m_nPlayMode = *static_cast<int*>(value) & 0xff;
+            m_pReceiver->SetNackSwitch(m_nPlayMode != 0);
+            SendMode();
+            return 0;
+        case NET_OPT_FC_RESTART_RATE:
+            if (m_pSender) {
+                m_pSender->Reset();
+            }
+            return 0;
+        default:
+            return m_pUdp->SetOption(code, value);
+    }
+}
+
+int CNetUdpFCCon::GetOption(int code, void* value) {
+    if (code == NET_OPT_FC_DELAY) {
+        uint32_t delay = 0;
+        const int result = m_pReceiver->GetDelay(delay);
+        if (value) {
+            *static_cast<int*>(value) = int(delay);
+        }
+        return result;
+    }
+    return m_pUdp->GetOption(code, value);
+}
+
+void CNetUdpFCCon::OnConnect(int result, INetConnection*) {
+    if (m_pSink) {
+        m_pSink->OnConnect(result, this);
+    }
+}
+
+void CNetUdpFCCon::OnDisconnect(int reason, INetConnection*) {
+    m_pSender.reset();
+    if (m_pSink) {
+        m_pSink->OnDisconnect(reason, this);
+    }
+}
+
+void CNetUdpFCCon::OnSend(INetConnection*) {
+    if (m_pSink) {
+        m_pSink->OnSend(this);
+    }
+}
+
+int CNetUdpFCCon::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
+    return m_pSink ? m_pSink->OnReceiveReliable(data, len, this) : 0;
+}
+
+void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
+    if (!data || len < 1) {
+        return;
+    }
+    switch (data[0]) {
+        case fc::kPiece:
+        case fc::kLongPiece: {
+            const int n = m_pReceiver->ReceivePiece(data, len, m_pUdp);
+            if (m_pSink) {
+                if (n > 0) {
+                    m_pSink->OnReceive(FCReceiver::ReassemblyBuffer(), n, this);
+                } else {
+                    m_pSink->OnReceive(nullptr, 0, this);
+                }
+            }
+            break;
+        }
+        case fc::kNack:
+            if (m_pSender) {
+                m_pSender->OnNack(data, len);
+            }
+            break;
+        case fc::kStamp:
+            m_pReceiver->DelaySample(data, len);
+            break;
+        case fc::kMode:
+            break;
+        case fc::kReset:
+            if (m_pSender) {
+                m_pSender->Reset();
+            }
+            break;
+        default:
+            if (len >= kAppHead + 1 && m_pSink) {
+                m_pSink->OnReceive(data + kAppHead, len - kAppHead, this);
+            }
+            break;
+    }
+}
+
+// ---- UDP media acceptor ----
+
+CNetUdpFCApt::CNetUdpFCApt(INetAcceptorSink* sink)
+    : m_pSink(sink), m_pAcceptor(new CNetUdpAcceptor(this, 1)) {}
+
+CNetUdpFCApt::~CNetUdpFCApt() {
+    delete m_pAcceptor;
+}
+
+int CNetUdpFCApt::Open(uint16_t port, uint32_t ip) {
+    return m_pAcceptor->Open(port, ip);
+}
+
+int CNetUdpFCApt::Close() {
+    return m_pAcceptor->Close();
+}
+
+int CNetUdpFCApt::OnAccept(INetConnection* con, INetAcceptor*) {
+    auto* fcCon = new CNetUdpFCCon(static_cast<CNetUdpConnection*>(con));
+    auto* jitter = new CNetJitterBufferCon(nullptr, fcCon);
+    fcCon->SetSink(jitter);
+    if (!m_pSink) {
+        delete jitter;
+        return 0;
+    }
+    NetworkRegistry::Count(kCounterUdpMediaCon, 1);
+    return m_pSink->OnAccept(jitter, this);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Kind 3 below its jitter buffer: media over a reliable UDP connection in paced pieces that are
+// resent on request, and the UDP media acceptor (kind 6).
+#include <memory>
+
+#include "network/FlowControl.h"
+#include "network/NetworkInterface.h"
+
+class CNetUdpConnection;
+class CNetUdpAcceptor;
+
+class CNetUdpFCCon : public INetConnectionBase, public INetConnectionSink {
+public:
+    // Takes ownership of udp and becomes its sink.
+    explicit CNetUdpFCCon(CNetUdpConnection* udp);
+    ~CNetUdpFCCon() override;
+
+    int Connect(uint32_t ip, uint16_t port, int connectType, intptr_t extra) override;
+    void Disconnect(int reason) override;
+    void SetSink(INetConnectionSink* sink) override { m_pSink = sink; }
+    int SendData(const uint8_t* data, int len) override;
+    int SendReliable(const uint8_t* data, int len) override;
+    int SendMediaData(const uint8_t* head, int headLen, const uint8_t* body, int bodyLen, int mediaKind,
+                      int frameClass, int frameNo) override;
+    int SendTo(const uint8_t* data, int len, uint32_t ip, uint16_t port) override;
+    int SetOption(int code, void* value) override;
+    int GetOption(int code, void* value) override;
+    int GetType() override { return NET_CON_UDP_MEDIA; }
+    void ResetSink() override { m_pSink = nullptr; }
+
+    void OnConnect(int result, INetConnection* con) override;
+    void OnDisconnect(int reason, INetConnection* con) override;
+    void OnReceive(const uint8_t* data, int len, INetConnection* con) override;
+    void OnSend(INetConnection* con) override;
+    int OnReceiveReliable(const uint8_t* data, int len, INetConnection* con) override;
+
+private:
+    void SendMode();
+    void SendType(uint8_t type);
+
+    INetConnectionSink* m_pSink = nullptr;
+    std::unique_ptr<FCReceiver> m_pReceiver;
+    int m_nPlayMode = 1;
+    CNetUdpConnection* m_pUdp;
+    uint32_t m_dwRate = 0x1fffffff;
+    std::unique_ptr<FCSender> m_pSender;
+};
+
+class CNetUdpFCApt : public INetAcceptorBase, public INetAcceptorSink {
+public:
+    explicit CNetUdpFCApt(INetAcceptorSink* sink);
+    ~CNetUdpFCApt() override;
+
+    int Open(uint16_t port, uint32_t ip) override;
+    int Close() override;
+    int GetType() override { return NET_APT_UDP_MEDIA; }
+    void ResetSink() override { m_pSink = nullptr; }
+
+    int OnAccept(INetConnection* con, INetAcceptor* acceptor) override;
+    CNetUdpAcceptor* GetUdpAcceptor() { return m_pAcceptor; }
+
+private:
+    INetAcceptorSink* m_pSink;
+    CNetUdpAcceptor* m_pAcceptor;
+};

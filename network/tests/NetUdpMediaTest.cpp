@@ -1,0 +1,137 @@
+// Flow-controlled UDP media end to end on loopback: frames cut into pieces, lost pieces asked for
+// and resent, audio beside video, through the media factories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "network/ClientSocketUdp.h"
+#include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
+#include "network/tests/NetTestSinks.h"
+#include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
+
+using nettest::Bytes;
+using nettest::ConSink;
+using nettest::kLoopback;
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+class NetUdpMediaTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(NetworkInit(), 0); }
+    void TearDown() override {
+        SetUdpSendFilter(nullptr);
+        NetworkFini();
+        for (int i = 0; i < kCounterCount; ++i) {
+            EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
+        }
+    }
+    bool Run(const std::function<bool()>& done, const std::function<void()>& eachMs = {}) {
+        // One millisecond a round: the receiver reads one datagram a round, and a 300 kB frame must
+        // not look late to it only because the test reads slowly.
+        return nettest::PumpUntil(done, 10000, [this, eachMs] {
+            clock.Advance(1);
+            if (eachMs) {
+                eachMs();
+            }
+        });
+    }
+    zplat::VirtualClock clock{5000};
+};
+
+}  // namespace
+
+TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = CreateUdpMediaAcceptor(&apt);
+    ASSERT_EQ(acceptor->GetType(), NET_APT_UDP_MEDIA);
+    const uint16_t port = nettest::FreePort();
+    ASSERT_EQ(acceptor->Open(port, kLoopback), port);
+    INetAcceptor* tcpApt = CreateTcpMediaAcceptor(&apt);
+    EXPECT_EQ(CreateUdpMediaCon(&client, tcpApt), nullptr);  // only a UDP media acceptor lends its socket
+    NetworkDestroyAcceptor(tcpApt);
+
+    INetConnection* con = CreateUdpMediaCon(&client);
+    EXPECT_EQ(con->GetType(), NET_CON_UDP_MEDIA);
+    ASSERT_EQ(con->Connect(kLoopback, port, 0, 0), 0);
+    ASSERT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+    ASSERT_EQ(client.connects, std::vector<int>{0});
+
+    // Pieces 5 and 100 of the frame are lost once; every NACK is recorded.
+    std::set<int> lostOnce = {5, 100};
+    std::vector<std::vector<uint16_t>> nacks;
+    int pieceIndexSeen = 0;
+    uint16_t firstSeq = 0;
+    size_t largestDatagram = 0;
+    SetUdpSendFilter([&](const uint8_t* d, int len) {
+        if (len <= 11 || d[1] != 7 || d[10] != 1) {
+            return UdpSendFate::Pass;
+        }
+        const uint8_t* m = d + 11;  // past the transport head and the message type
+        if (m[0] == 3 || m[0] == 13) {
+            largestDatagram = std::max(largestDatagram, size_t(len - 11));
+            const int index = m[0] == 3 ? m[9] : Get16(m + 10);
+            if (Get16(m + 2) == 0 && index == 0 && pieceIndexSeen == 0) {
+                firstSeq = Get16(m + 4);
+            }
+            ++pieceIndexSeen;
+            if (Get16(m + 2) == 0 && lostOnce.erase(index)) {
+                return UdpSendFate::Drop;
+            }
+        } else if (m[0] == 4) {
+            nacks.push_back({uint16_t(Get16(m + 2) - firstSeq), Get16(m + 4), Get16(m + 6)});
+        }
+        return UdpSendFate::Pass;
+    });
+    std::string body(300000, '\0');
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = char(i * 7 + i / 1000);
+    }
+    ASSERT_EQ(con->SendMediaData(Bytes("HEAD"), 4, Bytes(body), int(body.size()), 2, 0, 1), 0);
+    ASSERT_EQ(con->SendMediaData(Bytes("a"), 1, Bytes("udio"), 4, 1, 0, 0), 0);
+    // The receiver works as pieces arrive: a live stream keeps sending small frames.
+    int ms = 0;
+    int frameNo = 2;
+    auto stream = [&] {
+        if (++ms % 40 == 0) {
+            con->SendMediaData(Bytes("s"), 1, Bytes("mall"), 4, 2, 0, frameNo++);
+        }
+    };
+    auto has = [&](const std::string& what) {
+        return std::find(server.data_.begin(), server.data_.end(), what) != server.data_.end();
+    };
+    ASSERT_TRUE(Run([&] { return has("HEAD" + body); }, stream));
+    EXPECT_EQ(server.data_[0], "audio");        // audio travels as one plain datagram
+    EXPECT_EQ(server.data_[1], "HEAD" + body);  // frames come up in order
+    // One whole-piece request for each lost piece.
+    std::vector<std::vector<uint16_t>> bigFrameNacks;
+    for (const auto& n : nacks) {
+        if (n[0] < 235) {
+            bigFrameNacks.push_back(n);
+        }
+    }
+    EXPECT_EQ(bigFrameNacks, (std::vector<std::vector<uint16_t>>{{5, 0, 1280}, {100, 0, 1280}}));
+    EXPECT_LE(largestDatagram, size_t(16 + 1280));
+
+    // A head beyond one piece is refused; a frame of 256 pieces or more uses the long piece head.
+    const std::string bigHead(1281, 'h');
+    EXPECT_EQ(con->SendMediaData(Bytes(bigHead), 1281, Bytes("b"), 1, 2, 0, 2), -1);
+    const std::string tiny(10, 't');
+    EXPECT_EQ(con->SendMediaData(Bytes("H"), 1, Bytes(tiny), int(tiny.size()), 2, 0, 2), 0);
+    ASSERT_TRUE(Run([&] { return has("H" + tiny); }, stream));
+
+    NetworkDestroyConnection(con);
+    for (INetConnection* c : apt.accepted) {
+        NetworkDestroyConnection(c);
+    }
+    NetworkDestroyAcceptor(acceptor);
+}
