@@ -80,9 +80,9 @@ RawPeer::~RawPeer() {
     }
 }
 
-bool RawPeer::Connect(uint16_t port) {
-    con = CreateTcpMediaCon(this);
-    return con && con->Connect(kLoopback, port, 2, 0) == 0;
+bool RawPeer::Connect(uint16_t port, bool udp) {
+    con = udp ? CreateUdpMediaCon(this, nullptr) : CreateTcpMediaCon(this);
+    return con && con->Connect(kLoopback, port, udp ? 1 : 2, 0) == 0;
 }
 
 int RawPeer::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
@@ -116,6 +116,12 @@ bool RawPeer::Take(hubcast::PE_Command_Header& header, std::vector<uint8_t>& bod
 
 bool Run(zplat::VirtualClock& clock, const std::function<bool()>& done, uint32_t stepMs, int timeoutMs) {
     return nettest::PumpUntil(done, timeoutMs, [&] { clock.Advance(stepMs); });
+}
+
+bool HasUdpMedia() {
+    RawPeer probe;
+    probe.con = CreateUdpMediaCon(&probe, nullptr);
+    return probe.con != nullptr;
 }
 
 }  // namespace hubtest

@@ -65,7 +65,8 @@ void RegisterRecorder(Recorder& recorder, const RegisterFn& serverRegister, cons
 class RawPeer : public INetConnectionSink {
 public:
     ~RawPeer() override;
-    bool Connect(uint16_t port);
+    // Over a TCP media connection, or a UDP one.
+    bool Connect(uint16_t port, bool udp = false);
     void OnConnect(int result, INetConnection*) override { connectResult = result; }
     void OnDisconnect(int, INetConnection*) override { dropped = true; }
     void OnReceive(const uint8_t*, int, INetConnection*) override {}
@@ -92,7 +93,10 @@ public:
 
 // Pumps the thread's queue while the virtual clock moves stepMs per round, until done or the real
 // time bound passes.
-bool Run(zplat::VirtualClock& clock, const std::function<bool()>& done, uint32_t stepMs = 12,
+bool Run(zplat::VirtualClock& clock, const std::function<bool()>& done, uint32_t stepMs = 25,
          int timeoutMs = 10000);
+
+// Whether the network library offers UDP media connections on this thread.
+bool HasUdpMedia();
 
 }  // namespace hubtest

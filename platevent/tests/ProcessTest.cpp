@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "network/tests/NetTestUtil.h"
+#include "platevent/tests/HubTestUtil.h"
 
 extern char** environ;
 
@@ -102,8 +103,30 @@ std::string Tool() {
 
 }  // namespace
 
-TEST(HubcastctlProcesses, ClientEventReachesServerInAnotherProcess) {
-    const std::string port = std::to_string(nettest::FreePort());
+// Over TCP, and over UDP alone while a bare listener holds the TCP port and never answers.
+class HubcastctlProcesses : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(Transports, HubcastctlProcesses, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Udp" : "Tcp"; });
+
+TEST_P(HubcastctlProcesses, ClientEventReachesServerInAnotherProcess) {
+    if (GetParam()) {
+        NetworkInit();
+        const bool udp = hubtest::HasUdpMedia();
+        NetworkFini();
+        if (!udp) {
+            GTEST_SKIP() << "no UDP media connections in the network library";
+        }
+    }
+    const uint16_t number = nettest::FreePort();
+    const std::string port = std::to_string(number);
+    const int holder = GetParam() ? ::socket(AF_INET, SOCK_STREAM, 0) : -1;
+    if (holder >= 0) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(number);
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+        ASSERT_EQ(::listen(holder, 4), 0);
+    }
     Child server({Tool(), "server", "--port", port, "--serials", "cam-a,cam-b"});
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(server.WaitForLine("state 3\n")) << server.Output();
@@ -121,4 +144,7 @@ TEST(HubcastctlProcesses, ClientEventReachesServerInAnotherProcess) {
     ASSERT_TRUE(server.WaitForLine("logout ")) << server.Output();
     server.Stop();
     EXPECT_EQ(server.Wait(), 0);
+    if (holder >= 0) {
+        close(holder);
+    }
 }

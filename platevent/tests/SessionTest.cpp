@@ -43,9 +43,9 @@ protected:
         Run([&] { return int32_t(GetTickCount() - until) >= 0; }, stepMs);
     }
 
-    RawPeer& NewPeer(uint16_t port) {
+    RawPeer& NewPeer(uint16_t port, bool udp = false) {
         peers.push_back(std::make_unique<RawPeer>());
-        EXPECT_TRUE(peers.back()->Connect(port));
+        EXPECT_TRUE(peers.back()->Connect(port, udp));
         EXPECT_TRUE(Run([&] { return peers.back()->connectResult == 0; }));
         return *peers.back();
     }
@@ -161,7 +161,16 @@ TEST_F(SessionTest, ClientLogsInReceivesSerialsInBatchesAndReportsEvents) {
     EXPECT_EQ(rec.logouts[0], rec.logins[0].clientId);
 }
 
-TEST_F(SessionTest, AuthenticationRequestsAreAnsweredWithTheirStatus) {
+// Each connection kind authenticates on its own: the statuses over TCP and over UDP.
+class AuthenticationTest : public SessionTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Transports, AuthenticationTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Udp" : "Tcp"; });
+
+TEST_P(AuthenticationTest, RequestsAreAnsweredWithTheirStatus) {
+    const bool udp = GetParam();
+    if (udp && !hubtest::HasUdpMedia()) {
+        GTEST_SKIP() << "no UDP media connections in the network library";
+    }
     ASSERT_EQ(server.Listen(port), 1);
     struct Case {
         const char* what;
@@ -189,7 +198,7 @@ TEST_F(SessionTest, AuthenticationRequestsAreAnsweredWithTheirStatus) {
     uint32_t clientId = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RawPeer& peer = NewPeer(port);
+        RawPeer& peer = NewPeer(port, udp);
         c.send(peer);
         std::vector<uint8_t> body;
         PE_Command_Header h;
@@ -337,9 +346,36 @@ TEST_F(SessionTest, ClientLogsInAgainAfterTheServerRestarts) {
     EXPECT_EQ(rec.clientStates.back(), std::make_pair(1, 7));
 }
 
+TEST_F(SessionTest, ClientLogsInOverUdpWhenTcpGoesUnanswered) {
+    if (!hubtest::HasUdpMedia()) {
+        GTEST_SKIP() << "no UDP media connections in the network library";
+    }
+    // A bare listener holds the TCP port: the client's TCP connection is taken but never answered.
+    const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ASSERT_EQ(::bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(tcp, 4), 0);
+    ASSERT_EQ(server.Addserial("U1", "udp"), 1);
+    ASSERT_EQ(server.Listen(port), 1);  // the UDP acceptor alone
+    ASSERT_EQ(client.Connect(kLoopback, port, "udp only"), 1);
+    ASSERT_TRUE(Run([&] { return rec.logins.size() == 1 && rec.added.size() == 1; }));
+    EXPECT_EQ(client.Item(1)->SlotStateOf(0), HubcastClientItem::kEmpty);
+    EXPECT_EQ(client.Item(1)->SlotStateOf(1), HubcastClientItem::kAuthenticated);
+    EXPECT_EQ(client.Event(1, 4, "U1", "over udp"), 1);
+    ASSERT_TRUE(Run([&] { return rec.events.size() == 1; }));
+    EXPECT_EQ(rec.events[0].text, "over udp");
+    ::close(tcp);
+}
+
 TEST_F(SessionTest, ReconnectShortensTheWait) {
     ASSERT_EQ(client.Connect(kLoopback, port, "desk"), 1);
-    ASSERT_TRUE(Run([&] { return rec.ClientReached(1, 1); }));  // nobody listens
+    // Nobody listens: both attempts fail, and the next one waits 30 seconds.
+    auto failed = [&](int slot) {
+        return client.Item(1)->SlotStateOf(slot) == HubcastClientItem::kNoConnection;
+    };
+    ASSERT_TRUE(Run([&] { return failed(0) && failed(1); }, 100));
     ASSERT_EQ(server.Listen(port), 1);
     Elapse(1000);
     EXPECT_TRUE(rec.logins.empty());
