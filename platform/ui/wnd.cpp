@@ -707,6 +707,11 @@ void CWnd::TearDown() {
     destroying_ = false;
     tearingDown_ = false;
     if (!inDestructor_) {
+        if (autoDelete_) {
+            inDestructor_ = true;
+            delete this;
+            return;
+        }
         PostNcDestroy();
     }
 }

@@ -1,0 +1,1017 @@
+#include "platform/ui/controls.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyledItemDelegate>
+#include <QValidator>
+#include <algorithm>
+#include <cwctype>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/paintstate.h"
+
+namespace {
+
+std::wstring Lower(const std::wstring& s) {
+    std::wstring out = s;
+    for (wchar_t& c : out) {
+        if (c < 0x80) {
+            c = static_cast<wchar_t>(std::towlower(c));
+        }
+    }
+    return out;
+}
+
+// Case-insensitive order of sorted lists (ASCII folding, as the program's texts need).
+int CompareText(const std::wstring& a, const std::wstring& b) {
+    const std::wstring la = Lower(a), lb = Lower(b);
+    return la < lb ? -1 : (la == lb ? 0 : 1);
+}
+
+void EraseFace(CWnd* wnd, WPARAM dcHandle) {
+    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(dcHandle));
+    if (dc) {
+        CRect r;
+        wnd->GetClientRect(&r);
+        dc->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+    }
+}
+
+}  // namespace
+
+// --- Button ------------------------------------------------------------------------------------
+
+BOOL CButton::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(0, L"Button", text, style, rect, parent, id);
+}
+int CButton::GetCheck() const {
+    return static_cast<int>(const_cast<CButton*>(this)->SendMessage(BM_GETCHECK));
+}
+void CButton::SetCheck(int check) {
+    SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+}
+UINT CButton::GetState() const {
+    return static_cast<UINT>(const_cast<CButton*>(this)->SendMessage(BM_GETSTATE));
+}
+void CButton::SetState(BOOL highlight) {
+    SendMessage(BM_SETSTATE, highlight);
+}
+void CButton::SetButtonStyle(UINT style, BOOL redraw) {
+    SendMessage(BM_SETSTYLE, style, redraw);
+}
+void CButton::DrawItem(DRAWITEMSTRUCT*) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (message != WM_DRAWITEM) {
+        return FALSE;
+    }
+    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    if (result) {
+        *result = TRUE;
+    }
+    return TRUE;
+}
+
+void CButton::TakeOver(CWnd* previous) {
+    if (auto* b = dynamic_cast<CButton*>(previous)) {
+        check_ = b->check_;
+    }
+}
+
+void CButton::Click() {
+    const UINT type = GetStyle() & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX) {
+        check_ = check_ == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    } else if (type == BS_AUTO3STATE) {
+        check_ = (check_ + 1) % 3;
+    } else if (type == BS_AUTORADIOBUTTON) {
+        // Checks this one and clears the other automatic radio buttons of its group.
+        if (CWnd* parent = GetParent()) {
+            auto siblings = parent->GetChildren();
+            auto self = std::find(siblings.begin(), siblings.end(), this);
+            auto first = self;
+            while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP)) {
+                --first;
+            }
+            for (auto it = first; it != siblings.end(); ++it) {
+                if (it != first && ((*it)->GetStyle() & WS_GROUP)) {
+                    break;
+                }
+                if (*it != this && ((*it)->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+                    (*it)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+                }
+            }
+        }
+        check_ = BST_CHECKED;
+    }
+    Invalidate();
+    NotifyParentCommand(BN_CLICKED);
+}
+
+void CButton::Paint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    const UINT type = GetStyle() & BS_TYPEMASK;
+    if (type == BS_OWNERDRAW) {
+        DRAWITEMSTRUCT dis{
+            ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID()), 0, ODA_DRAWENTIRE, 0, m_hWnd, dc.m_hDC, r, 0};
+        if (pushed_)
+            dis.itemState |= ODS_SELECTED;
+        if (focused_)
+            dis.itemState |= ODS_FOCUS;
+        if (!IsWindowEnabled())
+            dis.itemState |= ODS_DISABLED;
+        if (CWnd* parent = GetParent()) {
+            parent->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID()),
+                                reinterpret_cast<LPARAM>(&dis));
+        }
+        return;
+    }
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    const std::wstring text = GetWindowText();
+    CBrush frame(GetSysColor(COLOR_3DDKSHADOW));
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+        type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+        const int box = std::min(13, static_cast<int>(r.Height()));
+        const bool left = GetStyle() & BS_LEFTTEXT;
+        CRect boxRect(left ? r.right - box : r.left, r.top + (r.Height() - box) / 2, 0, 0);
+        boxRect.right = boxRect.left + box;
+        boxRect.bottom = boxRect.top + box;
+        const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+        CBrush white(GetSysColor(COLOR_WINDOW));
+        CPen pen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
+        CPen* oldPen = dc.SelectObject(&pen);
+        CBrush* oldBrush = dc.SelectObject(&white);
+        if (radio) {
+            dc.Ellipse(boxRect.left, boxRect.top, boxRect.right, boxRect.bottom);
+        } else {
+            dc.Rectangle(&boxRect);
+        }
+        if (check_) {
+            CRect mark = boxRect;
+            mark.DeflateRect(3, 3);
+            const COLORREF c = check_ == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : 0;
+            if (radio) {
+                CBrush dot(c);
+                dc.SelectObject(&dot);
+                dc.Ellipse(mark.left, mark.top, mark.right, mark.bottom);
+                dc.SelectObject(&white);
+            } else {
+                dc.FillSolidRect(&mark, c);
+            }
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+        CRect textRect = r;
+        if (left) {
+            textRect.right = boxRect.left - 4;
+        } else {
+            textRect.left = boxRect.right + 4;
+        }
+        dc.DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | (left ? DT_RIGHT : DT_LEFT));
+        return;
+    }
+    if (type == BS_GROUPBOX) {
+        CRect box = r;
+        box.top += 6;
+        dc.FrameRect(&box, &frame);
+        CRect textRect(r.left + 8, r.top, r.right - 8, r.top + 13);
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
+        dc.DrawText(L" " + text + L" ", &textRect, DT_SINGLELINE | DT_LEFT | DT_TOP);
+        return;
+    }
+    dc.FillSolidRect(&r, GetSysColor(pushed_ ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    dc.FrameRect(&r, &frame);
+    if ((GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        CRect inner = r;
+        inner.DeflateRect(1, 1);
+        dc.FrameRect(&inner, &frame);
+    }
+    dc.SetBkMode(TRANSPARENT);
+    dc.DrawText(text, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            EraseFace(this, wParam);
+            return TRUE;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            pushed_ = true;
+            ::SetCapture(m_hWnd);
+            SetFocus();
+            Invalidate();
+            return 0;
+        case WM_LBUTTONUP: {
+            const bool wasPushed = pushed_;
+            pushed_ = false;
+            if (::GetCapture() == m_hWnd) {
+                ::ReleaseCapture();
+            }
+            Invalidate();
+            CRect r;
+            GetClientRect(&r);
+            if (wasPushed && r.PtInRect(CPoint(lParam))) {
+                Click();
+            }
+            return 0;
+        }
+        case WM_KEYUP:
+            if (wParam == VK_SPACE) {
+                Click();
+            }
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            focused_ = message == WM_SETFOCUS;
+            Invalidate();
+            return 0;
+        case BM_CLICK:
+            Click();
+            return 0;
+        case BM_GETCHECK:
+            return check_;
+        case BM_SETCHECK:
+            check_ = static_cast<int>(wParam);
+            Invalidate();
+            return 0;
+        case BM_GETSTATE:
+            return check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0);
+        case BM_SETSTATE:
+            pushed_ = wParam != 0;
+            Invalidate();
+            return 0;
+        case BM_SETSTYLE:
+            SetStyleBits((GetStyle() & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF));
+            if (lParam) {
+                Invalidate();
+            }
+            return 0;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// --- Static ------------------------------------------------------------------------------------
+
+BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(0, L"Static", text, style, rect, parent, id);
+}
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
+    HBITMAP old = bitmap_;
+    bitmap_ = bitmap;
+    Invalidate();
+    return old;
+}
+void CStatic::DrawItem(DRAWITEMSTRUCT*) {}
+BOOL CStatic::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (message != WM_DRAWITEM) {
+        return FALSE;
+    }
+    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    if (result) {
+        *result = TRUE;
+    }
+    return TRUE;
+}
+void CStatic::TakeOver(CWnd* previous) {
+    if (auto* s = dynamic_cast<CStatic*>(previous)) {
+        bitmap_ = s->bitmap_;
+    }
+}
+
+LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const DWORD type = GetStyle() & SS_TYPEMASK;
+    switch (message) {
+        case WM_ERASEBKGND:
+            EraseFace(this, wParam);
+            return TRUE;
+        case WM_PAINT: {
+            CPaintDC dc(this);
+            CRect r;
+            GetClientRect(&r);
+            if (type == SS_OWNERDRAW) {
+                DRAWITEMSTRUCT dis{
+                    ODT_STATIC, static_cast<UINT>(GetDlgCtrlID()), 0, ODA_DRAWENTIRE, 0, m_hWnd, dc.m_hDC, r,
+                    0};
+                if (CWnd* parent = GetParent()) {
+                    parent->SendMessage(WM_DRAWITEM, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&dis));
+                }
+                return 0;
+            }
+            if (type == SS_BITMAP) {
+                if (QImage* image = zui::BitmapImage(bitmap_); image && dc.GetPainter()) {
+                    dc.GetPainter()->drawImage(QPoint(0, 0), *image);
+                }
+                return 0;
+            }
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+            format |= (GetStyle() & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+            format |= (GetStyle() & SS_CENTERIMAGE) ? (DT_SINGLELINE | DT_VCENTER) : DT_WORDBREAK;
+            dc.DrawText(GetWindowText(), &r, format);
+            if (GetStyle() & WS_BORDER) {
+                CBrush frame(GetSysColor(COLOR_3DDKSHADOW));
+                dc.FrameRect(&r, &frame);
+            }
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MOUSEMOVE:
+            if (GetStyle() & SS_NOTIFY) {
+                if (message == WM_LBUTTONUP) {
+                    NotifyParentCommand(STN_CLICKED);
+                } else if (message == WM_LBUTTONDBLCLK) {
+                    NotifyParentCommand(STN_DBLCLK);
+                }
+                return 0;
+            }
+            // Without SS_NOTIFY a static is transparent to the mouse: its parent gets the input.
+            if (CWnd* parent = GetParent()) {
+                POINT p = CPoint(lParam);
+                ClientToScreen(&p);
+                parent->ScreenToClient(&p);
+                return parent->SendMessage(message, wParam,
+                                           MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+            }
+            return 0;
+        case WM_NCHITTEST:
+            return (GetStyle() & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// --- Edit --------------------------------------------------------------------------------------
+
+namespace {
+
+// Limits what the user types (length, digits) without touching text set by the program, as the
+// edit control does.
+class EditValidator : public QValidator {
+public:
+    EditValidator(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int&) const override {
+        if (limit >= 0 && input.size() > limit) {
+            return Invalid;
+        }
+        if (digitsOnly) {
+            for (QChar c : input) {
+                if (!c.isDigit()) {
+                    return Invalid;
+                }
+            }
+        }
+        return Acceptable;
+    }
+    int limit = 30000;
+    bool digitsOnly = false;
+};
+
+QLineEdit* LineOf(const CWnd* wnd) {
+    return qobject_cast<QLineEdit*>(wnd->GetWidget());
+}
+
+}  // namespace
+
+BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(0, L"Edit", L"", style, rect, parent, id);
+}
+
+QWidget* CEdit::CreateWidget(QWidget* parent) {
+    nativeWidget_ = true;
+    auto* line = new QLineEdit(parent);
+    line->setFrame(GetExStyle() & WS_EX_CLIENTEDGE || GetStyle() & WS_BORDER);
+    line->setValidator(new EditValidator(line));
+    QObject::connect(line, &QLineEdit::textChanged, line, [this] {
+        if (!setting_) {
+            NotifyParentCommand(EN_CHANGE);
+        }
+    });
+    QObject::connect(line, &QLineEdit::textEdited, line, [this] { NotifyParentCommand(EN_UPDATE); });
+    return line;
+}
+
+void CEdit::ApplyStyle() {
+    QLineEdit* line = LineOf(this);
+    if (!line) {
+        return;
+    }
+    const DWORD style = GetStyle();
+    line->setReadOnly(style & ES_READONLY);
+    line->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+    line->setAlignment((style & ES_CENTER)  ? Qt::AlignHCenter
+                       : (style & ES_RIGHT) ? Qt::AlignRight
+                                            : Qt::AlignLeft);
+    static_cast<EditValidator*>(const_cast<QValidator*>(line->validator()))->digitsOnly = style & ES_NUMBER;
+}
+
+void CEdit::SetLimitText(UINT max) {
+    SendMessage(EM_LIMITTEXT, max);
+}
+UINT CEdit::GetLimitText() const {
+    return static_cast<UINT>(const_cast<CEdit*>(this)->SendMessage(EM_GETLIMITTEXT));
+}
+void CEdit::SetSel(int start, int end, BOOL noScroll) {
+    SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+    (void)noScroll;
+}
+void CEdit::GetSel(int& start, int& end) const {
+    DWORD s = 0, e = 0;
+    const_cast<CEdit*>(this)->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+                                          reinterpret_cast<LPARAM>(&e));
+    start = static_cast<int>(s);
+    end = static_cast<int>(e);
+}
+void CEdit::ReplaceSel(LPCWSTR text, BOOL canUndo) {
+    SendMessage(EM_REPLACESEL, canUndo, reinterpret_cast<LPARAM>(text));
+}
+BOOL CEdit::SetReadOnly(BOOL readOnly) {
+    return static_cast<BOOL>(SendMessage(EM_SETREADONLY, readOnly));
+}
+void CEdit::SetPasswordChar(WCHAR ch) {
+    SendMessage(EM_SETPASSWORDCHAR, ch);
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    QLineEdit* line = LineOf(this);
+    if (!line) {
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+    auto* validator = static_cast<EditValidator*>(const_cast<QValidator*>(line->validator()));
+    switch (message) {
+        case WM_CREATE:
+            ApplyStyle();
+            return 0;
+        case WM_SETTEXT: {
+            // EN_CHANGE follows a change by the program too.
+            const QString text = QString::fromWCharArray(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"");
+            const bool changed = text != line->text();
+            setting_ = true;
+            line->setText(text);
+            setting_ = false;
+            CWnd::DefWindowProc(message, wParam, lParam);
+            if (changed) {
+                NotifyParentCommand(EN_CHANGE);
+            }
+            return TRUE;
+        }
+        case WM_GETTEXTLENGTH:
+            return line->text().toStdWString().size();
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+            if (!buffer || wParam == 0) {
+                return 0;
+            }
+            const std::wstring text = line->text().toStdWString();
+            const size_t n = std::min<size_t>(text.size(), wParam - 1);
+            text.copy(buffer, n);
+            buffer[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case EM_LIMITTEXT:
+            // 0 means as much as an edit control can hold.
+            validator->limit =
+                wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+            return 0;
+        case EM_GETLIMITTEXT:
+            return validator->limit;
+        case EM_SETSEL: {
+            const int length = static_cast<int>(line->text().size());
+            int start = static_cast<int>(static_cast<intptr_t>(wParam));
+            int end = static_cast<int>(lParam);
+            if (start < 0) {
+                line->deselect();
+                return 0;
+            }
+            if (end < 0 || end > length)
+                end = length;
+            start = std::min(start, length);
+            if (start > end)
+                std::swap(start, end);
+            line->setSelection(start, end - start);
+            return 0;
+        }
+        case EM_GETSEL: {
+            int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+            int end = line->hasSelectedText() ? line->selectionEnd() : start;
+            if (wParam)
+                *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+            if (lParam)
+                *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+            return MAKELONG(start, end);
+        }
+        case EM_REPLACESEL:
+            line->insert(QString::fromWCharArray(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L""));
+            return 0;
+        case EM_SETREADONLY:
+            SetStyleBits(wParam ? (GetStyle() | ES_READONLY) : (GetStyle() & ~ES_READONLY));
+            ApplyStyle();
+            return TRUE;
+        case EM_SETPASSWORDCHAR:
+            SetStyleBits(wParam ? (GetStyle() | ES_PASSWORD) : (GetStyle() & ~ES_PASSWORD));
+            ApplyStyle();
+            return 0;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// --- Combo box ---------------------------------------------------------------------------------
+
+class ComboDelegate : public QStyledItemDelegate {
+public:
+    ComboDelegate(CComboBox* combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int i = index.row();
+        if (i < 0 || i >= static_cast<int>(combo_->items_.size())) {
+            return;
+        }
+        CDC dc;
+        dc.AttachPainter(painter, combo_);
+        const QRect r = option.rect;
+        DRAWITEMSTRUCT dis{ODT_COMBOBOX,
+                           static_cast<UINT>(combo_->GetDlgCtrlID()),
+                           static_cast<UINT>(i),
+                           ODA_DRAWENTIRE,
+                           0,
+                           combo_->m_hWnd,
+                           dc.m_hDC,
+                           RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+                           combo_->items_[i].data};
+        if (option.state & QStyle::State_Selected)
+            dis.itemState |= ODS_SELECTED;
+        if (CWnd* parent = combo_->GetParent()) {
+            parent->SendMessage(WM_DRAWITEM, combo_->GetDlgCtrlID(), reinterpret_cast<LPARAM>(&dis));
+        }
+        dc.ResetState();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int i = index.row();
+        const int h = i >= 0 && i < static_cast<int>(combo_->items_.size()) && combo_->items_[i].height > 0
+                          ? combo_->items_[i].height
+                          : combo_->GetItemHeight(0);
+        return QSize(option.rect.width(), h);
+    }
+
+private:
+    CComboBox* combo_;
+};
+
+namespace {
+QComboBox* ComboOf(const CWnd* wnd) {
+    return qobject_cast<QComboBox*>(wnd->GetWidget());
+}
+}  // namespace
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::CreateEx(0, L"ComboBox", L"", style, rect, parent, id);
+}
+
+QWidget* CComboBox::CreateWidget(QWidget* parent) {
+    nativeWidget_ = true;
+    auto* combo = new QComboBox(parent);
+    combo->setEditable((GetStyle() & 0x3) == CBS_DROPDOWN || (GetStyle() & 0x3) == CBS_SIMPLE);
+    combo->setItemDelegate(new ComboDelegate(this, combo));
+    QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { SelectFromUser(index); });
+    if (combo->isEditable()) {
+        QObject::connect(combo, &QComboBox::editTextChanged, combo, [this] {
+            if (!syncing_) {
+                NotifyParentCommand(CBN_EDITCHANGE);
+            }
+        });
+    }
+    return combo;
+}
+
+void CComboBox::TakeOver(CWnd* previous) {
+    if (auto* c = dynamic_cast<CComboBox*>(previous)) {
+        items_ = c->items_;
+        cursel_ = c->cursel_;
+        editHeight_ = c->editHeight_;
+        itemHeight_ = c->itemHeight_;
+        // The delegate draws for the object that answers the window now.
+        if (QComboBox* combo = ComboOf(this)) {
+            delete combo->itemDelegate();
+            combo->setItemDelegate(new ComboDelegate(this, combo));
+            QObject::disconnect(combo, &QComboBox::activated, nullptr, nullptr);
+            QObject::connect(combo, &QComboBox::activated, combo,
+                             [this](int index) { SelectFromUser(index); });
+        }
+    }
+}
+
+bool CComboBox::HasStrings() const {
+    return !OwnerDraw() || (GetStyle() & CBS_HASSTRINGS);
+}
+bool CComboBox::OwnerDraw() const {
+    return GetStyle() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+}
+
+void CComboBox::Sync() {
+    QComboBox* combo = ComboOf(this);
+    if (!combo) {
+        return;
+    }
+    syncing_ = true;
+    const QString edit = combo->isEditable() ? combo->currentText() : QString();
+    combo->clear();
+    for (const Item& item : items_) {
+        combo->addItem(QString::fromStdWString(item.text));
+    }
+    combo->setCurrentIndex(cursel_);
+    if (combo->isEditable() && cursel_ < 0) {
+        combo->setEditText(edit);
+    }
+    syncing_ = false;
+}
+
+void CComboBox::SelectFromUser(int index) {
+    if (index == cursel_) {
+        return;
+    }
+    cursel_ = index;
+    NotifyParentCommand(CBN_SELCHANGE);
+    NotifyParentCommand(CBN_SELENDOK);
+}
+
+int CComboBox::Insert(int index, LPARAM value, bool sorted) {
+    Item item;
+    if (HasStrings()) {
+        item.text = value ? reinterpret_cast<LPCWSTR>(value) : L"";
+    } else {
+        item.data = static_cast<DWORD_PTR>(value);  // the "string" of an owner-drawn list is its data
+    }
+    int count = static_cast<int>(items_.size());
+    if (sorted) {
+        index = count;
+        for (int i = 0; i < count; ++i) {
+            int order = 0;
+            if (HasStrings()) {
+                order = CompareText(item.text, items_[i].text);
+            } else {
+                COMPAREITEMSTRUCT ci{ODT_COMBOBOX,   static_cast<UINT>(GetDlgCtrlID()),
+                                     m_hWnd,         static_cast<UINT>(-1),
+                                     item.data,      static_cast<UINT>(i),
+                                     items_[i].data, 0};
+                CWnd* parent = GetParent();
+                order = parent ? static_cast<int>(parent->SendMessage(WM_COMPAREITEM, GetDlgCtrlID(),
+                                                                      reinterpret_cast<LPARAM>(&ci)))
+                               : 1;
+            }
+            if (order < 0) {
+                index = i;
+                break;
+            }
+        }
+    } else if (index < 0) {
+        index = count;
+    } else if (index > count) {
+        return CB_ERR;
+    }
+    if (GetStyle() & CBS_OWNERDRAWVARIABLE) {
+        MEASUREITEMSTRUCT mi{ODT_COMBOBOX,
+                             static_cast<UINT>(GetDlgCtrlID()),
+                             static_cast<UINT>(index),
+                             0,
+                             static_cast<UINT>(GetItemHeight(0)),
+                             item.data};
+        if (CWnd* parent = GetParent()) {
+            parent->SendMessage(WM_MEASUREITEM, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&mi));
+        }
+        item.height = static_cast<int>(mi.itemHeight);
+    }
+    items_.insert(items_.begin() + index, item);
+    if (cursel_ >= index) {
+        ++cursel_;
+    }
+    Sync();
+    return index;
+}
+
+int CComboBox::Find(int startAfter, LPCWSTR text, bool exact) const {
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) {
+        return CB_ERR;
+    }
+    // Searches from the item after startAfter to the end, then from the start around to it.
+    const int first = startAfter < 0 || startAfter >= count ? 0 : startAfter + 1;
+    const std::wstring want = Lower(text ? text : L"");
+    for (int n = 0; n < count; ++n) {
+        const int i = (first + n) % count;
+        if (!HasStrings()) {
+            if (items_[i].data == reinterpret_cast<DWORD_PTR>(text)) {
+                return i;
+            }
+            continue;
+        }
+        const std::wstring have = Lower(items_[i].text);
+        if (exact ? have == want : have.compare(0, want.size(), want) == 0) {
+            return i;
+        }
+    }
+    return CB_ERR;
+}
+
+LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const int count = static_cast<int>(items_.size());
+    const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+    const bool valid = index >= 0 && index < count;
+    switch (message) {
+        case CB_ADDSTRING:
+            return Insert(-1, lParam, GetStyle() & CBS_SORT);
+        case CB_INSERTSTRING:
+            return Insert(index, lParam, false);
+        case CB_DELETESTRING: {
+            if (!valid) {
+                return CB_ERR;
+            }
+            if (OwnerDraw()) {
+                DELETEITEMSTRUCT di{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index),
+                                    m_hWnd, items_[index].data};
+                if (CWnd* parent = GetParent()) {
+                    parent->SendMessage(WM_DELETEITEM, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&di));
+                }
+            }
+            items_.erase(items_.begin() + index);
+            if (cursel_ == index) {
+                cursel_ = -1;
+            } else if (cursel_ > index) {
+                --cursel_;
+            }
+            Sync();
+            return static_cast<LRESULT>(items_.size());
+        }
+        case CB_RESETCONTENT:
+            while (!items_.empty()) {
+                DefWindowProc(CB_DELETESTRING, items_.size() - 1, 0);
+            }
+            cursel_ = -1;
+            Sync();
+            return CB_OKAY;
+        case CB_GETCOUNT:
+            return count;
+        case CB_GETCURSEL:
+            return cursel_;
+        case CB_SETCURSEL:
+            cursel_ = valid ? index : -1;
+            Sync();
+            return valid ? index : CB_ERR;
+        case CB_FINDSTRING:
+            return Find(index, reinterpret_cast<LPCWSTR>(lParam), false);
+        case CB_FINDSTRINGEXACT:
+            return Find(index, reinterpret_cast<LPCWSTR>(lParam), true);
+        case CB_SELECTSTRING: {
+            const int found = Find(index, reinterpret_cast<LPCWSTR>(lParam), false);
+            if (found != CB_ERR) {
+                cursel_ = found;
+                Sync();
+            }
+            return found;
+        }
+        case CB_GETLBTEXTLEN:
+            return valid ? static_cast<LRESULT>(HasStrings() ? items_[index].text.size() : sizeof(DWORD_PTR))
+                         : CB_ERR;
+        case CB_GETLBTEXT: {
+            if (!valid || !lParam) {
+                return CB_ERR;
+            }
+            if (!HasStrings()) {
+                *reinterpret_cast<DWORD_PTR*>(lParam) = items_[index].data;
+                return sizeof(DWORD_PTR);
+            }
+            auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+            items_[index].text.copy(buffer, items_[index].text.size());
+            buffer[items_[index].text.size()] = 0;
+            return static_cast<LRESULT>(items_[index].text.size());
+        }
+        case CB_GETITEMDATA:
+            return valid ? static_cast<LRESULT>(items_[index].data) : CB_ERR;
+        case CB_SETITEMDATA:
+            if (!valid) {
+                return CB_ERR;
+            }
+            items_[index].data = static_cast<DWORD_PTR>(lParam);
+            return TRUE;
+        case CB_SETITEMHEIGHT:
+            if (index == -1) {
+                editHeight_ = static_cast<int>(lParam);
+            } else if ((GetStyle() & CBS_OWNERDRAWVARIABLE) && valid) {
+                items_[index].height = static_cast<int>(lParam);
+            } else if (index >= 0 || !(GetStyle() & CBS_OWNERDRAWVARIABLE)) {
+                itemHeight_ = static_cast<int>(lParam);
+            }
+            return CB_OKAY;
+        case CB_GETITEMHEIGHT:
+            if (index == -1) {
+                return editHeight_ > 0 ? editHeight_ : 18;
+            }
+            if ((GetStyle() & CBS_OWNERDRAWVARIABLE) && valid && items_[index].height > 0) {
+                return items_[index].height;
+            }
+            return itemHeight_ > 0 ? itemHeight_ : 16;
+        case CB_SHOWDROPDOWN:
+            if (QComboBox* combo = ComboOf(this)) {
+                wParam ? combo->showPopup() : combo->hidePopup();
+            }
+            return TRUE;
+        case CB_GETDROPPEDSTATE: {
+            QComboBox* combo = ComboOf(this);
+            return combo && combo->view() && combo->view()->isVisible();
+        }
+        case WM_GETTEXTLENGTH:
+        case WM_GETTEXT: {
+            // A drop-down list shows its selected item; the others their edit text.
+            QComboBox* combo = ComboOf(this);
+            std::wstring text;
+            if (combo && combo->isEditable()) {
+                text = combo->currentText().toStdWString();
+            } else if (cursel_ >= 0 && HasStrings()) {
+                text = items_[cursel_].text;
+            }
+            if (message == WM_GETTEXTLENGTH) {
+                return static_cast<LRESULT>(text.size());
+            }
+            auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+            if (!buffer || wParam == 0) {
+                return 0;
+            }
+            const size_t n = std::min<size_t>(text.size(), wParam - 1);
+            text.copy(buffer, n);
+            buffer[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_SETTEXT: {
+            QComboBox* combo = ComboOf(this);
+            if (combo && combo->isEditable()) {
+                syncing_ = true;
+                combo->setEditText(QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)));
+                syncing_ = false;
+                return TRUE;
+            }
+            return CB_ERR;
+        }
+        case WM_PAINT:
+            if (OwnerDraw()) {
+                PaintClosed();
+                return 0;
+            }
+            return CWnd::DefWindowProc(message, wParam, lParam);
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+void CComboBox::PaintClosed() {
+    // The selection field of an owner-drawn combo box is drawn by its owner, then the arrow.
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, GetSysColor(COLOR_WINDOW));
+    const int arrow = ::GetSystemMetrics(SM_CXVSCROLL);
+    CRect field(r.left + 1, r.top + 1, r.right - arrow - 1, r.bottom - 1);
+    DRAWITEMSTRUCT dis{ODT_COMBOBOX,
+                       static_cast<UINT>(GetDlgCtrlID()),
+                       static_cast<UINT>(cursel_),
+                       ODA_DRAWENTIRE,
+                       ODS_COMBOBOXEDIT,
+                       m_hWnd,
+                       dc.m_hDC,
+                       field,
+                       cursel_ >= 0 ? items_[cursel_].data : 0};
+    if (!IsWindowEnabled())
+        dis.itemState |= ODS_DISABLED;
+    if (CWnd* parent = GetParent()) {
+        parent->SendMessage(WM_DRAWITEM, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&dis));
+    }
+    CBrush frame(GetSysColor(COLOR_3DDKSHADOW));
+    dc.FrameRect(&r, &frame);
+    CRect button(r.right - arrow, r.top, r.right, r.bottom);
+    dc.FillSolidRect(&button, GetSysColor(COLOR_BTNFACE));
+    dc.FrameRect(&button, &frame);
+    const POINT tri[] = {{button.left + 4, button.top + button.Height() / 2 - 2},
+                         {button.right - 4, button.top + button.Height() / 2 - 2},
+                         {button.left + button.Width() / 2, button.top + button.Height() / 2 + 2}};
+    CBrush black(0);
+    CBrush* old = dc.SelectObject(&black);
+    dc.Polygon(tri, 3);
+    dc.SelectObject(old);
+}
+
+int CComboBox::GetCount() const {
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETCOUNT));
+}
+int CComboBox::GetCurSel() const {
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETCURSEL));
+}
+int CComboBox::SetCurSel(int select) {
+    return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(select)));
+}
+int CComboBox::AddString(LPCWSTR text) {
+    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::InsertString(int index, LPCWSTR text) {
+    return static_cast<int>(
+        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::DeleteString(UINT index) {
+    return static_cast<int>(SendMessage(CB_DELETESTRING, index));
+}
+void CComboBox::ResetContent() {
+    SendMessage(CB_RESETCONTENT);
+}
+int CComboBox::FindString(int startAfter, LPCWSTR text) const {
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(
+        CB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::FindStringExact(int startAfter, LPCWSTR text) const {
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(
+        CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::SelectString(int startAfter, LPCWSTR text) {
+    return static_cast<int>(
+        SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::GetLBText(int index, std::wstring& text) const {
+    auto* self = const_cast<CComboBox*>(this);
+    const LRESULT length = self->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
+    if (length == CB_ERR) {
+        text.clear();
+        return CB_ERR;
+    }
+    std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        self->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+    text = buffer;
+    return static_cast<int>(copied);
+}
+int CComboBox::GetLBTextLen(int index) const {
+    return static_cast<int>(
+        const_cast<CComboBox*>(this)->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
+}
+DWORD_PTR CComboBox::GetItemData(int index) const {
+    return static_cast<DWORD_PTR>(
+        const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
+}
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+    return static_cast<int>(
+        SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+}
+int CComboBox::SetItemHeight(int index, UINT height) {
+    return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+}
+int CComboBox::GetItemHeight(int index) const {
+    return static_cast<int>(
+        const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+}
+void CComboBox::ShowDropDown(BOOL show) {
+    SendMessage(CB_SHOWDROPDOWN, show);
+}
+BOOL CComboBox::GetDroppedState() const {
+    return static_cast<BOOL>(const_cast<CComboBox*>(this)->SendMessage(CB_GETDROPPEDSTATE));
+}
+void CComboBox::DrawItem(DRAWITEMSTRUCT*) {}
+void CComboBox::MeasureItem(MEASUREITEMSTRUCT*) {}
+int CComboBox::CompareItem(COMPAREITEMSTRUCT*) {
+    return 0;
+}
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    switch (message) {
+        case WM_DRAWITEM:
+            DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+            break;
+        case WM_MEASUREITEM:
+            MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            break;
+        case WM_COMPAREITEM:
+            if (result) {
+                *result = CompareItem(reinterpret_cast<COMPAREITEMSTRUCT*>(lParam));
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
+    if (result) {
+        *result = TRUE;
+    }
+    return TRUE;
+}

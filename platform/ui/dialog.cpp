@@ -1,0 +1,545 @@
+#include "platform/ui/dialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <map>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/uiloop.h"
+
+namespace {
+
+std::wstring gResourceFolder;
+std::function<void(CDialog*)> gModalHook;
+std::function<int(const std::wstring&, const std::wstring&, UINT)> gMessageBoxHook;
+std::function<bool(const std::string&, const std::wstring&, std::wstring*)> gPickerHook;
+
+const std::map<QString, DWORD>& StyleNames() {
+    static const std::map<QString, DWORD> names = {{"WS_CHILD", WS_CHILD},
+                                                   {"WS_POPUP", static_cast<DWORD>(WS_POPUP)},
+                                                   {"WS_VISIBLE", WS_VISIBLE},
+                                                   {"WS_DISABLED", WS_DISABLED},
+                                                   {"WS_CAPTION", WS_CAPTION},
+                                                   {"WS_BORDER", WS_BORDER},
+                                                   {"WS_SYSMENU", WS_SYSMENU},
+                                                   {"WS_THICKFRAME", WS_THICKFRAME},
+                                                   {"WS_GROUP", WS_GROUP},
+                                                   {"WS_TABSTOP", WS_TABSTOP},
+                                                   {"WS_VSCROLL", WS_VSCROLL},
+                                                   {"WS_HSCROLL", WS_HSCROLL},
+                                                   {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+                                                   {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+                                                   {"DS_MODALFRAME", DS_MODALFRAME},
+                                                   {"DS_SETFONT", DS_SETFONT},
+                                                   {"DS_CENTER", DS_CENTER},
+                                                   {"BS_PUSHBUTTON", BS_PUSHBUTTON},
+                                                   {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
+                                                   {"BS_CHECKBOX", BS_CHECKBOX},
+                                                   {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
+                                                   {"BS_RADIOBUTTON", BS_RADIOBUTTON},
+                                                   {"BS_3STATE", BS_3STATE},
+                                                   {"BS_AUTO3STATE", BS_AUTO3STATE},
+                                                   {"BS_GROUPBOX", BS_GROUPBOX},
+                                                   {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
+                                                   {"BS_OWNERDRAW", BS_OWNERDRAW},
+                                                   {"BS_LEFTTEXT", BS_LEFTTEXT},
+                                                   {"BS_FLAT", BS_FLAT},
+                                                   {"SS_LEFT", SS_LEFT},
+                                                   {"SS_CENTER", SS_CENTER},
+                                                   {"SS_RIGHT", SS_RIGHT},
+                                                   {"SS_BITMAP", SS_BITMAP},
+                                                   {"SS_OWNERDRAW", SS_OWNERDRAW},
+                                                   {"SS_NOPREFIX", SS_NOPREFIX},
+                                                   {"SS_NOTIFY", SS_NOTIFY},
+                                                   {"SS_CENTERIMAGE", SS_CENTERIMAGE},
+                                                   {"ES_LEFT", ES_LEFT},
+                                                   {"ES_CENTER", ES_CENTER},
+                                                   {"ES_RIGHT", ES_RIGHT},
+                                                   {"ES_MULTILINE", ES_MULTILINE},
+                                                   {"ES_PASSWORD", ES_PASSWORD},
+                                                   {"ES_AUTOHSCROLL", ES_AUTOHSCROLL},
+                                                   {"ES_READONLY", ES_READONLY},
+                                                   {"ES_NUMBER", ES_NUMBER},
+                                                   {"CBS_SIMPLE", CBS_SIMPLE},
+                                                   {"CBS_DROPDOWN", CBS_DROPDOWN},
+                                                   {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+                                                   {"CBS_OWNERDRAWFIXED", CBS_OWNERDRAWFIXED},
+                                                   {"CBS_OWNERDRAWVARIABLE", CBS_OWNERDRAWVARIABLE},
+                                                   {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
+                                                   {"CBS_SORT", CBS_SORT},
+                                                   {"CBS_HASSTRINGS", CBS_HASSTRINGS},
+                                                   {"TBS_HORZ", TBS_HORZ},
+                                                   {"TBS_VERT", TBS_VERT},
+                                                   {"TBS_NOTICKS", TBS_NOTICKS},
+                                                   {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
+                                                   {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
+                                                   {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
+                                                   {"WS_EX_TOPMOST", WS_EX_TOPMOST}};
+    return names;
+}
+
+// Style names joined by '|', or numbers (decimal or 0x hexadecimal); unknown names are errors.
+bool ParseStyle(const QString& text, DWORD* style) {
+    *style = 0;
+    for (QString part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        bool ok = false;
+        const uint value = part.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                               ? part.mid(2).toUInt(&ok, 16)
+                               : part.toUInt(&ok, 10);
+        if (ok) {
+            *style |= value;
+            continue;
+        }
+        auto it = StyleNames().find(part.toUpper());
+        if (it == StyleNames().end()) {
+            return false;
+        }
+        *style |= it->second;
+    }
+    return true;
+}
+
+int DluX(int x) {
+    return x * 3 / 2;
+}
+int DluY(int y) {
+    return y * 13 / 8;
+}
+
+struct ControlTemplate {
+    UINT id = 0;
+    std::wstring className, text;
+    DWORD style = 0, exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+struct DialogTemplate {
+    std::wstring caption;
+    DWORD style = 0, exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<ControlTemplate> controls;
+};
+
+bool LoadTemplate(UINT id, DialogTemplate* out) {
+    QFile file(QString::fromStdWString(zui::ResourcePath(L"dialog_" + std::to_wstring(id) + L".xml")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QXmlStreamReader xml(&file);
+    bool inDialog = false;
+    while (xml.readNextStartElement() || (inDialog && !xml.atEnd() && !xml.hasError())) {
+        if (xml.isEndElement()) {
+            continue;
+        }
+        const auto attrs = xml.attributes();
+        auto integer = [&](const char* name) { return attrs.value(QLatin1String(name)).toInt(); };
+        if (xml.name() == QLatin1String("dialog")) {
+            inDialog = true;
+            out->caption = attrs.value(QLatin1String("caption")).toString().toStdWString();
+            if (!ParseStyle(attrs.value(QLatin1String("style")).toString(), &out->style) ||
+                !ParseStyle(attrs.value(QLatin1String("exstyle")).toString(), &out->exStyle)) {
+                return false;
+            }
+            out->x = DluX(integer("x"));
+            out->y = DluY(integer("y"));
+            out->width = DluX(integer("width"));
+            out->height = DluY(integer("height"));
+        } else if (xml.name() == QLatin1String("control") && inDialog) {
+            ControlTemplate c;
+            c.id = static_cast<UINT>(integer("id"));
+            c.className = attrs.value(QLatin1String("class")).toString().toStdWString();
+            c.text = attrs.value(QLatin1String("text")).toString().toStdWString();
+            if (!ParseStyle(attrs.value(QLatin1String("style")).toString(), &c.style) ||
+                !ParseStyle(attrs.value(QLatin1String("exstyle")).toString(), &c.exStyle)) {
+                return false;
+            }
+            c.x = DluX(integer("x"));
+            c.y = DluY(integer("y"));
+            c.width = DluX(integer("width"));
+            c.height = DluY(integer("height"));
+            out->controls.push_back(c);
+            xml.skipCurrentElement();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return inDialog && !xml.hasError();
+}
+
+}  // namespace
+
+namespace zui {
+
+void SetResourceFolder(const std::wstring& folder) {
+    gResourceFolder = folder;
+}
+
+std::wstring ResourcePath(const std::wstring& fileName) {
+    if (fileName.find(L'/') != std::wstring::npos || fileName.find(L'\\') != std::wstring::npos ||
+        fileName.find(L"..") != std::wstring::npos) {
+        return std::wstring();  // resource names are plain file names
+    }
+    std::wstring folder = gResourceFolder;
+    if (folder.empty()) {
+        folder = (QCoreApplication::applicationDirPath() + QLatin1String("/resources")).toStdWString();
+    }
+    const std::wstring onDisk = folder + L"/" + fileName;
+    if (QFileInfo::exists(QString::fromStdWString(onDisk))) {
+        return onDisk;
+    }
+    return L":/resources/" + fileName;
+}
+
+void SetModalHook(std::function<void(CDialog*)> hook) {
+    gModalHook = std::move(hook);
+}
+void SetMessageBoxHook(std::function<int(const std::wstring&, const std::wstring&, UINT)> hook) {
+    gMessageBoxHook = std::move(hook);
+}
+void SetPickerHook(std::function<bool(const std::string&, const std::wstring&, std::wstring*)> hook) {
+    gPickerHook = std::move(hook);
+}
+
+std::wstring BrowseForFolder(CWnd* owner, const std::wstring& title, const std::wstring& initial) {
+    std::wstring chosen;
+    if (gPickerHook) {
+        return gPickerHook("folder", initial, &chosen) ? chosen : std::wstring();
+    }
+    QFileDialog dialog(owner ? owner->GetWidget() : nullptr, QString::fromStdWString(title),
+                       QString::fromStdWString(initial));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::wstring();
+    }
+    return dialog.selectedFiles().front().toStdWString();
+}
+
+}  // namespace zui
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    if (dx && dx->m_pDlgWnd && !control.m_hWnd) {
+        control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
+    }
+}
+
+CDialog::~CDialog() {
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+}
+
+QWidget* CDialog::CreateWidget(QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setFocusPolicy(Qt::StrongFocus);
+    return w;
+}
+
+BOOL CDialog::Build(CWnd* parent) {
+    DialogTemplate t;
+    if (!LoadTemplate(templateId_, &t)) {
+        return FALSE;
+    }
+    DWORD style = t.style;
+    if (!(style & WS_CHILD)) {
+        style |= WS_POPUP;
+    }
+    // A popup's template position is relative to its owner's client area.
+    int x = t.x, y = t.y;
+    if (parent && !(style & WS_CHILD)) {
+        POINT origin{0, 0};
+        parent->ClientToScreen(&origin);
+        x += origin.x;
+        y += origin.y;
+    }
+    if (!CWnd::CreateEx(t.exStyle, L"#32770", t.caption.c_str(), style & ~WS_VISIBLE, x, y, t.width, t.height,
+                        parent ? parent->m_hWnd : nullptr, 0)) {
+        return FALSE;
+    }
+    HFONT font = GetStockObject(DEFAULT_GUI_FONT);
+    SetFont(font, FALSE);
+    for (const ControlTemplate& c : t.controls) {
+        CWnd* control = zui::detail::MakeControl(c.className);
+        control->autoDelete_ = true;
+        if (!control->CreateEx(c.exStyle, c.className.c_str(), c.text.c_str(),
+                               c.style | WS_CHILD | WS_VISIBLE, c.x, c.y, c.width, c.height, m_hWnd, c.id)) {
+            delete control;
+            DestroyWindow();
+            return FALSE;
+        }
+        control->SetFont(font, FALSE);
+    }
+    if ((style & DS_CENTER) && GetWidget()->isWindow()) {
+        CRect area;
+        if (parent) {
+            parent->GetTopLevelParent()->GetWindowRect(&area);
+        } else {
+            area = CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+        }
+        MoveWindow(area.left + (area.Width() - t.width) / 2, area.top + (area.Height() - t.height) / 2,
+                   t.width, t.height, FALSE);
+    }
+    if (SendMessage(WM_INITDIALOG) && m_hWnd) {
+        // TRUE from OnInitDialog: the first tab stop gets the focus.
+        for (CWnd* child : GetChildren()) {
+            if ((child->GetStyle() & WS_TABSTOP) && child->IsWindowEnabled()) {
+                child->SetFocus();
+                break;
+            }
+        }
+    }
+    if (m_hWnd && (t.style & WS_VISIBLE)) {
+        ShowWindow(SW_SHOW);
+    }
+    return m_hWnd != nullptr;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+    templateId_ = templateId;
+    parentWnd_ = parent;
+    modal_ = false;
+    return Build(parent);
+}
+
+INT_PTR CDialog::DoModal() {
+    modal_ = true;
+    ended_ = false;
+    result_ = -1;
+    CWnd* owner = parentWnd_ ? parentWnd_->GetTopLevelParent() : nullptr;
+    if (!Build(parentWnd_)) {
+        return -1;
+    }
+    if (!ended_) {
+        const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
+        if (ownerWasEnabled) {
+            owner->EnableWindow(FALSE);
+        }
+        ShowWindow(SW_SHOW);
+        if (gModalHook) {
+            gModalHook(this);
+        }
+        zui::RunModalLoop(&ended_);
+        if (ownerWasEnabled && owner->m_hWnd) {
+            owner->EnableWindow(TRUE);
+        }
+    }
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+    modal_ = false;
+    return result_;
+}
+
+void CDialog::EndDialog(int result) {
+    result_ = result;
+    if (modal_) {
+        ended_ = true;
+        ShowWindow(SW_HIDE);
+        zui::WakeModalLoops();
+    } else {
+        ShowWindow(SW_HIDE);
+    }
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    UpdateData(TRUE);
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+    if (control) {
+        control->SetFocus();
+    }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE)) {
+        return FALSE;
+    }
+    if (msg->wParam == VK_ESCAPE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
+    // Enter presses the default push button, else IDOK.
+    UINT id = IDOK;
+    HWND button = nullptr;
+    for (CWnd* child : GetChildren()) {
+        if (dynamic_cast<CButton*>(child) && (child->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            id = static_cast<UINT>(child->GetDlgCtrlID());
+            button = child->m_hWnd;
+            break;
+        }
+    }
+    if (!button) {
+        if (CWnd* ok = GetDlgItem(IDOK)) {
+            button = ok->m_hWnd;
+        }
+    }
+    SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return TRUE;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        return OnInitDialog();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+                CRect r;
+                GetClientRect(&r);
+                dc->FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+            }
+            return TRUE;
+        case WM_CLOSE:
+            // Closing a dialog is its Cancel.
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return 0;
+        default:
+            return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (CWnd::OnCommand(wParam, lParam)) {
+        return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDOK) {
+            OnOK();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// --- Message boxes and pickers -------------------------------------------------------------------
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    const std::wstring t = text ? text : L"", c = caption ? caption : L"";
+    if (gMessageBoxHook) {
+        return gMessageBoxHook(t, c, type);
+    }
+    CWnd* ownerWnd = CWnd::FromHandle(owner);
+    QMessageBox box(ownerWnd ? ownerWnd->GetWidget()->window() : nullptr);
+    box.setText(QString::fromStdWString(t));
+    box.setWindowTitle(QString::fromStdWString(c));
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    auto add = [&](QMessageBox::StandardButton b, int id) { buttons.push_back({box.addButton(b), id}); };
+    switch (type & 0xF) {
+        case MB_OKCANCEL:
+            add(QMessageBox::Ok, IDOK);
+            add(QMessageBox::Cancel, IDCANCEL);
+            break;
+        case MB_YESNOCANCEL:
+            add(QMessageBox::Yes, IDYES);
+            add(QMessageBox::No, IDNO);
+            add(QMessageBox::Cancel, IDCANCEL);
+            break;
+        case MB_YESNO:
+            add(QMessageBox::Yes, IDYES);
+            add(QMessageBox::No, IDNO);
+            break;
+        default:
+            add(QMessageBox::Ok, IDOK);
+            break;
+    }
+    box.exec();
+    for (auto& [button, id] : buttons) {
+        if (box.clickedButton() == button) {
+            return id;
+        }
+    }
+    return (type & 0xF) == MB_OK ? IDOK : IDCANCEL;
+}
+
+int AfxMessageBox(LPCWSTR text, UINT type) {
+    return MessageBoxW(nullptr, text, L"", type);
+}
+
+int CWnd::MessageBox(LPCWSTR text, LPCWSTR caption, UINT type) {
+    return ::MessageBoxW(m_hWnd, text, caption, type);
+}
+
+CFileDialog::CFileDialog(BOOL openFile, LPCWSTR defaultExt, LPCWSTR fileName, DWORD, LPCWSTR filter,
+                         CWnd* parent)
+    : open_(openFile),
+      defaultExt_(defaultExt ? defaultExt : L""),
+      fileName_(fileName ? fileName : L""),
+      filter_(filter ? filter : L""),
+      parent_(parent) {}
+
+INT_PTR CFileDialog::DoModal() {
+    std::wstring chosen;
+    if (gPickerHook) {
+        if (!gPickerHook(open_ ? "open" : "save", fileName_, &chosen)) {
+            return IDCANCEL;
+        }
+    } else {
+        // "Text|*.txt|All|*.*|" becomes Qt's "Text (*.txt);;All (*.*)".
+        QStringList filters;
+        const QStringList parts =
+            QString::fromStdWString(filter_).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        for (int i = 0; i + 1 < parts.size(); i += 2) {
+            filters << parts[i] + QLatin1String(" (") +
+                           QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                           QLatin1Char(')');
+        }
+        QFileDialog dialog(parent_ ? parent_->GetWidget() : nullptr);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(QString::fromStdWString(defaultExt_));
+        dialog.selectFile(QString::fromStdWString(fileName_));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return IDCANCEL;
+        }
+        chosen = dialog.selectedFiles().front().toStdWString();
+    }
+    if (!defaultExt_.empty() && QFileInfo(QString::fromStdWString(chosen)).suffix().isEmpty()) {
+        chosen += L"." + defaultExt_;
+    }
+    path_ = chosen;
+    return IDOK;
+}
+
+std::wstring CFileDialog::GetFileName() const {
+    return QFileInfo(QString::fromStdWString(path_)).fileName().toStdWString();
+}
+std::wstring CFileDialog::GetFileExt() const {
+    return QFileInfo(QString::fromStdWString(path_)).suffix().toStdWString();
+}
