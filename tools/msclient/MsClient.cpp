@@ -161,7 +161,9 @@ int CMsClient::Run() {
                            Utf8ToWide(m_options.user).c_str(), Utf8ToWide(m_options.password).c_str(), tunnel,
                            PathsOf(m_options.transport));
     if (m_step != Step::kDone) {
+        m_looping = true;
         NetworkRunEventLoop();
+        m_looping = false;
     }
     return m_status;
 }
@@ -387,7 +389,10 @@ void CMsClient::End(int status) {
         m_server->GetMSCommand()->Close(m_handle);
         m_handle = 0;
     }
-    PostQuitMessage(status);
+    // A quit posted with no loop running would end the thread's next loop at once.
+    if (m_looping) {
+        PostQuitMessage(status);
+    }
 }
 
 }  // namespace MsClient

@@ -124,6 +124,7 @@ private:
     FILE* m_err;
     Step m_step = Step::kProbe;
     int m_status = 1;
+    bool m_looping = false;
     int m_stepSeconds = 0;
     int m_playedSeconds = 0;
     ServerConn::IServerType* m_probe = nullptr;

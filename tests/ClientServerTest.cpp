@@ -1,0 +1,192 @@
+// msclient's engine against the simulated server, both in this process on loopback: the client on
+// the test thread, the server on its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/NetworkInterface.h"
+#include "tools/msclient/MsClient.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+std::string ReadAll(FILE* f) {
+    std::string text;
+    rewind(f);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+    MsClient::MediaTotals totals;
+};
+
+class ClientServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SimServer::SimOptions options;
+        options.cameras = 4;
+        options.user = "Operator";
+        options.password = "S3cret";
+        s_server = new SimServer::CSimServer(options);
+        std::string error;
+        ASSERT_TRUE(s_server->Start(error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override { NetworkInit(); }
+    void TearDown() override { NetworkFini(); }
+
+    static RunResult Run(std::vector<std::string> args) {
+        std::vector<const char*> argv = {"msclient"};
+        const std::string port = std::to_string(s_server->Port());
+        std::vector<std::string> all = {"--host", "127.0.0.1", "--port", port, "--timeout", "10"};
+        all.insert(all.end(), args.begin(), args.end());
+        for (const std::string& a : all) {
+            argv.push_back(a.c_str());
+        }
+        MsClient::ClientOptions options;
+        std::string error;
+        RunResult r;
+        if (!MsClient::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error)) {
+            r.err = error;
+            return r;
+        }
+        FILE* out = tmpfile();
+        FILE* err = tmpfile();
+        {
+            MsClient::CMsClient client(options, out, err);
+            r.status = client.Run();
+            r.totals = client.Totals();
+        }
+        r.out = ReadAll(out);
+        r.err = ReadAll(err);
+        fclose(out);
+        fclose(err);
+        return r;
+    }
+
+    static SimServer::CSimServer* s_server;
+};
+
+SimServer::CSimServer* ClientServerTest::s_server = nullptr;
+
+TEST_F(ClientServerTest, ListsGroupsAndCameras) {
+    const RunResult r = Run({"--user", "operator", "--password", "S3cret"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("server media link=tcp\n"), std::string::npos);
+    EXPECT_NE(r.out.find("group 1 0 Group 1\n"), std::string::npos);
+    for (int n = 1; n <= 4; ++n) {
+        const std::string line = "camera " + std::to_string(n) + " " +
+                                 std::to_string(SimServer::CSimServer::CameraId(n)) + " 1 Camera " +
+                                 std::to_string(n) + "\n";
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    }
+}
+
+TEST_F(ClientServerTest, FailuresEndWithAClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--user", "operator", "--password", "s3cret"}, "login failed: wrong password"},
+        {{"--user", "locked", "--password", "S3cret"}, "login failed: wrong password"},
+        {{"--user", "nobody", "--password", "S3cret"}, "login failed: wrong user name"},
+        {{"--user", "operator", "--password", "S3cret", "--camera", "9"}, "no camera 9 on the server"},
+        {{"--user", "operator", "--password", "S3cret", "--directory"},
+         "directory servers are not supported"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ClientServerTest, LiveMediaReportsCodecSizeAndRate) {
+    struct Case {
+        int camera;
+        uint32_t codec;
+        bool audio;
+    } cases[] = {
+        {1, 2, true},   // MPEG-4 with G.711
+        {4, 3, false},  // the last camera shows H.264
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run({"--user", "operator", "--password", "S3cret", "--camera",
+                                 std::to_string(c.camera), "--seconds", "2"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("second 1 frames="), std::string::npos);
+        EXPECT_NE(r.out.find("summary frames="), std::string::npos);
+        EXPECT_GE(r.totals.frames, 40u);  // at least 20 a second
+        EXPECT_EQ(r.totals.codec, c.codec);
+        EXPECT_EQ(r.totals.width, 352u);
+        EXPECT_EQ(r.totals.height, 288u);
+        EXPECT_EQ(r.totals.audio > 0, c.audio);
+    }
+}
+
+TEST(ClientWithoutServer, NoConnectionIsAFailure) {
+    NetworkInit();
+    // A port that was just free: the connection is refused at once.
+    uint16_t port = 0;
+    {
+        SimServer::CSimServer server(SimServer::SimOptions{});
+        std::string error;
+        ASSERT_TRUE(server.Start(error)) << error;
+        port = server.Port();
+    }
+    MsClient::ClientOptions options;
+    options.host = "127.0.0.1";
+    options.port = port;
+    options.user = "admin";
+    options.password = "admin";
+    options.timeoutSeconds = 10;
+    FILE* err = tmpfile();
+    FILE* out = tmpfile();
+    {
+        MsClient::CMsClient client(options, out, err);
+        EXPECT_EQ(client.Run(), 1);
+    }
+    EXPECT_NE(ReadAll(err).find("no connection"), std::string::npos);
+    fclose(out);
+    fclose(err);
+    NetworkFini();
+}
+
+TEST(ClientArguments, BadCommandLinesAreRefused) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* error;
+    } cases[] = {
+        {{"msclient", "--host", "h", "--port", "1", "--user", "u"}, "required"},
+        {{"msclient", "--host", "h", "--port", "0", "--user", "u", "--password", "p"},
+         "bad value for --port"},
+        {{"msclient", "--host", "h", "--port", "1", "--user", "u", "--password", "p", "--transport", "x"},
+         "--transport takes"},
+        {{"msclient", "--host", "h", "--port", "1", "--user", "u", "--password", "p", "--frob", "1"},
+         "unknown option"},
+        {{"msclient", "--host"}, "needs a value"},
+    };
+    for (const Case& c : cases) {
+        MsClient::ClientOptions options;
+        std::string error;
+        EXPECT_FALSE(
+            MsClient::ParseArguments(static_cast<int>(c.argv.size()), c.argv.data(), options, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+}  // namespace
