@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platevent/HubcastAuth.h"
@@ -124,11 +125,11 @@ TEST_F(SessionTest, ClientLogsInReceivesSerialsInBatchesAndReportsEvents) {
     EXPECT_EQ(rec.logins[0].ip, kLoopback);
     EXPECT_NE(rec.logins[0].port, 0);
     EXPECT_EQ(client.Item(1)->State(), 7);
-    int authenticated = 0;
-    for (int slot = 0; slot < 2; ++slot) {
-        authenticated += client.Item(1)->SlotStateOf(slot) == HubcastClientItem::kAuthenticated;
-    }
-    EXPECT_EQ(authenticated, 1);  // the other connection is given up
+    // The first connection to log in is kept, the other given up; 7 is reported once.
+    std::vector<int> slots = {client.Item(1)->SlotStateOf(0), client.Item(1)->SlotStateOf(1)};
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(slots, (std::vector<int>{HubcastClientItem::kEmpty, HubcastClientItem::kAuthenticated}));
+    EXPECT_EQ(std::count(rec.clientStates.begin(), rec.clientStates.end(), std::make_pair(1, 7)), 1);
 
     ASSERT_TRUE(Run([&] { return rec.added.size() == 120; }));
     EXPECT_EQ(Batches(rec.added), (std::vector<size_t>{50, 50, 20}));
@@ -304,6 +305,11 @@ TEST_F(SessionTest, LoggedInSessionAnswersEventsQueuesSerialsAndRefusesOtherComm
     EXPECT_EQ(rec.events[0].clientId, int(id));
     EXPECT_EQ(rec.events[0].serial, "A1");
 
+    ASSERT_EQ(server.Addserial("A1", "renamed"), 1);  // a known serial is queued again with its new text
+    ASSERT_TRUE(Expect(peer, 33, 0, body, h));
+    ASSERT_TRUE(ReadBody(h, add));
+    EXPECT_EQ(add.Text, "renamed");
+
     // Within one flush period the last change wins.
     ASSERT_EQ(server.Addserial("B2", "x"), 1);
     ASSERT_EQ(server.Delserial("B2"), 1);
@@ -411,6 +417,131 @@ TEST_F(SessionTest, ListenReportsItsStateAndRetriesABusyPort) {
     const uint16_t other = nettest::FreePort();
     EXPECT_EQ(server.Listen(other), 1);
     EXPECT_EQ(rec.serverStates, (std::vector<int>{1, 3, 0, 3}));
+}
+
+namespace {
+
+// A hand-made server: answers authentication requests with a chosen status, logs connections in,
+// and lets the test push serial requests and see the client's answers.
+class ScriptedServer : public INetAcceptorSink, public INetConnectionSink {
+public:
+    ~ScriptedServer() override {
+        for (INetConnection* con : cons) {
+            NetworkDestroyConnection(con);
+        }
+        for (INetAcceptor* acceptor : acceptors) {
+            NetworkDestroyAcceptor(acceptor);
+        }
+    }
+    void Listen(uint16_t port) {
+        for (INetAcceptor* acceptor : {CreateTcpMediaAcceptor(this), CreateUdpMediaAcceptor(this)}) {
+            if (acceptor && acceptor->Open(port, 0) == port) {
+                acceptors.push_back(acceptor);
+            } else if (acceptor) {
+                NetworkDestroyAcceptor(acceptor);
+            }
+        }
+    }
+    int OnAccept(INetConnection* con, INetAcceptor*) override {
+        con->SetSink(this);
+        cons.push_back(con);
+        acceptTicks.push_back(GetTickCount());
+        return 0;
+    }
+    void OnConnect(int, INetConnection*) override {}
+    void OnDisconnect(int, INetConnection*) override {}
+    void OnReceive(const uint8_t*, int, INetConnection*) override {}
+    void OnSend(INetConnection*) override {}
+    int OnReceiveReliable(const uint8_t* data, int length, INetConnection* con) override {
+        PE_Command_Header h;
+        if (!ReadHeader(data, length, h)) {
+            return 0;
+        }
+        HubcastBuffer body(kBodyBufferSize), message(kMessageBufferSize);
+        if (h.Command == 1) {
+            PE_Command_Challenge_Request request;
+            request.ClientId = 7;
+            request.Mode = 1;
+            request.Challenge = challenge;
+            SendMessage(con, body, message, request, ReplyTo{0, 0, challengeStatus});
+        } else if (h.Command == 3) {
+            PE_Command_Challenge_Result result;
+            ReadBody(h, result);
+            const bool right = result.Digest == ChallengeDigest(challenge, SharedMark());
+            PE_Command_Authenticate_Result reply;
+            reply.ClientId = 7;
+            SendMessage(con, body, message, reply, ReplyTo{0, 0, uint16_t(right ? 0 : 5)});
+            if (right && !loggedIn) {
+                loggedIn = con;
+            }
+        } else {
+            answers.emplace_back(h.Command, h.Status);
+        }
+        return 0;
+    }
+    template <typename T>
+    void Push(const T& record) {
+        HubcastBuffer body(kBodyBufferSize), message(kMessageBufferSize);
+        SendMessage(loggedIn, body, message, record);
+    }
+    void PushRaw(uint16_t command, int bodyLength) {
+        std::vector<uint8_t> body(size_t(bodyLength), 0);
+        HubcastBuffer message(kMessageBufferSize);
+        SendEncoded(loggedIn, message, command, body.data(), bodyLength, ReplyTo{});
+    }
+
+    uint16_t challengeStatus = 0;
+    const Bytes16 challenge = {0x5A, 0x5A, 0x5A, 0x5A, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::vector<INetAcceptor*> acceptors;
+    std::vector<INetConnection*> cons;
+    std::vector<uint32_t> acceptTicks;
+    INetConnection* loggedIn = nullptr;
+    std::vector<std::pair<uint16_t, uint16_t>> answers;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, RefusedClientReportsFailureAndTriesAgainThirtySecondsLater) {
+    ScriptedServer scripted;
+    scripted.challengeStatus = 3;
+    scripted.Listen(port);
+    const size_t ways = scripted.acceptors.size();  // TCP, and UDP where the network has it
+    ASSERT_EQ(client.Connect(kLoopback, port, "refused"), 1);
+    ASSERT_TRUE(Run([&] { return rec.ClientReached(1, 6); }));
+    for (size_t slot = 0; slot < ways; ++slot) {
+        EXPECT_EQ(client.Item(1)->SlotStateOf(int(slot)), HubcastClientItem::kFailed);
+    }
+    ASSERT_EQ(scripted.acceptTicks.size(), ways);
+    ASSERT_TRUE(Run([&] { return scripted.acceptTicks.size() > ways; }, 250));
+    const uint32_t waited = scripted.acceptTicks[ways] - scripted.acceptTicks[0];
+    EXPECT_GE(waited, HubcastClientItem::kSlowRetryMs);
+    EXPECT_LE(waited, HubcastClientItem::kSlowRetryMs + 2000);
+}
+
+TEST_F(SessionTest, ClientAnswersSerialRequestsAndReportsOnlyChanges) {
+    ScriptedServer scripted;
+    scripted.Listen(port);
+    ASSERT_EQ(client.Connect(kLoopback, port, "follower"), 1);
+    ASSERT_TRUE(Run([&] { return rec.ClientReached(1, 7) && scripted.loggedIn; }));
+
+    PE_Command_Addserial_Request add;
+    add.Serial = "S1";
+    add.Text = "one";
+    scripted.Push(add);
+    scripted.Push(add);  // already known: answered, not reported
+    PE_Command_Delserial_Request del;
+    del.Serial = "NOPE";
+    scripted.Push(del);        // unknown: answered, not reported
+    scripted.PushRaw(33, 10);  // short: answered with status 1
+    del.Serial = "S1";
+    scripted.Push(del);
+    ASSERT_TRUE(Run([&] { return scripted.answers.size() == 5; }));
+    const std::vector<std::pair<uint16_t, uint16_t>> expected = {{34, 0}, {34, 0}, {36, 0}, {34, 1}, {36, 0}};
+    EXPECT_EQ(scripted.answers, expected);
+    ASSERT_EQ(rec.added.size(), 1u);
+    EXPECT_EQ(rec.added[0].serial, "S1");
+    ASSERT_EQ(rec.removed.size(), 1u);
+    EXPECT_EQ(rec.removed[0].second, "S1");
 }
 
 TEST_F(SessionTest, ClientSessionsAndTheirCheckTimer) {
