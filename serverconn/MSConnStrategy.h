@@ -90,6 +90,13 @@ struct MSConnAddresses {
 };
 MSConnAddresses ConvertEndpointAddresses(const MSConnEndpoint& endpoint);
 
+// A variant's three letters: U or T, then P or L for the client's side, then for the server's.
+struct MSConnVariantLetters {
+    bool udp = false;
+    bool sideP = false;
+    bool endpointP = false;
+};
+
 enum class MSConnRequestKind { Camera = 1, Device = 2 };
 
 class CDServerMSConnImp : public IDServerMSConnImp,
@@ -135,12 +142,8 @@ protected:
                       MSConnRequestKind kind);
 
     // The variant's programme of outgoing attempts; its constructor runs it last.
-    struct Letters {
-        bool udp = false;
-        bool sideP = false;
-        bool endpointP = false;
-    };
-    void StartAttempts(const Letters& letters, INetAcceptor* acceptor);
+    // acceptor: the listener's UDP media acceptor for the variant that sends from it, else null.
+    void StartAttempts(const MSConnVariantLetters& letters, INetAcceptor* acceptor);
     void RequireAttempts();
 
     bool TryUdpLocal(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index);

@@ -108,11 +108,6 @@ public:
 };
 
 // The variant's three letters from the two flag words.
-struct MSConnVariantLetters {
-    bool udp = false;
-    bool sideP = false;
-    bool endpointP = false;
-};
 MSConnVariantLetters ChooseVariant(const MSConnSideInfo& side, const MSConnEndpoint& endpoint);
 
 // The listener's factories. They throw camnull_exception (camera request without cameras),

@@ -50,3 +50,8 @@ struct BodyBuilder {
     int32_t Size() const { return static_cast<int32_t>(bytes.size()); }
     const uint8_t* Data() const { return bytes.data(); }
 };
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
