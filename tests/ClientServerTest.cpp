@@ -118,19 +118,22 @@ TEST_F(ClientServerTest, FailuresEndWithAClearMessage) {
 TEST_F(ClientServerTest, LiveMediaReportsCodecSizeAndRate) {
     struct Case {
         int camera;
+        const char* transport;
         uint32_t codec;
         bool audio;
     } cases[] = {
-        {1, 2, true},   // MPEG-4 with G.711
-        {4, 3, false},  // the last camera shows H.264
+        {1, "tcp", 2, true},   // MPEG-4 with G.711
+        {1, "udp", 2, true},   // the same over flow-controlled UDP
+        {4, "tcp", 3, false},  // the last camera shows H.264
     };
     for (const Case& c : cases) {
         const RunResult r = Run({"--user", "operator", "--password", "S3cret", "--camera",
-                                 std::to_string(c.camera), "--seconds", "2"});
+                                 std::to_string(c.camera), "--seconds", "2", "--transport", c.transport});
         ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("server media link=") + c.transport), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("second 1 frames="), std::string::npos);
         EXPECT_NE(r.out.find("summary frames="), std::string::npos);
-        EXPECT_GE(r.totals.frames, 40u);  // at least 20 a second
+        EXPECT_GE(r.totals.frames, 40u) << c.transport;  // at least 20 a second
         EXPECT_EQ(r.totals.codec, c.codec);
         EXPECT_EQ(r.totals.width, 352u);
         EXPECT_EQ(r.totals.height, 288u);

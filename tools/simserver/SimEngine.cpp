@@ -430,34 +430,58 @@ int CSimEngine::Open() {
     if (inet_pton(AF_INET, m_options.listenAddress.c_str(), &address) != 1) {
         return -1;
     }
-    m_acceptor = CreateTcpMediaAcceptor(this);
+    const uint32_t ip = ntohl(address.s_addr);
     m_timer = CreateNetTimer(this);
-    if (m_acceptor == nullptr || m_timer == nullptr) {
+    if (m_timer == nullptr) {
         return -1;
     }
     int port = -1;
     if (m_options.port != 0) {
-        port = m_acceptor->Open(m_options.port, ntohl(address.s_addr));
+        port = Listen(m_options.port, ip) ? m_options.port : -1;
     }
     // Another process may take the picked port before we listen: try a few.
     for (int attempt = 0; m_options.port == 0 && port < 0 && attempt < 20; ++attempt) {
         const uint16_t candidate = PickFreePort(address);
-        if (candidate != 0) {
-            port = m_acceptor->Open(candidate, ntohl(address.s_addr));
+        if (candidate != 0 && Listen(candidate, ip)) {
+            port = candidate;
         }
     }
     if (port < 0) {
+        CloseAcceptors();
         return -1;
     }
     m_timer->Schedule(kTickMs, 0);
     return port;
 }
 
+bool CSimEngine::Listen(uint16_t port, uint32_t ip) {
+    CloseAcceptors();
+    if (m_options.offerTcp) {
+        m_tcpAcceptor = CreateTcpMediaAcceptor(this);
+        if (m_tcpAcceptor == nullptr || m_tcpAcceptor->Open(port, ip) < 0) {
+            return false;
+        }
+    }
+    if (m_options.offerUdp) {
+        m_udpAcceptor = CreateUdpMediaAcceptor(this);
+        if (m_udpAcceptor == nullptr || m_udpAcceptor->Open(port, ip) < 0) {
+            return false;
+        }
+    }
+    return m_tcpAcceptor != nullptr || m_udpAcceptor != nullptr;
+}
+
+void CSimEngine::CloseAcceptors() {
+    NetworkDestroyAcceptor(m_tcpAcceptor);
+    m_tcpAcceptor = nullptr;
+    NetworkDestroyAcceptor(m_udpAcceptor);
+    m_udpAcceptor = nullptr;
+}
+
 void CSimEngine::Shutdown() {
     NetworkDestroyTimer(m_timer);
     m_timer = nullptr;
-    NetworkDestroyAcceptor(m_acceptor);
-    m_acceptor = nullptr;
+    CloseAcceptors();
     for (auto& [connection, session] : m_sessions) {
         NetworkDestroyConnection(connection);
     }

@@ -105,11 +105,16 @@ public:
     std::mt19937& Random() { return m_random; }
 
 private:
+    // Listens with every offered transport on one port number; false when any cannot.
+    bool Listen(uint16_t port, uint32_t ip);
+    void CloseAcceptors();
+
     SimOptions m_options;
     std::vector<SimVideoClip> m_clips;
     std::vector<SimCamera> m_cameras;
     std::mt19937 m_random;
-    INetAcceptor* m_acceptor = nullptr;
+    INetAcceptor* m_tcpAcceptor = nullptr;
+    INetAcceptor* m_udpAcceptor = nullptr;
     INetTimer* m_timer = nullptr;
     std::map<INetConnection*, std::unique_ptr<CSimSession>> m_sessions;
 };

@@ -38,7 +38,7 @@ bool CSimServer::Start(std::string& error) {
     if (o.cameras < 1 || o.cameras > 999 || o.groups < 0 || o.groups > 255 || o.fps < 1 || o.fps > 60 ||
         o.width < 16 || o.height < 16 || o.width > 1920 || o.height > 1088 || o.clipSeconds < 1 ||
         o.clipSeconds > 10 || o.lossPercent < 0 || o.lossPercent > 100 || o.latencyMs < 0 ||
-        o.latencyMs > 10000) {
+        o.latencyMs > 10000 || (!o.offerTcp && !o.offerUdp)) {
         error = "option out of range";
         return false;
     }

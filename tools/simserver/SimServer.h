@@ -13,6 +13,9 @@ namespace SimServer {
 struct SimOptions {
     std::string listenAddress = "127.0.0.1";
     uint16_t port = 0;  // 0: an ephemeral port
+    // Transports offered on that port number (the client races them).
+    bool offerTcp = true;
+    bool offerUdp = true;
     int cameras = 4;
     int groups = 2;
     std::string user = "admin";

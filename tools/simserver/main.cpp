@@ -14,7 +14,8 @@ void Usage() {
     fprintf(
         stderr,
         "usage: simserver [--listen ADDR] [--port P] [--cameras N] [--groups N] [--user U] [--password W]\n"
-        "                 [--wrong-user U] [--codec mpeg4|h264] [--width W] [--height H] [--fps F]\n"
+        "                 [--transports tcp,udp] [--wrong-user U] [--codec mpeg4|h264] [--width W] [--height "
+        "H] [--fps F]\n"
         "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
 }
 
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
             o.password = value;
         } else if (name == "--wrong-user") {
             o.wrongPasswordUser = value;
+        } else if (name == "--transports") {
+            const std::string list = std::string(",") + value + ",";
+            o.offerTcp = list.find(",tcp,") != std::string::npos;
+            o.offerUdp = list.find(",udp,") != std::string::npos;
+            ok = (o.offerTcp || o.offerUdp) && list.find_first_not_of(",tcpud") == std::string::npos;
         } else if (name == "--codec") {
             o.codec = value;
             ok = o.codec == "mpeg4" || o.codec == "h264";
