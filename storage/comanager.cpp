@@ -1,11 +1,15 @@
 #include "storage/comanager.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "storage/deleter.h"
+#include "storage/playbackproc.h"
 #include "storage/recorder.h"
+#include "storage/searchfunc.h"
 
 namespace Storvex {
 
@@ -26,6 +30,41 @@ constexpr int kResultsPerTick = 50;
 constexpr uint32_t kDeliveryPeriodMs = 20;
 
 }  // namespace
+
+std::vector<uint8_t> PackRoots(const wchar_t* const* roots, int32_t count) {
+    constexpr size_t kMaxRootLength = 259;
+    std::vector<uint8_t> block;
+    for (int32_t i = 0; roots != nullptr && i < count; ++i) {
+        if (roots[i] == nullptr || !CSearchFunc::IsValidRoot(roots[i])) {
+            continue;
+        }
+        std::wstring root = std::wstring(roots[i]).substr(0, kMaxRootLength);
+        if (root.back() != L'/' && root.back() != L'\\') {
+            root.push_back(L'/');
+        }
+        root.push_back(L'\0');
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(root.data());
+        block.insert(block.end(), bytes, bytes + root.size() * sizeof(wchar_t));
+    }
+    return block;
+}
+
+std::vector<std::wstring> UnpackRoots(const std::vector<uint8_t>& block) {
+    std::wstring all(block.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(all.data(), block.data(), all.size() * sizeof(wchar_t));
+    std::vector<std::wstring> roots;
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find(L'\0', start);
+        if (end == std::wstring::npos) {
+            end = all.size();
+        }
+        if (end > start) {
+            roots.push_back(all.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return roots;
+}
 
 bool CTaskProc::Report(int32_t code, int32_t value) {
     auto record = std::make_unique<ResultRecord>();
@@ -155,34 +194,89 @@ void CComManager::WorkerLoop() {
             MinuteTick();
             ResetEvent(events_[kEventMinute]);
         }
-        // One turn: up to ten messages per five record-input drains while both wait, so heavy
-        // recording cannot starve commands; a kind of work that waits alone is served until done.
+        // One turn: while messages, record input and deletions all wait, ten messages, five
+        // record-input drains and one deletion step in turn, so neither heavy recording nor a
+        // large deletion starves commands; a kind of work that waits alone is served until done.
         int m = 0;
         int d = 0;
+        int k = 0;
         for (;;) {
             if (stop_) {
                 return;
             }
             ApplyPendingTasks();
+            if (TakeFillFlag()) {
+                RunPlaybackFill();
+                continue;
+            }
             bool haveMessages;
             {
                 std::lock_guard<std::mutex> guard(queueLock_);
                 haveMessages = !messages_.empty();
             }
             bool haveInput = !recordInput_->IsEmpty();
+            bool deleting = DeletionUnfinished();
             int bigM = m / 10;
             int bigD = d / 5;
-            if (haveMessages && (bigM == 0 || !haveInput)) {
+            if (haveMessages && ((bigM <= bigD && bigM <= k) || (!haveInput && !deleting))) {
                 DispatchMessage();
                 ++m;
                 continue;
             }
-            if (haveInput && (bigD == 0 || !haveMessages)) {
+            if (haveInput && ((bigD <= bigM && bigD <= k) || (!haveMessages && !deleting))) {
                 DrainRecordInput();
                 ++d;
                 continue;
             }
+            if (deleting && ((k <= bigD && k <= bigM) || (!haveMessages && !haveInput))) {
+                RunDeleteSteps();
+                ++k;
+                continue;
+            }
             break;
+        }
+    }
+}
+
+bool CComManager::TakeFillFlag() {
+    std::lock_guard<std::mutex> guard(flagLock_);
+    bool set = playbackFill_;
+    playbackFill_ = false;
+    return set;
+}
+
+void CComManager::WakePlayback() {
+    {
+        std::lock_guard<std::mutex> guard(flagLock_);
+        playbackFill_ = true;
+    }
+    SetEvent(events_[kEventFill]);
+}
+
+void CComManager::RunPlaybackFill() {
+    for (auto& [id, entry] : procs_) {
+        if (entry.first == kTaskPlayback) {
+            static_cast<CPlaybackProc*>(entry.second)->FillPass();
+        }
+    }
+}
+
+bool CComManager::DeletionUnfinished() const {
+    for (const auto& [id, entry] : procs_) {
+        if (entry.first == kTaskDelete && !static_cast<CDeleteProc*>(entry.second)->IsIdle()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CComManager::RunDeleteSteps() {
+    for (auto& [id, entry] : procs_) {
+        if (entry.first == kTaskDelete) {
+            auto* deleter = static_cast<CDeleteProc*>(entry.second);
+            if (!deleter->IsIdle()) {
+                deleter->DeleteNextPart();
+            }
         }
     }
 }

@@ -39,6 +39,9 @@ public:
     bool SetAsynTime(int32_t preSeconds, int32_t postSeconds);
     bool SetHoliday(const uint16_t* list, int32_t count);
 
+    // A player wants its rings topped up: the worker runs a fill pass before any other work.
+    void WakePlayback();
+
     // Record input: the recorder pushes, then signals the worker.
     CRingBufferSafe& RecordInput() { return *recordInput_; }
     void SignalRecordInput();
@@ -61,6 +64,10 @@ private:
     bool DispatchMessage();
     bool DrainRecordInput();
     void MinuteTick();
+    void RunPlaybackFill();
+    void RunDeleteSteps();
+    bool DeletionUnfinished() const;
+    bool TakeFillFlag();
     void ApplyPendingTasks();
     CTaskProc* LookupProc(int32_t id, int32_t& type) const;
 
@@ -89,6 +96,8 @@ private:
     int32_t capacityCameras_ = 10;
     std::mutex queueLock_;
     std::mutex registrationLock_;
+    std::mutex flagLock_;
+    bool playbackFill_ = false;
     std::set<uint16_t> callerHolidays_;
     std::unique_ptr<uint8_t[]> inputBuffer_;
 };

@@ -13,8 +13,6 @@ namespace Storvex {
 
 namespace {
 
-constexpr size_t kMaxRootLength = 259;
-
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -55,17 +53,7 @@ bool CSearch::Post(int32_t code, std::initializer_list<int32_t> words, std::vect
 }
 
 bool CSearch::SetSearchPath(const wchar_t* const* roots, int32_t count) {
-    // The roots travel as wide text, each closed by a zero character.
-    std::vector<uint8_t> extra;
-    for (int32_t i = 0; roots != nullptr && i < count; ++i) {
-        if (roots[i] == nullptr || !CSearchFunc::IsValidRoot(roots[i])) {
-            continue;
-        }
-        std::wstring root = std::wstring(roots[i]).substr(0, kMaxRootLength);
-        root.push_back(L'\0');
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(root.data());
-        extra.insert(extra.end(), bytes, bytes + root.size() * sizeof(wchar_t));
-    }
+    std::vector<uint8_t> extra = PackRoots(roots, count);
     return !extra.empty() && Post(kMsgSearchPath, {}, std::move(extra));
 }
 
@@ -150,18 +138,9 @@ void CSearchProc::OnMessage(std::unique_ptr<TaskMessage> message) {
     int64_t day = static_cast<uint32_t>(message->Word(1));
     std::vector<uint8_t> result;
     switch (message->code) {
-        case kMsgSearchPath: {
-            roots_.clear();
-            size_t count = message->extra.size() / sizeof(wchar_t);
-            std::wstring all(count, L'\0');
-            std::memcpy(all.data(), message->extra.data(), count * sizeof(wchar_t));
-            for (size_t start = 0; start < all.size();) {
-                size_t end = all.find(L'\0', start);
-                roots_.push_back(all.substr(start, end - start));
-                start = end == std::wstring::npos ? all.size() : end + 1;
-            }
+        case kMsgSearchPath:
+            roots_ = UnpackRoots(message->extra);
             return;  // no answer
-        }
         case kMsgSearchCamera:
             result = Cameras();
             break;

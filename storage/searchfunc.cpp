@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/util/TextConv.h"
+#include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
@@ -259,9 +260,9 @@ std::set<uint32_t> CSearchFunc::ListCameras(const std::wstring& root) const {
 }
 
 std::set<int64_t> CSearchFunc::ListRecordedFolders(const std::wstring& root, uint32_t camera, int64_t day,
-                                                   int kind) const {
+                                                   int kind, int mode) const {
     std::set<int64_t> keys;
-    for (int64_t key : ListFolders(root, camera, day, kind)) {
+    for (int64_t key : ListFolders(root, camera, day, kind, mode)) {
         std::wstring folder =
             kind == kDayFolder ? DayFolderPath(root, camera, key) : HourFolderPath(root, camera, key);
         if (HoldsRecordFile(folder)) {
@@ -285,8 +286,8 @@ std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) cons
     return ids;
 }
 
-std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t camera, int64_t day,
-                                           int kind) const {
+std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind,
+                                           int mode) const {
     std::set<int64_t> keys;
     std::wstring folder =
         kind == kDayFolder ? CameraFolderPath(root, camera) : DayFolderPath(root, camera, day);
@@ -295,7 +296,80 @@ std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t ca
             keys.insert(ParseDecimal(entry.name));
         }
     }
+    if (mode == 2 && kind == kHourFolder && !keys.empty()) {
+        // Event files only: an hour that the day configuration knows without events has none.
+        CDayCfgParser config(folder);
+        if (config.IsValid()) {
+            for (const HourEntry& hour : config.Entries()) {
+                if (hour.mask == 0) {
+                    keys.erase(ParseDecimal(Utf8ToWide(hour.key)));
+                }
+            }
+        }
+    }
     return keys;
+}
+
+bool CSearchFunc::ListFoldersOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t day,
+                                     int kind, int mode, std::set<int64_t>& keys) const {
+    for (const std::wstring& root : roots) {
+        std::set<int64_t> found = ListFolders(root, camera, day, kind, mode);
+        keys.insert(found.begin(), found.end());
+    }
+    return !keys.empty();
+}
+
+bool CSearchFunc::ListHourFilesOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour,
+                                       int mode, std::set<std::wstring>& names) const {
+    for (const std::wstring& root : roots) {
+        ListHourFiles(root, camera, hour, mode, names);
+    }
+    return !names.empty();
+}
+
+void CSearchFunc::FilterCamerasOnRoots(std::set<uint32_t>& cameras,
+                                       const std::vector<std::wstring>& roots) const {
+    for (auto it = cameras.begin(); it != cameras.end();) {
+        bool found = false;
+        for (const std::wstring& root : roots) {
+            found = found || HasCamera(root, *it);
+        }
+        it = found ? std::next(it) : cameras.erase(it);
+    }
+}
+
+void CSearchFunc::RemoveFolderOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour,
+                                      int form) const {
+    for (const std::wstring& root : roots) {
+        RemoveFolder(root, camera, hour, form, false);
+    }
+}
+
+bool CSearchFunc::RemoveHourFiles(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour,
+                                  uint8_t first, uint8_t last, bool removeFolder) const {
+    Trace("Remove Files of an hour, Cameraid=%x,startmin=%d, endmin=%d\n", camera, first, last);
+    if (last < first) {
+        return false;
+    }
+    for (const std::wstring& root : roots) {
+        std::wstring folder = HourFolderPath(root, camera, hour);
+        if (!IsAccessible(folder)) {
+            continue;
+        }
+        for (const Entry& entry : ListEntries(folder)) {
+            if (entry.directory || !IsRecordFileName(entry.path, 1)) {
+                continue;
+            }
+            int64_t minute = ParseDecimal(entry.name.substr(10, 2));
+            if (minute >= first && minute <= last) {
+                RemoveRecordFile(entry.path);
+            }
+        }
+        if (removeFolder) {
+            ::rmdir(NativePath(folder).c_str());  // only when nothing is left in it
+        }
+    }
+    return true;
 }
 
 bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,

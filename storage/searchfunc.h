@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Storvex {
 
@@ -52,12 +53,27 @@ public:
     std::set<uint32_t> ListCameras(const std::wstring& root) const;
     std::set<uint32_t> ListCameraFolders(const std::wstring& root) const;
     // ListFolders restricted to folders that hold a record file.
-    std::set<int64_t> ListRecordedFolders(const std::wstring& root, uint32_t camera, int64_t day,
-                                          int kind) const;
-    // Day folders of the camera (kind 2) or hour folders of the day (kind 3).
-    std::set<int64_t> ListFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind) const;
+    std::set<int64_t> ListRecordedFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind,
+                                          int mode = 1) const;
+    // Day folders of the camera (kind 2) or hour folders of the day (kind 3). Mode 2 with kind 3
+    // drops the hours that the day configuration lists with event mask 0.
+    std::set<int64_t> ListFolders(const std::wstring& root, uint32_t camera, int64_t day, int kind,
+                                  int mode = 1) const;
     bool ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,
                        std::set<std::wstring>& names) const;
+    // Unions over several roots; true when not empty.
+    bool ListFoldersOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t day, int kind,
+                            int mode, std::set<int64_t>& keys) const;
+    bool ListHourFilesOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour, int mode,
+                              std::set<std::wstring>& names) const;
+    // Drops the cameras that no root has a camera folder for.
+    void FilterCamerasOnRoots(std::set<uint32_t>& cameras, const std::vector<std::wstring>& roots) const;
+    void RemoveFolderOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour,
+                             int form) const;
+    // Removes on every root the closed record files of the hour whose minute lies in
+    // first..last, then (when asked) the hour folder if it became empty. False when last < first.
+    bool RemoveHourFiles(const std::vector<std::wstring>& roots, uint32_t camera, int64_t hour, uint8_t first,
+                         uint8_t last, bool removeFolder) const;
     bool HoldsRecordFile(const std::wstring& folder) const;
     bool GetFirstTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;
     bool GetLastTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;

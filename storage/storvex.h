@@ -144,6 +144,186 @@ public:
     virtual ~ISearch() = default;
 };
 
+// Play block of IPlayback::Play: play type (1 every record file, 2 event files only), speed
+// (1-32 times real time, 33-256 a (speed - 32)th of it, 0 frame by frame, below 0 backwards through
+// key frames) and the range.
+struct QSTPlayParam {
+    int32_t playType;
+    int32_t speed;
+    StorTime start;
+    StorTime end;
+};
+static_assert(sizeof(QSTPlayParam) == 24);
+
+// Play block of IPlaybackEx::PlayEx: also where to begin (start <= position <= end) and whether
+// the first frame found is delivered (1) or delivery waits for a key frame (0).
+struct QSTPlayParamEx {
+    int32_t playType;
+    int32_t speed;
+    StorTime start;
+    StorTime end;
+    StorTime position;
+    uint8_t exactStart;
+    uint8_t reserved[3];
+};
+static_assert(sizeof(QSTPlayParamEx) == 36);
+
+// One decoded frame of playback. For IPlayback::GetNextFrame the caller sets `packet` to a buffer
+// of `packetCapacity` bytes; a stored frame longer than that is cut to it. The other fields are
+// filled by the library: the packet as stored, its payload (the packet behind its 8-byte header),
+// the header fields, the picture size and the recording time.
+struct QSTFrame {
+    uint8_t* packet;
+    const uint8_t* payload;
+    uint32_t packetCapacity;
+    uint32_t packetLength;
+    uint32_t payloadLength;
+    uint32_t timestamp;
+    int32_t frameType;
+    int32_t width;
+    int32_t height;
+    int32_t sec;
+    int32_t usec;
+    uint16_t sequence;
+    uint8_t frameFlag;  // video: 0 for a key frame
+    uint8_t eventBits;
+    uint8_t extended;
+    uint8_t reserved[7];
+};
+static_assert(sizeof(QSTFrame) == 64);
+
+// Error codes that sinks receive in QSTErrorInfo::code.
+enum : int32_t {
+    QST_ERROR_READ = 8,          // a record file could not be read
+    QST_ERROR_READER = 9,        // a camera's reader could not be made
+    QST_ERROR_PARSE = 11,        // a packet too short to decode
+    QST_ERROR_NO_INDEX = 16,     // backwards through a file without key-frame index
+    QST_ERROR_NO_RECORD = 17,    // no record file in the range
+    QST_ERROR_RECORD_KIND = 19,  // a damaged packet record
+    QST_ERROR_BAD_RANGE = 21,    // a conversion range that starts after it ends
+    QST_ERROR_CONVERT = 23,      // a conversion failed (full destination, unwritable file, ...)
+};
+
+// Results of IPlayback::GetNextFrame and GetNextKeyFrame.
+enum : int32_t {
+    QST_FRAME_DELIVERED = 1,
+    QST_FRAME_FINISHED = 0,    // the camera's recordings in the range are exhausted
+    QST_FRAME_PENDING = -1,    // nothing buffered yet
+    QST_FRAME_PUSH_MODE = -2,  // frames are pushed to the sink instead
+    QST_FRAME_BAD_ARGUMENT = -3,
+};
+
+class IPlayback;
+
+class IPlaybackSink {
+public:
+    virtual void OnPlaybackData(IPlayback* player, QSTFrame* frame) = 0;
+    // The player has stopped itself and touches nothing after this call: the sink may delete it.
+    virtual void OnPlaybackFinish(IPlayback* player) = 0;
+    virtual void OnPlaybackError(IPlayback* player, const QSTErrorInfo* error) = 0;
+
+protected:
+    ~IPlaybackSink() = default;
+};
+
+class IPlayback {
+public:
+    virtual bool Play(const QSTPlayParam* param) = 0;
+    virtual bool Stop() = 0;
+    virtual bool Pause() = 0;
+    virtual bool Resume() = 0;
+    virtual bool Seek(const StorTime* time) = 0;
+    virtual bool SetSpeed(int32_t speed) = 0;
+    virtual bool SetPlayType(int32_t type) = 0;
+    virtual bool SetPlayFlag(uint8_t flag) = 0;
+    // 1: frames are pushed to the sink by the player's timer; 0: the caller pulls them.
+    virtual bool SetDeliverMode(int32_t mode) = 0;
+    virtual int32_t GetNextFrame(uint32_t camera, QSTFrame* frame) = 0;
+    virtual int32_t GetNextKeyFrame(uint32_t camera, QSTFrame* frame) = 0;
+    // Frame by frame (speed 0): one more step; the new number of pending steps.
+    virtual int32_t NextFrame() = 0;
+    virtual ~IPlayback() = default;
+};
+
+class IPlaybackEx : public IPlayback {
+public:
+    virtual bool PlayEx(const QSTPlayParamEx* param) = 0;
+};
+
+// Range of IAVIConverter::Start.
+struct QSTTimeRange {
+    StorTime start;
+    StorTime end;
+};
+static_assert(sizeof(QSTTimeRange) == 16);
+
+class IAVIConverter;
+
+class IAVIConverterSink {
+public:
+    virtual void OnConvertFinish(IAVIConverter* converter) = 0;
+    virtual void OnConvertProgress(IAVIConverter* converter, int32_t percent) = 0;
+    virtual void OnConvertError(IAVIConverter* converter, const QSTErrorInfo* error) = 0;
+
+protected:
+    ~IAVIConverterSink() = default;
+};
+
+class IAVIConverter {
+public:
+    virtual bool Start(const QSTTimeRange* range) = 0;
+    virtual bool Stop() = 0;
+    virtual bool Pause() = 0;
+    virtual bool Resume() = 0;
+    virtual ~IAVIConverter() = default;
+};
+
+class IDelete;
+
+class IDeleteSink {
+public:
+    // Once per started deletion, when it has ended; the code is 0.
+    virtual void OnDeleterError(IDelete* deleter, const QSTErrorInfo* result) = 0;
+
+protected:
+    ~IDeleteSink() = default;
+};
+
+class IDelete {
+public:
+    virtual bool Start() = 0;
+    virtual ~IDelete() = default;
+};
+
+class IDeleteEx : public IDelete {
+public:
+    virtual bool SetDeletePath(const wchar_t* const* roots, int32_t count) = 0;
+};
+
+class IStat;
+
+class IStatSink {
+public:
+    virtual void OnStatTime(IStat* stat, int32_t camera, int32_t minutes) = 0;
+    virtual void OnStatSize(IStat* stat, int32_t camera, int32_t kilobytes) = 0;  // of 1,000 bytes
+    virtual void OnStatNewestTime(IStat* stat, int32_t camera, const StorTime* newest) = 0;
+    virtual void OnStatError(IStat* stat, const QSTErrorInfo* error) = 0;
+
+protected:
+    ~IStatSink() = default;
+};
+
+// Destroyed only through QST_DelIStat.
+class IStat {
+public:
+    virtual bool StatTime(uint32_t camera) = 0;
+    virtual bool StatSize(uint32_t camera) = 0;
+    virtual bool StatNewestTime(uint32_t camera) = 0;
+
+protected:
+    ~IStat() = default;
+};
+
 extern "C" {
 ZSTOR_API bool QST_InitQSTModule();
 ZSTOR_API bool QST_UninitQSTModule();
@@ -152,6 +332,31 @@ ZSTOR_API IRecordEx* QST_CreateIRecordEx(const QSTCameraEntry* entries, int32_t 
 ZSTOR_API bool QST_DelIRecord(IRecord* recorder);
 ZSTOR_API ISearch* QST_CreateISearch(ISearchSink* sink);
 ZSTOR_API bool QST_DelISearch(ISearch* searcher);
+ZSTOR_API IPlayback* QST_CreateIPlayback(const wchar_t* const* roots, int32_t rootCount,
+                                         const uint32_t* cameras, int32_t cameraCount, IPlaybackSink* sink);
+ZSTOR_API IPlaybackEx* QST_CreateIPlaybackEx(const wchar_t* const* roots, int32_t rootCount,
+                                             const uint32_t* cameras, int32_t cameraCount,
+                                             IPlaybackSink* sink);
+ZSTOR_API bool QST_DelIPlayback(IPlayback* player);
+ZSTOR_API IAVIConverter* QST_CreateIAVIConverter(const wchar_t* const* roots, int32_t rootCount,
+                                                 const wchar_t* destination, const uint32_t* cameras,
+                                                 int32_t cameraCount, IAVIConverterSink* sink);
+// names: UTF-8 camera names beside the ids (the array or entries may be null); splitMinutes and
+// maxSizeMB below 0: no limit given.
+ZSTOR_API IAVIConverter* QST_CreateCommonAVIConverter(const wchar_t* const* roots, int32_t rootCount,
+                                                      const wchar_t* destination, const uint32_t* cameras,
+                                                      const char* const* names, int32_t cameraCount,
+                                                      IAVIConverterSink* sink, uint8_t standardAvi,
+                                                      int32_t unused, int32_t splitMinutes,
+                                                      int32_t maxSizeMB);
+ZSTOR_API bool QST_DelIAVIConverter(IAVIConverter* converter);
+ZSTOR_API IStat* QST_CreateIStat(IStatSink* sink);
+ZSTOR_API bool QST_DelIStat(IStat* stat);
+ZSTOR_API IDelete* QST_CreateIDelete(uint32_t camera, const StorTime* begin, const StorTime* end,
+                                     IDeleteSink* sink);
+ZSTOR_API IDeleteEx* QST_CreateIDeleteEx(uint32_t camera, const StorTime* begin, const StorTime* end,
+                                         IDeleteSink* sink);
+ZSTOR_API bool QST_DelIDelete(IDelete* deleter);
 ZSTOR_API void QST_SetManagePath(const wchar_t* const* roots, int32_t count);
 ZSTOR_API void QST_SetAsynTime(int32_t preSeconds, int32_t postSeconds);
 ZSTOR_API void QST_SetReserveSize(int32_t megabytes);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "storage/storvex.h"
@@ -21,7 +22,14 @@ enum TaskType : int32_t {
 
 // Message codes of this library's tasks.
 enum MessageCode : int32_t {
+    kMsgPlay = 1,
+    kMsgPlaySeek = 4,
+    kMsgPlayStop = 5,
+    kMsgPlayDirection = 6,
+    kMsgPlayType = 7,
+    kMsgPlayFlag = 8,
     kMsgSearchPath = 9,
+    kMsgDeletePath = 9,
     kMsgSearchCamera = 10,
     kMsgSearchDay = 11,
     kMsgSearchHour = 12,
@@ -35,6 +43,14 @@ enum MessageCode : int32_t {
     kMsgRecordStop = 20,
     kMsgAsynTime = 21,
     kMsgHoliday = 22,
+    kMsgConvertStart = 23,
+    kMsgConvertStop = 24,
+    kMsgConvertPause = 25,
+    kMsgConvertResume = 26,
+    kMsgDeleteStart = 27,
+    kMsgStatTime = 28,
+    kMsgStatSize = 29,
+    kMsgStatNewestTime = 30,
 };
 
 struct TaskMessage {
@@ -49,7 +65,19 @@ struct TaskMessage {
         return value;
     }
     void SetWord(int index, int32_t value) { std::memcpy(params + 4 * index, &value, sizeof value); }
+    // A time in two words: seconds, then microseconds.
+    StorTime Time(int index) const { return {Word(index), Word(index + 1)}; }
+    void SetTime(int index, StorTime time) {
+        SetWord(index, time.sec);
+        SetWord(index + 1, time.usec);
+    }
 };
+
+// Storage roots travel in a message's extra block as wide text, each closed by a zero character.
+// Only roots that pass the root check are packed, each cut to 259 characters and ending with its
+// separator (store paths are formed as root + "XBRQ...").
+std::vector<uint8_t> PackRoots(const wchar_t* const* roots, int32_t count);
+std::vector<std::wstring> UnpackRoots(const std::vector<uint8_t>& block);
 
 struct ResultRecord {
     int32_t values[3] = {};

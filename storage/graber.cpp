@@ -1,0 +1,425 @@
+#include "storage/graber.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/mediapacket.h"
+#include "storage/searchfunc.h"
+#include "storage/timekeys.h"
+
+namespace Storvex {
+
+namespace {
+
+uint32_t LittleEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+int64_t FileLength(FILE* file) {
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+CGraber::CGraber(uint32_t camera, const std::vector<std::wstring>* roots) : camera_(camera), roots_(roots) {}
+
+CGraber::~CGraber() {
+    CloseFile();
+}
+
+void CGraber::SetError(int32_t code) {
+    error_ = QSTErrorInfo{};
+    error_.code = code;
+}
+
+void CGraber::CloseFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+std::wstring CGraber::RelativePath(const std::wstring& name) const {
+    return CameraFolderPath(L"", camera_) + L"/" + std::to_wstring(currentDay_) + L"/" +
+           std::to_wstring(currentHour_) + L"/" + name;
+}
+
+StorTime CGraber::RecordTime(uint32_t milliseconds) const {
+    return {static_cast<int32_t>(currentMinute_ + milliseconds / 1000),
+            static_cast<int32_t>((milliseconds % 1000) * 1000)};
+}
+
+bool CGraber::Open(int32_t playType, int32_t speed, StorTime start, StorTime end, StorTime position) {
+    playType_ = playType;
+    speed_ = speed;
+    start_ = start;
+    end_ = end;
+    currentName_.clear();
+    fresh_ = true;
+    return Seek(position);
+}
+
+bool CGraber::FindInRoots(const std::wstring& relative) {
+    for (const std::wstring& root : *roots_) {
+        if (CSearchFunc::IsAccessible(root + relative)) {
+            openPath_ = root + relative;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CGraber::FindNextFile() {
+    if (currentMinute_ > end_.sec) {
+        return false;
+    }
+    int64_t key = SecondsToKey(currentMinute_);
+    int64_t endKey = SecondsToKey(end_.sec);
+    if (key == 0 || endKey == 0) {
+        return false;
+    }
+    int mode = playType_ == 2 ? 2 : 1;
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    std::wstring minuteText = std::to_wstring(key);
+    if (days_.empty() && !walker->ListFoldersOnRoots(*roots_, camera_, 0, kDayFolder, 1, days_)) {
+        return false;
+    }
+    for (auto day = days_.lower_bound(key / 10000); day != days_.end() && *day <= endKey / 10000; ++day) {
+        if (hoursDay_ != *day) {
+            hours_.clear();
+        }
+        if (hours_.empty()) {
+            walker->ListFoldersOnRoots(*roots_, camera_, *day, kHourFolder, mode, hours_);
+            hoursDay_ = *day;
+        }
+        for (auto hour = hours_.lower_bound(key / 100); hour != hours_.end() && *hour <= endKey / 100;
+             ++hour) {
+            if (filesHour_ != *hour) {
+                files_.clear();
+            }
+            if (files_.empty()) {
+                walker->ListHourFilesOnRoots(*roots_, camera_, *hour, mode, files_);
+                filesHour_ = *hour;
+            }
+            for (auto name = files_.lower_bound(minuteText); name != files_.end(); ++name) {
+                int64_t begins = static_cast<int64_t>(KeyToSeconds(*name));
+                if (begins > end_.sec) {
+                    return false;
+                }
+                currentDay_ = *day;
+                currentHour_ = *hour;
+                currentName_ = *name;
+                currentMinute_ = begins;
+                fresh_ = false;
+                if (FindInRoots(RelativePath(*name))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CGraber::FindPrevFile() {
+    // The minute that holds the start time still belongs to the range.
+    int64_t firstMinute = start_.sec - start_.sec % 60;
+    if (currentMinute_ < firstMinute) {
+        return false;
+    }
+    int64_t key = SecondsToKey(currentMinute_);
+    int64_t startKey = SecondsToKey(firstMinute);
+    if (key == 0 || startKey == 0) {
+        return false;
+    }
+    int mode = playType_ == 2 ? 2 : 1;
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    std::wstring minuteText = std::to_wstring(key);
+    if (days_.empty() && !walker->ListFoldersOnRoots(*roots_, camera_, 0, kDayFolder, 1, days_)) {
+        return false;
+    }
+    for (auto day = std::make_reverse_iterator(days_.upper_bound(key / 10000));
+         day != days_.rend() && *day >= startKey / 10000; ++day) {
+        if (hoursDay_ != *day) {
+            hours_.clear();
+        }
+        if (hours_.empty()) {
+            walker->ListFoldersOnRoots(*roots_, camera_, *day, kHourFolder, mode, hours_);
+            hoursDay_ = *day;
+        }
+        for (auto hour = std::make_reverse_iterator(hours_.upper_bound(key / 100));
+             hour != hours_.rend() && *hour >= startKey / 100; ++hour) {
+            if (filesHour_ != *hour) {
+                files_.clear();
+            }
+            if (files_.empty()) {
+                walker->ListHourFilesOnRoots(*roots_, camera_, *hour, mode, files_);
+                filesHour_ = *hour;
+            }
+            // Names begin with their 12-digit minute: everything up to that minute plus any suffix.
+            for (auto name = std::make_reverse_iterator(files_.upper_bound(minuteText + L"\xFFFF"));
+                 name != files_.rend(); ++name) {
+                int64_t begins = static_cast<int64_t>(KeyToSeconds(*name));
+                if (begins < firstMinute) {
+                    return false;
+                }
+                currentDay_ = *day;
+                currentHour_ = *hour;
+                currentName_ = *name;
+                currentMinute_ = begins;
+                fresh_ = false;
+                if (FindInRoots(RelativePath(*name))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CGraber::OpenNextFile() {
+    CloseFile();
+    // Bounded by the listed files: each pass moves past one minute.
+    for (;;) {
+        if (!fresh_) {
+            currentMinute_ += Backwards() ? -60 : 60;
+        }
+        if (!(Backwards() ? FindPrevFile() : FindNextFile())) {
+            return false;
+        }
+        file_ = std::fopen(NativePath(openPath_).c_str(), "rb");
+        if (file_ == nullptr) {
+            continue;
+        }
+        if (ReadHeader()) {
+            return true;
+        }
+        CloseFile();
+    }
+}
+
+bool CGraber::ReadHeader() {
+    header_ = RecordHeader{};
+    indexed_ = false;
+    cursor_ = 0;
+    uint8_t head[4];
+    if (std::fread(head, 1, sizeof head, file_) != sizeof head) {
+        return false;
+    }
+    uint16_t length = static_cast<uint16_t>(head[0] | head[1] << 8);
+    header_.closed = head[2];
+    header_.mask = head[3];
+    if (length == 4) {
+        return true;
+    }
+    if (length != kRecordHeaderSize) {
+        return false;
+    }
+    uint8_t rest[kRecordHeaderSize - 4];
+    size_t got = std::fread(rest, 1, sizeof rest, file_);
+    if (header_.closed != 0 && got >= 5) {
+        // A damaged header may announce more entries than the header holds, or offsets outside
+        // the file: only entries that point at a whole record head in the body are kept.
+        uint32_t announced = std::min(LittleEndian32(rest + 1), kMaxIndexEntries);
+        int64_t size = FileLength(file_);
+        for (uint32_t i = 0; i < announced && 5 + 8 * (i + 1) <= got; ++i) {
+            IndexEntry entry{LittleEndian32(rest + 5 + 8 * i), LittleEndian32(rest + 9 + 8 * i)};
+            if (entry.offset >= kRecordHeaderSize && entry.offset + int64_t(kPacketRecordHead) <= size) {
+                header_.entries[header_.count++] = entry;
+            }
+        }
+    }
+    cursor_ = static_cast<int32_t>(header_.count);
+    indexed_ = true;
+    return std::fseek(file_, kRecordHeaderSize, SEEK_SET) == 0;
+}
+
+bool CGraber::Seek(StorTime time) {
+    CloseFile();
+    fresh_ = true;
+    currentMinute_ = time.sec - time.sec % 60;
+    if (!OpenNextFile()) {
+        return false;
+    }
+    uint32_t target = static_cast<uint32_t>(time.usec / 1000 + (time.sec % 60) * 1000);
+    if (indexed_) {
+        if (header_.count > 0) {
+            uint32_t chosen = 0;
+            for (uint32_t i = 0; i < header_.count; ++i) {
+                if (header_.entries[i].milliseconds <= target) {
+                    chosen = i;
+                }
+            }
+            cursor_ = static_cast<int32_t>(chosen) + 1;
+            return std::fseek(file_, header_.entries[chosen].offset, SEEK_SET) == 0;
+        }
+        return true;
+    }
+    // Without an index: stop in front of the first record that lies after the target.
+    for (;;) {
+        long at = std::ftell(file_);
+        uint8_t head[kPacketRecordHead];
+        if (std::fread(head, 1, sizeof head, file_) != sizeof head) {
+            std::fseek(file_, at, SEEK_SET);
+            return true;
+        }
+        if (LittleEndian32(head) != kPacketRecordKind) {
+            SetError(QST_ERROR_RECORD_KIND);
+            return false;
+        }
+        if (LittleEndian32(head + 8) > target) {
+            return std::fseek(file_, at, SEEK_SET) == 0;
+        }
+        if (std::fseek(file_, LittleEndian32(head + 4), SEEK_CUR) != 0) {
+            return true;
+        }
+    }
+}
+
+bool CGraber::SetSpeed(int32_t speed) {
+    speed_ = speed;
+    if (file_ != nullptr && indexed_) {
+        long at = std::ftell(file_);
+        cursor_ = 0;
+        for (uint32_t i = 0; i < header_.count; ++i) {
+            if (header_.entries[i].offset <= at) {
+                cursor_ = static_cast<int32_t>(i) + 1;
+            }
+        }
+    }
+    return true;
+}
+
+bool CGraber::SetPlayType(int32_t type) {
+    if (type != playType_) {
+        playType_ = type;
+        hours_.clear();
+        files_.clear();
+        hoursDay_ = filesHour_ = -1;
+    }
+    return true;
+}
+
+bool CGraber::ReadBody(uint32_t length, uint8_t* buffer, uint32_t capacity, uint32_t& got) {
+    uint32_t wanted = std::min(length, capacity);
+    got = static_cast<uint32_t>(std::fread(buffer, 1, wanted, file_));
+    if (length > wanted && got == wanted) {
+        std::fseek(file_, length - wanted, SEEK_CUR);
+    }
+    if (std::ferror(file_) != 0) {
+        SetError(QST_ERROR_READ);
+        return false;
+    }
+    return true;
+}
+
+int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time,
+                                   bool& newFile) {
+    if (file_ == nullptr && !OpenNextFile()) {
+        return 0;
+    }
+    for (;;) {
+        uint8_t head[kPacketRecordHead];
+        size_t read = std::fread(head, 1, sizeof head, file_);
+        if (read != sizeof head || LittleEndian32(head) != kPacketRecordKind) {
+            if (std::ferror(file_) != 0) {
+                SetError(QST_ERROR_READ);
+                return -1;
+            }
+            if (read == sizeof head) {
+                SetError(QST_ERROR_RECORD_KIND);  // the rest of this file cannot be trusted
+            }
+            if (!OpenNextFile()) {
+                return 0;
+            }
+            newFile = true;
+            continue;
+        }
+        uint32_t got = 0;
+        if (!ReadBody(LittleEndian32(head + 4), buffer, capacity, got)) {
+            return -1;
+        }
+        if (got == 0) {
+            continue;  // an empty record, or the end of a cut file: the next read moves on
+        }
+        uint8_t type = buffer[0];
+        if (!IsVideoPacketType(type) && !(audio_ && IsAudioPacketType(type))) {
+            continue;
+        }
+        gap = 0;
+        if (got >= 4) {
+            uint16_t sequence = static_cast<uint16_t>(buffer[2] << 8 | buffer[3]);
+            gap = sequenceSeen_ && static_cast<int32_t>(sequence) - static_cast<int32_t>(sequence_) > 1;
+            sequence_ = sequence;
+            sequenceSeen_ = true;
+        }
+        time = RecordTime(LittleEndian32(head + 8));
+        return static_cast<int32_t>(got);
+    }
+}
+
+int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time) {
+    if (file_ == nullptr && !OpenNextFile()) {
+        return 0;
+    }
+    for (;;) {
+        if (!indexed_) {
+            SetError(QST_ERROR_NO_INDEX);
+            if (!OpenNextFile()) {
+                return 0;
+            }
+            continue;
+        }
+        if (--cursor_ < 0) {
+            if (!OpenNextFile()) {
+                return 0;
+            }
+            continue;
+        }
+        const IndexEntry& entry = header_.entries[cursor_];
+        uint8_t head[kPacketRecordHead];
+        if (std::fseek(file_, entry.offset, SEEK_SET) != 0 ||
+            std::fread(head, 1, sizeof head, file_) != sizeof head) {
+            if (std::ferror(file_) != 0) {
+                SetError(QST_ERROR_READ);
+                return -1;
+            }
+            continue;  // the file ends before this entry
+        }
+        if (LittleEndian32(head) != kPacketRecordKind) {
+            SetError(QST_ERROR_RECORD_KIND);
+            return -1;
+        }
+        uint32_t got = 0;
+        if (!ReadBody(LittleEndian32(head + 4), buffer, capacity, got)) {
+            return -1;
+        }
+        if (got == 0) {
+            continue;
+        }
+        time = RecordTime(LittleEndian32(head + 8));
+        return static_cast<int32_t>(got);
+    }
+}
+
+int32_t CGraber::ReadFrame(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time) {
+    if (Backwards()) {
+        gap = 1;
+        return ReadBackward(buffer, capacity, time);
+    }
+    bool newFile = false;
+    return ReadForwardPacket(buffer, capacity, gap, time, newFile);
+}
+
+int32_t CGraber::ReadForward(uint8_t* buffer, uint32_t capacity, StorTime& time, bool& newFile) {
+    if (Backwards()) {
+        return 0;
+    }
+    uint8_t gap = 0;
+    return ReadForwardPacket(buffer, capacity, gap, time, newFile);
+}
+
+}  // namespace Storvex

@@ -1,0 +1,83 @@
+#pragma once
+// The record-file reader: one camera's recorded packets between two times, forwards packet by
+// packet or backwards key frame by key frame, across the minute files of several storage roots.
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/recordfile.h"
+#include "storage/storvex.h"
+
+namespace Storvex {
+
+class CGraber {
+public:
+    // The roots are borrowed; each ends with a path separator.
+    CGraber(uint32_t camera, const std::vector<std::wstring>* roots);
+    virtual ~CGraber();
+    CGraber(const CGraber&) = delete;
+    CGraber& operator=(const CGraber&) = delete;
+
+    // True when a file was found and positioned at `position`.
+    bool Open(int32_t playType, int32_t speed, StorTime start, StorTime end, StorTime position);
+    // Lands on the last key frame at or before the time within the minute found (the first one
+    // when none is earlier).
+    bool Seek(StorTime time);
+    bool SetSpeed(int32_t speed);
+    bool SetPlayType(int32_t type);
+    void SetAudio(bool include) { audio_ = include; }
+    // Packet length, 0 at the end of the range, -1 on a read error. Backwards (speed below 0)
+    // only key frames, each with gap flag 1.
+    int32_t ReadFrame(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time);
+    // Forwards only; `newFile` is set when the packet comes from a file opened by this call.
+    int32_t ReadForward(uint8_t* buffer, uint32_t capacity, StorTime& time, bool& newFile);
+    const QSTErrorInfo& GetError() const { return error_; }
+
+private:
+    bool Backwards() const { return speed_ < 0; }
+    bool FindNextFile();
+    bool FindPrevFile();
+    bool FindInRoots(const std::wstring& relative);
+    bool OpenNextFile();
+    bool ReadHeader();
+    void CloseFile();
+    void SetError(int32_t code);
+    // Reads the body of a packet record whose head was just read; false on a read error.
+    bool ReadBody(uint32_t length, uint8_t* buffer, uint32_t capacity, uint32_t& got);
+    int32_t ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time,
+                              bool& newFile);
+    int32_t ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time);
+    StorTime RecordTime(uint32_t milliseconds) const;
+    std::wstring RelativePath(const std::wstring& name) const;
+
+    uint32_t camera_;
+    int32_t playType_ = 1;
+    int32_t speed_ = 1;
+    bool audio_ = false;
+    StorTime start_{0, 0};
+    StorTime end_{0, 0};
+    FILE* file_ = nullptr;
+    RecordHeader header_{};
+    // Backwards, the index entries below the cursor are still to be read.
+    int32_t cursor_ = 0;
+    bool indexed_ = false;
+    std::set<int64_t> days_;
+    std::set<int64_t> hours_;
+    int64_t hoursDay_ = -1;
+    std::set<std::wstring> files_;
+    int64_t filesHour_ = -1;
+    int64_t currentDay_ = 0;
+    int64_t currentHour_ = 0;
+    std::wstring currentName_;
+    int64_t currentMinute_ = 0;
+    std::wstring openPath_;
+    bool fresh_ = false;
+    QSTErrorInfo error_{};
+    const std::vector<std::wstring>* roots_;
+    uint16_t sequence_ = 0;
+    bool sequenceSeen_ = false;
+};
+
+}  // namespace Storvex
