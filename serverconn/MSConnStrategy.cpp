@@ -207,14 +207,16 @@ bool CDServerMSConnImp::Create(bool udp, INetAcceptor* acceptor, uint32_t ip, ui
 }
 
 bool CDServerMSConnImp::TryUdpLocal(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index) {
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyOwnSockets | kPolicyUdp | kPolicyLocal | kPolicyGroupA)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyOwnSockets | kPolicyUdp | kPolicyLocal | kPolicyGroupA)) {
         return false;
     }
     return Create(true, nullptr, ip, port, cls, index, true, false);
 }
 
 bool CDServerMSConnImp::TryTcpLocal(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index) {
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyLocal | kPolicyGroupA)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyLocal | kPolicyGroupA)) {
         return false;
     }
     return Create(false, nullptr, ip, port, cls, index, true, false);
@@ -223,7 +225,8 @@ bool CDServerMSConnImp::TryTcpLocal(uint32_t ip, uint16_t port, uint32_t cls, ui
 bool CDServerMSConnImp::TryUdpPublicA(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index,
                                       INetAcceptor* acceptor) {
     const uint32_t socketBit = acceptor != nullptr ? kPolicyAcceptorSend : kPolicyOwnSockets;
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyUdp | kPolicyPublic | kPolicyGroupA | socketBit)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyUdp | kPolicyPublic | kPolicyGroupA | socketBit)) {
         return false;
     }
     return Create(true, acceptor, ip, port, cls, index, false, acceptor != nullptr);
@@ -232,21 +235,24 @@ bool CDServerMSConnImp::TryUdpPublicA(uint32_t ip, uint16_t port, uint32_t cls, 
 bool CDServerMSConnImp::TryUdpPublicB(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index,
                                       INetAcceptor* acceptor) {
     const uint32_t socketBit = acceptor != nullptr ? kPolicyAcceptorSend : kPolicyOwnSockets;
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyUdp | kPolicyPublic | kPolicyGroupB | socketBit)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyUdp | kPolicyPublic | kPolicyGroupB | socketBit)) {
         return false;
     }
     return Create(true, acceptor, ip, port, cls, index, false, acceptor != nullptr);
 }
 
 bool CDServerMSConnImp::TryTcpPublicA(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index) {
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyPublic | kPolicyGroupA)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyPublic | kPolicyGroupA)) {
         return false;
     }
     return Create(false, nullptr, ip, port, cls, index, false, false);
 }
 
 bool CDServerMSConnImp::TryTcpPublicB(uint32_t ip, uint16_t port, uint32_t cls, uint32_t index) {
-    if (ip == 0 || port == 0 || port == 80 || !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyPublic | kPolicyGroupB)) {
+    if (ip == 0 || port == 0 || port == 80 ||
+        !Allowed(kPolicyOwnSockets | kPolicyTcp | kPolicyPublic | kPolicyGroupB)) {
         return false;
     }
     return Create(false, nullptr, ip, port, cls, index, false, false);
@@ -515,7 +521,8 @@ int CDServerMSConnImp::OnReceiveReliable(const uint8_t* data, int length, INetCo
     if (!ReadMSCommandHeader(data, length, header) || header.part > header.total) {
         return 0;
     }
-    it->second.assembler->Input(header, data + kMSCommandHeaderSize, length - kMSCommandHeaderSize, connection);
+    it->second.assembler->Input(header, data + kMSCommandHeaderSize, length - kMSCommandHeaderSize,
+                                connection);
     return 0;
 }
 
@@ -576,9 +583,9 @@ void CDServerMSConnImp::OnMessage(const MSCommandHeader& header, const uint8_t* 
                 DropAttempt(connection, false);
                 return;
             }
-            const bool listed = std::any_of(list.cameras.begin(), list.cameras.end(), [this](const auto& camera) {
-                return m_cameras.count(camera.cameraId) != 0;
-            });
+            const bool listed =
+                std::any_of(list.cameras.begin(), list.cameras.end(),
+                            [this](const auto& camera) { return m_cameras.count(camera.cameraId) != 0; });
             if (listed) {
                 LoggedIn(attempt);
             } else {

@@ -138,8 +138,8 @@ public:
     size_t GraveyardSize() const { return m_graveyard ? m_graveyard->Size() : 0; }
 
 protected:
-    CDServerMSConnImp(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request, MSConnPolicy policy,
-                      MSConnRequestKind kind);
+    CDServerMSConnImp(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request,
+                      MSConnPolicy policy, MSConnRequestKind kind);
 
     // The variant's programme of outgoing attempts; its constructor runs it last.
     // acceptor: the listener's UDP media acceptor for the variant that sends from it, else null.

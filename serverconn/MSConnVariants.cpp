@@ -10,7 +10,16 @@
 namespace ServerConn {
 namespace {
 
-enum class Creator { UdpLocal, TcpLocal, UdpPublicA, UdpPublicB, TcpPublicA, TcpPublicB, TunnelLocal, TunnelPublic };
+enum class Creator {
+    UdpLocal,
+    TcpLocal,
+    UdpPublicA,
+    UdpPublicB,
+    TcpPublicA,
+    TcpPublicB,
+    TunnelLocal,
+    TunnelPublic
+};
 enum class Address { L1, L2, Pub };
 enum class Transport { UdpOwn, UdpAcceptor, Tcp };
 
@@ -139,12 +148,12 @@ void CDServerMSConnImp::StartAttempts(const MSConnVariantLetters& letters, INetA
 
 // --- the five variants without inbound connections ---
 
-#define ZELK_PLAIN_VARIANT(Name, Udp, SideP, EndpointP)                                                         \
-    Name::Name(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request, MSConnPolicy policy,    \
-               MSConnRequestKind kind)                                                                          \
-        : CDServerMSConnImp(handle, sink, request, policy, kind) {                                              \
-        StartAttempts({Udp, SideP, EndpointP}, nullptr);                                                        \
-        RequireAttempts();                                                                                      \
+#define ZELK_PLAIN_VARIANT(Name, Udp, SideP, EndpointP)                                                      \
+    Name::Name(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request, MSConnPolicy policy, \
+               MSConnRequestKind kind)                                                                       \
+        : CDServerMSConnImp(handle, sink, request, policy, kind) {                                           \
+        StartAttempts({Udp, SideP, EndpointP}, nullptr);                                                     \
+        RequireAttempts();                                                                                   \
     }
 
 ZELK_PLAIN_VARIANT(CDServerMSConnTLLImp, false, false, false)
@@ -156,8 +165,9 @@ ZELK_PLAIN_VARIANT(CDServerMSConnULPImp, true, false, true)
 
 // --- TPL: inbound TCP, in pairs for a camera request ---
 
-CDServerMSConnTPLImp::CDServerMSConnTPLImp(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request,
-                                           MSConnPolicy policy, MSConnRequestKind kind)
+CDServerMSConnTPLImp::CDServerMSConnTPLImp(uint32_t handle, IDServerMSConnSink* sink,
+                                           const MSConnRequest& request, MSConnPolicy policy,
+                                           MSConnRequestKind kind)
     : CDServerMSConnImp(handle, sink, request, policy, kind) {
     StartAttempts({false, true, false}, nullptr);
     m_acceptsInbound = PolicyInboundAllowed();
@@ -256,16 +266,17 @@ void CDServerMSConnUdpInbound::AdoptInbound(INetConnection* connection, uint32_t
     AddAttempt(entry);
 }
 
-CDServerMSConnULLImp::CDServerMSConnULLImp(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request,
-                                           MSConnPolicy policy, MSConnRequestKind kind,
-                                           IDServerMSConnection* listener)
+CDServerMSConnULLImp::CDServerMSConnULLImp(uint32_t handle, IDServerMSConnSink* sink,
+                                           const MSConnRequest& request, MSConnPolicy policy,
+                                           MSConnRequestKind kind, IDServerMSConnection* listener)
     : CDServerMSConnUdpInbound(handle, sink, request, policy, kind, 11), m_listener(listener) {
     StartAttempts({true, false, false}, m_listener != nullptr ? m_listener->GetUdpAcceptor() : nullptr);
     FinishProgramme();
 }
 
-CDServerMSConnUPLImp::CDServerMSConnUPLImp(uint32_t handle, IDServerMSConnSink* sink, const MSConnRequest& request,
-                                           MSConnPolicy policy, MSConnRequestKind kind)
+CDServerMSConnUPLImp::CDServerMSConnUPLImp(uint32_t handle, IDServerMSConnSink* sink,
+                                           const MSConnRequest& request, MSConnPolicy policy,
+                                           MSConnRequestKind kind)
     : CDServerMSConnUdpInbound(handle, sink, request, policy, kind, 9) {
     StartAttempts({true, true, false}, nullptr);
     FinishProgramme();

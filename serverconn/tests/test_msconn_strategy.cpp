@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,8 @@ struct Result {
 
 class ResultSink : public IDServerMSConnSink {
 public:
-    void OnConnResult(uint32_t handle, INetConnection* primary, INetConnection* secondary, uint8_t inbound, uint8_t,
-                      uint8_t, uint16_t version, uint32_t userType, uint32_t) override {
+    void OnConnResult(uint32_t handle, INetConnection* primary, INetConnection* secondary, uint8_t inbound,
+                      uint8_t, uint8_t, uint16_t version, uint32_t userType, uint32_t) override {
         ++result.calls;
         result.handle = handle;
         result.primary = primary;
@@ -83,8 +84,12 @@ public:
 
 class FakeListener : public IDServerMSConnection {
 public:
-    uint32_t OpenDeviceConnection(const MSConnRequest*, IDServerMSConnSink*, MSConnPolicy) override { return 0; }
-    uint32_t OpenCameraConnection(const MSConnRequest*, IDServerMSConnSink*, MSConnPolicy) override { return 0; }
+    uint32_t OpenDeviceConnection(const MSConnRequest*, IDServerMSConnSink*, MSConnPolicy) override {
+        return 0;
+    }
+    uint32_t OpenCameraConnection(const MSConnRequest*, IDServerMSConnSink*, MSConnPolicy) override {
+        return 0;
+    }
     bool CloseConnection(uint32_t) override { return false; }
     bool SetDeadline(uint32_t, uint32_t) override { return false; }
     uint16_t GetTcpPort() override { return 0; }
@@ -111,6 +116,7 @@ protected:
 
     FakeDialer dialer;
     ResultSink sink;
+    std::deque<ConnLog> logs;  // outlive the connections, which the library deletes in TearDown
 };
 
 TEST_F(Strategy, VariantIsChosenFromTheFlags) {
@@ -119,8 +125,9 @@ TEST_F(Strategy, VariantIsChosenFromTheFlags) {
         uint16_t endpoint;
         bool udp, sideP, endpointP;
     } cases[] = {
-        {0x03, 0x02, true, true, false},  {0x01, 0x03, false, true, true}, {0x02, 0x02, true, false, false},
-        {0x02, 0x00, false, false, false}, {0x00, 0x02, false, false, false}, {0x02, 0x03, true, false, true},
+        {0x03, 0x02, true, true, false},   {0x01, 0x03, false, true, true},
+        {0x02, 0x02, true, false, false},  {0x02, 0x00, false, false, false},
+        {0x00, 0x02, false, false, false}, {0x02, 0x03, true, false, true},
     };
     for (const Case& c : cases) {
         MSConnSideInfo side;
@@ -135,21 +142,21 @@ TEST_F(Strategy, VariantIsChosenFromTheFlags) {
 }
 
 TEST_F(Strategy, ProgrammeTable) {
-    const std::vector<std::string> localUdpTcp = {"1.1 U10.0.0.1:1101", "1.2 U10.0.0.2:1101", "3.1 T10.0.0.1:1001",
-                                                  "3.2 T10.0.0.2:1001"};
+    const std::vector<std::string> localUdpTcp = {"1.1 U10.0.0.1:1101", "1.2 U10.0.0.2:1101",
+                                                  "3.1 T10.0.0.1:1001", "3.2 T10.0.0.2:1001"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> all = localUdpTcp;
         all.insert(all.end(), more.begin(), more.end());
         return all;
     };
-    const std::vector<std::string> tcpPub5 = {"5.1 T20.0.0.1:1001", "5.2 T20.0.0.1:1003", "5.3 T20.0.0.1:1000",
-                                              "5.4 T20.0.0.1:1002"};
-    const std::vector<std::string> udpPub5 = {"5.1 U20.0.0.1:1101", "5.2 U20.0.0.1:1103", "5.3 U20.0.0.1:1100",
-                                              "5.4 U20.0.0.1:1102"};
+    const std::vector<std::string> tcpPub5 = {"5.1 T20.0.0.1:1001", "5.2 T20.0.0.1:1003",
+                                              "5.3 T20.0.0.1:1000", "5.4 T20.0.0.1:1002"};
+    const std::vector<std::string> udpPub5 = {"5.1 U20.0.0.1:1101", "5.2 U20.0.0.1:1103",
+                                              "5.3 U20.0.0.1:1100", "5.4 U20.0.0.1:1102"};
     auto tcpPub = [](int cls) {
         const std::string c = std::to_string(cls) + ".";
-        return std::vector<std::string>{c + "1 T20.0.0.1:1001", c + "2 T20.0.0.1:1003", c + "3 T20.0.0.1:1000",
-                                        c + "4 T20.0.0.1:1002"};
+        return std::vector<std::string>{c + "1 T20.0.0.1:1001", c + "2 T20.0.0.1:1003",
+                                        c + "3 T20.0.0.1:1000", c + "4 T20.0.0.1:1002"};
     };
     auto cat = [](std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> all;
@@ -177,16 +184,31 @@ TEST_F(Strategy, ProgrammeTable) {
         {"TPL", 1, 0, 3, 0, false, false, cat({with(tcpPub5), {"11.1 T20.0.0.1:80"}}), true},
         {"ULL with acceptor, bit 0 is not enough for U", 2, 2, 1, 0, true, false,
          cat({with(udpPub5), {"7.1 A20.0.0.1:1101", "7.2 A20.0.0.1:1100"}, tcpPub(9)}), true},
-        {"ULL port 80, acceptor refused by policy", 2, 2, 2, 0x2000 | 0x3 | 0x4 | 0x8 | 0x10 | 0xC00 | 0x4000, true,
-         false, cat({with(udpPub5), tcpPub(9), {"15.1 T10.0.0.1:80", "15.2 T10.0.0.2:80", "17.1 T20.0.0.1:80"}}),
+        {"ULL port 80, acceptor refused by policy", 2, 2, 2, 0x2000 | 0x3 | 0x4 | 0x8 | 0x10 | 0xC00 | 0x4000,
+         true, false,
+         cat({with(udpPub5), tcpPub(9), {"15.1 T10.0.0.1:80", "15.2 T10.0.0.2:80", "17.1 T20.0.0.1:80"}}),
          false},
         {"UPP", 3, 3, 2, 0, false, false,
-         cat({with(udpPub5), tcpPub(7), {"9.1 T20.0.0.1:80", "11.1 T10.0.0.1:80", "11.2 T10.0.0.2:80"}}), false},
+         cat({with(udpPub5), tcpPub(7), {"9.1 T20.0.0.1:80", "11.1 T10.0.0.1:80", "11.2 T10.0.0.2:80"}}),
+         false},
         {"ULP", 2, 3, 0, 0, false, false, cat({with(udpPub5), tcpPub(7)}), false},
         {"UPL", 3, 2, 2, 0, false, false, cat({with(udpPub5), tcpPub(7), {"13.1 T20.0.0.1:80"}}), true},
-        {"local TCP of group A only", 0, 0, 1, 0x2000 | 0x4 | 0x1 | 0x400, false, false,
-         {"3.1 T10.0.0.1:1001", "3.2 T10.0.0.2:1001"}, false},
-        {"one address everywhere: duplicates are not made", 0, 0, 1, 0, false, true,
+        {"local TCP of group A only",
+         0,
+         0,
+         1,
+         0x2000 | 0x4 | 0x1 | 0x400,
+         false,
+         false,
+         {"3.1 T10.0.0.1:1001", "3.2 T10.0.0.2:1001"},
+         false},
+        {"one address everywhere: duplicates are not made",
+         0,
+         0,
+         1,
+         0,
+         false,
+         true,
          {"1.1 U10.0.0.1:1101", "3.1 T10.0.0.1:1001", "5.2 T10.0.0.1:1003", "5.3 T10.0.0.1:1000",
           "5.4 T10.0.0.1:1002", "7.1 T10.0.0.1:80"},
          false},
@@ -201,7 +223,8 @@ TEST_F(Strategy, ProgrammeTable) {
         FakeListener listener;
         int acceptorStandIn = 0;
         listener.acceptor = c.acceptor ? reinterpret_cast<INetAcceptor*>(&acceptorStandIn) : nullptr;
-        std::unique_ptr<IDServerMSConnImp> s(CreateCameraConnStrategy(1, &sink, &listener, r.request, c.policy));
+        std::unique_ptr<IDServerMSConnImp> s(
+            CreateCameraConnStrategy(1, &sink, &listener, r.request, c.policy));
         auto* base = dynamic_cast<CDServerMSConnImp*>(s.get());
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(Table(*base), c.table) << c.name;
@@ -255,9 +278,9 @@ TEST_F(Strategy, ConstructionFailures) {
 TEST(StrategyTime, SettleGraceAndWrappedTicks) {
     const struct {
         uint32_t e, settle, grace;
-    } cases[] = {{0, 4000, 10000},        {2000, 6000, 12000},     {3000, 7000, 13000},   {4000, 8000, 14000},
-                 {16000, 32000, 32000},  {16001, 32001, 32002},  {30000, 46000, 60000}, {60001, 76001, 90000},
-                 {70000, 86000, 90000},  {80000, 90000, 90000}};
+    } cases[] = {{0, 4000, 10000},      {2000, 6000, 12000},   {3000, 7000, 13000},   {4000, 8000, 14000},
+                 {16000, 32000, 32000}, {16001, 32001, 32002}, {30000, 46000, 60000}, {60001, 76001, 90000},
+                 {70000, 86000, 90000}, {80000, 90000, 90000}};
     for (const auto& c : cases) {
         EXPECT_EQ(CDServerMSConnImp::SettleTime(c.e), c.settle) << c.e;
         EXPECT_EQ(CDServerMSConnImp::GraceTime(c.e), c.grace) << c.e;
@@ -311,7 +334,7 @@ TEST_F(Strategy, WorseClassWaitsForBetterOnesThenWins) {
     EXPECT_EQ(sink.result.calls, 0);
 
     clock.Advance(4999);
-    s->OnConnect(0, nullptr);  // a report from no attempt of ours changes nothing
+    base->OnConnect(0, nullptr);  // a report from no attempt of ours changes nothing
     base->OnTimer(0, nullptr);
     EXPECT_EQ(sink.result.calls, 0);
     clock.Advance(1);  // 6000 ms after the first connect: the pending ones expire
@@ -341,10 +364,13 @@ TEST_F(Strategy, BetterClassLoginWinsAtOnceAndFailuresReportOnce) {
     }
 
     ResultSink failed;
-    std::unique_ptr<IDServerMSConnImp> f(CreateDeviceConnStrategy(5, &failed, nullptr, [&] {
-        r.request.deviceId = 77;
-        return r.request;
-    }(), 0));
+    std::unique_ptr<IDServerMSConnImp> f(CreateDeviceConnStrategy(
+        5, &failed, nullptr,
+        [&] {
+            r.request.deviceId = 77;
+            return r.request;
+        }(),
+        0));
     auto* fb = dynamic_cast<CDServerMSConnImp*>(f.get());
     std::vector<DialConnection*> attempts;
     for (const auto& [key, attempt] : fb->Attempts()) {
@@ -394,7 +420,6 @@ FakeConnection* Inbound(ConnLog* log, int type) {
 
 TEST_F(Strategy, InboundConnections) {
     zplat::VirtualClock clock(0);
-    std::deque<ConnLog> logs;
     {
         // TPL, inbound only: pairs of TCP connections; the fifth pair is refused.
         TestRequest r(1, 0, 0);
@@ -449,7 +474,8 @@ TEST_F(Strategy, InboundConnections) {
         // when the overall limit passes.
         TestRequest r(2, 2, 0);
         ResultSink results;
-        std::unique_ptr<IDServerMSConnImp> s(CreateCameraConnStrategy(1, &results, nullptr, r.request, 0x2000 | 0xF | 0xC00));
+        std::unique_ptr<IDServerMSConnImp> s(
+            CreateCameraConnStrategy(1, &results, nullptr, r.request, 0x2000 | 0xF | 0xC00));
         auto* base = dynamic_cast<CDServerMSConnImp*>(s.get());
         std::vector<DialConnection*> attempts;
         for (const auto& [key, attempt] : base->Attempts()) {
