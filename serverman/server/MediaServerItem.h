@@ -1,0 +1,208 @@
+#pragma once
+// The server item of a media server reached directly: it owns the protocol object and three
+// timers, logs in and keeps the login alive, turns camera lists into camera and group items and
+// routes every camera-level reply to its camera item.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "serverconn/IntraCmd.h"
+#include "serverconn/MediaServer.h"
+#include "serverconn/OnlineCmd.h"
+#include "serverconn/ServerTimer.h"
+#include "serverman/server/ServerItem.h"
+
+namespace ServerMan {
+
+class CCameraItemNormal;
+class CGroupItem;
+
+class CMediaServerItem : public CServerItem,
+                         public ServerConn::IMSCommandSink,
+                         public ServerConn::IMSMediaSink,
+                         public ServerConn::IMSOnlineCmdSink,
+                         public ServerConn::IMSIntraCmdSink,
+                         public ServerConn::IServerTimerSink {
+public:
+    CMediaServerItem(CServerManInst* inst, uint32_t key, uint32_t parentKey, const wchar_t* name,
+                     const wchar_t* secondName, int32_t state, const ServerLoginParam* login, uint32_t flags,
+                     uint32_t filterCount, const uint32_t* filter);
+    ~CMediaServerItem() override;
+    CMediaServerItem(const CMediaServerItem&) = delete;
+    CMediaServerItem& operator=(const CMediaServerItem&) = delete;
+
+    // IServerItem
+    bool Refresh() override;
+    bool RemoveAllChildren() override;
+    bool RefreshCameraExInfo(uint32_t cameraKey) override;
+    bool RefreshAllCameraExInfo() override;
+    bool SetPassword(const wchar_t* password) override;
+    uint32_t GetCameraKeyFromID(uint32_t cameraId) override;
+    const ServerLoginParam* GetServerParam() override;
+    bool IsCameraListReceived() override { return m_listAnnounced; }
+    bool SetAlarmEnable(uint8_t value) override;
+    bool SetAlarmList(uint32_t count, const AlarmEntry* entries) override;
+    const ServerVersionInfo* GetVersionInfo() override { return m_version.get(); }
+    const ServerConn::ConnAddressInfo* GetPeerAddress() override;
+    const ServerConn::ConnAddressInfo* GetLocalAddress() override;
+    int32_t GetConnectKind() override { return 1; }
+    const ServerAddressInfo* GetServerAddress() override;
+    const ConnServerParam* GetConnServerParam() override { return nullptr; }
+    const SMSCheckInfo* GetSMSCheckInfo() override { return nullptr; }
+    bool AnswerSMSCheck(bool) override { return false; }
+    const LoginFlagInfo* GetLoginFlagInfo() override { return nullptr; }
+    const ServerFlagInfo* GetServerFlagInfo() override { return m_flagInfo.get(); }
+    bool RequestDeviceInfo() override;
+    const ServerDeviceInfo* GetDeviceInfo() override { return m_deviceInfo.get(); }
+    int32_t GetMSServerType() override { return m_serverKind; }
+
+    // IMSCommandSink
+    void OnConnect(int32_t handle, int32_t result) override;
+    void OnLogin(int32_t handle, int32_t result) override;
+    void OnServerFlags(int32_t handle, int32_t status, const uint32_t* flags) override;
+    void OnDisconnect(int32_t handle, int32_t reason) override;
+    void OnCameraList(int32_t handle, int32_t status, uint32_t groupCount,
+                      const ServerConn::MSGroupRecord* groups, uint32_t cameraCount,
+                      const ServerConn::MSCameraRecord* cameras,
+                      const ServerConn::MSCameraDetail* details) override;
+    void OnCameraQuality(int32_t handle, int32_t status, uint32_t cameraId,
+                         const ServerConn::MSCameraStatus* record) override;
+    void OnRecordQuality(int32_t handle, int32_t status, uint32_t cameraId,
+                         const ServerConn::MSRecordQuality* record) override;
+    void OnRecordTime(int32_t handle, int32_t status, uint32_t count,
+                      const ServerConn::MSRecordSpan* records) override;
+    void OnRecordDate(int32_t handle, int32_t status, uint32_t cameraId, uint32_t count,
+                      const uint32_t* days) override;
+    void OnRecordHour(int32_t handle, int32_t status, uint32_t cameraId, uint32_t word,
+                      const uint8_t* hours) override;
+    void OnRecordMinute(int32_t handle, int32_t status, uint32_t cameraId, uint32_t first, uint32_t second,
+                        const uint8_t* minutes) override;
+    void OnResponse103(int32_t, int32_t) override {}
+    void OnAlarmMemo(int32_t handle, const ServerConn::MSAlarmMemo* record) override;
+    void OnNotice35(int32_t, const ServerConn::MSTextNotice*) override {}
+    void OnResponse107(int32_t, int32_t) override {}
+    void OnResponse44(int32_t, int32_t, uint32_t, const ServerConn::MSWordPair*) override {}
+    void OnLogItem(int32_t handle, uint32_t count, const ServerConn::MSLogItem* records) override;
+    void OnCameraMSExInfo(int32_t handle, int32_t status, uint32_t count,
+                          const ServerConn::MSCameraExInfo* records) override;
+    void OnUpdateImage(int32_t handle, int32_t status, uint32_t first, uint32_t second,
+                       uint8_t result) override;
+    void OnPresetSchedule(int32_t handle, uint32_t cameraId, int32_t status,
+                          const ServerConn::MSPresetSchedule* record) override;
+    void OnAnalyzeResult(int32_t handle, const ServerConn::MSWordPair* record) override;
+    void OnDeviceInfo(int32_t handle, int32_t status, const ServerConn::MSDeviceInfo* record) override;
+    void OnDeviceAlarm(int32_t handle, int32_t status, const ServerConn::MSDeviceAlarm* record) override;
+    void OnCameraDebugInfo(int32_t handle, int32_t status, uint32_t cameraId, const char* text) override;
+
+    // IMSMediaSink
+    void OnMediaConnect(int32_t handle, uint32_t cameraId, int32_t result) override;
+    void OnMediaDisconnect(int32_t handle, uint32_t cameraId, int32_t reason) override;
+    void OnResetBuffer(int32_t handle, uint32_t cameraId, uint32_t value, int32_t status) override;
+    void OnResponse51(int32_t handle, uint32_t cameraId, int32_t status) override;
+    void OnResponse97(int32_t handle, uint32_t cameraId, int32_t status) override;
+    void OnResponse99(int32_t, uint32_t, int32_t) override {}
+    void OnResponse53(int32_t, uint32_t, int32_t) override {}
+    void OnResponse55(int32_t, uint32_t, int32_t) override {}
+    void OnResponse57(int32_t, uint32_t, int32_t) override {}
+    void OnResponse67(int32_t, uint32_t, int32_t) override {}
+    void OnPlaybackFinish(int32_t handle, uint32_t cameraId) override;
+    void OnResponse59(int32_t, uint32_t, int32_t) override {}
+    void OnResponse111(int32_t, uint32_t, int32_t) override {}
+    void OnResponse61(int32_t handle, uint32_t cameraId, int32_t status) override;
+    void OnResponse63(int32_t handle, uint32_t cameraId, int32_t status) override;
+    void OnResponse109(int32_t, uint32_t, int32_t) override {}
+    int32_t GetMediaState(int32_t handle, uint32_t cameraId) override;
+    void OnMediaData(int32_t handle, uint32_t cameraId, const ServerConn::MediaFrameInfo* frame) override;
+
+    // IMSOnlineCmdSink
+    void OnCommand40000(int32_t, uint32_t, int32_t) override {}
+    void OnCameraType(int32_t handle, uint32_t cameraId, int32_t error,
+                      const ServerConn::OnlineCameraTypeInfo* info) override;
+    void OnVideoMode(int32_t handle, uint32_t cameraId, int32_t error,
+                     const ServerConn::OnlineVideoModeInfo* info) override;
+    void OnCommand257(int32_t handle, uint32_t cameraId, int32_t error, uint32_t value) override;
+    void OnQueryAutoScan(int32_t handle, uint32_t cameraId, int32_t error, uint32_t value) override;
+    void OnGetControlDO(int32_t handle, uint32_t cameraId, int32_t error,
+                        const ServerConn::OnlineControlDO* info) override;
+    void OnImageVersion(int32_t handle, uint32_t cameraId, int32_t error,
+                        const ServerConn::OnlineImageVersion* info) override;
+    void OnSDRecordStatus(int32_t handle, uint32_t cameraId, int32_t error,
+                          const ServerConn::OnlineSDRecordStatus* info) override;
+    void OnGetPreset(int32_t handle, uint32_t cameraId, int32_t error, uint8_t maxCount, uint16_t count,
+                     const ServerConn::OnlinePresetEntry* entries) override;
+    void OnPTZOPos(int32_t handle, uint32_t cameraId, int32_t error,
+                   const ServerConn::OnlinePTZPos* position) override;
+    void OnBadCommandReply(int32_t, uint32_t, int32_t) override {}
+    void OnBadReply(int32_t, uint32_t, int32_t) override {}
+    void OnOnlineCommand(int32_t handle, uint32_t cameraId,
+                         const ServerConn::OnlineCommandParam* command) override;
+
+    // IMSIntraCmdSink
+    void OnMailInfo(int32_t handle, uint32_t cameraId, int32_t status,
+                    const ServerConn::IntraMailInfo* info) override;
+    void OnNTPInfo(int32_t handle, uint32_t cameraId, int32_t status,
+                   const ServerConn::IntraNTPInfo* info) override;
+    void OnTMALInfo(int32_t handle, uint32_t cameraId, int32_t status,
+                    const ServerConn::IntraTMALInfo* info) override;
+    void OnLinuxTestCmd(int32_t handle, uint32_t cameraId, int32_t status,
+                        const ServerConn::IntraTestCommand* info) override;
+
+    // IServerTimerSink
+    void OnTimer(ServerConn::IServerTimer* timer, int32_t arg) override;
+
+    ServerConn::IMediaServer* MediaServer() { return m_server; }
+
+private:
+    struct CameraNode {
+        std::unique_ptr<CCameraItemNormal> item;
+        bool present = false;
+    };
+    struct GroupNode {
+        std::unique_ptr<CGroupItem> item;
+        bool present = false;
+    };
+
+    void ApplyRequestedState(int32_t state);
+    void OpenConnection();
+    void LoginFailure(int32_t state);
+    void SendAlarmSettings();
+    CCameraItemNormal* Camera(uint32_t cameraId);
+    void ApplyCameras(uint32_t count, const ServerConn::MSCameraRecord* cameras,
+                      const ServerConn::MSCameraDetail* details);
+    void ApplyGroups(uint32_t count, const ServerConn::MSGroupRecord* groups);
+    void PlaceCameras(uint32_t count, const ServerConn::MSCameraRecord* cameras);
+    void SendCameraToRoot(uint32_t cameraKey);
+    void RemoveCamera(uint32_t cameraId);
+    void RemoveGroup(uint32_t groupId);
+    void RemoveCameras();
+    void RemoveGroups();
+
+    std::wstring m_address;
+    std::wstring m_user;
+    std::wstring m_password;
+    uint16_t m_port;
+    ServerLoginParam m_login;
+    ServerAddressInfo m_addressInfo;
+    std::unique_ptr<ServerFlagInfo> m_flagInfo;
+    std::unique_ptr<ServerDeviceInfo> m_deviceInfo;
+    std::unique_ptr<ServerVersionInfo> m_version;
+    int32_t m_requestedState;
+    std::set<uint32_t> m_filter;
+    int32_t m_handle = 0;
+    bool m_loggedIn = false;
+    bool m_passwordChanged = false;
+    int32_t m_serverKind = 0;
+    ServerConn::IMediaServer* m_server = nullptr;
+    ServerConn::IServerTimer* m_connectTimer = nullptr;
+    ServerConn::IServerTimer* m_listTimer = nullptr;
+    ServerConn::IServerTimer* m_mediaTimer = nullptr;
+    std::map<uint32_t, CameraNode> m_cameras;
+    std::map<uint32_t, uint32_t> m_cameraKeys;
+    std::map<uint32_t, GroupNode> m_groups;
+    std::map<uint32_t, uint32_t> m_groupKeys;
+    bool m_listAnnounced = false;
+};
+
+}  // namespace ServerMan
