@@ -258,7 +258,7 @@ bool CGraber::Seek(StorTime time) {
         }
         return true;
     }
-    // Without an index: stop in front of the first record that lies after the target.
+    // Without an index: stop in front of the first record at or after the target.
     for (;;) {
         long at = std::ftell(file_);
         uint8_t head[kPacketRecordHead];
@@ -270,7 +270,7 @@ bool CGraber::Seek(StorTime time) {
             SetError(QST_ERROR_RECORD_KIND);
             return false;
         }
-        if (LittleEndian32(head + 8) > target) {
+        if (LittleEndian32(head + 8) >= target) {
             return std::fseek(file_, at, SEEK_SET) == 0;
         }
         if (std::fseek(file_, LittleEndian32(head + 4), SEEK_CUR) != 0) {

@@ -116,6 +116,80 @@ inline std::string MakeRecordFile(const std::string& root, uint32_t camera, int6
     return path;
 }
 
+// One packet of a hand-made record file.
+struct TestPacket {
+    uint32_t milliseconds;  // within the minute
+    std::vector<uint8_t> bytes;
+    uint32_t kind = 1;
+};
+
+// A media packet: type, key flag (0 = key frame), big-endian sequence, then a 10-byte media data
+// header (length, 0, seconds, microseconds) unless the type is 0x11, then `payload` filler bytes.
+inline std::vector<uint8_t> MakePacket(uint8_t type, uint8_t flag, uint16_t seq, size_t payload = 16) {
+    std::vector<uint8_t> p = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0};
+    if (type != 0x11) {
+        p.insert(p.end(), {10, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    }
+    p.resize(p.size() + payload, 0x5A);
+    return p;
+}
+
+struct FileShape {
+    int mask = 0;
+    bool shortHeader = false;       // the legacy 4-byte header without index
+    int64_t announcedEntries = -1;  // index count written into the header (-1: the real count)
+    int64_t badOffset = -1;         // an extra index entry pointing here
+};
+
+// A closed record file written byte by byte: key video frames (flag 0) enter the index.
+inline std::string WriteRecordFile(const std::string& root, uint32_t camera, int64_t minute,
+                                   const std::vector<TestPacket>& packets, const FileShape& shape = {}) {
+    std::string path = MakeRecordFile(root, camera, minute, shape.mask);
+    std::vector<uint8_t> out(shape.shortHeader ? 4 : 1200, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> index;
+    std::vector<uint8_t> body;
+    for (const TestPacket& p : packets) {
+        uint32_t offset = uint32_t(out.size() + body.size());
+        uint8_t type = p.bytes.empty() ? 0 : p.bytes[0];
+        bool video = type == 0x11 || (type >> 4) == 3 || (type >> 4) == 5 || (type >> 4) == 6 ||
+                     (type >> 4) == 7 || (type >> 4) == 0xA || (type >> 4) >= 0xE;
+        if (video && p.bytes.size() > 1 && p.bytes[1] == 0) {
+            index.emplace_back(p.milliseconds, offset);
+        }
+        for (uint32_t v : {p.kind, uint32_t(p.bytes.size()), p.milliseconds}) {
+            for (int i = 0; i < 4; ++i) {
+                body.push_back(uint8_t(v >> (8 * i)));
+            }
+        }
+        body.insert(body.end(), p.bytes.begin(), p.bytes.end());
+    }
+    if (shape.badOffset >= 0) {
+        index.emplace_back(0, uint32_t(shape.badOffset));
+    }
+    out[0] = shape.shortHeader ? 4 : 0xB0;
+    out[1] = shape.shortHeader ? 0 : 0x04;
+    out[2] = 1;
+    out[3] = uint8_t(shape.mask);
+    if (!shape.shortHeader) {
+        out[4] = 1;
+        uint32_t count =
+            shape.announcedEntries >= 0 ? uint32_t(shape.announcedEntries) : uint32_t(index.size());
+        for (int i = 0; i < 4; ++i) {
+            out[5 + i] = uint8_t(count >> (8 * i));
+        }
+        for (size_t e = 0; e < index.size() && 9 + 8 * e + 8 <= 1200; ++e) {
+            for (int i = 0; i < 4; ++i) {
+                out[9 + 8 * e + i] = uint8_t(index[e].first >> (8 * i));
+                out[13 + 8 * e + i] = uint8_t(index[e].second >> (8 * i));
+            }
+        }
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(out.data()), long(out.size()));
+    return path;
+}
+
 // Record files (closed names) below a folder, sorted.
 inline std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix = ".bin") {
     std::vector<std::string> out;

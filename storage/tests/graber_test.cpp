@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "storage/graber.h"
+#include "storage/tests/storetest.h"
+
+using namespace Storvex;
+using storvex_test::MakePacket;
+using storvex_test::TempDir;
+using storvex_test::TestPacket;
+using storvex_test::WriteRecordFile;
+
+namespace {
+
+constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
+constexpr uint32_t kCamera = 0x2a;
+
+struct Read {
+    int32_t ms;  // since noon
+    uint8_t gap;
+    uint8_t type;
+};
+
+class GraberTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        roots_ = {dir_.Root("a"), dir_.Root("b")};
+        // Minute 12:00 on root a: key, P, key, key after a sequence gap, audio.
+        WriteRecordFile(Root(0), kCamera, 202401011200,
+                        {{0, MakePacket(0x50, 0, 1)},
+                         {5000, MakePacket(0x50, 1, 2)},
+                         {10000, MakePacket(0x50, 0, 3)},
+                         {14600, MakePacket(0x50, 0, 5)},
+                         {20000, MakePacket(0x21, 0, 6)}});
+        // Minute 12:02 on root b (12:01 is missing).
+        WriteRecordFile(Root(1), kCamera, 202401011202,
+                        {{0, MakePacket(0x50, 0, 7)}, {30000, MakePacket(0x50, 1, 8)}});
+    }
+    std::string Root(int i) { return WideToUtf8(roots_[i]); }
+
+    std::vector<Read> ReadAll(CGraber& reader, int limit = 50) {
+        std::vector<Read> out;
+        std::vector<uint8_t> buffer(4096);
+        for (int i = 0; i < limit; ++i) {
+            uint8_t gap = 0;
+            StorTime time{};
+            int32_t n = reader.ReadFrame(buffer.data(), uint32_t(buffer.size()), gap, time);
+            if (n <= 0) {
+                break;
+            }
+            out.push_back({(time.sec - kNoon) * 1000 + time.usec / 1000, gap, buffer[0]});
+        }
+        return out;
+    }
+    static std::vector<int32_t> Times(const std::vector<Read>& reads) {
+        std::vector<int32_t> out;
+        for (const Read& r : reads) {
+            out.push_back(r.ms);
+        }
+        return out;
+    }
+
+    TempDir dir_;
+    std::vector<std::wstring> roots_;
+};
+
+TEST_F(GraberTest, ForwardBackwardAndSeekAcrossRoots) {
+    struct Case {
+        const char* name;
+        int32_t speed;
+        bool audio;
+        int32_t startMs;
+        int32_t positionMs;
+        std::vector<int32_t> times;
+    } cases[] = {
+        {"forward", 1, false, 0, 0, {0, 5000, 10000, 14600, 120000, 150000}},
+        {"forward with audio", 1, true, 0, 0, {0, 5000, 10000, 14600, 20000, 120000, 150000}},
+        {"seek lands on the key frame before", 1, false, 0, 12300, {10000, 14600, 120000, 150000}},
+        {"a minute without file moves on", 1, false, 0, 90000, {120000, 150000}},
+        {"backward through every key frame", -4, false, 0, 179000, {120000, 14600, 10000, 0}},
+        {"backward from a seek", -4, false, 0, 12300, {10000, 0}},
+        {"backward stops at the start minute", -4, false, 60000, 179000, {120000}},
+    };
+    for (const Case& c : cases) {
+        CGraber reader(kCamera, &roots_);
+        reader.SetAudio(c.audio);
+        StorTime start{kNoon + c.startMs / 1000, 0};
+        StorTime position{kNoon + c.positionMs / 1000, (c.positionMs % 1000) * 1000};
+        ASSERT_TRUE(reader.Open(1, c.speed, start, {kNoon + 300, 0}, position)) << c.name;
+        EXPECT_EQ(Times(ReadAll(reader)), c.times) << c.name;
+    }
+}
+
+TEST_F(GraberTest, GapFlagsFollowTheSequence) {
+    CGraber reader(kCamera, &roots_);
+    ASSERT_TRUE(reader.Open(1, 1, {kNoon, 0}, {kNoon + 300, 0}, {kNoon, 0}));
+    std::vector<uint8_t> gaps;
+    for (const Read& r : ReadAll(reader)) {
+        gaps.push_back(r.gap);
+    }
+    EXPECT_EQ(gaps, (std::vector<uint8_t>{0, 0, 0, 1, 1, 0}));
+}
+
+TEST_F(GraberTest, DamagedFilesAreReadAsFarAsTheyAreValid) {
+    std::string root = Root(0);
+    std::vector<TestPacket> packets = {{0, MakePacket(0x50, 0, 1)}, {1000, MakePacket(0x50, 1, 2)}};
+    struct Case {
+        const char* name;
+        storvex_test::FileShape shape;
+        std::vector<TestPacket> packets;
+        int32_t speed;
+        std::vector<int32_t> times;
+        int32_t error;
+    } cases[] = {
+        {"short header forwards", {0, true}, packets, 1, {0, 1000, 120000, 150000}, 0},
+        {"short header backwards", {0, true}, packets, -4, {}, QST_ERROR_NO_INDEX},
+        {"too many entries announced", {0, false, 100000}, packets, -4, {0}, 0},
+        {"entry outside the file", {0, false, -1, 1 << 30}, packets, -4, {0}, 0},
+        {"record of another kind",
+         {},
+         {{0, MakePacket(0x50, 0, 1)}, {500, MakePacket(0x50, 1, 2), 2}},
+         1,
+         {0, 120000, 150000},
+         QST_ERROR_RECORD_KIND},
+    };
+    for (const Case& c : cases) {
+        WriteRecordFile(root, kCamera, 202401011200, c.packets, c.shape);
+        CGraber reader(kCamera, &roots_);
+        StorTime position{c.speed < 0 ? kNoon + 59 : kNoon, 0};
+        StorTime end{c.speed < 0 ? kNoon + 59 : kNoon + 300, 0};
+        bool opened = reader.Open(1, c.speed, {kNoon, 0}, end, position);
+        EXPECT_EQ(opened, true) << c.name;
+        EXPECT_EQ(Times(ReadAll(reader)), c.times) << c.name;
+        EXPECT_EQ(reader.GetError().code, c.error) << c.name;
+    }
+}
+
+}  // namespace
