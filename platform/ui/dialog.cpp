@@ -75,6 +75,23 @@ const std::map<QString, DWORD>& StyleNames() {
                                                    {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
                                                    {"CBS_SORT", CBS_SORT},
                                                    {"CBS_HASSTRINGS", CBS_HASSTRINGS},
+                                                   {"LVS_REPORT", LVS_REPORT},
+                                                   {"LVS_SINGLESEL", LVS_SINGLESEL},
+                                                   {"LVS_SHOWSELALWAYS", LVS_SHOWSELALWAYS},
+                                                   {"LVS_OWNERDRAWFIXED", LVS_OWNERDRAWFIXED},
+                                                   {"LVS_NOCOLUMNHEADER", LVS_NOCOLUMNHEADER},
+                                                   {"LVS_NOSORTHEADER", LVS_NOSORTHEADER},
+                                                   {"TVS_HASBUTTONS", TVS_HASBUTTONS},
+                                                   {"TVS_HASLINES", TVS_HASLINES},
+                                                   {"TVS_LINESATROOT", TVS_LINESATROOT},
+                                                   {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS},
+                                                   {"TVS_CHECKBOXES", TVS_CHECKBOXES},
+                                                   {"TVS_TRACKSELECT", TVS_TRACKSELECT},
+                                                   {"TVS_FULLROWSELECT", TVS_FULLROWSELECT},
+                                                   {"TVS_NOTOOLTIPS", TVS_NOTOOLTIPS},
+                                                   {"TVS_NOHSCROLL", TVS_NOHSCROLL},
+                                                   {"SBS_HORZ", SBS_HORZ},
+                                                   {"SBS_VERT", SBS_VERT},
                                                    {"TBS_HORZ", TBS_HORZ},
                                                    {"TBS_VERT", TBS_VERT},
                                                    {"TBS_NOTICKS", TBS_NOTICKS},
@@ -133,31 +150,26 @@ bool LoadTemplate(UINT id, DialogTemplate* out) {
         return false;
     }
     QXmlStreamReader xml(&file);
-    bool inDialog = false;
-    while (xml.readNextStartElement() || (inDialog && !xml.atEnd() && !xml.hasError())) {
-        if (xml.isEndElement()) {
-            continue;
-        }
-        const auto attrs = xml.attributes();
-        auto integer = [&](const char* name) { return attrs.value(QLatin1String(name)).toInt(); };
-        if (xml.name() == QLatin1String("dialog")) {
-            inDialog = true;
-            out->caption = attrs.value(QLatin1String("caption")).toString().toStdWString();
-            if (!ParseStyle(attrs.value(QLatin1String("style")).toString(), &out->style) ||
-                !ParseStyle(attrs.value(QLatin1String("exstyle")).toString(), &out->exStyle)) {
-                return false;
-            }
-            out->x = DluX(integer("x"));
-            out->y = DluY(integer("y"));
-            out->width = DluX(integer("width"));
-            out->height = DluY(integer("height"));
-        } else if (xml.name() == QLatin1String("control") && inDialog) {
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("dialog")) {
+        return false;
+    }
+    auto integer = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toInt(); };
+    auto text = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+    out->caption = text("caption").toStdWString();
+    if (!ParseStyle(text("style"), &out->style) || !ParseStyle(text("exstyle"), &out->exStyle)) {
+        return false;
+    }
+    out->x = DluX(integer("x"));
+    out->y = DluY(integer("y"));
+    out->width = DluX(integer("width"));
+    out->height = DluY(integer("height"));
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("control")) {
             ControlTemplate c;
             c.id = static_cast<UINT>(integer("id"));
-            c.className = attrs.value(QLatin1String("class")).toString().toStdWString();
-            c.text = attrs.value(QLatin1String("text")).toString().toStdWString();
-            if (!ParseStyle(attrs.value(QLatin1String("style")).toString(), &c.style) ||
-                !ParseStyle(attrs.value(QLatin1String("exstyle")).toString(), &c.exStyle)) {
+            c.className = text("class").toStdWString();
+            c.text = text("text").toStdWString();
+            if (!ParseStyle(text("style"), &c.style) || !ParseStyle(text("exstyle"), &c.exStyle)) {
                 return false;
             }
             c.x = DluX(integer("x"));
@@ -165,12 +177,10 @@ bool LoadTemplate(UINT id, DialogTemplate* out) {
             c.width = DluX(integer("width"));
             c.height = DluY(integer("height"));
             out->controls.push_back(c);
-            xml.skipCurrentElement();
-        } else {
-            xml.skipCurrentElement();
         }
+        xml.skipCurrentElement();
     }
-    return inDialog && !xml.hasError();
+    return !xml.hasError();
 }
 
 }  // namespace

@@ -20,14 +20,15 @@
 namespace zui::detail {
 namespace {
 
+// Process-wide tables that outlive every static destructor: stock objects stay valid to the end.
 std::unordered_set<GdiObject*>& Live() {
-    static std::unordered_set<GdiObject*> live;
-    return live;
+    static auto* live = new std::unordered_set<GdiObject*>;
+    return *live;
 }
 // Wrappers handed out by FromHandle, kept until their object is deleted (MFC's temporary map).
 std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>>& Wrappers() {
-    static std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> wrappers;
-    return wrappers;
+    static auto* wrappers = new std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>>;
+    return *wrappers;
 }
 
 }  // namespace
@@ -296,7 +297,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int index) {
-    static std::map<int, HGDIOBJ> stock;
+    static auto& stock = *new std::map<int, HGDIOBJ>;
     auto it = stock.find(index);
     if (it != stock.end()) {
         return it->second;
@@ -519,7 +520,7 @@ DWORD GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    static std::map<int, HBRUSH> brushes;
+    static auto& brushes = *new std::map<int, HBRUSH>;
     auto& b = brushes[index];
     if (!b) {
         b = CreateSolidBrush(GetSysColor(index));

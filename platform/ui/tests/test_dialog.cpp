@@ -1,0 +1,257 @@
+// Dialogs from templates run modally while the platform queue keeps flowing: timers, posts from
+// worker threads, nested modal loops, Enter and Esc, and a rendered picture that matches the layout.
+#include <QImage>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/tests/uitest.h"
+#include "platform/ui/uiloop.h"
+
+namespace {
+
+constexpr UINT kTestDialog = 130;
+constexpr UINT WM_TEST_POST = WM_APP + 5;
+
+class TimedDialog : public CDialog {
+public:
+    TimedDialog() : CDialog(kTestDialog) {}
+    ~TimedDialog() override {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+    }
+
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        uitest::Guard(this);
+        timerSetAt_ = GetTickCount();
+        SetTimer(7, 50);
+        HWND self = m_hWnd;
+        worker_ = std::thread([self] { PostMessageW(self, WM_TEST_POST, 42, 0); });
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TEST_POST) {
+            posted_ = static_cast<int>(wParam);
+            postThread_ = std::this_thread::get_id();
+            FinishWhenBoth();
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    void OnTimer(UINT_PTR id) override {
+        if (id == 7) {
+            timerElapsed_ = GetTickCount() - timerSetAt_;
+            ++timerCount_;
+            KillTimer(7);
+            FinishWhenBoth();
+        }
+    }
+    void FinishWhenBoth() {
+        if (posted_ && timerCount_) {
+            // A posted command ends the dialog, as a click on OK would.
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+    }
+
+    std::thread worker_;
+    int posted_ = 0;
+    std::thread::id postThread_;
+    int timerCount_ = 0;
+    DWORD timerSetAt_ = 0;
+    DWORD timerElapsed_ = 0;
+};
+
+TEST(DialogTest, ModalDialogServesTimersAndWorkerPostsAndEndsWithPostedOk) {
+    TimedDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.posted_, 42);
+    EXPECT_EQ(dialog.postThread_, std::this_thread::get_id());
+    EXPECT_EQ(dialog.timerCount_, 1);
+    EXPECT_GE(dialog.timerElapsed_, 50u);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST(DialogTest, TemplateMakesOneControlOfEachKind) {
+    struct Probe : CDialog {
+        Probe() : CDialog(kTestDialog) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            for (int id : {1, 2, 1001, 1004, 1005, 1006, 1007, 1008}) {
+                found.push_back(GetDlgItem(id) != nullptr);
+            }
+            combo = dynamic_cast<CComboBox*>(GetDlgItem(1006)) != nullptr;
+            edit = dynamic_cast<CEdit*>(GetDlgItem(1005)) != nullptr;
+            slider = dynamic_cast<CSliderCtrl*>(GetDlgItem(1007)) != nullptr;
+            EndDialog(IDCANCEL);
+            return TRUE;
+        }
+        std::vector<bool> found;
+        bool combo = false, edit = false, slider = false;
+    } probe;
+    EXPECT_EQ(probe.DoModal(), IDCANCEL);
+    EXPECT_EQ(probe.found, std::vector<bool>(8, true));
+    EXPECT_TRUE(probe.combo && probe.edit && probe.slider);
+}
+
+TEST(DialogTest, MissingTemplateFailsWithMinusOne) {
+    CDialog dialog(9999);
+    EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+// A modal dialog opened from a message handler, itself dispatched from the queue, still gets its
+// timer: the loops nest.
+TEST(DialogTest, NestedModalLoopFromDispatchedMessageKeepsTimersFlowing) {
+    struct Inner : CDialog {
+        Inner() : CDialog(kTestDialog) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            SetTimer(1, 20);
+            return TRUE;
+        }
+        void OnTimer(UINT_PTR) override {
+            KillTimer(1);
+            EndDialog(IDOK);
+        }
+    };
+    struct Host : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                Inner inner;
+                result = inner.DoModal();
+                PostQuitMessage(7);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        INT_PTR result = 0;
+    } host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    host.PostMessage(WM_TEST_POST);
+    EXPECT_EQ(zui::RunMessageLoop(), 7);
+    EXPECT_EQ(host.result, IDOK);
+}
+
+TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {
+    struct Keys : CDialog {
+        Keys(UINT vk) : CDialog(kTestDialog), key(vk) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            PostMessage(WM_TEST_POST);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                // As the loop does with a key press: the dialog translates it first.
+                MSG msg{GetDlgItem(1005)->m_hWnd, WM_KEYDOWN, key, 1, 0, {0, 0}};
+                PreTranslateMessage(&msg);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        void OnOK() override {
+            which = IDOK;
+            CDialog::OnOK();
+        }
+        void OnCancel() override {
+            which = IDCANCEL;
+            CDialog::OnCancel();
+        }
+        UINT key;
+        int which = 0;
+    };
+    const struct {
+        UINT key;
+        int result;
+    } cases[] = {{VK_RETURN, IDOK}, {VK_ESCAPE, IDCANCEL}};
+    for (const auto& c : cases) {
+        Keys dialog(c.key);
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.key;
+        EXPECT_EQ(dialog.which, c.result) << c.key;
+    }
+}
+
+// The picture of a dialog shows each control where its template puts it: the frame of a push
+// button, the face of the dialog just outside it.
+TEST(DialogTest, RenderedPngMatchesTemplateLayout) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::wstring file = (dir.path() + QLatin1String("/dialog.png")).toStdWString();
+    struct Shot : CDialog {
+        Shot(std::wstring f) : CDialog(kTestDialog), path(std::move(f)) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            PostMessage(WM_TEST_POST);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                saved = zui::SaveWindowPng(m_hWnd, path);
+                GetClientRect(&client);
+                EndDialog(IDOK);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        std::wstring path;
+        bool saved = false;
+        CRect client;
+    } shot(file);
+    ASSERT_EQ(shot.DoModal(), IDOK);
+    ASSERT_TRUE(shot.saved);
+    QImage image(QString::fromStdWString(file));
+    ASSERT_FALSE(image.isNull());
+    // 200 x 160 dialog units.
+    EXPECT_EQ(image.width(), 300);
+    EXPECT_EQ(image.height(), 260);
+    EXPECT_EQ(shot.client, CRect(0, 0, 300, 260));
+
+    const QColor face(240, 240, 240);
+    const QColor frame(105, 105, 105);
+    // Push buttons: OK at (140,10) 50x14 and Cancel at (140,30) 50x14 in dialog units.
+    const struct { int left, top, width, height; } buttons[] = {{210, 16, 75, 22}, {210, 48, 75, 22}};
+    for (const auto& b : buttons) {
+        const int midY = b.top + b.height / 2, midX = b.left + b.width / 2;
+        EXPECT_EQ(image.pixelColor(b.left, midY), frame) << b.top;
+        EXPECT_EQ(image.pixelColor(b.left - 1, midY), face) << b.top;
+        EXPECT_EQ(image.pixelColor(b.left + b.width - 1, midY), frame) << b.top;
+        EXPECT_EQ(image.pixelColor(b.left + b.width, midY), face) << b.top;
+        EXPECT_EQ(image.pixelColor(midX - 20, b.top), frame) << b.top;
+        EXPECT_EQ(image.pixelColor(midX - 20, b.top - 1), face) << b.top;
+        EXPECT_EQ(image.pixelColor(midX - 20, b.top + b.height - 1), frame) << b.top;
+        EXPECT_EQ(image.pixelColor(midX - 20, b.top + b.height), face) << b.top;
+    }
+}
+
+TEST(DialogTest, MessageBoxAndPickersAnswerThroughHooks) {
+    zui::SetMessageBoxHook([](const std::wstring& text, const std::wstring&, UINT type) {
+        return text == L"Sure?" && (type & 0xF) == MB_YESNO ? IDYES : IDNO;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", L"Q", MB_YESNO), IDYES);
+    zui::SetMessageBoxHook({});
+
+    zui::SetPickerHook([](const std::string& kind, const std::wstring&, std::wstring* chosen) {
+        if (kind == "open") {
+            return false;
+        }
+        *chosen = kind == "save" ? L"/tmp/shot" : L"/tmp/records";
+        return true;
+    });
+    CFileDialog save(FALSE, L"bmp", L"x.bmp", 0, L"Bitmap|*.bmp|");
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), L"/tmp/shot.bmp");
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_EQ(zui::BrowseForFolder(nullptr, L"Folder", L"/tmp"), L"/tmp/records");
+    zui::SetPickerHook({});
+}
+
+}  // namespace
