@@ -1,8 +1,30 @@
 #include "platevent/tests/HubTestUtil.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/registry.h"
+
 namespace hubtest {
 
 namespace {
+
+// The tests read settings from a registry of their own, never the user's.
+struct IsolatedRegistry {
+    IsolatedRegistry() {
+        char folder[] = "/tmp/hubcast-test-XXXXXX";
+        if (mkdtemp(folder)) {
+            path = folder;
+            zplat::SetRegistryFolder(path + "/Optivra/registry");
+        }
+    }
+    ~IsolatedRegistry() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+const IsolatedRegistry g_Registry;
 
 Recorder* Of(void* context) {
     return static_cast<Recorder*>(context);

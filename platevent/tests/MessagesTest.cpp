@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "platevent/HubcastAuth.h"
@@ -122,52 +123,63 @@ std::vector<uint8_t> Encode(const T& record, const ReplyTo& reply = {}) {
     return message;
 }
 
-template <typename T>
-class MessageTest : public ::testing::Test {};
-
+// Runs a check for every message type.
+template <typename... T>
+struct Each {
+    template <typename Check>
+    static void Run(Check check) {
+        (check(static_cast<T*>(nullptr)), ...);
+    }
+};
 using AllMessages =
-    ::testing::Types<PE_Command_Authenticate_Request, PE_Command_Challenge_Request,
-                     PE_Command_Challenge_Result, PE_Command_Authenticate_Result,
-                     PE_Command_Wrongcommand_Report, PE_Command_Event_Request, PE_Command_Event_Result,
-                     PE_Command_Addserial_Request, PE_Command_Addserial_Result, PE_Command_Delserial_Request,
-                     PE_Command_Delserial_Result>;
-TYPED_TEST_SUITE(MessageTest, AllMessages);
+    Each<PE_Command_Authenticate_Request, PE_Command_Challenge_Request, PE_Command_Challenge_Result,
+         PE_Command_Authenticate_Result, PE_Command_Wrongcommand_Report, PE_Command_Event_Request,
+         PE_Command_Event_Result, PE_Command_Addserial_Request, PE_Command_Addserial_Result,
+         PE_Command_Delserial_Request, PE_Command_Delserial_Result>;
 
 }  // namespace
 
-TYPED_TEST(MessageTest, RoundTripsThroughHeaderAndBody) {
-    const TypeParam sent = Sample<TypeParam>();
-    const std::vector<uint8_t> message = Encode(sent, ReplyTo{7, 9, 1});
-    PE_Command_Header h;
-    ASSERT_TRUE(ReadHeader(message.data(), int(message.size()), h));
-    EXPECT_EQ(h.Command, TypeParam::kCommand);
-    EXPECT_EQ(h.ReplyTo, 7u);
-    EXPECT_EQ(h.Tag, 9u);
-    EXPECT_EQ(h.Status, 1);
-    EXPECT_EQ(h.BodyLength, uint32_t(TypeParam::kBodySize));
-    TypeParam got;
-    Clear(got);
-    ASSERT_TRUE(ReadBody(h, got));
-    EXPECT_EQ(Fields(got), Fields(sent));
+TEST(Messages, RoundTripThroughHeaderAndBody) {
+    AllMessages::Run([](auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        SCOPED_TRACE(T::kCommand);
+        const T sent = Sample<T>();
+        const std::vector<uint8_t> message = Encode(sent, ReplyTo{7, 9, 1});
+        PE_Command_Header h;
+        ASSERT_TRUE(ReadHeader(message.data(), int(message.size()), h));
+        EXPECT_EQ(h.Command, T::kCommand);
+        EXPECT_EQ(h.ReplyTo, 7u);
+        EXPECT_EQ(h.Tag, 9u);
+        EXPECT_EQ(h.Status, 1);
+        EXPECT_EQ(h.BodyLength, uint32_t(T::kBodySize));
+        T got;
+        Clear(got);
+        ASSERT_TRUE(ReadBody(h, got));
+        EXPECT_EQ(Fields(got), Fields(sent));
+    });
 }
 
-TYPED_TEST(MessageTest, BodySizeIsTheBoundary) {
-    std::vector<uint8_t> message = Encode(Sample<TypeParam>());
-    message.push_back(0x55);  // a longer body is accepted, its extra bytes ignored
-    PE_Command_Header h;
-    ASSERT_TRUE(ReadHeader(message.data(), int(message.size()), h));
-    TypeParam got;
-    EXPECT_TRUE(ReadBody(h, got));
-    EXPECT_EQ(Fields(got), Fields(Sample<TypeParam>()));
-    h.BodyLength = TypeParam::kBodySize - 1;
-    EXPECT_FALSE(ReadBody(h, got));
-    h.Body = nullptr;
-    h.BodyLength = TypeParam::kBodySize;
-    EXPECT_FALSE(ReadBody(h, got));
+TEST(Messages, BodySizeIsTheBoundary) {
+    AllMessages::Run([](auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        SCOPED_TRACE(T::kCommand);
+        std::vector<uint8_t> message = Encode(Sample<T>());
+        message.push_back(0x55);  // a longer body is accepted, its extra bytes ignored
+        PE_Command_Header h;
+        ASSERT_TRUE(ReadHeader(message.data(), int(message.size()), h));
+        T got;
+        EXPECT_TRUE(ReadBody(h, got));
+        EXPECT_EQ(Fields(got), Fields(Sample<T>()));
+        h.BodyLength = T::kBodySize - 1;
+        EXPECT_FALSE(ReadBody(h, got));
+        h.Body = nullptr;
+        h.BodyLength = T::kBodySize;
+        EXPECT_FALSE(ReadBody(h, got));
 
-    uint8_t buffer[kBodyBufferSize];
-    EXPECT_EQ(WriteBody(buffer, TypeParam::kBodySize - 1, Sample<TypeParam>()), -1);
-    EXPECT_EQ(WriteBody(nullptr, kBodyBufferSize, Sample<TypeParam>()), -1);
+        uint8_t buffer[kBodyBufferSize];
+        EXPECT_EQ(WriteBody(buffer, T::kBodySize - 1, Sample<T>()), -1);
+        EXPECT_EQ(WriteBody(nullptr, kBodyBufferSize, Sample<T>()), -1);
+    });
 }
 
 TEST(Header, ExactBytesOfTheDefaultRecord) {

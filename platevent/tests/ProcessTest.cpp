@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platevent/tests/HubTestUtil.h"
+#include "platform/registry.h"
 
 extern char** environ;
 
@@ -21,7 +22,8 @@ namespace {
 // A child process with its standard output on a pipe; killed and reaped when dropped.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    // configHome, when given, becomes the child's XDG_CONFIG_HOME: the folder its settings come from.
+    explicit Child(const std::vector<std::string>& args, const std::string& configHome = "") {
         int out[2];
         if (pipe(out) != 0) {
             return;
@@ -35,7 +37,21 @@ public:
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (configHome.empty() || std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) {
+                env.push_back(*e);
+            }
+        }
+        if (!configHome.empty()) {
+            env.push_back("XDG_CONFIG_HOME=" + configHome);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             m_Pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -97,6 +113,36 @@ private:
     std::string m_Output;
 };
 
+// A settings folder for child processes, removed afterwards.
+struct ConfigHome {
+    ConfigHome() {
+        char folder[] = "/tmp/hubcast-config-XXXXXX";
+        if (mkdtemp(folder)) {
+            path = folder;
+        }
+    }
+    ~ConfigHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    // Writes the shared mark setting where a child with this folder will read it.
+    bool SetSharedMark(const std::wstring& text) {
+        const std::string previous = zplat::RegistryFolder();
+        zplat::SetRegistryFolder(path + "/Optivra/registry");
+        HKEY key = nullptr;
+        bool ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Hubcast", 0, nullptr, 0, KEY_WRITE,
+                                  nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (ok) {
+            ok = RegSetValueExW(key, L"SharedMark", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                DWORD((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        zplat::SetRegistryFolder(previous);
+        return ok;
+    }
+    std::string path;
+};
+
 std::string Tool() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "hubcastctl").string();
 }
@@ -147,4 +193,30 @@ TEST_P(HubcastctlProcesses, ClientEventReachesServerInAnotherProcess) {
     if (holder >= 0) {
         close(holder);
     }
+}
+
+TEST(HubcastctlSettings, OnlyPeersWithTheSameSharedMarkLogIn) {
+    ConfigHome configured, plain;
+    ASSERT_TRUE(configured.SetSharedMark(L"AnotherMark12345"));
+    const std::string port = std::to_string(nettest::FreePort());
+    Child server({Tool(), "server", "--port", port, "--serials", "cam-x"}, configured.path);
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.WaitForLine("state 3\n")) << server.Output();
+
+    // Both at once: the stranger's wait covers the member's login.
+    Child stranger({Tool(), "client", "--host", "127.0.0.1", "--port", port, "--event", "cam-x:1",
+                    "--timeout-ms", "2500"},
+                   plain.path);
+    Child member({Tool(), "client", "--host", "127.0.0.1", "--port", port, "--event", "cam-x:1"},
+                 configured.path);
+    EXPECT_EQ(member.Wait(), 0) << member.Output();
+    EXPECT_EQ(stranger.Wait(), 1);
+    EXPECT_EQ(stranger.Output().find("state 7"), std::string::npos) << stranger.Output();
+    ASSERT_TRUE(server.WaitForLine(" 1 cam-x \n")) << server.Output();
+    size_t logins = 0;
+    for (size_t at = server.Output().find("login "); at != std::string::npos;
+         at = server.Output().find("login ", at + 1)) {
+        ++logins;
+    }
+    EXPECT_EQ(logins, 1u);  // the stranger never logged in
 }

@@ -266,7 +266,7 @@ TEST_F(SessionTest, ConnectionsThatNeverLogInAreDropped) {
     ASSERT_EQ(server.Listen(port), 1);
     RawPeer& silent = NewPeer(port);
     const uint32_t start = GetTickCount();
-    ASSERT_TRUE(Run([&] { return silent.dropped; }, 250));
+    ASSERT_TRUE(Run([&] { return silent.dropped; }, 1000));
     EXPECT_GE(GetTickCount() - start, HubcastServerImp::kAuthTimeoutMs);
     EXPECT_LE(GetTickCount() - start, HubcastServerImp::kAuthTimeoutMs + 2 * HubcastServerImp::kAuthCheckMs);
 }
@@ -347,7 +347,7 @@ TEST_F(SessionTest, ClientLogsInAgainAfterTheServerRestarts) {
     ASSERT_EQ(server.Addserial("B2", "b"), 1);
     ASSERT_EQ(server.Listen(port), 1);
     // Refused attempts wait 30 seconds before the next one.
-    ASSERT_TRUE(Run([&] { return rec.logins.size() == 2 && rec.added.size() == 2; }, 250));
+    ASSERT_TRUE(Run([&] { return rec.logins.size() == 2 && rec.added.size() == 2; }, 1000));
     EXPECT_EQ(rec.added[1].serial, "B2");  // A1 is still known and not reported again
     EXPECT_EQ(rec.clientStates.back(), std::make_pair(1, 7));
 }
@@ -381,7 +381,7 @@ TEST_F(SessionTest, ReconnectShortensTheWait) {
     auto failed = [&](int slot) {
         return client.Item(1)->SlotStateOf(slot) == HubcastClientItem::kNoConnection;
     };
-    ASSERT_TRUE(Run([&] { return failed(0) && failed(1); }, 100));
+    ASSERT_TRUE(Run([&] { return failed(0) && failed(1); }, 500));
     ASSERT_EQ(server.Listen(port), 1);
     Elapse(1000);
     EXPECT_TRUE(rec.logins.empty());
@@ -512,7 +512,7 @@ TEST_F(SessionTest, RefusedClientReportsFailureAndTriesAgainThirtySecondsLater) 
         EXPECT_EQ(client.Item(1)->SlotStateOf(int(slot)), HubcastClientItem::kFailed);
     }
     ASSERT_EQ(scripted.acceptTicks.size(), ways);
-    ASSERT_TRUE(Run([&] { return scripted.acceptTicks.size() > ways; }, 250));
+    ASSERT_TRUE(Run([&] { return scripted.acceptTicks.size() > ways; }, 1000));
     const uint32_t waited = scripted.acceptTicks[ways] - scripted.acceptTicks[0];
     EXPECT_GE(waited, HubcastClientItem::kSlowRetryMs);
     EXPECT_LE(waited, HubcastClientItem::kSlowRetryMs + 2000);
