@@ -13,6 +13,7 @@
 #include "serverconn/MsgBuffer.h"
 #include "serverconn/MsgHeaders.h"
 #include "serverconn/TextCodec.h"
+#include "tools/simserver/SimBody.h"
 
 namespace SimServer {
 namespace {
@@ -39,22 +40,6 @@ bool SameDigest(const uint8_t* a, const uint8_t* b) {
     }
     return diff == 0;
 }
-
-// A growing body: the writers of serverconn put into a caller's buffer of known size.
-class BodyBuilder {
-public:
-    explicit BodyBuilder(size_t capacity)
-        : m_bytes(capacity), m_out(m_bytes.data(), static_cast<int32_t>(capacity)) {}
-    CPutBuffer& Out() { return m_out; }
-    std::vector<uint8_t> Take() {
-        m_bytes.resize(static_cast<size_t>(m_out.GetPosition()));
-        return std::move(m_bytes);
-    }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    CPutBuffer m_out;
-};
 
 // A port the kernel would give now on that address; the acceptor needs a number of its own.
 uint16_t PickFreePort(in_addr address) {
@@ -237,9 +222,62 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
             Reply(129, 0, b.Take());
             break;
         }
+        case 32:
+            OnOnlineCommand(body, length);
+            break;
+        case 121:
+            OnIntraCommand(body, length);
+            break;
         default:
             break;  // a request this server does not know gets no reply, as from an older server
     }
+}
+
+void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
+    uint32_t cameraId = 0, size = 0;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, 8);
+        cameraId = in.GetU32();
+        size = in.GetU32();
+        ServerConn::RequireLength(static_cast<uint64_t>(length), 8ull + size);
+    });
+    SimDeviceState* device = read ? m_engine.Device(cameraId) : nullptr;
+    if (device == nullptr) {
+        Reply(32, kStatusRefused);
+        return;
+    }
+    for (const std::vector<uint8_t>& answer : AnswerOnlineCommand(*device, body + 8, size)) {
+        BodyBuilder b(8 + answer.size());
+        b.Out()
+            .PutU32(cameraId)
+            .PutU32(static_cast<uint32_t>(answer.size()))
+            .PutBytes(answer.data(), answer.size());
+        Reply(32, 0, b.Take());
+    }
+}
+
+void CSimSession::OnIntraCommand(const uint8_t* body, int32_t length) {
+    uint32_t cameraId = 0;
+    uint16_t size = 0;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, 6);
+        cameraId = in.GetU32();
+        size = in.GetU16();
+        ServerConn::RequireLength(static_cast<uint64_t>(length), 6ull + size);
+    });
+    SimDeviceState* device = read ? m_engine.Device(cameraId) : nullptr;
+    const std::vector<uint8_t> answer =
+        device != nullptr ? AnswerIntraCommand(*device, cameraId, body + 6, size) : std::vector<uint8_t>{};
+    if (answer.empty() || answer.size() > 0xFFFF) {
+        Reply(121, kStatusRefused);
+        return;
+    }
+    BodyBuilder b(6 + answer.size());
+    b.Out()
+        .PutU32(cameraId)
+        .PutU16(static_cast<uint16_t>(answer.size()))
+        .PutBytes(answer.data(), answer.size());
+    Reply(121, 0, b.Take());
 }
 
 void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length) {
@@ -506,6 +544,10 @@ void CSimEngine::OnTimer(int, INetTimer*) {
             ++it;
         }
     }
+}
+
+SimDeviceState* CSimEngine::Device(uint32_t cameraId) {
+    return FindCamera(cameraId) != nullptr ? &m_devices[cameraId] : nullptr;
 }
 
 const SimCamera* CSimEngine::FindCamera(uint32_t id) const {

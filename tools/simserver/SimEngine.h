@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "tools/simserver/SimDevice.h"
 #include "tools/simserver/SimMedia.h"
 #include "tools/simserver/SimServer.h"
 
@@ -49,6 +50,8 @@ private:
     void OnLoginDigest(const uint8_t* body, int32_t length);
     void OnCommandRequest(uint8_t command, const uint8_t* body, int32_t length);
     void OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length);
+    void OnOnlineCommand(const uint8_t* body, int32_t length);
+    void OnIntraCommand(const uint8_t* body, int32_t length);
     void SendCameraList();
     void Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body = {});
     void Flush(uint32_t now);
@@ -102,6 +105,8 @@ public:
     const SimOptions& Options() const { return m_options; }
     const std::vector<SimCamera>& Cameras() const { return m_cameras; }
     const SimCamera* FindCamera(uint32_t id) const;
+    // The device behind a camera of this server, or null.
+    SimDeviceState* Device(uint32_t cameraId);
     std::mt19937& Random() { return m_random; }
 
 private:
@@ -117,6 +122,7 @@ private:
     INetAcceptor* m_udpAcceptor = nullptr;
     INetTimer* m_timer = nullptr;
     std::map<INetConnection*, std::unique_ptr<CSimSession>> m_sessions;
+    std::map<uint32_t, SimDeviceState> m_devices;
 };
 
 }  // namespace SimServer

@@ -1,0 +1,139 @@
+// Online and device commands through the media-server client's facades to the simulated cameras.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "network/NetworkInterface.h"
+#include "platform/winmsg.h"
+#include "tests/SinkStubs.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+using namespace e2e;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        zplat::PumpPending();
+        if (done()) {
+            return true;
+        }
+        pollfd p{zplat::QueueFd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+class DeviceCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkInit();
+        SimServer::SimOptions options;
+        options.cameras = 2;
+        m_sim = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_sim->Start(error)) << error;
+        m_server = CreateMediaServer(&m_command, &m_media, &m_online, &m_intra);
+        ASSERT_NE(m_server, nullptr);
+        MSServerRecord record;
+        record.address = L"127.0.0.1";
+        record.port = m_sim->Port();
+        record.userName = L"admin";
+        record.password = L"admin";
+        m_handle = m_server->GetMSCommand()->Open(&record, 0, 0, 0x80);
+        ASSERT_NE(m_handle, 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_command.login >= 0; }));
+        ASSERT_EQ(m_command.login, 0);
+    }
+    void TearDown() override {
+        if (m_server != nullptr) {
+            DestroyMediaServer(m_server);
+        }
+        m_sim.reset();
+        NetworkFini();
+    }
+
+    StubCommandSink m_command;
+    StubMediaSink m_media;
+    OnlineLog m_online;
+    IntraLog m_intra;
+    std::unique_ptr<SimServer::CSimServer> m_sim;
+    IMediaServer* m_server = nullptr;
+    int32_t m_handle = 0;
+};
+
+TEST_F(DeviceCommandTest, OnlineCommandsReachTheCameraAndComeBack) {
+    IMSOnlineCmd* online = m_server->GetMSOnlineCmd();
+    const uint32_t camera = SimServer::CSimServer::CameraId(1);
+    const OnlinePTZPos target{100, 200, 3, 7};
+    const OnlinePTZPos query{0, 0, 0, 7};
+    const OnlinePresetParam gate{5, L"Gate"};
+    const OnlineControlDO output{1, 30};
+    const OnlineCommand10000Param date{2026, 12, 13};
+    struct Step {
+        std::function<bool()> send;
+        const char* expected;  // the next sink line, or null when only the echo comes back
+    } steps[] = {
+        {[&] { return online->PTZPosControl(m_handle, camera, 2, &target); }, nullptr},
+        {[&] { return online->PTZPosControl(m_handle, camera, 1, &query); }, "pos 0 100 200 3"},
+        {[&] { return online->PresetControl(m_handle, camera, 20, &gate); }, "presets 0 1 5:Gate"},
+        {[&] { return online->PresetControl(m_handle, camera, 21, &gate); }, "presets 0 0"},
+        {[&] { return online->Command257Ex(m_handle, camera, 1); }, "257 0 1"},
+        {[&] { return online->Command257(m_handle, camera); }, "257 0 1"},
+        {[&] { return online->SetControlDO(m_handle, camera, &output); }, nullptr},
+        {[&] { return online->GetControlDO(m_handle, camera); }, "do 0 1 30"},
+        {[&] { return online->Command80000004(m_handle, camera); }, "sd 0 1"},
+        {[&] { return online->Command80000020(m_handle, camera); }, "autoscan 0 0"},
+        {[&] { return online->Command80000002(m_handle, camera); }, "version 0"},
+        {[&] { return online->Command32(m_handle, camera); }, "type 0"},
+        {[&] { return online->Command400000(m_handle, camera); }, "video 0"},
+        {[&] { return online->Command10000(m_handle, camera, &date); }, "40000 0"},
+        {[&] { return online->PTZControl(m_handle, camera, 2, 50, 50); }, nullptr},
+    };
+    for (const Step& step : steps) {
+        const size_t lines = m_online.lines.size();
+        const int commands = m_online.commands;
+        ASSERT_TRUE(step.send());
+        if (step.expected == nullptr) {
+            ASSERT_TRUE(PumpUntil([&] { return m_online.commands > commands; }));
+            EXPECT_EQ(m_online.lines.size(), lines);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return m_online.lines.size() > lines; })) << step.expected;
+            EXPECT_EQ(m_online.lines.back(), step.expected);
+        }
+    }
+}
+
+TEST_F(DeviceCommandTest, DeviceCommandsAnswerWithoutRunningAnything) {
+    IMSIntraCmd* intra = m_server->GetMSIntraCmd();
+    const uint32_t camera = SimServer::CSimServer::CameraId(2);
+    IntraTMALInfo thermal;
+    thermal.a = 7;
+    thermal.f = 0x0102;
+    IntraTestCommand command;
+    command.length = 5;
+    std::copy_n("rm -r", 5, command.text.begin());
+    struct Step {
+        std::function<bool()> send;
+        const char* expected;
+    } steps[] = {
+        {[&] { return intra->QueryNTPInfo(m_handle, camera); }, "ntp 0 123"},
+        {[&] { return intra->QueryMailInfo(m_handle, camera); }, "mail 0 mail.sim.invalid"},
+        {[&] { return intra->SetTMALInfo(m_handle, camera, &thermal); }, "tmal 0 7 258"},
+        {[&] { return intra->QueryTMALInfo(m_handle, camera); }, "tmal 0 7 258"},
+        {[&] { return intra->SendLinuxTestCmd(m_handle, camera, &command); },
+         "test 0 simulated device: commands are not run"},
+    };
+    for (const Step& step : steps) {
+        const size_t lines = m_intra.lines.size();
+        ASSERT_TRUE(step.send());
+        ASSERT_TRUE(PumpUntil([&] { return m_intra.lines.size() > lines; })) << step.expected;
+        EXPECT_EQ(m_intra.lines.back(), step.expected);
+    }
+}
+
+}  // namespace
