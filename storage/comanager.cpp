@@ -51,7 +51,9 @@ std::vector<uint8_t> PackRoots(const wchar_t* const* roots, int32_t count) {
 
 std::vector<std::wstring> UnpackRoots(const std::vector<uint8_t>& block) {
     std::wstring all(block.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(all.data(), block.data(), all.size() * sizeof(wchar_t));
+    if (!all.empty()) {
+        std::memcpy(all.data(), block.data(), all.size() * sizeof(wchar_t));
+    }
     std::vector<std::wstring> roots;
     for (size_t start = 0; start < all.size();) {
         size_t end = all.find(L'\0', start);
