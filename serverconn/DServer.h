@@ -149,7 +149,7 @@ public:
     virtual void OnLogin(uint32_t handle, int32_t result, const DServerLoginInfo* info) = 0;
     virtual void OnDisconnect(uint32_t handle, int32_t reason) = 0;
     // The login waits for IDServer::ContinueLogin; the caller decides whether to go on.
-    virtual void OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t code, const char* text) = 0;
+    virtual void OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t code, const wchar_t* text) = 0;
     virtual void OnResponse113(uint32_t handle, int32_t status, uint32_t total, uint32_t start,
                                uint32_t count, const DServerCameraEntry* entries) = 0;
     virtual void OnResponse67(uint32_t handle, int32_t status, uint32_t total, uint32_t start, uint32_t count,

@@ -5,7 +5,8 @@
 namespace ServerConn {
 
 DServerNetFactory& DServerConnections() {
-    static DServerNetFactory factory{&CreateTcpCon, &CreateTcpMediaCon, &CreateUdpMediaCon};
+    static DServerNetFactory factory{&CreateTcpCon, &CreateTcpMediaCon, &CreateUdpMediaCon,
+                                     &CreateTcpMediaAcceptor, &CreateUdpMediaAcceptor};
     return factory;
 }
 

@@ -6,6 +6,7 @@
 class INetAcceptor;
 class INetConnection;
 class INetConnectionSink;
+class INetAcceptorSink;
 
 namespace ServerConn {
 
@@ -13,6 +14,8 @@ struct DServerNetFactory {
     INetConnection* (*tcp)(INetConnectionSink* sink);
     INetConnection* (*tcpMedia)(INetConnectionSink* sink);
     INetConnection* (*udpMedia)(INetConnectionSink* sink, INetAcceptor* acceptor);
+    INetAcceptor* (*tcpMediaAcceptor)(INetAcceptorSink* sink);
+    INetAcceptor* (*udpMediaAcceptor)(INetAcceptorSink* sink);
 };
 
 DServerNetFactory& DServerConnections();

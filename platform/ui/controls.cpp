@@ -714,7 +714,7 @@ int CComboBox::Find(int startAfter, LPCWSTR text, bool exact) const {
     }
     // Searches from the item after startAfter to the end, then from the start around to it.
     const int first = startAfter < 0 || startAfter >= count ? 0 : startAfter + 1;
-    const std::wstring want = Lower(text ? text : L"");
+    const std::wstring want = HasStrings() ? Lower(text ? text : L"") : std::wstring();
     for (int n = 0; n < count; ++n) {
         const int i = (first + n) % count;
         if (!HasStrings()) {

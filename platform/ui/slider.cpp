@@ -118,6 +118,14 @@ LRESULT CSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case TBM_GETLINESIZE:
             result = slider->singleStep();
             break;
+        case WM_KEYUP:
+            // A key that moved the thumb ends its track on release, as a drag does.
+            setting_ = false;
+            CWnd::DefWindowProc(message, wParam, lParam);
+            if (wParam >= VK_PRIOR && wParam <= VK_DOWN) {
+                Notify(TB_ENDTRACK);
+            }
+            return 0;
         default:
             setting_ = false;
             return CWnd::DefWindowProc(message, wParam, lParam);

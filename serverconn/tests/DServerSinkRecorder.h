@@ -68,10 +68,10 @@ public:
         }
     }
     void OnDisconnect(uint32_t handle, int32_t reason) override { Add("disconnect", handle, reason); }
-    void OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t code, const char* text) override {
+    void OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t code, const wchar_t* text) override {
         SinkCall& c = Add("verify", handle, 0);
         c.values = {value, code};
-        c.serials.emplace_back(text != nullptr ? text : "");
+        c.names.emplace_back(text != nullptr ? text : L"");
     }
     void OnResponse113(uint32_t handle, int32_t status, uint32_t total, uint32_t start, uint32_t count,
                        const ServerConn::DServerCameraEntry* entries) override {

@@ -32,12 +32,30 @@ public:
     int connectResult = 0;
 };
 
+// An acceptor that refuses the first `refusals` ports it is asked to open.
+class FakeAcceptor : public INetAcceptorBase {
+public:
+    FakeAcceptor(int type, INetAcceptorSink* s) : type(type), sink(s) {}
+    int Open(uint16_t port, uint32_t) override {
+        opened.push_back(port);
+        return refusals-- > 0 ? -1 : port;
+    }
+    int Close() override { return 0; }
+    int GetType() override { return type; }
+    void ResetSink() override { sink = nullptr; }
+
+    int type;
+    INetAcceptorSink* sink;
+    int refusals = 0;
+    std::vector<uint16_t> opened;
+};
+
 // Installs itself as the factory for its life. Connections are deleted by the library.
 class FakeDialer {
 public:
     FakeDialer() : m_saved(ServerConn::DServerConnections()) {
         s_current = this;
-        ServerConn::DServerConnections() = {&Tcp, &TcpMedia, &UdpMedia};
+        ServerConn::DServerConnections() = {&Tcp, &TcpMedia, &UdpMedia, &TcpAcceptor, &UdpAcceptor};
     }
     ~FakeDialer() {
         ServerConn::DServerConnections() = m_saved;
@@ -49,7 +67,10 @@ public:
         ConnLog* log;
     };
     std::vector<Made> made;
-    int refuseConnectAt = -1;  // index of a connection whose Connect fails
+    int refuseConnectAt = -1;              // index of a connection whose Connect fails
+    std::vector<FakeAcceptor*> acceptors;  // deleted by the library
+    int acceptorRefusals = 0;
+    bool noAcceptors = false;
 
     DialConnection* Find(INetConnection* connection) const {
         for (const Made& m : made) {
@@ -80,6 +101,17 @@ private:
     static INetConnection* UdpMedia(INetConnectionSink* sink, INetAcceptor* acceptor) {
         return Make(3, sink, acceptor);
     }
+    static INetAcceptor* MakeAcceptor(int type, INetAcceptorSink* sink) {
+        if (s_current->noAcceptors) {
+            return nullptr;
+        }
+        auto* a = new FakeAcceptor(type, sink);
+        a->refusals = s_current->acceptorRefusals;
+        s_current->acceptors.push_back(a);
+        return a;
+    }
+    static INetAcceptor* TcpAcceptor(INetAcceptorSink* sink) { return MakeAcceptor(134, sink); }
+    static INetAcceptor* UdpAcceptor(INetAcceptorSink* sink) { return MakeAcceptor(6, sink); }
 
     inline static FakeDialer* s_current = nullptr;
     ServerConn::DServerNetFactory m_saved;
