@@ -1,0 +1,228 @@
+// Search, statistics and deletion over a store that the library's own recorder wrote.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+#include "storage/comanager.h"
+#include "storage/searchfunc.h"
+#include "storage/storvex.h"
+#include "storage/tests/storetest.h"
+
+using namespace Storvex;
+using storvex_test::ListFiles;
+using storvex_test::MakePacket;
+using storvex_test::TempDir;
+
+namespace {
+
+constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
+constexpr uint32_t kCamera = 0x2a;
+
+struct Answers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
+    void OnSearchCamera(ISearch*, const uint8_t*) override {}
+    void OnSearchDay(ISearch*, const uint8_t*) override {}
+    void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 28); }
+    void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* r) override { block.assign(r + 4, r + 64); }
+    void OnSearchSize(ISearch*, uint32_t, const uint8_t*) override {}
+    void OnSearchTime(ISearch*, const uint8_t*) override {}
+    void OnSearchError(ISearch*, const QSTErrorInfo*) override {}
+    void OnStatTime(IStat*, int32_t camera, int32_t minutes) override { stats.push_back({camera, minutes}); }
+    void OnStatSize(IStat*, int32_t camera, int32_t kb) override { stats.push_back({camera, kb}); }
+    void OnStatNewestTime(IStat*, int32_t camera, const StorTime* t) override {
+        stats.push_back({camera, t->sec});
+    }
+    void OnStatError(IStat*, const QSTErrorInfo*) override {}
+    void OnDeleterError(IDelete*, const QSTErrorInfo* result) override { deleted.push_back(result->code); }
+    void OnRecordStatus(IRecord*, const QSTErrorInfo*) override {}
+    std::vector<uint8_t> block;
+    std::vector<std::pair<int32_t, int32_t>> stats;
+    std::vector<int32_t> deleted;
+};
+
+class StoreTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
+            freeMB = 50000;
+            totalMB = 100000;
+            return true;
+        });
+        ASSERT_TRUE(QST_InitQSTModule());
+        rootA_ = dir_.Root("a");
+        rootB_ = dir_.Root("b");
+    }
+    void TearDown() override {
+        QST_UninitQSTModule();
+        SetDiskSpaceSource({});
+    }
+    bool WaitUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int round = 0; round < 5000 && std::chrono::steady_clock::now() < deadline; ++round) {
+            zplat::PumpPending();
+            if (done()) {
+                return true;
+            }
+            clock_.Advance(20);
+            pollfd fd{zplat::QueueFd(), POLLIN, 0};
+            poll(&fd, 1, 1);
+        }
+        return false;
+    }
+    // Records the minutes on the root as the only managed root: a frame a second, type 0x52 (an
+    // event of the second kind) during `eventMinute`, 0x50 otherwise.
+    void Record(const std::wstring& root, int32_t from, int minutes, int eventMinute) {
+        const wchar_t* roots[] = {root.c_str()};
+        QST_SetManagePath(roots, 1);
+        QSTCameraEntry entry{kCamera, "Gate"};
+        IRecordEx* recorder = QST_CreateIRecordEx(&entry, 1, &answers_);
+        ASSERT_NE(recorder, nullptr);
+        QSTRecordParam param{};
+        param.mode = QST_MODE_FLAGS;
+        param.rate = 512;
+        ASSERT_TRUE(recorder->StartEx(&param));
+        for (int s = 0; s < minutes * 60; ++s) {
+            std::vector<uint8_t> packet =
+                MakePacket(s / 60 == eventMinute ? 0x52 : 0x50, s % 10 == 0 ? 0 : 1, uint16_t(s), 100);
+            QSTInputData input{};
+            input.data = packet.data();
+            input.length = uint32_t(packet.size());
+            input.sec = from + s;
+            input.cameraId = kCamera;
+            input.frameType = 1;
+            ASSERT_TRUE(recorder->InputData(&input));
+        }
+        ASSERT_TRUE(WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); }));
+        ASSERT_TRUE(recorder->Stop());
+        std::string store = WideToUtf8(root);
+        ASSERT_TRUE(WaitUntil([&] {
+            return ListFiles(store, ".bin").size() == size_t(minutes) && ListFiles(store, "_.bin").empty();
+        }));
+        QST_DelIRecord(recorder);
+    }
+    std::vector<uint8_t> Ask(bool posted) {
+        answers_.block.clear();
+        EXPECT_TRUE(posted);
+        EXPECT_TRUE(WaitUntil([&] { return !answers_.block.empty(); }));
+        return answers_.block;
+    }
+
+    zplat::VirtualClock clock_{1000};
+    TempDir dir_;
+    std::wstring rootA_;
+    std::wstring rootB_;
+    Answers answers_;
+};
+
+TEST_F(StoreTasksTest, SearchStatisticsAndDeletionOfRecordedMinutes) {
+    Record(rootA_, kNoon, 3, 1);
+    uint64_t bytes = 0;
+    for (const std::string& file : ListFiles(WideToUtf8(rootA_))) {
+        bytes += std::filesystem::file_size(file);
+    }
+    IStat* stat = QST_CreateIStat(&answers_);
+    ASSERT_NE(stat, nullptr);
+    ASSERT_TRUE(stat->StatTime(kCamera) && stat->StatSize(kCamera) && stat->StatNewestTime(kCamera) &&
+                stat->StatTime(7));
+    ASSERT_TRUE(WaitUntil([&] { return answers_.stats.size() == 4; }));
+    using Stat = std::pair<int32_t, int32_t>;
+    EXPECT_EQ(answers_.stats, (std::vector<Stat>{{int32_t(kCamera), 3},
+                                                 {int32_t(kCamera), int32_t(bytes / 1000)},
+                                                 {int32_t(kCamera), kNoon + 120},
+                                                 {7, 0}}));
+    EXPECT_TRUE(QST_DelIStat(stat));
+    EXPECT_FALSE(QST_DelIStat(nullptr));
+
+    Record(rootB_, kNoon + 3600, 1, -1);
+    ISearch* searcher = QST_CreateISearch(&answers_);
+    const wchar_t* roots[] = {rootA_.c_str(), rootB_.c_str()};
+    ASSERT_TRUE(searcher->SetSearchPath(roots, 2));
+    std::vector<uint8_t> hours = Ask(searcher->SearchHour(kCamera, 20240101, 0));
+    EXPECT_EQ(hours[12], 0x02 * 2 + 1);  // the event mask of the hour, from root a
+    EXPECT_EQ(hours[13], 1);             // recorded on root b without events
+    EXPECT_EQ(std::count(hours.begin(), hours.end(), 0), 22);
+    std::vector<uint8_t> minutes = Ask(searcher->SearchMinu(kCamera, 20240101, 12, 0));
+    EXPECT_EQ(std::vector<uint8_t>(minutes.begin(), minutes.begin() + 4), (std::vector<uint8_t>{1, 5, 1, 0}));
+    QST_DelISearch(searcher);
+
+    StorTime from{kNoon + 60, 0};
+    StorTime to{kNoon + 119, 999999};
+    EXPECT_EQ(QST_CreateIDelete(kCamera, &to, &from, &answers_), nullptr);
+    IDeleteEx* deleter = QST_CreateIDeleteEx(kCamera, &from, &to, &answers_);
+    ASSERT_NE(deleter, nullptr);
+    const wchar_t* invalid[] = {L"relative"};
+    EXPECT_FALSE(deleter->SetDeletePath(invalid, 1));
+    ASSERT_TRUE(deleter->SetDeletePath(roots, 2));
+    ASSERT_TRUE(deleter->Start());
+    ASSERT_TRUE(WaitUntil([&] { return !answers_.deleted.empty(); }));
+    EXPECT_EQ(answers_.deleted, std::vector<int32_t>{0});
+    std::string hourA = WideToUtf8(rootA_) + "XBRQ0000002a/20240101/2024010112/";
+    EXPECT_EQ(ListFiles(hourA),
+              (std::vector<std::string>{hourA + "20240101120000.bin", hourA + "20240101120200.bin"}));
+    EXPECT_EQ(ListFiles(WideToUtf8(rootB_)).size(), 1u);
+    QST_DelIDelete(deleter);
+}
+
+TEST_F(StoreTasksTest, DeletionRemovesExactlyTheRangeAndEmptyFolders) {
+    std::string a = WideToUtf8(rootA_);
+    std::string b = WideToUtf8(rootB_);
+    auto make = [](const std::string& root, int64_t hour, std::initializer_list<int> minutes) {
+        for (int m : minutes) {
+            storvex_test::MakeRecordFile(root, kCamera, hour * 100 + m);
+        }
+    };
+    struct Case {
+        const char* name;
+        int32_t fromSec;  // since 10:00
+        int32_t toSec;
+        std::vector<std::string> left;  // relative to the camera folder
+    } cases[] = {
+        {"10:10:00 to 12:20:59",
+         10 * 60,
+         2 * 3600 + 20 * 60 + 59,
+         {"a/20240101/2024010110/20240101100500.bin", "a/20240101/2024010112/20240101122900.bin",
+          "a/20240101/2024010112/20240101123000.bin", "b/20240101/2024010112/20240101124500.bin"}},
+        {"10:45 to 10:50",
+         45 * 60,
+         50 * 60 + 59,
+         {"a/20240101/2024010110/20240101100500.bin", "a/20240101/2024010110/20240101101000.bin",
+          "a/20240101/2024010110/20240101102900.bin", "a/20240101/2024010111/20240101110500.bin",
+          "a/20240101/2024010111/20240101115900.bin", "a/20240101/2024010112/20240101122900.bin",
+          "a/20240101/2024010112/20240101123000.bin", "b/20240101/2024010110/20240101102000.bin",
+          "b/20240101/2024010112/20240101124500.bin"}},
+        {"everything", 0, 3 * 3600, {}},
+    };
+    const wchar_t* roots[] = {rootA_.c_str(), rootB_.c_str()};
+    for (const Case& c : cases) {
+        make(a, 2024010110, {5, 10, 29});
+        make(a, 2024010111, {5, 59});
+        make(a, 2024010112, {29, 30});
+        make(b, 2024010110, {20, 45});
+        make(b, 2024010112, {45});
+        answers_.deleted.clear();
+        StorTime from{kNoon - 7200 + c.fromSec, 0};
+        StorTime to{kNoon - 7200 + c.toSec, 0};
+        IDeleteEx* deleter = QST_CreateIDeleteEx(kCamera, &from, &to, &answers_);
+        ASSERT_TRUE(deleter->SetDeletePath(roots, 2));
+        ASSERT_TRUE(deleter->Start());
+        ASSERT_TRUE(WaitUntil([&] { return !answers_.deleted.empty(); })) << c.name;
+        std::vector<std::string> left;
+        for (const std::string& file : ListFiles(dir_.Path())) {
+            std::string relative = file.substr(dir_.Path().size() + 1);
+            left.push_back(relative.erase(1, 13));  // drop "/XBRQ0000002a"
+        }
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(a + "XBRQ0000002a/20240101/2024010111") && c.fromSec == 600)
+            << "an emptied hour folder stays: " << c.name;
+        EXPECT_EQ(std::filesystem::exists(a + "XBRQ0000002a"), !c.left.empty()) << c.name;
+        QST_DelIDelete(deleter);
+        std::filesystem::remove_all(a + "XBRQ0000002a");
+        std::filesystem::remove_all(b + "XBRQ0000002a");
+    }
+}
+
+}  // namespace
