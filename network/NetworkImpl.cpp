@@ -10,6 +10,7 @@
 #include "network/Reactor.h"
 #include "network/TimerQueue.h"
 #include "network/TransConManager.h"
+#include "network/Transport.h"
 
 namespace {
 
@@ -59,10 +60,12 @@ void DeleteParked(NetworkThreadBlock& block) {
         std::vector<INetConnection*> cons;
         std::vector<INetAcceptor*> apts;
         std::vector<INetTimer*> timers;
+        std::vector<ITransport*> tunnels;
         cons.swap(block.parkedConnections);
         apts.swap(block.parkedAcceptors);
         timers.swap(block.parkedTimers);
-        if (cons.empty() && apts.empty() && timers.empty()) {
+        tunnels.swap(block.parkedHttpTransports);
+        if (cons.empty() && apts.empty() && timers.empty() && tunnels.empty()) {
             return;
         }
         for (INetConnection* c : cons) {
@@ -72,6 +75,9 @@ void DeleteParked(NetworkThreadBlock& block) {
             delete a;
         }
         for (INetTimer* t : timers) {
+            delete t;
+        }
+        for (ITransport* t : tunnels) {
             delete t;
         }
     }
@@ -92,6 +98,16 @@ T* Counted(T* object, int counter) {
 }
 
 }  // namespace
+
+void ParkHttpTransport(ITransport* transport) {
+    NetworkThreadBlock* block = NetworkRegistry::FindBlock();
+    if (!block) {
+        delete transport;  // networking is not running here, so none of its callbacks is on the stack
+        return;
+    }
+    block->parkedHttpTransports.push_back(transport);
+    ScheduleReaper(*block);
+}
 
 int CParkedReaper::OnTimeout(const CTimeValue&, void*) {
     // Inside a message loop that a callback runs, that callback's object is still on the stack
@@ -129,8 +145,6 @@ void NetworkFini() {
     if (block->useCount > 0) {
         return;
     }
-    delete block->parkedHttpTransport;
-    block->parkedHttpTransport = nullptr;
     CTransConManager::DestroyInstance();
     if (block->reactor) {
         block->reactor->CancelTimer(&block->reaper);

@@ -62,7 +62,7 @@ struct NetworkThreadBlock {
     std::vector<INetConnection*> parkedConnections;
     std::vector<INetAcceptor*> parkedAcceptors;
     std::vector<INetTimer*> parkedTimers;
-    ITransport* parkedHttpTransport = nullptr;  // the tunnel's own deferred slot
+    std::vector<ITransport*> parkedHttpTransports;  // the tunnel's own deferred slot
     CParkedReaper reaper;
 
     CTransConManager* transConManager = nullptr;
@@ -72,6 +72,10 @@ struct NetworkThreadBlock {
     NetworkThreadBlock* next = nullptr;
     NetworkThreadBlock* prev = nullptr;
 };
+
+// A disconnected HTTP tunnel waits here, like the released objects, until the callbacks that may
+// still be on the stack have returned.
+void ParkHttpTransport(ITransport* transport);
 
 namespace NetworkRegistry {
 // The calling thread's block, or null before NetworkInit.

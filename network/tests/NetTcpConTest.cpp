@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "network/HttpTunnel.h"
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
 #include "network/Reactor.h"
@@ -231,29 +230,6 @@ TEST_F(NetTcpConTest, ConnectingToAClosedPortReportsOnce) {
     EXPECT_TRUE(client.connects[0] == 5 || client.connects[0] == 14);
     EXPECT_EQ(con->SendData(reinterpret_cast<const uint8_t*>("x"), 1), -1);
     NetworkDestroyConnection(con);
-}
-
-TEST_F(NetTcpConTest, TunnelPortFailsCleanlyUntilTheTunnelExists) {
-    nettest::RawPeer peer;
-    const uint16_t port = peer.Listen();
-    for (uint16_t tunnelPort : {uint16_t(80), port}) {
-        SetHttpTunnelPort(tunnelPort);
-        ConSink client;
-        INetConnection* con = CreateTcpCon(&client);
-        ASSERT_EQ(con->Connect(kLoopback, tunnelPort, 2, 0), 0);
-        EXPECT_TRUE(client.connects.empty());
-        ASSERT_TRUE(Run([&] { return !client.connects.empty(); }));
-        EXPECT_EQ(client.connects, std::vector<int>{5});
-        EXPECT_FALSE(peer.TryAccept());  // nothing went out plainly
-        NetworkDestroyConnection(con);
-
-        ConSink server;
-        AptSink apt(server);
-        INetAcceptor* acceptor = CreateTcpAcceptor(&apt);
-        EXPECT_EQ(acceptor->Open(tunnelPort, kLoopback), -1);
-        NetworkDestroyAcceptor(acceptor);
-    }
-    SetHttpTunnelPort(80);
 }
 
 TEST_F(NetTcpConTest, ConnectType3ClosesItsConnectionAndTimesOut) {

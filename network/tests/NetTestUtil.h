@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/winmsg.h"
@@ -64,6 +65,10 @@ inline uint16_t FreePort() {
 // A plain non-blocking socket peer on loopback, outside the library.
 class RawPeer {
 public:
+    RawPeer() = default;
+    RawPeer(RawPeer&& other) noexcept
+        : m_Listen(std::exchange(other.m_Listen, -1)), m_Fd(std::exchange(other.m_Fd, -1)) {}
+    RawPeer& operator=(RawPeer&&) = delete;
     ~RawPeer() {
         Close();
         if (m_Listen >= 0) {
@@ -90,6 +95,12 @@ public:
             m_Fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_NONBLOCK);
         }
         return m_Fd >= 0;
+    }
+    // Hands the accepted connection over, so the listener can accept the next one.
+    RawPeer TakeAccepted() {
+        RawPeer accepted;
+        accepted.m_Fd = std::exchange(m_Fd, -1);
+        return accepted;
     }
     bool Connect(uint16_t port) {
         m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
