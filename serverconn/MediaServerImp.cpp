@@ -30,6 +30,7 @@ CMediaServerImp::CMediaServerImp(const MSImpBlock& block)
 }
 
 CMediaServerImp::~CMediaServerImp() {
+    *m_alive = false;
     CloseAll();
 }
 
@@ -40,10 +41,10 @@ void CMediaServerImp::AttachCommandConnection(INetConnection* connection) {
     connection->SetSink(this);
 }
 
-void CMediaServerImp::AddMediaConnection(uint32_t cameraId, uint8_t transport, INetConnection* connection,
+bool CMediaServerImp::AddMediaConnection(uint32_t cameraId, uint8_t transport, INetConnection* connection,
                                          uint32_t session, uint8_t serverMode, uint8_t streamByte) {
     if (m_media.count(cameraId) != 0) {
-        return;
+        return false;
     }
     MSMediaEntry& entry = m_media[cameraId];
     entry.transport = transport;
@@ -55,6 +56,7 @@ void CMediaServerImp::AddMediaConnection(uint32_t cameraId, uint8_t transport, I
     entry.compose->SetSink(this);
     connection->SetSink(this);
     m_connectionToCamera[connection] = cameraId;
+    return true;
 }
 
 void CMediaServerImp::ReleaseMedia(uint32_t cameraId) {

@@ -118,7 +118,8 @@ public:
 
     // Connection bookkeeping for the implementations.
     void AttachCommandConnection(INetConnection* connection);
-    void AddMediaConnection(uint32_t cameraId, uint8_t transport, INetConnection* connection,
+    // False, and the connection left to the caller, when the camera has a media connection already.
+    bool AddMediaConnection(uint32_t cameraId, uint8_t transport, INetConnection* connection,
                             uint32_t session, uint8_t serverMode, uint8_t streamByte);
     void ReleaseMedia(uint32_t cameraId);
     void CloseAll();
@@ -198,6 +199,8 @@ private:
     int32_t m_userType = 0;
     std::unique_ptr<ConnAddressInfo> m_commandAddress;
     std::unique_ptr<ConnAddressInfo> m_mediaAddress;
+    // Cleared by the destructor: a sink may close the whole login while it holds a frame.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace ServerConn

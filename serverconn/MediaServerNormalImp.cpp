@@ -81,10 +81,14 @@ void CMediaServerNormalImp::HandOverCommand(INetConnection* connection) {
 
 void CMediaServerNormalImp::HandOverMedia(uint32_t cameraId, INetConnection* connection, uint8_t transport,
                                           uint8_t streamByte) {
-    if (connection != nullptr) {
-        AddMediaConnection(cameraId, transport, connection, 0, m_serverMode, streamByte);
+    if (connection != nullptr &&
+        AddMediaConnection(cameraId, transport, connection, 0, m_serverMode, streamByte)) {
         OnConnectionReady(connection, 0, 0xFFFF, 0);
         return;
+    }
+    if (connection != nullptr) {
+        connection->Disconnect(0);
+        NetworkDestroyConnection(connection);
     }
     if (MediaSink() != nullptr) {
         MediaSink()->OnMediaConnect(Handle(), cameraId, 1);

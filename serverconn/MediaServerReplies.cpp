@@ -202,6 +202,7 @@ void CMediaServerImp::DeliverMediaData(uint8_t* data, int32_t length, INetConnec
         return;
     }
     const uint16_t version = m_version == 0xFFFF ? 0 : m_version;
+    const std::shared_ptr<bool> alive = m_alive;
     std::vector<uint8_t> block;
     while (entry->fragments.TakeBlock(block)) {
         std::vector<MediaPacket> frames;
@@ -210,7 +211,10 @@ void CMediaServerImp::DeliverMediaData(uint8_t* data, int32_t length, INetConnec
         }
         for (MediaPacket& frame : frames) {
             DeliverFrame(frame, cameraId);
-            // The sink may have closed the camera's media while it held the frame.
+            // The sink may have closed the camera's media, or the whole login, while it held the frame.
+            if (!*alive) {
+                return;
+            }
             entry = FindEntry(cameraId);
             if (entry == nullptr || entry->connection != mediaConnection) {
                 return;
