@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "platform/clock.h"
 #include "serverconn/Login.h"
@@ -14,6 +15,7 @@
 #include "serverconn/MsgHeaders.h"
 #include "serverconn/TextCodec.h"
 #include "tools/simserver/SimBody.h"
+#include "tools/simserver/SimRecord.h"
 
 namespace SimServer {
 namespace {
@@ -28,6 +30,9 @@ constexpr int kMaxFramesPerTick = 5;
 constexpr uint16_t kStatusRefused = 29;
 constexpr uint32_t kUserTypeAdmin = 16;
 constexpr uint8_t kH264ExtraHeaderSize = 10;
+constexpr uint16_t kStatusNoRecording = 14;
+// Fragment payloads stay small enough that key frames take several.
+constexpr size_t kFragmentSlice = 4000;
 // Media kinds of the jitter-buffered connection.
 constexpr int kMediaAudio = 1;
 constexpr int kMediaVideo = 2;
@@ -222,6 +227,19 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
             Reply(129, 0, b.Take());
             break;
         }
+        case 18:
+        case 104:
+            OnCameraSetRequest(command, body, length);
+            break;
+        case 33:
+        case 20:
+        case 22:
+            OnRecordSearch(command, camera, body, length);
+            break;
+        case 102:
+        case 106:
+            Reply(static_cast<uint8_t>(command + 1), 0);
+            break;
         case 32:
             OnOnlineCommand(body, length);
             break;
@@ -231,6 +249,80 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
         default:
             break;  // a request this server does not know gets no reply, as from an older server
     }
+}
+
+void CSimSession::OnCameraSetRequest(uint8_t command, const uint8_t* body, int32_t length) {
+    std::vector<uint32_t> ids;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, 4);
+        const uint32_t count = in.GetU32();
+        ServerConn::RequireLength(static_cast<uint64_t>(length), 4 + 4ull * count);
+        for (uint32_t i = 0; i < count; ++i) {
+            ids.push_back(in.GetU32());
+        }
+    });
+    const uint8_t reply = static_cast<uint8_t>(command + 1);
+    if (!read) {
+        Reply(reply, kStatusRefused);
+        return;
+    }
+    std::vector<const SimCamera*> cameras;
+    for (uint32_t id : ids) {
+        if (const SimCamera* c = m_engine.FindCamera(id)) {
+            cameras.push_back(c);
+        }
+    }
+    const SimRecording& recording = m_engine.Recording();
+    BodyBuilder b(4 + 12 * cameras.size());
+    b.Out().PutU32(static_cast<uint32_t>(cameras.size()));
+    for (const SimCamera* c : cameras) {
+        if (command == 18) {
+            b.Out().PutU32(c->id).PutU32(recording.begin).PutU32(recording.end);
+        } else {
+            // Extra information: PTZ (bit 0) on every camera, audio (bit 1) where there is sound.
+            b.Out().PutU32(c->id).PutU32(c->audio ? 3u : 1u);
+        }
+    }
+    Reply(reply, 0, b.Take());
+}
+
+void CSimSession::OnRecordSearch(uint8_t command, const SimCamera* camera, const uint8_t* body,
+                                 int32_t length) {
+    uint32_t words[4] = {};
+    const int32_t count = command == 33 ? 1 : command == 20 ? 3 : 4;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, 4ull * count);
+        for (int32_t i = 0; i < count; ++i) {
+            words[i] = in.GetU32();
+        }
+    });
+    const uint8_t reply = static_cast<uint8_t>(command + 1);
+    if (!read || camera == nullptr) {
+        Reply(reply, kStatusRefused);
+        return;
+    }
+    const SimRecording& recording = m_engine.Recording();
+    BodyBuilder b(80);
+    b.Out().PutU32(camera->id);
+    if (command == 33) {
+        const std::vector<uint32_t> days = RecordDays(recording);
+        BodyBuilder d(8 + 4 * days.size());
+        d.Out().PutU32(camera->id).PutU32(static_cast<uint32_t>(days.size()));
+        for (uint32_t day : days) {
+            d.Out().PutU32(day);
+        }
+        Reply(reply, 0, d.Take());
+        return;
+    }
+    if (command == 20) {
+        const auto hours = RecordHours(recording, words[1]);
+        b.Out().PutU32(words[1]).PutBytes(hours.data(), hours.size());
+    } else {
+        // Request 22 carries camera, a word, day and hour.
+        const auto minutes = RecordMinutes(recording, words[2], words[3]);
+        b.Out().PutU32(words[2]).PutU32(words[3]).PutBytes(minutes.data(), minutes.size());
+    }
+    Reply(reply, 0, b.Take());
 }
 
 void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
@@ -283,19 +375,19 @@ void CSimSession::OnIntraCommand(const uint8_t* body, int32_t length) {
 void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length) {
     switch (command) {
         case 50:
-            m_playing = true;
-            m_paused = false;
-            m_playStart = timeGetTime();
-            m_framesSent = 0;
-            Reply(51, 0);
+        case 96:
+            StartMedia(command, body, length);
             break;
         case 52:
             m_playing = false;
+            m_sequence = 0;
             Reply(53, 0);
             break;
         case 54:
         case 56:
             m_paused = command == 54;
+            // Resuming goes on from the frame where the pause began.
+            m_playStart = timeGetTime() - static_cast<uint32_t>(m_framesSent * 1000 / m_camera->clip->fps);
             Reply(static_cast<uint8_t>(command + 1), 0);
             break;
         case 48: {
@@ -318,6 +410,47 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
         default:
             break;  // 68 and 69 have no reply
     }
+}
+
+void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t length) {
+    uint32_t from = 0, to = 0;
+    const bool read = ServerConn::RunReader([&] {
+        CGetBuffer in = ServerConn::OpenReader(body, length, command == 96 ? 39 : 31);
+        in.Skip(6);
+        from = in.GetU32();
+        in.Skip(4);
+        to = in.GetU32();
+        in.Skip(4);
+        if (command == 96) {
+            from = in.GetU32();  // the place to continue from
+        }
+    });
+    const uint8_t reply = static_cast<uint8_t>(command + 1);
+    if (!read) {
+        Reply(reply, kStatusRefused);
+        return;
+    }
+    // Without a start time the request asks for the live picture.
+    const SimRecording& recording = m_engine.Recording();
+    m_playback = from != 0;
+    if (m_playback) {
+        if (to == 0 || to > recording.end) {
+            to = recording.end;
+        }
+        from = std::max(from, recording.begin);
+        if (from >= to) {
+            Reply(reply, kStatusNoRecording);
+            return;
+        }
+        m_playFrom = from;
+        m_playTo = to;
+    }
+    m_playing = true;
+    m_paused = false;
+    m_playStart = timeGetTime();
+    m_framesSent = 0;
+    m_sequence = 0;
+    Reply(reply, 0);
 }
 
 void CSimSession::SendCameraList() {
@@ -389,8 +522,22 @@ void CSimSession::Flush(uint32_t now) {
 
 void CSimSession::SendVideoFrame() {
     const SimVideoClip& clip = *m_camera->clip;
-    const SimVideoFrame& frame = clip.frames[m_framesSent % clip.frames.size()];
-    ++m_framesSent;
+    const uint64_t index = m_framesSent++;
+    const SimVideoFrame& frame = clip.frames[index % clip.frames.size()];
+    uint32_t seconds = 0, micros = 0;
+    if (m_playback) {
+        // Recorded media is stamped with its place in the recording, and ends with it.
+        const uint64_t ms = m_playFrom * 1000ull + index * 1000 / static_cast<uint64_t>(clip.fps);
+        seconds = static_cast<uint32_t>(ms / 1000);
+        micros = static_cast<uint32_t>(ms % 1000 * 1000);
+        if (seconds >= m_playTo) {
+            m_playing = false;
+            Reply(64, 0);
+            return;
+        }
+    } else {
+        WallClock(seconds, micros);
+    }
     const int loss = m_engine.Options().lossPercent;
     if (!frame.key && loss > 0 && static_cast<int>(m_engine.Random()() % 100) < loss) {
         return;
@@ -401,23 +548,18 @@ void CSimSession::SendVideoFrame() {
         std::vector<uint8_t> payload(kH264ExtraHeaderSize, 0);
         payload[0] = kH264ExtraHeaderSize;
         payload.insert(payload.end(), frame.data.begin(), frame.data.end());
-        SendMediaPacket(clip.kind, payload, frame.key);
+        SendMediaPacket(clip.kind, payload, frame.key, seconds, micros);
     } else {
-        SendMediaPacket(clip.kind, frame.data, frame.key);
+        SendMediaPacket(clip.kind, frame.data, frame.key, seconds, micros);
     }
     if (m_camera->audio) {
-        SendAudio();
+        const int ms = 1000 / clip.fps;
+        SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), true, seconds, micros);
     }
 }
 
-void CSimSession::SendAudio() {
-    const int ms = 1000 / m_camera->clip->fps;
-    SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), true);
-}
-
-void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key) {
-    uint32_t seconds = 0, micros = 0;
-    WallClock(seconds, micros);
+void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key,
+                                  uint32_t seconds, uint32_t micros) {
     // The part byte is 0 only where a picture starts, so the client measures key frames only.
     BodyBuilder b(20 + payload.size());
     b.Out()
@@ -427,9 +569,18 @@ void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payl
         .PutU8(kind)
         .PutU8(key ? 0 : 1)
         .PutU16(0)
-        .PutU32(m_camera->id);
-    b.Out().PutBytes(payload.data(), payload.size());
-    Emit(kind == kKindG711 ? kMediaAudio : kMediaVideo, key ? 0 : 1, b.Take());
+        .PutU32(m_camera->id)
+        .PutBytes(payload.data(), payload.size());
+    const int mediaKind = kind == kKindG711 ? kMediaAudio : kMediaVideo;
+    if (!m_playback) {
+        Emit(mediaKind, key ? 0 : 1, b.Take());
+        return;
+    }
+    // Recorded media travels as fragments of blocks, each block one frame behind its frame header.
+    for (std::vector<uint8_t>& f :
+         FragmentBlock(FrameBlock(b.Take()), m_sequence, m_blockWord++, kFragmentSlice)) {
+        Emit(mediaKind, key ? 0 : 1, std::move(f));
+    }
 }
 
 void CSimSession::Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes) {
@@ -448,7 +599,10 @@ void CSimSession::Close() {
 }
 
 CSimEngine::CSimEngine(SimOptions options, std::vector<SimVideoClip> clips)
-    : m_options(std::move(options)), m_clips(std::move(clips)), m_random(m_options.seed) {
+    : m_options(std::move(options)),
+      m_clips(std::move(clips)),
+      m_random(m_options.seed),
+      m_recording(MakeRecording(static_cast<uint32_t>(time(nullptr)))) {
     for (int n = 1; n <= m_options.cameras; ++n) {
         SimCamera c;
         c.id = CSimServer::CameraId(n);

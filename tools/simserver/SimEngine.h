@@ -12,6 +12,7 @@
 #include "network/NetworkInterface.h"
 #include "tools/simserver/SimDevice.h"
 #include "tools/simserver/SimMedia.h"
+#include "tools/simserver/SimRecord.h"
 #include "tools/simserver/SimServer.h"
 
 namespace SimServer {
@@ -50,14 +51,17 @@ private:
     void OnLoginDigest(const uint8_t* body, int32_t length);
     void OnCommandRequest(uint8_t command, const uint8_t* body, int32_t length);
     void OnMediaRequest(uint8_t command, const uint8_t* body, int32_t length);
+    void OnCameraSetRequest(uint8_t command, const uint8_t* body, int32_t length);
+    void OnRecordSearch(uint8_t command, const SimCamera* camera, const uint8_t* body, int32_t length);
     void OnOnlineCommand(const uint8_t* body, int32_t length);
     void OnIntraCommand(const uint8_t* body, int32_t length);
     void SendCameraList();
     void Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body = {});
     void Flush(uint32_t now);
     void SendVideoFrame();
-    void SendAudio();
-    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key);
+    void StartMedia(uint8_t command, const uint8_t* body, int32_t length);
+    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key, uint32_t seconds,
+                         uint32_t micros);
     void Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes);
     void Close();
 
@@ -85,6 +89,12 @@ private:
     uint64_t m_framesSent = 0;
     uint64_t m_audioSamples = 0;
     uint16_t m_frameNumber = 0;
+    // Playback of the recording: the span asked for and the fragment numbering.
+    bool m_playback = false;
+    uint32_t m_playFrom = 0;
+    uint32_t m_playTo = 0;
+    uint32_t m_sequence = 0;
+    uint32_t m_blockWord = 0;
     std::deque<Pending> m_pending;
 };
 
@@ -108,6 +118,7 @@ public:
     // The device behind a camera of this server, or null.
     SimDeviceState* Device(uint32_t cameraId);
     std::mt19937& Random() { return m_random; }
+    const SimRecording& Recording() const { return m_recording; }
 
 private:
     // Listens with every offered transport on one port number; false when any cannot.
@@ -118,6 +129,7 @@ private:
     std::vector<SimVideoClip> m_clips;
     std::vector<SimCamera> m_cameras;
     std::mt19937 m_random;
+    SimRecording m_recording;
     INetAcceptor* m_tcpAcceptor = nullptr;
     INetAcceptor* m_udpAcceptor = nullptr;
     INetTimer* m_timer = nullptr;
