@@ -1,6 +1,7 @@
 #include "network/FlowControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "network/NetTimer.h"
@@ -74,6 +75,12 @@ void FCSender::Reset() {
     m_dBudget = 0;
     m_bHasLastFrame = 0;
     m_wFrameOffset = 0;
+    m_dBurst = m_dQueueRate = m_dLastFrameRate = 0;
+    m_dwFrameBytes = 0;
+    m_nLastClass = -1;
+    m_lLastPieceSec = 0;
+    m_bFrameStart = m_bLastFinal = false;
+    m_dFrameMs = m_dIntervalMs = 0;
 }
 
 void FCSender::SetBaseRate(uint32_t bytesPerSecond) {
@@ -98,6 +105,8 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     if (!m_pRing) {
         m_pRing.reset(new Slot[kRing]);
     }
+    CTimeValue now;
+    CTimeValue::GetTimeOfDay(now);
     uint8_t piece[fc::kPieceSize];
     int bodyPos = 0;
     for (int i = 0; i < pieces; ++i) {
@@ -113,14 +122,14 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
             std::memcpy(piece, body + bodyPos, size_t(len));
             bodyPos += len;
         }
-        Queue(con, piece, len, i, pieces, frameClass, uint16_t(frameNo));
+        Queue(con, piece, len, i, pieces, frameClass, uint16_t(frameNo), now);
     }
     PacingPass();
     return 0;
 }
 
 void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
-                     uint16_t callerFrameNo) {
+                     uint16_t callerFrameNo, const CTimeValue& now) {
     if (m_bWaitClass0 && frameClass != 0) {
         return;
     }
@@ -140,8 +149,17 @@ void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int ind
         m_wFrameOffset = uint16_t(m_wFrameOffset + (m_wLastFrameNo + 1 - frameNo));
         frameNo = uint16_t(m_wLastFrameNo + 1);
     }
+    if (!m_bHasLastFrame || frameNo != m_wLastFrameNo) {
+        MeasureFrameStart(frameClass, now);
+    }
     m_wLastFrameNo = frameNo;
     m_bHasLastFrame = 1;
+    m_nLastClass = frameClass;
+    m_lLastPieceSec = now.GetSec();
+    m_dwFrameBytes += uint32_t(len);
+    if (index == count - 1) {
+        MeasureFinalPiece(count, now);
+    }
 
     Slot& slot = m_pRing[m_nHead];
     slot.con = con;
@@ -170,6 +188,47 @@ void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int ind
     m_nHead = (m_nHead + 1) % kRing;
 }
 
+void FCSender::MeasureFrameStart(int frameClass, const CTimeValue& now) {
+    // A run of classes that ended with 14 is a whole frame: its bytes over its duration are the
+    // rate the source produces.
+    if (frameClass == 0 && m_nLastClass == 14 && now.GetSec() - m_lLastPieceSec < 3 && m_bFrameStart &&
+        m_tvFrameStart < now) {
+        const double ms = std::max(std::trunc(Seconds(now - m_tvFrameStart) * 1000), 1.0);
+        const double r = m_dwFrameBytes * 1100.0 / ms;
+        m_dFrameMs = ms;
+        if (r > 100) {
+            if (m_dLastFrameRate > 0 && r * 10 / m_dLastFrameRate > 5) {
+                m_dwBaseRate = uint32_t(std::min<double>(r, kMaxRate));
+            }
+            m_dLastFrameRate = r;
+        }
+    }
+    m_dwFrameBytes = 0;
+    m_bFrameStart = frameClass == 0;
+    m_tvFrameStart = now;
+}
+
+void FCSender::MeasureFinalPiece(int count, const CTimeValue& now) {
+    if (m_bLastFinal) {
+        // Two frames may end in the same millisecond: count that as one, not as no time at all.
+        m_dIntervalMs =
+            now < m_tvLastFinal ? 10 : std::max(std::trunc(Seconds(now - m_tvLastFinal) * 1000), 1.0);
+    }
+    m_bLastFinal = true;
+    m_tvLastFinal = now;
+    const int queued = Queued() + 1;
+    const double burst =
+        m_dIntervalMs > 0 ? std::trunc(count * fc::kPieceSize * 1100.0 / m_dIntervalMs) : 100;
+    if (queued == count || burst > m_dBurst) {
+        m_dBurst = burst;
+    }
+    const double queue =
+        m_dFrameMs > 0 ? std::trunc(queued * fc::kPieceSize * 1100.0 / m_dFrameMs * 15) : 100;
+    if (queued == count || queue > m_dQueueRate) {
+        m_dQueueRate = queue;
+    }
+}
+
 int FCSender::SendSlot(Slot& slot, int offset, int len) {
     uint8_t* d = slot.datagram;
     if (d[0] != fc::kPiece && d[0] != fc::kLongPiece) {
@@ -194,7 +253,7 @@ int FCSender::Turn(const CTimeValue& now) {
         m_tvLastSend = now;
         return 0;
     }
-    const double rate = std::min<double>(m_dwBaseRate, kMaxRate);
+    const double rate = std::min<double>(std::max({double(m_dwBaseRate), m_dQueueRate, m_dBurst}), kMaxRate);
     const double elapsed = std::min(Seconds(now - m_tvLastSend), 1.0);
     double budget = elapsed * rate * 1.2 + m_dBudget;
     if (budget < m_pRing[m_nTail].length && elapsed < 0.040) {
@@ -321,6 +380,7 @@ FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older) {
         m_nOldest = (m_nOldest + 1) % kGroups;
         --m_nCount;
         m_nDeliver = std::max(0, m_nDeliver - 1);
+        m_nNack = std::max(0, m_nNack - 1);
     }
     Group& g = m_Groups[(m_nOldest + m_nCount) % kGroups];
     Clear(g);
@@ -338,9 +398,15 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
         b.count = count;
         b.firstSeq = uint16_t(seq - index);
         b.pieces.resize(size_t(count));
+        const uint16_t first = b.firstSeq;
+        std::erase_if(g.lost, [&](const Lost& l) { return uint16_t(l.seq - first) < uint16_t(count); });
+        if (cls > g.highest) {
+            NoteLostBetween(g, cls);
+        }
     } else if (b.count != count || uint16_t(b.firstSeq + index) != seq) {
         return;
     }
+    g.highest = std::max(g.highest, cls);
     Piece& piece = b.pieces[size_t(index)];
     if (piece.complete || total == 0 || total > fc::kPieceSize || offset + n > total) {
         return;
@@ -392,6 +458,27 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
     }
 }
 
+void FCReceiver::NoteLostBetween(Group& g, int cls) {
+    // The pieces between the nearest lower class that arrived and this one belong to classes that
+    // never showed up: ask for them by sequence number alone.
+    constexpr int kMaxLostRun = 400;
+    for (int c = cls - 1; c >= 0; --c) {
+        const Block& lower = g.blocks[c];
+        if (!lower.count) {
+            continue;
+        }
+        const uint16_t from = uint16_t(lower.firstSeq + lower.count);
+        const int run = uint16_t(g.blocks[cls].firstSeq - from);
+        if (c == cls - 1 || run == 0 || run >= kMaxLostRun) {
+            return;
+        }
+        for (int i = 0; i < run; ++i) {
+            g.lost.push_back(Lost{uint16_t(from + i), 0, 0, RoundLimit(c + 1)});
+        }
+        return;
+    }
+}
+
 int FCReceiver::Leading(const Group& g) const {
     int n = 0;
     while (n < fc::kClasses && g.blocks[n].Complete()) {
@@ -406,15 +493,13 @@ bool FCReceiver::Finished(const Group& g, const Group* next, uint32_t now) const
     for (int c = 0; c < fc::kClasses; ++c) {
         const Block& b = g.blocks[c];
         complete += b.Complete();
-        const int limit = c == 0 ? 4 : c <= 4 ? 3 : 2;
-        if (b.count && !b.Complete() && b.rounds < limit) {
-            allSettled = false;
-        }
+        allSettled = allSettled && Settled(b, c);
     }
     if (complete == fc::kClasses || g.received == 0 || g.done) {
         return true;
     }
-    if (now - g.lastNack >= Spacing() && (g.nacked * 10 > g.received * 12 || allSettled)) {
+    if (now - g.lastNack >= Spacing() &&
+        (g.nacked * 10 > g.received * 12 || (allSettled && g.lost.empty()))) {
         return true;
     }
     if (!next || now - next->firstArrival < m_dwGiveUp) {
@@ -431,51 +516,121 @@ bool FCReceiver::Finished(const Group& g, const Group* next, uint32_t now) const
     return now - next->firstArrival >= wait;
 }
 
-void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
-    for (int i = m_nDeliver; i < m_nCount; ++i) {
-        Group& g = m_Groups[(m_nOldest + i) % kGroups];
-        if (g.done || g.received == 0 || g.nacked * 10 > g.received * 12) {
-            continue;
+bool FCReceiver::Settled(const Block& b, int cls) const {
+    return b.count == 0 || b.Complete() || (b.rounds >= RoundLimit(cls) && b.resume == 0);
+}
+
+void FCReceiver::SendNack(Group& g, INetConnection* con, uint16_t seq, int start, int len) {
+    uint8_t d[8] = {fc::kNack, 0};
+    Put16(d + 2, seq);
+    Put16(d + 4, uint32_t(start));
+    Put16(d + 6, uint32_t(len));
+    con->SendData(d, 8);
+    g.nacked += uint32_t(len);
+}
+
+bool FCReceiver::NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t now) {
+    for (int idx = b.resume; idx < b.count; ++idx) {
+        const Piece& piece = b.pieces[size_t(idx)];
+        const uint16_t seq = uint16_t(b.firstSeq + idx);
+        if (piece.complete || !Older(seq, m_wLastSeq)) {
+            continue;  // not due yet: later pieces may still be on their way
         }
-        for (int c = 0; c < fc::kClasses; ++c) {
+        if (b.resume == 0) {
+            ++b.rounds;
+            b.lastNack = now;
+        }
+        if (!piece.data) {
+            SendNack(g, con, seq, 0, fc::kPieceSize);
+        } else {
+            for (int r = 0; r < piece.nMissing; ++r) {
+                SendNack(g, con, seq, piece.missing[r][0], piece.missing[r][1] - piece.missing[r][0] + 1);
+            }
+        }
+        b.resume = idx + 1;
+        return true;
+    }
+    b.resume = 0;  // the round is over
+    return false;
+}
+
+FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConnection* con, uint32_t now) {
+    if (g.received == 0 || g.done) {
+        return NackOutcome::NoMore;
+    }
+    const bool quiet = now - g.lastNack >= Spacing();
+    const bool overBudget = g.nacked * 10 > g.received * 12;
+    // While this is the newest frame, its classes above the highest seen may simply not be sent yet.
+    const int classes = atNewest ? g.highest : fc::kClasses;
+    bool wanted = !overBudget;
+    if (atNewest) {
+        bool allComplete = true;
+        for (int c = 0; c < classes; ++c) {
+            allComplete = allComplete && g.blocks[c].Complete();
+        }
+        wanted = wanted && !allComplete;
+    }
+    if (wanted) {
+        for (int step = 0; step < classes; ++step) {
+            const int c = (g.nackPos + step) % classes;
             Block& b = g.blocks[c];
-            const int limit = c == 0 ? 4 : c <= 4 ? 3 : 2;
-            if (!b.count || b.Complete() || b.rounds >= limit ||
-                (b.lastNack && now - b.lastNack < Spacing())) {
+            if (!b.count || b.Complete()) {
                 continue;
             }
-            bool sent = false;
-            for (int idx = 0; idx < b.count; ++idx) {
-                const Piece& piece = b.pieces[size_t(idx)];
-                const uint16_t seq = uint16_t(b.firstSeq + idx);
-                if (piece.complete || !Older(seq, m_wLastSeq)) {
-                    continue;  // not due yet: later pieces may still be on their way
-                }
-                auto nack = [&](int start, int len) {
-                    uint8_t d[8] = {fc::kNack, 0};
-                    Put16(d + 2, seq);
-                    Put16(d + 4, uint32_t(start));
-                    Put16(d + 6, uint32_t(len));
-                    con->SendData(d, 8);
-                    g.nacked += uint32_t(len);
-                    sent = true;
-                };
-                if (!piece.data) {
-                    nack(0, fc::kPieceSize);
-                } else {
-                    for (int r = 0; r < piece.nMissing; ++r) {
-                        nack(piece.missing[r][0], piece.missing[r][1] - piece.missing[r][0] + 1);
-                    }
-                }
-            }
-            if (sent) {
-                ++b.rounds;
-                b.lastNack = now;
+            const bool due = b.resume > 0 ||
+                             (b.rounds < RoundLimit(c) && (b.rounds == 0 || now - b.lastNack >= Spacing()));
+            if (due && NackNextPiece(g, b, con, now)) {
+                g.nackPos = (c + 1) % classes;
                 g.lastNack = now;
-                return;  // one block per step
+                return NackOutcome::Sent;
             }
         }
+        for (auto it = g.lost.begin(); it != g.lost.end(); ++it) {
+            if (it->tries > 0 && now - it->lastAsked < Spacing()) {
+                continue;
+            }
+            SendNack(g, con, it->seq, 0, fc::kPieceSize);
+            it->lastAsked = now;
+            if (++it->tries >= it->allowed) {
+                g.lost.erase(it);
+            }
+            g.lastNack = now;
+            return NackOutcome::Sent;
+        }
     }
+    if (overBudget && quiet) {
+        return NackOutcome::NoMore;
+    }
+    if (!atNewest && quiet && g.lost.empty()) {
+        bool settled = true;
+        for (int c = 0; c < fc::kClasses; ++c) {
+            settled = settled && Settled(g.blocks[c], c);
+        }
+        if (settled) {
+            return NackOutcome::NoMore;
+        }
+    }
+    return NackOutcome::Later;
+}
+
+void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
+    m_nNack = std::max(m_nNack, m_nDeliver);
+    if (m_nNack >= m_nCount) {
+        return;
+    }
+    const bool atNewest = m_nDeliver >= m_nCount - 1;
+    Group& g = m_Groups[(m_nOldest + m_nNack) % kGroups];
+    const NackOutcome outcome = ServeGroup(g, atNewest, con, now);
+    if (outcome == NackOutcome::Sent) {
+        return;
+    }
+    if (outcome == NackOutcome::NoMore && m_nNack == m_nDeliver && !atNewest) {
+        g.done = true;
+        ++m_nDeliver;
+        ++m_nNack;
+        return;
+    }
+    m_nNack = m_nNack >= m_nCount - 1 ? m_nDeliver : m_nNack + 1;
 }
 
 int FCReceiver::Deliver() {
@@ -493,6 +648,7 @@ int FCReceiver::Deliver() {
         m_nOldest = (m_nOldest + 1) % kGroups;
         --m_nCount;
         --m_nDeliver;
+        m_nNack = std::max(0, m_nNack - 1);
     }
     if (m_nCount == 0) {
         return 0;
@@ -560,6 +716,9 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
         const Group& nextGroup = m_Groups[(m_nOldest + m_nDeliver + 1) % kGroups];
         if (Finished(g, &nextGroup, now)) {
             g.done = true;
+            if (m_nNack == m_nDeliver) {
+                ++m_nNack;
+            }
             ++m_nDeliver;
         }
     }

@@ -63,7 +63,11 @@ private:
     };
 
     void Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
-               uint16_t frameNo);
+               uint16_t frameNo, const CTimeValue& now);
+    // Measures the frames as they are queued: the rate of whole frames, the burst of each frame
+    // and what the queue needs, so pacing keeps up with the source.
+    void MeasureFrameStart(int frameClass, const CTimeValue& now);
+    void MeasureFinalPiece(int count, const CTimeValue& now);
     int Queued() const { return (m_nHead - m_nTail + kRing) % kRing; }
     int SendSlot(Slot& slot, int offset, int len);
 
@@ -80,6 +84,20 @@ private:
     uint16_t m_wLastFrameNo = 0;
     int m_bHasLastFrame = 0;
     uint16_t m_wFrameOffset = 0;
+
+    // Rate estimates in bytes per second; 0 until measured.
+    double m_dBurst = 0;
+    double m_dQueueRate = 0;
+    double m_dLastFrameRate = 0;
+    uint32_t m_dwFrameBytes = 0;
+    int m_nLastClass = -1;
+    int32_t m_lLastPieceSec = 0;
+    bool m_bFrameStart = false;  // the current frame started with class 0 at m_tvFrameStart
+    CTimeValue m_tvFrameStart;
+    double m_dFrameMs = 0;  // duration of the last measured frame
+    bool m_bLastFinal = false;
+    CTimeValue m_tvLastFinal;
+    double m_dIntervalMs = 0;  // between the last two final pieces
 };
 
 class FCReceiver {
@@ -114,11 +132,19 @@ private:
     struct Block {
         int count = 0;
         uint16_t firstSeq = 0;
-        int done = 0;  // complete pieces
-        uint32_t lastNack = 0;
+        int done = 0;           // complete pieces
+        uint32_t lastNack = 0;  // start of the last round
         int rounds = 0;
+        int resume = 0;  // next piece of the round under way; 0 between rounds
         std::vector<Piece> pieces;
         bool Complete() const { return count > 0 && done == count; }
+    };
+    // A piece of a class that never arrived, known only by its sequence number.
+    struct Lost {
+        uint16_t seq = 0;
+        uint32_t lastAsked = 0;
+        int tries = 0;
+        int allowed = 0;
     };
     struct Group {
         bool used = false;
@@ -129,8 +155,12 @@ private:
         uint32_t received = 0;
         uint32_t nacked = 0;
         int delivered = -1;  // highest class handed up
+        int highest = -1;    // highest class seen
+        int nackPos = 0;     // the block the next NACK walk starts at
         Block blocks[fc::kClasses];
+        std::vector<Lost> lost;
     };
+    enum class NackOutcome { Sent, Later, NoMore };
 
     Group* FindOrAdd(uint16_t frameNo, bool older);
     void AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
@@ -138,6 +168,12 @@ private:
     void Clear(Group& g);
     bool Finished(const Group& g, const Group* next, uint32_t now) const;
     void SendNacks(INetConnection* con, uint32_t now);
+    NackOutcome ServeGroup(Group& g, bool atNewest, INetConnection* con, uint32_t now);
+    bool NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t now);
+    void SendNack(Group& g, INetConnection* con, uint16_t seq, int start, int len);
+    void NoteLostBetween(Group& g, int cls);
+    static int RoundLimit(int cls) { return cls == 0 ? 4 : cls <= 4 ? 3 : 2; }
+    bool Settled(const Block& b, int cls) const;
     int Deliver();
     uint32_t Spacing() const { return m_dwDelay * 3 > 300 ? m_dwDelay * 3 : 300; }
     int Leading(const Group& g) const;
@@ -146,6 +182,7 @@ private:
     int m_nOldest = 0;
     int m_nCount = 0;    // groups in use from oldest
     int m_nDeliver = 0;  // offset from oldest
+    int m_nNack = 0;     // offset from oldest
     uint32_t m_dwDelay = 0;
     uint32_t m_Samples[10] = {};
     int m_nSamples = 0;
