@@ -23,9 +23,10 @@ constexpr int32_t kLoginDeclined = 8;
 constexpr int32_t kLoginLocked = 9;
 constexpr int32_t kLoginExpired = 10;
 
-DServerHeader RequestHeader(uint8_t command) {
+// Request bodies state their own length when written; the login messages carry it here.
+DServerHeader RequestHeader(uint8_t command, uint16_t bodyLength = 0) {
     DServerHeader header;
-    BuildDServerHeader(header, command, 0);
+    BuildDServerHeader(header, command, bodyLength);
     return header;
 }
 
@@ -208,7 +209,7 @@ bool CDServerImp::SendLogin() {
         Fail(kLoginBadUser);
         return false;
     }
-    SendDServerLogin(m_active, RequestHeader(65), name);
+    SendDServerLogin(m_active, RequestHeader(65, kDServerNameWidth), name);
     return true;
 }
 
@@ -318,7 +319,8 @@ bool CDServerImp::SendRegistration(uint8_t proceed) {
     DServerRegistration body;
     if (BuildDServerRegistration(body, m_registrationTcpPort, m_observedPort, m_params.listenerUdpPort,
                                  static_cast<uint16_t>(locals.size()), locals.data(), m_clientFlags)) {
-        SendDServerRegistration(m_active, RequestHeader(3), body);
+        const auto length = static_cast<uint16_t>(10 + 4 * body.addresses.size());
+        SendDServerRegistration(m_active, RequestHeader(3, length), body);
     }
     m_params.facade->OnLoginInfo(static_cast<int32_t>(m_params.handle), kLoginOk, &m_loginInfo);
     return true;
@@ -349,7 +351,7 @@ void CDServerImp::OnChallenge(const uint8_t* body, int32_t length) {
     const CMD5Digest key(m_params.password);
     uint8_t answer[16];
     ComputeDServerAnswer(answer, key.Hex(), challenge);
-    SendDServerAnswer(m_active, RequestHeader(16), answer);
+    SendDServerAnswer(m_active, RequestHeader(16, sizeof answer), answer);
     WipeSecret(answer, sizeof answer);
 }
 
