@@ -1,0 +1,80 @@
+// The server-type probe against the simulated media server on loopback: which family answers, over
+// which path, and how a refused login is reported.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "network/NetworkInterface.h"
+#include "platform/winmsg.h"
+#include "serverconn/ServerType.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+using namespace ServerConn;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        zplat::PumpPending();
+        if (done()) {
+            return true;
+        }
+        pollfd p{zplat::QueueFd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+class ResultSink : public IServerTypeSink {
+public:
+    void OnServerType(const wchar_t*, uint16_t, const wchar_t*, const wchar_t*, int32_t r,
+                      int32_t l) override {
+        result = r;
+        link = l;
+    }
+    int32_t result = -1;
+    int32_t link = -1;
+};
+
+TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
+    struct Case {
+        const char* name;
+        bool offerTcp;
+        bool offerUdp;
+        const wchar_t* user;
+        const wchar_t* password;
+        int32_t result;
+        int32_t link;
+    } cases[] = {
+        {"media server over TCP", true, true, L"admin", L"admin", kProbeMediaServer, 1},
+        {"media server over UDP only", false, true, L"admin", L"admin", kProbeMediaServer, 2},
+        {"wrong password", true, false, L"admin", L"nope", kProbeWrongPassword, 1},
+        {"account that always fails", true, false, L"locked", L"admin", kProbeWrongPassword, 1},
+        {"unknown user", true, false, L"nobody", L"admin", kProbeWrongUser, 1},
+    };
+    for (const Case& c : cases) {
+        SimServer::SimOptions options;
+        options.cameras = 1;
+        options.offerTcp = c.offerTcp;
+        options.offerUdp = c.offerUdp;
+        SimServer::CSimServer sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.Start(error)) << error;
+        NetworkInit();
+        ResultSink sink;
+        IServerType* probe = CreateServerType(&sink);
+        probe->GetServerType(L"127.0.0.1", sim.Port(), c.user, c.password, false, 0);
+        EXPECT_TRUE(PumpUntil([&] { return sink.result >= 0; })) << c.name;
+        EXPECT_EQ(sink.result, c.result) << c.name;
+        EXPECT_EQ(sink.link, c.link) << c.name;
+        EXPECT_TRUE(DestroyServerType(probe));
+        NetworkFini();
+    }
+}
+
+}  // namespace
