@@ -1,0 +1,247 @@
+// The whole tree against the simulated media server on loopback: login by address and by DDNS name,
+// the group and camera tree, live media by camera key, retries on the virtual clock, logout.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+#include "serverman/ServerManInstImp.h"
+#include "serverman/tests/HttpFixture.h"
+#include "tools/simserver/SimServer.h"
+
+namespace ServerMan {
+namespace {
+
+// Records the events the tests look at.
+struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMediaManageSink {
+    IServerManInst* inst = nullptr;
+    std::vector<int32_t> states;
+    int cameraRemoves = 0;
+    int groupRemoves = 0;
+    int frames = 0;
+    uint32_t frameCamera = 0;
+
+    void OnServerSubLogin(uint32_t) override {}
+    void OnServerSubPreLogout(uint32_t) override {}
+    void OnServerSubLogout(uint32_t) override {}
+    void OnServerSubMove(uint32_t) override {}
+    void OnServerStateChange(uint32_t key) override {
+        states.push_back(inst->GetServerManage()->GetServerState(key));
+    }
+    void OnServerTypeChange(uint32_t) override {}
+    void OnServerRename(uint32_t) override {}
+    void OnServerCameraList(uint32_t) override {}
+    void OnServerNeedSMSCheck(uint32_t) override {}
+    void OnServerReparam(uint32_t) override {}
+    void OnServerReUserType(uint32_t) override {}
+    void OnServerRePrivilige(uint32_t) override {}
+    void OnServerAnalyzeResult(uint32_t, const AnalyzeResult*) override {}
+    void OnServerMSDeviceInfo(uint32_t) override {}
+    void OnServerMSServerType(uint32_t) override {}
+    void OnServerMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
+
+    void OnCameraAppend(uint32_t) override {}
+    void OnCameraPreRemove(uint32_t) override {}
+    void OnCameraRemove(uint32_t) override { ++cameraRemoves; }
+    void OnCameraRename(uint32_t) override {}
+    void OnCameraRedebugInfo(uint32_t) override {}
+    void OnCameraMove(uint32_t) override {}
+    void OnCameraStateChange(uint32_t) override {}
+    void OnCameraMediaStateChange(uint32_t) override {}
+    void OnCameraQualityChange(uint32_t) override {}
+    void OnCameraRecordQualityChange(uint32_t) override {}
+    void OnCameraDSExInfoChange(uint32_t) override {}
+    void OnCameraMSExinfoChange(uint32_t) override {}
+    void OnCameraPriExInfoChange(uint32_t) override {}
+    void OnCameraGetType(uint32_t) override {}
+    void OnCameraGetVideoMode(uint32_t) override {}
+    void OnCameraGetCapInfo(uint32_t) override {}
+    void OnCameraGetImageVersion(uint32_t) override {}
+    void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
+    void OnCameraCommandConn(uint32_t) override {}
+    void OnCameraMediaConn(uint32_t) override {}
+    void OnCameraConnServerParam(uint32_t) override {}
+    void OnCameraReMSType(uint32_t) override {}
+    void OnCameraMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
+
+    void OnGroupAppend(uint32_t) override {}
+    void OnGroupPreRemove(uint32_t) override {}
+    void OnGroupRemove(uint32_t) override { ++groupRemoves; }
+    void OnGroupRename(uint32_t) override {}
+    void OnGroupMove(uint32_t) override {}
+    void OnGroupType(uint32_t) override {}
+
+    void OnMediaResetBuffer(uint32_t) override {}
+    void OnMediaData(uint32_t key, const MediaFrameRecord* frame) override {
+        if (frame->payloadLength > 0) {
+            ++frames;
+            frameCamera = key;
+        }
+    }
+};
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_clock = std::make_unique<zplat::VirtualClock>();
+        m_server = StartServer();
+        m_inst = CreateServerManInst();
+        m_recorder.inst = m_inst;
+        m_inst->GetServerManage()->Register(&m_recorder);
+        m_inst->GetCameraManage()->Register(&m_recorder);
+        m_inst->GetGroupManage()->Register(&m_recorder);
+        m_inst->GetMediaManage()->Register(&m_recorder);
+    }
+    void TearDown() override {
+        // Releasing the facade logs out first: every removal reaches the registered sinks.
+        ReleaseServerManInst(m_inst);
+        m_server.reset();
+        m_clock.reset();
+    }
+
+    static std::unique_ptr<SimServer::CSimServer> StartServer() {
+        SimServer::SimOptions options;
+        options.cameras = 4;
+        options.groups = 2;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        auto server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        EXPECT_TRUE(server->Start(error)) << error;
+        return server;
+    }
+
+    // Dispatches what is ready, moving virtual time on by `stepMs` whenever nothing is, until the
+    // condition holds, `virtualMs` of virtual time have passed, or ten real seconds are up.
+    bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        uint64_t passed = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            zplat::PumpPending();
+            if (done())
+                return true;
+            pollfd p{zplat::QueueFd(), POLLIN, 0};
+            if (poll(&p, 1, 2) > 0)
+                continue;
+            if (passed >= virtualMs)
+                return false;
+            m_clock->Advance(stepMs);
+            passed += stepMs;
+        }
+        return false;
+    }
+
+    // Lets exactly `virtualMs` of virtual time pass while serving the network.
+    void Pass(uint64_t virtualMs) {
+        WaitFor([] { return false; }, virtualMs, 100);
+    }
+
+    uint32_t Login(const wchar_t* host, uint16_t port, const wchar_t* password) {
+        ServerLoginParam login{host, port, L"admin", password};
+        return m_inst->GetServerManage()->Login(&login, 0);
+    }
+
+    int32_t State(uint32_t key) { return m_inst->GetServerManage()->GetServerState(key); }
+    int Count(int32_t state) {
+        return static_cast<int>(std::count(m_recorder.states.begin(), m_recorder.states.end(), state));
+    }
+
+    std::unique_ptr<zplat::VirtualClock> m_clock;
+    std::unique_ptr<SimServer::CSimServer> m_server;
+    IServerManInst* m_inst = nullptr;
+    Recorder m_recorder;
+};
+
+TEST_F(ServerTest, LogsInBuildsTheTreeStreamsAndLogsOut) {
+    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"admin");
+    ASSERT_EQ(key, 1u);
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 5000));
+    EXPECT_EQ(m_recorder.states.front(), kServerConnecting);
+    IServerManageEx* servers = m_inst->GetServerManage();
+    ASSERT_TRUE(WaitFor([&] { return servers->IsServerCameraListReceived(key); }, 3000));
+
+    ICameraManageEx* cameras = m_inst->GetCameraManage();
+    IGroupManageEx* groups = m_inst->GetGroupManage();
+    std::vector<std::wstring> groupNames;
+    uint32_t cameraCount = 0;
+    for (uint32_t g = servers->GetFirstChildGroupFromServer(key); g != 0 && groupNames.size() < 10;
+         g = groups->GetNextSibGroup(g)) {
+        groupNames.push_back(groups->GetGroupName(g));
+        for (uint32_t c = groups->GetFirstChildCameraFromGroup(g); c != 0 && cameraCount < 10;
+             c = cameras->GetNextSibCamera(c)) {
+            ++cameraCount;
+            std::wstring name = cameras->GetCameraName(c);
+            int n = name.back() - L'0';
+            EXPECT_EQ(cameras->GetCameraID(c), SimServer::CSimServer::CameraId(n));
+            EXPECT_EQ(static_cast<int>(groups->GetGroupID(g)), (n - 1) % 2 + 1) << n;
+            EXPECT_EQ(cameras->GetCameraKeyFromID(SimServer::CSimServer::CameraId(n)), c);
+            EXPECT_EQ(cameras->GetCameraState(c), kCameraOnline);
+        }
+    }
+    EXPECT_EQ(groupNames, (std::vector<std::wstring>{L"Group 1", L"Group 2"}));
+    EXPECT_EQ(cameraCount, 4u);
+    EXPECT_EQ(cameras->GetCameraCount(), 4u);
+
+    uint32_t camera = cameras->GetCameraKeyFromID(SimServer::CSimServer::CameraId(1));
+    IMediaManageEx* media = m_inst->GetMediaManage();
+    ASSERT_TRUE(media->AddMediaCamera(camera, 17));
+    ASSERT_TRUE(media->GetRealTime()->StartRealTime(camera));
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.frames >= 10; }, 5000))
+        << "media state " << cameras->GetMediaState(camera);
+    EXPECT_EQ(m_recorder.frameCamera, camera);
+    EXPECT_EQ(cameras->GetMediaState(camera), 1u);
+
+    EXPECT_TRUE(servers->Logout(key));
+    EXPECT_EQ(m_recorder.cameraRemoves, 4);
+    EXPECT_EQ(m_recorder.groupRemoves, 2);
+    EXPECT_EQ(servers->GetServerCount(), 0u);
+    EXPECT_FALSE(servers->Logout(key));
+}
+
+TEST_F(ServerTest, WrongPasswordRetriesAfterAMinuteAndSoonAfterAPasswordChange) {
+    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"wrong");
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerWrongPassword; }, 5000));
+    int attempts = Count(kServerConnecting);
+    Pass(55000);
+    EXPECT_EQ(Count(kServerConnecting), attempts);
+    ASSERT_TRUE(WaitFor([&] { return Count(kServerConnecting) > attempts; }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerWrongPassword; }, 5000));
+    EXPECT_TRUE(m_inst->GetServerManage()->SetServerPassword(key, L"admin"));
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 1500));
+}
+
+TEST_F(ServerTest, LostConnectionRetriesAfterFiveSeconds) {
+    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"admin");
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 5000));
+    m_server->Stop();
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerDisconnected; }, 1000));
+    int attempts = Count(kServerConnecting);
+    Pass(4500);
+    EXPECT_EQ(Count(kServerConnecting), attempts);
+    ASSERT_TRUE(WaitFor([&] { return Count(kServerConnecting) > attempts; }, 1000));
+}
+
+TEST_F(ServerTest, LogsInByDDNSName) {
+    std::string answer = "200 127.0.0.1:" + std::to_string(m_server->Port()) + "\r\n";
+    CHttpFixture fixture(answer);
+    std::string narrowPrefix = fixture.Prefix();
+    std::wstring prefix(narrowPrefix.begin(), narrowPrefix.end());
+    m_inst->GetServerManage()->SetDDNSURL(prefix.c_str());
+    uint32_t key = Login(L"simcam", 1, L"admin");
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 5000));
+    EXPECT_EQ(Count(kServerResolving), 1);
+    ASSERT_EQ(fixture.Requests().size(), 1u);
+    EXPECT_NE(fixture.Requests()[0].find("name=simcam"), std::string::npos);
+    EXPECT_STREQ(m_inst->GetServerManage()->GetServerParam(key)->host, L"simcam");
+}
+
+}  // namespace
+}  // namespace ServerMan
