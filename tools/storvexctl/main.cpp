@@ -3,6 +3,10 @@
 //   storvexctl record --root R --camera ID --start "YYYY-MM-DD HH:MM:SS" --minutes N
 //                     [--codec mpeg4|h264] [--audio]
 //   storvexctl search --root R [--camera ID] [--day YYYYMMDD]
+//   storvexctl play --root R --camera ID --from T --to T [--speed S]
+//   storvexctl convert --root R --camera ID --from T --to T --out DIR
+//   storvexctl delete --root R --camera ID --from T --to T
+// Times T are "YYYY-MM-DD HH:MM:SS" in UTC.
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -35,7 +39,11 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: storvexctl record --root R --camera ID --start \"YYYY-MM-DD HH:MM:SS\" --minutes N "
                  "[--codec mpeg4|h264] [--audio]\n"
-                 "       storvexctl search --root R [--camera ID] [--day YYYYMMDD]\n");
+                 "       storvexctl search --root R [--camera ID] [--day YYYYMMDD]\n"
+                 "       storvexctl play --root R --camera ID --from T --to T [--speed S]\n"
+                 "       storvexctl convert --root R --camera ID --from T --to T --out DIR\n"
+                 "       storvexctl delete --root R --camera ID --from T --to T\n"
+                 "Times T are \"YYYY-MM-DD HH:MM:SS\" (UTC).\n");
     return 2;
 }
 
@@ -67,6 +75,13 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
     errno = 0;
     out = std::strtoull(text.c_str(), &end, 0);
     return errno == 0 && *end == '\0' && out <= max && text[0] != '-';
+}
+
+// Seconds since 1970 of "YYYY-MM-DD HH:MM:SS" read as UTC; -1 when it is not such a time.
+int64_t ParseTime(const std::string& text) {
+    std::tm fields{};
+    const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
+    return end != nullptr && *end == '\0' ? static_cast<int64_t>(timegm(&fields)) : -1;
 }
 
 // The root as the library wants it: absolute, ending with its separator, existing.
@@ -149,7 +164,6 @@ int Record(const Options& options) {
     std::wstring root;
     unsigned long long camera = 0;
     unsigned long long minutes = 0;
-    std::tm start{};
     std::string codec = value("codec").empty() ? "mpeg4" : value("codec");
     if (!PrepareRoot(value("root"), root)) {
         std::fprintf(stderr, "storvexctl: --root must name a folder that can be created\n");
@@ -163,9 +177,7 @@ int Record(const Options& options) {
         std::fprintf(stderr, "storvexctl: --minutes must be 1 to 1440\n");
         return 2;
     }
-    std::string startText = value("start");
-    const char* end = strptime(startText.c_str(), "%Y-%m-%d %H:%M:%S", &start);
-    int64_t startSeconds = end != nullptr && *end == '\0' ? static_cast<int64_t>(timegm(&start)) : -1;
+    int64_t startSeconds = ParseTime(value("start"));
     if (startSeconds < 0 || startSeconds > INT32_MAX - static_cast<int64_t>(minutes) * 60) {
         std::fprintf(stderr, "storvexctl: --start must be \"YYYY-MM-DD HH:MM:SS\" (UTC) from 1970 to 2037\n");
         return 2;
@@ -228,17 +240,22 @@ int Record(const Options& options) {
         int64_t seconds = startSeconds + index / kFramesPerSecond;
         int32_t usec = static_cast<int32_t>(index % kFramesPerSecond) * (1000000 / kFramesPerSecond);
         uint32_t stamp = static_cast<uint32_t>(index * 1000 / kFramesPerSecond);
-        // MPEG-4 as type 0x11 (no extension header); H.264 as type 0x60 with a one-byte one.
-        std::vector<uint8_t> packet = {codec == "h264" ? uint8_t(0x60) : uint8_t(0x11),
+        // MPEG-4 as type 0x50, H.264 as type 0x60, each with the 10-byte media data header
+        // (its length, a reserved byte, capture seconds and microseconds) before the codec data.
+        std::vector<uint8_t> packet = {codec == "h264" ? uint8_t(0x60) : uint8_t(0x50),
                                        frame.key ? uint8_t(0) : uint8_t(1),
                                        uint8_t(index >> 8),
                                        uint8_t(index),
                                        uint8_t(stamp),
                                        uint8_t(stamp >> 8),
                                        uint8_t(stamp >> 16),
-                                       uint8_t(stamp >> 24)};
-        if (codec == "h264") {
-            packet.push_back(1);
+                                       uint8_t(stamp >> 24),
+                                       10,
+                                       0};
+        for (uint32_t v : {static_cast<uint32_t>(seconds), static_cast<uint32_t>(usec)}) {
+            for (int i = 0; i < 4; ++i) {
+                packet.push_back(uint8_t(v >> (8 * i)));
+            }
         }
         packet.insert(packet.end(), frame.data.begin(), frame.data.end());
         MinuteFile& file = files[MinuteKey(seconds)];
@@ -432,6 +449,214 @@ int Search(const Options& options) {
     return ok ? 0 : 1;
 }
 
+// The options that play, convert and delete share.
+struct RangeOptions {
+    std::wstring root;
+    uint32_t camera = 0;
+    StorTime from{};
+    StorTime to{};
+};
+
+bool ParseRange(const Options& options, RangeOptions& range) {
+    auto value = [&](const char* name) {
+        auto it = options.values.find(name);
+        return it == options.values.end() ? std::string() : it->second;
+    };
+    unsigned long long camera = 0;
+    std::error_code ec;
+    if (value("root").empty() || !std::filesystem::is_directory(value("root"), ec) ||
+        !PrepareRoot(value("root"), range.root)) {
+        std::fprintf(stderr, "storvexctl: --root must name an existing folder\n");
+        return false;
+    }
+    if (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0) {
+        std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
+        return false;
+    }
+    int64_t from = ParseTime(value("from"));
+    int64_t to = ParseTime(value("to"));
+    if (from < 0 || to < from || to > INT32_MAX) {
+        std::fprintf(stderr, "storvexctl: --from and --to must be \"YYYY-MM-DD HH:MM:SS\" (UTC), in order\n");
+        return false;
+    }
+    range.camera = static_cast<uint32_t>(camera);
+    range.from = {static_cast<int32_t>(from), 0};
+    range.to = {static_cast<int32_t>(to), 0};
+    return true;
+}
+
+// Pumps the message loop until `done` or the time-out; false on time-out.
+template <typename Done>
+bool PumpUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        PumpFor(10);
+    }
+    return true;
+}
+
+std::string TimeText(int32_t sec, int32_t usec) {
+    time_t t = sec;
+    std::tm fields{};
+    gmtime_r(&t, &fields);
+    char text[48];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    char withMs[64];
+    std::snprintf(withMs, sizeof withMs, "%s.%03d", text, usec / 1000);
+    return withMs;
+}
+
+struct PlaySink : IPlaybackSink {
+    void OnPlaybackData(IPlayback*, QSTFrame* frame) override {
+        std::printf("%s type %d size %u\n", TimeText(frame->sec, frame->usec).c_str(), frame->frameType,
+                    frame->packetLength);
+    }
+    void OnPlaybackFinish(IPlayback*) override { finished = true; }
+    void OnPlaybackError(IPlayback*, const QSTErrorInfo* error) override {
+        std::fprintf(stderr, "storvexctl: playback error %d\n", error->code);
+        failed = error->code != QST_ERROR_NO_RECORD;  // an empty range is only reported
+    }
+    bool finished = false;
+    bool failed = false;
+};
+
+// Prints one line per frame delivered: recording time, frame type code, stored size.
+int Play(const Options& options) {
+    RangeOptions range;
+    if (!ParseRange(options, range)) {
+        return 2;
+    }
+    long long speed = 1;
+    auto speedText = options.values.find("speed");
+    if (speedText != options.values.end()) {
+        char* end = nullptr;
+        speed = std::strtoll(speedText->second.c_str(), &end, 10);
+        if (*end != '\0' || speed < -255 || speed > 256 || speed == 0) {
+            std::fprintf(stderr, "storvexctl: --speed must be -255 to 256 and not 0\n");
+            return 2;
+        }
+    }
+    QST_InitQSTModule();
+    PlaySink sink;
+    const wchar_t* roots[] = {range.root.c_str()};
+    IPlayback* player = QST_CreateIPlayback(roots, 1, &range.camera, 1, &sink);
+    QSTPlayParam param{1, static_cast<int32_t>(speed), range.from, range.to};
+    bool ok =
+        player != nullptr && player->Play(&param) && PumpUntil([&] { return sink.finished || sink.failed; });
+    ok = ok && !sink.failed;
+    if (!ok) {
+        std::fprintf(stderr, "storvexctl: playback did not finish\n");
+    }
+    QST_DelIPlayback(player);
+    QST_UninitQSTModule();
+    return ok ? 0 : 1;
+}
+
+struct ConvertSink : IAVIConverterSink {
+    void OnConvertFinish(IAVIConverter*) override { finished = true; }
+    void OnConvertProgress(IAVIConverter*, int32_t) override {}
+    void OnConvertError(IAVIConverter*, const QSTErrorInfo* error) override {
+        std::fprintf(stderr, "storvexctl: conversion error %d\n", error->code);
+        failed = true;
+    }
+    bool finished = false;
+    bool failed = false;
+};
+
+std::set<std::string> AviFiles(const std::string& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".avi") {
+            files.insert(it->path().string());
+        }
+    }
+    return files;
+}
+
+// The camera's recorded name, as the searcher lists it; empty when it has none.
+std::string CameraName(const std::wstring& root, uint32_t camera) {
+    SearchSink sink;
+    ISearch* searcher = QST_CreateISearch(&sink);
+    const wchar_t* roots[] = {root.c_str()};
+    std::string name;
+    if (searcher != nullptr && searcher->SetSearchPath(roots, 1) && sink.Wait(searcher->SearchCamera())) {
+        for (size_t at = 0; at + 44 <= sink.bytes.size(); at += 44) {
+            if (LittleEndian32(&sink.bytes[at]) == camera) {
+                name.assign(reinterpret_cast<const char*>(&sink.bytes[at + 4]),
+                            strnlen(reinterpret_cast<const char*>(&sink.bytes[at + 4]), 40));
+            }
+        }
+    }
+    QST_DelISearch(searcher);
+    return name == "Unknown" ? std::string() : name;
+}
+
+// Converts the range to AVI files in the output folder and prints the files written.
+int Convert(const Options& options) {
+    RangeOptions range;
+    if (!ParseRange(options, range)) {
+        return 2;
+    }
+    auto outText = options.values.find("out");
+    std::wstring out;
+    if (outText == options.values.end() || !PrepareRoot(outText->second, out)) {
+        std::fprintf(stderr, "storvexctl: --out must name a folder that can be created\n");
+        return 2;
+    }
+    std::string outFolder = WideToUtf8(out);
+    std::set<std::string> before = AviFiles(outFolder);
+    QST_InitQSTModule();
+    std::string name = CameraName(range.root, range.camera);
+    const char* names[] = {name.empty() ? nullptr : name.c_str()};
+    ConvertSink sink;
+    const wchar_t* roots[] = {range.root.c_str()};
+    IAVIConverter* converter =
+        QST_CreateCommonAVIConverter(roots, 1, out.c_str(), &range.camera, names, 1, &sink, 1, 0, -1, -1);
+    QSTTimeRange span{range.from, range.to};
+    bool ok = converter != nullptr && converter->Start(&span) &&
+              PumpUntil([&] { return sink.finished || sink.failed; }) && !sink.failed;
+    QST_DelIAVIConverter(converter);
+    QST_UninitQSTModule();
+    for (const std::string& file : AviFiles(outFolder)) {
+        if (before.count(file) == 0) {
+            std::printf("%s\n", file.c_str());
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "storvexctl: the conversion did not finish\n");
+    }
+    return ok ? 0 : 1;
+}
+
+struct DeleteSink : IDeleteSink {
+    void OnDeleterError(IDelete*, const QSTErrorInfo*) override { ended = true; }
+    bool ended = false;
+};
+
+// Deletes the camera's recordings in the range.
+int Delete(const Options& options) {
+    RangeOptions range;
+    if (!ParseRange(options, range)) {
+        return 2;
+    }
+    QST_InitQSTModule();
+    DeleteSink sink;
+    IDeleteEx* deleter = QST_CreateIDeleteEx(range.camera, &range.from, &range.to, &sink);
+    const wchar_t* roots[] = {range.root.c_str()};
+    bool ok = deleter != nullptr && deleter->SetDeletePath(roots, 1) && deleter->Start() &&
+              PumpUntil([&] { return sink.ended; });
+    if (!ok) {
+        std::fprintf(stderr, "storvexctl: the deletion did not end\n");
+    }
+    QST_DelIDelete(deleter);
+    QST_UninitQSTModule();
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -448,6 +673,15 @@ int main(int argc, char** argv) {
     }
     if (command == "search") {
         return Search(options);
+    }
+    if (command == "play") {
+        return Play(options);
+    }
+    if (command == "convert") {
+        return Convert(options);
+    }
+    if (command == "delete") {
+        return Delete(options);
     }
     return Usage();
 }

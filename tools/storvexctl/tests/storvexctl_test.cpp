@@ -61,6 +61,56 @@ TEST(Storvexctl, RecordsThreeMinutesAndFindsThem) {
               "minute 202401011202 mask 00\n");
 }
 
+// Lines of the text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST(Storvexctl, PlaysConvertsAndDeletesARecordedMinute) {
+    storvex_test::TempDir dir;
+    std::string root = dir.Path() + "/store";
+    const std::string from = "2024-01-01 12:00:00";
+    const std::string to = "2024-01-01 12:00:59";
+    ASSERT_EQ(
+        Storvexctl({"record", "--root", root, "--camera", "42", "--start", from, "--minutes", "1"}).status,
+        0);
+
+    RunResult play =
+        Storvexctl({"play", "--root", root, "--camera", "42", "--from", from, "--to", to, "--speed", "32"});
+    ASSERT_EQ(play.status, 0);
+    std::vector<std::string> frames = Lines(play.out);
+    ASSERT_EQ(frames.size(), 296u);  // five a second up to 12:00:59.000
+    EXPECT_EQ(frames.front().rfind("2024-01-01 12:00:00.000 type 1 size ", 0), 0u) << frames.front();
+    EXPECT_EQ(frames.back().rfind("2024-01-01 12:00:59.000 type 1 size ", 0), 0u) << frames.back();
+
+    std::string out = dir.Path() + "/avi";
+    RunResult convert =
+        Storvexctl({"convert", "--root", root, "--camera", "42", "--from", from, "--to", to, "--out", out});
+    ASSERT_EQ(convert.status, 0);
+    std::string file = out + "/Camera 42_20240101120000.avi";
+    ASSERT_EQ(convert.out, file + "\n");
+    FILE* probe = popen(("ffprobe -v quiet -select_streams v:0 -show_entries stream=codec_name,nb_frames "
+                         "-of csv=p=0 '" +
+                         file + "'")
+                            .c_str(),
+                        "r");
+    ASSERT_NE(probe, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
+    pclose(probe);
+    EXPECT_STREQ(line, "mpeg4,300\n");
+
+    ASSERT_EQ(Storvexctl({"delete", "--root", root, "--camera", "42", "--from", from, "--to", to}).status, 0);
+    EXPECT_TRUE(storvex_test::ListFiles(root).empty());
+    EXPECT_EQ(Storvexctl({"play", "--root", root, "--camera", "42", "--from", from, "--to", to}).out, "");
+}
+
 TEST(Storvexctl, RefusesBadArguments) {
     storvex_test::TempDir dir;
     std::vector<std::vector<std::string>> cases = {
@@ -73,6 +123,14 @@ TEST(Storvexctl, RefusesBadArguments) {
          "--codec", "vp9"},
         {"search", "--root", dir.Path() + "/missing"},
         {"search", "--root", dir.Path(), "--day", "20240101"},
+        {"play", "--root", dir.Path(), "--camera", "1", "--from", "2024-01-01 00:00:10", "--to",
+         "2024-01-01 00:00:00"},
+        {"play", "--root", dir.Path(), "--camera", "1", "--from", "2024-01-01 00:00:00", "--to",
+         "2024-01-01 00:00:10", "--speed", "0"},
+        {"convert", "--root", dir.Path(), "--camera", "1", "--from", "2024-01-01 00:00:00", "--to",
+         "2024-01-01 00:00:10"},
+        {"delete", "--root", dir.Path(), "--camera", "0", "--from", "2024-01-01 00:00:00", "--to",
+         "2024-01-01 00:00:10"},
     };
     for (const auto& args : cases) {
         EXPECT_EQ(Storvexctl(args).status, 2) << (args.empty() ? "" : args[0]) << " " << args.size();
