@@ -446,6 +446,9 @@ bool CMediaServerImp::Request48(uint32_t cameraId, uint32_t value) {
 }
 
 bool CMediaServerImp::SendShortCommand(uint32_t cameraId, const uint8_t* data, int32_t length) {
+    if (length < 0 || (length > 0 && data == nullptr)) {
+        return false;
+    }
     return OnMediaConnection(cameraId,
                              [&](INetConnection* c, MSMediaEntry&) { SendMSShortCommand(c, data, length); });
 }

@@ -112,7 +112,6 @@ public:
     void GetServerType(const wchar_t* address, uint16_t port, const wchar_t* userName,
                        const wchar_t* password, bool tryPort80, uint32_t flags) override;
     void OnProbeResult(CServerTypeImp* probe, int32_t result, int32_t linkKind) override;
-    size_t RunningProbes() const { return m_probes.size(); }
 
 private:
     IServerTypeSink* m_sink;

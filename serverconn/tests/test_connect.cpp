@@ -7,6 +7,7 @@
 #include "serverconn/Login.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/NetworkUse.h"
+#include "serverconn/ServerAddress.h"
 #include "serverconn/ServerType.h"
 #include "serverconn/tests/ConnectFakes.h"
 #include "serverconn/tests/RecordingSinks.h"
@@ -461,6 +462,49 @@ TEST_F(Direct, GivesUpACamerasMediaAfterItsDeadline) {
     EXPECT_TRUE(attemptLog->released);
 
     EXPECT_EQ(server->GetMSCommand()->Close(handle), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Addresses, ConvertBetweenTextAndNumbers) {
+    struct Case {
+        const char* text;
+        uint32_t ip;
+    } cases[] = {
+        {"127.0.0.1", 0x7F000001}, {"10.1.2.3", 0x0A010203}, {"", 0},
+        {"255.255.255.255", 0},    {"media.example", 0},     {"1.2.3.4.5", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseIPv4(c.text), c.ip) << c.text;
+        EXPECT_EQ(GetIPFromString(c.text), c.ip) << c.text;
+    }
+    EXPECT_EQ(GetIPFromString(nullptr), 0u);
+    EXPECT_EQ(GetIPFromHostName(nullptr), 0u);
+    EXPECT_EQ(FormatIPv4(0x7F000001), "127.0.0.1");
+    EXPECT_EQ(FormatIPv4(0), "");
+    EXPECT_EQ(GetIPString(0), nullptr);
+    EXPECT_EQ(ParseOrResolveIPv4("localhost"), 0x7F000001u);
+    EXPECT_EQ(ResolveIPv4(""), 0u);
+    std::vector<std::string> list = {"kept"};
+    EXPECT_FALSE(ResolveHostAddresses("", list));
+    EXPECT_EQ(list, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(ResolveHostAddresses("localhost", list));
+    EXPECT_EQ(list.front(), "127.0.0.1");
+
+    FakeConnection udp;
+    udp.type = NET_CON_UDP_MEDIA;
+    ConnAddressInfo info;
+    EXPECT_FALSE(GetConnPeerAddress(&udp, info)) << "no address to read";
+    EXPECT_FALSE(GetConnPeerAddress(nullptr, info));
+    udp.peer.sin_family = AF_INET;
+    udp.peer.sin_port = htons(80);
+    udp.peer.sin_addr.s_addr = htonl(0x0A000001);
+    ASSERT_TRUE(GetConnPeerAddress(&udp, info));
+    EXPECT_STREQ(info.address, "10.0.0.1");
+    EXPECT_EQ(info.port, 80);
+    EXPECT_EQ(info.linkKind, kLinkUdp);
 }
 
 }  // namespace
