@@ -240,30 +240,3 @@ int CProgressCtrl::SetStep(int step) {
 int CProgressCtrl::StepIt() {
     return static_cast<int>(SendMessage(PBM_STEPIT));
 }
-
-namespace zui::detail {
-
-CWnd* MakeControl(const std::wstring& className) {
-    std::wstring name;
-    for (wchar_t c : className) {
-        name += static_cast<wchar_t>(c < 0x80 ? std::towlower(c) : c);
-    }
-    CWnd* wnd = nullptr;
-    if (name == L"button")
-        wnd = new CButton;
-    else if (name == L"static")
-        wnd = new CStatic;
-    else if (name == L"edit")
-        wnd = new CEdit;
-    else if (name == L"combobox")
-        wnd = new CComboBox;
-    else if (name == L"msctls_trackbar32")
-        wnd = new CSliderCtrl;
-    else if (name == L"msctls_progress32")
-        wnd = new CProgressCtrl;
-    else
-        wnd = new CWnd;
-    return wnd;
-}
-
-}  // namespace zui::detail

@@ -1002,3 +1002,38 @@ using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, RECT* rect, LPARAM da
 #define BFFM_SETSTATUSTEXTW (WM_USER + 104)
 #define BFFM_ENABLEOK (WM_USER + 101)
 #define BFFM_SETSELECTIONW (WM_USER + 103)
+
+// Messages of the tree and list views.
+#define TV_FIRST 0x1100
+#define TVM_DELETEITEM (TV_FIRST + 1)
+#define TVM_EXPAND (TV_FIRST + 2)
+#define TVM_GETITEMRECT (TV_FIRST + 4)
+#define TVM_GETCOUNT (TV_FIRST + 5)
+#define TVM_GETNEXTITEM (TV_FIRST + 10)
+#define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_HITTEST (TV_FIRST + 17)
+#define TVM_GETITEMW (TV_FIRST + 62)
+#define TVM_SETITEMW (TV_FIRST + 63)
+#define TVSIL_NORMAL 0
+#define TVSIL_STATE 2
+#define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+#define ILC_COLOR32 0x0020
+#define ILC_MASK 0x0001
+#define ILD_NORMAL 0x0000
+#define ILD_TRANSPARENT 0x0001

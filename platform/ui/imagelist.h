@@ -1,0 +1,32 @@
+#pragma once
+// An image list: equal-sized images cut from bitmap strips, drawn by index.
+#include <vector>
+
+#include "platform/ui/gdi.h"
+
+class ZUI_API CImageList {
+public:
+    CImageList() = default;
+    ~CImageList();
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    BOOL DeleteImageList();
+    HIMAGELIST GetSafeHandle() const {
+        return created_ ? reinterpret_cast<HIMAGELIST>(const_cast<CImageList*>(this)) : nullptr;
+    }
+    // Adds every image of the strip (its width a multiple of cx); pixels of the mask colour become
+    // transparent. Answers the index of the first, -1 on failure.
+    int Add(CBitmap* bitmap, COLORREF mask = CLR_NONE);
+    int Add(HBITMAP bitmap, COLORREF mask = CLR_NONE);
+    int GetImageCount() const { return static_cast<int>(images_.size()); }
+    BOOL GetIconSize(int* cx, int* cy) const;
+    BOOL Draw(CDC* dc, int index, POINT point, UINT style);
+    BOOL Remove(int index);
+
+private:
+    bool created_ = false;
+    int cx_ = 0, cy_ = 0;
+    std::vector<HBITMAP> images_;
+};
