@@ -1,0 +1,194 @@
+// Tree and list views: the notifications the panels and dialogs rely on, and hit tests.
+#include <vector>
+
+#include "platform/ui/listctrl.h"
+#include "platform/ui/tests/uitest.h"
+#include "platform/ui/treectrl.h"
+
+namespace {
+
+struct Notice {
+    UINT code;
+    UINT action;
+    LPARAM oldData;
+    LPARAM newData;
+    bool operator==(const Notice&) const = default;
+};
+
+struct Host : CWnd {
+    Host() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 400, 300, nullptr, 0)); }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == TVN_DELETEITEMW || hdr->code == TVN_SELCHANGEDW || hdr->code == TVN_SELCHANGINGW) {
+            auto* tv = reinterpret_cast<NMTREEVIEWW*>(lParam);
+            tree.push_back({hdr->code, tv->action, tv->itemOld.lParam, tv->itemNew.lParam});
+            if (hdr->code == TVN_SELCHANGINGW && refuseSelection) {
+                *result = TRUE;
+                return TRUE;
+            }
+        } else if (hdr->code == LVN_ITEMCHANGED || hdr->code == LVN_DELETEITEM ||
+                   hdr->code == LVN_DELETEALLITEMS) {
+            auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
+            list.push_back({hdr->code, static_cast<UINT>(lv->iItem), static_cast<LPARAM>(lv->uOldState),
+                            static_cast<LPARAM>(lv->uNewState)});
+        }
+        return CWnd::OnNotify(wParam, lParam, result);
+    }
+    std::vector<Notice> tree;
+    std::vector<Notice> list;
+    bool refuseSelection = false;
+};
+
+TEST(TreeTest, ProgrammaticSelectionNotifiesAndParentMayRefuse) {
+    Host host;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &host, 3));
+    HTREEITEM a = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"a", 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    HTREEITEM b = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"b", 0, 0, 0, 0, 2, a, TVI_LAST);
+    EXPECT_TRUE(tree.SelectItem(b));
+    EXPECT_EQ(tree.GetSelectedItem(), b);
+    EXPECT_TRUE(tree.GetItemState(a, TVIS_EXPANDED));  // a selected item is shown
+    EXPECT_TRUE(tree.SelectItem(b));                   // already selected: nothing more
+    host.refuseSelection = true;
+    EXPECT_FALSE(tree.SelectItem(a));
+    EXPECT_EQ(tree.GetSelectedItem(), b);
+    const std::vector<Notice> want = {{TVN_SELCHANGINGW, TVC_UNKNOWN, 0, 2},
+                                      {TVN_SELCHANGEDW, TVC_UNKNOWN, 0, 2},
+                                      {TVN_SELCHANGINGW, TVC_UNKNOWN, 2, 1}};
+    EXPECT_EQ(host.tree, want);
+}
+
+TEST(TreeTest, EveryDeletedItemIsAnnouncedAlsoOnAFullClear) {
+    Host host;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
+    HTREEITEM root = tree.InsertItem(TVIF_PARAM, nullptr, 0, 0, 0, 0, 10, TVI_ROOT, TVI_LAST);
+    HTREEITEM child = tree.InsertItem(TVIF_PARAM, nullptr, 0, 0, 0, 0, 11, root, TVI_LAST);
+    tree.InsertItem(TVIF_PARAM, nullptr, 0, 0, 0, 0, 12, child, TVI_LAST);
+    tree.InsertItem(TVIF_PARAM, nullptr, 0, 0, 0, 0, 20, TVI_ROOT, TVI_LAST);
+    EXPECT_EQ(tree.GetCount(), 4u);
+    ASSERT_TRUE(tree.DeleteItem(child));
+    EXPECT_FALSE(tree.DeleteItem(child));  // a stale handle
+    ASSERT_TRUE(tree.DeleteAllItems());
+    std::vector<LPARAM> deleted;
+    for (const Notice& n : host.tree) {
+        EXPECT_EQ(n.code, TVN_DELETEITEMW);
+        deleted.push_back(n.oldData);
+    }
+    EXPECT_EQ(deleted, (std::vector<LPARAM>{12, 11, 20, 10}));
+    EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+TEST(TreeTest, InsertOrderHitTestAndChecks) {
+    Host host;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES,
+                            CRect(0, 0, 300, 200), &host, 3));
+    HTREEITEM c = tree.InsertItem(L"c");
+    HTREEITEM a = tree.InsertItem(L"a", TVI_ROOT, TVI_FIRST);
+    HTREEITEM b = tree.InsertItem(L"B", TVI_ROOT, TVI_SORT);
+    HTREEITEM d = tree.InsertItem(L"d", TVI_ROOT, a);  // after a
+    std::vector<std::wstring> order;
+    for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i)) {
+        order.push_back(tree.GetItemText(i));
+    }
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"d", L"B", L"c"}));
+    (void)b;
+    (void)d;
+    HTREEITEM child = tree.InsertItem(L"child", c);
+    EXPECT_FALSE(tree.GetItemState(c, TVIS_EXPANDED));
+    tree.Expand(c, TVE_EXPAND);
+    EXPECT_TRUE(tree.GetItemState(c, TVIS_EXPANDED));
+
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(child, &label, TRUE));
+    CRect cRow;
+    ASSERT_TRUE(tree.GetItemRect(c, &cRow, FALSE));
+    const int y = cRow.top + cRow.Height() / 2;
+    const struct {
+        POINT point;
+        HTREEITEM item;
+        UINT flags;
+    } hits[] = {
+        {{5, y}, c, TVHT_ONITEMBUTTON},
+        {{25, y}, c, TVHT_ONITEMSTATEICON},
+        {{label.left + 2, label.top + 2}, child, TVHT_ONITEMLABEL},
+        {{label.right + 5, label.top + 2}, child, TVHT_ONITEMRIGHT},
+        {{5, label.top + 2}, child, TVHT_ONITEMINDENT},
+        {{5, 190}, nullptr, TVHT_NOWHERE},
+        {{5, 250}, nullptr, TVHT_BELOW},
+    };
+    for (const auto& h : hits) {
+        UINT flags = 0;
+        EXPECT_EQ(tree.HitTest(h.point, &flags), h.item) << h.point.x << "," << h.point.y;
+        EXPECT_EQ(flags, h.flags) << h.point.x << "," << h.point.y;
+    }
+    EXPECT_FALSE(tree.GetCheck(c));
+    tree.SetCheck(c);
+    EXPECT_TRUE(tree.GetCheck(c));
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));  // the button collapses it
+    EXPECT_FALSE(tree.GetItemState(c, TVIS_EXPANDED));
+}
+
+TEST(ListTest, SubItemHitTestSortAndNotifications) {
+    Host host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 4));
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(list.InsertColumn(0, L"Name", LVCFMT_LEFT, 100), 0);
+    EXPECT_EQ(list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 60), 1);
+    EXPECT_EQ(list.InsertColumn(9, L"Kind", LVCFMT_LEFT, 50), 2);  // appended
+    const wchar_t* names[] = {L"b", L"c", L"a"};
+    for (int i = 0; i < 3; ++i) {
+        const int at = list.InsertItem(LVIF_TEXT | LVIF_PARAM, list.GetItemCount(), names[i], 0, 0, 0, 3 - i);
+        list.SetItemText(at, 1, std::to_wstring(i).c_str());
+    }
+    EXPECT_EQ(list.InsertItem(99, L"z"), 3);
+    EXPECT_FALSE(list.SetItemText(0, 3, L"x"));
+    EXPECT_EQ(list.GetItemText(0, 2), L"");
+
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
+    const int y = row.top + 2;
+    const struct {
+        int x;
+        int item, subItem;
+        UINT flags;
+    } hits[] = {{5, 1, 0, LVHT_ONITEMSTATEICON},
+                {30, 1, 0, LVHT_ONITEMLABEL},
+                {120, 1, 1, LVHT_ONITEMLABEL},
+                {170, 1, 2, LVHT_ONITEMLABEL},
+                {250, -1, -1, LVHT_NOWHERE}};
+    for (const auto& h : hits) {
+        LVHITTESTINFO info{{h.x, y}, 0, 0, 0, 0};
+        EXPECT_EQ(list.SubItemHitTest(&info), h.item) << h.x;
+        EXPECT_EQ(info.iSubItem, h.subItem) << h.x;
+        EXPECT_EQ(info.flags, h.flags) << h.x;
+    }
+    LVHITTESTINFO below{{30, row.top + 10 * row.Height()}, 0, 0, 0, 0};
+    EXPECT_EQ(list.SubItemHitTest(&below), -1);
+
+    list.DeleteItem(3);
+    host.list.clear();
+    list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return static_cast<int>(a - b); }, 0);
+    EXPECT_EQ(list.GetItemText(0, 0), L"a");
+    EXPECT_EQ(list.GetItemText(2, 1), L"0");
+
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetCheck(2);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_TRUE(list.GetCheck(2));
+    const std::vector<Notice> changes = {
+        {LVN_ITEMCHANGED, 1, INDEXTOSTATEIMAGEMASK(1), INDEXTOSTATEIMAGEMASK(1) | LVIS_SELECTED},
+        {LVN_ITEMCHANGED, 2, INDEXTOSTATEIMAGEMASK(1), INDEXTOSTATEIMAGEMASK(2)}};
+    EXPECT_EQ(host.list, changes);
+    host.list.clear();
+    list.DeleteAllItems();
+    const std::vector<Notice> deletes = {{LVN_DELETEALLITEMS, static_cast<UINT>(-1), 0, 0},
+                                         {LVN_DELETEITEM, 2, 0, 0},
+                                         {LVN_DELETEITEM, 1, 0, 0},
+                                         {LVN_DELETEITEM, 0, 0, 0}};
+    EXPECT_EQ(host.list, deletes);
+}
+
+}  // namespace
