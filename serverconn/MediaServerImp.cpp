@@ -8,15 +8,6 @@
 #include "serverconn/TextCodec.h"
 
 namespace ServerConn {
-namespace {
-
-// The login's wire form of a text; wiped by the caller when it is a secret.
-std::string WireText(const std::wstring& text) {
-    return WideToAnsi(text);
-}
-
-}  // namespace
-
 CMediaServerImp::CMediaServerImp(const MSImpBlock& block)
     : m_handle(block.handle),
       m_facade(block.facade),
@@ -166,7 +157,7 @@ void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t logg
             return;
         }
         MSLoginRequest body;
-        if (!BuildLoginRequest(body, WireText(GetUserName()), 1, 0, 0, GetLoginKind())) {
+        if (!BuildLoginRequest(body, WideToAnsi(GetUserName()), 1, 0, 0, GetLoginKind())) {
             FailLogin(2);
             return;
         }
@@ -190,7 +181,7 @@ void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t logg
     }
     // A name too long for the field is cut: a media login does not fail over it.
     MSLoginRequest body;
-    BuildLoginRequest(body, WireText(GetUserName()), 2, cameraId, entry->session, GetLoginKind());
+    BuildLoginRequest(body, WideToAnsi(GetUserName()), 2, cameraId, entry->session, GetLoginKind());
     MSCommandHeader header;
     BuildMSCommandHeader(header, 1);
     SendLoginRequest(connection, header, body);

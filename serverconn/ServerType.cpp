@@ -210,11 +210,11 @@ void CServerTypeImp::OnMediaReply(const uint8_t* data, int length) {
     ReadMSCommandHeader(data, length, header);
     const uint8_t* body = data + kMSCommandHeaderSize;
     const int32_t size = length - kMSCommandHeaderSize;
-    if (header.command != 2 && header.command != 4) {
-        return;
-    }
     if (m_mediaNameCut) {
         Finish(kProbeWrongUser);
+        return;
+    }
+    if (header.command != 2 && header.command != 4) {
         return;
     }
     if (header.command == 4) {
@@ -257,11 +257,11 @@ void CServerTypeImp::OnDirectoryReply(const uint8_t* data, int length) {
     ReadDServerHeader(data, length, header);
     const uint8_t* body = data + kDServerHeaderSize;
     const int32_t size = length - kDServerHeaderSize;
-    if (header.command != 15 && header.command != 2) {
-        return;
-    }
     if (m_directoryNameCut) {
         Finish(kProbeWrongUser);
+        return;
+    }
+    if (header.command != 15 && header.command != 2) {
         return;
     }
     if (header.command == 15) {
