@@ -154,8 +154,7 @@ void CSearchProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             result = Minutes(camera, day, message->Word(2));
             break;
         case kMsgSearchSize:
-            PutU32(result, camera);
-            PutU32(result, 0);
+            result = Size(camera, day);
             break;
         case kMsgSearchTime:
             result = Times(message->extra);
@@ -258,6 +257,20 @@ std::vector<uint8_t> CSearchProc::Minutes(uint32_t camera, int64_t day, int32_t 
     std::vector<uint8_t> result;
     PutU32(result, camera);
     result.insert(result.end(), minutes, minutes + sizeof minutes);
+    return result;
+}
+
+std::vector<uint8_t> CSearchProc::Size(uint32_t camera, int64_t day) const {
+    uint64_t bytes = 0;
+    for (const std::wstring& root : roots_) {
+        CDayCfgParser config(DayFolderPath(root, camera, day));
+        for (const HourEntry& hour : config.IsValid() ? config.Entries() : std::vector<HourEntry>()) {
+            bytes += hour.total;
+        }
+    }
+    std::vector<uint8_t> result;
+    PutU32(result, camera);
+    PutU32(result, static_cast<uint32_t>(std::min<uint64_t>(bytes / 1000, UINT32_MAX)));
     return result;
 }
 

@@ -42,6 +42,7 @@ private:
     std::vector<uint8_t> Days(uint32_t camera) const;
     std::vector<uint8_t> Hours(uint32_t camera, int64_t day) const;
     std::vector<uint8_t> Minutes(uint32_t camera, int64_t day, int32_t hour) const;
+    std::vector<uint8_t> Size(uint32_t camera, int64_t day) const;
     std::vector<uint8_t> Times(const std::vector<uint8_t>& cameras) const;
 
     std::vector<std::wstring> roots_;

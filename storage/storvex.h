@@ -117,6 +117,8 @@ class ISearch;
 //   camera: u32 n, then n x (u32 id, 40 bytes name)     day: u32 camera, u32 n, n x u32 day key
 //   hour: u32 camera, 24 bytes      minute: u32 camera, 60 bytes      size: u32 camera, u32 size
 //   time: u32 n, then n x (u32 camera, i64 first, i64 last)
+// The size of a day is the kilobytes (of 1,000 bytes) of its closed record files over the roots,
+// as the day configuration files count them.
 // An hour or minute byte is 0 (nothing), 1 (recorded) or event mask x 2 + 1.
 class ISearchSink {
 public:

@@ -111,7 +111,7 @@ TEST_F(SearchTest, CamerasDaysHoursAndMinutes) {
     EXPECT_EQ(std::count(none.begin() + 4, none.end(), 0), 60);
 
     std::vector<uint8_t> size = Ask(searcher_->SearchSize(0x2a, 20240101));
-    EXPECT_EQ(U32(size, 4), 0u);
+    EXPECT_EQ(U32(size, 4), 0u);  // 100 bytes from the day configuration: no whole kilobyte
 }
 
 TEST_F(SearchTest, TimesAndPruning) {

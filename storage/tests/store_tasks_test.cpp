@@ -28,7 +28,7 @@ struct Answers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
     void OnSearchDay(ISearch*, const uint8_t*) override {}
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 28); }
     void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* r) override { block.assign(r + 4, r + 64); }
-    void OnSearchSize(ISearch*, uint32_t, const uint8_t*) override {}
+    void OnSearchSize(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 8); }
     void OnSearchTime(ISearch*, const uint8_t*) override {}
     void OnSearchError(ISearch*, const QSTErrorInfo*) override {}
     void OnStatTime(IStat*, int32_t camera, int32_t minutes) override { stats.push_back({camera, minutes}); }
@@ -147,6 +147,12 @@ TEST_F(StoreTasksTest, SearchStatisticsAndDeletionOfRecordedMinutes) {
     EXPECT_EQ(std::count(hours.begin(), hours.end(), 0), 22);
     std::vector<uint8_t> minutes = Ask(searcher->SearchMinu(kCamera, 20240101, 12, 0));
     EXPECT_EQ(std::vector<uint8_t>(minutes.begin(), minutes.begin() + 4), (std::vector<uint8_t>{1, 5, 1, 0}));
+    std::vector<uint8_t> size = Ask(searcher->SearchSize(kCamera, 20240101));
+    uint64_t allBytes = bytes;
+    for (const std::string& file : ListFiles(WideToUtf8(rootB_))) {
+        allBytes += std::filesystem::file_size(file);
+    }
+    EXPECT_EQ(storvex_test::U32(size, 0), allBytes / 1000);
     QST_DelISearch(searcher);
 
     StorTime from{kNoon + 60, 0};
