@@ -1,6 +1,7 @@
 #include "serverman/camera/CameraItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/util/TextConv.h"
@@ -296,6 +297,164 @@ bool CCameraItem::QueryPresetSchedule() {
     return GetMediaServer()->GetMSCommand()->SetPresetSchedule(m_handle, m_cameraId, &query) != 0;
 }
 
+bool CCameraItem::PTZControl(uint32_t command, uint32_t speed1, uint32_t speed2) {
+    ServerConn::IMSOnlineCmd* online = m_handle == 0 ? nullptr : GetMediaServer()->GetMSOnlineCmd();
+    return online != nullptr &&
+           online->PTZControl(m_handle, m_cameraId, static_cast<int32_t>(command),
+                              std::min<uint32_t>(speed1, 100), std::min<uint32_t>(speed2, 100));
+}
+
+bool CCameraItem::PresetControl(uint32_t command, const PresetParam* preset) {
+    ServerConn::IMSOnlineCmd* online = m_handle == 0 ? nullptr : GetMediaServer()->GetMSOnlineCmd();
+    if (online == nullptr)
+        return false;
+    ServerConn::OnlinePresetParam copy;
+    if (preset != nullptr) {
+        copy.number = preset->number;
+        copy.name = preset->name;
+    }
+    return online->PresetControl(m_handle, m_cameraId, static_cast<int32_t>(command),
+                                 preset == nullptr ? nullptr : &copy);
+}
+
+bool CCameraItem::PTZPosControl(uint32_t kind, const PTZPosition* position) {
+    if (kind != 1 && kind != 2)
+        return false;
+    ServerConn::OnlinePTZPos copy;
+    if (position != nullptr) {
+        copy.mask = position->mask & 0x7;
+        copy.value1 = (copy.mask & 0x1) ? position->pan : 0;
+        copy.value2 = (copy.mask & 0x2) ? position->tilt : 0;
+        copy.value3 = (copy.mask & 0x4) ? position->zoom : 0;
+    } else if (kind == 1) {
+        copy.mask = 0x7;
+    } else {
+        return false;
+    }
+    if (copy.mask == 0)
+        return false;
+    ServerConn::IMSOnlineCmd* online = m_handle == 0 ? nullptr : GetMediaServer()->GetMSOnlineCmd();
+    return online != nullptr &&
+           online->PTZPosControl(m_handle, m_cameraId, static_cast<int32_t>(kind), &copy);
+}
+
+template <class Call>
+static bool SendOnline(int32_t handle, ServerConn::IMediaServer* server, Call call) {
+    ServerConn::IMSOnlineCmd* online = handle == 0 || server == nullptr ? nullptr : server->GetMSOnlineCmd();
+    return online != nullptr && call(online);
+}
+
+bool CCameraItem::OnlineCommand257() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->Command257(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::OnlineCommand80000004() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->Command80000004(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::OnlineCommand80000004Ex() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->Command80000004Ex(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::OnlineCommand80000002() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->Command80000002(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::GetControlDO() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->GetControlDO(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::SetControlDO(const ControlDO* control) {
+    if (control == nullptr)
+        return false;
+    ServerConn::OnlineControlDO copy{control->enable, control->interval};
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->SetControlDO(m_handle, m_cameraId, &copy); });
+}
+
+bool CCameraItem::OnlineCommand80000020() {
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->Command80000020(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::SetPresetSchedule(const ServerConn::MSPresetSchedule* schedule) {
+    if (m_handle == 0 || schedule == nullptr)
+        return false;
+    ServerConn::MSPresetSchedule copy = *schedule;
+    copy.cameraId = m_cameraId;
+    copy.operation = 1;
+    return GetMediaServer()->GetMSCommand()->SetPresetSchedule(m_handle, m_cameraId, &copy) != 0;
+}
+
+bool CCameraItem::QueryValueLimit() {
+    OnlineCommandRecord query;
+    query.cls = 0x80000200;
+    return SendOnlineCommand(&query);
+}
+
+bool CCameraItem::SetValueLimit(uint32_t value) {
+    OnlineCommandRecord set;
+    set.cls = 0x80000200;
+    set.flags = 1;
+    set.words[0] = value;
+    return SendOnlineCommand(&set) && QueryValueLimit();
+}
+
+bool CCameraItem::SendOnlineCommand(const OnlineCommandRecord* record) {
+    if (record == nullptr)
+        return false;
+    ServerConn::OnlineCommandParam copy{record->cls,      record->flags,    record->words[0],
+                                        record->words[1], record->words[2], record->words[3]};
+    return SendOnline(m_handle, GetMediaServer(),
+                      [&](auto* o) { return o->SendOnlineCommand(m_handle, m_cameraId, &copy); });
+}
+
+template <class Call>
+static bool SendIntra(int32_t handle, ServerConn::IMediaServer* server, Call call) {
+    ServerConn::IMSIntraCmd* intra = handle == 0 || server == nullptr ? nullptr : server->GetMSIntraCmd();
+    return intra != nullptr && call(intra);
+}
+
+bool CCameraItem::QueryMailInfo() {
+    return SendIntra(m_handle, GetMediaServer(),
+                     [&](auto* i) { return i->QueryMailInfo(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::QueryNTPInfo() {
+    return SendIntra(m_handle, GetMediaServer(),
+                     [&](auto* i) { return i->QueryNTPInfo(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::QueryTmalInfo() {
+    return SendIntra(m_handle, GetMediaServer(),
+                     [&](auto* i) { return i->QueryTMALInfo(m_handle, m_cameraId); });
+}
+
+bool CCameraItem::SetTmalInfo(const ServerConn::IntraTMALInfo* info) {
+    return info != nullptr && SendIntra(m_handle, GetMediaServer(),
+                                        [&](auto* i) { return i->SetTMALInfo(m_handle, m_cameraId, info); });
+}
+
+bool CCameraItem::SendLinuxTestCmd(const ServerConn::IntraTestCommand* command) {
+    return command != nullptr && SendIntra(m_handle, GetMediaServer(), [&](auto* i) {
+               return i->SendLinuxTestCmd(m_handle, m_cameraId, command);
+           });
+}
+
+void CCameraItem::OnMailInfo(const ServerConn::IntraMailInfo& info) {
+    const std::array<uint8_t, 32>* fields[4] = {&info.text5, &info.text6, &info.text7, &info.text8};
+    for (int i = 0; i < 4; ++i) {
+        std::memset(m_intraTexts[i], 0, sizeof(m_intraTexts[i]));
+        std::memcpy(m_intraTexts[i], fields[i]->data(), 32);
+    }
+    m_inst->Sink()->OnIntraGetMailInfo(m_key, &info);
+}
+
 bool CCameraItem::GetValueLimit(uint32_t* value, uint32_t* maximum) {
     if (m_valueLimitKnown == 0 || value == nullptr || maximum == nullptr)
         return false;
@@ -329,17 +488,11 @@ void CCameraItem::RefreshAfterList() {
         extra.classCode = 0x80001000;
         online->SendOnlineCommand(m_handle, m_cameraId, &extra);
     }
-    if (ServerConn::IMSIntraCmd* intra = server->GetMSIntraCmd())
-        intra->QueryMailInfo(m_handle, m_cameraId);
-    if (online != nullptr)
-        online->Command257(m_handle, m_cameraId);
+    QueryMailInfo();
+    OnlineCommand257();
     SelectSource(false);
     command->GetRecordQuality(m_handle, m_cameraId);
-    if (online != nullptr) {
-        ServerConn::OnlineCommandParam limit;
-        limit.classCode = 0x80000200;
-        online->SendOnlineCommand(m_handle, m_cameraId, &limit);
-    }
+    QueryValueLimit();
 }
 
 void CCameraItem::OnUpdateImage(int32_t status, const void* reply) {

@@ -16,6 +16,9 @@ struct MediaFrameInfo;
 struct MSCameraStatus;
 struct MSRecordQuality;
 struct MSPresetSchedule;
+struct IntraMailInfo;
+struct IntraTMALInfo;
+struct IntraTestCommand;
 }  // namespace ServerConn
 
 namespace ServerMan {
@@ -58,6 +61,12 @@ struct ImageUpdateParam {
     const wchar_t* text2 = nullptr;
     const wchar_t* text3 = nullptr;
     const wchar_t* text4 = nullptr;
+};
+
+// A preset to go to, set or clear.
+struct PresetParam {
+    int32_t number = 0;
+    const wchar_t* name = nullptr;
 };
 
 // Single-frame stepping.
@@ -152,8 +161,30 @@ public:
     virtual uint32_t GetConnType() = 0;
     virtual bool SendMediaRequest68(uint32_t value) = 0;
     virtual bool SendTalkData(const uint8_t* data, uint32_t length) = 0;
+    // Commands; false without a command connection.
+    virtual bool PTZControl(uint32_t command, uint32_t speed1, uint32_t speed2) = 0;
+    virtual bool PresetControl(uint32_t command, const PresetParam* preset) = 0;
+    virtual bool PTZPosControl(uint32_t kind, const PTZPosition* position) = 0;
+    virtual bool OnlineCommand257() = 0;
+    virtual bool OnlineCommand80000004() = 0;
+    virtual bool OnlineCommand80000004Ex() = 0;
+    virtual bool OnlineCommand80000002() = 0;
+    virtual bool GetControlDO() = 0;
+    virtual bool SetControlDO(const ControlDO* control) = 0;
+    virtual bool OnlineCommand80000020() = 0;
     virtual bool QueryPresetSchedule() = 0;
+    virtual bool SetPresetSchedule(const ServerConn::MSPresetSchedule* schedule) = 0;
+    virtual bool QueryValueLimit() = 0;
+    virtual bool SetValueLimit(uint32_t value) = 0;
     virtual bool GetValueLimit(uint32_t* value, uint32_t* maximum) = 0;
+    virtual bool SendOnlineCommand(const OnlineCommandRecord* record) = 0;
+    // Texts of the last mail-information answer, 0 to 3; null for any other index.
+    virtual const char* GetIntraText(uint32_t index) = 0;
+    virtual bool QueryMailInfo() = 0;
+    virtual bool QueryNTPInfo() = 0;
+    virtual bool QueryTmalInfo() = 0;
+    virtual bool SetTmalInfo(const ServerConn::IntraTMALInfo* info) = 0;
+    virtual bool SendLinuxTestCmd(const ServerConn::IntraTestCommand* command) = 0;
     virtual uint32_t GetMediaTypeEx() = 0;
     virtual ServerConn::IMediaServer* GetMediaServer() = 0;
 };
@@ -241,8 +272,28 @@ public:
     uint32_t GetConnType() override { return m_connType; }
     bool SendMediaRequest68(uint32_t value) override;
     bool SendTalkData(const uint8_t* data, uint32_t length) override;
+    bool PTZControl(uint32_t command, uint32_t speed1, uint32_t speed2) override;
+    bool PresetControl(uint32_t command, const PresetParam* preset) override;
+    bool PTZPosControl(uint32_t kind, const PTZPosition* position) override;
+    bool OnlineCommand257() override;
+    bool OnlineCommand80000004() override;
+    bool OnlineCommand80000004Ex() override;
+    bool OnlineCommand80000002() override;
+    bool GetControlDO() override;
+    bool SetControlDO(const ControlDO* control) override;
+    bool OnlineCommand80000020() override;
     bool QueryPresetSchedule() override;
+    bool SetPresetSchedule(const ServerConn::MSPresetSchedule* schedule) override;
+    bool QueryValueLimit() override;
+    bool SetValueLimit(uint32_t value) override;
     bool GetValueLimit(uint32_t* value, uint32_t* maximum) override;
+    bool SendOnlineCommand(const OnlineCommandRecord* record) override;
+    const char* GetIntraText(uint32_t index) override { return index < 4 ? m_intraTexts[index] : nullptr; }
+    bool QueryMailInfo() override;
+    bool QueryNTPInfo() override;
+    bool QueryTmalInfo() override;
+    bool SetTmalInfo(const ServerConn::IntraTMALInfo* info) override;
+    bool SendLinuxTestCmd(const ServerConn::IntraTestCommand* command) override;
 
     // Updates from the owning server item.
     void ApplyCameraRecord(const std::wstring& name, const std::string& serial);
@@ -276,6 +327,7 @@ public:
     void OnUpdateImage(int32_t status, const void* reply);
     void OnPresetSchedule(int32_t status, const ServerConn::MSPresetSchedule* schedule);
     void OnOnlineCommandReply(const OnlineCommandRecord& record);
+    void OnMailInfo(const ServerConn::IntraMailInfo& info);
     int32_t CommandHandle() const { return m_handle; }
 
 protected:
@@ -306,6 +358,7 @@ protected:
     bool InPlayback() const { return m_playback; }
     bool MediaRequested() const { return m_realTime || m_playback; }
 
+    char m_intraTexts[4][33] = {};
     uint32_t m_key;
     uint32_t m_cameraId;
     uint32_t m_type;

@@ -869,7 +869,7 @@ void CMediaServerItem::OnMailInfo(int32_t, uint32_t cameraId, int32_t,
                                   const ServerConn::IntraMailInfo* info) {
     if (CCameraItemNormal* camera = Camera(cameraId))
         if (info != nullptr)
-            m_inst->Sink()->OnIntraGetMailInfo(camera->GetCameraKey(), info);
+            camera->OnMailInfo(*info);
 }
 
 void CMediaServerItem::OnNTPInfo(int32_t, uint32_t cameraId, int32_t, const ServerConn::IntraNTPInfo* info) {

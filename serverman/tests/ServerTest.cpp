@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
+#include "serverman/server/MediaServerItem.h"
 #include "serverman/tests/HttpFixture.h"
 #include "tools/simserver/SimServer.h"
 
@@ -24,6 +25,7 @@ namespace {
 struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMediaManageSink {
     IServerManInst* inst = nullptr;
     std::vector<int32_t> states;
+    int cameraLists = 0;
     int cameraRemoves = 0;
     int groupRemoves = 0;
     int frames = 0;
@@ -38,7 +40,7 @@ struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMedia
     }
     void OnServerTypeChange(uint32_t) override {}
     void OnServerRename(uint32_t) override {}
-    void OnServerCameraList(uint32_t) override {}
+    void OnServerCameraList(uint32_t) override { ++cameraLists; }
     void OnServerNeedSMSCheck(uint32_t) override {}
     void OnServerReparam(uint32_t) override {}
     void OnServerReUserType(uint32_t) override {}
@@ -241,6 +243,99 @@ TEST_F(ServerTest, LogsInByDDNSName) {
     ASSERT_EQ(fixture.Requests().size(), 1u);
     EXPECT_NE(fixture.Requests()[0].find("name=simcam"), std::string::npos);
     EXPECT_STREQ(m_inst->GetServerManage()->GetServerParam(key)->host, L"simcam");
+}
+
+// Camera lists fed straight to a media-server item: repeated ids, groups before their parents,
+// missing parents and groups, the camera filter, and a later list that leaves things out.
+class CameraListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_inst = static_cast<CServerManInst*>(CreateServerManInst());
+        m_recorder.inst = m_inst;
+        m_inst->GetCameraManage()->Register(&m_recorder);
+        m_inst->GetGroupManage()->Register(&m_recorder);
+        m_inst->GetServerManage()->Register(&m_recorder);
+    }
+    void TearDown() override {
+        m_item.reset();
+        m_inst->GetServerManTree()->RemoveServer(kKey);
+        ReleaseServerManInst(m_inst);
+    }
+    void MakeItem(std::vector<uint32_t> filter = {}) {
+        m_inst->GetServerManTree()->AddServer(kKey, 0);
+        ServerLoginParam login{L"127.0.0.1", 1, L"admin", L"admin"};
+        m_item = std::make_unique<CMediaServerItem>(m_inst, kKey, kNoItemId, L"", L"", 0, &login, 8,
+                                                    static_cast<uint32_t>(filter.size()), filter.data());
+    }
+    void Apply(const std::vector<ServerConn::MSGroupRecord>& groups,
+               const std::vector<ServerConn::MSCameraRecord>& cameras) {
+        std::vector<ServerConn::MSCameraDetail> details(cameras.size());
+        for (size_t i = 0; i < cameras.size(); ++i)
+            details[i] = {cameras[i].cameraId, 100, 2, 25, 1};
+        m_item->OnCameraList(0, 0, static_cast<uint32_t>(groups.size()), groups.data(),
+                             static_cast<uint32_t>(cameras.size()), cameras.data(), details.data());
+    }
+    uint32_t GroupKey(uint32_t groupId) {
+        IServerManTree* tree = m_inst->GetServerManTree();
+        IGroupManageEx* groups = m_inst->GetGroupManage();
+        for (uint32_t key = 1; key < 20; ++key)
+            if (tree->HasGroup(key) && groups->GetGroupID(key) == groupId)
+                return key;
+        return 0;
+    }
+
+    static constexpr uint32_t kKey = 1;
+    CServerManInst* m_inst = nullptr;
+    Recorder m_recorder;
+    std::unique_ptr<CMediaServerItem> m_item;
+};
+
+TEST_F(CameraListTest, BuildsParentsFirstAndSkipsWhatCannotBePlaced) {
+    MakeItem();
+    Apply({{L"Child", 2, 1, 0}, {L"Top", 1, 0, 0}, {L"Orphan", 9, 77, 0}, {L"Zero", 0, 0, 0}},
+          {{1, 1, L"One", "S1"},
+           {2, 2, L"Two", "S2"},
+           {1, 2, L"Again", "S1"},
+           {3, 55, L"Three", "S3"},
+           {0, 1, L"None", ""}});
+    IServerManTree* tree = m_inst->GetServerManTree();
+    ICameraManageEx* cameras = m_inst->GetCameraManage();
+    EXPECT_EQ(tree->GetCameraCount(), 3u);
+    EXPECT_EQ(tree->GetGroupCount(), 2u);
+    uint32_t top = GroupKey(1);
+    uint32_t child = GroupKey(2);
+    ASSERT_NE(top, 0u);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(tree->GetParentServerFromGroup(top), kKey);
+    EXPECT_EQ(tree->GetParentGroupFromGroup(child), top);
+    EXPECT_EQ(GroupKey(9), 0u);
+    EXPECT_EQ(tree->GetParentGroupFromCamera(m_item->GetCameraKeyFromID(1)), top);
+    EXPECT_STREQ(cameras->GetCameraName(m_item->GetCameraKeyFromID(1)), L"One");
+    EXPECT_EQ(tree->GetParentGroupFromCamera(m_item->GetCameraKeyFromID(2)), child);
+    EXPECT_EQ(tree->GetParentServerFromCamera(m_item->GetCameraKeyFromID(3)), kKey);
+    EXPECT_EQ(tree->GetParentGroupFromCamera(m_item->GetCameraKeyFromID(3)), 0u);
+    EXPECT_EQ(m_recorder.cameraLists, 1);
+
+    // A later list without groups and without cameras 1 and 3.
+    Apply({}, {{2, 0, L"Two", "S2"}});
+    EXPECT_EQ(m_recorder.cameraRemoves, 2);
+    EXPECT_EQ(m_recorder.groupRemoves, 2);
+    EXPECT_EQ(tree->GetCameraCount(), 1u);
+    EXPECT_EQ(tree->GetParentServerFromCamera(m_item->GetCameraKeyFromID(2)), kKey);
+    EXPECT_EQ(m_recorder.cameraLists, 1);
+}
+
+TEST_F(CameraListTest, TakesOnlyFilteredCameras) {
+    MakeItem({3, 5});
+    std::vector<ServerConn::MSCameraRecord> list;
+    for (uint32_t id = 1; id <= 6; ++id)
+        list.push_back({id, 0, L"Cam", ""});
+    Apply({}, list);
+    ICameraManageEx* cameras = m_inst->GetCameraManage();
+    EXPECT_EQ(cameras->GetCameraCount(), 2u);
+    EXPECT_NE(m_item->GetCameraKeyFromID(3), 0u);
+    EXPECT_NE(m_item->GetCameraKeyFromID(5), 0u);
+    EXPECT_EQ(m_item->GetCameraKeyFromID(4), 0u);
 }
 
 }  // namespace
