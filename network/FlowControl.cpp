@@ -561,7 +561,7 @@ FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConn
     const bool quiet = now - g.lastNack >= Spacing();
     const bool overBudget = g.nacked * 10 > g.received * 12;
     // While this is the newest frame, its classes above the highest seen may simply not be sent yet.
-    const int classes = atNewest ? g.highest : fc::kClasses;
+    const int classes = atNewest ? g.highest + 1 : fc::kClasses;
     bool wanted = !overBudget;
     if (atNewest) {
         bool allComplete = true;
@@ -614,23 +614,28 @@ FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConn
 }
 
 void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
-    m_nNack = std::max(m_nNack, m_nDeliver);
-    if (m_nNack >= m_nCount) {
-        return;
+    // At most one piece is asked for per received datagram. Groups that have nothing to ask now
+    // pass the turn on within the same datagram: a stream of one-piece frames would otherwise keep
+    // the pointer away from an older frame until it is given up.
+    for (int visits = 0; visits < m_nCount; ++visits) {
+        m_nNack = std::max(m_nNack, m_nDeliver);
+        if (m_nNack >= m_nCount) {
+            return;
+        }
+        const bool atNewest = m_nDeliver >= m_nCount - 1;
+        Group& g = m_Groups[(m_nOldest + m_nNack) % kGroups];
+        const NackOutcome outcome = ServeGroup(g, atNewest, con, now);
+        if (outcome == NackOutcome::Sent) {
+            return;
+        }
+        if (outcome == NackOutcome::NoMore && m_nNack == m_nDeliver && !atNewest) {
+            g.done = true;
+            ++m_nDeliver;
+            ++m_nNack;
+        } else {
+            m_nNack = m_nNack >= m_nCount - 1 ? m_nDeliver : m_nNack + 1;
+        }
     }
-    const bool atNewest = m_nDeliver >= m_nCount - 1;
-    Group& g = m_Groups[(m_nOldest + m_nNack) % kGroups];
-    const NackOutcome outcome = ServeGroup(g, atNewest, con, now);
-    if (outcome == NackOutcome::Sent) {
-        return;
-    }
-    if (outcome == NackOutcome::NoMore && m_nNack == m_nDeliver && !atNewest) {
-        g.done = true;
-        ++m_nDeliver;
-        ++m_nNack;
-        return;
-    }
-    m_nNack = m_nNack >= m_nCount - 1 ? m_nDeliver : m_nNack + 1;
 }
 
 int FCReceiver::Deliver() {

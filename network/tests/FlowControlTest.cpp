@@ -1,0 +1,212 @@
+// The flow-controlled media sender and receiver on their own, over a connection that records what
+// they send: piece heads, pacing by the measured rates, and the NACKs the receiver sends datagram
+// by datagram.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "network/FlowControl.h"
+#include "network/NetworkInterface.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct RecordingCon : INetConnection {
+    int Connect(uint32_t, uint16_t, int, intptr_t) override { return -1; }
+    void Disconnect(int) override {}
+    void SetSink(INetConnectionSink*) override {}
+    int SendData(const uint8_t* data, int len) override {
+        sent.emplace_back(data, data + len);
+        return len;
+    }
+    int SendTo(const uint8_t*, int, uint32_t, uint16_t) override { return -1; }
+    int SetOption(int, void*) override { return -1; }
+    int GetOption(int, void*) override { return -1; }
+    int GetType() override { return 0; }
+
+    // The NACKs sent since the last call, as sequence number, start and length.
+    std::vector<std::array<int, 3>> TakeNacks() {
+        std::vector<std::array<int, 3>> nacks;
+        for (const auto& d : sent) {
+            if (d.size() == 8 && d[0] == fc::kNack) {
+                nacks.push_back({d[2] << 8 | d[3], d[4] << 8 | d[5], d[6] << 8 | d[7]});
+            }
+        }
+        sent.clear();
+        return nacks;
+    }
+
+    std::vector<std::vector<uint8_t>> sent;
+};
+
+// A piece datagram with the short head; its payload covers [offset, offset + n) of the piece.
+std::vector<uint8_t> Piece(int cls, uint16_t seq, int count, int index, uint16_t frameNo, int total = 1280,
+                           int offset = 0, int n = -1) {
+    if (n < 0) {
+        n = total - offset;
+    }
+    std::vector<uint8_t> d = {fc::kPiece,        uint8_t(cls),   uint8_t(offset >> 8),  uint8_t(offset),
+                              uint8_t(seq >> 8), uint8_t(seq),   uint8_t(total >> 8),   uint8_t(total),
+                              uint8_t(count),    uint8_t(index), uint8_t(frameNo >> 8), uint8_t(frameNo)};
+    for (int i = 0; i < n; ++i) {
+        d.push_back(uint8_t(seq + offset + i));
+    }
+    return d;
+}
+
+using Nacks = std::vector<std::array<int, 3>>;
+
+class FlowControlTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(NetworkInit(), 0); }
+    void TearDown() override { NetworkFini(); }
+
+    zplat::VirtualClock clock{5000};
+    RecordingCon con;
+};
+
+}  // namespace
+
+TEST_F(FlowControlTest, ReceiverAsksForOnePiecePerDatagramInSpacedRounds) {
+    struct Step {
+        std::vector<uint8_t> datagram;
+        uint32_t advanceMs;  // before the datagram arrives
+        Nacks nacks;         // sent in answer to it
+    };
+    struct Script {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Script scripts[] = {
+        {"the lost middle piece of three",
+         {{Piece(0, 10, 3, 0, 1), 0, {}}, {Piece(0, 12, 3, 2, 1), 0, {{11, 0, 1280}}}}},
+        {"one piece covering 200 to 699",
+         {{Piece(0, 20, 2, 0, 1, 1280, 200, 500), 0, {}},
+          {Piece(0, 21, 2, 1, 1), 0, {{20, 0, 200}, {20, 700, 580}}}}},
+        {"two lost pieces, one a datagram, then the next round",
+         {{Piece(0, 30, 5, 0, 1), 0, {}},
+          {Piece(0, 33, 5, 3, 1), 0, {{31, 0, 1280}}},
+          {Piece(0, 34, 5, 4, 1), 0, {{32, 0, 1280}}},
+          {Piece(0, 34, 5, 4, 1), 0, {}},  // round over
+          {Piece(0, 34, 5, 4, 1), 100, {}},
+          {Piece(0, 34, 5, 4, 1), 200, {{31, 0, 1280}}}}},
+        {"classes 1 and 2 never arrive",
+         {{Piece(0, 40, 2, 0, 1), 0, {}},
+          {Piece(0, 41, 2, 1, 1), 0, {}},
+          {Piece(3, 45, 1, 0, 1), 0, {{42, 0, 1280}}},
+          {Piece(3, 45, 1, 0, 1), 0, {{43, 0, 1280}}},
+          {Piece(3, 45, 1, 0, 1), 0, {{44, 0, 1280}}},
+          {Piece(3, 45, 1, 0, 1), 0, {}},
+          {Piece(3, 45, 1, 0, 1), 300, {{42, 0, 1280}}},
+          // Class 1 turns up with 42: its block asks for 43 itself, and only 44 stays lost.
+          {Piece(1, 42, 2, 0, 1), 0, {{43, 0, 1280}}},
+          // 6,400 bytes asked for against 5,120 received: over the budget, nothing more.
+          {Piece(3, 45, 1, 0, 1), 300, {}}}},
+    };
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.name);
+        FCReceiver receiver;
+        for (size_t i = 0; i < script.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = script.steps[i];
+            clock.Advance(step.advanceMs);
+            receiver.ReceivePiece(step.datagram.data(), int(step.datagram.size()), &con);
+            EXPECT_EQ(con.TakeNacks(), step.nacks);
+        }
+    }
+}
+
+TEST_F(FlowControlTest, ReceiverHandsUpTheBlockOnceTheAskedPieceArrives) {
+    FCReceiver receiver;
+    const auto first = Piece(0, 10, 3, 0, 0x1234, 1280);
+    const auto last = Piece(0, 12, 3, 2, 0x1234, 300);
+    const auto middle = Piece(0, 11, 3, 1, 0x1234, 1280);
+    EXPECT_EQ(receiver.ReceivePiece(first.data(), int(first.size()), &con), 0);
+    EXPECT_EQ(receiver.ReceivePiece(last.data(), int(last.size()), &con), 0);
+    EXPECT_EQ(con.TakeNacks(), (Nacks{{11, 0, 1280}}));
+    const int len = receiver.ReceivePiece(middle.data(), int(middle.size()), &con);
+    ASSERT_EQ(len, 4 + 1280 + 1280 + 300);
+    const uint8_t* out = FCReceiver::ReassemblyBuffer();
+    const uint16_t frameNo = 0x1234;
+    EXPECT_EQ(out[0], 0xF1);
+    EXPECT_EQ(std::memcmp(out + 1, &frameNo, 2), 0);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(std::memcmp(out + 4, first.data() + 12, 1280), 0);
+    EXPECT_EQ(std::memcmp(out + 4 + 1280, middle.data() + 12, 1280), 0);
+    EXPECT_EQ(std::memcmp(out + 4 + 2560, last.data() + 12, 300), 0);
+}
+
+TEST_F(FlowControlTest, FramesOf256PiecesOrMoreUseTheLongHead) {
+    struct Case {
+        int pieces;
+        uint8_t type;
+        size_t headLen;
+    };
+    for (const Case c :
+         {Case{255, fc::kPiece, 12}, Case{256, fc::kLongPiece, 16}, Case{1024, fc::kLongPiece, 16}}) {
+        SCOPED_TRACE(c.pieces);
+        FCSender sender;
+        const std::vector<uint8_t> body(size_t(c.pieces) * 1280 - 4, 0x5a);
+        ASSERT_EQ(sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("HEAD"), 4, body.data(),
+                                   int(body.size()), 0, 7),
+                  0);
+        ASSERT_EQ(con.sent.size(), size_t(c.pieces));  // the first turn may send a whole second's worth
+        for (int i : {0, c.pieces - 1}) {
+            const auto& d = con.sent[size_t(i)];
+            ASSERT_EQ(d.size(), c.headLen + 1280);
+            EXPECT_EQ(d[0], c.type);
+            const std::vector<uint8_t> head(d.begin(), d.begin() + long(c.headLen));
+            std::vector<uint8_t> expected = {c.type, 0, 0, 0, uint8_t(i >> 8), uint8_t(i), 0x05, 0x00};
+            if (c.type == fc::kPiece) {
+                expected.insert(expected.end(), {uint8_t(c.pieces), uint8_t(i), 0, 7});
+            } else {
+                expected.insert(expected.end(), {uint8_t(c.pieces >> 8), uint8_t(c.pieces), uint8_t(i >> 8),
+                                                 uint8_t(i), 0, 7, 0, 0});
+            }
+            EXPECT_EQ(head, expected);
+        }
+        // The receiver takes the long head back: the whole frame comes up as one block.
+        FCReceiver receiver;
+        RecordingCon back;
+        int len = 0;
+        for (const auto& d : con.sent) {
+            len = std::max(len, receiver.ReceivePiece(d.data(), int(d.size()), &back));
+        }
+        EXPECT_EQ(len, 4 + c.pieces * 1280);
+        EXPECT_TRUE(back.TakeNacks().empty());
+        con.sent.clear();
+    }
+}
+
+TEST_F(FlowControlTest, PacingFollowsTheMeasuredBurstAndResetsToTheBaseRate) {
+    FCSender sender;
+    const std::vector<uint8_t> body(10 * 1280 - 1, 0x11);
+    // Sends frames on the 1 ms pacing ticks for ms milliseconds; answers the pieces that went out.
+    auto paceFor = [&](uint32_t ms) {
+        con.sent.clear();
+        for (uint32_t i = 0; i < ms; ++i) {
+            clock.Advance(1);
+            FCSender::PacingPass();
+        }
+        return con.sent.size();
+    };
+    auto frame = [&](int frameNo) {
+        return sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("H"), 1, body.data(), int(body.size()),
+                                0, frameNo);
+    };
+
+    sender.SetBaseRate(1000);  // far below a piece per tick: a piece goes at least every 40 ms
+    ASSERT_EQ(frame(1), 0);
+    EXPECT_LE(paceFor(100), 3u);
+    // The second frame 100 ms after the first: ten pieces in 100 ms is the burst to keep up with.
+    ASSERT_EQ(frame(2), 0);
+    EXPECT_GE(paceFor(100), 10u);
+
+    sender.SetBaseRate(1000);  // a new rate starts over without the estimates
+    ASSERT_EQ(frame(3), 0);
+    EXPECT_LE(paceFor(100), 3u);
+}
