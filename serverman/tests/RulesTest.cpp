@@ -124,6 +124,41 @@ TEST_F(CameraItemTest, PlaybackChecksItsTimesAndSpeeds) {
     EXPECT_FALSE(m_camera->IsPlayback());
 }
 
+TEST_F(CameraItemTest, MediaManagerKeepsMediaCamerasAndTheirSettings) {
+    struct Sink : IMediaManageSink {
+        int frames = 0;
+        void OnMediaResetBuffer(uint32_t) override {}
+        void OnMediaData(uint32_t, const MediaFrameRecord*) override { ++frames; }
+    } sink;
+    m_inst->Sink()->OnCameraAppend(m_camera.get());
+    IMediaManageEx* media = m_inst->GetMediaManage();
+    media->Register(&sink);
+    MediaFrameRecord frame;
+    m_inst->Sink()->OnMediaData(1, &frame);
+    EXPECT_EQ(sink.frames, 0);
+
+    EXPECT_FALSE(media->AddMediaCamera(1, 3));
+    EXPECT_FALSE(media->AddMediaCamera(2, 17));
+    media->SetBufferSize(0x1000000);
+    EXPECT_EQ(media->GetBufferSize(), kMaxBufferSize);
+    media->SetConnType(5);
+    EXPECT_EQ(media->GetConnType(), 2u);
+    ASSERT_TRUE(media->AddMediaCamera(1, 17));
+    EXPECT_EQ(media->GetCameraConnType(1), 2u);
+    EXPECT_EQ(media->GetCameraMediaType(1), 17u);
+    m_inst->Sink()->OnMediaData(1, &frame);
+    m_inst->Sink()->OnMediaData(1, nullptr);
+    EXPECT_EQ(sink.frames, 1);
+
+    EXPECT_TRUE(media->GetRealTime()->StartRealTime(1));
+    EXPECT_TRUE(media->GetRealTime()->IsRealTimePlaying(1));
+    EXPECT_TRUE(media->RemoveMediaCamera(1));
+    EXPECT_FALSE(m_camera->IsRealTime());
+    EXPECT_FALSE(media->GetRealTime()->IsRealTimePlaying(1));
+    media->Unregister(&sink);
+    m_inst->Sink()->OnCameraRemove(1);
+}
+
 TEST(TimeConv, RoundTripsAndRefusesNegativeTimes) {
     TimeValue value;
     value.date = 20240105;

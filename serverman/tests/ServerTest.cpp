@@ -15,6 +15,7 @@
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/server/MediaServerItem.h"
+#include "serverman/server/TopServerItem.h"
 #include "serverman/tests/HttpFixture.h"
 #include "tools/simserver/SimServer.h"
 
@@ -103,8 +104,8 @@ protected:
         m_inst->GetMediaManage()->Register(&m_recorder);
     }
     void TearDown() override {
-        // Releasing the facade logs out first: every removal reaches the registered sinks.
-        ReleaseServerManInst(m_inst);
+        if (m_inst != nullptr)
+            ReleaseServerManInst(m_inst);
         m_server.reset();
         m_clock.reset();
     }
@@ -243,6 +244,42 @@ TEST_F(ServerTest, LogsInByDDNSName) {
     ASSERT_EQ(fixture.Requests().size(), 1u);
     EXPECT_NE(fixture.Requests()[0].find("name=simcam"), std::string::npos);
     EXPECT_STREQ(m_inst->GetServerManage()->GetServerParam(key)->host, L"simcam");
+
+    // Releasing the facade while logged in raises every removal before the managers go.
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.cameraLists == 1; }, 3000));
+    ReleaseServerManInst(m_inst);
+    m_inst = nullptr;
+    EXPECT_EQ(m_recorder.cameraRemoves, 4);
+    EXPECT_EQ(m_recorder.groupRemoves, 2);
+}
+
+TEST(TopServerItem, ProbeResultsBecomeStates) {
+    struct Case {
+        int32_t result;
+        int32_t state;
+    } cases[] = {{1, kServerConnectFailed}, {2, kServerWrongUser}, {3, kServerWrongPassword},
+                 {5, kServerLocked},        {6, kServerExpired},   {9, kServerLoginFailed},
+                 {17, kServerConnecting}};
+    for (const Case& c : cases) {
+        IServerManInst* inst = CreateServerManInst();
+        ServerLoginParam login{L"192.168.1.10", 80, L"u", L"p"};
+        uint32_t key = inst->GetServerManage()->Login(&login, 1);
+        auto* top = dynamic_cast<CTopServerItem*>(inst->GetServerItem(key));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(inst->GetServerManage()->GetServerState(key), kServerNone);
+        EXPECT_TRUE(inst->GetServerManage()->GetServerFlagBit0(key));
+        EXPECT_EQ(top->GetFlags(), 9u);
+        top->OnServerType(L"192.168.1.10", 80, L"u", L"p", c.result, 1);
+        if (c.result == 17) {
+            // The media-server item takes over; it connects only when its timer runs.
+            ASSERT_NE(top->Delegate(), nullptr);
+            EXPECT_EQ(inst->GetServerManage()->GetServerType(key), kServerTypeMedia);
+        } else {
+            EXPECT_EQ(inst->GetServerManage()->GetServerState(key), c.state) << c.result;
+        }
+        EXPECT_STREQ(inst->GetServerManage()->GetServerParam(key)->host, L"192.168.1.10");
+        ReleaseServerManInst(inst);
+    }
 }
 
 // Camera lists fed straight to a media-server item: repeated ids, groups before their parents,
