@@ -1,6 +1,8 @@
 #pragma once
 // Fake network factories for the directory client and the media-connection strategies: every
 // connection made is kept with where it was asked to connect.
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -131,4 +133,19 @@ inline Bytes MSCameraListBody(uint32_t cameraId) {
     b.U32(0).U32(1).U32(1).U8(1).Text("C", 1).Text("SERIAL-0001", 20);
     b.U32(cameraId).U32(0).U16(0).U16(0).U8(0).U8(0).U8(1);
     return b.bytes;
+}
+
+// Drives a strategy's attempt through the media-server login: connect, challenge, login result,
+// and the camera list naming `camera`.
+inline void StrategyLogIn(DialConnection* c, uint32_t camera, uint32_t userTypeCode = 16) {
+    c->sink->OnConnect(0, c);
+    EXPECT_EQ(c->Last()[1], 1);  // login request
+    Bytes m = MSMessage(2, Bytes(16, 7));
+    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
+    EXPECT_EQ(c->Last()[1], 3);  // digest answer
+    m = MSMessage(4, BodyBuilder().U32(9).U32(userTypeCode).bytes, 0, 7);
+    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
+    EXPECT_EQ(c->Last()[1], 16);  // camera list request
+    m = MSMessage(17, MSCameraListBody(camera));
+    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
 }

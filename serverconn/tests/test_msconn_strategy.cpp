@@ -289,22 +289,6 @@ TEST(StrategyTime, SettleGraceAndWrappedTicks) {
     EXPECT_EQ(ElapsedTicks(500, 200), 300u);
 }
 
-// Drives one attempt through the media-server login.
-void LogIn(DialConnection* c, uint32_t camera) {
-    ASSERT_NE(c->sink, nullptr);
-    c->sink->OnConnect(0, c);
-    ASSERT_FALSE(c->sent.empty());
-    EXPECT_EQ(c->Last()[1], 1);  // login request
-    Bytes m = MSMessage(2, Bytes(16, 7));
-    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
-    EXPECT_EQ(c->Last()[1], 3);  // digest answer
-    m = MSMessage(4, BodyBuilder().U32(9).U32(16).bytes, 0, 7);
-    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
-    EXPECT_EQ(c->Last()[1], 16);  // camera list request
-    m = MSMessage(17, MSCameraListBody(camera));
-    c->sink->OnReceiveReliable(m.data(), static_cast<int>(m.size()), c);
-}
-
 TEST_F(Strategy, WorseClassWaitsForBetterOnesThenWins) {
     zplat::VirtualClock clock(5000);
     TestRequest r(0, 0, 0);
@@ -323,13 +307,13 @@ TEST_F(Strategy, WorseClassWaitsForBetterOnesThenWins) {
         EXPECT_EQ(attempt.deadline, attempt.primary == pub ? 12000u : 6000u) << key.cls << "." << key.index;
     }
     clock.Advance(1000);
-    LogIn(pub, kCamera);
+    StrategyLogIn(pub, kCamera);
     EXPECT_EQ(base->OverallLimit(), 13000u);
     EXPECT_EQ(sink.result.calls, 0);  // classes 1 and 3 still pending
 
     // A camera list without our camera drops only that attempt.
     DialConnection* other = dialer.made[3].connection;
-    LogIn(other, kCamera + 1);
+    StrategyLogIn(other, kCamera + 1);
     EXPECT_TRUE(dialer.made[3].log->released);
     EXPECT_EQ(sink.result.calls, 0);
 
@@ -355,7 +339,7 @@ TEST_F(Strategy, BetterClassLoginWinsAtOnceAndFailuresReportOnce) {
     auto* base = dynamic_cast<CDServerMSConnImp*>(s.get());
     DialConnection* udp1 = dialer.made[0].connection;
     clock.Advance(8000);
-    LogIn(udp1, kCamera);
+    StrategyLogIn(udp1, kCamera);
     ASSERT_EQ(sink.result.calls, 1);
     EXPECT_EQ(sink.result.primary, udp1);
     EXPECT_EQ(base->AttemptCount(), 0u);

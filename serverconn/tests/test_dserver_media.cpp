@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+#include "serverconn/DServerClient.h"
+#include "serverconn/MediaServerFacade.h"
+#include "serverconn/MediaServerFromDServer.h"
+#include "serverconn/NetworkUse.h"
+#include "serverconn/tests/DServerSinkRecorder.h"
+#include "serverconn/tests/RecordingSinks.h"
+#include "serverconn/tests/StrategyFakes.h"
+
+using namespace ServerConn;
+
+namespace {
+
+constexpr uint32_t kCamera = 42;
+
+// One camera behind the directory: a direct path to a local address and a relayed path to a
+// public one.
+struct PairRequest {
+    const char* directLocals[1] = {"10.0.0.1"};
+    MSConnPairRequest request;
+    explicit PairRequest(uint32_t camera) {
+        request.requestId = 3;
+        request.cameraId = camera;
+        request.direct.localCount = 1;
+        request.direct.localAddresses = directLocals;
+        request.relayed.publicAddress = "30.0.0.1";
+        for (MSConnEndpoint* e : {&request.direct, &request.relayed}) {
+            for (uint16_t k = 0; k < 4; ++k) {
+                e->ports[k] = {static_cast<uint16_t>(1000 + k), static_cast<uint16_t>(1100 + k)};
+            }
+        }
+        request.direct.userName = "viewer";
+        request.direct.userNameLength = 6;
+        request.relayed.userName = "relay";
+        request.relayed.userNameLength = 5;
+    }
+};
+
+class FromDServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkThreadAddRef();
+        dserver = CreateDServer(&dsink);
+        server = CreateMediaServer(&commands, &media, nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyMediaServer(server);
+        DestroyDServer(dserver);
+        NetworkThreadRelease();
+    }
+    DialConnection* Made(const std::string& where) {
+        for (const auto& m : dialer.made) {
+            if (FakeDialer::Describe(m.connection) == where && !m.log->released) {
+                return m.connection;
+            }
+        }
+        return nullptr;
+    }
+    void FailAll(const std::string& prefix) {
+        for (const auto& m : std::vector<FakeDialer::Made>(dialer.made)) {
+            if (!m.log->released && FakeDialer::Describe(m.connection).rfind(prefix, 0) == 0) {
+                m.connection->sink->OnConnect(5, m.connection);
+            }
+        }
+    }
+    CMediaServerFromDServerImp* Imp(int32_t handle) {
+        return dynamic_cast<CMediaServerFromDServerImp*>(
+            dynamic_cast<CMediaServer*>(server)->FindImp(handle));
+    }
+
+    zplat::VirtualClock clock{1000};
+    FakeDialer dialer;
+    RecordingDServerSink dsink;
+    CallLog log;
+    RecordingCommandSink commands{&log};
+    RecordingMediaSink media{&log};
+    IDServer* dserver = nullptr;
+    IMediaServer* server = nullptr;
+};
+
+TEST_F(FromDServer, ConstructionFailures) {
+    PairRequest noCamera(0);
+    EXPECT_EQ(OpenFromDServer2(server, &noCamera.request, dserver, 0), 0);
+    EXPECT_TRUE(dialer.made.empty());  // nothing asked of the listener
+
+    DServerCameraItem zeros[2] = {};
+    MSConnRequest request;
+    request.endpoint.publicAddress = "30.0.0.1";
+    request.cameraCount = 2;
+    request.cameras = zeros;
+    EXPECT_EQ(OpenFromDServer(server, &request, dserver, 0), 0);
+    request.deviceId = 0;
+    EXPECT_EQ(OpenFromDServer3(server, &request, dserver, 0), 0);
+
+    // No address at all: the listener refuses the automatic request.
+    DServerCameraItem camera{kCamera, nullptr, nullptr};
+    request.cameras = &camera;
+    request.cameraCount = 1;
+    request.endpoint.publicAddress = nullptr;
+    EXPECT_EQ(OpenFromDServer(server, &request, dserver, 0), 0);
+    EXPECT_TRUE(dialer.made.empty());
+}
+
+TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
+    PairRequest pair(kCamera);
+    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    ASSERT_NE(handle, 0);
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(imp->GetConnectMode(), 0);
+    DialConnection* direct = Made("U10.0.0.1:1101");
+    ASSERT_NE(direct, nullptr);
+    ASSERT_NE(Made("T30.0.0.1:1001"), nullptr);
+    StrategyLogIn(direct, kCamera);
+    EXPECT_EQ(imp->GetConnectMode(), 2);
+    EXPECT_EQ(imp->GetCommandConnection(), direct);
+    EXPECT_EQ(direct->Last()[1], 112);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
+
+    // A camera outside the request is refused; the connection camera's media ride on the UDP
+    // command connection and start with reply 38.
+    EXPECT_FALSE(imp->OpenMedia(kCamera + 1, 2, 0));
+    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0));
+    EXPECT_EQ(direct->Last()[1], 37);
+    Bytes reply = MSMessage(38, BodyBuilder().U32(kCamera + 1).bytes);
+    direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
+    EXPECT_TRUE(log.Take().empty());
+    reply = MSMessage(38, BodyBuilder().U32(kCamera).bytes);
+    direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
+
+    // The relayed path reports later: it changes nothing.
+    StrategyLogIn(Made("T30.0.0.1:1001"), kCamera);
+    EXPECT_EQ(imp->GetConnectMode(), 2);
+    EXPECT_FALSE(imp->SetPassword(L"x"));
+}
+
+TEST_F(FromDServer, MediaWaitEndsWithoutReply38) {
+    PairRequest pair(kCamera);
+    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    StrategyLogIn(Made("U10.0.0.1:1101"), kCamera);
+    log.Take();
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0));
+    for (int i = 0; i < 100 && log.lines.empty(); ++i) {
+        clock.Advance(1000);
+        zplat::PumpPending();
+    }
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,1)"}));
+}
+
+TEST_F(FromDServer, RelayedPathWhenTheDirectOneFails) {
+    PairRequest pair(kCamera);
+    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    FailAll("U10.");
+    FailAll("T10.");
+    EXPECT_EQ(imp->GetConnectMode(), 0);  // waits for the relayed result
+    DialConnection* relayed = Made("T30.0.0.1:1001");
+    ASSERT_NE(relayed, nullptr);
+    StrategyLogIn(relayed, kCamera);
+    // Class 5 on T1 waits for its betters of the same class, which fail.
+    FailAll("T30.");
+    EXPECT_EQ(imp->GetConnectMode(), 3);
+    EXPECT_EQ(imp->GetCommandConnection(), relayed);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
+    // A TCP command connection: media of the connection camera go through the router.
+    EXPECT_TRUE(imp->OpenMedia(kCamera, 1, 0));
+    EXPECT_EQ(Made("T30.0.0.1:1001") != nullptr, true);
+}
+
+TEST_F(FromDServer, BothPathsFailEndsTheConnection) {
+    PairRequest pair(kCamera);
+    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    ASSERT_NE(handle, 0);
+    FailAll("T30.");
+    FailAll("U10.");
+    FailAll("T10.");
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,1)"}));
+    EXPECT_EQ(Imp(handle), nullptr);
+}
+
+TEST_F(FromDServer, RelayedFirstGivesTheDirectPathAGrace) {
+    PairRequest pair(kCamera);
+    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    clock.Advance(2000);
+    DialConnection* relayed = Made("T30.0.0.1:1001");
+    StrategyLogIn(relayed, kCamera);
+    FailAll("T30.");
+    EXPECT_EQ(imp->GetConnectMode(), 0);
+    // The direct strategy now has 3000 ms; when it ends without a connection the relayed wins.
+    for (int i = 0; i < 100 && imp->GetConnectMode() == 0; ++i) {
+        clock.Advance(100);
+        zplat::PumpPending();
+    }
+    EXPECT_EQ(imp->GetConnectMode(), 3);
+    EXPECT_EQ(imp->GetCommandConnection(), relayed);
+}
+
+}  // namespace
