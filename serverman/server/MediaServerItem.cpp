@@ -74,11 +74,23 @@ void CMediaServerItem::OpenConnection() {
     m_loggedIn = false;
     m_passwordChanged = false;
     ServerConn::MSServerRecord record{m_address.c_str(), m_port, m_user.c_str(), m_password.c_str()};
-    m_handle = m_server == nullptr
-                   ? 0
-                   : m_server->GetMSCommand()->Open(&record, GetFlagBit0() ? 1 : 0, GetFlagBit1() ? 1 : 0, 0);
+    m_opening = true;
+    m_failedWhileOpening = false;
+    int32_t handle = m_server == nullptr ? 0
+                                         : m_server->GetMSCommand()->Open(&record, GetFlagBit0() ? 1 : 0,
+                                                                          GetFlagBit1() ? 1 : 0, 0);
+    m_opening = false;
+    if (m_failedWhileOpening)
+        return;
+    m_handle = handle;
     if (m_handle == 0)
         LoginFailure(kServerConnectFailed);
+}
+
+bool CMediaServerItem::IsOurs(int32_t handle) {
+    if (m_opening && m_handle == 0 && handle != 0)
+        m_handle = handle;
+    return handle != 0 && handle == m_handle;
 }
 
 void CMediaServerItem::LoginFailure(int32_t state) {
@@ -108,14 +120,15 @@ void CMediaServerItem::OnTimer(ServerConn::IServerTimer* timer, int32_t) {
 }
 
 void CMediaServerItem::OnConnect(int32_t handle, int32_t result) {
-    if (handle != m_handle || result == 0)
+    if (!IsOurs(handle) || result == 0)
         return;
+    m_failedWhileOpening = m_opening;
     m_handle = 0;
     LoginFailure(kServerConnectFailed);
 }
 
 void CMediaServerItem::OnLogin(int32_t handle, int32_t result) {
-    if (handle != m_handle)
+    if (!IsOurs(handle))
         return;
     ServerConn::IMSCommand* command = m_server->GetMSCommand();
     if (result == 0) {
@@ -135,6 +148,7 @@ void CMediaServerItem::OnLogin(int32_t handle, int32_t result) {
         m_listTimer->Start(kRetryOnDemandMs, 0);
         return;
     }
+    m_failedWhileOpening = m_opening;
     m_handle = 0;
     LoginFailure(result == 2 || result == 3 ? result : kServerLoginFailed);
     if (m_passwordChanged) {
@@ -145,8 +159,9 @@ void CMediaServerItem::OnLogin(int32_t handle, int32_t result) {
 }
 
 void CMediaServerItem::OnDisconnect(int32_t handle, int32_t) {
-    if (handle != m_handle)
+    if (!IsOurs(handle))
         return;
+    m_failedWhileOpening = m_opening;
     m_handle = 0;
     m_loggedIn = false;
     for (auto& [id, node] : m_cameras)

@@ -167,6 +167,7 @@ private:
     void ApplyRequestedState(int32_t state);
     void OpenConnection();
     void LoginFailure(int32_t state);
+    bool IsOurs(int32_t handle);
     void SendAlarmSettings();
     CCameraItemNormal* Camera(uint32_t cameraId);
     void ApplyCameras(uint32_t count, const ServerConn::MSCameraRecord* cameras,
@@ -191,6 +192,9 @@ private:
     int32_t m_requestedState;
     std::set<uint32_t> m_filter;
     int32_t m_handle = 0;
+    // True while Open runs: a report that arrives from inside it names the handle not yet stored.
+    bool m_opening = false;
+    bool m_failedWhileOpening = false;
     bool m_loggedIn = false;
     bool m_passwordChanged = false;
     int32_t m_serverKind = 0;
