@@ -189,6 +189,7 @@ void CComManager::WorkerLoop() {
         if (woke == WAIT_OBJECT_0 + kEventStop) {
             return;
         }
+        inTurn_ = true;
         // A wait reports only the lowest signalled event: under steady record input the minute
         // event would never be the one reported, so it is looked at on every wake.
         if (woke == WAIT_OBJECT_0 + kEventMinute ||
@@ -218,6 +219,7 @@ void CComManager::WorkerLoop() {
             }
             bool haveInput = !recordInput_->IsEmpty();
             bool deleting = DeletionUnfinished();
+            deleting_ = deleting;
             int bigM = m / 10;
             int bigD = d / 5;
             if (haveMessages && ((bigM <= bigD && bigM <= k) || (!haveInput && !deleting))) {
@@ -235,9 +237,24 @@ void CComManager::WorkerLoop() {
                 ++k;
                 continue;
             }
+            inTurn_ = false;
             break;
         }
     }
+}
+
+bool CComManager::IsIdle() {
+    if (inTurn_ || deleting_ || !recordInput_->IsEmpty()) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(flagLock_);
+        if (playbackFill_) {
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> guard(queueLock_);
+    return messages_.empty();
 }
 
 bool CComManager::TakeFillFlag() {

@@ -1,6 +1,7 @@
 #pragma once
 // The task manager: one worker thread serves every task's processor, woken by six auto-reset
 // events; results return to the starting thread through a 20 ms window timer.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -55,6 +56,9 @@ public:
     static bool IsWorkerHoliday(uint16_t monthDay);
 
     size_t WaitingResults();
+    // True while the worker waits with nothing queued for it: no message, record input, fill
+    // request or unfinished deletion.
+    bool IsIdle();
     uint32_t RecordInputCapacityCameras() const { return static_cast<uint32_t>(capacityCameras_); }
 
 private:
@@ -98,6 +102,8 @@ private:
     std::mutex registrationLock_;
     std::mutex flagLock_;
     bool playbackFill_ = false;
+    std::atomic<bool> inTurn_{false};
+    std::atomic<bool> deleting_{false};
     std::set<uint16_t> callerHolidays_;
     std::unique_ptr<uint8_t[]> inputBuffer_;
 };

@@ -225,7 +225,8 @@ bool CRingBufferSafe::PeekSecondTime(StorTime& time) {
     }
     time.sec = static_cast<int32_t>(GetU32(next));
     time.usec = static_cast<int32_t>(GetU32(next + 4));
-    return time.sec != 0 && time.usec != 0;
+    // (0, 0) means no time; a frame on a whole second (microseconds 0) has one.
+    return time.sec != 0 || time.usec != 0;
 }
 
 bool CRingBufferSafe::PeekKeyFlag(bool& isKey) {

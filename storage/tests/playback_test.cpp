@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "storage/comanager.h"
 #include "storage/storvex.h"
 #include "storage/tests/storetest.h"
 
@@ -78,13 +80,19 @@ protected:
         block.position = time(atMs);
         return block;
     }
-    // Runs the caller's loop, 20 virtual milliseconds a round, until the condition holds.
+    // Runs the caller's loop, 20 virtual milliseconds a round, until the condition holds. Virtual
+    // time moves only while the worker has nothing left to do, so frames are read in time however
+    // slowly the worker runs.
     bool WaitUntil(const std::function<bool()>& done, int rounds = 3000) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
             zplat::PumpPending();
             if (done()) {
                 return true;
+            }
+            while (!Storvex::CComManager::Existing()->IsIdle() &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
             }
             clock_.Advance(20);
             pollfd fd{zplat::QueueFd(), POLLIN, 0};
@@ -169,6 +177,52 @@ TEST_F(PlaybackTest, SeekLandsOnTheKeyFrameBeforeAndNothingOlderFollows) {
     for (size_t i = before + 1; i < sink_.frames.size(); ++i) {
         EXPECT_GT(sink_.frames[i].ms, sink_.frames[i - 1].ms);
     }
+    QST_DelIPlayback(player);
+}
+
+TEST_F(PlaybackTest, StepsKeepCamerasInStep) {
+    // Camera 0x2a has key frames at 10 s and 20 s of 12:05, camera 0x2b at 15 s and 25 s.
+    for (auto [camera, first] : {std::pair<uint32_t, uint32_t>{kCamera, 10000}, {0x2b, 15000}}) {
+        WriteRecordFile(WideToUtf8(root_), camera, 202401011205,
+                        {{first, MakePacket(0x50, 0, 1)}, {first + 10000, MakePacket(0x50, 0, 2)}});
+    }
+    IPlaybackEx* player = MakePlayer({kCamera, 0x2b});
+    QSTPlayParamEx block = Block(0, 5 * 60000, 6 * 60000 - 1, 5 * 60000);
+    ASSERT_TRUE(player->PlayEx(&block));
+    std::vector<std::vector<int64_t>> steps;
+    for (int step = 0; step < 4 && sink_.finished == 0; ++step) {
+        size_t before = sink_.frames.size();
+        EXPECT_EQ(player->NextFrame(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return sink_.frames.size() > before || sink_.finished == 1; }));
+        std::vector<int64_t> delivered;
+        for (size_t i = before; i < sink_.frames.size(); ++i) {
+            delivered.push_back(sink_.frames[i].ms - 5 * 60000);
+        }
+        steps.push_back(delivered);
+    }
+    EXPECT_EQ(steps, (std::vector<std::vector<int64_t>>{{10000, 15000}, {20000}, {25000}, {}}));
+    EXPECT_EQ(sink_.finished, 1);
+    QST_DelIPlayback(player);
+}
+
+TEST_F(PlaybackTest, ChangingDirectionRestartsAtTheLastFrameTaken) {
+    IPlaybackEx* player = MakePlayer();
+    QSTPlayParamEx block = Block(1, 0, 1999, 0);
+    ASSERT_TRUE(player->PlayEx(&block));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.frames.size() >= 7; }));
+    ASSERT_TRUE(player->SetSpeed(4));  // only re-anchors the clock
+    EXPECT_FALSE(player->SetSpeed(300));
+    ASSERT_TRUE(player->SetSpeed(-4));
+    size_t turned = sink_.frames.size();
+    int64_t last = sink_.frames.back().ms;
+    ASSERT_TRUE(WaitUntil([&] { return sink_.finished == 1; }));
+    std::vector<int64_t> back;
+    for (size_t i = turned; i < sink_.frames.size(); ++i) {
+        back.push_back(sink_.frames[i].ms);
+        EXPECT_TRUE(sink_.frames[i].key);
+    }
+    EXPECT_EQ(back, (std::vector<int64_t>{1000, 0}));
+    EXPECT_GE(last, 1000);
     QST_DelIPlayback(player);
 }
 
