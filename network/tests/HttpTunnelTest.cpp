@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "network/DataBlk.h"
 #include "network/HttpTunnel.h"
 #include "network/InetAddr.h"
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
 #include "network/TimeValue.h"
+#include "network/TransportHttp.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -108,17 +110,6 @@ protected:
         return got;
     }
 
-    // Starts a tunnelled connection and answers its GET leg with reply.
-    INetConnection* ConnectAndReply(ConSink& client, const std::string& reply, intptr_t proxy = 0) {
-        INetConnection* con = CreateTcpCon(&client);
-        EXPECT_EQ(con->Connect(kLoopback, GetHttpTunnelPort(), 2, proxy), 0);
-        EXPECT_TRUE(Run([&] { return server.AcceptUpTo(1); }));
-        uint32_t stamp = 0;
-        ReadRequest(0, 0, stamp);
-        server.Write(0, reply);
-        return con;
-    }
-
     static std::string Expected(const char* method, const std::string& uriPrefix, uint16_t targetPort,
                                 uint32_t stamp, const std::string& extraLines) {
         char host[64];
@@ -179,18 +170,14 @@ TEST_F(HttpTunnelTest, LegsAreByteExactAndDataFlowsBehindTheId) {
 TEST_F(HttpTunnelTest, RepliesDecideTheConnectResult) {
     struct Case {
         const char* name;
-        std::vector<std::string> chunks;  // written one after another
+        std::string reply;
         int result;
     };
-    const std::string longHeader = "HTTP/1.1 200 OK\r\nX: " + std::string(1100, 'a');
     const Case cases[] = {
-        {"version 1.0", {"HTTP/1.0 200 OK\r\n\r\n" + kId}, 0},
-        {"split over reads", {"HTTP/1.1 2", "00 OK\r\n\r", "\n\x01\x02", "\x03\x04"}, 0},
-        {"version 2.0", {"HTTP/2.0 200 OK\r\n\r\n" + kId}, 5},
-        {"status 302", {"HTTP/1.1 302 Found\r\n\r\n" + kId}, 5},
-        {"not HTTP", {"SMTP/1.1 200 OK\r\n\r\n" + kId}, 5},
-        {"proxy wants authorization", {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"}, 15},
-        {"header over 1,023 bytes", {longHeader}, 5},
+        {"version 1.0", "HTTP/1.0 200 OK\r\n\r\n" + kId, 0},
+        {"status 302", "HTTP/1.1 302 Found\r\n\r\n" + kId, 5},
+        {"proxy wants authorization", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", 15},
+        {"header over 1,023 bytes", "HTTP/1.1 200 OK\r\nX: " + std::string(1100, 'a'), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,14 +189,105 @@ TEST_F(HttpTunnelTest, RepliesDecideTheConnectResult) {
         ASSERT_TRUE(Run([&] { return legs.AcceptUpTo(1); }));
         std::string request;
         ASSERT_TRUE(legs.ReadAtLeast(0, 1, request, Runner()));
-        for (const std::string& chunk : c.chunks) {
-            legs.Write(0, chunk);
-            nettest::PumpUntil([] { return false; }, 20);  // lets each chunk arrive as its own read
-        }
+        legs.Write(0, c.reply);
         ASSERT_TRUE(Run([&] { return !client.connects.empty(); }));
         EXPECT_EQ(client.connects, std::vector<int>{c.result});
         EXPECT_EQ(legs.AcceptUpTo(2), c.result == 0);  // the POST leg only after a good reply
         NetworkDestroyConnection(con);
+    }
+}
+
+// The handshake of one tunnel over legs that record what is sent and take reads as the test cuts
+// them, so reads split anywhere are exercised exactly.
+TEST_F(HttpTunnelTest, HeadersAreReadAcrossReadsOnBothSides) {
+    struct FakeLeg : ITransport {
+        int Open(ITransportSink* s) override {
+            sink = s;
+            return 0;
+        }
+        int Disconnect(int) override {
+            sink = nullptr;
+            return 0;
+        }
+        void ChangeSink(ITransportSink* s) override { sink = s; }
+        int SendData(CDataBlk& blk) override {
+            sent.append(reinterpret_cast<const char*>(blk.GetData()), blk.GetLength());
+            return int(blk.GetLength());
+        }
+        int IoControl(int, void*) override { return -1; }
+        void Feed(const std::string& bytes) {
+            CDataBlk* blk = new CDataBlk(uint32_t(bytes.size()), 0);
+            std::memcpy(blk->GetData(), bytes.data(), bytes.size());
+            blk->Append(uint32_t(bytes.size()));
+            sink->OnReceive(*blk);
+            blk->Release();
+        }
+        ITransportSink* sink = nullptr;
+        std::string sent;
+    };
+    struct Events : IHttpEventSink {
+        void OnHttpEvent(int event, CTransportHttp*) override { events.push_back(event); }
+        std::vector<int> events;
+    };
+    struct Upper : ITransportSink {
+        void OnDisconnect(int) override {}
+        void OnReceive(CDataBlk& blk) override {
+            data.append(reinterpret_cast<const char*>(blk.GetData()), blk.GetLength());
+        }
+        void OnSend() override {}
+        std::string data;
+    };
+    struct Case {
+        const char* name;
+        bool accepting;
+        std::vector<std::string> reads;
+        std::vector<int> events;
+        std::string after;  // what reaches the sink above once the tunnel stands
+    };
+    std::string header1023 = "HTTP/1.1 200 OK\r\nX: ";
+    header1023.resize(1023, 'a');
+    const Case cases[] = {
+        {"reply cut anywhere", false, {"HTTP/1.1 2", "00 OK\r\n\r", "\n\x01\x02", "\x03\x04"}, {1}, ""},
+        {"reply waits for its id", false, {"HTTP/1.1 200 OK\r\n\r\n\x01\x02\x03"}, {}, ""},
+        {"data behind the id", false, {"HTTP/1.0 200 OK\r\n\r\n" + kId + "abc"}, {1}, "abc"},
+        {"version 2.0", false, {"HTTP/2.0 200 OK\r\n\r\n" + kId}, {2}, ""},
+        {"not HTTP", false, {"SMTP/1.1 200 OK\r\n\r\n" + kId}, {2}, ""},
+        {"407", false, {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"}, {5}, ""},
+        {"1,023 bytes still wait", false, {header1023}, {}, ""},
+        {"the 1,024th byte fails", false, {header1023, "a"}, {2}, ""},
+        {"GET cut anywhere", true, {"GE", "T /index.html HTTP/1.1\r", "\n\r\n"}, {1}, ""},
+        {"POST with id and data", true, {"POST /x HTTP/1.0\r\n\r\n\x01\x02", "\x03\x04xyz"}, {3}, "xyz"},
+        {"PUT refused after 6 bytes", true, {"PUT /", "x"}, {4}, ""},
+        {"version 1.2", true, {"GET /x HTTP/1.2\r\n\r\n"}, {4}, ""},
+        {"no URI", true, {"GET  HTTP/1.1\r\n\r\n"}, {4}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLeg legA, legB;
+        Events sink;
+        Upper upper;
+        CInetAddr target("127.0.0.1", 80);
+        auto* tunnel =
+            c.accepting ? new CTransportHttp(&sink, 0x04030201) : new CTransportHttp(&sink, target, nullptr);
+        tunnel->Open(&upper);
+        tunnel->OpenLegA(&legA);
+        legA.sent.clear();
+        for (const std::string& read : c.reads) {
+            legA.Feed(read);
+        }
+        EXPECT_EQ(sink.events, c.events);
+        const bool get = c.accepting && c.events == std::vector<int>{1};
+        EXPECT_EQ(legA.sent, get ? kGetReply + kId : "");  // the acceptor's id, least significant byte first
+        if (c.events == std::vector<int>{1} && !c.accepting) {
+            tunnel->OpenLegB(&legB);
+            EXPECT_EQ(legB.sent.substr(legB.sent.size() - 4), kId);
+        } else if (c.events == std::vector<int>{3}) {
+            EXPECT_EQ(tunnel->GetId(), 0x04030201u);
+            tunnel->Establish(&legB);
+            tunnel->DeliverLeftover();
+        }
+        EXPECT_EQ(upper.data, c.after);
+        tunnel->Disconnect(0);
     }
 }
 
