@@ -257,14 +257,15 @@ bool CPlayback::Deliver(uint32_t camera, uint8_t* bytes, uint32_t length, StorTi
     return true;
 }
 
-bool CPlayback::EarliestBuffered(StorTime& time, bool& finished) {
+bool CPlayback::EarliestBuffered(bool forward, StorTime& time, bool& finished) {
     bool found = false;
     size_t ended = 0;
     for (uint32_t camera : cameras_) {
         CRingBufferSafe* ring = rings_->GetBuffer(camera);
         StorTime next{0, 0};
         if (!ring->IsEmpty()) {
-            if (ring->PeekTime(next) && (!found || TimeLess(next, time))) {
+            if (ring->PeekTime(next) &&
+                (!found || (forward ? TimeLess(next, time) : TimeGreater(next, time)))) {
                 time = next;
                 found = true;
             }
@@ -305,7 +306,7 @@ void CPlayback::PushPass(bool forward) {
         clockTick_ = timeGetTime();
         StorTime earliest{0, 0};
         bool finished = false;
-        if (!EarliestBuffered(earliest, finished)) {
+        if (!EarliestBuffered(forward, earliest, finished)) {
             if (finished) {
                 Finish();
             }

@@ -43,8 +43,9 @@ private:
     void RequestFill();
     void AnchorClock();
     StorTime ClockPosition() const;
-    // The earliest next frame over the rings; `finished` when every ring is empty at its end.
-    bool EarliestBuffered(StorTime& time, bool& finished);
+    // The first next frame in playing order over the rings (the earliest forwards, the latest
+    // backwards); `finished` when every ring is empty at its end.
+    bool EarliestBuffered(bool forward, StorTime& time, bool& finished);
     // False when the sink deleted the player.
     bool Finish();
     // Decodes and hands the frame to the sink; false when it was dropped.
