@@ -15,6 +15,7 @@
 #include "serverconn/MsgHeaders.h"
 #include "serverconn/TextCodec.h"
 #include "tools/simserver/SimBody.h"
+#include "tools/simserver/SimDirectory.h"
 #include "tools/simserver/SimRecord.h"
 
 namespace SimServer {
@@ -622,66 +623,84 @@ int CSimEngine::Open() {
     if (inet_pton(AF_INET, m_options.listenAddress.c_str(), &address) != 1) {
         return -1;
     }
-    const uint32_t ip = ntohl(address.s_addr);
     m_timer = CreateNetTimer(this);
     if (m_timer == nullptr) {
         return -1;
     }
-    int port = -1;
-    if (m_options.port != 0) {
-        port = Listen(m_options.port, ip) ? m_options.port : -1;
-    }
-    // Another process may take the picked port before we listen: try a few.
-    for (int attempt = 0; m_options.port == 0 && port < 0 && attempt < 20; ++attempt) {
-        const uint16_t candidate = PickFreePort(address);
-        if (candidate != 0 && Listen(candidate, ip)) {
-            port = candidate;
-        }
-    }
-    if (port < 0) {
-        CloseAcceptors();
+    // As a directory server the media server it names listens on a port of its own.
+    const int mediaPort =
+        ListenOnPort(m_media, m_options.directory ? m_options.mediaPort : m_options.port, address);
+    const int port =
+        m_options.directory && mediaPort > 0 ? ListenOnPort(m_directory, m_options.port, address) : mediaPort;
+    if (mediaPort < 0 || port < 0) {
+        Close(m_media);
+        Close(m_directory);
         return -1;
     }
+    m_mediaPort = static_cast<uint16_t>(mediaPort);
     m_timer->Schedule(kTickMs, 0);
     return port;
 }
 
-bool CSimEngine::Listen(uint16_t port, uint32_t ip) {
-    CloseAcceptors();
+int CSimEngine::ListenOnPort(Acceptors& acceptors, uint16_t port, in_addr address) {
+    const uint32_t ip = ntohl(address.s_addr);
+    if (port != 0) {
+        return Listen(acceptors, port, ip) ? port : -1;
+    }
+    // Another process may take the picked port before we listen: try a few.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const uint16_t candidate = PickFreePort(address);
+        if (candidate != 0 && Listen(acceptors, candidate, ip)) {
+            return candidate;
+        }
+    }
+    return -1;
+}
+
+bool CSimEngine::Listen(Acceptors& acceptors, uint16_t port, uint32_t ip) {
+    Close(acceptors);
+    // Directory clients use plain framed TCP; media connections are jitter-buffered.
+    const bool directory = &acceptors == &m_directory;
     if (m_options.offerTcp) {
-        m_tcpAcceptor = CreateTcpMediaAcceptor(this);
-        if (m_tcpAcceptor == nullptr || m_tcpAcceptor->Open(port, ip) < 0) {
+        acceptors.tcp = directory ? CreateTcpAcceptor(this) : CreateTcpMediaAcceptor(this);
+        if (acceptors.tcp == nullptr || acceptors.tcp->Open(port, ip) < 0) {
             return false;
         }
     }
     if (m_options.offerUdp) {
-        m_udpAcceptor = CreateUdpMediaAcceptor(this);
-        if (m_udpAcceptor == nullptr || m_udpAcceptor->Open(port, ip) < 0) {
+        acceptors.udp = CreateUdpMediaAcceptor(this);
+        if (acceptors.udp == nullptr || acceptors.udp->Open(port, ip) < 0) {
             return false;
         }
     }
-    return m_tcpAcceptor != nullptr || m_udpAcceptor != nullptr;
+    return acceptors.tcp != nullptr || acceptors.udp != nullptr;
 }
 
-void CSimEngine::CloseAcceptors() {
-    NetworkDestroyAcceptor(m_tcpAcceptor);
-    m_tcpAcceptor = nullptr;
-    NetworkDestroyAcceptor(m_udpAcceptor);
-    m_udpAcceptor = nullptr;
+void CSimEngine::Close(Acceptors& acceptors) {
+    NetworkDestroyAcceptor(acceptors.tcp);
+    acceptors.tcp = nullptr;
+    NetworkDestroyAcceptor(acceptors.udp);
+    acceptors.udp = nullptr;
 }
 
 void CSimEngine::Shutdown() {
     NetworkDestroyTimer(m_timer);
     m_timer = nullptr;
-    CloseAcceptors();
+    Close(m_media);
+    Close(m_directory);
     for (auto& [connection, session] : m_sessions) {
         NetworkDestroyConnection(connection);
     }
     m_sessions.clear();
 }
 
-int CSimEngine::OnAccept(INetConnection* con, INetAcceptor*) {
-    auto session = std::make_unique<CSimSession>(*this, con);
+int CSimEngine::OnAccept(INetConnection* con, INetAcceptor* acceptor) {
+    std::unique_ptr<CSimPeer> session;
+    if (acceptor != nullptr && (acceptor == m_directory.tcp || acceptor == m_directory.udp)) {
+        session = std::make_unique<CSimDirectorySession>(*this, con);
+    } else {
+        session = std::make_unique<CSimSession>(*this, con);
+    }
     con->SetSink(session.get());
     m_sessions[con] = std::move(session);
     return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The server's state on its own thread: the acceptor, the sessions of accepted connections, the
 // cameras and the pacing timer that feeds live media.
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -28,9 +30,19 @@ struct SimCamera {
 
 class CSimEngine;
 
-// One accepted connection: a command connection once its login names role 1, a camera's media
-// connection once it names role 2.
-class CSimSession : public INetConnectionSink {
+// An accepted connection as the engine keeps it: ticked by the pacing timer, released once closed.
+class CSimPeer : public INetConnectionSink {
+public:
+    virtual void Tick(uint32_t now) = 0;
+    bool Closed() const { return m_closed; }
+
+protected:
+    bool m_closed = false;
+};
+
+// One accepted media-server connection: a command connection once its login names role 1, a
+// camera's media connection once it names role 2.
+class CSimSession : public CSimPeer {
 public:
     CSimSession(CSimEngine& engine, INetConnection* connection);
     ~CSimSession() override;
@@ -42,8 +54,7 @@ public:
     int OnReceiveReliable(const uint8_t* data, int len, INetConnection* con) override;
 
     // Called by the engine's pacing timer: due media and delayed messages go out.
-    void Tick(uint32_t now);
-    bool Closed() const { return m_closed; }
+    void Tick(uint32_t now) override;
 
 private:
     void OnMessage(uint8_t command, const uint8_t* body, int32_t length);
@@ -75,7 +86,6 @@ private:
 
     CSimEngine& m_engine;
     INetConnection* m_connection;
-    bool m_closed = false;
     Role m_role = Role::kNone;
     bool m_challenged = false;
     bool m_loggedIn = false;
@@ -119,21 +129,29 @@ public:
     SimDeviceState* Device(uint32_t cameraId);
     std::mt19937& Random() { return m_random; }
     const SimRecording& Recording() const { return m_recording; }
+    // Where the media server listens (the main port unless this is a directory server).
+    uint16_t MediaPort() const { return m_mediaPort; }
 
 private:
-    // Listens with every offered transport on one port number; false when any cannot.
-    bool Listen(uint16_t port, uint32_t ip);
-    void CloseAcceptors();
+    struct Acceptors {
+        INetAcceptor* tcp = nullptr;
+        INetAcceptor* udp = nullptr;
+    };
+    // Listens with every offered transport on one port number (0: a free one); the port or -1.
+    int ListenOnPort(Acceptors& acceptors, uint16_t port, in_addr address);
+    bool Listen(Acceptors& acceptors, uint16_t port, uint32_t ip);
+    void Close(Acceptors& acceptors);
 
     SimOptions m_options;
     std::vector<SimVideoClip> m_clips;
     std::vector<SimCamera> m_cameras;
     std::mt19937 m_random;
     SimRecording m_recording;
-    INetAcceptor* m_tcpAcceptor = nullptr;
-    INetAcceptor* m_udpAcceptor = nullptr;
+    Acceptors m_media;
+    Acceptors m_directory;
+    uint16_t m_mediaPort = 0;
     INetTimer* m_timer = nullptr;
-    std::map<INetConnection*, std::unique_ptr<CSimSession>> m_sessions;
+    std::map<INetConnection*, std::unique_ptr<CSimPeer>> m_sessions;
     std::map<uint32_t, SimDeviceState> m_devices;
 };
 

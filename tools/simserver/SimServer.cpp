@@ -72,6 +72,7 @@ bool CSimServer::Start(std::string& error) {
                     "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.port);
             } else {
                 m_port = static_cast<uint16_t>(port);
+                m_mediaPort = m_engine->MediaPort();
             }
             ready = true;
         }

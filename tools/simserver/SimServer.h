@@ -13,7 +13,10 @@ namespace SimServer {
 struct SimOptions {
     std::string listenAddress = "127.0.0.1";
     uint16_t port = 0;  // 0: an ephemeral port
-    // Transports offered on that port number (the client races them).
+    // Also a directory server: the directory protocol on `port`, the media server on `mediaPort`.
+    bool directory = false;
+    uint16_t mediaPort = 0;  // 0: an ephemeral port
+    // Transports offered on each port number (the client races them).
     bool offerTcp = true;
     bool offerUdp = true;
     int cameras = 4;
@@ -49,6 +52,7 @@ public:
     void Stop();
 
     uint16_t Port() const { return m_port; }
+    uint16_t MediaPort() const { return m_mediaPort; }
     const SimOptions& Options() const { return m_options; }
     // The id the client computes from the serial of camera n (1-based).
     static uint32_t CameraId(int n);
@@ -62,6 +66,7 @@ private:
     std::thread m_thread;
     uint32_t m_threadId = 0;
     uint16_t m_port = 0;
+    uint16_t m_mediaPort = 0;
 };
 
 }  // namespace SimServer

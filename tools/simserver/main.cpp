@@ -13,7 +13,8 @@ namespace {
 void Usage() {
     fprintf(
         stderr,
-        "usage: simserver [--listen ADDR] [--port P] [--cameras N] [--groups N] [--user U] [--password W]\n"
+        "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P]] [--cameras N] [--groups "
+        "N] [--user U] [--password W]\n"
         "                 [--transports tcp,udp] [--wrong-user U] [--codec mpeg4|h264] [--width W] [--height "
         "H] [--fps F]\n"
         "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
         if (name == "--help" || name == "-h") {
             Usage();
             return 0;
+        }
+        if (name == "--directory") {
+            o.directory = true;
+            continue;
         }
         if (i + 1 >= argc) {
             fprintf(stderr, "simserver: %s needs a value\n", name.c_str());
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
             ok = o.codec == "mpeg4" || o.codec == "h264";
         } else if (name == "--port" && (ok = ParseInt(value, 0, 65535, number))) {
             o.port = static_cast<uint16_t>(number);
+        } else if (name == "--media-port" && (ok = ParseInt(value, 0, 65535, number))) {
+            o.mediaPort = static_cast<uint16_t>(number);
         } else if (name == "--cameras" && (ok = ParseInt(value, 1, 999, number))) {
             o.cameras = number;
         } else if (name == "--groups" && (ok = ParseInt(value, 0, 255, number))) {
@@ -109,6 +116,10 @@ int main(int argc, char** argv) {
     }
     printf("simserver listening on %s:%u with %d cameras\n", o.listenAddress.c_str(), server.Port(),
            o.cameras);
+    if (o.directory) {
+        printf("simserver directory on port %u, media server on port %u\n", server.Port(),
+               server.MediaPort());
+    }
     fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -1,0 +1,237 @@
+// The simulated directory server, spoken to with the protocol's own writers and readers, and the
+// media server it names, reached with the login it hands out.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "network/NetworkInterface.h"
+#include "platform/winmsg.h"
+#include "serverconn/DServerMessages.h"
+#include "serverconn/Login.h"
+#include "tools/msclient/MsClient.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+using namespace ServerConn;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        zplat::PumpPending();
+        if (done()) {
+            return true;
+        }
+        pollfd p{zplat::QueueFd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+struct Reply {
+    DServerHeader header;
+    std::vector<uint8_t> body;
+};
+
+class DirectoryPeer : public INetConnectionSink {
+public:
+    DirectoryPeer() : m_con(CreateTcpCon(this)) {}
+    ~DirectoryPeer() override { NetworkDestroyConnection(m_con); }
+
+    bool Connect(uint16_t port) {
+        return m_con->Connect(0x7F000001, port, 2, 0) == 0 && PumpUntil([&] { return m_result >= 0; }) &&
+               m_result == 0;
+    }
+    void OnConnect(int result, INetConnection*) override { m_result = result; }
+    void OnDisconnect(int, INetConnection*) override {}
+    void OnReceive(const uint8_t*, int, INetConnection*) override {}
+    void OnSend(INetConnection*) override {}
+    int OnReceiveReliable(const uint8_t* data, int len, INetConnection*) override {
+        Reply r;
+        if (ReadDServerHeader(data, len, r.header)) {
+            r.body.assign(data + kDServerHeaderSize, data + len);
+            m_replies.push_back(std::move(r));
+        }
+        return 0;
+    }
+
+    // Waits for a reply with one of the commands.
+    const Reply* Wait(uint8_t command, uint8_t other = 0) {
+        const Reply* found = nullptr;
+        PumpUntil([&] {
+            for (const Reply& r : m_replies) {
+                found = r.header.command == command || (other != 0 && r.header.command == other) ? &r : found;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // The login's result word, or -1 when a reply is missing.
+    int64_t Login(const std::string& user, const std::string& password,
+                  DServerLoginResult* result = nullptr) {
+        DServerHeader header;
+        uint8_t name[kDServerNameWidth];
+        BuildDServerLoginName(name, user);
+        BuildDServerHeader(header, 65, kDServerNameWidth);
+        SendDServerLogin(m_con, header, name);
+        const Reply* challenge = Wait(15, 2);
+        DServerLoginResult r;
+        if (challenge == nullptr) {
+            return -1;
+        }
+        if (challenge->header.command == 2) {  // refused before any challenge
+            const bool read = ReadDServerLoginResult(challenge->body.data(),
+                                                     static_cast<int32_t>(challenge->body.size()), r);
+            return read ? r.result : -1;
+        }
+        uint8_t bytes[16], answer[16];
+        EXPECT_TRUE(ReadDServerChallenge(challenge->body.data(), static_cast<int32_t>(challenge->body.size()),
+                                         bytes));
+        const CMD5Digest key(password);
+        ComputeDServerAnswer(answer, key.Hex(), bytes);
+        BuildDServerHeader(header, 16, 16);
+        SendDServerAnswer(m_con, header, answer);
+        const Reply* reply = Wait(2);
+        if (reply == nullptr ||
+            !ReadDServerLoginResult(reply->body.data(), static_cast<int32_t>(reply->body.size()), r)) {
+            return -1;
+        }
+        if (result != nullptr) {
+            *result = r;
+        }
+        return r.result;
+    }
+
+    INetConnection* Connection() { return m_con; }
+
+private:
+    INetConnection* m_con;
+    int m_result = -1;
+    std::vector<Reply> m_replies;
+};
+
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetworkInit();
+        SimServer::SimOptions options;
+        options.directory = true;
+        options.cameras = 3;
+        options.user = "Viewer";
+        options.password = "pa55";
+        m_sim = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_sim->Start(error)) << error;
+        ASSERT_NE(m_sim->MediaPort(), m_sim->Port());
+    }
+    void TearDown() override {
+        m_sim.reset();
+        NetworkFini();
+    }
+    std::unique_ptr<SimServer::CSimServer> m_sim;
+};
+
+TEST_F(DirectoryTest, LoginOutcomes) {
+    struct Case {
+        const char* user;
+        const char* password;
+        int64_t result;
+    } cases[] = {
+        {"Viewer", "pa55", 0},  // the directory compares names as typed
+        {"viewer", "pa55", 2},  // so another case is another user
+        {"Viewer", "PA55", 1},  // wrong password
+        {"locked", "pa55", 1},  // the user whose logins always fail
+        {"nobody", "pa55", 2},
+    };
+    for (const Case& c : cases) {
+        DirectoryPeer peer;
+        ASSERT_TRUE(peer.Connect(m_sim->Port()));
+        DServerLoginResult r;
+        EXPECT_EQ(peer.Login(c.user, c.password, &r), c.result) << c.user << "/" << c.password;
+        if (c.result == 0) {
+            EXPECT_TRUE(r.hasBase);
+            EXPECT_NE(r.clientId, 0u);
+            EXPECT_EQ(r.observedAddress, 0x7F000001u);
+        }
+    }
+}
+
+TEST_F(DirectoryTest, ListsAndTheMediaServerBehindThem) {
+    DirectoryPeer peer;
+    ASSERT_TRUE(peer.Connect(m_sim->Port()));
+    DServerLoginResult login;
+    ASSERT_EQ(peer.Login("Viewer", "pa55", &login), 0);
+    DServerHeader header;
+
+    BuildDServerHeader(header, 66, 4);
+    SendDServerRequest66(peer.Connection(), header, login.clientId);
+    const Reply* cameras = peer.Wait(67);
+    ASSERT_NE(cameras, nullptr);
+    DServerReply67 list;
+    ASSERT_TRUE(ReadDServerReply67(cameras->body.data(), static_cast<int32_t>(cameras->body.size()), list));
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[1].cameraId, SimServer::CSimServer::CameraId(2));
+
+    BuildDServerHeader(header, 99, 0);
+    SendDServerRequest99(peer.Connection(), header);
+    const Reply* groups = peer.Wait(100);
+    ASSERT_NE(groups, nullptr);
+    DServerReply100 groupList;
+    ASSERT_TRUE(
+        ReadDServerReply100(groups->body.data(), static_cast<int32_t>(groups->body.size()), groupList));
+    ASSERT_EQ(groupList.entries.size(), 2u);
+    EXPECT_EQ(groupList.entries[1].text, "Group 2");
+
+    BuildDServerHeader(header, 101, 0);
+    SendDServerRequest101(peer.Connection(), header);
+    const Reply* members = peer.Wait(102);
+    ASSERT_NE(members, nullptr);
+    DServerReply102 memberList;
+    ASSERT_TRUE(
+        ReadDServerReply102(members->body.data(), static_cast<int32_t>(members->body.size()), memberList));
+    EXPECT_EQ(memberList.entries.size(), 3u);
+
+    // Which media server carries camera 1 and an unknown camera.
+    const std::vector<std::string> serials = {SimServer::CSimServer::CameraSerial(1), "ZSIM009999999"};
+    DServerRequest32 request;
+    BuildDServerRequest32(request, login.clientId, 1, serials);
+    BuildDServerHeader(header, 32, static_cast<uint16_t>(DServerRequest32Size(request)));
+    SendDServerRequest32(peer.Connection(), header, request);
+    const Reply* servers = peer.Wait(35);
+    ASSERT_NE(servers, nullptr);
+    DServerReply35 where;
+    ASSERT_TRUE(ReadDServerReply35(servers->body.data(), static_cast<int32_t>(servers->body.size()), where));
+    ASSERT_EQ(where.entries.size(), 1u);
+    const DServerReply35::Entry& server = where.entries[0];
+    EXPECT_EQ(server.publicAddress, 0x7F000001u);
+    EXPECT_EQ(server.ports[0], m_sim->MediaPort());
+    ASSERT_EQ(server.cameras.size(), 1u);
+    const Reply* missing = peer.Wait(118);
+    ASSERT_NE(missing, nullptr);
+    DServerReply118 unknown;
+    ASSERT_TRUE(
+        ReadDServerReply118(missing->body.data(), static_cast<int32_t>(missing->body.size()), unknown));
+    EXPECT_EQ(unknown.entries.size(), 1u);
+
+    // The media server takes the login that the directory handed out.
+    MsClient::ClientOptions options;
+    options.host = "127.0.0.1";
+    options.port = server.ports[0];
+    options.user = reinterpret_cast<const char*>(server.userName.data());
+    options.password = std::string(reinterpret_cast<const char*>(server.password.data()), 4);
+    options.timeoutSeconds = 10;
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    {
+        MsClient::CMsClient client(options, out, err);
+        EXPECT_EQ(client.Run(), 0);
+    }
+    fclose(out);
+    fclose(err);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "tools/simserver/SimDirectory.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstring>
+
+#include "serverconn/Login.h"
+#include "serverconn/MsgHeaders.h"
+#include "tools/simserver/SimBody.h"
+
+namespace SimServer {
+namespace {
+
+using ServerConn::CGetBuffer;
+
+// Login results of the directory protocol.
+constexpr uint32_t kLoginOk = 0;
+constexpr uint32_t kLoginWrongPassword = 1;
+constexpr uint32_t kLoginWrongUser = 2;
+constexpr uint32_t kLoginFailed = 13;
+// The protocol version the directory states in its reply headers: above 1, clients ask for groups.
+constexpr uint8_t kDirectoryVersion = 2;
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kMaxRequestTexts = 1024;
+
+std::vector<std::string> ReadTexts(CGetBuffer& in, uint32_t count) {
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < count; ++i) {
+        texts.push_back(in.GetText(20));
+    }
+    return texts;
+}
+
+}  // namespace
+
+CSimDirectorySession::CSimDirectorySession(CSimEngine& engine, INetConnection* connection)
+    : m_engine(engine), m_connection(connection) {}
+
+void CSimDirectorySession::OnDisconnect(int, INetConnection*) {
+    m_closed = true;
+}
+
+int CSimDirectorySession::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
+    ServerConn::DServerHeader header;
+    // Media-server messages (a probe sends its login of that family too) are not ours to answer.
+    if (m_closed || !ServerConn::ReadDServerHeader(data, len, header)) {
+        return 0;
+    }
+    const uint8_t* body = data + ServerConn::kDServerHeaderSize;
+    const int32_t length = len - ServerConn::kDServerHeaderSize;
+    if (header.command == 65) {
+        OnLoginName(body, length);
+    } else if (header.command == 16) {
+        OnAnswer(body, length);
+    } else if (m_loggedIn) {
+        OnRequest(header.command, body, length);
+    }
+    return 0;
+}
+
+void CSimDirectorySession::OnLoginName(const uint8_t* body, int32_t length) {
+    std::string name;
+    const bool read =
+        ServerConn::RunReader([&] { name = ServerConn::OpenReader(body, length, 20).GetText(20); });
+    const SimOptions& options = m_engine.Options();
+    if (!read || m_loggedIn || m_challenged) {
+        SendLoginResult(kLoginFailed);
+        return;
+    }
+    // Directory user names are compared as typed.
+    if (name != options.user && name != options.wrongPasswordUser) {
+        SendLoginResult(kLoginWrongUser);
+        return;
+    }
+    m_wrongPassword = name != options.user;
+    for (uint8_t& b : m_challenge) {
+        b = static_cast<uint8_t>(m_engine.Random()() & 0xFF);
+    }
+    m_challenged = true;
+    Send(15, std::vector<uint8_t>(m_challenge, m_challenge + 16));
+}
+
+void CSimDirectorySession::OnAnswer(const uint8_t* body, int32_t length) {
+    if (!m_challenged || m_loggedIn) {
+        SendLoginResult(kLoginFailed);
+        return;
+    }
+    m_challenged = false;
+    uint8_t expected[16];
+    {
+        const ServerConn::CMD5Digest key(m_engine.Options().password);
+        ServerConn::ComputeDServerAnswer(expected, key.Hex(), m_challenge);
+    }
+    uint8_t diff = length >= 16 ? 0 : 1;
+    for (int i = 0; i < 16 && length >= 16; ++i) {
+        diff |= static_cast<uint8_t>(expected[i] ^ body[i]);
+    }
+    ServerConn::WipeSecret(expected, sizeof(expected));
+    if (m_wrongPassword || diff != 0) {
+        SendLoginResult(kLoginWrongPassword);
+        return;
+    }
+    m_loggedIn = true;
+    m_clientId = m_engine.Random()() | 1u;
+    SendLoginResult(kLoginOk);
+}
+
+void CSimDirectorySession::SendLoginResult(uint32_t result) {
+    if (result != kLoginOk) {
+        BodyBuilder b(4);
+        b.Out().PutU32(result);
+        Send(2, b.Take());
+        return;
+    }
+    // The long form: client id and the address this server sees the client at.
+    uint32_t address = 0;
+    uint16_t port = 0;
+    sockaddr_in* peer = nullptr;
+    if (m_connection->GetOption(NET_OPT_PEER_ADDR, &peer) == 0 && peer != nullptr) {
+        address = ntohl(peer->sin_addr.s_addr);
+        port = ntohs(peer->sin_port);
+    }
+    BodyBuilder b(20);
+    b.Out().PutU32(kLoginOk).PutU32(m_clientId).PutU32(address).PutU16(port).PutU16(0).PutU32(0);
+    Send(2, b.Take());
+}
+
+void CSimDirectorySession::OnRequest(uint8_t command, const uint8_t* body, int32_t length) {
+    switch (command) {
+        case 3:
+            break;  // the registration: nothing is relayed, so its ports are not needed
+        case 66:
+            SendCameraList();
+            break;
+        case 99:
+            SendGroups();
+            break;
+        case 101:
+            SendGroupMembers();
+            break;
+        case 112:
+            SendSubServers();
+            break;
+        case 87:
+        case 32: {
+            uint8_t kind = 0;
+            std::vector<std::string> serials;
+            const bool read = ServerConn::RunReader([&] {
+                CGetBuffer in = ServerConn::OpenReader(body, length, command == 32 ? 9 : 4);
+                if (command == 32) {
+                    in.Skip(4);  // client id
+                    kind = in.GetU8();
+                }
+                const uint32_t count = in.GetU32();
+                if (count > kMaxRequestTexts) {
+                    throw ServerConn::count_exception();
+                }
+                serials = ReadTexts(in, count);
+            });
+            if (read && command == 87) {
+                SendCapabilities(serials);
+            } else if (read) {
+                SendMediaServers(kind, serials);
+            }
+            break;
+        }
+        default:
+            break;  // sub-server parameters and anything else: not offered by this directory
+    }
+}
+
+void CSimDirectorySession::SendCameraList() {
+    const auto& cameras = m_engine.Cameras();
+    BodyBuilder b(12 + 80 * cameras.size());
+    b.Out()
+        .PutU32(static_cast<uint32_t>(cameras.size()))
+        .PutU32(0)
+        .PutU32(static_cast<uint32_t>(cameras.size()));
+    for (const SimCamera& c : cameras) {
+        b.Out().PutU32(c.id).PutText(c.name, 40).PutText(c.serial, 20);
+        for (int i = 0; i < 4; ++i) {
+            b.Out().PutU32(0);
+        }
+    }
+    Send(67, b.Take());
+}
+
+void CSimDirectorySession::SendGroups() {
+    const int groups = m_engine.Options().groups;
+    BodyBuilder b(12 + static_cast<size_t>(groups) * 32);
+    b.Out().PutU32(static_cast<uint32_t>(groups)).PutU32(0).PutU32(static_cast<uint32_t>(groups));
+    for (int g = 1; g <= groups; ++g) {
+        const std::string name = "Group " + std::to_string(g);
+        b.Out().PutU32(static_cast<uint32_t>(g)).PutU32(0).PutU32(static_cast<uint32_t>(name.size()));
+        b.Out().PutBytes(name.data(), name.size());
+    }
+    Send(100, b.Take());
+}
+
+void CSimDirectorySession::SendGroupMembers() {
+    const auto& cameras = m_engine.Cameras();
+    std::vector<const SimCamera*> members;
+    for (const SimCamera& c : cameras) {
+        if (c.groupId != 0) {
+            members.push_back(&c);
+        }
+    }
+    BodyBuilder b(12 + 8 * members.size());
+    b.Out()
+        .PutU32(static_cast<uint32_t>(members.size()))
+        .PutU32(0)
+        .PutU32(static_cast<uint32_t>(members.size()));
+    for (const SimCamera* c : members) {
+        b.Out().PutU32(c->groupId).PutU32(c->id);
+    }
+    Send(102, b.Take());
+}
+
+void CSimDirectorySession::SendSubServers() {
+    // This directory has no directories below it.
+    BodyBuilder b(12);
+    b.Out().PutU32(0).PutU32(0).PutU32(0);
+    Send(113, b.Take());
+}
+
+void CSimDirectorySession::SendCapabilities(const std::vector<std::string>& serials) {
+    std::vector<const SimCamera*> found;
+    for (const std::string& s : serials) {
+        for (const SimCamera& c : m_engine.Cameras()) {
+            if (c.serial == s) {
+                found.push_back(&c);
+            }
+        }
+    }
+    BodyBuilder b(12 + 24 * found.size());
+    b.Out().PutU32(static_cast<uint32_t>(found.size())).PutU32(0).PutU32(static_cast<uint32_t>(found.size()));
+    for (const SimCamera* c : found) {
+        // PTZ (bit 0) on every camera, audio (bit 1) where there is sound.
+        b.Out().PutText(c->serial, 20).PutU32(c->audio ? 3u : 1u);
+    }
+    Send(88, b.Take());
+}
+
+void CSimDirectorySession::SendMediaServers(uint8_t kind, const std::vector<std::string>& serials) {
+    std::vector<const SimCamera*> known;
+    std::vector<std::string> unknown;
+    for (const std::string& s : serials) {
+        const SimCamera* match = nullptr;
+        for (const SimCamera& c : m_engine.Cameras()) {
+            match = c.serial == s ? &c : match;
+        }
+        if (match != nullptr) {
+            known.push_back(match);
+        } else {
+            unknown.push_back(s);
+        }
+    }
+    if (!known.empty()) {
+        // One media server, this process's own, with the login the directory hands out for it: the
+        // record's fixed user-name and password fields are how the protocol passes it on.
+        const SimOptions& o = m_engine.Options();
+        const uint16_t port = m_engine.MediaPort();
+        BodyBuilder b(13 + 50 + 4 + 60 * known.size());
+        b.Out().PutU32(1).PutU32(0).PutU8(kind).PutU32(1);
+        b.Out().PutU32(kLoopback).PutU16(port).PutU16(o.offerUdp ? port : 0).PutU16(0);
+        b.Out().PutU16(1).PutU32(kLoopback).PutU16(0);
+        b.Out().PutText(o.user, 16).PutText(o.password, 16);
+        b.Out().PutU32(static_cast<uint32_t>(known.size()));
+        for (const SimCamera* c : known) {
+            b.Out().PutText(c->serial, 20).PutText(c->name, 40);
+        }
+        Send(35, b.Take());
+    }
+    if (!unknown.empty()) {
+        BodyBuilder b(5 + 32 * unknown.size());
+        b.Out().PutU8(kind).PutU32(static_cast<uint32_t>(unknown.size()));
+        for (const std::string& s : unknown) {
+            b.Out().PutText(s, 20).PutU32(0).PutU32(0).PutU32(0);
+        }
+        Send(118, b.Take());
+    }
+}
+
+void CSimDirectorySession::Send(uint8_t command, const std::vector<uint8_t>& body) {
+    if (body.size() > 0xFFFF) {
+        return;  // the header's 16-bit length cannot state it
+    }
+    ServerConn::DServerHeader header;
+    ServerConn::BuildDServerHeader(header, command, static_cast<uint16_t>(body.size()));
+    header.nibble2 = kDirectoryVersion;
+    BodyBuilder b(ServerConn::kDServerHeaderSize + body.size());
+    ServerConn::WriteDServerHeader(b.Out(), header).PutBytes(body.data(), body.size());
+    const std::vector<uint8_t> bytes = b.Take();
+    m_connection->SendReliable(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace SimServer
