@@ -253,6 +253,17 @@ TEST_F(ServerTest, LogsInByDDNSName) {
     EXPECT_EQ(m_recorder.groupRemoves, 2);
 }
 
+TEST_F(ServerTest, LogsInByHostNameAndDropsAnswersForServersThatWent) {
+    // Logged out while its lookup runs: the answer that follows is dropped.
+    uint32_t gone = Login(L"localhost", m_server->Port(), L"admin");
+    Pass(500);
+    EXPECT_TRUE(m_inst->GetServerManage()->Logout(gone));
+
+    uint32_t key = Login(L"localhost", m_server->Port(), L"admin");
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 5000));
+    EXPECT_STREQ(m_inst->GetServerManage()->GetServerParam(key)->host, L"localhost");
+}
+
 TEST(TopServerItem, ProbeResultsBecomeStates) {
     struct Case {
         int32_t result;
