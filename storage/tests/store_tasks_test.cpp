@@ -25,7 +25,7 @@ constexpr uint32_t kCamera = 0x2a;
 
 struct Answers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
     void OnSearchCamera(ISearch*, const uint8_t*) override {}
-    void OnSearchDay(ISearch*, const uint8_t*) override {}
+    void OnSearchDay(ISearch*, const uint8_t* r) override { block.assign(r + 4, r + 8 + 4 * r[4]); }
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 28); }
     void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* r) override { block.assign(r + 4, r + 64); }
     void OnSearchSize(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 8); }
@@ -141,6 +141,9 @@ TEST_F(StoreTasksTest, SearchStatisticsAndDeletionOfRecordedMinutes) {
     ISearch* searcher = QST_CreateISearch(&answers_);
     const wchar_t* roots[] = {rootA_.c_str(), rootB_.c_str()};
     ASSERT_TRUE(searcher->SetSearchPath(roots, 2));
+    std::vector<uint8_t> days = Ask(searcher->SearchDay(kCamera));
+    ASSERT_EQ(days.size(), 8u);  // one day, recorded on both roots
+    EXPECT_EQ(storvex_test::U32(days, 4), 20240101u);
     std::vector<uint8_t> hours = Ask(searcher->SearchHour(kCamera, 20240101, 0));
     EXPECT_EQ(hours[12], 0x02 * 2 + 1);  // the event mask of the hour, from root a
     EXPECT_EQ(hours[13], 1);             // recorded on root b without events
