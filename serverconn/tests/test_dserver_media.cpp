@@ -135,6 +135,18 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
     EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
 
+    // Stream kind 1 never uses the command connection for media, even a UDP one.
+    const size_t before = dialer.made.size();
+    const size_t sent = direct->sent.size();
+    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    EXPECT_EQ(direct->Last()[1], 52);  // the media stop
+    ASSERT_TRUE(imp->OpenMedia(kCamera, 1, 0));
+    EXPECT_EQ(direct->sent.size(), sent + 1);
+    ASSERT_GT(dialer.made.size(), before);
+    for (size_t i = before; i < dialer.made.size(); ++i) {
+        EXPECT_EQ(FakeDialer::Describe(dialer.made[i].connection)[0], 'T');
+    }
+
     // The relayed path reports later: it changes nothing.
     StrategyLogIn(Made("T30.0.0.1:1001"), kCamera);
     EXPECT_EQ(imp->GetConnectMode(), 2);

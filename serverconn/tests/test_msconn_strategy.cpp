@@ -275,6 +275,28 @@ TEST_F(Strategy, ConstructionFailures) {
     }
 }
 
+TEST_F(Strategy, GraveyardKeepsConnectionsUnreadUntilTheyEnd) {
+    CDServerMSConnImpGargabe graveyard;
+    FakeConnection* failed = new FakeConnection(&logs.emplace_back());
+    FakeConnection* closed = new FakeConnection(&logs.emplace_back());
+    FakeConnection* quiet = new FakeConnection(&logs.emplace_back());
+    for (FakeConnection* c : {failed, closed, quiet}) {
+        graveyard.Adopt(c);
+        EXPECT_EQ(c->sink, &graveyard);
+    }
+    const uint8_t data[4] = {1, 2, 3, 4};
+    quiet->sink->OnReceive(data, 4, quiet);
+    quiet->sink->OnConnect(0, quiet);
+    failed->sink->OnConnect(5, failed);
+    closed->sink->OnDisconnect(3, closed);
+    EXPECT_EQ(graveyard.Size(), 1u);
+    EXPECT_TRUE(logs[0].released);
+    EXPECT_TRUE(logs[1].released);
+    EXPECT_FALSE(logs[2].released);
+    graveyard.Clear();
+    EXPECT_TRUE(logs[2].released);
+}
+
 TEST(StrategyTime, SettleGraceAndWrappedTicks) {
     const struct {
         uint32_t e, settle, grace;
