@@ -193,3 +193,39 @@ TEST(ClientArguments, BadCommandLinesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClientOverTunnel, LiveMediaThroughTheWebTunnel) {
+    NetworkInit();
+    SimServer::SimOptions options;
+    options.offerHttp = true;
+    SimServer::CSimServer server(options);
+    std::string error;
+    if (!server.Start(error)) {
+        NetworkFini();
+        GTEST_SKIP() << error;  // port 80 takes a right this test may not have
+    }
+    MsClient::ClientOptions client;
+    client.host = "127.0.0.1";
+    client.port = server.Port();
+    client.user = "admin";
+    client.password = "admin";
+    client.transport = MsClient::Transport::kHttp;
+    client.camera = 1;
+    client.seconds = 1;
+    client.timeoutSeconds = 10;
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    {
+        MsClient::CMsClient run(client, out, err);
+        EXPECT_EQ(run.Run(), 0) << ReadAll(err);
+        EXPECT_GE(run.Totals().frames, 15u);
+        EXPECT_EQ(run.Totals().width, 352u);
+    }
+    fclose(out);
+    fclose(err);
+    NetworkFini();
+}
+
+}  // namespace

@@ -25,6 +25,7 @@ using ServerConn::CGetBuffer;
 using ServerConn::CPutBuffer;
 
 constexpr uint32_t kTickMs = 10;
+constexpr uint16_t kTunnelPort = 80;
 // Frames a session may catch up in one tick after the thread was held up.
 constexpr int kMaxFramesPerTick = 5;
 // The server's status for a request it refuses (not logged in, no such camera).
@@ -632,9 +633,16 @@ int CSimEngine::Open() {
         ListenOnPort(m_media, m_options.directory ? m_options.mediaPort : m_options.port, address);
     const int port =
         m_options.directory && mediaPort > 0 ? ListenOnPort(m_directory, m_options.port, address) : mediaPort;
-    if (mediaPort < 0 || port < 0) {
+    // The web tunnel listens on its own port (80), where clients that can pass only web traffic call.
+    bool tunnel = !m_options.offerHttp;
+    if (m_options.offerHttp && mediaPort > 0) {
+        m_tunnel.tcp = CreateTcpMediaAcceptor(this);
+        tunnel = m_tunnel.tcp != nullptr && m_tunnel.tcp->Open(kTunnelPort, ntohl(address.s_addr)) >= 0;
+    }
+    if (mediaPort < 0 || port < 0 || !tunnel) {
         Close(m_media);
         Close(m_directory);
+        Close(m_tunnel);
         return -1;
     }
     m_mediaPort = static_cast<uint16_t>(mediaPort);
@@ -688,6 +696,7 @@ void CSimEngine::Shutdown() {
     m_timer = nullptr;
     Close(m_media);
     Close(m_directory);
+    Close(m_tunnel);
     for (auto& [connection, session] : m_sessions) {
         NetworkDestroyConnection(connection);
     }

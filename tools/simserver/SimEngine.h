@@ -149,6 +149,7 @@ private:
     SimRecording m_recording;
     Acceptors m_media;
     Acceptors m_directory;
+    Acceptors m_tunnel;
     uint16_t m_mediaPort = 0;
     INetTimer* m_timer = nullptr;
     std::map<INetConnection*, std::unique_ptr<CSimPeer>> m_sessions;

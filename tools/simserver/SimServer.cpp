@@ -68,8 +68,9 @@ bool CSimServer::Start(std::string& error) {
         {
             std::lock_guard<std::mutex> guard(lock);
             if (port < 0) {
-                threadError =
-                    "cannot listen on " + m_options.listenAddress + ":" + std::to_string(m_options.port);
+                threadError = "cannot listen on " + m_options.listenAddress + ":" +
+                              std::to_string(m_options.port) +
+                              (m_options.offerHttp ? " and port 80 for the web tunnel" : "");
             } else {
                 m_port = static_cast<uint16_t>(port);
                 m_mediaPort = m_engine->MediaPort();

@@ -19,6 +19,7 @@ struct SimOptions {
     // Transports offered on each port number (the client races them).
     bool offerTcp = true;
     bool offerUdp = true;
+    bool offerHttp = false;  // TCP through the web tunnel on port 80 (needs the right to bind it)
     int cameras = 4;
     int groups = 2;
     std::string user = "admin";

@@ -15,7 +15,8 @@ void Usage() {
         stderr,
         "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P]] [--cameras N] [--groups "
         "N] [--user U] [--password W]\n"
-        "                 [--transports tcp,udp] [--wrong-user U] [--codec mpeg4|h264] [--width W] [--height "
+        "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
+        "[--height "
         "H] [--fps F]\n"
         "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
 }
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
             const std::string list = std::string(",") + value + ",";
             o.offerTcp = list.find(",tcp,") != std::string::npos;
             o.offerUdp = list.find(",udp,") != std::string::npos;
-            ok = (o.offerTcp || o.offerUdp) && list.find_first_not_of(",tcpud") == std::string::npos;
+            o.offerHttp = list.find(",http,") != std::string::npos;
+            ok = (o.offerTcp || o.offerUdp) && list.find_first_not_of(",tcpudh") == std::string::npos;
         } else if (name == "--codec") {
             o.codec = value;
             ok = o.codec == "mpeg4" || o.codec == "h264";

@@ -257,6 +257,39 @@ TEST_F(SimServerTest, LiveMediaOfTheFirstCameraHasVideoAndAudio) {
     EXPECT_EQ(stopped->header.status, 0);
 }
 
+TEST(SimServerFaults, LatencyDelaysEveryReplyAndLossThinsTheVideo) {
+    NetworkInit();
+    SimServer::SimOptions options;
+    options.latencyMs = 300;
+    options.lossPercent = 50;
+    SimServer::CSimServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const uint32_t camera = SimServer::CSimServer::CameraId(1);
+    {
+        Peer media;
+        ASSERT_TRUE(media.Connect(server.Port()));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(media.Login("admin", "admin", 2, camera), 0);
+        // Two replies, each held back by the latency.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+        ASSERT_NE(media.Ask(50, std::vector<uint8_t>(31, 0), 51), nullptr);
+        auto count = [&](bool keysOnly) {
+            int n = 0;
+            for (const auto& p : media.media) {
+                n += p.size() > 20 && p[12] == 0x11 && (!keysOnly || p[13] == 0) ? 1 : 0;
+            }
+            return n;
+        };
+        // Three key frames span 51 frames of the stream; about half of the others are left out.
+        ASSERT_TRUE(PumpUntil([&] { return count(true) >= 3; }, 10000));
+        EXPECT_GT(count(false), 10);
+        EXPECT_LT(count(false), 40);
+    }
+    server.Stop();
+    NetworkFini();
+}
+
 TEST_F(SimServerTest, MediaLoginForAnUnknownCameraFails) {
     Peer media;
     ASSERT_TRUE(media.Connect(m_server->Port()));
