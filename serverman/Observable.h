@@ -5,8 +5,34 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace ServerMan {
+
+// One event with its arguments, applied to one sink at a time.
+template <class Sink>
+class IServerManOperator {
+public:
+    virtual void Apply(Sink* sink) const = 0;
+
+protected:
+    ~IServerManOperator() = default;
+};
+
+// The operator of one sink method: it keeps the arguments by value (what a pointer points to is
+// not copied) and calls the method with them.
+template <class Sink, auto Method, class... Args>
+class CEventOperator : public IServerManOperator<Sink> {
+public:
+    explicit CEventOperator(Args... args) : m_args(args...) {}
+    void Apply(Sink* sink) const override {
+        if (sink != nullptr)
+            std::apply([sink](Args... a) { (sink->*Method)(a...); }, m_args);
+    }
+
+private:
+    std::tuple<Args...> m_args;
+};
 
 template <class Sink>
 class IServerManObservable : public Sink {
@@ -30,15 +56,14 @@ public:
     }
 
 protected:
-    // Calls `apply` for each active sink in ascending address order. A raise started from inside a
-    // callback leaves erasing to the outermost walk, so no walk loses the entry it stands on.
-    template <class Apply>
-    void Raise(Apply&& apply) {
+    // Applies the event to each active sink in ascending address order. A raise started from
+    // inside a callback leaves erasing to the outermost walk, so no walk loses its entry.
+    void Raise(const IServerManOperator<Sink>& event) {
         ++m_depth;
         for (auto it = m_sinks.begin(); it != m_sinks.end();) {
             bool active = it->second;
             if (active) {
-                apply(it->first);
+                event.Apply(it->first);
                 active = it->second;
             }
             auto next = std::next(it);

@@ -20,9 +20,12 @@ class IAlarmManageEx : public IAlarmManage {};
 
 class CAlarmManageObservable : public IServerManObservable<IAlarmManageSink> {
 public:
-    void OnAlarmReserved(uint32_t, const AlarmMemoRecord*) override {}
+    using CZelkLogItemOperator =
+        CEventOperator<IAlarmManageSink, &IAlarmManageSink::OnAlarmLogItem, uint32_t, const AlarmLogItem*>;
+
+    void OnAlarmReserved(uint32_t, const AlarmMemoRecord*) override {}  // reserved: reaches no sink
     void OnAlarmLogItem(uint32_t key, const AlarmLogItem* item) override {
-        Raise([&](IAlarmManageSink* s) { s->OnAlarmLogItem(key, item); });
+        Raise(CZelkLogItemOperator(key, item));
     }
 };
 

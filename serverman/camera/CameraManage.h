@@ -99,64 +99,140 @@ public:
 
 class CCameraManageObservable : public IServerManObservable<ICameraManageSink> {
 public:
-    void OnCameraAppend(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraAppend); }
-    void OnCameraPreRemove(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraPreRemove); }
-    void OnCameraRemove(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraRemove); }
-    void OnCameraRename(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraRename); }
-    void OnCameraRedebugInfo(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraRedebugInfo);
+    using CAppendOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraAppend, uint32_t>;
+    using CPreRemoveOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraPreRemove, uint32_t>;
+    using CRemoveOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraRemove, uint32_t>;
+    using CRenameOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraRename, uint32_t>;
+    using CRedebugInfoOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraRedebugInfo, uint32_t>;
+    using CMoveOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraMove, uint32_t>;
+    using CStateChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraStateChange, uint32_t>;
+    using CMediaStateChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraMediaStateChange, uint32_t>;
+    using CQualityChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraQualityChange, uint32_t>;
+    using CRecordQualityChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraRecordQualityChange, uint32_t>;
+    using CDSExInfoChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraDSExInfoChange, uint32_t>;
+    using CMSExinfoChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraMSExinfoChange, uint32_t>;
+    using CPriExInfoChangeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraPriExInfoChange, uint32_t>;
+    using CGetTypeOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraGetType, uint32_t>;
+    using CGetVideoModeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraGetVideoMode, uint32_t>;
+    using CGetCapInfoOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraGetCapInfo, uint32_t>;
+    using CGetImageVersionOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraGetImageVersion, uint32_t>;
+    using CUpdateImageOperator = CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraUpdateImage,
+                                                uint32_t, const void*, uint32_t>;
+    using CCommandConnOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraCommandConn, uint32_t>;
+    using CMediaConnOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraMediaConn, uint32_t>;
+    using CConnServerParamOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraConnServerParam, uint32_t>;
+    using CReMSTypeOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraReMSType, uint32_t>;
+    using CMSDeviceAlarmOperator =
+        CEventOperator<ICameraManageSink, &ICameraManageSink::OnCameraMSDeviceAlarm, uint32_t,
+                       const DeviceAlarmRecord*>;
+
+    void OnCameraAppend(uint32_t key) override {
+        if (key != 0)
+            Raise(CAppendOperator(key));
     }
-    void OnCameraMove(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraMove); }
+    void OnCameraPreRemove(uint32_t key) override {
+        if (key != 0)
+            Raise(CPreRemoveOperator(key));
+    }
+    void OnCameraRemove(uint32_t key) override {
+        if (key != 0)
+            Raise(CRemoveOperator(key));
+    }
+    void OnCameraRename(uint32_t key) override {
+        if (key != 0)
+            Raise(CRenameOperator(key));
+    }
+    void OnCameraRedebugInfo(uint32_t key) override {
+        if (key != 0)
+            Raise(CRedebugInfoOperator(key));
+    }
+    void OnCameraMove(uint32_t key) override {
+        if (key != 0)
+            Raise(CMoveOperator(key));
+    }
     void OnCameraStateChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraStateChange);
+        if (key != 0)
+            Raise(CStateChangeOperator(key));
     }
     void OnCameraMediaStateChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraMediaStateChange);
+        if (key != 0)
+            Raise(CMediaStateChangeOperator(key));
     }
     void OnCameraQualityChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraQualityChange);
+        if (key != 0)
+            Raise(CQualityChangeOperator(key));
     }
     void OnCameraRecordQualityChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraRecordQualityChange);
+        if (key != 0)
+            Raise(CRecordQualityChangeOperator(key));
     }
     void OnCameraDSExInfoChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraDSExInfoChange);
+        if (key != 0)
+            Raise(CDSExInfoChangeOperator(key));
     }
     void OnCameraMSExinfoChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraMSExinfoChange);
+        if (key != 0)
+            Raise(CMSExinfoChangeOperator(key));
     }
     void OnCameraPriExInfoChange(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraPriExInfoChange);
+        if (key != 0)
+            Raise(CPriExInfoChangeOperator(key));
     }
-    void OnCameraGetType(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraGetType); }
+    void OnCameraGetType(uint32_t key) override {
+        if (key != 0)
+            Raise(CGetTypeOperator(key));
+    }
     void OnCameraGetVideoMode(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraGetVideoMode);
+        if (key != 0)
+            Raise(CGetVideoModeOperator(key));
     }
-    void OnCameraGetCapInfo(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraGetCapInfo); }
+    void OnCameraGetCapInfo(uint32_t key) override {
+        if (key != 0)
+            Raise(CGetCapInfoOperator(key));
+    }
     void OnCameraGetImageVersion(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraGetImageVersion);
+        if (key != 0)
+            Raise(CGetImageVersionOperator(key));
     }
     void OnCameraUpdateImage(uint32_t key, const void* reply, uint32_t status) override {
         if (key != 0)
-            Raise([&](ICameraManageSink* s) { s->OnCameraUpdateImage(key, reply, status); });
+            Raise(CUpdateImageOperator(key, reply, status));
     }
     void OnCameraCommandConn(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraCommandConn);
+        if (key != 0)
+            Raise(CCommandConnOperator(key));
     }
-    void OnCameraMediaConn(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraMediaConn); }
+    void OnCameraMediaConn(uint32_t key) override {
+        if (key != 0)
+            Raise(CMediaConnOperator(key));
+    }
     void OnCameraConnServerParam(uint32_t key) override {
-        RaiseKey(key, &ICameraManageSink::OnCameraConnServerParam);
+        if (key != 0)
+            Raise(CConnServerParamOperator(key));
     }
-    void OnCameraReMSType(uint32_t key) override { RaiseKey(key, &ICameraManageSink::OnCameraReMSType); }
+    void OnCameraReMSType(uint32_t key) override {
+        if (key != 0)
+            Raise(CReMSTypeOperator(key));
+    }
     void OnCameraMSDeviceAlarm(uint32_t key, const DeviceAlarmRecord* alarm) override {
         if (key != 0 && alarm != nullptr)
-            Raise([&](ICameraManageSink* s) { s->OnCameraMSDeviceAlarm(key, alarm); });
-    }
-
-private:
-    void RaiseKey(uint32_t key, void (ICameraManageSink::*event)(uint32_t)) {
-        if (key != 0)
-            Raise([&](ICameraManageSink* s) { (s->*event)(key); });
+            Raise(CMSDeviceAlarmOperator(key, alarm));
     }
 };
 

@@ -40,17 +40,37 @@ public:
 
 class CGroupManageObservable : public IServerManObservable<IGroupManageSink> {
 public:
-    void OnGroupAppend(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupAppend); }
-    void OnGroupPreRemove(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupPreRemove); }
-    void OnGroupRemove(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupRemove); }
-    void OnGroupRename(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupRename); }
-    void OnGroupMove(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupMove); }
-    void OnGroupType(uint32_t key) override { RaiseKey(key, &IGroupManageSink::OnGroupType); }
+    using CAppendOperator = CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupAppend, uint32_t>;
+    using CPreRemoveOperator =
+        CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupPreRemove, uint32_t>;
+    using CRemoveOperator = CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupRemove, uint32_t>;
+    using CRenameOperator = CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupRename, uint32_t>;
+    using CMoveOperator = CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupMove, uint32_t>;
+    using CTypeOperator = CEventOperator<IGroupManageSink, &IGroupManageSink::OnGroupType, uint32_t>;
 
-private:
-    void RaiseKey(uint32_t key, void (IGroupManageSink::*event)(uint32_t)) {
+    void OnGroupAppend(uint32_t key) override {
         if (key != 0)
-            Raise([&](IGroupManageSink* s) { (s->*event)(key); });
+            Raise(CAppendOperator(key));
+    }
+    void OnGroupPreRemove(uint32_t key) override {
+        if (key != 0)
+            Raise(CPreRemoveOperator(key));
+    }
+    void OnGroupRemove(uint32_t key) override {
+        if (key != 0)
+            Raise(CRemoveOperator(key));
+    }
+    void OnGroupRename(uint32_t key) override {
+        if (key != 0)
+            Raise(CRenameOperator(key));
+    }
+    void OnGroupMove(uint32_t key) override {
+        if (key != 0)
+            Raise(CMoveOperator(key));
+    }
+    void OnGroupType(uint32_t key) override {
+        if (key != 0)
+            Raise(CTypeOperator(key));
     }
 };
 

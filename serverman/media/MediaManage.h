@@ -91,37 +91,53 @@ public:
 
 class CMediaManageObservable : public IServerManObservable<IMediaManageSink> {
 public:
+    using CResetBufferOperator =
+        CEventOperator<IMediaManageSink, &IMediaManageSink::OnMediaResetBuffer, uint32_t>;
+    using CMediaDataOperator =
+        CEventOperator<IMediaManageSink, &IMediaManageSink::OnMediaData, uint32_t, const MediaFrameRecord*>;
+
     void OnMediaResetBuffer(uint32_t key) override {
         if (key != 0)
-            Raise([&](IMediaManageSink* s) { s->OnMediaResetBuffer(key); });
+            Raise(CResetBufferOperator(key));
     }
     void OnMediaData(uint32_t key, const MediaFrameRecord* frame) override {
         if (key != 0 && frame != nullptr)
-            Raise([&](IMediaManageSink* s) { s->OnMediaData(key, frame); });
+            Raise(CMediaDataOperator(key, frame));
     }
 };
 
 class CMediaPlaybackObservable : public IServerManObservable<IMediaPlaybackSink> {
 public:
+    using CGetRecTimeOperator = CEventOperator<IMediaPlaybackSink, &IMediaPlaybackSink::OnPlaybackGetRecTime,
+                                               uint32_t, const TimeValue*, const TimeValue*>;
+    using CGetRecDateOperator = CEventOperator<IMediaPlaybackSink, &IMediaPlaybackSink::OnPlaybackGetRecDate,
+                                               uint32_t, const uint32_t*, uint32_t>;
+    using CGetRecHourOperator = CEventOperator<IMediaPlaybackSink, &IMediaPlaybackSink::OnPlaybackGetRecHour,
+                                               uint32_t, uint32_t, const uint8_t*>;
+    using CGetRecMinuOperator = CEventOperator<IMediaPlaybackSink, &IMediaPlaybackSink::OnPlaybackGetRecMinu,
+                                               uint32_t, uint32_t, uint32_t, const uint8_t*>;
+    using CFinishOperator =
+        CEventOperator<IMediaPlaybackSink, &IMediaPlaybackSink::OnPlaybackFinish, uint32_t>;
+
     void OnPlaybackGetRecTime(uint32_t key, const TimeValue* begin, const TimeValue* end) override {
         if (key != 0 && begin != nullptr && end != nullptr)
-            Raise([&](IMediaPlaybackSink* s) { s->OnPlaybackGetRecTime(key, begin, end); });
+            Raise(CGetRecTimeOperator(key, begin, end));
     }
     void OnPlaybackGetRecDate(uint32_t key, const uint32_t* days, uint32_t count) override {
         if (key != 0 && (count == 0 || days != nullptr))
-            Raise([&](IMediaPlaybackSink* s) { s->OnPlaybackGetRecDate(key, days, count); });
+            Raise(CGetRecDateOperator(key, days, count));
     }
     void OnPlaybackGetRecHour(uint32_t key, uint32_t day, const uint8_t* hours) override {
         if (key != 0 && day != 0 && hours != nullptr)
-            Raise([&](IMediaPlaybackSink* s) { s->OnPlaybackGetRecHour(key, day, hours); });
+            Raise(CGetRecHourOperator(key, day, hours));
     }
     void OnPlaybackGetRecMinu(uint32_t key, uint32_t day, uint32_t hour, const uint8_t* minutes) override {
         if (key != 0 && day != 0 && minutes != nullptr)
-            Raise([&](IMediaPlaybackSink* s) { s->OnPlaybackGetRecMinu(key, day, hour, minutes); });
+            Raise(CGetRecMinuOperator(key, day, hour, minutes));
     }
     void OnPlaybackFinish(uint32_t key) override {
         if (key != 0)
-            Raise([&](IMediaPlaybackSink* s) { s->OnPlaybackFinish(key); });
+            Raise(CFinishOperator(key));
     }
 };
 

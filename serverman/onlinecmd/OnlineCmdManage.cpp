@@ -4,11 +4,8 @@
 
 namespace ServerMan {
 
-void CIntraCmdManage::RaiseFor(uint32_t key, const void* record,
-                               void (IIntraCmdManageSink::*event)(uint32_t, const void*)) {
-    if (key == 0 || record == nullptr || m_inst->GetCameraItem(key) == nullptr)
-        return;
-    Raise([&](IIntraCmdManageSink* s) { (s->*event)(key, record); });
+bool CIntraCmdManage::Known(uint32_t key, const void* record) {
+    return key != 0 && record != nullptr && m_inst->GetCameraItem(key) != nullptr;
 }
 
 }  // namespace ServerMan

@@ -20,38 +20,60 @@ class IOnlineCmdManageEx : public IOnlineCmdManage {};
 
 class COnlineCmdManageObservable : public IServerManObservable<IOnlineCmdManageSink> {
 public:
+    using CGetPresetOperator = CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineGetPreset,
+                                              uint32_t, uint32_t, uint32_t, const PresetValue*>;
+    using CGetPTZOPosOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineGetPTZOPos, uint32_t,
+                       const PTZPosition*>;
+    using CGetSDRecordStatusOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineGetSDRecordStatus, uint32_t,
+                       const SDRecordStatus*>;
+    using CGetControlDOOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineGetControlDO, uint32_t,
+                       const ControlDO*>;
+    using CQueryAutoScanOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineQueryAutoScan, uint32_t, uint8_t>;
+    using CGetPresetScheduleOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineGetPresetSchedule, uint32_t,
+                       const void*>;
+    using CSetPresetScheduleOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineSetPresetSchedule, uint32_t>;
+    using COnlineCommandOperator =
+        CEventOperator<IOnlineCmdManageSink, &IOnlineCmdManageSink::OnOnlineCommand, uint32_t,
+                       const OnlineCommandRecord*>;
+
     void OnOnlineGetPreset(uint32_t key, uint32_t maximum, uint32_t count,
                            const PresetValue* presets) override {
         if (key != 0)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineGetPreset(key, maximum, count, presets); });
+            Raise(CGetPresetOperator(key, maximum, count, presets));
     }
     void OnOnlineGetPTZOPos(uint32_t key, const PTZPosition* position) override {
         if (key != 0 && position != nullptr)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineGetPTZOPos(key, position); });
+            Raise(CGetPTZOPosOperator(key, position));
     }
     void OnOnlineGetSDRecordStatus(uint32_t key, const SDRecordStatus* status) override {
         if (key != 0 && status != nullptr)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineGetSDRecordStatus(key, status); });
+            Raise(CGetSDRecordStatusOperator(key, status));
     }
     void OnOnlineGetControlDO(uint32_t key, const ControlDO* control) override {
         if (key != 0 && control != nullptr)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineGetControlDO(key, control); });
+            Raise(CGetControlDOOperator(key, control));
     }
     void OnOnlineQueryAutoScan(uint32_t key, uint8_t on) override {
         if (key != 0)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineQueryAutoScan(key, on); });
+            Raise(CQueryAutoScanOperator(key, on));
     }
     void OnOnlineGetPresetSchedule(uint32_t key, const void* schedule) override {
         if (key != 0 && schedule != nullptr)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineGetPresetSchedule(key, schedule); });
+            Raise(CGetPresetScheduleOperator(key, schedule));
     }
     void OnOnlineSetPresetSchedule(uint32_t key) override {
         if (key != 0)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineSetPresetSchedule(key); });
+            Raise(CSetPresetScheduleOperator(key));
     }
     void OnOnlineCommand(uint32_t key, const OnlineCommandRecord* record) override {
         if (key != 0 && record != nullptr)
-            Raise([&](IOnlineCmdManageSink* s) { s->OnOnlineCommand(key, record); });
+            Raise(COnlineCommandOperator(key, record));
     }
 };
 
@@ -83,22 +105,35 @@ public:
     void Register(IIntraCmdManageSink* sink) override { IServerManObservable::Register(sink); }
     bool Unregister(IIntraCmdManageSink* sink) override { return IServerManObservable::Unregister(sink); }
 
+    using CGetMailInfoOperator =
+        CEventOperator<IIntraCmdManageSink, &IIntraCmdManageSink::OnIntraGetMailInfo, uint32_t, const void*>;
+    using CGetNTPInfoOperator =
+        CEventOperator<IIntraCmdManageSink, &IIntraCmdManageSink::OnIntraGetNTPInfo, uint32_t, const void*>;
+    using CCtlTMALInfoOperator =
+        CEventOperator<IIntraCmdManageSink, &IIntraCmdManageSink::OnIntraCtlTMALInfo, uint32_t, const void*>;
+    using CGetLinuxTestCmdOperator =
+        CEventOperator<IIntraCmdManageSink, &IIntraCmdManageSink::OnIntraGetLinuxTestCmd, uint32_t,
+                       const void*>;
+
     void OnIntraGetMailInfo(uint32_t key, const void* record) override {
-        RaiseFor(key, record, &IIntraCmdManageSink::OnIntraGetMailInfo);
+        if (Known(key, record))
+            Raise(CGetMailInfoOperator(key, record));
     }
     void OnIntraGetNTPInfo(uint32_t key, const void* record) override {
-        RaiseFor(key, record, &IIntraCmdManageSink::OnIntraGetNTPInfo);
+        if (Known(key, record))
+            Raise(CGetNTPInfoOperator(key, record));
     }
     void OnIntraCtlTMALInfo(uint32_t key, const void* record) override {
-        RaiseFor(key, record, &IIntraCmdManageSink::OnIntraCtlTMALInfo);
+        if (Known(key, record))
+            Raise(CCtlTMALInfoOperator(key, record));
     }
     void OnIntraGetLinuxTestCmd(uint32_t key, const void* record) override {
-        RaiseFor(key, record, &IIntraCmdManageSink::OnIntraGetLinuxTestCmd);
+        if (Known(key, record))
+            Raise(CGetLinuxTestCmdOperator(key, record));
     }
 
 private:
-    void RaiseFor(uint32_t key, const void* record,
-                  void (IIntraCmdManageSink::*event)(uint32_t, const void*));
+    bool Known(uint32_t key, const void* record);
 
     CServerManInst* m_inst;
 };

@@ -88,7 +88,8 @@ struct Work {
 };
 
 int64_t ZoomMax(uint64_t limit, int64_t z) {
-    return limit > 100 ? std::max<int64_t>(z, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX))) : 2000;
+    return limit > 100 ? std::max<int64_t>(z, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX)))
+                       : 2000;
 }
 
 struct SphereConstants {
@@ -165,9 +166,10 @@ void Spherical(const SphereConstants& k, uint32_t zoomLimit, const Geometry& g, 
     const int64_t corr = c.Trunc(tmax * std::tan(c.FDiv(2.0 * Abs(g.dx), g.h * zf) * av) / kPi);
     const int64_t n = tn > half ? k.tmax - tn : tn;
     const double s = tn > half ? -1.0 : 1.0;
-    const double kk = std::fabs(std::sin(Abs(d) / pmax * kTwoPi)) *
-                      std::fabs(std::sin(c.FDiv(static_cast<double>(n), static_cast<double>(half)) * kPi / 2)) *
-                      (s * static_cast<double>(corr));
+    const double kk =
+        std::fabs(std::sin(Abs(d) / pmax * kTwoPi)) *
+        std::fabs(std::sin(c.FDiv(static_cast<double>(n), static_cast<double>(half)) * kPi / 2)) *
+        (s * static_cast<double>(corr));
     tn = Clamp(tn - c.Trunc(kk), k.tmin, k.tmax);
 
     if (k.flip && tn > half) {
@@ -445,9 +447,9 @@ void FovTable(uint32_t quality, const Geometry& g, Work& w, Calc& c) {
 }
 
 // Tables of the magnification geometry, entries 1 to 27 at index 0 to 26.
-constexpr double kMagnification[27] = {1.0,  1.5,  1.7,         2.0,         2.35, 2.47, 2.6,  2.666666667, 2.666666667,
-                                       2.6,  2.5,  2.37,        2.23,        2.04, 1.85, 1.6,  1.575,       1.5,
-                                       1.54, 1.58, 1.59,        1.61,        1.65, 1.66, 1.68, 1.74,        1.8};
+constexpr double kMagnification[27] = {1.0,  1.5,  1.7,  2.0,  2.35, 2.47, 2.6,  2.666666667, 2.666666667,
+                                       2.6,  2.5,  2.37, 2.23, 2.04, 1.85, 1.6,  1.575,       1.5,
+                                       1.54, 1.58, 1.59, 1.61, 1.65, 1.66, 1.68, 1.74,        1.8};
 constexpr int64_t kMagPanOffset[27] = {0,    -50,  -100, -125, -150, -175, -175, -175, -200,
                                        -200, -200, -225, -225, -237, -244, -250, -251, -252,
                                        -253, -254, -255, -256, -257, -258, -259, -260, -261};

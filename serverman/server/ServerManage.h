@@ -83,45 +83,101 @@ public:
 
 class CServerManageObservable : public IServerManObservable<IServerManageSink> {
 public:
-    void OnServerSubLogin(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerSubLogin); }
+    using CSubLoginOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerSubLogin, uint32_t>;
+    using CSubPreLogoutOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerSubPreLogout, uint32_t>;
+    using CSubLogoutOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerSubLogout, uint32_t>;
+    using CSubMoveOperator = CEventOperator<IServerManageSink, &IServerManageSink::OnServerSubMove, uint32_t>;
+    using CStateChangeOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerStateChange, uint32_t>;
+    using CTypeChangeOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerTypeChange, uint32_t>;
+    using CRenameOperator = CEventOperator<IServerManageSink, &IServerManageSink::OnServerRename, uint32_t>;
+    using CCameraListOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerCameraList, uint32_t>;
+    using CNeedSMSCheckOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerNeedSMSCheck, uint32_t>;
+    using CReparamOperator = CEventOperator<IServerManageSink, &IServerManageSink::OnServerReparam, uint32_t>;
+    using CReUserTypeOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerReUserType, uint32_t>;
+    using CRePriviligeOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerRePrivilige, uint32_t>;
+    using CAnalyzeResultOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerAnalyzeResult, uint32_t,
+                       const AnalyzeResult*>;
+    using CMSDeviceInfoOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerMSDeviceInfo, uint32_t>;
+    using CMSServerTypeOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerMSServerType, uint32_t>;
+    using CMSDeviceAlarmOperator =
+        CEventOperator<IServerManageSink, &IServerManageSink::OnServerMSDeviceAlarm, uint32_t,
+                       const DeviceAlarmRecord*>;
+
+    void OnServerSubLogin(uint32_t key) override {
+        if (key != 0)
+            Raise(CSubLoginOperator(key));
+    }
     void OnServerSubPreLogout(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerSubPreLogout);
+        if (key != 0)
+            Raise(CSubPreLogoutOperator(key));
     }
-    void OnServerSubLogout(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerSubLogout); }
-    void OnServerSubMove(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerSubMove); }
+    void OnServerSubLogout(uint32_t key) override {
+        if (key != 0)
+            Raise(CSubLogoutOperator(key));
+    }
+    void OnServerSubMove(uint32_t key) override {
+        if (key != 0)
+            Raise(CSubMoveOperator(key));
+    }
     void OnServerStateChange(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerStateChange);
+        if (key != 0)
+            Raise(CStateChangeOperator(key));
     }
-    void OnServerTypeChange(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerTypeChange); }
-    void OnServerRename(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerRename); }
-    void OnServerCameraList(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerCameraList); }
+    void OnServerTypeChange(uint32_t key) override {
+        if (key != 0)
+            Raise(CTypeChangeOperator(key));
+    }
+    void OnServerRename(uint32_t key) override {
+        if (key != 0)
+            Raise(CRenameOperator(key));
+    }
+    void OnServerCameraList(uint32_t key) override {
+        if (key != 0)
+            Raise(CCameraListOperator(key));
+    }
     void OnServerNeedSMSCheck(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerNeedSMSCheck);
+        if (key != 0)
+            Raise(CNeedSMSCheckOperator(key));
     }
-    void OnServerReparam(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerReparam); }
-    void OnServerReUserType(uint32_t key) override { RaiseKey(key, &IServerManageSink::OnServerReUserType); }
+    void OnServerReparam(uint32_t key) override {
+        if (key != 0)
+            Raise(CReparamOperator(key));
+    }
+    void OnServerReUserType(uint32_t key) override {
+        if (key != 0)
+            Raise(CReUserTypeOperator(key));
+    }
     void OnServerRePrivilige(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerRePrivilige);
+        if (key != 0)
+            Raise(CRePriviligeOperator(key));
     }
     void OnServerAnalyzeResult(uint32_t key, const AnalyzeResult* result) override {
         if (key != 0 && result != nullptr)
-            Raise([&](IServerManageSink* s) { s->OnServerAnalyzeResult(key, result); });
+            Raise(CAnalyzeResultOperator(key, result));
     }
     void OnServerMSDeviceInfo(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerMSDeviceInfo);
+        if (key != 0)
+            Raise(CMSDeviceInfoOperator(key));
     }
     void OnServerMSServerType(uint32_t key) override {
-        RaiseKey(key, &IServerManageSink::OnServerMSServerType);
+        if (key != 0)
+            Raise(CMSServerTypeOperator(key));
     }
     void OnServerMSDeviceAlarm(uint32_t key, const DeviceAlarmRecord* alarm) override {
         if (key != 0 && alarm != nullptr)
-            Raise([&](IServerManageSink* s) { s->OnServerMSDeviceAlarm(key, alarm); });
-    }
-
-private:
-    void RaiseKey(uint32_t key, void (IServerManageSink::*event)(uint32_t)) {
-        if (key != 0)
-            Raise([&](IServerManageSink* s) { (s->*event)(key); });
+            Raise(CMSDeviceAlarmOperator(key, alarm));
     }
 };
 
