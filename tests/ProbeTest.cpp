@@ -44,6 +44,7 @@ public:
 TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
     struct Case {
         const char* name;
+        bool directory;
         bool offerTcp;
         bool offerUdp;
         const wchar_t* user;
@@ -51,15 +52,18 @@ TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
         int32_t result;
         int32_t link;
     } cases[] = {
-        {"media server over TCP", true, true, L"admin", L"admin", kProbeMediaServer, 1},
-        {"media server over UDP only", false, true, L"admin", L"admin", kProbeMediaServer, 2},
-        {"wrong password", true, false, L"admin", L"nope", kProbeWrongPassword, 1},
-        {"account that always fails", true, false, L"locked", L"admin", kProbeWrongPassword, 1},
-        {"unknown user", true, false, L"nobody", L"admin", kProbeWrongUser, 1},
+        {"media server over TCP", false, true, true, L"admin", L"admin", kProbeMediaServer, 1},
+        {"media server over UDP only", false, false, true, L"admin", L"admin", kProbeMediaServer, 2},
+        {"wrong password", false, true, false, L"admin", L"nope", kProbeWrongPassword, 1},
+        {"account that always fails", false, true, false, L"locked", L"admin", kProbeWrongPassword, 1},
+        {"unknown user", false, true, false, L"nobody", L"admin", kProbeWrongUser, 1},
+        {"directory server", true, true, true, L"admin", L"admin", kProbeDirectoryServer, 1},
+        {"directory server, wrong password", true, true, false, L"admin", L"nope", kProbeWrongPassword, 1},
     };
     for (const Case& c : cases) {
         SimServer::SimOptions options;
         options.cameras = 1;
+        options.directory = c.directory;
         options.offerTcp = c.offerTcp;
         options.offerUdp = c.offerUdp;
         SimServer::CSimServer sim(options);
