@@ -330,7 +330,8 @@ TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
     // Wait until the worker has answered, without running the delivery timer.
-    for (int round = 0; round < 1000 && CComManager::Existing()->WaitingResults() == 0; ++round) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (CComManager::Existing()->WaitingResults() == 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{zplat::QueueFd(), POLLIN, 0};
         poll(&fd, 1, 1);
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
@@ -60,12 +61,17 @@ protected:
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
     }
+    // Runs the caller's loop until the condition holds. Virtual time moves on only while the
+    // worker has nothing queued, so a slow worker cannot be overtaken by the count of rounds.
     bool WaitUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int round = 0; round < 5000 && std::chrono::steady_clock::now() < deadline; ++round) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int round = 0; round < 100000 && std::chrono::steady_clock::now() < deadline; ++round) {
             zplat::PumpPending();
             if (done()) {
                 return true;
+            }
+            while (!CComManager::Existing()->IsIdle() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
             }
             clock_.Advance(20);
             pollfd fd{zplat::QueueFd(), POLLIN, 0};
