@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/headertab.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/treectrl.h"
 
@@ -18,6 +19,9 @@ CWnd* MakeControl(const std::wstring& className) {
         {L"msctls_progress32", [] { return new CProgressCtrl; }},
         {L"syslistview32", [] { return new CListCtrl; }},
         {L"systreeview32", [] { return new CTreeCtrl; }},
+        {L"sysheader32", [] { return new CHeaderCtrl; }},
+        {L"systabcontrol32", [] { return new CTabCtrl; }},
+        {L"scrollbar", [] { return new CScrollBar; }},
     };
     std::wstring name;
     for (wchar_t c : className) {

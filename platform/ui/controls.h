@@ -167,8 +167,27 @@ private:
     int step_ = 10;
 };
 
-// The scroll-bar type of WM_HSCROLL/WM_VSCROLL handlers; sliders arrive through it too, as in MFC.
-class ZUI_API CScrollBar : public CWnd {};
+// A scroll-bar control (SBS_HORZ or SBS_VERT) reporting to its parent with WM_HSCROLL/WM_VSCROLL.
+// It is also the type of those handlers' bar argument; sliders arrive through it too, as in MFC.
+class ZUI_API CScrollBar : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetScrollPos() const;
+    int SetScrollPos(int pos, BOOL redraw = TRUE);
+    void SetScrollRange(int min, int max, BOOL redraw = TRUE);
+    BOOL SetScrollInfo(SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    void Notify(UINT code, int pos);
+    void Apply();
+    SCROLLINFO info_{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
+    bool setting_ = false;
+};
 
 namespace zui::detail {
 // The C++ object a dialog template makes for a control class name ("Button", "Edit" ...).

@@ -143,6 +143,7 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, LPCWSTR text, int image, int selected
     Node* raw = node.get();
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
     live_.insert(raw);
+    UpdateScroll();
     Invalidate();
     return H(raw);
 }
@@ -170,6 +171,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
         return FALSE;
     }
     DeleteNode(node);
+    UpdateScroll();
     Invalidate();
     return TRUE;
 }
@@ -179,6 +181,7 @@ BOOL CTreeCtrl::DeleteAllItems() {
         DeleteNode(roots_.back().get());
     }
     topRow_ = 0;
+    UpdateScroll();
     Invalidate();
     return TRUE;
 }
@@ -387,6 +390,7 @@ bool CTreeCtrl::ExpandNode(Node* node, UINT code, bool notify) {
             }
         }
     }
+    UpdateScroll();
     if (notify) {
         Notify(TVN_ITEMEXPANDEDW, action, nullptr, node);
     }
@@ -560,7 +564,23 @@ COLORREF CTreeCtrl::SetTextColor(COLORREF colour) {
     return colour;
 }
 
+void CTreeCtrl::UpdateScroll() {
+    CRect client;
+    GetClientRect(&client);
+    const int rows = static_cast<int>(VisibleRows().size());
+    const int perPage = std::max(1, client.Height() / RowHeight());
+    topRow_ = std::clamp(topRow_, 0, std::max(0, rows - perPage));
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (rows > perPage) {
+        info.nMax = rows - 1;
+        info.nPage = static_cast<UINT>(perPage);
+        info.nPos = topRow_;
+    }
+    SetScrollInfo(SB_VERT, &info, FALSE);
+}
+
 void CTreeCtrl::Paint() {
+    UpdateScroll();
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);

@@ -79,6 +79,8 @@ private:
     bool Select(Node* node, UINT action);
     bool ExpandNode(Node* node, UINT code, bool notify);
     void Paint();
+    // Keeps the vertical scroll bar's range, page and position in step with the rows.
+    void UpdateScroll();
     void OnMouse(UINT message, CPoint point);
     void Key(UINT vk);
     LRESULT Notify(UINT code, UINT action, Node* oldItem, Node* newItem);

@@ -163,6 +163,14 @@ public:
     BOOL CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
     int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
+    // The window's own scroll bars (SB_HORZ, SB_VERT) keep their range, page and position for the
+    // window to draw by; SB_CTL goes to a scroll-bar control.
+    int SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* min, int* max) const;
 
 protected:
     // Builds the face of the window; controls give their own widget.
@@ -203,6 +211,8 @@ private:
     std::wstring className_;
     std::wstring text_;
     std::vector<MSG> current_;  // messages being handled, innermost last
+    SCROLLINFO scroll_[2] = {{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0},
+                             {sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0}};
     bool destroying_ = false;
     bool tearingDown_ = false;
     bool inDestructor_ = false;
@@ -257,6 +267,8 @@ ZUI_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 ZUI_API SHORT GetKeyState(int vk);
 ZUI_API SHORT GetAsyncKeyState(int vk);
 ZUI_API BOOL MessageBeep(UINT type);
+ZUI_API int SetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info, BOOL redraw);
+ZUI_API BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 
 namespace zui {
 // Renders a window (and its children) into a PNG file; false when the window or file fails.

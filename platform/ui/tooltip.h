@@ -1,0 +1,52 @@
+#pragma once
+// Tool tips: tools named by window (TTF_IDISHWND) or by a number and a rectangle of a window,
+// answered through the TTM_* messages; a tool with LPSTR_TEXTCALLBACKW asks its owner with
+// TTN_NEEDTEXTW. Tips show when the mouse rests on a tool (TTF_SUBCLASS: no relaying needed), or at a
+// tracked position (TTF_TRACK, TTM_TRACKPOSITION/TTM_TRACKACTIVATE) as balloons do. Texts with line
+// breaks, or wider than TTM_SETMAXTIPWIDTH, show on several lines.
+#include <string>
+#include <vector>
+
+#include "platform/ui/wnd.h"
+
+class ZUI_API CToolTipCtrl : public CWnd {
+public:
+    ~CToolTipCtrl() override;
+    BOOL Create(CWnd* parent, DWORD style = 0);
+    BOOL AddTool(CWnd* wnd, LPCWSTR text, const RECT* rect = nullptr, UINT_PTR id = 0);
+    void DelTool(CWnd* wnd, UINT_PTR id = 0);
+    void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR id = 0);
+    int GetToolCount() const;
+    void Activate(BOOL activate);
+    int SetMaxTipWidth(int width);
+    // The text on show, empty when none is (for tests and for people reading logs).
+    std::wstring GetShownText() const { return shown_; }
+
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Tool {
+        UINT flags;
+        HWND hwnd;
+        UINT_PTR id;
+        RECT rect;
+        std::wstring text;
+        bool callback;
+        LPARAM data;
+    };
+    Tool* Find(const TOOLINFOW* info);
+    QWidget* ToolWidget(const Tool& tool) const;
+    std::wstring TextOf(Tool& tool);
+    void Watch(Tool& tool);
+    void Show(Tool& tool, POINT screen);
+    void Hide();
+    bool OnHover(QWidget* widget, POINT screen);
+    friend class ToolWatcher;
+
+    std::vector<Tool> tools_;
+    bool active_ = true;
+    int maxWidth_ = -1;
+    POINT trackAt_{0, 0};
+    std::wstring shown_;
+    class ToolWatcher* watcher_ = nullptr;
+};
