@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "storage/cfgfiles.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 #include "storage/timekeys.h"
@@ -129,6 +130,50 @@ TEST(SearchFunc, RenameNeverReplacesAFile) {
     EXPECT_FALSE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(b)));
     EXPECT_EQ(storvex_test::ReadAll(b).size(), 16u);
     EXPECT_TRUE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(dir.Path() + "/c")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SearchFunc, EventHoursAndHourFileRemovalOnRoots) {
+    TempDir dir;
+    std::vector<std::wstring> roots = {dir.Root("a"), dir.Root("b")};
+    std::string a = WideToUtf8(roots[0]);
+    std::string b = WideToUtf8(roots[1]);
+    for (int minute : {0, 9, 10, 15, 19, 20, 59}) {
+        MakeRecordFile(a, 7, 202401011200 + minute);
+    }
+    MakeRecordFile(b, 7, 202401011212);
+    MakeRecordFile(b, 7, 202401011305, 1);
+    {
+        CDayCfgParser day(roots[0] + L"XBRQ00000007/20240101");
+        day.Set("2024010112", 1200, 0);  // recorded without events
+    }
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    std::set<int64_t> all;
+    std::set<int64_t> events;
+    ASSERT_TRUE(walker->ListFoldersOnRoots(roots, 7, 20240101, kHourFolder, 1, all));
+    ASSERT_TRUE(walker->ListFoldersOnRoots(roots, 7, 20240101, kHourFolder, 2, events));
+    EXPECT_EQ(all, (std::set<int64_t>{2024010112, 2024010113}));
+    EXPECT_EQ(events, (std::set<int64_t>{2024010112, 2024010113}));  // root b knows no mask for 12
+    std::set<int64_t> onA = walker->ListFolders(roots[0], 7, 20240101, kHourFolder, 2);
+    EXPECT_TRUE(onA.empty());
+
+    EXPECT_FALSE(walker->RemoveHourFiles(roots, 7, 2024010112, 19, 10, true));
+    EXPECT_TRUE(walker->RemoveHourFiles(roots, 7, 2024010112, 10, 19, true));
+    std::vector<std::string> left;
+    for (const std::string& path : ListFiles(dir.Path())) {
+        left.push_back(std::filesystem::path(path).filename().string());
+    }
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"20240101120000.bin", "20240101120900.bin", "20240101122000.bin",
+                                        "20240101125900.bin", "20240101130501.bin"}));
+    EXPECT_FALSE(std::filesystem::exists(b + "XBRQ00000007/20240101/2024010112"));  // emptied on b
+
+    std::set<uint32_t> cameras = {7, 8};
+    walker->FilterCamerasOnRoots(cameras, roots);
+    EXPECT_EQ(cameras, std::set<uint32_t>{7});
 }
 
 }  // namespace
