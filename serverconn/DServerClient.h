@@ -156,6 +156,7 @@ public:
     INetAcceptor* GetTcpAcceptor() override;
 
     CDServerImp* Find(uint32_t handle);
+    CDServerMSConnection* Listener() { return m_listener.get(); }
 
 private:
     IDServerSink* m_sink;

@@ -137,7 +137,7 @@ inline Bytes MSCameraListBody(uint32_t cameraId) {
 
 // Drives a strategy's attempt through the media-server login: connect, challenge, login result,
 // and the camera list naming `camera`.
-inline void StrategyLogIn(DialConnection* c, uint32_t camera, uint32_t userTypeCode = 16) {
+inline void StrategyLogIn(FakeConnection* c, uint32_t camera, uint32_t userTypeCode = 16) {
     c->sink->OnConnect(0, c);
     EXPECT_EQ(c->Last()[1], 1);  // login request
     Bytes m = MSMessage(2, Bytes(16, 7));

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverconn/DServerClient.h"
+#include "serverconn/DServerListener.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/MediaServerFromDServer.h"
 #include "serverconn/NetworkUse.h"
@@ -50,7 +52,9 @@ protected:
         server = CreateMediaServer(&commands, &media, nullptr, nullptr);
     }
     void TearDown() override {
-        DestroyMediaServer(server);
+        if (server != nullptr) {
+            DestroyMediaServer(server);
+        }
         DestroyDServer(dserver);
         NetworkThreadRelease();
     }
@@ -82,6 +86,7 @@ protected:
     RecordingMediaSink media{&log};
     IDServer* dserver = nullptr;
     IMediaServer* server = nullptr;
+    std::deque<ConnLog> logs;  // outlive the connections, which the library deletes in TearDown
 };
 
 TEST_F(FromDServer, ConstructionFailures) {
@@ -214,6 +219,58 @@ TEST_F(FromDServer, RelayedFirstGivesTheDirectPathAGrace) {
     }
     EXPECT_EQ(imp->GetConnectMode(), 3);
     EXPECT_EQ(imp->GetCommandConnection(), relayed);
+}
+
+TEST_F(FromDServer, InboundPairGivesASpareMediaConnection) {
+    // The client's side is P and the server's L: the media server connects in, in pairs.
+    const char* locals[1] = {"10.0.0.1"};
+    DServerCameraItem camera{kCamera, nullptr, nullptr};
+    MSConnRequest request;
+    request.endpoint.localCount = 1;
+    request.endpoint.localAddresses = locals;
+    request.side.flags = 1;
+    request.cameraCount = 1;
+    request.cameras = &camera;
+    const int32_t handle = OpenFromDServer(server, &request, dserver, kPolicyInbound);
+    ASSERT_NE(handle, 0);
+    EXPECT_TRUE(dialer.made.empty());
+    CDServerMSConnection* listener = dynamic_cast<CDServer*>(dserver)->Listener();
+    FakeConnection* pair[2] = {new FakeConnection(&logs.emplace_back()),
+                               new FakeConnection(&logs.emplace_back())};
+    const Bytes announce = BodyBuilder().U8('P').U8(12).U16(0).U32(1).U32(0).U32(kCamera).U32(0).bytes;
+    for (FakeConnection* c : pair) {
+        listener->OnAccept(c, nullptr);
+        c->sink->OnReceiveReliable(announce.data(), static_cast<int>(announce.size()), c);
+    }
+    StrategyLogIn(pair[0], kCamera);
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(imp->GetCommandConnection(), pair[0]);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
+
+    // The connection camera takes the spare and logs in on it as a media connection.
+    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 5));
+    EXPECT_EQ(imp->FindMediaConnection(kCamera), pair[1]);
+    ASSERT_FALSE(pair[1]->sent.empty());
+    EXPECT_EQ(pair[1]->Last()[1], 1);
+    const Bytes login = MSMessage(4, BodyBuilder().U32(99).bytes);
+    pair[1]->sink->OnReceiveReliable(login.data(), static_cast<int>(login.size()), pair[1]);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
+
+    // Closed, it stays as the spare and comes back already logged in.
+    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    EXPECT_FALSE(logs[1].released);
+    const size_t sent = pair[1]->sent.size();
+    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 5));
+    EXPECT_EQ(pair[1]->sent.size(), sent);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
+
+    // Losing the spare loses the whole login.
+    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    pair[1]->sink->OnDisconnect(3, pair[1]);
+    EXPECT_EQ(log.Take(), std::vector<std::string>({"Disconnect(1,0)"}));
+    DestroyMediaServer(server);
+    server = nullptr;
 }
 
 }  // namespace
