@@ -1,14 +1,13 @@
-# One GoogleTest binary per module, registered with CTest:
+# One GoogleTest binary per module, registered with CTest as one test:
 #   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# A whole binary per CTest entry keeps the process start-up (costly under the sanitizers) to one per
+# module; the binary's own output names any failing case.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
 function(zelk_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
