@@ -41,7 +41,7 @@ CDC::CDC() : saved_(std::make_unique<SavedStack>()) {
 }
 
 CDC::~CDC() {
-    End();
+    DeleteDC();
     DcTable().erase(m_hDC);
 }
 
@@ -74,11 +74,15 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
     End();
     memory_ = true;
     wnd_ = nullptr;
+    SelectObject(DefaultBitmap());
     return TRUE;
 }
 
 BOOL CDC::DeleteDC() {
     End();
+    if (auto* b = LookupAs<BitmapObject>(bitmap_, GdiObject::Bitmap)) {
+        --b->selected;
+    }
     memory_ = false;
     bitmap_ = nullptr;
     return TRUE;
@@ -142,7 +146,11 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
             }
             End();
             previous = bitmap_;
+            if (auto* b = LookupAs<BitmapObject>(previous, GdiObject::Bitmap)) {
+                --b->selected;
+            }
             bitmap_ = object;
+            ++static_cast<BitmapObject*>(o)->selected;
             Begin();
             break;
         case GdiObject::Font:
@@ -464,6 +472,9 @@ int CDC::DrawText(LPCWSTR text, int count, RECT* rect, UINT format) {
     int flags = (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
     if (format & DT_EXPANDTABS) {
         flags |= Qt::TextExpandTabs;
+    }
+    if (format & DT_NOCLIP) {
+        flags |= Qt::TextDontClip;
     }
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (single) {

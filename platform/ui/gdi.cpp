@@ -43,6 +43,17 @@ HGDIOBJ RegisterGdi(GdiObject* object) {
     return reinterpret_cast<HGDIOBJ>(object);
 }
 
+HBITMAP DefaultBitmap() {
+    static HBITMAP bitmap = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        HBITMAP b = zui::CreateBitmapFromImage(image);
+        LookupGdi(b)->stock = true;
+        return b;
+    }();
+    return bitmap;
+}
+
 QFont DefaultGuiFont() {
     QFont font(QStringLiteral("Sans Serif"));
     font.setPixelSize(11);
@@ -291,6 +302,10 @@ BOOL DeleteObject(HGDIOBJ object) {
     }
     if (o->stock) {
         return TRUE;
+    }
+    // As GDI: a bitmap selected into a DC stays until it is selected out.
+    if (o->kind == GdiObject::Bitmap && static_cast<BitmapObject*>(o)->selected > 0) {
+        return FALSE;
     }
     ForgetGdi(object);
     return TRUE;

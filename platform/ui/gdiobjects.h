@@ -20,6 +20,7 @@ struct GdiObject {
 struct BitmapObject : GdiObject {
     BitmapObject() : GdiObject(Bitmap) {}
     QImage image;
+    int selected = 0;  // DCs drawing into it: it cannot be deleted meanwhile
 };
 struct FontObject : GdiObject {
     FontObject() : GdiObject(Font) {}
@@ -48,5 +49,7 @@ T* LookupAs(HGDIOBJ handle, GdiObject::Kind kind) {
 }
 HGDIOBJ RegisterGdi(GdiObject* object);
 QFont DefaultGuiFont();
+// The 1 x 1 bitmap a new memory DC starts with.
+HBITMAP DefaultBitmap();
 
 }  // namespace zui::detail
