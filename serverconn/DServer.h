@@ -200,16 +200,6 @@ public:
     virtual ~IDServerMSConnection() = default;
 };
 
-// Kind codes of Request32 and of the replies that carry one.
-enum DServerKind : int32_t {
-    kDServerKindNone = 0,
-    kDServerKind1 = 1,
-    kDServerKind2 = 2,
-    kDServerKind3 = 3,
-    kDServerKind4 = 4,
-    kDServerKind5 = 5,
-};
-
 class IDServer {
 public:
     virtual uint8_t GetReplyNibble2(uint32_t handle) = 0;
