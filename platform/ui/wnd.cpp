@@ -362,6 +362,10 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
     eventTarget_ = savedTarget;
     nativeDone_ = savedDone;
     nativeDeferred_ = savedDeferred;
+    if (consumed && !deferred && event->isInputEvent()) {
+        // Windows hands input to one window only; Qt would pass an ignored event to the parent.
+        event->accept();
+    }
     return deferred ? false : consumed;
 }
 

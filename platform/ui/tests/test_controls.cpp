@@ -16,11 +16,14 @@ struct Host : CWnd {
             commands.push_back(HIWORD(wParam));
         } else if (message == WM_HSCROLL || message == WM_VSCROLL) {
             scrolls.push_back(LOWORD(wParam));
+        } else if (message == WM_KEYDOWN || message == WM_KEYUP) {
+            ++keys;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
     std::vector<int> scrolls;
+    int keys = 0;
 };
 
 TEST(ComboTest, MessagesFollowTheListRules) {
@@ -178,6 +181,7 @@ TEST(SliderTest, PositionsStayInTheRangeAndProgramChangesAreSilent) {
     }
     EXPECT_EQ(slider.GetPos(), 19);
     EXPECT_EQ(host.scrolls, (std::vector<int>{TB_LINEUP, TB_ENDTRACK}));
+    EXPECT_EQ(host.keys, 0);  // the slider's keys stay with the slider
     EXPECT_EQ(GetKeyState(VK_LEFT) & 0x8000, 0);
 }
 

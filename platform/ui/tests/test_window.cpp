@@ -1,0 +1,208 @@
+// Windows: message-window handles, geometry and mapping, child and popup styles, destruction,
+// capture, key state, translated input, caption dragging and regions.
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <vector>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/tests/uitest.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+struct Recorder : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SIZE || message == WM_MOVE || message == WM_DESTROY || message == WM_LBUTTONDOWN ||
+            message == WM_MOUSEMOVE || message == WM_TIMER || message == WM_APP) {
+            seen.push_back({message, wParam, lParam});
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    BOOL PreTranslateMessage(MSG* msg) override {
+        translated.push_back(*msg);
+        return FALSE;
+    }
+    LRESULT OnNcHitTest(CPoint screen) override {
+        CPoint client = screen;
+        ScreenToClient(&client);
+        return captionHeight && client.y < captionHeight ? HTCAPTION : CWnd::OnNcHitTest(screen);
+    }
+    struct Seen {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Seen> seen;
+    std::vector<MSG> translated;
+    int captionHeight = 0;
+    bool Saw(UINT message) const {
+        for (const Seen& s : seen) {
+            if (s.message == message)
+                return true;
+        }
+        return false;
+    }
+};
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint global = widget->mapToGlobal(local);
+    QMouseEvent event(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST(WindowTest, HandlesAreMessageWindowsAndDieWithTheirWindow) {
+    Recorder popup;
+    ASSERT_TRUE(popup.CreateEx(0, L"Popup", L"Title", WS_POPUP, 100, 50, 200, 100, nullptr, 0));
+    Recorder* child = new Recorder;
+    ASSERT_TRUE(child->CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, popup.m_hWnd, 9));
+    HWND childHandle = child->m_hWnd;
+    EXPECT_TRUE(IsWindow(popup.m_hWnd));
+    EXPECT_EQ(GetDlgItem(popup.m_hWnd, 9), childHandle);
+    EXPECT_EQ(GetParent(childHandle), popup.m_hWnd);
+    EXPECT_TRUE(PostMessageW(childHandle, WM_APP, 1, 2));
+    EXPECT_EQ(popup.GetWindowText(), L"Title");
+
+    // Geometry: the child's client origin on screen is its parent's plus its position.
+    POINT p{0, 0};
+    ClientToScreen(childHandle, &p);
+    EXPECT_EQ(p.x, 110);
+    EXPECT_EQ(p.y, 70);
+    CRect r;
+    child->GetWindowRect(&r);
+    popup.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(10, 20, 40, 60));
+    POINT points[] = {{0, 0}};
+    MapWindowPoints(childHandle, popup.m_hWnd, points, 1);
+    EXPECT_EQ(points[0].x, 10);
+
+    // Hidden windows hear of their moves and sizes at once.
+    popup.seen.clear();
+    popup.MoveWindow(120, 60, 220, 110);
+    ASSERT_EQ(popup.seen.size(), 2u);
+    EXPECT_EQ(popup.seen[0].message, static_cast<UINT>(WM_MOVE));
+    EXPECT_EQ(popup.seen[1].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(popup.seen[1].lParam, MAKELPARAM(220, 110));
+    popup.SetWindowPos(HWND_TOP, 0, 0, 220, 110, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(popup.seen.size(), 2u);  // nothing changed, nothing said
+
+    // Destroying the parent destroys the child first-hand (WM_DESTROY) and discards its posts.
+    popup.DestroyWindow();
+    EXPECT_TRUE(child->Saw(WM_DESTROY));
+    delete child;
+    EXPECT_FALSE(IsWindow(childHandle));
+    EXPECT_EQ(CWnd::FromHandle(childHandle), nullptr);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, childHandle, 0, 0, PM_NOREMOVE));
+}
+
+TEST(WindowTest, ChildAndPopupStylesSwitchAndParentsChange) {
+    CWnd host, child;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, host.m_hWnd, 1));
+    EXPECT_FALSE(child.GetWidget()->isWindow());
+    child.ModifyStyle(WS_CHILD, WS_POPUP);
+    EXPECT_TRUE(child.GetWidget()->isWindow());
+    EXPECT_TRUE(child.IsWindowVisible());
+    EXPECT_EQ(host.GetDlgItem(1), nullptr);  // no longer a child
+    child.ModifyStyle(WS_POPUP, WS_CHILD);
+    EXPECT_FALSE(child.GetWidget()->isWindow());
+    EXPECT_EQ(host.GetDlgItem(1), &child);
+
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, L"Other", L"", WS_POPUP | WS_VISIBLE, 400, 0, 100, 100, nullptr, 0));
+    EXPECT_EQ(child.SetParent(&other), &host);
+    EXPECT_EQ(other.GetDlgItem(1), &child);
+    EXPECT_EQ(child.GetWidget()->parentWidget(), other.GetWidget());
+    EXPECT_TRUE(child.IsWindowVisible());
+    child.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_FALSE(child.EnableWindow(FALSE));
+    EXPECT_FALSE(child.IsWindowEnabled());
+}
+
+TEST(WindowTest, WindowFromPointFindsTheDeepestVisibleWindowInsideItsRegion) {
+    CWnd host, child, hidden;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 1000, 500, 200, 100, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, host.m_hWnd, 1));
+    ASSERT_TRUE(hidden.CreateEx(0, L"Hidden", L"", WS_CHILD, 10, 10, 50, 50, host.m_hWnd, 2));
+    EXPECT_EQ(WindowFromPoint(POINT{1020, 520}), child.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{1150, 550}), host.m_hWnd);
+    // Unlike WindowFromPoint, ChildWindowFromPoint does not pass over hidden children.
+    EXPECT_EQ(ChildWindowFromPoint(host.m_hWnd, POINT{20, 20}), hidden.m_hWnd);
+    EXPECT_EQ(ChildWindowFromPoint(host.m_hWnd, POINT{150, 20}), host.m_hWnd);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);
+    // A region clips the window for the mouse as for painting.
+    host.SetWindowRgn(CreateRectRgn(100, 0, 200, 100), FALSE);
+    EXPECT_EQ(WindowFromPoint(POINT{1020, 520}), nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{1150, 550}), host.m_hWnd);
+}
+
+TEST(WindowTest, HiddenCaptureOwnerGetsTheMouseInItsOwnCoordinates) {
+    Recorder host, overlay;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+    ASSERT_TRUE(overlay.CreateEx(0, L"Overlay", L"", WS_POPUP, 100, 100, 50, 50, nullptr, 0));
+    EXPECT_EQ(SetCapture(overlay.m_hWnd), nullptr);
+    EXPECT_EQ(GetCapture(), overlay.m_hWnd);
+    SendMouse(host.GetWidget(), QEvent::MouseButtonPress, QPoint(120, 130));
+    EXPECT_FALSE(host.Saw(WM_LBUTTONDOWN));
+    ASSERT_TRUE(overlay.Saw(WM_LBUTTONDOWN));
+    EXPECT_EQ(overlay.seen.back().lParam, MAKELPARAM(20, 30));
+    EXPECT_TRUE(overlay.seen.back().wParam & MK_LBUTTON);
+    EXPECT_TRUE(GetKeyState(VK_LBUTTON) & 0x8000);
+    ReleaseCapture();
+    SendMouse(host.GetWidget(), QEvent::MouseButtonRelease, QPoint(120, 130));
+    EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000);
+    SendMouse(host.GetWidget(), QEvent::MouseButtonPress, QPoint(5, 6));
+    EXPECT_TRUE(host.Saw(WM_LBUTTONDOWN));
+    SendMouse(host.GetWidget(), QEvent::MouseButtonRelease, QPoint(5, 6));
+}
+
+TEST(WindowTest, KeysAndWheelArriveWithWin32ParametersAndKeyStateClearsOnFocusLoss) {
+    Recorder host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(host.GetWidget(), &press);
+    EXPECT_TRUE(GetKeyState('A') & 0x8000);
+    ASSERT_FALSE(host.translated.empty());
+    EXPECT_EQ(host.translated.back().message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(host.translated.back().wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(host.translated.back().lParam & 0xFFFF, 1);  // repeat count
+
+    const QPoint local(30, 40);
+    QWheelEvent wheel(local, host.GetWidget()->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(host.GetWidget(), &wheel);
+    const MSG& w = host.translated.back();
+    EXPECT_EQ(w.message, static_cast<UINT>(WM_MOUSEWHEEL));
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w.wParam), -120);
+    EXPECT_EQ(GET_X_LPARAM(w.lParam), host.GetWidget()->mapToGlobal(local).x());
+
+    // Losing the application's focus forgets the keys that were down.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(host.GetWidget(), &out);
+    EXPECT_FALSE(GetKeyState('A') & 0x8000);
+}
+
+TEST(WindowTest, CaptionlessPopupDragsByItsHitTestCaption) {
+    Recorder popup;
+    popup.captionHeight = 20;
+    ASSERT_TRUE(popup.CreateEx(0, L"Popup", L"", WS_POPUP | WS_VISIBLE, 200, 200, 100, 80, nullptr, 0));
+    SendMouse(popup.GetWidget(), QEvent::MouseButtonPress, QPoint(10, 5));
+    SendMouse(popup.GetWidget(), QEvent::MouseMove, QPoint(40, 45));
+    SendMouse(popup.GetWidget(), QEvent::MouseButtonRelease, QPoint(40, 45));
+    CRect r;
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(230, 240));
+    EXPECT_FALSE(popup.Saw(WM_LBUTTONDOWN));  // the caption took the press
+    SendMouse(popup.GetWidget(), QEvent::MouseButtonPress, QPoint(10, 50));
+    SendMouse(popup.GetWidget(), QEvent::MouseButtonRelease, QPoint(10, 50));
+    EXPECT_TRUE(popup.Saw(WM_LBUTTONDOWN));
+    popup.GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(230, 240));
+}
+
+}  // namespace
