@@ -105,8 +105,6 @@ TEST_F(ClientServerTest, FailuresEndWithAClearMessage) {
         {{"--user", "locked", "--password", "S3cret"}, "login failed: wrong password"},
         {{"--user", "nobody", "--password", "S3cret"}, "login failed: wrong user name"},
         {{"--user", "operator", "--password", "S3cret", "--camera", "9"}, "no camera 9 on the server"},
-        {{"--user", "operator", "--password", "S3cret", "--directory"},
-         "directory servers are not supported"},
     };
     for (const Case& c : cases) {
         const RunResult r = Run(c.args);

@@ -234,4 +234,48 @@ TEST_F(DirectoryTest, ListsAndTheMediaServerBehindThem) {
     fclose(err);
 }
 
+TEST_F(DirectoryTest, MsclientFindsTheCameraThroughTheDirectory) {
+    struct Case {
+        const char* password;
+        int camera;
+        int status;
+        const char* text;  // in the output, or in the error when the run fails
+    } cases[] = {
+        {"pa55", 0, 0, "camera 3 "},
+        {"pa55", 2, 0, "summary frames="},
+        {"nope", 0, 1, "login failed: wrong password"},
+    };
+    for (const Case& c : cases) {
+        MsClient::ClientOptions options;
+        options.host = "127.0.0.1";
+        options.port = m_sim->Port();
+        options.user = "Viewer";
+        options.password = c.password;
+        options.directory = true;
+        options.camera = c.camera;
+        options.seconds = 1;
+        options.timeoutSeconds = 10;
+        FILE* out = tmpfile();
+        FILE* err = tmpfile();
+        int status = -1;
+        uint64_t frames = 0;
+        {
+            MsClient::CMsClient client(options, out, err);
+            status = client.Run();
+            frames = client.Totals().frames;
+        }
+        std::string text(4096, '\0');
+        FILE* where = status == 0 ? out : err;
+        rewind(where);
+        text.resize(fread(text.data(), 1, text.size(), where));
+        fclose(out);
+        fclose(err);
+        EXPECT_EQ(status, c.status) << text;
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        if (c.camera != 0) {
+            EXPECT_GE(frames, 15u);
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "platform/winmsg.h"
+#include "serverconn/MediaServerFacade.h"
+#include "serverconn/MediaServerFromDServer.h"
 #include "serverconn/TextCodec.h"
 
 namespace MsClient {
@@ -136,19 +138,17 @@ CMsClient::CMsClient(ClientOptions options, FILE* out, FILE* err)
 
 CMsClient::~CMsClient() {
     NetworkDestroyTimer(m_timer);
+    // The media server may use the directory's listener: it goes first.
     if (m_server != nullptr) {
         DestroyMediaServer(m_server);
     }
+    m_directory.reset();
     if (m_probe != nullptr) {
         DestroyServerType(m_probe);
     }
 }
 
 int CMsClient::Run() {
-    if (m_options.directory) {
-        Fail("directory servers are not supported by this build");
-        return m_status;
-    }
     m_timer = CreateNetTimer(this);
     m_probe = CreateServerType(this);
     if (m_timer == nullptr || m_probe == nullptr) {
@@ -157,9 +157,13 @@ int CMsClient::Run() {
     }
     m_timer->Schedule(1000, 0);
     const bool tunnel = m_options.transport == Transport::kHttp;
-    m_probe->GetServerType(Utf8ToWide(m_options.host).c_str(), m_options.port,
-                           Utf8ToWide(m_options.user).c_str(), Utf8ToWide(m_options.password).c_str(), tunnel,
-                           PathsOf(m_options.transport));
+    if (m_options.directory) {
+        StartDirectory();
+    } else {
+        m_probe->GetServerType(Utf8ToWide(m_options.host).c_str(), m_options.port,
+                               Utf8ToWide(m_options.user).c_str(), Utf8ToWide(m_options.password).c_str(),
+                               tunnel, PathsOf(m_options.transport));
+    }
     if (m_step != Step::kDone) {
         m_looping = true;
         NetworkRunEventLoop();
@@ -224,6 +228,10 @@ void CMsClient::OnLogin(int32_t handle, int32_t result) {
         Fail(LoginFailure(result));
         return;
     }
+    if (m_options.directory) {
+        StartMedia();  // the directory has listed the cameras already
+        return;
+    }
     fprintf(m_out, "login ok\n");
     m_step = Step::kList;
     m_stepSeconds = 0;
@@ -269,10 +277,77 @@ void CMsClient::OnCameraList(int32_t handle, int32_t status, uint32_t groupCount
         return;
     }
     m_cameraId = cameras[m_options.camera - 1].cameraId;
+    StartMedia();
+}
+
+void CMsClient::StartMedia() {
     m_step = Step::kMedia;
     m_stepSeconds = 0;
     if (m_server->GetMSMedia()->CheckMedia(m_handle, m_cameraId, kStreamLive, 0) == 0) {
         Fail("cannot open the media of camera " + std::to_string(m_options.camera));
+    }
+}
+
+void CMsClient::StartDirectory() {
+    DirectoryEvents events;
+    events.fail = [this](const std::string& message) { Fail(message); };
+    events.loggedIn = [this] {
+        fprintf(m_out, "server directory\nlogin ok\n");
+        m_step = Step::kList;
+        m_stepSeconds = 0;
+    };
+    events.group = [this](uint32_t id, uint32_t parent, const std::wstring& name) {
+        fprintf(m_out, "group %u %u %s\n", id, parent, WideToUtf8(name).c_str());
+    };
+    events.cameras = [this](const std::vector<DirectoryCamera>& cameras) { OnDirectoryCameras(cameras); };
+    events.mediaServer = [this](const MSConnRequest& server) { OpenThroughDirectory(server); };
+    m_directory = std::make_unique<CMsDirectory>(std::move(events));
+    if (!m_directory->Connect(m_options.host, m_options.port, m_options.user, m_options.password)) {
+        Fail("cannot open the directory server at " + m_options.host);
+    }
+}
+
+void CMsClient::OnDirectoryCameras(const std::vector<DirectoryCamera>& cameras) {
+    if (m_step != Step::kList) {
+        return;
+    }
+    for (size_t c = 0; c < cameras.size(); ++c) {
+        fprintf(m_out, "camera %zu %u 1 %s\n", c + 1, cameras[c].id, WideToUtf8(cameras[c].name).c_str());
+    }
+    fflush(m_out);
+    if (m_options.camera == 0) {
+        End(0);
+        return;
+    }
+    if (static_cast<size_t>(m_options.camera) > cameras.size()) {
+        Fail("no camera " + std::to_string(m_options.camera) + " on the server (it has " +
+             std::to_string(cameras.size()) + ")");
+        return;
+    }
+    m_cameraId = cameras[static_cast<size_t>(m_options.camera - 1)].id;
+    m_step = Step::kLogin;
+    m_stepSeconds = 0;
+    if (!m_directory->FindMediaServer(cameras[static_cast<size_t>(m_options.camera - 1)].serial)) {
+        Fail("cannot ask the directory server for the camera's media server");
+    }
+}
+
+void CMsClient::OpenThroughDirectory(const MSConnRequest& server) {
+    if (m_server != nullptr || m_step != Step::kLogin) {
+        return;
+    }
+    m_server = CreateMediaServer(this, this, nullptr, nullptr);
+    auto* facade = dynamic_cast<CMediaServer*>(m_server);
+    if (facade == nullptr) {
+        Fail("cannot create the media-server client");
+        return;
+    }
+    // The record lives only during this call; the implementation copies what it keeps.
+    m_handle = facade->OpenImp([&](const MSImpBlock& block) {
+        return new CMediaServerFromDServerImp(block, server, m_directory->Server(), 0, false);
+    });
+    if (m_handle == 0 && m_step != Step::kDone) {
+        Fail("cannot open the media server the directory names");
     }
 }
 

@@ -4,6 +4,7 @@
 // second and a summary. It runs on the calling thread's network reactor; tests run it in-process.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "network/NetworkInterface.h"
@@ -13,6 +14,7 @@
 #include "serverconn/MediaServer.h"
 #include "serverconn/OnlineCmd.h"
 #include "serverconn/ServerType.h"
+#include "tools/msclient/MsDirectory.h"
 
 namespace MsClient {
 
@@ -115,6 +117,10 @@ private:
     enum class Step { kProbe, kLogin, kList, kMedia, kPlaying, kDone };
 
     void OpenServer();
+    void StartDirectory();
+    void OnDirectoryCameras(const std::vector<DirectoryCamera>& cameras);
+    void OpenThroughDirectory(const ServerConn::MSConnRequest& server);
+    void StartMedia();
     void Fail(const std::string& message);
     void Finish();
     void End(int status);
@@ -129,6 +135,7 @@ private:
     int m_playedSeconds = 0;
     ServerConn::IServerType* m_probe = nullptr;
     ServerConn::IMediaServer* m_server = nullptr;
+    std::unique_ptr<CMsDirectory> m_directory;
     INetTimer* m_timer = nullptr;
     int32_t m_handle = 0;
     uint32_t m_cameraId = 0;
