@@ -110,8 +110,9 @@ protected:
         m_clock.reset();
     }
 
-    static std::unique_ptr<SimServer::CSimServer> StartServer() {
+    static std::unique_ptr<SimServer::CSimServer> StartServer(int latencyMs = 0) {
         SimServer::SimOptions options;
+        options.latencyMs = latencyMs;
         options.cameras = 4;
         options.groups = 2;
         options.offerUdp = false;
@@ -210,13 +211,30 @@ TEST_F(ServerTest, LogsInBuildsTheTreeStreamsAndLogsOut) {
 }
 
 TEST_F(ServerTest, WrongPasswordRetriesAfterAMinuteAndSoonAfterAPasswordChange) {
-    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"wrong");
+    // Replies come 100 ms of virtual time late, so the test can act while a login is under way.
+    m_server = StartServer(100);
+    // Named as a media server, so the media-server item itself logs in (a probe would be retried
+    // by the top item instead).
+    ServerLoginParam login{L"127.0.0.1", m_server->Port(), L"admin", L"wrong"};
+    uint32_t key = m_inst->GetServerManage()->LoginByType(&login, kServerTypeMedia, 0);
     ASSERT_TRUE(WaitFor([&] { return State(key) == kServerWrongPassword; }, 5000));
     int attempts = Count(kServerConnecting);
     Pass(55000);
     EXPECT_EQ(Count(kServerConnecting), attempts);
+    // The password changes while the next attempt still logs in with the old one: that attempt
+    // fails, and the next follows half a second later instead of a minute.
     ASSERT_TRUE(WaitFor([&] { return Count(kServerConnecting) > attempts; }, 6000));
+    ASSERT_TRUE(m_inst->GetServerManage()->SetServerPassword(key, L"admin"));
+    ASSERT_TRUE(WaitFor([&] { return Count(kServerWrongPassword) == 2; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 1500));
+}
+
+TEST_F(ServerTest, RefusedProbeWaitsAMinuteUnlessThePasswordChanges) {
+    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"wrong");
     ASSERT_TRUE(WaitFor([&] { return State(key) == kServerWrongPassword; }, 5000));
+    int attempts = Count(kServerConnecting);
+    Pass(30000);
+    EXPECT_EQ(Count(kServerConnecting), attempts);
     EXPECT_TRUE(m_inst->GetServerManage()->SetServerPassword(key, L"admin"));
     ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 1500));
 }
