@@ -248,8 +248,24 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
         case 121:
             OnIntraCommand(body, length);
             break;
+        case 37:
+            // The camera's media rides on this command connection from now on.
+            m_camera = camera;
+            if (camera == nullptr) {
+                Reply(38, kStatusRefused);
+                break;
+            }
+            {
+                BodyBuilder b(4);
+                b.Out().PutU32(camera->id);
+                Reply(38, 0, b.Take());
+            }
+            break;
         default:
-            break;  // a request this server does not know gets no reply, as from an older server
+            if (m_camera != nullptr) {
+                OnMediaRequest(command, body, length);
+            }
+            break;  // otherwise a request this server does not know gets no reply, as from an older server
     }
 }
 

@@ -63,15 +63,18 @@ public:
         return 0;
     }
 
-    // Sends a request and waits for the reply with the given code; earlier replies are dropped.
-    const Message* Ask(uint8_t command, std::vector<uint8_t> body, uint8_t replyCode) {
-        replies.clear();
+    void Send(uint8_t command, const std::vector<uint8_t>& body) {
         MSCommandHeader header;
         BuildMSCommandHeader(header, command);
         std::vector<uint8_t> bytes(kMSCommandHeaderSize + body.size());
         CPutBuffer out(bytes.data(), static_cast<int32_t>(bytes.size()));
         WriteMSCommandHeader(out, header).PutBytes(body.data(), body.size());
         m_con->SendReliable(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    // Sends a request and waits for the reply with the given code; earlier replies are dropped.
+    const Message* Ask(uint8_t command, const std::vector<uint8_t>& body, uint8_t replyCode) {
+        replies.clear();
+        Send(command, body);
         return WaitReply(replyCode);
     }
     const Message* WaitReply(uint8_t code) {
@@ -288,6 +291,27 @@ TEST(SimServerFaults, LatencyDelaysEveryReplyAndLossThinsTheVideo) {
     }
     server.Stop();
     NetworkFini();
+}
+
+TEST_F(SimServerTest, MediaOverTheCommandConnection) {
+    const uint32_t camera = SimServer::CSimServer::CameraId(2);
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(m_server->Port()));
+    ASSERT_EQ(peer.Login("admin", "Secret1", 1, 0), 0);
+    // Without a camera the play request is not for this connection: the next reply overtakes it.
+    peer.Send(50, std::vector<uint8_t>(31, 0));
+    ASSERT_NE(peer.Ask(112, {}, 113), nullptr);
+    for (const Message& m : peer.replies) {
+        EXPECT_NE(m.header.command, 51);
+    }
+    const Message* joined = peer.Ask(37, Word(camera), 38);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->header.status, 0);
+    EXPECT_EQ(joined->body, Word(camera));
+    const Message* started = peer.Ask(50, std::vector<uint8_t>(31, 0), 51);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->header.status, 0);
+    ASSERT_TRUE(PumpUntil([&] { return peer.media.size() >= 5; }));
 }
 
 TEST_F(SimServerTest, MediaLoginForAnUnknownCameraFails) {
