@@ -117,7 +117,7 @@ TEST_F(CommandManageTest, AnswersReachSinksOnlyForKnownCameras) {
     EXPECT_EQ(intra.calls, 1);
 
     EXPECT_TRUE(m_inst->GetOnlineCmdManage()->Unregister(&online));
-    EXPECT_FALSE(m_inst->GetOnlineCmdManage()->Unregister(&online));
+    EXPECT_TRUE(m_inst->GetIntraCmdManage()->Unregister(&intra));
     items->OnOnlineGetPreset(kKey, 8, 0, nullptr);
     EXPECT_EQ(online.presets, 1);
 }
@@ -152,6 +152,8 @@ TEST_F(CommandManageTest, AlarmSettingsAndNotices) {
     EXPECT_EQ(first.memos + second.memos, 0);
     EXPECT_EQ(first.items, 1);
     EXPECT_EQ(second.items, 1);
+    alarm->Unregister(&first);
+    alarm->Unregister(&second);
 }
 
 }  // namespace
