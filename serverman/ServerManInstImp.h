@@ -42,7 +42,6 @@ public:
     bool ResortServer(uint32_t key) override;
 
     IServerManInstImpSink* Sink() { return this; }
-    CServerManage* ServerManage() { return m_server.get(); }
 
     void OnServerSubLogin(IServerItem* item) override { m_server->AddSubServer(item); }
     void OnServerSubPreLogout(uint32_t key) override { m_server->OnServerSubPreLogout(key); }

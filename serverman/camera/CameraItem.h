@@ -328,7 +328,6 @@ public:
     void OnPresetSchedule(int32_t status, const ServerConn::MSPresetSchedule* schedule);
     void OnOnlineCommandReply(const OnlineCommandRecord& record);
     void OnMailInfo(const ServerConn::IntraMailInfo& info);
-    int32_t CommandHandle() const { return m_handle; }
 
 protected:
     struct TimePair {

@@ -152,8 +152,6 @@ public:
     // IServerTimerSink
     void OnTimer(ServerConn::IServerTimer* timer, int32_t arg) override;
 
-    ServerConn::IMediaServer* MediaServer() { return m_server; }
-
 private:
     struct CameraNode {
         std::unique_ptr<CCameraItemNormal> item;

@@ -150,7 +150,6 @@ public:
 
     // Stores a changed state and announces it; an equal state raises nothing.
     void SetState(int32_t state);
-    CServerManInst* Inst() { return m_inst; }
 
 protected:
     CServerManInst* m_inst;
