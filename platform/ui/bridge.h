@@ -38,6 +38,7 @@ private:
     bool OnMouse(QWidget* source, QEvent* event);
     bool OnKey(QEvent* event);
     bool OnPaint(QEvent* event);
+    bool OnToolTip(QEvent* event);
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
 
     CWnd* wnd_;
@@ -55,7 +56,7 @@ private:
 };
 
 // Every message to a window of the layer, with the current-message bookkeeping Default() needs.
-LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point = nullptr);
 // Key table.
 void NoteKey(int vk, bool down);
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);

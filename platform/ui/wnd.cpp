@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/clock.h"
 #include "platform/ui/bridge.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/paintstate.h"
@@ -186,8 +189,12 @@ UINT MouseKeyFlags() {
     return flags;
 }
 
-LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{wnd->m_hWnd, message, wParam, lParam, 0, {0, 0}};
+LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point) {
+    MSG msg{wnd->m_hWnd, message, wParam, lParam, GetTickCount(), point ? *point : POINT{0, 0}};
+    if (!point) {
+        const QPoint cursor = QCursor::pos();
+        msg.pt = POINT{cursor.x(), cursor.y()};
+    }
     wnd->current_.push_back(msg);
     const LRESULT result = wnd->WindowProc(message, wParam, lParam);
     // The window may be gone with its object; only a live object pops.
@@ -342,6 +349,9 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
                 }
             }
             break;
+        case QEvent::ToolTip:
+            consumed = OnToolTip(event);
+            break;
         case QEvent::Close:
             if (watched == widget_ && event->spontaneous()) {
                 // The window manager's close button: the window decides (WM_CLOSE).
@@ -367,6 +377,47 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
     }
     return deferred ? false : consumed;
+}
+
+bool Bridge::OnToolTip(QEvent* event) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const POINT screen{help->globalPos().x(), help->globalPos().y()};
+    // The nearest window up the parent chain that shows the framework's tips answers.
+    CWnd* owner = wnd_;
+    while (owner && !owner->toolTips_) {
+        owner = (owner->GetStyle() & WS_CHILD) ? owner->GetParent() : nullptr;
+    }
+    if (!owner) {
+        return false;  // another tip control may watch this window
+    }
+    CPoint client(screen);
+    owner->ScreenToClient(&client);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    if (owner->OnToolHitTest(client, &info) < 0) {
+        QToolTip::hideText();
+        return true;
+    }
+    std::wstring text;
+    if (info.lpszText == LPSTR_TEXTCALLBACKW) {
+        NMTTDISPINFOW need{};
+        need.hdr = NMHDR{nullptr, info.uId, TTN_NEEDTEXTW};
+        need.uFlags = info.uFlags;
+        need.lParam = info.lParam;
+        CallWindow(owner, WM_NOTIFY, info.uId, reinterpret_cast<LPARAM>(&need), &screen);
+        text = need.lpszText && !IS_INTRESOURCE(need.lpszText) && need.lpszText != LPSTR_TEXTCALLBACKW
+                   ? std::wstring(need.lpszText)
+                   : std::wstring(need.szText);
+    } else if (info.lpszText && !IS_INTRESOURCE(info.lpszText)) {
+        text = info.lpszText;
+        free(info.lpszText);  // OnToolHitTest hands over a text it allocated, as in MFC
+    }
+    if (text.empty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(help->globalPos() + QPoint(0, 20), QString::fromStdWString(text), widget_);
+    }
+    return true;
 }
 
 bool Bridge::OnPaint(QEvent*) {
@@ -760,6 +811,27 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 }
 
 void CWnd::TakeOver(CWnd*) {}
+
+BOOL CWnd::EnableToolTips(BOOL enable) {
+    const BOOL old = toolTips_;
+    toolTips_ = enable != FALSE;
+    return old;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFOW* info) const {
+    HWND hit = ::ChildWindowFromPoint(m_hWnd, point);
+    CWnd* child = FromHandle(hit);
+    if (!child || child == this || !child->IsWindowVisible()) {
+        return -1;
+    }
+    if (info) {
+        info->hwnd = m_hWnd;
+        info->uId = reinterpret_cast<UINT_PTR>(hit);
+        info->uFlags = TTF_IDISHWND;
+        info->lpszText = LPSTR_TEXTCALLBACKW;
+    }
+    return child->GetDlgCtrlID();
+}
 
 void CWnd::WatchInnerWidget(QWidget* inner) {
     if (bridge_ && inner) {

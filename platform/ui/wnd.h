@@ -20,7 +20,7 @@ class QPainter;
 class CWnd;
 namespace zui::detail {
 class Bridge;
-LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point);
 QPainter* ActivePainter(const CWnd* wnd);
 }  // namespace zui::detail
 
@@ -163,6 +163,12 @@ public:
     BOOL CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
     int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
+    // The framework's tool tips: while enabled, a resting mouse asks OnToolHitTest for a tool and, for
+    // a text given as LPSTR_TEXTCALLBACKW, this window for it with TTN_NEEDTEXTW (the message's point
+    // is the mouse's). A text given directly must come from malloc: the framework frees it, as MFC's
+    // does. The default hit test names the child window under the point.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const;
     // The window's own scroll bars (SB_HORZ, SB_VERT) keep their range, page and position for the
     // window to draw by; SB_CTL goes to a scroll-bar control.
     int SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = TRUE);
@@ -194,7 +200,8 @@ protected:
     bool autoDelete_ = false;
     friend class zui::detail::Bridge;
     friend class CDialog;
-    friend LRESULT zui::detail::CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT zui::detail::CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           const POINT* point);
     friend QPainter* zui::detail::ActivePainter(const CWnd* wnd);
 
 private:
@@ -216,6 +223,7 @@ private:
     bool destroying_ = false;
     bool tearingDown_ = false;
     bool inDestructor_ = false;
+    bool toolTips_ = false;
 };
 
 // Win32 calls over the layer's windows. On handles of plain message windows they answer as on a

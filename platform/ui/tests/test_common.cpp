@@ -1,6 +1,7 @@
 // Tool tips, headers, tabs and scroll bars: their messages and notifications.
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QToolTip>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -177,6 +178,39 @@ TEST(ScrollTest, ScrollInfoKeepsPositionInsideTheRange) {
     }
     tree.GetScrollRange(SB_VERT, &min, &max);
     EXPECT_EQ(max, 19);
+}
+
+}  // namespace
+
+namespace {
+
+// A window with the framework's tips asks for the text of the child under the mouse.
+TEST(ToolTipTest, FrameworkTipsAskTheirWindowForText) {
+    struct Panel : CWnd {
+        BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            if (hdr->code == TTN_NEEDTEXTW) {
+                asked = CWnd::FromHandle(reinterpret_cast<HWND>(hdr->idFrom));
+                point = GetCurrentMessage()->pt;
+                wcscpy(reinterpret_cast<NMTTDISPINFOW*>(lParam)->szText, L"from the panel");
+                return TRUE;
+            }
+            return CWnd::OnNotify(wParam, lParam, result);
+        }
+        CWnd* asked = nullptr;
+        POINT point{0, 0};
+    } panel;
+    ASSERT_TRUE(panel.CreateEx(0, L"Panel", L"", WS_POPUP | WS_VISIBLE, 50, 60, 300, 200, nullptr, 0));
+    CStatic label;
+    ASSERT_TRUE(label.Create(L"x", WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &panel, 12));
+    Hover(&label, POINT{5, 5});
+    EXPECT_EQ(panel.asked, nullptr);  // not enabled yet
+    panel.EnableToolTips(TRUE);
+    Hover(&label, POINT{5, 5});
+    EXPECT_EQ(panel.asked, &label);
+    EXPECT_EQ(panel.point.x, 50 + 10 + 5);
+    EXPECT_EQ(panel.point.y, 60 + 10 + 5);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("from the panel"));
 }
 
 }  // namespace
