@@ -1,0 +1,118 @@
+// Owner-drawn and custom-drawn controls: subclassed template controls draw themselves through the
+// reflected WM_DRAWITEM, owner-drawn combo boxes draw their selection field, trees take the item
+// colours their parent gives.
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/tests/uitest.h"
+#include "platform/ui/treectrl.h"
+
+namespace {
+
+QImage Grab(CWnd* wnd) {
+    return wnd->GetWidget()->grab().toImage();
+}
+
+struct RedButton : CButton {
+    void DrawItem(DRAWITEMSTRUCT* item) override {
+        CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(255, 0, 0));
+        ++draws;
+    }
+    void PreSubclassWindow() override { ++subclassed; }
+    int draws = 0;
+    int subclassed = 0;
+};
+
+TEST(OwnerDrawTest, SubclassedTemplateButtonDrawsThroughReflection) {
+    struct Dialog : CDialog {
+        Dialog() : CDialog(130) {}
+        void DoDataExchange(CDataExchange* dx) override {
+            CDialog::DoDataExchange(dx);
+            DDX_Control(dx, 1011, button);
+        }
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            PostMessage(WM_APP);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_APP) {
+                sameObject = GetDlgItem(1011) == &button;
+                picture = Grab(&button);
+                EndDialog(IDOK);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        RedButton button;
+        bool sameObject = false;
+        QImage picture;
+    } dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(dialog.sameObject);
+    EXPECT_EQ(dialog.button.subclassed, 1);
+    EXPECT_GE(dialog.button.draws, 1);
+    ASSERT_FALSE(dialog.picture.isNull());
+    EXPECT_EQ(dialog.picture.pixelColor(3, 3), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.button.m_hWnd, nullptr);  // gone with its dialog
+}
+
+TEST(OwnerDrawTest, OwnerDrawnComboDrawsItsSelectionField) {
+    struct Combo : CComboBox {
+        void DrawItem(DRAWITEMSTRUCT* item) override {
+            if (item->itemState & ODS_COMBOBOXEDIT) {
+                fieldData = item->itemData;
+                CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(0, 0, 255));
+            }
+        }
+        ULONG_PTR fieldData = 0;
+    };
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    Combo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                             CRect(0, 0, 150, 24), &host, 3));
+    combo.AddString(L"one");
+    combo.SetItemData(0, 77);
+    combo.SetCurSel(0);
+    const QImage picture = Grab(&combo);
+    EXPECT_EQ(combo.fieldData, 77u);
+    EXPECT_EQ(picture.pixelColor(5, 12), QColor(0, 0, 255));
+}
+
+TEST(OwnerDrawTest, TreeTakesItemColoursFromCustomDraw) {
+    struct Host : CWnd {
+        BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+            auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+            if (cd->nmcd.hdr.code != NM_CUSTOMDRAW) {
+                return CWnd::OnNotify(wParam, lParam, result);
+            }
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+                *result = CDRF_NOTIFYITEMDRAW;
+            } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+                if (cd->nmcd.lItemlParam == 1) {
+                    cd->clrTextBk = RGB(0, 200, 0);
+                }
+                *result = CDRF_DODEFAULT;
+            }
+            return TRUE;
+        }
+    } host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &host, 4));
+    HTREEITEM green = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"green", 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    HTREEITEM plain = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"plain", 0, 0, 0, 0, 2, TVI_ROOT, TVI_LAST);
+    CRect a, b;
+    ASSERT_TRUE(tree.GetItemRect(green, &a, TRUE));
+    ASSERT_TRUE(tree.GetItemRect(plain, &b, TRUE));
+    const QImage picture = Grab(&tree);
+    EXPECT_EQ(picture.pixelColor(a.left + 1, a.top + 1), QColor(0, 200, 0));
+    EXPECT_EQ(picture.pixelColor(b.left + 1, b.top + 1), QColor(255, 255, 255));
+}
+
+}  // namespace
