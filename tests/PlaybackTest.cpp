@@ -82,13 +82,22 @@ protected:
         m_sim = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
         ASSERT_TRUE(m_sim->Start(error)) << error;
+        Open(0x80);
+    }
+    // A new client whose paths the policy allows (0x80 TCP, 0x100 UDP).
+    void Open(uint32_t policy) {
+        if (m_server != nullptr) {
+            DestroyMediaServer(m_server);
+        }
+        m_search = SearchSink{};
+        m_media = PlaybackSink{};
         m_server = CreateMediaServer(&m_search, &m_media, nullptr, nullptr);
         MSServerRecord record;
         record.address = L"127.0.0.1";
         record.port = m_sim->Port();
         record.userName = L"admin";
         record.password = L"admin";
-        m_handle = m_server->GetMSCommand()->Open(&record, 0, 0, 0x80);
+        m_handle = m_server->GetMSCommand()->Open(&record, 0, 0, policy);
         ASSERT_NE(m_handle, 0);
         ASSERT_TRUE(PumpUntil([&] { return m_search.login >= 0; }));
         ASSERT_EQ(m_search.login, 0);
@@ -131,23 +140,26 @@ TEST_F(PlaybackTest, SearchesFindTheRecording) {
 }
 
 TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
-    IMSMedia* media = m_server->GetMSMedia();
-    ASSERT_NE(media->CheckMedia(m_handle, m_camera, 2, 0), 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
-    ASSERT_EQ(m_media.connected, 0);
+    for (const uint32_t policy : {0x80u, 0x100u}) {
+        Open(policy);
+        IMSMedia* media = m_server->GetMSMedia();
+        ASSERT_NE(media->CheckMedia(m_handle, m_camera, 2, 0), 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
+        ASSERT_EQ(m_media.connected, 0);
 
-    // Two seconds from an hour into yesterday: about 50 frames, then the end notice.
-    const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 3600;
-    MSPlayRequest play;
-    play.time1 = {from, 0};
-    play.time2 = {from + 2, 0};
-    ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
-    ASSERT_TRUE(PumpUntil([&] { return m_media.finished; }));
-    EXPECT_EQ(m_media.started, 0);
-    EXPECT_GE(m_media.video, 45);
-    EXPECT_EQ(m_media.firstSecond, from);
-    EXPECT_EQ(m_media.lastSecond, from + 1);
-    EXPECT_EQ(m_media.width, 352u);
+        // Two seconds from an hour into yesterday: about 50 frames, then the end notice.
+        const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 3600;
+        MSPlayRequest play;
+        play.time1 = {from, 0};
+        play.time2 = {from + 2, 0};
+        ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_media.finished; })) << policy;
+        EXPECT_EQ(m_media.started, 0);
+        EXPECT_GE(m_media.video, 45) << policy;
+        EXPECT_EQ(m_media.firstSecond, from);
+        EXPECT_EQ(m_media.lastSecond, from + 1);
+        EXPECT_EQ(m_media.width, 352u);
+    }
 }
 
 }  // namespace

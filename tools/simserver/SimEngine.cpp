@@ -531,8 +531,12 @@ void CSimSession::Flush(uint32_t now) {
         if (p.mediaKind == 0) {
             m_connection->SendReliable(p.bytes.data(), static_cast<int>(p.bytes.size()));
         } else {
-            m_connection->SendMediaData(p.bytes.data(), 20, p.bytes.data() + 20,
-                                        static_cast<int>(p.bytes.size() - 20), p.mediaKind, p.frameClass,
+            // Each video message is a frame of its own to UDP media, numbered on.
+            m_frameNumber = static_cast<uint16_t>(m_frameNumber + (p.mediaKind == kMediaVideo ? 1 : 0));
+            // The packet header goes as the head; the body is never empty, which UDP media refuses.
+            const size_t head = std::min<size_t>(20, p.bytes.size() - 1);
+            m_connection->SendMediaData(p.bytes.data(), static_cast<int>(head), p.bytes.data() + head,
+                                        static_cast<int>(p.bytes.size() - head), p.mediaKind, p.frameClass,
                                         m_frameNumber);
         }
     }
@@ -560,7 +564,6 @@ void CSimSession::SendVideoFrame() {
     if (!frame.key && loss > 0 && static_cast<int>(m_engine.Random()() % 100) < loss) {
         return;
     }
-    ++m_frameNumber;
     if (clip.kind == kKindH264) {
         // H.264 kinds carry an extra header in front of the stream: its length, then two words.
         std::vector<uint8_t> payload(kH264ExtraHeaderSize, 0);
@@ -595,9 +598,11 @@ void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payl
         return;
     }
     // Recorded media travels as fragments of blocks, each block one frame behind its frame header.
+    // A lost fragment would stall the stream, so every fragment takes the video path, which UDP
+    // media resends on request.
     for (std::vector<uint8_t>& f :
          FragmentBlock(FrameBlock(b.Take()), m_sequence, m_blockWord++, kFragmentSlice)) {
-        Emit(mediaKind, key ? 0 : 1, std::move(f));
+        Emit(kMediaVideo, key ? 0 : 1, std::move(f));
     }
 }
 
