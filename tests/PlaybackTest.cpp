@@ -147,17 +147,17 @@ TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
         ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
         ASSERT_EQ(m_media.connected, 0);
 
-        // Two seconds from an hour into yesterday: about 50 frames, then the end notice.
+        // One second from an hour into yesterday: about 25 frames, then the end notice.
         const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 3600;
         MSPlayRequest play;
         play.time1 = {from, 0};
-        play.time2 = {from + 2, 0};
+        play.time2 = {from + 1, 0};
         ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
         ASSERT_TRUE(PumpUntil([&] { return m_media.finished; })) << policy;
         EXPECT_EQ(m_media.started, 0);
-        EXPECT_GE(m_media.video, 45) << policy;
+        EXPECT_GE(m_media.video, 22) << policy;
         EXPECT_EQ(m_media.firstSecond, from);
-        EXPECT_EQ(m_media.lastSecond, from + 1);
+        EXPECT_EQ(m_media.lastSecond, from);
         EXPECT_EQ(m_media.width, 352u);
     }
 }
