@@ -63,6 +63,9 @@ public:
         return 0;
     }
 
+    void SendBytes(const std::vector<uint8_t>& bytes) {
+        m_con->SendReliable(bytes.data(), static_cast<int>(bytes.size()));
+    }
     void Send(uint8_t command, const std::vector<uint8_t>& body) {
         MSCommandHeader header;
         BuildMSCommandHeader(header, command);
@@ -312,6 +315,54 @@ TEST_F(SimServerTest, MediaOverTheCommandConnection) {
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(started->header.status, 0);
     ASSERT_TRUE(PumpUntil([&] { return peer.media.size() >= 5; }));
+}
+
+// Raw bytes of one message: the 16-byte header with its command, total and part, then the body.
+std::vector<uint8_t> Raw(uint8_t command, std::vector<uint8_t> body, uint16_t total = 1, uint16_t part = 1) {
+    std::vector<uint8_t> bytes = {
+        0xB0, command, 0, static_cast<uint8_t>(total), 0, static_cast<uint8_t>(part), 0, 0, 0, 5, 0, 0, 0,
+        0,    0,       0};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+TEST_F(SimServerTest, MalformedMessagesLeaveTheServerAnswering) {
+    Peer peer;
+    ASSERT_TRUE(peer.Connect(m_server->Port()));
+    ASSERT_EQ(peer.Login("admin", "Secret1", 1, 0), 0);
+    const std::vector<uint8_t> huge = {0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<std::vector<uint8_t>> messages = {
+        {0x01, 0x02, 0x03},                             // no header
+        {'Z', 65, 0x01, 0x60, 0, 20, 0, 0},             // the other family, cut short
+        Raw(1, {1, 2, 3, 4, 5}),                        // a login request cut short
+        Raw(3, {}),                                     // a digest without its bytes
+        Raw(18, huge),                                  // a camera count beyond the body
+        Raw(104, huge),                                 // the same for extra information
+        Raw(32, {0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xF0}),  // an online command longer than its body
+        Raw(121, {0, 0, 0, 1, 0xFF, 0xFF}),             // a device command longer than its body
+        Raw(121, {0, 0, 0, 1, 0, 3, 0x90, 0x19, 0}),    // a device command cut inside its header
+        Raw(20, {0, 0, 0, 1}),                          // an hour search without its day
+        Raw(16, {}, 2, 3),                              // a part beyond its total
+        Raw(200, std::vector<uint8_t>(100, 0xAA)),      // a command nobody knows
+    };
+    for (const std::vector<uint8_t>& m : messages) {
+        peer.SendBytes(m);
+    }
+    const Message* alive = peer.Ask(112, {}, 113);
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(alive->header.status, 0);
+
+    // The same on a media connection.
+    Peer media;
+    ASSERT_TRUE(media.Connect(m_server->Port()));
+    ASSERT_EQ(media.Login("admin", "Secret1", 2, SimServer::CSimServer::CameraId(1)), 0);
+    for (const std::vector<uint8_t>& m :
+         {Raw(50, {1, 2}), Raw(96, std::vector<uint8_t>(20, 0xFF)), Raw(48, {})}) {
+        media.SendBytes(m);
+    }
+    const Message* stopped = media.Ask(52, {}, 53);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(stopped->header.status, 0);
 }
 
 TEST_F(SimServerTest, MediaLoginForAnUnknownCameraFails) {
