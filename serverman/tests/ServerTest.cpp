@@ -195,6 +195,10 @@ TEST_F(ServerTest, LogsInBuildsTheTreeStreamsAndLogsOut) {
     EXPECT_EQ(cameras->GetCameraCount(), 4u);
 
     uint32_t camera = cameras->GetCameraKeyFromID(SimServer::CSimServer::CameraId(1));
+    // The questions asked after the list come back to the camera: here its firmware version.
+    ASSERT_TRUE(WaitFor([&] { return cameras->GetImageVersion1(camera) != 0; }, 2000));
+    EXPECT_EQ(cameras->GetImageVersion1(camera), 0x00010002u);
+    EXPECT_EQ(cameras->GetImageVersion2(camera), 3u);
     IMediaManageEx* media = m_inst->GetMediaManage();
     ASSERT_TRUE(media->AddMediaCamera(camera, 17));
     ASSERT_TRUE(media->GetRealTime()->StartRealTime(camera));
