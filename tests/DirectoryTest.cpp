@@ -217,6 +217,22 @@ TEST_F(DirectoryTest, ListsAndTheMediaServerBehindThem) {
         ReadDServerReply118(missing->body.data(), static_cast<int32_t>(missing->body.size()), unknown));
     EXPECT_EQ(unknown.entries.size(), 1u);
 
+    // Another kind asks for each camera's paths: direct and relayed, both to the media server.
+    BuildDServerRequest32(request, login.clientId, 3, {SimServer::CSimServer::CameraSerial(3)});
+    BuildDServerHeader(header, 32, static_cast<uint16_t>(DServerRequest32Size(request)));
+    SendDServerRequest32(peer.Connection(), header, request);
+    const Reply* paths = peer.Wait(123);
+    ASSERT_NE(paths, nullptr);
+    DServerCameraReply cameraPaths;
+    ASSERT_TRUE(
+        ReadDServerReply123(paths->body.data(), static_cast<int32_t>(paths->body.size()), cameraPaths));
+    ASSERT_EQ(cameraPaths.entries.size(), 1u);
+    EXPECT_EQ(cameraPaths.format, 2);
+    EXPECT_EQ(cameraPaths.entries[0].direct.ports[0], m_sim->MediaPort());
+    EXPECT_EQ(cameraPaths.entries[0].relayed.ports[0], m_sim->MediaPort());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cameraPaths.entries[0].serial.data()), 13),
+              SimServer::CSimServer::CameraSerial(3));
+
     // The media server takes the login that the directory handed out.
     MsClient::ClientOptions options;
     options.host = "127.0.0.1";

@@ -23,6 +23,10 @@ constexpr uint32_t kLoginFailed = 13;
 constexpr uint8_t kDirectoryVersion = 2;
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr uint32_t kMaxRequestTexts = 1024;
+// Request kind that asks for media servers rather than camera paths, and the path-reply format
+// with all six ports of each address block.
+constexpr uint8_t kKindServerList = 1;
+constexpr uint8_t kPathFormat = 2;
 
 std::vector<std::string> ReadTexts(CGetBuffer& in, uint32_t count) {
     std::vector<std::string> texts;
@@ -256,21 +260,39 @@ void CSimDirectorySession::SendMediaServers(uint8_t kind, const std::vector<std:
             unknown.push_back(s);
         }
     }
-    if (!known.empty()) {
-        // One media server, this process's own, with the login the directory hands out for it: the
-        // record's fixed user-name and password fields are how the protocol passes it on.
-        const SimOptions& o = m_engine.Options();
-        const uint16_t port = m_engine.MediaPort();
-        BodyBuilder b(13 + 50 + 4 + 60 * known.size());
+    // The media server is this process's own; the directory hands out its login in the records'
+    // fixed user-name and password fields, which is how the protocol passes it on.
+    const SimOptions& o = m_engine.Options();
+    const uint16_t port = m_engine.MediaPort();
+    auto putAddress = [&](ServerConn::CPutBuffer& out, bool sixPorts) {
+        out.PutU32(kLoopback).PutU16(port).PutU16(o.offerUdp ? port : 0).PutU16(0);
+        if (sixPorts) {
+            out.PutU16(0).PutU16(0).PutU16(0);
+        }
+        out.PutU16(1).PutU32(kLoopback).PutU16(0).PutText(o.user, 16).PutText(o.password, 16);
+    };
+    if (!known.empty() && kind == kKindServerList) {
+        // Kind 1 asks for the servers, each with the cameras it carries.
+        BodyBuilder b(13 + 54 + 60 * known.size());
         b.Out().PutU32(1).PutU32(0).PutU8(kind).PutU32(1);
-        b.Out().PutU32(kLoopback).PutU16(port).PutU16(o.offerUdp ? port : 0).PutU16(0);
-        b.Out().PutU16(1).PutU32(kLoopback).PutU16(0);
-        b.Out().PutText(o.user, 16).PutText(o.password, 16);
+        putAddress(b.Out(), false);
         b.Out().PutU32(static_cast<uint32_t>(known.size()));
         for (const SimCamera* c : known) {
             b.Out().PutText(c->serial, 20).PutText(c->name, 40);
         }
         Send(35, b.Take());
+    } else if (!known.empty()) {
+        // Other kinds ask for each camera's paths: direct, and through the directory. Nothing is
+        // relayed here, so both name the media server itself.
+        const uint32_t count = static_cast<uint32_t>(known.size());
+        BodyBuilder b(14 + count * (2 * 60 + 60));
+        b.Out().PutU32(count).PutU32(0).PutU8(kind).PutU32(count).PutU8(kPathFormat);
+        for (const SimCamera* c : known) {
+            putAddress(b.Out(), true);
+            putAddress(b.Out(), true);
+            b.Out().PutText(c->serial, 20).PutText(c->name, 40);
+        }
+        Send(123, b.Take());
     }
     if (!unknown.empty()) {
         BodyBuilder b(5 + 32 * unknown.size());
