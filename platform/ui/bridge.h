@@ -27,7 +27,6 @@ public:
     void Detach() { wnd_ = nullptr; }
     void Retarget(CWnd* wnd) { wnd_ = wnd; }
     bool Dispatching() const { return depth_ > 0; }
-    QWidget* Widget() const { return widget_; }
     SIZE lastSize{-1, -1};
     POINT lastPos{-100000, -100000};
 

@@ -1992,10 +1992,6 @@ bool SaveWindowPng(HWND hwnd, const std::wstring& path) {
     return pixmap.save(QString::fromStdWString(path), "PNG");
 }
 
-void SetKeyDown(int vk, bool down) {
-    NoteKey(vk, down);
-}
-
 void ClearKeyStates() {
     for (bool& k : keyDown) {
         k = false;

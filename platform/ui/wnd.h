@@ -281,7 +281,6 @@ ZUI_API BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 namespace zui {
 // Renders a window (and its children) into a PNG file; false when the window or file fails.
 ZUI_API bool SaveWindowPng(HWND hwnd, const std::wstring& path);
-// Feeds the key table as a key event would (tests, and hot keys from outside the widgets).
-ZUI_API void SetKeyDown(int vk, bool down);
+// Forgets every key and button held down (the application lost the focus).
 ZUI_API void ClearKeyStates();
 }  // namespace zui

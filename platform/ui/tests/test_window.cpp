@@ -7,8 +7,10 @@
 #include <QWheelEvent>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/tests/uitest.h"
+#include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -203,6 +205,36 @@ TEST(WindowTest, CaptionlessPopupDragsByItsHitTestCaption) {
     EXPECT_TRUE(popup.Saw(WM_LBUTTONDOWN));
     popup.GetWindowRect(&r);
     EXPECT_EQ(r.TopLeft(), CPoint(230, 240));
+}
+
+}  // namespace
+
+namespace {
+
+// Under the virtual clock a one-minute window timer fires as soon as the clock is moved, inside
+// Qt's loop.
+TEST(WindowTest, WindowTimersFollowTheVirtualClockInQtsLoop) {
+    zplat::VirtualClock clock(1000);
+    struct Timed : CWnd {
+        void OnTimer(UINT_PTR id) override {
+            fired = GetTickCount();
+            KillTimer(id);
+            PostQuitMessage(3);
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_APP) {
+                zplat::AdvanceVirtualClock(60000);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        DWORD fired = 0;
+    } timed;
+    ASSERT_TRUE(timed.CreateEx(0, L"Timed", L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    timed.SetTimer(1, 60000);
+    timed.PostMessage(WM_APP);
+    EXPECT_EQ(zui::RunMessageLoop(), 3);
+    EXPECT_EQ(timed.fired, 61000u);
 }
 
 }  // namespace
