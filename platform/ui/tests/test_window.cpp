@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/lasterror.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/hotkey.h"
 #include "platform/ui/tests/uitest.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
@@ -235,6 +237,41 @@ TEST(WindowTest, WindowTimersFollowTheVirtualClockInQtsLoop) {
     timed.PostMessage(WM_APP);
     EXPECT_EQ(zui::RunMessageLoop(), 3);
     EXPECT_EQ(timed.fired, 61000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HotKeyTest, RegisteredCombinationPostsToAHiddenMessageWindow) {
+    struct Hidden : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_HOTKEY) {
+                hotkeys.push_back({wParam, lParam});
+                PostQuitMessage(0);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<std::pair<WPARAM, LPARAM>> hotkeys;
+    } hidden;
+    ASSERT_TRUE(hidden.CreateEx(0, L"HotKeys", L"", WS_POPUP, 0, 0, 1, 1, nullptr, 0));
+    CWnd focus;
+    ASSERT_TRUE(focus.CreateEx(0, L"Focus", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ASSERT_TRUE(RegisterHotKey(hidden.m_hWnd, 3, MOD_CONTROL | MOD_SHIFT, 'K'));
+    EXPECT_FALSE(RegisterHotKey(focus.m_hWnd, 4, MOD_CONTROL | MOD_SHIFT, 'K'));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier);
+    QCoreApplication::sendEvent(focus.GetWidget(), &plain);  // not the combination
+    QKeyEvent hot(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(focus.GetWidget(), &hot);
+    EXPECT_EQ(zui::RunMessageLoop(), 0);
+    ASSERT_EQ(hidden.hotkeys.size(), 1u);
+    EXPECT_EQ(hidden.hotkeys[0].first, 3u);
+    EXPECT_EQ(hidden.hotkeys[0].second, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, 'K'));
+    EXPECT_TRUE(UnregisterHotKey(hidden.m_hWnd, 3));
+    EXPECT_FALSE(UnregisterHotKey(hidden.m_hWnd, 3));
 }
 
 }  // namespace
