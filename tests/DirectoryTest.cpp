@@ -10,6 +10,7 @@
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
 #include "serverconn/DServerMessages.h"
+#include "serverconn/DServerResponses.h"
 #include "serverconn/Login.h"
 #include "tools/msclient/MsClient.h"
 #include "tools/simserver/SimServer.h"
@@ -232,6 +233,29 @@ TEST_F(DirectoryTest, ListsAndTheMediaServerBehindThem) {
     EXPECT_EQ(cameraPaths.entries[0].relayed.ports[0], m_sim->MediaPort());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cameraPaths.entries[0].serial.data()), 13),
               SimServer::CSimServer::CameraSerial(3));
+
+    // The one sub-server and its parameters, its password under the shared key.
+    BuildDServerHeader(header, 112, 0);
+    SendDServerRequest112(peer.Connection(), header);
+    const Reply* subServers = peer.Wait(113);
+    ASSERT_NE(subServers, nullptr);
+    DServerReply113 subList;
+    ASSERT_TRUE(
+        ReadDServerReply113(subServers->body.data(), static_cast<int32_t>(subServers->body.size()), subList));
+    ASSERT_EQ(subList.entries.size(), 1u);
+    DServerRequest109 ids;
+    BuildDServerRequest109(ids, {subList.entries[0].id, 77});
+    BuildDServerHeader(header, 109, static_cast<uint16_t>(DServerRequest109Size(ids)));
+    SendDServerRequest109(peer.Connection(), header, ids);
+    const Reply* params = peer.Wait(110);
+    ASSERT_NE(params, nullptr);
+    DServerReply110 devices;
+    ASSERT_TRUE(ReadDServerReply110(params->body.data(), static_cast<int32_t>(params->body.size()), devices));
+    ASSERT_EQ(devices.entries.size(), 1u);  // 77 is nobody
+    EXPECT_EQ(devices.entries[0].ports[0], m_sim->MediaPort());
+    std::string password;
+    ASSERT_TRUE(DecryptDevicePassword(devices.entries[0].password, password));
+    EXPECT_EQ(password, "pa55");
 
     // The media server takes the login that the directory handed out.
     MsClient::ClientOptions options;

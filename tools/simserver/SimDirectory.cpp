@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include <mbedtls/des.h>
+
+#include "serverconn/DServerResponses.h"
 #include "serverconn/Login.h"
 #include "serverconn/MsgHeaders.h"
 #include "tools/simserver/SimBody.h"
@@ -27,6 +30,8 @@ constexpr uint32_t kMaxRequestTexts = 1024;
 // with all six ports of each address block.
 constexpr uint8_t kKindServerList = 1;
 constexpr uint8_t kPathFormat = 2;
+constexpr uint32_t kSubServerId = 1;
+constexpr char kSubServerSerial[] = "ZSIMSRV0000000000001";
 
 std::vector<std::string> ReadTexts(CGetBuffer& in, uint32_t count) {
     std::vector<std::string> texts;
@@ -169,8 +174,23 @@ void CSimDirectorySession::OnRequest(uint8_t command, const uint8_t* body, int32
             }
             break;
         }
+        case 109: {
+            std::vector<uint32_t> ids;
+            const bool read = ServerConn::RunReader([&] {
+                CGetBuffer in = ServerConn::OpenReader(body, length, 4);
+                const uint32_t count = in.GetU32();
+                ServerConn::RequireLength(static_cast<uint64_t>(length), 4 + 4ull * count);
+                for (uint32_t i = 0; i < count; ++i) {
+                    ids.push_back(in.GetU32());
+                }
+            });
+            if (read) {
+                SendSubServerParams(ids);
+            }
+            break;
+        }
         default:
-            break;  // sub-server parameters and anything else: not offered by this directory
+            break;
     }
 }
 
@@ -222,10 +242,62 @@ void CSimDirectorySession::SendGroupMembers() {
 }
 
 void CSimDirectorySession::SendSubServers() {
-    // This directory has no directories below it.
-    BodyBuilder b(12);
-    b.Out().PutU32(0).PutU32(0).PutU32(0);
+    // One server below this directory: the media server, listed as a device with a 20-character
+    // serial, whose parameters request 109 gives.
+    BodyBuilder b(12 + 65);
+    b.Out().PutU32(1).PutU32(0).PutU32(1);
+    b.Out().PutU32(kSubServerId).PutText("Simulated media server", 40).PutText(kSubServerSerial, 20).PutU8(1);
     Send(113, b.Take());
+}
+
+void CSimDirectorySession::SendSubServerParams(const std::vector<uint32_t>& ids) {
+    const SimOptions& o = m_engine.Options();
+    const uint16_t port = m_engine.MediaPort();
+    const std::string password = EncryptSubServerPassword(
+        o.password,
+        o.subServerKey.empty() ? std::string(ServerConn::kDefaultDevicePasswordKey) : o.subServerKey);
+    std::vector<uint32_t> known;
+    for (uint32_t id : ids) {
+        if (id == kSubServerId) {
+            known.push_back(id);
+        }
+    }
+    BodyBuilder b(12 + known.size() * (48 + password.size()));
+    b.Out().PutU32(static_cast<uint32_t>(known.size())).PutU32(0).PutU32(static_cast<uint32_t>(known.size()));
+    for (uint32_t id : known) {
+        b.Out().PutU32(id).PutU32(kLoopback).PutU16(port).PutU16(o.offerUdp ? port : 0).PutU16(0);
+        b.Out().PutU16(1).PutU32(kLoopback).PutU16(0).PutText(o.user, 20);
+        b.Out().PutU16(static_cast<uint16_t>(password.size())).PutBytes(password.data(), password.size());
+    }
+    Send(110, b.Take());
+}
+
+std::string EncryptSubServerPassword(const std::string& password, const std::string& key) {
+    // DES in ECB mode over the password padded with zeros to whole blocks, then Base64.
+    std::vector<uint8_t> plain(password.begin(), password.end());
+    plain.resize((plain.size() + 7) / 8 * 8, 0);
+    std::vector<uint8_t> cipher(plain.size());
+    uint8_t keyBytes[8] = {};
+    std::memcpy(keyBytes, key.data(), std::min<size_t>(key.size(), sizeof(keyBytes)));
+    mbedtls_des_context des;
+    mbedtls_des_init(&des);
+    mbedtls_des_setkey_enc(&des, keyBytes);
+    for (size_t at = 0; at < plain.size(); at += 8) {
+        mbedtls_des_crypt_ecb(&des, plain.data() + at, cipher.data() + at);
+    }
+    mbedtls_des_free(&des);
+    ServerConn::WipeSecret(plain.data(), plain.size());
+    ServerConn::WipeSecret(keyBytes, sizeof(keyBytes));
+    if (cipher.empty()) {
+        return {};
+    }
+    std::string text(static_cast<size_t>(
+                         ServerConn::Base64Encode(nullptr, cipher.data(), static_cast<int>(cipher.size()))) +
+                         1,
+                     '\0');
+    const int length = ServerConn::Base64Encode(text.data(), cipher.data(), static_cast<int>(cipher.size()));
+    text.resize(static_cast<size_t>(length));
+    return text;
 }
 
 void CSimDirectorySession::SendCapabilities(const std::vector<std::string>& serials) {

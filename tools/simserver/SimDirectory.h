@@ -11,6 +11,9 @@
 
 namespace SimServer {
 
+// The password of a sub-server as reply 110 carries it: DES under the shared key, then Base64.
+std::string EncryptSubServerPassword(const std::string& password, const std::string& key);
+
 class CSimDirectorySession : public CSimPeer {
 public:
     CSimDirectorySession(CSimEngine& engine, INetConnection* connection);
@@ -30,6 +33,7 @@ private:
     void SendGroups();
     void SendGroupMembers();
     void SendSubServers();
+    void SendSubServerParams(const std::vector<uint32_t>& ids);
     void SendCapabilities(const std::vector<std::string>& serials);
     void SendMediaServers(uint8_t kind, const std::vector<std::string>& serials);
     void SendLoginResult(uint32_t result);

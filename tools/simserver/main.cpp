@@ -11,14 +11,14 @@
 namespace {
 
 void Usage() {
-    fprintf(
-        stderr,
-        "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P]] [--cameras N] [--groups "
-        "N] [--user U] [--password W]\n"
-        "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
-        "[--height "
-        "H] [--fps F]\n"
-        "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
+    fprintf(stderr,
+            "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--sub-server-key K]] "
+            "[--cameras N] [--groups "
+            "N] [--user U] [--password W]\n"
+            "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
+            "[--height "
+            "H] [--fps F]\n"
+            "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
             o.user = value;
         } else if (name == "--password") {
             o.password = value;
+        } else if (name == "--sub-server-key") {
+            o.subServerKey = value;
         } else if (name == "--wrong-user") {
             o.wrongPasswordUser = value;
         } else if (name == "--transports") {
