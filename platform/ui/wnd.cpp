@@ -222,6 +222,7 @@ Bridge::~Bridge() {
 
 void Bridge::WatchInner(QWidget* inner) {
     inner_ = inner;
+    inner->setMouseTracking(true);
     inner->installEventFilter(this);
 }
 
@@ -642,6 +643,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         parentWidget = (style & WS_CHILD) ? parentWnd->widget_ : parentWnd->widget_->window();
     }
     widget_ = CreateWidget(parentWidget);
+    // Windows report every mouse move over them, buttons down or not.
+    widget_->setMouseTracking(true);
     bridge_ = new Bridge(this, widget_);
     ApplyWindowFlags();
     widget_->setGeometry(x, y, std::max(width, 0), std::max(height, 0));

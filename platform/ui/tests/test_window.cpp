@@ -191,6 +191,23 @@ TEST(WindowTest, KeysAndWheelArriveWithWin32ParametersAndKeyStateClearsOnFocusLo
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
 }
 
+TEST(WindowTest, MouseLeaveComesOnceAfterTrackMouseEvent) {
+    struct Leaver : CWnd {
+        void OnMouseLeave() override { ++leaves; }
+        int leaves = 0;
+    } w;
+    ASSERT_TRUE(w.CreateEx(0, L"Leaver", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    EXPECT_TRUE(w.GetWidget()->hasMouseTracking());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w.GetWidget(), &leave);
+    EXPECT_EQ(w.leaves, 0);  // not asked for
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, w.m_hWnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    QCoreApplication::sendEvent(w.GetWidget(), &leave);
+    QCoreApplication::sendEvent(w.GetWidget(), &leave);
+    EXPECT_EQ(w.leaves, 1);
+}
+
 TEST(WindowTest, CaptionlessPopupDragsByItsHitTestCaption) {
     Recorder popup;
     popup.captionHeight = 20;
