@@ -3,6 +3,7 @@
 // number of open logins under handles, and events fanned out to the sinks given at creation.
 #include <cstdint>
 
+#include "serverconn/DServer.h"
 #include "serverconn/MSBodies.h"
 #include "serverconn/MSRecordBodies.h"
 
@@ -168,6 +169,15 @@ public:
     virtual const ConnAddressInfo* GetPeerAddress(int32_t handle) = 0;
     virtual const ConnAddressInfo* GetLocalAddress(int32_t handle) = 0;
     virtual int32_t SetExtraText(int32_t handle, const wchar_t* password) = 0;
+    // Reach a media server that the directory server `dserver` (an object of CreateDServer)
+    // lists, through its listener: one automatic path for a device or for a camera list, or a
+    // direct and a relayed path to one camera raced. The handle, or 0; the outcome arrives
+    // through the command sink.
+    virtual int32_t OpenFromDServer3(const MSConnRequest* request, IDServer* dserver,
+                                     MSConnPolicy policy) = 0;
+    virtual int32_t OpenFromDServer2(const MSConnPairRequest* request, IDServer* dserver,
+                                     MSConnPolicy policy) = 0;
+    virtual int32_t OpenFromDServer(const MSConnRequest* request, IDServer* dserver, MSConnPolicy policy) = 0;
     // Dials the server itself; the outcome arrives through the command sink.
     virtual int32_t Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) = 0;
     virtual int32_t Close(int32_t handle) = 0;

@@ -1,5 +1,6 @@
 #include "serverconn/MediaServerFacade.h"
 
+#include "serverconn/MediaServerFromDServer.h"
 #include "serverconn/MediaServerNormalImp.h"
 #include "serverconn/NetworkUse.h"
 
@@ -39,6 +40,19 @@ const ConnAddressInfo* CMSCommand::GetLocalAddress(int32_t handle) {
 
 int32_t CMSCommand::SetExtraText(int32_t handle, const wchar_t* password) {
     return Forward(handle, [&](CMediaServerImp& imp) { return imp.SetPassword(password); });
+}
+
+int32_t CMSCommand::OpenFromDServer3(const MSConnRequest* request, IDServer* dserver, MSConnPolicy policy) {
+    return ServerConn::OpenFromDServer3(m_owner, request, dserver, policy);
+}
+
+int32_t CMSCommand::OpenFromDServer2(const MSConnPairRequest* request, IDServer* dserver,
+                                     MSConnPolicy policy) {
+    return ServerConn::OpenFromDServer2(m_owner, request, dserver, policy);
+}
+
+int32_t CMSCommand::OpenFromDServer(const MSConnRequest* request, IDServer* dserver, MSConnPolicy policy) {
+    return ServerConn::OpenFromDServer(m_owner, request, dserver, policy);
 }
 
 int32_t CMSCommand::Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) {

@@ -23,6 +23,10 @@ public:
     const ConnAddressInfo* GetPeerAddress(int32_t handle) override;
     const ConnAddressInfo* GetLocalAddress(int32_t handle) override;
     int32_t SetExtraText(int32_t handle, const wchar_t* password) override;
+    int32_t OpenFromDServer3(const MSConnRequest* request, IDServer* dserver, MSConnPolicy policy) override;
+    int32_t OpenFromDServer2(const MSConnPairRequest* request, IDServer* dserver,
+                             MSConnPolicy policy) override;
+    int32_t OpenFromDServer(const MSConnRequest* request, IDServer* dserver, MSConnPolicy policy) override;
     int32_t Open(const MSServerRecord* server, uint8_t tunnel, uint8_t mode, uint32_t policy) override;
     int32_t Close(int32_t handle) override;
     int32_t GetCameraList(int32_t handle) override;

@@ -142,8 +142,9 @@ private:
     uint32_t m_chosenHandle = 0;
 };
 
-// The media-server facade's directory operations: open a login through the directory server
-// `dserver` (an object of CreateDServer). The handle, or 0; the outcome arrives at the sinks.
+// What IMSCommand's directory opens do for the facade `server`: open a login through the
+// directory server `dserver` (an object of CreateDServer). The handle, or 0; the outcome arrives
+// at the sinks.
 int32_t OpenFromDServer(IMediaServer* server, const MSConnRequest* request, IDServer* dserver,
                         MSConnPolicy policy);
 int32_t OpenFromDServer2(IMediaServer* server, const MSConnPairRequest* request, IDServer* dserver,

@@ -12,7 +12,7 @@
 #include "platform/winmsg.h"
 #include "serverconn/DServer.h"
 #include "serverconn/MSMediaBodies.h"
-#include "serverconn/MediaServerFromDServer.h"
+#include "serverconn/MediaServer.h"
 #include "serverconn/tests/DServerSinkRecorder.h"
 #include "tests/SinkStubs.h"
 #include "tools/simserver/SimServer.h"
@@ -112,7 +112,7 @@ TEST_F(DirectoryMedia, LoginListsAndALivePicture) {
         dsink.opened = -1;
         dsink.open = [&](const MSConnRequest& request) {
             if (!raced) {
-                return OpenFromDServer(server, &request, dserver, 0);
+                return server->GetMSCommand()->OpenFromDServer(&request, dserver, 0);
             }
             MSConnPairRequest pair;
             pair.requestId = request.requestId;
@@ -120,7 +120,7 @@ TEST_F(DirectoryMedia, LoginListsAndALivePicture) {
             pair.relayed = request.endpoint;
             pair.side = request.side;
             pair.cameraId = camera;
-            return OpenFromDServer2(server, &pair, dserver, 0);
+            return server->GetMSCommand()->OpenFromDServer2(&pair, dserver, 0);
         };
         ASSERT_TRUE(dserver->Request32(handle, 1, 1, serials));
         ASSERT_TRUE(PumpUntil([&] { return dsink.opened >= 0; }));
