@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "serverconn/Login.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/MediaServerImp.h"
 #include "serverconn/MsgHeaders.h"
@@ -10,7 +11,6 @@ namespace ServerConn {
 namespace {
 
 constexpr int32_t kRequestBufferSize = 4096;
-constexpr int32_t kAdministrator = 2;  // the user type of an administrator's login
 
 template <size_t N>
 void GetField(CGetBuffer& in, std::array<uint8_t, N>& field) {
@@ -179,7 +179,7 @@ bool CMSIntraCmd::SetTMALInfo(int32_t handle, uint32_t cameraId, const IntraTMAL
 bool CMSIntraCmd::SendLinuxTestCmd(int32_t handle, uint32_t cameraId, const IntraTestCommand* command) {
     CMediaServerImp* imp = m_facade->FindImp(handle);
     if (command == nullptr || command->length > kIntraTestTextSize || imp == nullptr ||
-        imp->GetUserType() != kAdministrator) {
+        imp->GetUserType() != kUserClassAdministrator) {
         return false;
     }
     return Send(handle, cameraId,

@@ -134,6 +134,21 @@ bool ReadLoginResult(const uint8_t* data, int32_t length, MSLoginResult& result)
     });
 }
 
+int32_t UserClassOf(uint32_t userTypeCode) {
+    switch (userTypeCode) {
+        case 0:
+            return 0;
+        case 16:
+            return kUserClassAdministrator;
+        case 18:
+            return 4;
+        case 19:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
 bool BuildDServerLoginName(uint8_t name[kDServerNameWidth], std::string_view userName) {
     const std::string_view cut = userName.substr(0, kDServerNameWidth);
     std::memset(name, 0, kDServerNameWidth);

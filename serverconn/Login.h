@@ -99,6 +99,12 @@ CPutBuffer& WriteLoginDigest(CPutBuffer& buffer, const MSCommandHeader& header, 
 int SendLoginDigest(INetConnection* connection, const MSCommandHeader& header, const uint8_t digest[16]);
 bool ReadLoginResult(const uint8_t* data, int32_t length, MSLoginResult& result);
 
+// The user class of a login, from the user type code of its reply 4. Every reader of that reply
+// maps through here, on a directly dialled connection and on one found through a directory
+// server alike, so a class means the same on both paths.
+constexpr int32_t kUserClassAdministrator = 2;
+int32_t UserClassOf(uint32_t userTypeCode);
+
 // Directory-server login.
 bool BuildDServerLoginName(uint8_t name[kDServerNameWidth], std::string_view userName);
 CPutBuffer& WriteDServerLogin(CPutBuffer& buffer, const DServerHeader& header,

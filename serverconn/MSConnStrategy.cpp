@@ -29,21 +29,6 @@ std::string LoginText(const char* text, uint32_t length) {
     return std::string(counted.substr(0, counted.find('\0')));
 }
 
-uint32_t MapUserType(uint32_t code) {
-    switch (code) {
-        case 0:
-            return 0;
-        case 16:
-            return 2;
-        case 18:
-            return 4;
-        case 19:
-            return 3;
-        default:
-            return 1;
-    }
-}
-
 }  // namespace
 
 void CDServerMSConnImpGargabe::Adopt(INetConnection* connection) {
@@ -563,7 +548,7 @@ void CDServerMSConnImp::OnMessage(const MSCommandHeader& header, const uint8_t* 
                 return;
             }
             attempt.serverVersion = header.version;
-            attempt.userType = MapUserType(result.userType);
+            attempt.userType = static_cast<uint32_t>(UserClassOf(result.userType));
             if (m_kind == MSConnRequestKind::Device) {
                 LoggedIn(attempt);
                 return;

@@ -449,8 +449,10 @@ void CMediaServerFromDServerImp::OnResponse38(uint32_t value, int32_t status) {
         m_mediaWaitTimer->Cancel();
     }
     m_waitingFor38 = 0;
-    if (MediaSink() != nullptr) {
-        MediaSink()->OnMediaConnect(Handle(), m_connectionCamera, status == 0 ? 0 : 1);
+    if (status == 0) {
+        MediaLoggedIn(m_connectionCamera);
+    } else if (MediaSink() != nullptr) {
+        MediaSink()->OnMediaConnect(Handle(), m_connectionCamera, 1);
     }
 }
 

@@ -94,6 +94,11 @@ uint32_t CMediaServerImp::FindCameraOfConnection(INetConnection* connection) con
     return found == m_connectionToCamera.end() ? 0 : found->second;
 }
 
+bool CMediaServerImp::IsMediaLoggedIn(uint32_t cameraId) const {
+    const auto found = m_media.find(cameraId);
+    return found != m_media.end() && found->second.loggedIn != 0;
+}
+
 MSMediaEntry* CMediaServerImp::FindEntry(uint32_t cameraId) {
     const auto found = m_media.find(cameraId);
     return found == m_media.end() ? nullptr : &found->second;
@@ -142,7 +147,7 @@ const ConnAddressInfo* CMediaServerImp::GetMediaLocalAddress(uint32_t cameraId) 
 // ---- login ---------------------------------------------------------------------------------
 
 void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t loggedIn, uint16_t version,
-                                        uint32_t userTypeCode) {
+                                        uint32_t userClass) {
     if (connection == m_command) {
         if (loggedIn != 0) {
             m_connectSink->OnConnect(m_handle, 0);
@@ -150,7 +155,7 @@ void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t logg
                 m_version = version;
             }
             if (m_userType == 0) {
-                m_userType = static_cast<int32_t>(userTypeCode);
+                m_userType = static_cast<int32_t>(userClass);
             }
             SendCommand(112);
             m_connectSink->OnLogin(m_handle, 0);
@@ -173,10 +178,7 @@ void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t logg
         return;
     }
     if (loggedIn != 0) {
-        entry->loggedIn = 1;
-        if (m_mediaSink != nullptr) {
-            m_mediaSink->OnMediaConnect(m_handle, cameraId, 0);
-        }
+        MediaLoggedIn(cameraId);
         return;
     }
     // A name too long for the field is cut: a media login does not fail over it.
@@ -190,6 +192,17 @@ void CMediaServerImp::OnConnectionReady(INetConnection* connection, uint8_t logg
 void CMediaServerImp::FailLogin(int32_t code) {
     CloseAll();
     m_connectSink->OnLogin(m_handle, code);
+}
+
+void CMediaServerImp::MediaLoggedIn(uint32_t cameraId) {
+    MSMediaEntry* entry = FindEntry(cameraId);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->loggedIn = 1;
+    if (m_mediaSink != nullptr) {
+        m_mediaSink->OnMediaConnect(m_handle, cameraId, 0);
+    }
 }
 
 void CMediaServerImp::FailMediaLogin(INetConnection* connection, int32_t code) {

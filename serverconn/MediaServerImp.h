@@ -65,9 +65,10 @@ public:
     virtual void CloseSharedConnection() {}
     virtual uint8_t GetLoginKind() = 0;
     virtual int32_t GetExtraValue() = 0;
-    // A connection is up: logs in on it (loggedIn 0) or takes it as logged in.
+    // A connection is up: logs in on it (loggedIn 0) or takes it as logged in. `userClass` is
+    // already mapped (UserClassOf) by whoever logged in on the connection.
     virtual void OnConnectionReady(INetConnection* connection, uint8_t loggedIn, uint16_t version,
-                                   uint32_t userTypeCode);
+                                   uint32_t userClass);
     virtual void OnResponse38(uint32_t value, int32_t status) = 0;
     virtual std::wstring GetUserName() = 0;
     virtual std::wstring GetPassword() = 0;
@@ -125,6 +126,7 @@ public:
     void CloseAll();
     INetConnection* FindMediaConnection(uint32_t cameraId) const;
     uint32_t FindCameraOfConnection(INetConnection* connection) const;
+    bool IsMediaLoggedIn(uint32_t cameraId) const;
     INetConnection* GetCommandConnection() const { return m_command; }
 
 protected:
@@ -134,6 +136,9 @@ protected:
     // Closes everything, then reports the failed login; the facade deletes this object inside.
     void FailLogin(int32_t code);
     void FailMediaLogin(INetConnection* connection, int32_t code);
+    // The camera's media are logged in, on whichever connection carries them: marks its entry
+    // and reports the media connected.
+    void MediaLoggedIn(uint32_t cameraId);
 
 private:
     using Handler = void (CMediaServerImp::*)(const MSCommandHeader&, const uint8_t*, int32_t,

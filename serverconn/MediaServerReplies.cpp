@@ -47,21 +47,6 @@ int32_t PlayStatus(uint16_t status, bool is51) {
     }
 }
 
-int32_t UserTypeOf(uint32_t code) {
-    switch (code) {
-        case 0:
-            return 0;
-        case 16:
-            return 2;
-        case 18:
-            return 4;
-        case 19:
-            return 3;
-        default:
-            return 1;
-    }
-}
-
 uint8_t Bit(uint32_t word, int bit) {
     return static_cast<uint8_t>((word >> bit) & 1);
 }
@@ -288,7 +273,7 @@ void CMediaServerImp::OnLoginResult(const MSCommandHeader& header, const uint8_t
             return;
         }
         if (m_userType == 0) {
-            m_userType = UserTypeOf(result.userType);
+            m_userType = UserClassOf(result.userType);
         }
         SendCommand(112);
         m_connectSink->OnLogin(m_handle, 0);
@@ -309,10 +294,7 @@ void CMediaServerImp::OnLoginResult(const MSCommandHeader& header, const uint8_t
         return;
     }
     entry->session = result.session;
-    entry->loggedIn = 1;
-    if (m_mediaSink != nullptr) {
-        m_mediaSink->OnMediaConnect(m_handle, cameraId, 0);
-    }
+    MediaLoggedIn(cameraId);
 }
 
 // ---- command replies -----------------------------------------------------------------------

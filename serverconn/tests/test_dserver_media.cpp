@@ -8,6 +8,7 @@
 #include "platform/winmsg.h"
 #include "serverconn/DServerClient.h"
 #include "serverconn/DServerListener.h"
+#include "serverconn/IntraCmd.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/MediaServerFromDServer.h"
 #include "serverconn/NetworkUse.h"
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(FromDServer, ConstructionFailures) {
     PairRequest noCamera(0);
-    EXPECT_EQ(OpenFromDServer2(server, &noCamera.request, dserver, 0), 0);
+    EXPECT_EQ(server->GetMSCommand()->OpenFromDServer2(&noCamera.request, dserver, 0), 0);
     EXPECT_TRUE(dialer.made.empty());  // nothing asked of the listener
 
     DServerCameraItem zeros[2] = {};
@@ -99,22 +100,27 @@ TEST_F(FromDServer, ConstructionFailures) {
     request.endpoint.publicAddress = "30.0.0.1";
     request.cameraCount = 2;
     request.cameras = zeros;
-    EXPECT_EQ(OpenFromDServer(server, &request, dserver, 0), 0);
+    EXPECT_EQ(server->GetMSCommand()->OpenFromDServer(&request, dserver, 0), 0);
     request.deviceId = 0;
-    EXPECT_EQ(OpenFromDServer3(server, &request, dserver, 0), 0);
+    EXPECT_EQ(server->GetMSCommand()->OpenFromDServer3(&request, dserver, 0), 0);
 
     // No address at all: the listener refuses the automatic request.
     DServerCameraItem camera{kCamera, nullptr, nullptr};
     request.cameras = &camera;
     request.cameraCount = 1;
     request.endpoint.publicAddress = nullptr;
-    EXPECT_EQ(OpenFromDServer(server, &request, dserver, 0), 0);
+    EXPECT_EQ(server->GetMSCommand()->OpenFromDServer(&request, dserver, 0), 0);
     EXPECT_TRUE(dialer.made.empty());
+
+    // Each failed open used up its handle number, as a direct open does.
+    const PairRequest reachable(kCamera);
+    request.endpoint = reachable.request.relayed;
+    EXPECT_EQ(server->GetMSCommand()->OpenFromDServer(&request, dserver, 0), 5);
 }
 
 TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     PairRequest pair(kCamera);
-    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     ASSERT_NE(handle, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
     ASSERT_NE(imp, nullptr);
@@ -129,16 +135,10 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
 
     // A camera outside the request is refused; the connection camera's media ride on the UDP
-    // command connection and start with reply 38.
+    // command connection, asked for with request 37.
     EXPECT_FALSE(imp->OpenMedia(kCamera + 1, 2, 0));
     ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0));
     EXPECT_EQ(direct->Last()[1], 37);
-    Bytes reply = MSMessage(38, BodyBuilder().U32(kCamera + 1).bytes);
-    direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
-    EXPECT_TRUE(log.Take().empty());
-    reply = MSMessage(38, BodyBuilder().U32(kCamera).bytes);
-    direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
-    EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
 
     // Stream kind 1 never uses the command connection for media, even a UDP one.
     const size_t before = dialer.made.size();
@@ -158,9 +158,76 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     EXPECT_FALSE(imp->SetPassword(L"x"));
 }
 
+TEST_F(FromDServer, Reply38DecidesTheMediaOnTheCommandConnection) {
+    PairRequest pair(kCamera);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
+    DialConnection* direct = Made("U10.0.0.1:1101");
+    ASSERT_NE(direct, nullptr);
+    StrategyLogIn(direct, kCamera);
+    log.Take();
+    CMediaServerFromDServerImp* imp = Imp(handle);
+    ASSERT_NE(imp, nullptr);
+    auto receive38 = [&](uint32_t camera, uint16_t status) {
+        const Bytes reply = MSMessage(38, BodyBuilder().U32(camera).bytes, status);
+        direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
+    };
+    struct Case {
+        const char* name;
+        uint32_t camera;
+        uint16_t status;
+        std::vector<std::string> expected;
+        bool loggedIn;
+    } cases[] = {
+        {"another camera", kCamera + 1, 0, {}, false},
+        {"refused at once", kCamera, 9, {"MediaConnect(42,1)"}, false},
+        {"accepted", kCamera, 0, {"MediaConnect(42,0)"}, true},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0)) << k.name;
+        EXPECT_EQ(imp->FindMediaConnection(kCamera), direct) << k.name;
+        EXPECT_FALSE(imp->IsMediaLoggedIn(kCamera)) << k.name;
+        receive38(k.camera, k.status);
+        EXPECT_EQ(log.Take(), k.expected) << k.name;
+        EXPECT_EQ(imp->IsMediaLoggedIn(kCamera), k.loggedIn) << k.name;
+    }
+    // Nothing waits any more: a repeated reply changes nothing.
+    receive38(kCamera, 9);
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_TRUE(imp->IsMediaLoggedIn(kCamera));
+}
+
+TEST_F(FromDServer, UserClassAndTheTestCommandAsOnADirectLogin) {
+    IntraTestCommand test;
+    test.length = 2;
+    test.text[0] = 'l';
+    test.text[1] = 's';
+    // The user type codes of reply 4 on the strategy's login, and what the client makes of them.
+    struct Case {
+        uint32_t code;
+        int32_t userClass;
+        bool testCommand;
+    } cases[] = {{16, 2, true}, {19, 3, false}, {18, 4, false}, {7, 1, false}, {0, 0, false}};
+    for (const Case& k : cases) {
+        PairRequest pair(kCamera);
+        const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
+        DialConnection* direct = Made("U10.0.0.1:1101");
+        ASSERT_NE(direct, nullptr) << k.code;
+        StrategyLogIn(direct, kCamera, k.code);
+        ASSERT_EQ(Imp(handle)->GetCommandConnection(), direct) << k.code;
+        EXPECT_EQ(server->GetMSCommand()->GetUserType(handle), k.userClass) << k.code;
+        const size_t sent = direct->sent.size();
+        EXPECT_EQ(server->GetMSIntraCmd()->SendLinuxTestCmd(handle, kCamera, &test), k.testCommand) << k.code;
+        ASSERT_EQ(direct->sent.size(), sent + (k.testCommand ? 1 : 0)) << k.code;
+        if (k.testCommand) {
+            EXPECT_EQ(direct->Last()[1], 121);
+        }
+        EXPECT_EQ(server->GetMSCommand()->Close(handle), 1) << k.code;
+    }
+}
+
 TEST_F(FromDServer, MediaWaitEndsWithoutReply38) {
     PairRequest pair(kCamera);
-    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     StrategyLogIn(Made("U10.0.0.1:1101"), kCamera);
     log.Take();
     CMediaServerFromDServerImp* imp = Imp(handle);
@@ -174,7 +241,7 @@ TEST_F(FromDServer, MediaWaitEndsWithoutReply38) {
 
 TEST_F(FromDServer, RelayedPathWhenTheDirectOneFails) {
     PairRequest pair(kCamera);
-    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
     FailAll("U10.");
     FailAll("T10.");
@@ -194,7 +261,7 @@ TEST_F(FromDServer, RelayedPathWhenTheDirectOneFails) {
 
 TEST_F(FromDServer, BothPathsFailEndsTheConnection) {
     PairRequest pair(kCamera);
-    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     ASSERT_NE(handle, 0);
     FailAll("T30.");
     FailAll("U10.");
@@ -205,7 +272,7 @@ TEST_F(FromDServer, BothPathsFailEndsTheConnection) {
 
 TEST_F(FromDServer, RelayedFirstGivesTheDirectPathAGrace) {
     PairRequest pair(kCamera);
-    const int32_t handle = OpenFromDServer2(server, &pair.request, dserver, 0);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
     clock.Advance(2000);
     DialConnection* relayed = Made("T30.0.0.1:1001");
@@ -231,7 +298,7 @@ TEST_F(FromDServer, InboundPairGivesASpareMediaConnection) {
     request.side.flags = 1;
     request.cameraCount = 1;
     request.cameras = &camera;
-    const int32_t handle = OpenFromDServer(server, &request, dserver, kPolicyInbound);
+    const int32_t handle = server->GetMSCommand()->OpenFromDServer(&request, dserver, kPolicyInbound);
     ASSERT_NE(handle, 0);
     EXPECT_TRUE(dialer.made.empty());
     CDServerMSConnection* listener = dynamic_cast<CDServer*>(dserver)->Listener();
