@@ -1,6 +1,7 @@
 #include "serverman/server/TopServerItem.h"
 
 #include "serverman/ServerManInstImp.h"
+#include "serverman/server/DServerItem.h"
 #include "serverman/server/MediaServerItem.h"
 #include "serverman/server/ServerParser.h"
 
@@ -100,10 +101,7 @@ void CTopServerItem::OnServerType(const wchar_t*, uint16_t, const wchar_t*, cons
         return;
     }
     if (result == ServerConn::kProbeDirectoryServer) {
-        // Directory servers are served by their own item; until it exists such a server shows as a
-        // failed login and is probed again.
-        m_timer->Start(kRetryMs, 0);
-        SetState(kServerLoginFailed);
+        HandOver(kServerTypeDirectory);
         return;
     }
     m_timer->Start(kRetryMs, 0);
@@ -111,16 +109,14 @@ void CTopServerItem::OnServerType(const wchar_t*, uint16_t, const wchar_t*, cons
 }
 
 void CTopServerItem::HandOver(int32_t type) {
-    if (type != kServerTypeMedia) {
-        m_timer->Start(kRetryMs, 0);
-        SetState(kServerLoginFailed);
-        return;
-    }
     ServerLoginParam login{m_probeAddress.c_str(), m_probePort, m_user.c_str(), m_password.c_str()};
-    auto item = std::make_unique<CMediaServerItem>(
-        m_inst, m_key, m_parentKey, m_name.c_str(), m_secondName.c_str(), m_state, &login, m_flags,
-        static_cast<uint32_t>(m_filter.size()), m_filter.empty() ? nullptr : m_filter.data());
-    m_delegate = std::move(item);
+    if (type == kServerTypeDirectory)
+        m_delegate = std::make_unique<CDServerItem2>(m_inst, m_key, m_parentKey, m_name.c_str(),
+                                                     m_secondName.c_str(), m_state, &login, m_flags);
+    else
+        m_delegate = std::make_unique<CMediaServerItem>(
+            m_inst, m_key, m_parentKey, m_name.c_str(), m_secondName.c_str(), m_state, &login, m_flags,
+            static_cast<uint32_t>(m_filter.size()), m_filter.empty() ? nullptr : m_filter.data());
     m_delegate->SetAlarmEnable(m_alarmEnable);
     m_delegate->SetAlarmList(static_cast<uint32_t>(m_alarmList.size()),
                              m_alarmList.empty() ? nullptr : m_alarmList.data());

@@ -290,9 +290,9 @@ TEST(TopServerItem, ProbeResultsBecomeStates) {
     struct Case {
         int32_t result;
         int32_t state;
-    } cases[] = {{1, kServerConnectFailed}, {2, kServerWrongUser}, {3, kServerWrongPassword},
-                 {5, kServerLocked},        {6, kServerExpired},   {9, kServerLoginFailed},
-                 {17, kServerConnecting}};
+    } cases[] = {{1, kServerConnectFailed}, {2, kServerWrongUser},     {3, kServerWrongPassword},
+                 {5, kServerLocked},        {6, kServerExpired},       {9, kServerLoginFailed},
+                 {17, kServerTypeMedia},    {19, kServerTypeDirectory}};
     for (const Case& c : cases) {
         IServerManInst* inst = CreateServerManInst();
         ServerLoginParam login{L"192.168.1.10", 80, L"u", L"p"};
@@ -303,10 +303,10 @@ TEST(TopServerItem, ProbeResultsBecomeStates) {
         EXPECT_TRUE(inst->GetServerManage()->GetServerFlagBit0(key));
         EXPECT_EQ(top->GetFlags(), 9u);
         top->OnServerType(L"192.168.1.10", 80, L"u", L"p", c.result, 1);
-        if (c.result == 17) {
-            // The media-server item takes over; it connects only when its timer runs.
+        if (c.result == 17 || c.result == 19) {
+            // The media-server or directory-server item takes over; it connects when its timer runs.
             ASSERT_NE(top->Delegate(), nullptr);
-            EXPECT_EQ(inst->GetServerManage()->GetServerType(key), kServerTypeMedia);
+            EXPECT_EQ(inst->GetServerManage()->GetServerType(key), c.state);
         } else {
             EXPECT_EQ(inst->GetServerManage()->GetServerState(key), c.state) << c.result;
         }
