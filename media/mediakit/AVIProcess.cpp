@@ -3,17 +3,10 @@
 #include <cstring>
 
 #include "media/mediakit/FrameSizeProbe.h"
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 
 namespace {
-
-uint32_t ReadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint32_t ReadBE32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 // The media data header's length is its first byte; it must hold the capture time (10 bytes) and
 // leave codec data behind it.
@@ -76,7 +69,7 @@ bool GetFramePayload(const uint8_t* data, int length, int codecType, const uint8
             if (length - h < 14) {
                 return false;
             }
-            const uint32_t size = ReadBE32(data + h + 6);
+            const uint32_t size = zplat::LoadBE32(data + h + 6);
             int start;
             switch (data[h + 10]) {
                 case 0:
@@ -213,7 +206,7 @@ bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequ
         return false;
     }
 
-    m_fpsStat.Input(sequence, index, ReadLE32(data + 2), ReadLE32(data + 6));
+    m_fpsStat.Input(sequence, index, zplat::LoadLE32(data + 2), zplat::LoadLE32(data + 6));
     if (index != 0) {
         return true;
     }

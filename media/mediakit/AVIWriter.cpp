@@ -3,23 +3,12 @@
 #include <cstring>
 
 #include "media/mediakit/MediaFile.h"
+#include "platform/byteorder.h"
 
 const char* const AVIWriter::kFourCC[9] = {"xvid", "qbxd", "qbhd", "h264", "qbmg",
                                            "mjpg", "qbtl", "tmal", "qbht"};
 
 namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 void PutTag(uint8_t* p, const char* tag) {
     std::memcpy(p, tag, 4);
@@ -77,67 +66,67 @@ bool AVIWriter::WriteHeader(uint32_t riffSize) {
     const uint32_t sampleRate = uint32_t(m_sampleRate);
 
     PutTag(h + 0, "RIFF");
-    Put32(h + 4, riffSize);
+    zplat::StoreLE32(h + 4, riffSize);
     PutTag(h + 8, "AVI ");
     PutTag(h + 12, "LIST");
-    Put32(h + 16, 294);
+    zplat::StoreLE32(h + 16, 294);
     PutTag(h + 20, "hdrl");
     PutTag(h + 24, "avih");
-    Put32(h + 28, 56);
-    Put32(h + 32, uint32_t(int32_t(1000000.0f / rate)));
-    Put32(h + 44, 0x810);
-    Put32(h + 48, uint32_t(m_videoCount));
-    Put32(h + 56, 2);
-    Put32(h + 60, bufferSize);
-    Put32(h + 64, width);
-    Put32(h + 68, height);
+    zplat::StoreLE32(h + 28, 56);
+    zplat::StoreLE32(h + 32, uint32_t(int32_t(1000000.0f / rate)));
+    zplat::StoreLE32(h + 44, 0x810);
+    zplat::StoreLE32(h + 48, uint32_t(m_videoCount));
+    zplat::StoreLE32(h + 56, 2);
+    zplat::StoreLE32(h + 60, bufferSize);
+    zplat::StoreLE32(h + 64, width);
+    zplat::StoreLE32(h + 68, height);
 
     PutTag(h + 88, "LIST");
-    Put32(h + 92, 116);
+    zplat::StoreLE32(h + 92, 116);
     PutTag(h + 96, "strl");
     PutTag(h + 100, "strh");
-    Put32(h + 104, 56);
+    zplat::StoreLE32(h + 104, 56);
     PutTag(h + 108, "vids");
     PutTag(h + 112, fourcc);
-    Put32(h + 128, 100);
-    Put32(h + 132, uint32_t(int32_t(rate * 100.0f + 0.5f)));
-    Put32(h + 140, uint32_t(m_videoCount));
-    Put32(h + 144, bufferSize);
-    Put16(h + 160, uint16_t(width));
-    Put16(h + 162, uint16_t(height));
+    zplat::StoreLE32(h + 128, 100);
+    zplat::StoreLE32(h + 132, uint32_t(int32_t(rate * 100.0f + 0.5f)));
+    zplat::StoreLE32(h + 140, uint32_t(m_videoCount));
+    zplat::StoreLE32(h + 144, bufferSize);
+    zplat::StoreLE16(h + 160, uint16_t(width));
+    zplat::StoreLE16(h + 162, uint16_t(height));
     PutTag(h + 164, "strf");
-    Put32(h + 168, 40);
-    Put32(h + 172, 40);
-    Put32(h + 176, width);
-    Put32(h + 180, height);
-    Put16(h + 184, 1);
-    Put16(h + 186, 24);
+    zplat::StoreLE32(h + 168, 40);
+    zplat::StoreLE32(h + 172, 40);
+    zplat::StoreLE32(h + 176, width);
+    zplat::StoreLE32(h + 180, height);
+    zplat::StoreLE16(h + 184, 1);
+    zplat::StoreLE16(h + 186, 24);
     PutTag(h + 188, fourcc);
-    Put32(h + 192, bufferSize);
+    zplat::StoreLE32(h + 192, bufferSize);
 
     PutTag(h + 212, "LIST");
-    Put32(h + 216, 94);
+    zplat::StoreLE32(h + 216, 94);
     PutTag(h + 220, "strl");
     PutTag(h + 224, "strh");
-    Put32(h + 228, 56);
+    zplat::StoreLE32(h + 228, 56);
     PutTag(h + 232, "auds");
-    Put32(h + 252, 2 * channels);
-    Put32(h + 256, 2 * channels * sampleRate);
+    zplat::StoreLE32(h + 252, 2 * channels);
+    zplat::StoreLE32(h + 256, 2 * channels * sampleRate);
     // The stream's length is in its own units, samples (rate / scale), not chunks, so that readers
     // get the audio's real duration.
-    Put32(h + 264, m_audioBytes / (2 * (channels != 0 ? channels : 1)));
+    zplat::StoreLE32(h + 264, m_audioBytes / (2 * (channels != 0 ? channels : 1)));
     PutTag(h + 288, "strf");
-    Put32(h + 292, 18);
-    Put16(h + 296, 1);
-    Put16(h + 298, uint16_t(channels));
-    Put32(h + 300, sampleRate);
-    Put32(h + 304, sampleRate * channels * 2);
-    Put16(h + 308, 2);
-    Put16(h + 310, 16);
-    Put16(h + 312, 0);
+    zplat::StoreLE32(h + 292, 18);
+    zplat::StoreLE16(h + 296, 1);
+    zplat::StoreLE16(h + 298, uint16_t(channels));
+    zplat::StoreLE32(h + 300, sampleRate);
+    zplat::StoreLE32(h + 304, sampleRate * channels * 2);
+    zplat::StoreLE16(h + 308, 2);
+    zplat::StoreLE16(h + 310, 16);
+    zplat::StoreLE16(h + 312, 0);
 
     PutTag(h + 314, "LIST");
-    Put32(h + 318, 4 + m_moviBytes);
+    zplat::StoreLE32(h + 318, 4 + m_moviBytes);
     PutTag(h + 322, "movi");
     return Put(h, sizeof(h));
 }
@@ -162,7 +151,7 @@ bool AVIWriter::WriteChunk(const char* id, const uint8_t* header, int headerLeng
     const uint32_t size = uint32_t(headerLength) + uint32_t(length);
     uint8_t chunkHeader[8];
     PutTag(chunkHeader, id);
-    Put32(chunkHeader + 4, size);
+    zplat::StoreLE32(chunkHeader + 4, size);
     if (!Put(chunkHeader, 8) || !Put(header, size_t(headerLength)) || !Put(payload, size_t(length))) {
         return false;
     }
@@ -238,14 +227,14 @@ void AVIWriter::Close() {
     }
     uint8_t idx[8];
     PutTag(idx, "idx1");
-    Put32(idx + 4, uint32_t(16 * m_index.size()));
+    zplat::StoreLE32(idx + 4, uint32_t(16 * m_index.size()));
     Put(idx, 8);
     for (const IndexEntry& entry : m_index) {
         uint8_t e[16];
         PutTag(e, entry.id);
-        Put32(e + 4, entry.flags);
-        Put32(e + 8, entry.offset);
-        Put32(e + 12, entry.size);
+        zplat::StoreLE32(e + 4, entry.flags);
+        zplat::StoreLE32(e + 8, entry.offset);
+        zplat::StoreLE32(e + 12, entry.size);
         Put(e, 16);
     }
     std::fflush(m_file);

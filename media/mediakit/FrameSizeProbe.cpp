@@ -1,5 +1,7 @@
 #include "media/mediakit/FrameSizeProbe.h"
 
+#include "platform/byteorder.h"
+
 namespace {
 
 // Most-significant-bit-first reader over one NAL unit that steps over emulation-prevention bytes.
@@ -86,10 +88,6 @@ uint32_t ReadBitsAt(const uint8_t* base, int position, int count) {
         value = (value << 1) | ((base[bit / 8] >> (7 - bit % 8)) & 1u);
     }
     return value;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 }  // namespace
@@ -218,8 +216,8 @@ int GetQbtlFrameSize(const uint8_t* data, int length, int& width, int& height) {
         return 0;
     }
     if (data[0] != 1) {
-        sensorWidth = ReadBigEndian32(data + 36);
-        sensorHeight = ReadBigEndian32(data + 40);
+        sensorWidth = zplat::LoadBE32(data + 36);
+        sensorHeight = zplat::LoadBE32(data + 40);
         bool known = (sensorWidth == 80 && sensorHeight == 60) || (sensorWidth == 160 && sensorHeight == 120);
         if (!known) {
             return 0;

@@ -6,6 +6,7 @@
 
 #include "app/util/PathUtil.h"
 #include "media/mediakit/MediaFile.h"
+#include "platform/byteorder.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -109,14 +110,11 @@ CPlayRecordLOCWriter::~CPlayRecordLOCWriter() {
 }
 
 void CPlayRecordLOCWriter::SetHeader32(int offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        m_header[offset + i] = uint8_t(value >> (8 * i));
-    }
+    zplat::StoreLE32(m_header + offset, value);
 }
 
 uint32_t CPlayRecordLOCWriter::Header32(int offset) const {
-    return uint32_t(m_header[offset]) | (uint32_t(m_header[offset + 1]) << 8) |
-           (uint32_t(m_header[offset + 2]) << 16) | (uint32_t(m_header[offset + 3]) << 24);
+    return zplat::LoadLE32(m_header + offset);
 }
 
 bool CPlayRecordLOCWriter::Put(const void* data, size_t size) {
@@ -124,8 +122,8 @@ bool CPlayRecordLOCWriter::Put(const void* data, size_t size) {
 }
 
 bool CPlayRecordLOCWriter::Put32(uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                              uint8_t(value >> 24)};
+    uint8_t bytes[4];
+    zplat::StoreLE32(bytes, value);
     return Put(bytes, 4);
 }
 
@@ -269,10 +267,8 @@ bool CPlayRecordLOCWriter::WriteRecord(const MediaFrame& frame, Group& group, ui
     uint32_t headerMicroseconds = 0;
     if (video) {
         const uint8_t* h = frame.data;
-        headerSeconds =
-            uint32_t(h[2]) | (uint32_t(h[3]) << 8) | (uint32_t(h[4]) << 16) | (uint32_t(h[5]) << 24);
-        headerMicroseconds =
-            uint32_t(h[6]) | (uint32_t(h[7]) << 8) | (uint32_t(h[8]) << 16) | (uint32_t(h[9]) << 24);
+        headerSeconds = zplat::LoadLE32(h + 2);
+        headerMicroseconds = zplat::LoadLE32(h + 6);
         payload = frame.data + h[0];
         payloadLength = frame.size - h[0];
     }
