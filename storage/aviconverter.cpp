@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/util/TextConv.h"
+#include "platform/byteorder.h"
 #include "storage/cfgfiles.h"
 #include "storage/comanager.h"
 #include "storage/diskmanager.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr uint64_t kMinFreeMB = 5;
 constexpr int32_t kDefaultMaxSizeMB = 2000;
 constexpr int32_t kDefaultMaxSeconds = 65535;
-
-uint16_t BigEndian16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
 
 // The writer's codec of a video type byte; 0 for types that cannot start a file.
 int CodecOf(uint8_t type) {
@@ -205,7 +202,7 @@ bool CConverter::Feed(const uint8_t* packet, uint32_t length, StorTime time) {
     uint8_t type = packet[0];
     if (IsVideoPacketType(type)) {
         uint8_t key = packet[1];
-        uint16_t sequence = BigEndian16(packet + 2);
+        uint16_t sequence = zplat::LoadBE16(packet + 2);
         // A split ends the file at this frame; when it is a key frame it begins the next file, so
         // nothing between the two files is lost.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -227,7 +224,7 @@ bool CConverter::Feed(const uint8_t* packet, uint32_t length, StorTime time) {
     }
     int kind = AudioKindOf(type);
     if (kind >= 0 && avi_ != nullptr) {
-        avi_->InputAudio(packet + 8, static_cast<int>(length - 8), BigEndian16(packet + 2), kind);
+        avi_->InputAudio(packet + 8, static_cast<int>(length - 8), zplat::LoadBE16(packet + 2), kind);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
@@ -344,7 +345,7 @@ bool CComManager::DispatchMessage() {
         std::lock_guard<std::mutex> guard(g_holidayLock);
         g_workerHolidays.clear();
         for (size_t i = 0; i + 1 < message->extra.size(); i += 2) {
-            g_workerHolidays.insert(static_cast<uint16_t>(message->extra[i] | message->extra[i + 1] << 8));
+            g_workerHolidays.insert(zplat::LoadLE16(message->extra.data() + i));
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "storage/comanager.h"
 #include "storage/diskmanager.h"
@@ -20,12 +21,6 @@ namespace {
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
 
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
-
 bool IsKeyFrame(const uint8_t* packet, uint32_t length) {
     return length >= 2 && IsVideoPacketType(packet[0]) && packet[1] == 0;
 }
@@ -34,16 +29,15 @@ bool IsKeyFrame(const uint8_t* packet, uint32_t length) {
 
 void EncodeRecordHeader(const RecordHeader& header, uint8_t (&out)[kRecordHeaderSize]) {
     std::memset(out, 0, sizeof out);
-    out[0] = static_cast<uint8_t>(kRecordHeaderSize & 0xFF);
-    out[1] = static_cast<uint8_t>(kRecordHeaderSize >> 8);
+    zplat::StoreLE16(out, kRecordHeaderSize);
     out[2] = header.closed;
     out[3] = header.mask;
     out[4] = kRecordVersion;
     uint32_t count = std::min(header.count, kMaxIndexEntries);
-    PutU32(out + 5, count);
+    zplat::StoreLE32(out + 5, count);
     for (uint32_t i = 0; i < count; ++i) {
-        PutU32(out + 9 + 8 * i, header.entries[i].milliseconds);
-        PutU32(out + 13 + 8 * i, header.entries[i].offset);
+        zplat::StoreLE32(out + 9 + 8 * i, header.entries[i].milliseconds);
+        zplat::StoreLE32(out + 13 + 8 * i, header.entries[i].offset);
     }
 }
 
@@ -248,9 +242,9 @@ bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t millis
         return false;
     }
     uint8_t head[kPacketRecordHead];
-    PutU32(head, kPacketRecordKind);
-    PutU32(head + 4, length);
-    PutU32(head + 8, milliseconds);
+    zplat::StoreLE32(head, kPacketRecordKind);
+    zplat::StoreLE32(head + 4, length);
+    zplat::StoreLE32(head + 8, milliseconds);
     bool written = std::fwrite(head, 1, sizeof head, file_) == sizeof head &&
                    std::fwrite(packet, 1, length, file_) == length;
     if (!written) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "storage/mediapacket.h"
 #include "storage/searchfunc.h"
 #include "storage/timekeys.h"
@@ -12,11 +13,6 @@
 namespace Storvex {
 
 namespace {
-
-uint32_t LittleEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 int64_t FileLength(FILE* file) {
     struct stat info {};
@@ -209,7 +205,7 @@ bool CGraber::ReadHeader() {
     if (std::fread(head, 1, sizeof head, file_) != sizeof head) {
         return false;
     }
-    uint16_t length = static_cast<uint16_t>(head[0] | head[1] << 8);
+    uint16_t length = zplat::LoadLE16(head);
     header_.closed = head[2];
     header_.mask = head[3];
     if (length == 4) {
@@ -223,10 +219,10 @@ bool CGraber::ReadHeader() {
     if (header_.closed != 0 && got >= 5) {
         // A damaged header may announce more entries than the header holds, or offsets outside
         // the file: only entries that point at a whole record head in the body are kept.
-        uint32_t announced = std::min(LittleEndian32(rest + 1), kMaxIndexEntries);
+        uint32_t announced = std::min(zplat::LoadLE32(rest + 1), kMaxIndexEntries);
         int64_t size = FileLength(file_);
         for (uint32_t i = 0; i < announced && 5 + 8 * (i + 1) <= got; ++i) {
-            IndexEntry entry{LittleEndian32(rest + 5 + 8 * i), LittleEndian32(rest + 9 + 8 * i)};
+            IndexEntry entry{zplat::LoadLE32(rest + 5 + 8 * i), zplat::LoadLE32(rest + 9 + 8 * i)};
             if (entry.offset >= kRecordHeaderSize && entry.offset + int64_t(kPacketRecordHead) <= size) {
                 header_.entries[header_.count++] = entry;
             }
@@ -266,14 +262,14 @@ bool CGraber::Seek(StorTime time) {
             std::fseek(file_, at, SEEK_SET);
             return true;
         }
-        if (LittleEndian32(head) != kPacketRecordKind) {
+        if (zplat::LoadLE32(head) != kPacketRecordKind) {
             SetError(QST_ERROR_RECORD_KIND);
             return false;
         }
-        if (LittleEndian32(head + 8) >= target) {
+        if (zplat::LoadLE32(head + 8) >= target) {
             return std::fseek(file_, at, SEEK_SET) == 0;
         }
-        if (std::fseek(file_, LittleEndian32(head + 4), SEEK_CUR) != 0) {
+        if (std::fseek(file_, zplat::LoadLE32(head + 4), SEEK_CUR) != 0) {
             return true;
         }
     }
@@ -324,7 +320,7 @@ int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& 
     for (;;) {
         uint8_t head[kPacketRecordHead];
         size_t read = std::fread(head, 1, sizeof head, file_);
-        if (read != sizeof head || LittleEndian32(head) != kPacketRecordKind) {
+        if (read != sizeof head || zplat::LoadLE32(head) != kPacketRecordKind) {
             if (std::ferror(file_) != 0) {
                 SetError(QST_ERROR_READ);
                 return -1;
@@ -339,7 +335,7 @@ int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& 
             continue;
         }
         uint32_t got = 0;
-        if (!ReadBody(LittleEndian32(head + 4), buffer, capacity, got)) {
+        if (!ReadBody(zplat::LoadLE32(head + 4), buffer, capacity, got)) {
             return -1;
         }
         if (got == 0) {
@@ -351,12 +347,12 @@ int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& 
         }
         gap = 0;
         if (got >= 4) {
-            uint16_t sequence = static_cast<uint16_t>(buffer[2] << 8 | buffer[3]);
+            uint16_t sequence = zplat::LoadBE16(buffer + 2);
             gap = sequenceSeen_ && static_cast<int32_t>(sequence) - static_cast<int32_t>(sequence_) > 1;
             sequence_ = sequence;
             sequenceSeen_ = true;
         }
-        time = RecordTime(LittleEndian32(head + 8));
+        time = RecordTime(zplat::LoadLE32(head + 8));
         return static_cast<int32_t>(got);
     }
 }
@@ -389,18 +385,18 @@ int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time
             }
             continue;  // the file ends before this entry
         }
-        if (LittleEndian32(head) != kPacketRecordKind) {
+        if (zplat::LoadLE32(head) != kPacketRecordKind) {
             SetError(QST_ERROR_RECORD_KIND);
             return -1;
         }
         uint32_t got = 0;
-        if (!ReadBody(LittleEndian32(head + 4), buffer, capacity, got)) {
+        if (!ReadBody(zplat::LoadLE32(head + 4), buffer, capacity, got)) {
             return -1;
         }
         if (got == 0) {
             continue;
         }
-        time = RecordTime(LittleEndian32(head + 8));
+        time = RecordTime(zplat::LoadLE32(head + 8));
         return static_cast<int32_t>(got);
     }
 }

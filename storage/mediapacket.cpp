@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/mediakit/FrameSizeProbe.h"
+#include "platform/byteorder.h"
 
 namespace Storvex {
 
@@ -135,8 +136,7 @@ void CDecodeMediaData::ProbeSize(uint8_t type, const uint8_t* data, uint32_t len
             if (length < 14) {
                 return;
             }
-            uint32_t inner = static_cast<uint32_t>(data[6]) << 24 | static_cast<uint32_t>(data[7]) << 16 |
-                             static_cast<uint32_t>(data[8]) << 8 | data[9];
+            uint32_t inner = zplat::LoadBE32(data + 6);
             uint32_t sub = data[10] == 0 ? 14 : data[10] == 1 ? 34 : 0;
             if (sub == 0 || sub > length || inner == 0 || inner > length - sub) {
                 return;
@@ -161,9 +161,8 @@ int CDecodeMediaData::Decode(const uint8_t* packet, uint32_t length, DecodedFram
     CGetBuffer cursor(packet + 1, length - 1);
     uint8_t head[7];
     cursor.Read(head, sizeof head);
-    uint16_t sequence = static_cast<uint16_t>(head[1] << 8 | head[2]);
-    uint32_t stamp = static_cast<uint32_t>(head[3]) | static_cast<uint32_t>(head[4]) << 8 |
-                     static_cast<uint32_t>(head[5]) << 16 | static_cast<uint32_t>(head[6]) << 24;
+    uint16_t sequence = zplat::LoadBE16(head + 1);
+    uint32_t stamp = zplat::LoadLE32(head + 3);
     const uint8_t* payload = packet + 8;
     uint32_t payloadLength = length - 8;
 

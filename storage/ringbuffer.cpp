@@ -2,23 +2,12 @@
 
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "storage/timekeys.h"
 
 namespace Storvex {
 
 namespace {
-
-// Entry heads are little-endian; the host is too, but the layout is spelled out once here.
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 constexpr uint32_t kFrameHead = 13;
 constexpr uint32_t kInputHead = 20;
@@ -125,11 +114,11 @@ bool CRingBufferSafe::PushRecordInput(const uint8_t* packet, uint32_t length, St
         return false;
     }
     uint8_t head[kInputHead];
-    PutU32(head, static_cast<uint32_t>(task));
-    PutU32(head + 4, camera);
-    PutU32(head + 8, static_cast<uint32_t>(time.sec));
-    PutU32(head + 12, static_cast<uint32_t>(time.usec));
-    PutU32(head + 16, length);
+    zplat::StoreLE32(head, static_cast<uint32_t>(task));
+    zplat::StoreLE32(head + 4, camera);
+    zplat::StoreLE32(head + 8, static_cast<uint32_t>(time.sec));
+    zplat::StoreLE32(head + 12, static_cast<uint32_t>(time.usec));
+    zplat::StoreLE32(head + 16, length);
     return ring_.Write(head, kInputHead) && ring_.Write(packet, length);
 }
 
@@ -153,11 +142,11 @@ uint32_t CRingBufferSafe::PopRecordInput(uint8_t* dest, uint32_t capacity, StorT
         ring_.Reset();
         return 0;
     }
-    task = static_cast<int32_t>(GetU32(head));
-    camera = GetU32(head + 4);
-    time.sec = static_cast<int32_t>(GetU32(head + 8));
-    time.usec = static_cast<int32_t>(GetU32(head + 12));
-    return PopBody(GetU32(head + 16), dest, capacity);
+    task = static_cast<int32_t>(zplat::LoadLE32(head));
+    camera = zplat::LoadLE32(head + 4);
+    time.sec = static_cast<int32_t>(zplat::LoadLE32(head + 8));
+    time.usec = static_cast<int32_t>(zplat::LoadLE32(head + 12));
+    return PopBody(zplat::LoadLE32(head + 16), dest, capacity);
 }
 
 bool CRingBufferSafe::PeekTaskId(int32_t& task) {
@@ -166,7 +155,7 @@ bool CRingBufferSafe::PeekTaskId(int32_t& task) {
     if (!ring_.Peek(word, 4)) {
         return false;
     }
-    task = static_cast<int32_t>(GetU32(word));
+    task = static_cast<int32_t>(zplat::LoadLE32(word));
     return true;
 }
 
@@ -176,10 +165,10 @@ bool CRingBufferSafe::PushFrame(const uint8_t* packet, uint32_t length, StorTime
         return false;
     }
     uint8_t head[kFrameHead];
-    PutU32(head, static_cast<uint32_t>(time.sec));
-    PutU32(head + 4, static_cast<uint32_t>(time.usec));
+    zplat::StoreLE32(head, static_cast<uint32_t>(time.sec));
+    zplat::StoreLE32(head + 4, static_cast<uint32_t>(time.usec));
     head[8] = gap;
-    PutU32(head + 9, length);
+    zplat::StoreLE32(head + 9, length);
     return ring_.Write(head, kFrameHead) && ring_.Write(packet, length);
 }
 
@@ -193,19 +182,19 @@ uint32_t CRingBufferSafe::PopFrame(uint8_t* dest, uint32_t capacity, StorTime& t
         ring_.Reset();
         return 0;
     }
-    time.sec = static_cast<int32_t>(GetU32(head));
-    time.usec = static_cast<int32_t>(GetU32(head + 4));
+    time.sec = static_cast<int32_t>(zplat::LoadLE32(head));
+    time.usec = static_cast<int32_t>(zplat::LoadLE32(head + 4));
     gap = head[8];
     lastPopped_ = time;
-    return PopBody(GetU32(head + 9), dest, capacity);
+    return PopBody(zplat::LoadLE32(head + 9), dest, capacity);
 }
 
 bool CRingBufferSafe::PeekTime(StorTime& time) {
     std::lock_guard<std::mutex> guard(lock_);
     uint8_t head[8];
     if (ring_.Peek(head, 8)) {
-        time.sec = static_cast<int32_t>(GetU32(head));
-        time.usec = static_cast<int32_t>(GetU32(head + 4));
+        time.sec = static_cast<int32_t>(zplat::LoadLE32(head));
+        time.usec = static_cast<int32_t>(zplat::LoadLE32(head + 4));
     } else {
         time = lastPopped_;
     }
@@ -219,12 +208,12 @@ bool CRingBufferSafe::PeekSecondTime(StorTime& time) {
     if (!ring_.Peek(head, kFrameHead)) {
         return false;
     }
-    uint32_t length = GetU32(head + 9);
+    uint32_t length = zplat::LoadLE32(head + 9);
     if (length > UINT32_MAX - kFrameHead || !ring_.PeekAt(kFrameHead + length, next, 8)) {
         return false;
     }
-    time.sec = static_cast<int32_t>(GetU32(next));
-    time.usec = static_cast<int32_t>(GetU32(next + 4));
+    time.sec = static_cast<int32_t>(zplat::LoadLE32(next));
+    time.usec = static_cast<int32_t>(zplat::LoadLE32(next + 4));
     // (0, 0) means no time; a frame on a whole second (microseconds 0) has one.
     return time.sec != 0 || time.usec != 0;
 }
@@ -242,7 +231,7 @@ bool CRingBufferSafe::PeekKeyFlag(bool& isKey) {
 void CRingBufferSafe::SkipFrame() {
     std::lock_guard<std::mutex> guard(lock_);
     uint8_t length[4];
-    if (!ring_.Skip(9) || !ring_.Read(length, 4) || !ring_.Skip(GetU32(length))) {
+    if (!ring_.Skip(9) || !ring_.Read(length, 4) || !ring_.Skip(zplat::LoadLE32(length))) {
         ring_.Reset();
     }
 }
@@ -356,9 +345,9 @@ bool CRingBufferMotionRecord::Push(const uint8_t* packet, uint32_t length, uint8
     }
     uint8_t head[kMotionHead];
     head[0] = flag;
-    PutU32(head + 1, static_cast<uint32_t>(time.sec));
-    PutU32(head + 5, static_cast<uint32_t>(time.usec));
-    PutU32(head + 9, length);
+    zplat::StoreLE32(head + 1, static_cast<uint32_t>(time.sec));
+    zplat::StoreLE32(head + 5, static_cast<uint32_t>(time.usec));
+    zplat::StoreLE32(head + 9, length);
     return Write(head, kMotionHead) && Write(packet, length);
 }
 
@@ -368,9 +357,9 @@ bool CRingBufferMotionRecord::PeekHead(uint8_t& flag, StorTime& time, uint32_t& 
         return false;
     }
     flag = head[0];
-    time.sec = static_cast<int32_t>(GetU32(head + 1));
-    time.usec = static_cast<int32_t>(GetU32(head + 5));
-    length = GetU32(head + 9);
+    time.sec = static_cast<int32_t>(zplat::LoadLE32(head + 1));
+    time.usec = static_cast<int32_t>(zplat::LoadLE32(head + 5));
+    length = zplat::LoadLE32(head + 9);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/byteorder.h"
 #include "storage/cfgfiles.h"
 #include "storage/comanager.h"
 #include "storage/diskmanager.h"
@@ -23,11 +24,6 @@ void PutI64(std::vector<uint8_t>& out, int64_t v) {
     for (int i = 0; i < 8; ++i) {
         out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
     }
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 int64_t TwoDigits(const std::wstring& text, size_t at) {
@@ -279,7 +275,7 @@ std::vector<uint8_t> CSearchProc::Times(const std::vector<uint8_t>& cameras) con
     std::vector<uint8_t> entries;
     uint32_t count = 0;
     for (size_t at = 0; at + 4 <= cameras.size(); at += 4) {
-        uint32_t camera = GetU32(cameras.data() + at);
+        uint32_t camera = zplat::LoadLE32(cameras.data() + at);
         bool present = false;
         bool found = false;
         int64_t first = 0;
