@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byteorder.h"
+
 bool T120_Byte_Stream::Fits(uint32_t n) const {
     return m_dwSize == 0 || uint64_t(m_dwPos) + n <= m_dwSize;
 }
@@ -57,12 +59,14 @@ T120_Byte_Stream& T120_Byte_Stream::Seek(uint32_t pos) {
 }
 
 T120_Byte_Stream& T120_Byte_Stream::operator<<(uint16_t v) {
-    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    uint8_t b[2];
+    zplat::StoreBE16(b, v);
     return Write(b, 2);
 }
 
 T120_Byte_Stream& T120_Byte_Stream::operator<<(uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    uint8_t b[4];
+    zplat::StoreBE32(b, v);
     return Write(b, 4);
 }
 
@@ -74,7 +78,7 @@ T120_Byte_Stream& T120_Byte_Stream::operator<<(uint64_t v) {
 T120_Byte_Stream& T120_Byte_Stream::operator>>(uint16_t& v) {
     uint8_t b[2];
     if (Read(b, 2).IsGood()) {
-        v = uint16_t((b[0] << 8) | b[1]);
+        v = zplat::LoadBE16(b);
     }
     return *this;
 }
@@ -82,7 +86,7 @@ T120_Byte_Stream& T120_Byte_Stream::operator>>(uint16_t& v) {
 T120_Byte_Stream& T120_Byte_Stream::operator>>(uint32_t& v) {
     uint8_t b[4];
     if (Read(b, 4).IsGood()) {
-        v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+        v = zplat::LoadBE32(b);
     }
     return *this;
 }

@@ -6,21 +6,13 @@
 
 #include "network/NetTimer.h"
 #include "network/NetworkInterface.h"
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 
 namespace {
 
 bool Older(uint16_t a, uint16_t b) {
     return int16_t(uint16_t(a - b)) < 0;
-}
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-
-uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
 }
 
 // One 1 ms pacing timer per thread, alive while the thread has senders.
@@ -169,19 +161,19 @@ void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int ind
     const bool longHead = count >= fc::kLongFrom;
     d[0] = longHead ? fc::kLongPiece : fc::kPiece;
     d[1] = uint8_t(frameClass);
-    Put16(d + 2, 0);
-    Put16(d + 4, m_wPieceSeq++);
-    Put16(d + 6, uint32_t(len));
+    zplat::StoreBE16(d + 2, 0);
+    zplat::StoreBE16(d + 4, m_wPieceSeq++);
+    zplat::StoreBE16(d + 6, uint16_t(len));
     if (longHead) {
-        Put16(d + 8, uint32_t(count));
-        Put16(d + 10, uint32_t(index));
-        Put16(d + 12, frameNo);
-        Put16(d + 14, 0);
+        zplat::StoreBE16(d + 8, uint16_t(count));
+        zplat::StoreBE16(d + 10, uint16_t(index));
+        zplat::StoreBE16(d + 12, frameNo);
+        zplat::StoreBE16(d + 14, 0);
         slot.headLen = fc::kLongHead;
     } else {
         d[8] = uint8_t(count);
         d[9] = uint8_t(index);
-        Put16(d + 10, frameNo);
+        zplat::StoreBE16(d + 10, frameNo);
         slot.headLen = fc::kShortHead;
     }
     std::memcpy(d + slot.headLen, piece, size_t(len));
@@ -234,7 +226,7 @@ int FCSender::SendSlot(Slot& slot, int offset, int len) {
     if (d[0] != fc::kPiece && d[0] != fc::kLongPiece) {
         return 0;
     }
-    Put16(d + 2, uint32_t(offset));
+    zplat::StoreBE16(d + 2, uint16_t(offset));
     if (offset == 0) {
         return slot.con->SendData(d, slot.headLen + len);
     }
@@ -299,10 +291,10 @@ void FCSender::OnNack(const uint8_t* p, int len) {
     if (len < 8 || !m_pRing || m_nOldest == m_nHead) {
         return;
     }
-    const uint16_t seq = Get16(p + 2);
-    const int start = Get16(p + 4);
-    int length = Get16(p + 6);
-    const uint16_t oldestSeq = Get16(m_pRing[m_nOldest].datagram + 4);
+    const uint16_t seq = zplat::LoadBE16(p + 2);
+    const int start = zplat::LoadBE16(p + 4);
+    int length = zplat::LoadBE16(p + 6);
+    const uint16_t oldestSeq = zplat::LoadBE16(m_pRing[m_nOldest].datagram + 4);
     if (Older(seq, oldestSeq)) {
         return;
     }
@@ -336,7 +328,7 @@ void FCReceiver::DelaySample(const uint8_t* p, int len) {
     if (len < 8) {
         return;
     }
-    const uint32_t stamp = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
+    const uint32_t stamp = zplat::LoadBE32(p + 4);
     m_Samples[m_nSamples % 10] = timeGetTime() - stamp;
     if (++m_nSamples == 50) {
         m_nSamples = 40;
@@ -522,9 +514,9 @@ bool FCReceiver::Settled(const Block& b, int cls) const {
 
 void FCReceiver::SendNack(Group& g, INetConnection* con, uint16_t seq, int start, int len) {
     uint8_t d[8] = {fc::kNack, 0};
-    Put16(d + 2, seq);
-    Put16(d + 4, uint32_t(start));
-    Put16(d + 6, uint32_t(len));
+    zplat::StoreBE16(d + 2, seq);
+    zplat::StoreBE16(d + 4, uint16_t(start));
+    zplat::StoreBE16(d + 6, uint16_t(len));
     con->SendData(d, 8);
     g.nacked += uint32_t(len);
 }
@@ -687,12 +679,12 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
         return 0;
     }
     const int cls = p[1];
-    const int offset = Get16(p + 2);
-    const uint16_t seq = Get16(p + 4);
-    const uint16_t total = Get16(p + 6);
-    const int count = longHead ? Get16(p + 8) : p[8];
-    const int index = longHead ? Get16(p + 10) : p[9];
-    const uint16_t frameNo = Get16(p + (longHead ? 12 : 10));
+    const int offset = zplat::LoadBE16(p + 2);
+    const uint16_t seq = zplat::LoadBE16(p + 4);
+    const uint16_t total = zplat::LoadBE16(p + 6);
+    const int count = longHead ? zplat::LoadBE16(p + 8) : p[8];
+    const int index = longHead ? zplat::LoadBE16(p + 10) : p[9];
+    const uint16_t frameNo = zplat::LoadBE16(p + (longHead ? 12 : 10));
     if (count == 0 || index >= count || count > fc::kMaxPieces || cls >= fc::kClasses) {
         return 0;
     }
@@ -712,8 +704,8 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
     // The step: a stamp once a second, pass finished frames, ask for what is missing, hand up.
     if (now - m_dwLastStamp > 1000 || now < m_dwLastStamp) {
         m_dwLastStamp = now;
-        uint8_t d[8] = {fc::kStamp,        0,           0, 0, uint8_t(now >> 24), uint8_t(now >> 16),
-                        uint8_t(now >> 8), uint8_t(now)};
+        uint8_t d[8] = {fc::kStamp, 0, 0, 0};
+        zplat::StoreBE32(d + 4, now);
         con->SendData(d, 8);
     }
     if (m_nDeliver + 1 < m_nCount) {

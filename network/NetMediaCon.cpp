@@ -6,6 +6,7 @@
 #include "network/NetTcpCon.h"
 #include "network/NetTimer.h"
 #include "network/NetworkRegistry.h"
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 
 namespace {
@@ -76,12 +77,8 @@ int CNetJitterBufferCon::SendMediaData(const uint8_t* head, int headLen, const u
     const uint16_t ms = uint16_t(now % 1000);
     std::vector<uint8_t> stamped(size_t(headLen) + 1 + kStampLen);
     stamped[0] = uint8_t(kind);
-    stamped[1] = uint8_t(sec >> 24);
-    stamped[2] = uint8_t(sec >> 16);
-    stamped[3] = uint8_t(sec >> 8);
-    stamped[4] = uint8_t(sec);
-    stamped[5] = uint8_t(ms >> 8);
-    stamped[6] = uint8_t(ms);
+    zplat::StoreBE32(stamped.data() + 1, sec);
+    zplat::StoreBE16(stamped.data() + 5, ms);
     if (headLen) {
         std::memcpy(stamped.data() + 7, head, size_t(headLen));
     }
@@ -190,8 +187,8 @@ void CNetJitterBufferCon::Reset() {
 
 void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
     Item item;
-    item.stamp.sec = uint32_t(p[1]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 8 | p[4];
-    item.stamp.ms = uint16_t(p[5] << 8 | p[6]);
+    item.stamp.sec = zplat::LoadBE32(p + 1);
+    item.stamp.ms = zplat::LoadBE16(p + 5);
     item.arrival = timeGetTime();
     item.payload.assign(p + 1 + kStampLen, p + len);
     if (q.items.empty()) {

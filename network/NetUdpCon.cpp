@@ -10,6 +10,7 @@
 #include "network/TransConManager.h"
 #include "network/TransConPdu.h"
 #include "network/TransConUdp.h"
+#include "platform/byteorder.h"
 
 namespace {
 constexpr uint32_t kHeadRoom = CTransConPduUdpBase::kHeadSize;
@@ -21,16 +22,6 @@ const char* DottedText(uint32_t ipHostOrder) {
     return addr.GetIPText();
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 }  // namespace
 
 // ---- reliable UDP connection ----
@@ -172,7 +163,7 @@ int CNetUdpConnection::SendReliable(const uint8_t* data, int len) {
         CDataBlk* blk = new CDataBlk(uint32_t(len) + 5, kHeadRoom);
         uint8_t* p = blk->GetData();
         p[0] = MSG_RELIABLE;
-        PutU32(p + 1, m_dwSendSeq);
+        zplat::StoreBE32(p + 1, m_dwSendSeq);
         if (len) {
             std::memcpy(p + 5, data, size_t(len));
         }
@@ -187,8 +178,7 @@ int CNetUdpConnection::SendReliable(const uint8_t* data, int len) {
         Slot& last = m_Slots[prev];
         if (last.blk && last.packable && !last.sent && last.packedLen + 2 + len <= kPackedBlockSize) {
             uint8_t* p = last.blk->GetData() + last.blk->GetLength();
-            p[0] = uint8_t(len >> 8);
-            p[1] = uint8_t(len);
+            zplat::StoreBE16(p, uint16_t(len));
             if (len) {
                 std::memcpy(p + 2, data, size_t(len));
             }
@@ -201,9 +191,8 @@ int CNetUdpConnection::SendReliable(const uint8_t* data, int len) {
             CDataBlk* blk = new CDataBlk(room, kHeadRoom);
             uint8_t* p = blk->GetData();
             p[0] = MSG_PACKED;
-            PutU32(p + 1, m_dwSendSeq);
-            p[5] = uint8_t(len >> 8);
-            p[6] = uint8_t(len);
+            zplat::StoreBE32(p + 1, m_dwSendSeq);
+            zplat::StoreBE16(p + 5, uint16_t(len));
             if (len) {
                 std::memcpy(p + 7, data, size_t(len));
             }
@@ -276,7 +265,7 @@ void CNetUdpConnection::OnSend() {
 void CNetUdpConnection::SendAck(uint8_t type, uint32_t seq) {
     CDataBlk* blk = new CDataBlk(5, kHeadRoom);
     blk->GetData()[0] = type;
-    PutU32(blk->GetData() + 1, seq);
+    zplat::StoreBE32(blk->GetData() + 1, seq);
     blk->Append(5);
     if (m_pTransCon) {
         m_pTransCon->SendData(*blk);
@@ -285,7 +274,7 @@ void CNetUdpConnection::SendAck(uint8_t type, uint32_t seq) {
 }
 
 void CNetUdpConnection::OnAck(const uint8_t* p) {
-    if (m_nTail == m_nHead || m_Slots[m_nTail].seq != GetU32(p)) {
+    if (m_nTail == m_nHead || m_Slots[m_nTail].seq != zplat::LoadBE32(p)) {
         return;
     }
     FreeSlot(m_Slots[m_nTail]);
@@ -312,7 +301,7 @@ void CNetUdpConnection::OnReceive(CDataBlk& blk) {
             if (len < 5) {
                 return;
             }
-            const uint32_t s = GetU32(p + 1);
+            const uint32_t s = zplat::LoadBE32(p + 1);
             if (s > m_dwExpected) {
                 m_dwExpected = s;  // a gap is skipped, not waited for
             }
@@ -331,7 +320,7 @@ void CNetUdpConnection::OnReceive(CDataBlk& blk) {
                 return;
             }
             m_bPacking = 1;
-            const uint32_t s = GetU32(p + 1);
+            const uint32_t s = zplat::LoadBE32(p + 1);
             if (s > m_dwExpected) {
                 m_dwExpected = s;
             }
@@ -341,7 +330,7 @@ void CNetUdpConnection::OnReceive(CDataBlk& blk) {
             }
             ++m_dwExpected;
             for (int pos = 5; len - pos > 2 && m_bConnected;) {
-                const int itemLen = p[pos] << 8 | p[pos + 1];
+                const int itemLen = zplat::LoadBE16(p + pos);
                 if (len - pos < itemLen + 2) {
                     break;
                 }

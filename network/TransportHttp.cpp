@@ -9,6 +9,7 @@
 #include "network/DataBlk.h"
 #include "network/NetworkRegistry.h"
 #include "network/TimeValue.h"
+#include "platform/byteorder.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ CTransportHttp::~CTransportHttp() {
 }
 
 uint32_t CTransportHttp::GetId() const {
-    return uint32_t(m_Id[0]) | uint32_t(m_Id[1]) << 8 | uint32_t(m_Id[2]) << 16 | uint32_t(m_Id[3]) << 24;
+    return zplat::LoadLE32(m_Id);
 }
 
 int CTransportHttp::Open(ITransportSink* sink) {
