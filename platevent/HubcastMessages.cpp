@@ -7,6 +7,7 @@
 
 #include "network/NetworkInterface.h"
 #include "platevent/HubcastAuth.h"
+#include "platform/byteorder.h"
 #include "platform/trace.h"
 
 namespace hubcast {
@@ -42,12 +43,14 @@ void CPutBuffer::PutBytes(const void* p, int n) {
 }
 
 void CPutBuffer::PutU16(uint16_t v) {
-    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    uint8_t b[2];
+    zplat::StoreBE16(b, v);
     PutBytes(b, 2);
 }
 
 void CPutBuffer::PutU32(uint32_t v) {
-    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    uint8_t b[4];
+    zplat::StoreBE32(b, v);
     PutBytes(b, 4);
 }
 
@@ -79,13 +82,13 @@ uint8_t CGetBuffer::GetU8() {
 uint16_t CGetBuffer::GetU16() {
     uint8_t b[2];
     GetBytes(b, 2);
-    return uint16_t((b[0] << 8) | b[1]);
+    return zplat::LoadBE16(b);
 }
 
 uint32_t CGetBuffer::GetU32() {
     uint8_t b[4];
     GetBytes(b, 4);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    return zplat::LoadBE32(b);
 }
 
 std::string CGetBuffer::GetText(int fieldSize) {
