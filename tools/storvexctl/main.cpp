@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/util/TextConv.h"
+#include "platform/byteorder.h"
 #include "platform/winmsg.h"
 #include "storage/storvex.h"
 #include "tools/storvexctl/framegen.h"
@@ -356,8 +357,7 @@ struct SearchSink : ISearchSink {
     void Keep(const uint8_t* result, size_t countBytes, size_t entry) {
         size_t count = 1;
         if (countBytes != 0) {
-            count =
-                static_cast<size_t>(result[0] | result[1] << 8 | result[2] << 16 | uint32_t(result[3]) << 24);
+            count = zplat::LoadLE32(result);
         }
         bytes.assign(result + countBytes, result + countBytes + count * entry);
         answered = true;
@@ -375,10 +375,6 @@ struct SearchSink : ISearchSink {
     bool answered = false;
     bool failed = false;
 };
-
-uint32_t LittleEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Prints one line per camera (no --camera), day (no --day), or hour and minute of the day.
 int Search(const Options& options) {
@@ -415,12 +411,12 @@ int Search(const Options& options) {
         for (size_t at = 0; ok && at + 44 <= sink.bytes.size(); at += 44) {
             std::string name(reinterpret_cast<const char*>(&sink.bytes[at + 4]), 40);
             name.resize(std::strlen(name.c_str()));
-            std::printf("camera %08x %s\n", LittleEndian32(&sink.bytes[at]), name.c_str());
+            std::printf("camera %08x %s\n", zplat::LoadLE32(&sink.bytes[at]), name.c_str());
         }
     } else if (ok && day == 0) {
         ok = sink.Wait(searcher->SearchDay(static_cast<uint32_t>(camera)));
         for (size_t at = 0; ok && at + 4 <= sink.bytes.size(); at += 4) {
-            std::printf("day %u\n", LittleEndian32(&sink.bytes[at]));
+            std::printf("day %u\n", zplat::LoadLE32(&sink.bytes[at]));
         }
     } else if (ok) {
         ok = sink.Wait(searcher->SearchHour(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), 0));
@@ -585,7 +581,7 @@ std::string CameraName(const std::wstring& root, uint32_t camera) {
     std::string name;
     if (searcher != nullptr && searcher->SetSearchPath(roots, 1) && sink.Wait(searcher->SearchCamera())) {
         for (size_t at = 0; at + 44 <= sink.bytes.size(); at += 44) {
-            if (LittleEndian32(&sink.bytes[at]) == camera) {
+            if (zplat::LoadLE32(&sink.bytes[at]) == camera) {
                 name.assign(reinterpret_cast<const char*>(&sink.bytes[at + 4]),
                             strnlen(reinterpret_cast<const char*>(&sink.bytes[at + 4]), 40));
             }
