@@ -202,6 +202,12 @@ LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const 
         if (!wnd->current_.empty()) {
             wnd->current_.pop_back();
         }
+        // Destroyed through its handle (::DestroyWindow), not through the object: the face and the
+        // children go too.
+        if (message == WM_DESTROY && !wnd->destroying_ && !wnd->tearingDown_ && wnd->m_hWnd) {
+            wnd->destroying_ = true;
+            wnd->TearDown();
+        }
     }
     return result;
 }
@@ -814,6 +820,31 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 }
 
 void CWnd::TakeOver(CWnd*) {}
+
+CProcWnd::CProcWnd(WNDPROC proc) : proc_(proc) {}
+
+LRESULT CProcWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc_ ? proc_(m_hWnd, message, wParam, lParam) : CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CProcWnd::PostNcDestroy() {
+    delete this;
+}
+
+namespace zui {
+
+HWND CreateProcWindow(DWORD exStyle, WNDPROC proc, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                      int height, HWND parent, UINT id, LPVOID param) {
+    auto* wnd = new CProcWnd(proc);
+    if (!wnd->CreateEx(exStyle, L"ZelkProcWindow", windowName, style, x, y, width, height, parent, id,
+                       param)) {
+        delete wnd;
+        return nullptr;
+    }
+    return wnd->m_hWnd;
+}
+
+}  // namespace zui
 
 BOOL CWnd::EnableToolTips(BOOL enable) {
     const BOOL old = toolTips_;

@@ -226,6 +226,26 @@ private:
     bool toolTips_ = false;
 };
 
+// A window driven by a Win32 window procedure instead of C++ handlers, for code written against
+// registered window classes: the procedure gets every message, its DefWindowProcW ends in the
+// platform's default, and the object deletes itself when the window goes (also by ::DestroyWindow).
+class ZUI_API CProcWnd : public CWnd {
+public:
+    explicit CProcWnd(WNDPROC proc);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    WNDPROC proc_;
+};
+
+namespace zui {
+// Creates a CProcWnd: a shown or hidden, child or popup window with a face, unlike the platform's
+// CreateWindowExW whose windows have none. WM_CREATE reaches the procedure with its CREATESTRUCTW.
+ZUI_API HWND CreateProcWindow(DWORD exStyle, WNDPROC proc, LPCWSTR windowName, DWORD style, int x, int y,
+                              int width, int height, HWND parent, UINT id, LPVOID param);
+}  // namespace zui
+
 // Win32 calls over the layer's windows. On handles of plain message windows they answer as on a
 // hidden window (FALSE, empty rectangles).
 ZUI_API BOOL ShowWindow(HWND hwnd, int cmd);

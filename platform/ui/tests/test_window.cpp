@@ -2,6 +2,8 @@
 // capture, key state, translated input, caption dragging and regions.
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -289,6 +291,55 @@ TEST(HotKeyTest, RegisteredCombinationPostsToAHiddenMessageWindow) {
     EXPECT_EQ(hidden.hotkeys[0].second, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, 'K'));
     EXPECT_TRUE(UnregisterHotKey(hidden.m_hWnd, 3));
     EXPECT_FALSE(UnregisterHotKey(hidden.m_hWnd, 3));
+}
+
+}  // namespace
+
+namespace {
+
+// A window of a procedure paints with BeginPaint and dies by its handle, taking its face along.
+struct ProcLog {
+    std::vector<UINT> messages;
+    bool painted = false;
+};
+ProcLog* gProcLog = nullptr;
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gProcLog && (message == WM_CREATE || message == WM_LBUTTONDOWN || message == WM_DESTROY)) {
+        gProcLog->messages.push_back(message);
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(dc, &ps.rcPaint, green);
+        DeleteObject(green);
+        EndPaint(hwnd, &ps);
+        gProcLog->painted = true;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST(WindowTest, ProcedureWindowsPaintAndDieByHandle) {
+    ProcLog log;
+    gProcLog = &log;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+    HWND button = zui::CreateProcWindow(0, ButtonProc, L"", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20,
+                                        host.m_hWnd, 0, nullptr);
+    ASSERT_NE(button, nullptr);
+    const QImage picture = host.GetWidget()->grab().toImage();
+    EXPECT_TRUE(log.painted);
+    EXPECT_EQ(picture.pixelColor(15, 15), QColor(0, 255, 0));
+    EXPECT_EQ(host.GetDlgItem(0)->m_hWnd, button);
+    SendMouse(CWnd::FromHandle(button)->GetWidget(), QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouse(CWnd::FromHandle(button)->GetWidget(), QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_TRUE(::DestroyWindow(button));
+    EXPECT_EQ(CWnd::FromHandle(button), nullptr);
+    EXPECT_EQ(host.GetDlgItem(0), nullptr);
+    EXPECT_EQ(log.messages, (std::vector<UINT>{WM_CREATE, WM_LBUTTONDOWN, WM_DESTROY}));
+    gProcLog = nullptr;
 }
 
 }  // namespace
