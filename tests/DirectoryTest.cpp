@@ -1,7 +1,11 @@
 // The simulated directory server, spoken to with the protocol's own writers and readers, and the
 // media server it names, reached with the login it hands out.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -316,6 +320,116 @@ TEST_F(DirectoryTest, MsclientFindsTheCameraThroughTheDirectory) {
             EXPECT_GE(frames, 15u);
         }
     }
+}
+
+uint16_t FreeLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(a);
+    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+    close(s);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The client's end of connections that the media server opens: records the messages of the one it
+// accepts.
+class Listener : public INetAcceptorSink, public INetConnectionSink {
+public:
+    ~Listener() override {
+        NetworkDestroyConnection(con);
+        NetworkDestroyAcceptor(acceptor);
+    }
+    int OnAccept(INetConnection* accepted, INetAcceptor*) override {
+        if (con != nullptr) {
+            NetworkDestroyConnection(accepted);
+            return 0;
+        }
+        con = accepted;
+        con->SetSink(this);
+        return 0;
+    }
+    void OnConnect(int, INetConnection*) override {}
+    void OnDisconnect(int, INetConnection*) override {}
+    void OnReceive(const uint8_t*, int, INetConnection*) override { ++media; }
+    void OnSend(INetConnection*) override {}
+    int OnReceiveReliable(const uint8_t* data, int len, INetConnection*) override {
+        messages.emplace_back(data, data + len);
+        return 0;
+    }
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = nullptr;
+    std::vector<std::vector<uint8_t>> messages;
+    int media = 0;
+};
+
+TEST(DirectoryCallBack, TheMediaServerCallsTheRegisteredListener) {
+    NetworkInit();
+    {
+        SimServer::SimOptions options;
+        options.directory = true;
+        options.callBack = true;
+        SimServer::CSimServer sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.Start(error)) << error;
+
+        // A listener on a loopback port that was free a moment ago.
+        Listener listener;
+        listener.acceptor = CreateTcpMediaAcceptor(&listener);
+        uint16_t port = 0;
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            const uint16_t candidate = FreeLoopbackPort();
+            port =
+                candidate != 0 && listener.acceptor->Open(candidate, 0x7F000001) == candidate ? candidate : 0;
+        }
+        ASSERT_NE(port, 0);
+
+        DirectoryPeer peer;
+        ASSERT_TRUE(peer.Connect(sim.Port()));
+        DServerLoginResult login;
+        ASSERT_EQ(peer.Login("admin", "admin", &login), 0);
+        DServerHeader header;
+        DServerRegistration registration;
+        const uint32_t loopback = 0x7F000001;
+        ASSERT_TRUE(BuildDServerRegistration(registration, port, login.observedPort, 0, 1, &loopback, 0));
+        BuildDServerHeader(header, 3, 14);
+        SendDServerRegistration(peer.Connection(), header, registration);
+        const uint32_t camera = SimServer::CSimServer::CameraId(2);
+        DServerRequest32 request;
+        BuildDServerRequest32(request, login.clientId, 1, {SimServer::CSimServer::CameraSerial(2)});
+        BuildDServerHeader(header, 32, static_cast<uint16_t>(DServerRequest32Size(request)));
+        SendDServerRequest32(peer.Connection(), header, request);
+
+        // The announcement names the camera; a login in the media role follows on that connection.
+        ASSERT_TRUE(PumpUntil([&] { return !listener.messages.empty(); }));
+        const std::vector<uint8_t> announce = listener.messages[0];
+        ASSERT_EQ(announce.size(), 20u);
+        EXPECT_EQ(announce[0], 'P');
+        EXPECT_EQ(announce[1], 12);
+        EXPECT_EQ(announce[12] << 24 | announce[13] << 16 | announce[14] << 8 | announce[15],
+                  static_cast<int>(camera));
+        MSCommandHeader ms;
+        BuildMSCommandHeader(ms, 1);
+        MSLoginRequest body;
+        BuildLoginRequest(body, "admin", 2, camera, 0, 1);
+        SendLoginRequest(listener.con, ms, body);
+        ASSERT_TRUE(PumpUntil([&] { return listener.messages.size() >= 2; }));
+        uint8_t challenge[16], digest[16];
+        ASSERT_TRUE(ReadLoginChallenge(listener.messages[1].data() + 16,
+                                       static_cast<int32_t>(listener.messages[1].size() - 16), challenge));
+        ComputeLoginDigest(digest, "admin", "admin", challenge);
+        BuildMSCommandHeader(ms, 3);
+        SendLoginDigest(listener.con, ms, digest);
+        ASSERT_TRUE(PumpUntil([&] { return listener.messages.size() >= 3; }));
+        MSCommandHeader result;
+        ASSERT_TRUE(ReadMSCommandHeader(listener.messages[2].data(),
+                                        static_cast<int32_t>(listener.messages[2].size()), result));
+        EXPECT_EQ(result.command, 4);
+        EXPECT_EQ(result.status, 0);
+    }
+    NetworkFini();
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ void CSimDirectorySession::SendLoginResult(uint32_t result) {
     if (m_connection->GetOption(NET_OPT_PEER_ADDR, &peer) == 0 && peer != nullptr) {
         address = ntohl(peer->sin_addr.s_addr);
         port = ntohs(peer->sin_port);
+        m_clientAddress = address;
     }
     BodyBuilder b(20);
     b.Out().PutU32(kLoginOk).PutU32(m_clientId).PutU32(address).PutU16(port).PutU16(0).PutU32(0);
@@ -138,7 +139,10 @@ void CSimDirectorySession::SendLoginResult(uint32_t result) {
 void CSimDirectorySession::OnRequest(uint8_t command, const uint8_t* body, int32_t length) {
     switch (command) {
         case 3:
-            break;  // the registration: nothing is relayed, so its ports are not needed
+            // The registration: the client's listener, where the media server may call it.
+            ServerConn::RunReader(
+                [&] { m_listenerPort = ServerConn::OpenReader(body, length, 10).GetU16(); });
+            break;
         case 66:
             SendCameraList();
             break;
@@ -353,6 +357,7 @@ void CSimDirectorySession::SendMediaServers(uint8_t kind, const std::vector<std:
             b.Out().PutText(c->serial, 20).PutText(c->name, 40);
         }
         Send(35, b.Take());
+        CallBack(known);
     } else if (!known.empty()) {
         // Other kinds ask for each camera's paths: direct, and through the directory. Nothing is
         // relayed here, so both name the media server itself.
@@ -365,6 +370,7 @@ void CSimDirectorySession::SendMediaServers(uint8_t kind, const std::vector<std:
             b.Out().PutText(c->serial, 20).PutText(c->name, 40);
         }
         Send(123, b.Take());
+        CallBack(known);
     }
     if (!unknown.empty()) {
         BodyBuilder b(5 + 32 * unknown.size());
@@ -373,6 +379,15 @@ void CSimDirectorySession::SendMediaServers(uint8_t kind, const std::vector<std:
             b.Out().PutText(s, 20).PutU32(0).PutU32(0).PutU32(0);
         }
         Send(118, b.Take());
+    }
+}
+
+void CSimDirectorySession::CallBack(const std::vector<const SimCamera*>& cameras) {
+    if (!m_engine.Options().callBack || m_listenerPort == 0 || m_clientAddress == 0) {
+        return;
+    }
+    for (const SimCamera* c : cameras) {
+        m_engine.CallBack(m_clientAddress, m_listenerPort, c->id);
     }
 }
 

@@ -36,6 +36,7 @@ private:
     void SendSubServerParams(const std::vector<uint32_t>& ids);
     void SendCapabilities(const std::vector<std::string>& serials);
     void SendMediaServers(uint8_t kind, const std::vector<std::string>& serials);
+    void CallBack(const std::vector<const SimCamera*>& cameras);
     void SendLoginResult(uint32_t result);
     void Send(uint8_t command, const std::vector<uint8_t>& body);
 
@@ -45,6 +46,8 @@ private:
     bool m_loggedIn = false;
     bool m_wrongPassword = false;
     uint32_t m_clientId = 0;
+    uint32_t m_clientAddress = 0;
+    uint16_t m_listenerPort = 0;
     uint8_t m_challenge[16] = {};
 };
 

@@ -76,12 +76,21 @@ void WallClock(uint32_t& seconds, uint32_t& micros) {
 
 }  // namespace
 
-CSimSession::CSimSession(CSimEngine& engine, INetConnection* connection)
-    : m_engine(engine), m_connection(connection) {}
+CSimSession::CSimSession(CSimEngine& engine, INetConnection* connection, uint32_t announceCamera)
+    : m_engine(engine), m_connection(connection), m_announceCamera(announceCamera) {}
 
 CSimSession::~CSimSession() = default;
 
-void CSimSession::OnConnect(int, INetConnection*) {}
+void CSimSession::OnConnect(int result, INetConnection*) {
+    if (result != 0) {
+        Close();
+        return;
+    }
+    // A connection this server opened to a client's listener says first which camera it is for.
+    BodyBuilder b(20);
+    b.Out().PutU8('P').PutU8(12).PutU16(0).PutU32(0).PutU32(0).PutU32(m_announceCamera).PutU32(0);
+    Emit(0, 0, b.Take());
+}
 
 void CSimSession::OnDisconnect(int, INetConnection*) {
     Close();
@@ -747,6 +756,20 @@ void CSimEngine::OnTimer(int, INetTimer*) {
             ++it;
         }
     }
+}
+
+void CSimEngine::CallBack(uint32_t ip, uint16_t port, uint32_t cameraId) {
+    auto session = std::make_unique<CSimSession>(*this, nullptr, cameraId);
+    INetConnection* con = CreateTcpMediaCon(session.get());
+    if (con == nullptr) {
+        return;
+    }
+    session->Attach(con);
+    if (con->Connect(ip, port, 2, 0) != 0) {
+        NetworkDestroyConnection(con);
+        return;
+    }
+    m_sessions[con] = std::move(session);
 }
 
 SimDeviceState* CSimEngine::Device(uint32_t cameraId) {

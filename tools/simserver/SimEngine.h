@@ -44,7 +44,8 @@ protected:
 // camera's media connection once it names role 2.
 class CSimSession : public CSimPeer {
 public:
-    CSimSession(CSimEngine& engine, INetConnection* connection);
+    // announceCamera: for a connection this server opens to a client, the camera it announces.
+    CSimSession(CSimEngine& engine, INetConnection* connection, uint32_t announceCamera = 0);
     ~CSimSession() override;
 
     void OnConnect(int result, INetConnection* con) override;
@@ -53,6 +54,8 @@ public:
     void OnSend(INetConnection* con) override;
     int OnReceiveReliable(const uint8_t* data, int len, INetConnection* con) override;
 
+    // The connection of a session made before its connection (one this server opens itself).
+    void Attach(INetConnection* connection) { m_connection = connection; }
     // Called by the engine's pacing timer: due media and delayed messages go out.
     void Tick(uint32_t now) override;
 
@@ -86,6 +89,7 @@ private:
 
     CSimEngine& m_engine;
     INetConnection* m_connection;
+    uint32_t m_announceCamera;
     Role m_role = Role::kNone;
     bool m_challenged = false;
     bool m_loggedIn = false;
@@ -125,6 +129,9 @@ public:
     const SimOptions& Options() const { return m_options; }
     const std::vector<SimCamera>& Cameras() const { return m_cameras; }
     const SimCamera* FindCamera(uint32_t id) const;
+    // Opens a media connection to a client's listener for the camera, as a server that clients
+    // cannot reach does when the directory tells it a client wants the camera.
+    void CallBack(uint32_t ip, uint16_t port, uint32_t cameraId);
     // The device behind a camera of this server, or null.
     SimDeviceState* Device(uint32_t cameraId);
     std::mt19937& Random() { return m_random; }

@@ -16,6 +16,8 @@ struct SimOptions {
     // Also a directory server: the directory protocol on `port`, the media server on `mediaPort`.
     bool directory = false;
     uint16_t mediaPort = 0;  // 0: an ephemeral port
+    // The media server also calls the client's registered listener for each camera it is asked for.
+    bool callBack = false;
     // The key that sub-server passwords travel under; empty: the key clients use by default.
     std::string subServerKey;
     // Transports offered on each port number (the client races them).

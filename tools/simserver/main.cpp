@@ -12,7 +12,8 @@ namespace {
 
 void Usage() {
     fprintf(stderr,
-            "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--sub-server-key K]] "
+            "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--call-back] "
+            "[--sub-server-key K]] "
             "[--cameras N] [--groups "
             "N] [--user U] [--password W]\n"
             "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
         }
         if (name == "--directory") {
             o.directory = true;
+            continue;
+        }
+        if (name == "--call-back") {
+            o.callBack = true;
             continue;
         }
         if (i + 1 >= argc) {
