@@ -715,13 +715,16 @@ void CMediaServerItem::OnCameraMSExInfo(int32_t, int32_t status, uint32_t count,
 
 void CMediaServerItem::OnUpdateImage(int32_t, int32_t status, uint32_t first, uint32_t second,
                                      uint8_t result) {
-    CCameraItemNormal* camera = Camera(second);
+    if (status != 0)
+        return;
+    // One of the two words is the camera id; the first that names a camera of this server counts.
+    CCameraItemNormal* camera = Camera(first);
     if (camera == nullptr)
-        camera = Camera(first);
+        camera = Camera(second);
     if (camera == nullptr)
         return;
     ServerConn::MSWordPair reply{first, second};
-    camera->OnUpdateImage(status == 0 ? result : status, &reply);
+    camera->OnUpdateImage(result, &reply);
 }
 
 void CMediaServerItem::OnPresetSchedule(int32_t, uint32_t cameraId, int32_t status,
