@@ -66,7 +66,9 @@ protected:
 
 private:
     void ApplyStyle();
+    LRESULT MultiLineProc(UINT message, WPARAM wParam, LPARAM lParam);
     bool setting_ = false;
+    int limit_ = 30000;  // multi-line edits; single-line ones keep it in their validator
 };
 
 class ZUI_API CComboBox : public CWnd {

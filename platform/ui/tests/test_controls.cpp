@@ -220,3 +220,29 @@ TEST(ButtonTest, AutomaticButtonsToggleAndRadioGroupsExclude) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditTest, MultiLineEditSpeaksCrLfAndKeepsItsLimit) {
+    Host host;
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 200, 80), &host, 7));
+    edit.SetWindowText(L"one\r\ntwo");
+    EXPECT_EQ(edit.GetWindowText(), L"one\r\ntwo");
+    EXPECT_EQ(edit.GetWindowTextLength(), 8);
+    EXPECT_EQ(host.commands, std::vector<int>{EN_CHANGE});
+    // Positions count the line break as two characters.
+    edit.SetSel(5, 8);
+    int start = 0, end = 0;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 8);
+    edit.ReplaceSel(L"2\r\nthree");
+    EXPECT_EQ(edit.GetWindowText(), L"one\r\n2\r\nthree");
+    edit.SetReadOnly(TRUE);
+    EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
+    edit.SetLimitText(5);
+    EXPECT_EQ(edit.GetLimitText(), 5u);
+}
+
+}  // namespace
