@@ -99,6 +99,7 @@ void CCameraItem::ApplyCameraType(const uint8_t* flags, uint32_t subType, uint32
         m_type = type;
         m_subType = subType;
         Renormalise();
+        ApplyVideoStandard();
         m_inst->Sink()->OnCameraGetType(m_key);
     } else if (subType != m_subType) {
         m_subType = subType;
@@ -133,10 +134,16 @@ void CCameraItem::ApplyVideoMode(const uint8_t* bytes) {
     m_videoParam[1] = bytes[2] >= 1 && bytes[2] <= 3 ? bytes[2] : 0;
     m_videoParam[2] = bytes[3] == 0 ? 1 : bytes[3] == 1 ? 2 : 0;
     m_pendingStandard = bytes[4] == 1 ? 1 : bytes[4] == 0 ? 2 : 0;
-    if (IsFixedStandardFamily(m_type) && m_videoStandard != m_pendingStandard) {
-        m_videoStandard = m_pendingStandard;
-        m_inst->Sink()->OnCameraGetVideoMode(m_key);
-    }
+    ApplyVideoStandard();
+}
+
+// Only the fixed-standard models report a video standard; the others keep 0.
+void CCameraItem::ApplyVideoStandard() {
+    uint32_t standard = IsFixedStandardFamily(m_type) ? m_pendingStandard : 0;
+    if (standard == m_videoStandard)
+        return;
+    m_videoStandard = standard;
+    m_inst->Sink()->OnCameraGetVideoMode(m_key);
 }
 
 void CCameraItem::ApplyOnlineParam(uint32_t value) {

@@ -342,6 +342,7 @@ protected:
     // Media and quality of the media half.
     void StoreQuality(CameraQuality& stored, CameraQuality wanted, bool send, bool live);
     void Renormalise();
+    void ApplyVideoStandard();
     void ClearRequest();
     void RecomputeDerived();
     bool NoBufferFlag() const { return m_realTime && m_realTimeOption && m_bufferSize == 0; }
