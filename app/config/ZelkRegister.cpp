@@ -16,6 +16,23 @@ std::wstring DropTrailingBackslash(std::wstring path) {
     return path;
 }
 
+// Deletes the first entry until none is left. Stops at the first failure, so an entry that cannot
+// go never makes it spin.
+template <typename EnumFirst, typename Delete>
+bool DeleteEachEntry(HKEY key, EnumFirst enumFirst, Delete remove) {
+    for (;;) {
+        wchar_t name[kNameChars];
+        DWORD chars = kNameChars;
+        const LSTATUS status = enumFirst(key, name, &chars);
+        if (status != ERROR_SUCCESS) {
+            return status == ERROR_NO_MORE_ITEMS;
+        }
+        if (remove(key, name) != ERROR_SUCCESS) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 CZelkRegister::CZelkRegister(HKEY root, const std::wstring& path)
@@ -210,25 +227,17 @@ bool CZelkRegister::DeleteSubKey(const std::wstring& name) {
     return ok;
 }
 
-// The deletion loops stop at the first failure, so an entry that cannot go never makes them spin.
 bool CZelkRegister::DeleteAllValues() {
     HKEY key = OpenKey();
     if (!key) {
         return false;
     }
-    bool ok = false;
-    for (;;) {
-        wchar_t buffer[kNameChars];
-        DWORD chars = kNameChars;
-        const LSTATUS status = RegEnumValueW(key, 0, buffer, &chars, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) {
-            ok = status == ERROR_NO_MORE_ITEMS;
-            break;
-        }
-        if (RegDeleteValueW(key, buffer) != ERROR_SUCCESS) {
-            break;
-        }
-    }
+    const bool ok = DeleteEachEntry(
+        key,
+        [](HKEY k, wchar_t* name, DWORD* chars) {
+            return RegEnumValueW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
+        },
+        [](HKEY k, const wchar_t* name) { return RegDeleteValueW(k, name); });
     CloseKey(key);
     return ok;
 }
@@ -238,19 +247,12 @@ bool CZelkRegister::DeleteAllSubKeys() {
     if (!key) {
         return false;
     }
-    bool ok = false;
-    for (;;) {
-        wchar_t buffer[kNameChars];
-        DWORD chars = kNameChars;
-        const LSTATUS status = RegEnumKeyExW(key, 0, buffer, &chars, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) {
-            ok = status == ERROR_NO_MORE_ITEMS;
-            break;
-        }
-        if (RegDeleteKeyW(key, buffer) != ERROR_SUCCESS) {
-            break;
-        }
-    }
+    const bool ok = DeleteEachEntry(
+        key,
+        [](HKEY k, wchar_t* name, DWORD* chars) {
+            return RegEnumKeyExW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
+        },
+        [](HKEY k, const wchar_t* name) { return RegDeleteKeyW(k, name); });
     CloseKey(key);
     return ok;
 }
