@@ -329,6 +329,39 @@ void FailWith(DWORD error) {
     SetLastError(error);
 }
 
+// Whether a conversion gave text the int-counted calls can report; sets their error when not.
+bool Usable(Outcome outcome, size_t convertedSize) {
+    switch (outcome) {
+        case Outcome::Ok:
+            break;
+        case Outcome::Invalid:
+            FailWith(ERROR_NO_UNICODE_TRANSLATION);
+            return false;
+        case Outcome::Unsupported:
+            FailWith(ERROR_INVALID_PARAMETER);
+            return false;
+    }
+    if (convertedSize > static_cast<size_t>(INT32_MAX)) {
+        FailWith(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+// The converted length alone when the caller gave no room, else the text copied into its buffer.
+template <typename Text>
+int HandOut(const Text& converted, typename Text::value_type* dest, int destCount) {
+    if (destCount == 0) {
+        return static_cast<int>(converted.size());
+    }
+    if (converted.size() > static_cast<size_t>(destCount)) {
+        FailWith(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(converted.begin(), converted.end(), dest);
+    return static_cast<int>(converted.size());
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest,
@@ -345,30 +378,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceByt
     }
     const size_t length = sourceBytes == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceBytes);
     std::wstring converted;
-    switch (
-        ToWide(*codeset, std::string_view(source, length), converted, (flags & MB_ERR_INVALID_CHARS) != 0)) {
-        case Outcome::Ok:
-            break;
-        case Outcome::Invalid:
-            FailWith(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        case Outcome::Unsupported:
-            FailWith(ERROR_INVALID_PARAMETER);
-            return 0;
-    }
-    if (converted.size() > static_cast<size_t>(INT32_MAX)) {
-        FailWith(ERROR_INVALID_PARAMETER);
+    const Outcome outcome =
+        ToWide(*codeset, std::string_view(source, length), converted, (flags & MB_ERR_INVALID_CHARS) != 0);
+    if (!Usable(outcome, converted.size())) {
         return 0;
     }
-    if (destChars == 0) {
-        return static_cast<int>(converted.size());
-    }
-    if (converted.size() > static_cast<size_t>(destChars)) {
-        FailWith(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::wmemcpy(dest, converted.data(), converted.size());
-    return static_cast<int>(converted.size());
+    return HandOut(converted, dest, destChars);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest,
@@ -386,33 +401,15 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceCh
     const size_t length = sourceChars == -1 ? std::wcslen(source) + 1 : static_cast<size_t>(sourceChars);
     std::string converted;
     bool usedDefault = false;
-    switch (FromWide(*codeset, std::wstring_view(source, length), converted,
-                     (flags & WC_ERR_INVALID_CHARS) != 0, defaultChar, usedDefault)) {
-        case Outcome::Ok:
-            break;
-        case Outcome::Invalid:
-            FailWith(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        case Outcome::Unsupported:
-            FailWith(ERROR_INVALID_PARAMETER);
-            return 0;
-    }
-    if (converted.size() > static_cast<size_t>(INT32_MAX)) {
-        FailWith(ERROR_INVALID_PARAMETER);
+    const Outcome outcome = FromWide(*codeset, std::wstring_view(source, length), converted,
+                                     (flags & WC_ERR_INVALID_CHARS) != 0, defaultChar, usedDefault);
+    if (!Usable(outcome, converted.size())) {
         return 0;
     }
     if (usedDefaultChar != nullptr) {
         *usedDefaultChar = usedDefault ? TRUE : FALSE;
     }
-    if (destBytes == 0) {
-        return static_cast<int>(converted.size());
-    }
-    if (converted.size() > static_cast<size_t>(destBytes)) {
-        FailWith(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(dest, converted.data(), converted.size());
-    return static_cast<int>(converted.size());
+    return HandOut(converted, dest, destBytes);
 }
 
 UINT GetACP() {
