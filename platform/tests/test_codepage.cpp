@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
+#include "platform/tests/ScopedEnv.h"
 
 namespace {
 
@@ -31,32 +31,6 @@ std::string ToBytes(UINT cp, const std::wstring& text, BOOL* usedDefault = nullp
     }
     return out;
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(CodePage, Utf8RoundTrips) {
     const std::wstring texts[] = {L"plain", L"caf\u00e9", L"\u4e2d\u6587\u540d", L"\U0001F600 astral",
