@@ -47,6 +47,29 @@ int32_t YesNo(uint32_t value) {
 
 }  // namespace
 
+std::vector<DirectoryGroupEntry> OrderGroupsParentsFirst(const std::vector<DirectoryGroupEntry>& entries) {
+    std::deque<DirectoryGroupEntry> work;
+    for (const DirectoryGroupEntry& e : entries)
+        if (e.id != 0)
+            work.push_back(e);
+    std::vector<DirectoryGroupEntry> ordered;
+    std::set<uint32_t> placed;
+    for (size_t i = 0; i < work.size();) {
+        const DirectoryGroupEntry& e = work[i];
+        if (placed.count(e.id) != 0) {
+            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (e.parent != 0 && placed.count(e.parent) == 0) {
+            ++i;
+        } else {
+            ordered.push_back(e);
+            placed.insert(e.id);
+            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        }
+    }
+    return ordered;
+}
+
 CDServerItem2::CDServerItem2(CServerManInst* inst, uint32_t key, uint32_t parentKey, const wchar_t* name,
                              const wchar_t* secondName, int32_t state, const ServerLoginParam* login,
                              uint32_t flags)
@@ -493,26 +516,7 @@ void CDServerItem2::ApplyGroupList() {
     if (!m_pendingGroups)
         return;
     m_pendingGroups->processed = true;
-    // Parents first: an entry is placed once its parent is placed; orphans and cycles drop out.
-    std::deque<GroupEntry> work;
-    for (const GroupEntry& e : m_pendingGroups->entries)
-        if (e.id != 0)
-            work.push_back(e);
-    std::vector<GroupEntry> ordered;
-    std::set<uint32_t> placed;
-    for (size_t i = 0; i < work.size();) {
-        const GroupEntry& e = work[i];
-        if (placed.count(e.id) != 0) {
-            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (e.parent != 0 && placed.count(e.parent) == 0) {
-            ++i;
-        } else {
-            ordered.push_back(e);
-            placed.insert(e.id);
-            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        }
-    }
+    const std::vector<GroupEntry> ordered = OrderGroupsParentsFirst(m_pendingGroups->entries);
 
     IServerManInstImpSink* sink = m_inst->Sink();
     IServerManTree* tree = m_inst->GetServerManTree();

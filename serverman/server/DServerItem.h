@@ -34,6 +34,18 @@ struct LoginFlagInfo {
     int32_t second = 0;
 };
 
+// One entry of a directory's group list.
+struct DirectoryGroupEntry {
+    uint32_t id = 0;
+    uint32_t parent = 0;  // 0: top level
+    std::wstring name;
+    uint32_t value = 0;
+};
+
+// Orders a group list parents first (arrival order otherwise); a repeated id keeps its first
+// entry, and entries whose parent is never placed (orphans, cycles) are left out.
+std::vector<DirectoryGroupEntry> OrderGroupsParentsFirst(const std::vector<DirectoryGroupEntry>& entries);
+
 class CDServerItem2 : public CServerItem,
                       public ServerConn::IDServerSink,
                       public ServerConn::IServerTimerSink {
@@ -107,12 +119,7 @@ private:
         std::wstring name;
         std::string serial;
     };
-    struct GroupEntry {
-        uint32_t id = 0;
-        uint32_t parent = 0;
-        std::wstring name;
-        uint32_t value = 0;
-    };
+    using GroupEntry = DirectoryGroupEntry;
     struct MemberEntry {
         uint32_t camera = 0;
         uint32_t group = 0;

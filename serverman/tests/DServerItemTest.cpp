@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
+#include "serverman/camera/CameraItemDServer.h"
 #include "serverman/server/DServerItem.h"
 #include "tools/simserver/SimServer.h"
 
@@ -27,6 +28,7 @@ struct Events : IServerManageSink, ICameraManageSink, IGroupManageSink {
     int appended = 0;
     int removed = 0;
     int groupsAppended = 0;
+    int paramChanges = 0;
     std::vector<int32_t> states;
     IServerManInst* inst = nullptr;
     void OnServerSubLogin(uint32_t) override {}
@@ -65,7 +67,7 @@ struct Events : IServerManageSink, ICameraManageSink, IGroupManageSink {
     void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
     void OnCameraCommandConn(uint32_t) override {}
     void OnCameraMediaConn(uint32_t) override {}
-    void OnCameraConnServerParam(uint32_t) override {}
+    void OnCameraConnServerParam(uint32_t) override { ++paramChanges; }
     void OnCameraReMSType(uint32_t) override {}
     void OnCameraMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
     void OnGroupAppend(uint32_t) override { ++groupsAppended; }
@@ -265,6 +267,94 @@ TEST_F(DServerItemTest, LoginResultsBecomeStates) {
         EXPECT_EQ(m_item->GetPeerAddress(), nullptr);
         m_item.reset();
     }
+}
+
+}  // namespace
+}  // namespace ServerMan
+
+namespace ServerMan {
+namespace {
+
+TEST(DirectoryGroups, ParentsFirst) {
+    using E = DirectoryGroupEntry;
+    struct Case {
+        const char* what;
+        std::vector<E> in;
+        std::vector<uint32_t> order;
+    } cases[] = {
+        {"child listed before its parent", {{1, 0, L"A"}, {2, 3, L"B"}, {3, 1, L"C"}}, {1, 3, 2}},
+        {"orphan left out", {{1, 0, L"A"}, {2, 9, L"B"}}, {1}},
+        {"cycle left out", {{1, 2, L"A"}, {2, 1, L"B"}, {3, 0, L"C"}}, {3}},
+        {"repeated id keeps its first entry", {{1, 0, L"first"}, {1, 0, L"second"}}, {1}},
+        {"id 0 skipped", {{0, 0, L"none"}, {4, 0, L"D"}}, {4}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> ids;
+        std::vector<E> out = OrderGroupsParentsFirst(c.in);
+        for (const E& e : out)
+            ids.push_back(e.id);
+        EXPECT_EQ(ids, c.order) << c.what;
+    }
+    EXPECT_EQ(OrderGroupsParentsFirst(cases[3].in).front().name, L"first");
+}
+
+TEST(DirectoryCamera, MediaServerAttachment) {
+    zplat::VirtualClock clock;
+    auto* inst = static_cast<CServerManInst*>(CreateServerManInst());
+    Events events;
+    inst->GetCameraManage()->Register(&events);
+    {
+        CCameraItemDServer2 camera(1, 1000, L"Cam", L"SERIAL", inst, nullptr);
+        inst->Sink()->OnCameraAppend(&camera);
+        // Only compared and handed back here, never called.
+        alignas(void*) unsigned char dummy[64] = {};
+        auto* server = reinterpret_cast<ServerConn::IMediaServer*>(dummy);
+        EXPECT_EQ(camera.GetMediaServer(), nullptr);
+        EXPECT_EQ(camera.GetConnServerParam(), nullptr);
+        EXPECT_EQ(camera.GetServerConnectKind(), 2);
+
+        ServerConn::MSConnRequest record;
+        record.endpoint.publicAddress = "10.0.0.5";
+        CConnDServerParamHelper holder;
+        holder.SetFromDirectoryDirect(record);
+
+        struct Case {
+            uint32_t mediaType;
+            int32_t kind;
+            uint32_t ex;
+        } cases[] = {{2, 3, 4}, {5, 3, 5}, {2, 0, 17}, {2, 1, 2}, {2, 4, 0}};
+        for (const Case& c : cases) {
+            camera.SetMediaType(c.mediaType);
+            camera.AttachMediaServer(c.kind, server, holder.GetParam());
+            EXPECT_EQ(camera.GetMediaTypeEx(), c.ex) << c.mediaType << " " << c.kind;
+        }
+        EXPECT_EQ(camera.GetMediaServer(), server);
+        ASSERT_NE(camera.GetConnServerParam(), nullptr);
+        EXPECT_STREQ(camera.GetConnServerParam()->direct.text, L"10.0.0.5");
+
+        const int before = events.paramChanges;
+        camera.SetConnServerParam(holder.GetParam());
+        camera.SetConnServerParam(holder.GetParam());
+        EXPECT_EQ(events.paramChanges, before);  // unchanged: no event
+        camera.DetachMediaServer();
+        EXPECT_EQ(events.paramChanges, before + 1);
+        EXPECT_EQ(camera.GetMediaServer(), nullptr);
+        EXPECT_EQ(camera.GetConnServerParam(), nullptr);
+        camera.DetachMediaServer();
+        EXPECT_EQ(events.paramChanges, before + 1);
+
+        // Directory flags: record bytes 8 and 25 set DS bits 0x1 and 0x8000, byte 24 private bit 0x2.
+        uint8_t flags[18] = {};
+        flags[0] = 1;
+        flags[17] = 1;
+        flags[16] = 1;
+        camera.ApplyDirectoryFlags(flags);
+        EXPECT_EQ(camera.GetCameraExInfo(), 0x8001u);
+        EXPECT_EQ(camera.GetCameraPriExInfo(), 0x2u);
+        inst->Sink()->OnCameraRemove(1);
+    }
+    inst->GetCameraManage()->Unregister(&events);
+    ReleaseServerManInst(inst);
 }
 
 }  // namespace
