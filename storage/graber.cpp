@@ -69,6 +69,40 @@ bool CGraber::FindInRoots(const std::wstring& relative) {
     return false;
 }
 
+bool CGraber::ListDays() {
+    return !days_.empty() ||
+           CSearchFunc::GetInstance()->ListFoldersOnRoots(*roots_, camera_, 0, kDayFolder, 1, days_);
+}
+
+void CGraber::ListHours(int64_t day, int mode) {
+    if (hoursDay_ != day) {
+        hours_.clear();
+    }
+    if (hours_.empty()) {
+        CSearchFunc::GetInstance()->ListFoldersOnRoots(*roots_, camera_, day, kHourFolder, mode, hours_);
+        hoursDay_ = day;
+    }
+}
+
+void CGraber::ListFiles(int64_t hour, int mode) {
+    if (filesHour_ != hour) {
+        files_.clear();
+    }
+    if (files_.empty()) {
+        CSearchFunc::GetInstance()->ListHourFilesOnRoots(*roots_, camera_, hour, mode, files_);
+        filesHour_ = hour;
+    }
+}
+
+bool CGraber::TakeFile(int64_t day, int64_t hour, const std::wstring& name, int64_t begins) {
+    currentDay_ = day;
+    currentHour_ = hour;
+    currentName_ = name;
+    currentMinute_ = begins;
+    fresh_ = false;
+    return FindInRoots(RelativePath(name));
+}
+
 bool CGraber::FindNextFile() {
     if (currentMinute_ > end_.sec) {
         return false;
@@ -79,39 +113,21 @@ bool CGraber::FindNextFile() {
         return false;
     }
     int mode = playType_ == 2 ? 2 : 1;
-    CSearchFunc* walker = CSearchFunc::GetInstance();
     std::wstring minuteText = std::to_wstring(key);
-    if (days_.empty() && !walker->ListFoldersOnRoots(*roots_, camera_, 0, kDayFolder, 1, days_)) {
+    if (!ListDays()) {
         return false;
     }
     for (auto day = days_.lower_bound(key / 10000); day != days_.end() && *day <= endKey / 10000; ++day) {
-        if (hoursDay_ != *day) {
-            hours_.clear();
-        }
-        if (hours_.empty()) {
-            walker->ListFoldersOnRoots(*roots_, camera_, *day, kHourFolder, mode, hours_);
-            hoursDay_ = *day;
-        }
+        ListHours(*day, mode);
         for (auto hour = hours_.lower_bound(key / 100); hour != hours_.end() && *hour <= endKey / 100;
              ++hour) {
-            if (filesHour_ != *hour) {
-                files_.clear();
-            }
-            if (files_.empty()) {
-                walker->ListHourFilesOnRoots(*roots_, camera_, *hour, mode, files_);
-                filesHour_ = *hour;
-            }
+            ListFiles(*hour, mode);
             for (auto name = files_.lower_bound(minuteText); name != files_.end(); ++name) {
                 int64_t begins = static_cast<int64_t>(KeyToSeconds(*name));
                 if (begins > end_.sec) {
                     return false;
                 }
-                currentDay_ = *day;
-                currentHour_ = *hour;
-                currentName_ = *name;
-                currentMinute_ = begins;
-                fresh_ = false;
-                if (FindInRoots(RelativePath(*name))) {
+                if (TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }
@@ -132,29 +148,16 @@ bool CGraber::FindPrevFile() {
         return false;
     }
     int mode = playType_ == 2 ? 2 : 1;
-    CSearchFunc* walker = CSearchFunc::GetInstance();
     std::wstring minuteText = std::to_wstring(key);
-    if (days_.empty() && !walker->ListFoldersOnRoots(*roots_, camera_, 0, kDayFolder, 1, days_)) {
+    if (!ListDays()) {
         return false;
     }
     for (auto day = std::make_reverse_iterator(days_.upper_bound(key / 10000));
          day != days_.rend() && *day >= startKey / 10000; ++day) {
-        if (hoursDay_ != *day) {
-            hours_.clear();
-        }
-        if (hours_.empty()) {
-            walker->ListFoldersOnRoots(*roots_, camera_, *day, kHourFolder, mode, hours_);
-            hoursDay_ = *day;
-        }
+        ListHours(*day, mode);
         for (auto hour = std::make_reverse_iterator(hours_.upper_bound(key / 100));
              hour != hours_.rend() && *hour >= startKey / 100; ++hour) {
-            if (filesHour_ != *hour) {
-                files_.clear();
-            }
-            if (files_.empty()) {
-                walker->ListHourFilesOnRoots(*roots_, camera_, *hour, mode, files_);
-                filesHour_ = *hour;
-            }
+            ListFiles(*hour, mode);
             // Names begin with their 12-digit minute: everything up to that minute plus any suffix.
             for (auto name = std::make_reverse_iterator(files_.upper_bound(minuteText + L"\xFFFF"));
                  name != files_.rend(); ++name) {
@@ -162,12 +165,7 @@ bool CGraber::FindPrevFile() {
                 if (begins < firstMinute) {
                     return false;
                 }
-                currentDay_ = *day;
-                currentHour_ = *hour;
-                currentName_ = *name;
-                currentMinute_ = begins;
-                fresh_ = false;
-                if (FindInRoots(RelativePath(*name))) {
+                if (TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }

@@ -39,6 +39,13 @@ private:
     bool Backwards() const { return speed_ < 0; }
     bool FindNextFile();
     bool FindPrevFile();
+    // The walk lists days once, and the hours of a day and the files of an hour while it stays
+    // there.
+    bool ListDays();
+    void ListHours(int64_t day, int mode);
+    void ListFiles(int64_t hour, int mode);
+    // Makes the named minute file the current one; true when a root holds it.
+    bool TakeFile(int64_t day, int64_t hour, const std::wstring& name, int64_t begins);
     bool FindInRoots(const std::wstring& relative);
     bool OpenNextFile();
     bool ReadHeader();
