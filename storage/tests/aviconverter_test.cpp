@@ -16,6 +16,7 @@
 #include "storage/comanager.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
+#include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
@@ -108,23 +109,9 @@ protected:
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
     }
-    // Runs the caller's loop until the condition holds. Virtual time moves on only while the
-    // worker has nothing queued, so a slow worker cannot be overtaken by the count of rounds.
+    // Runs the caller's loop until the condition holds, the worker idle before each step.
     bool WaitUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int round = 0; round < 100000 && std::chrono::steady_clock::now() < deadline; ++round) {
-            zplat::PumpPending();
-            if (done()) {
-                return true;
-            }
-            while (!CComManager::Existing()->IsIdle() && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
-            }
-            clock_.Advance(20);
-            pollfd fd{zplat::QueueFd(), POLLIN, 0};
-            poll(&fd, 1, 1);
-        }
-        return false;
+        return storvex_test::PumpUntil(clock_, done, {100000, 20, 20, true});
     }
     IAVIConverter* MakeConverter(const char* const* names, int32_t split = -1) {
         const wchar_t* roots[] = {root_.c_str()};

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/comanager.h"
 #include "storage/storvex.h"
+#include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 
 using storvex_test::MakePacket;
@@ -84,21 +82,7 @@ protected:
     // time moves only while the worker has nothing left to do, so frames are read in time however
     // slowly the worker runs.
     bool WaitUntil(const std::function<bool()>& done, int rounds = 3000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
-            zplat::PumpPending();
-            if (done()) {
-                return true;
-            }
-            while (!Storvex::CComManager::Existing()->IsIdle() &&
-                   std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
-            }
-            clock_.Advance(20);
-            pollfd fd{zplat::QueueFd(), POLLIN, 0};
-            poll(&fd, 1, 1);
-        }
-        return false;
+        return storvex_test::PumpUntil(clock_, done, {rounds, 10, 20, true});
     }
 
     zplat::VirtualClock clock_{1000};

@@ -10,6 +10,7 @@
 #include "storage/comanager.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
+#include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
@@ -54,17 +55,7 @@ protected:
     // Runs the caller's message loop, moving virtual time by `advanceMs` per round, until the
     // condition holds; at most `rounds` rounds and five seconds.
     bool WaitUntil(const std::function<bool()>& done, int rounds = 20000, uint64_t advanceMs = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
-            zplat::PumpPending();
-            if (done()) {
-                return true;
-            }
-            clock_.Advance(advanceMs);
-            pollfd fd{zplat::QueueFd(), POLLIN, 0};
-            poll(&fd, 1, 1);
-        }
-        return false;
+        return storvex_test::PumpUntil(clock_, done, {rounds, 5, advanceMs, false});
     }
     bool Drained() {
         return WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); }, 20000, 0);

@@ -1,17 +1,15 @@
 // Search, statistics and deletion over a store that the library's own recorder wrote.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/comanager.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
+#include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
@@ -61,23 +59,9 @@ protected:
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
     }
-    // Runs the caller's loop until the condition holds. Virtual time moves on only while the
-    // worker has nothing queued, so a slow worker cannot be overtaken by the count of rounds.
+    // Runs the caller's loop until the condition holds, the worker idle before each step.
     bool WaitUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int round = 0; round < 100000 && std::chrono::steady_clock::now() < deadline; ++round) {
-            zplat::PumpPending();
-            if (done()) {
-                return true;
-            }
-            while (!CComManager::Existing()->IsIdle() && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
-            }
-            clock_.Advance(20);
-            pollfd fd{zplat::QueueFd(), POLLIN, 0};
-            poll(&fd, 1, 1);
-        }
-        return false;
+        return storvex_test::PumpUntil(clock_, done, {100000, 20, 20, true});
     }
     // Records the minutes on the root as the only managed root: a frame a second, type 0x52 (an
     // event of the second kind) during `eventMinute`, 0x50 otherwise.
