@@ -74,6 +74,16 @@ bool ToNarrow(bool found, const WIN32_FIND_DATAW& wide, FindEntryA& entry) {
     return found;
 }
 
+// Creates the file if it is missing, leaving an existing one as it is.
+bool CreateEmpty(const std::wstring& file, mode_t mode) {
+    const int fd = ::open(NativePathW(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 }  // namespace
 
 bool IsDotEntryW(const WIN32_FIND_DATAW& entry) {
@@ -157,12 +167,7 @@ bool CreateEmptyFileW(const std::wstring& file) {
     if (file.empty() || file.size() >= kMaxPathChars || !CreateDirTreeW(GetParentDirW(file))) {
         return false;
     }
-    const int fd = ::open(NativePathW(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    return CreateEmpty(file, 0600);
 }
 
 bool ExploreFolderW(const std::wstring& folder) {
@@ -218,12 +223,7 @@ bool CreateFileWithFoldersW(const std::wstring& file) {
     if (!MakeFolderTreeW(GetParentPathW(file))) {
         return false;
     }
-    const int fd = ::open(NativePathW(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    return CreateEmpty(file, 0666);
 }
 
 bool DeleteFileEntryW(const std::wstring& file) {
