@@ -135,8 +135,12 @@ void CConfigerSettingMan::NotifyModified() {
     }
 }
 
-TiXmlElement* CConfigerSettingMan::ElementOrCreate(Table::iterator entry, bool& created) {
+TiXmlElement* CConfigerSettingMan::ElementOrCreate(Table& table, const std::wstring& key, bool& created) {
     created = false;
+    auto entry = table.find(key);
+    if (entry == table.end()) {
+        return nullptr;
+    }
     if (entry->second == nullptr) {
         if (!m_attached) {
             return nullptr;
@@ -149,12 +153,8 @@ TiXmlElement* CConfigerSettingMan::ElementOrCreate(Table::iterator entry, bool& 
 }
 
 bool CConfigerSettingMan::SetStringValue(const std::wstring& key, const std::wstring& text) {
-    auto entry = m_values.find(key);
-    if (entry == m_values.end()) {
-        return false;
-    }
     bool created = false;
-    TiXmlElement* element = ElementOrCreate(entry, created);
+    TiXmlElement* element = ElementOrCreate(m_values, key, created);
     if (element == nullptr) {
         return false;
     }
@@ -229,12 +229,8 @@ std::map<int, int> CConfigerSettingMan::GetIntList(const std::wstring& key,
 
 bool CConfigerSettingMan::SetStringList(const std::wstring& key, const std::wstring& suffix,
                                         const std::map<int, std::wstring>& list) {
-    auto entry = m_lists.find(key);
-    if (entry == m_lists.end()) {
-        return false;
-    }
     bool created = false;
-    TiXmlElement* element = ElementOrCreate(entry, created);
+    TiXmlElement* element = ElementOrCreate(m_lists, key, created);
     if (element == nullptr) {
         return false;
     }

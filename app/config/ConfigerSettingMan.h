@@ -77,7 +77,9 @@ public:
 private:
     using Table = std::map<std::wstring, TiXmlElement*>;
 
-    TiXmlElement* ElementOrCreate(Table::iterator entry, bool& created);
+    // The element of a known key, made and attached when missing; null for an unknown key or
+    // while the store is detached.
+    TiXmlElement* ElementOrCreate(Table& table, const std::wstring& key, bool& created);
     TiXmlElement* FindCameraChild(int cameraId) const;
     void NotifyModified();
 

@@ -124,12 +124,8 @@ std::wstring CConfigerSettingMan::GetLocalCameraPass(int cameraId) const {
 }
 
 bool CConfigerSettingMan::SetLocalCameraPass(int cameraId, const std::wstring& text) {
-    auto entry = m_lists.find(SettingKeys::kLocalCamera);
-    if (entry == m_lists.end()) {
-        return false;
-    }
     bool created = false;
-    TiXmlElement* element = ElementOrCreate(entry, created);
+    TiXmlElement* element = ElementOrCreate(m_lists, SettingKeys::kLocalCamera, created);
     if (element == nullptr) {
         return false;
     }
