@@ -75,6 +75,17 @@ void CUdpTransConBase::DropTimer() {
     m_pTimer = nullptr;
 }
 
+int CUdpTransConBase::SendData(CDataBlk& blk) {
+    if (blk.Prepend(CTransConPduUdpBase::kHeadSize) == -1) {
+        return -1;
+    }
+    T120_Byte_Stream os(blk.GetData(), 0, CTransConPduUdpBase::kHeadSize);
+    CTransConPduUdpBase head(CTransConPduBase::UdpData, ++m_wSeq, m_dwHeadAddr, m_wHeadPort);
+    head.Encode(os);
+    m_bSent = 1;
+    return SendFrame(blk);
+}
+
 void CUdpTransConBase::ReportDisconnect(int reason) {
     if (m_pSink) {
         m_pSink->OnDisconnect(reason);
@@ -132,17 +143,6 @@ int CUdpConTransCon::Disconnect(int) {
     }
     Close();
     return 0;
-}
-
-int CUdpConTransCon::SendData(CDataBlk& blk) {
-    if (blk.Prepend(CTransConPduUdpBase::kHeadSize) == -1) {
-        return -1;
-    }
-    T120_Byte_Stream os(blk.GetData(), 0, CTransConPduUdpBase::kHeadSize);
-    CTransConPduUdpBase head(CTransConPduBase::UdpData, ++m_wSeq, m_dwHeadAddr, m_wHeadPort);
-    head.Encode(os);
-    m_bSent = 1;
-    return SendFrame(blk);
 }
 
 int CUdpConTransCon::Close() {
@@ -265,17 +265,6 @@ CUdpReactiveTransCon::~CUdpReactiveTransCon() {
 
 int CUdpReactiveTransCon::SendFrame(CDataBlk& blk) {
     return m_pAcceptor ? m_pAcceptor->SendTo(blk, m_Key) : -1;
-}
-
-int CUdpReactiveTransCon::SendData(CDataBlk& blk) {
-    if (blk.Prepend(CTransConPduUdpBase::kHeadSize) == -1) {
-        return -1;
-    }
-    T120_Byte_Stream os(blk.GetData(), 0, CTransConPduUdpBase::kHeadSize);
-    CTransConPduUdpBase head(CTransConPduBase::UdpData, ++m_wSeq, m_dwHeadAddr, m_wHeadPort);
-    head.Encode(os);
-    m_bSent = 1;
-    return SendFrame(blk);
 }
 
 int CUdpReactiveTransCon::Disconnect(int) {

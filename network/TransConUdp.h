@@ -36,6 +36,11 @@ public:
 
     uint16_t GetState() const { return m_wState; }
 
+    // Data frames carry the same head on both sides; only the way out differs.
+    int SendData(CDataBlk& blk) override;
+    void SetSink(ITransConSink* sink) override { m_pSink = sink; }
+    int SetOption(int, void*) override { return -1; }
+
 protected:
     // Builds a frame of the given type with an optional six-byte address body.
     CDataBlk* MakeFrame(uint8_t type, uint16_t seq, const CInetAddr* body) const;
@@ -70,11 +75,8 @@ public:
 
     int Connect(const char* ip, uint16_t port, void* extra, int connectType) override;
     int Disconnect(int reason) override;
-    int SendData(CDataBlk& blk) override;
-    void SetSink(ITransConSink* sink) override { m_pSink = sink; }
     void OnKeepAliveTimer() override;
     int Close() override;
-    int SetOption(int, void*) override { return -1; }
     int GetOption(int code, void* arg) override;
 
     void OnReceive(CDataBlk& blk, const CInetAddr& from) override;
@@ -96,11 +98,8 @@ public:
 
     int Connect(const char*, uint16_t, void*, int) override { return -1; }
     int Disconnect(int reason) override;
-    int SendData(CDataBlk& blk) override;
-    void SetSink(ITransConSink* sink) override { m_pSink = sink; }
     void OnKeepAliveTimer() override;
     int Close() override;
-    int SetOption(int, void*) override { return -1; }
     int GetOption(int code, void* arg) override;
 
     // Used by the acceptor.
