@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ui/uitypes.h"
 
@@ -53,6 +56,20 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
 };
+
+// The layer's windows and the mouse state, owned by the user-interface thread.
+struct Registry {
+    std::unordered_map<HWND, CWnd*> byHandle;
+    std::map<uint64_t, CWnd*> ordered;
+    std::unordered_map<const CWnd*, uint64_t> seqOf;
+    uint64_t nextSeq = 1;
+    HWND capture = nullptr;
+    HWND mouseTracked = nullptr;
+    QPointer<QWidget> lastMouseWidget;
+};
+Registry& Reg();
+bool KeyDown(int vk);
+bool KeyToggled(int vk);
 
 // Every message to a window of the layer, with the current-message bookkeeping Default() needs.
 LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point = nullptr);
