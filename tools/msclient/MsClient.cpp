@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "platform/winmsg.h"
-#include "serverconn/MediaServerFacade.h"
-#include "serverconn/MediaServerFromDServer.h"
 #include "serverconn/TextCodec.h"
 
 namespace MsClient {
@@ -337,15 +335,12 @@ void CMsClient::OpenThroughDirectory(const MSConnRequest& server) {
         return;
     }
     m_server = CreateMediaServer(this, this, nullptr, nullptr);
-    auto* facade = dynamic_cast<CMediaServer*>(m_server);
-    if (facade == nullptr) {
+    if (m_server == nullptr) {
         Fail("cannot create the media-server client");
         return;
     }
-    // The record lives only during this call; the implementation copies what it keeps.
-    m_handle = facade->OpenImp([&](const MSImpBlock& block) {
-        return new CMediaServerFromDServerImp(block, server, m_directory->Server(), 0, false);
-    });
+    // The record lives only during this call; the client copies what it keeps.
+    m_handle = m_server->GetMSCommand()->OpenFromDServer(&server, m_directory->Server(), 0);
     if (m_handle == 0 && m_step != Step::kDone) {
         Fail("cannot open the media server the directory names");
     }
