@@ -155,6 +155,18 @@ bool CAVIProcess::HeaderFits(const uint8_t* data, int length) const {
     return MediaHeaderFits(data, length);
 }
 
+int CAVIProcess::CopyHeader(const uint8_t* data, int length) {
+    if (!HeaderFits(data, length)) {
+        return -1;
+    }
+    if (m_headerBuffer.empty()) {
+        m_headerBuffer.resize(kHeaderBufferSize);
+    }
+    const int h = data[0];
+    std::memcpy(m_headerBuffer.data(), data, size_t(h));
+    return h;
+}
+
 bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequence, uint8_t index) {
     if (!m_writer || data == nullptr || length <= 0) {
         return false;
@@ -261,14 +273,10 @@ bool CAVIProcess::InputVideoEx(const uint8_t* data, int length, uint16_t sequenc
 }
 
 int CAVIProcess::BuildFrameHeader(const uint8_t* data, int length, const std::wstring& text) {
-    if (!HeaderFits(data, length)) {
+    const int h = CopyHeader(data, length);
+    if (h < 0) {
         return -1;
     }
-    if (m_headerBuffer.empty()) {
-        m_headerBuffer.resize(kHeaderBufferSize);
-    }
-    const int h = data[0];
-    std::memcpy(m_headerBuffer.data(), data, size_t(h));
     // The new header length lands in byte 0, so header, length byte and text stay within 255.
     const std::string utf16 = Utf16Clamped(text, (255 - 1 - h) / 2);
     if (utf16.empty()) {
@@ -286,14 +294,10 @@ int CAVIProcess::BuildFrameHeaderEx(const uint8_t* data, int length, const std::
     if (b.empty() && c.empty() && d.empty()) {
         return BuildFrameHeader(data, length, a);
     }
-    if (!HeaderFits(data, length)) {
+    const int h = CopyHeader(data, length);
+    if (h < 0) {
         return -1;
     }
-    if (m_headerBuffer.empty()) {
-        m_headerBuffer.resize(kHeaderBufferSize);
-    }
-    const int h = data[0];
-    std::memcpy(m_headerBuffer.data(), data, size_t(h));
     if (h + 11 > 255) {
         // The extended length would not fit byte 0: keep the frame, without its texts.
         return h;

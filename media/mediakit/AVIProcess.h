@@ -45,6 +45,9 @@ private:
     bool CheckVideoFrame(const uint8_t* data, int length, uint16_t sequence, uint8_t index);
     int DecodeAudio(const uint8_t* data, int length, uint8_t codec, uint8_t variant, int rate);
     bool HeaderFits(const uint8_t* data, int length) const;
+    // Copies the frame's media data header into the header buffer; its length, or -1 when the
+    // frame does not hold one.
+    int CopyHeader(const uint8_t* data, int length);
 
     IZelkAVISink* m_sink;
     std::unique_ptr<AVIWriter> m_writer;
