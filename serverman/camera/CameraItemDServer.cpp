@@ -3,6 +3,7 @@
 #include "app/util/TextConv.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/server/DServerItem.h"
+#include "serverman/server/DServerResolver.h"
 
 namespace ServerMan {
 
@@ -18,12 +19,14 @@ bool CCameraItemDServer2::RefreshMSExInfo() {
 bool CCameraItemDServer2::SetMediaType(uint32_t type) {
     CloseMedia();
     m_mediaType = type;
+    m_owner->Resolver()->AttachCamera(this);
     return true;
 }
 
 bool CCameraItemDServer2::CloseMedia() {
     StopMedia();
     SetCameraState(kCameraNone);
+    m_owner->Resolver()->DetachCamera(m_cameraId);
     return true;
 }
 

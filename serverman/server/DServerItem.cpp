@@ -8,6 +8,7 @@
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/group/GroupItem.h"
+#include "serverman/server/DServerResolver.h"
 
 namespace ServerMan {
 namespace {
@@ -87,6 +88,11 @@ CDServerItem2::CDServerItem2(CServerManInst* inst, uint32_t key, uint32_t parent
     m_completionTimer = ServerConn::CreateServerTimer(this);
     m_idleTimer = ServerConn::CreateServerTimer(this);
     m_connectTimer->Start(kShortWaitMs, 0);
+    m_resolverSink = std::make_unique<CDServerItemSink>();
+    m_resolverDServer = ServerConn::CreateDServer(m_resolverSink.get());
+    m_resolver =
+        std::make_unique<CDServerItemHelper>(this, m_resolverDServer, &m_login, GetFlagBit0() ? 1 : 0);
+    m_resolverSink->resolver = m_resolver.get();
 }
 
 CDServerItem2::~CDServerItem2() {
@@ -95,6 +101,9 @@ CDServerItem2::~CDServerItem2() {
     RemoveEveryChild();
     for (ServerConn::IServerTimer* timer : {m_connectTimer, m_listTimer, m_completionTimer, m_idleTimer})
         ServerConn::DestroyServerTimer(timer);
+    m_resolver.reset();
+    ServerConn::DestroyDServer(m_resolverDServer);
+    m_resolverSink.reset();
     if (m_handle != 0)
         m_dserver->Disconnect(m_handle);
     ServerConn::DestroyDServer(m_dserver);
@@ -159,6 +168,8 @@ void CDServerItem2::OnLogin(uint32_t handle, int32_t result, const ServerConn::D
         ResetConnection(StateOfLogin(result));
         return;
     }
+    if (m_verificationAsked)
+        m_verificationPassed = true;
     const uint8_t version = m_dserver->GetReplyNibble2(m_handle);
     if (version != kUnknownVersion) {
         if (!m_version)
@@ -194,6 +205,7 @@ void CDServerItem2::OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t co
         return;
     if (!m_sms)
         m_sms = std::make_unique<SMSCheckInfo>();
+    m_verificationAsked = true;
     m_smsText = text == nullptr ? L"" : text;
     *m_sms = {value, code, m_smsText.c_str()};
     m_inst->Sink()->OnServerNeedSMSCheck(m_key);
@@ -264,6 +276,7 @@ bool CDServerItem2::RefreshAllCameraExInfo() {
 bool CDServerItem2::SetPassword(const wchar_t* password) {
     m_password = password == nullptr ? L"" : password;
     m_login.password = m_password.c_str();
+    m_resolver->SetPassword(m_password.c_str());
     if (m_handle == 0)
         m_connectTimer->Start(kShortWaitMs, 0);
     return true;
@@ -277,7 +290,70 @@ uint32_t CDServerItem2::GetCameraKeyFromID(uint32_t cameraId) {
 bool CDServerItem2::SetAlarmEnable(uint8_t value) {
     if (value == GetAlarmEnable())
         return true;
-    return CServerItem::SetAlarmEnable(value);
+    if (!CServerItem::SetAlarmEnable(value))
+        return false;
+    m_resolver->ResendAlarmEnable();
+    return true;
+}
+
+bool CDServerItem2::SetAlarmList(uint32_t count, const AlarmEntry* entries) {
+    if (!CServerItem::SetAlarmList(count, entries))
+        return false;
+    m_resolver->ResendAlarmList();
+    return true;
+}
+
+void CDServerItem2::RelayAlarmMemo(const AlarmMemoRecord* memo) {
+    m_inst->Sink()->OnAlarmReserved(m_key, memo);
+}
+
+void CDServerItem2::RelayLogItem(const AlarmLogItem* item) {
+    m_inst->Sink()->OnAlarmLogItem(m_key, item);
+}
+
+void CDServerItem2::RelayAnalyzeResult(const AnalyzeResult* result) {
+    m_inst->Sink()->OnServerAnalyzeResult(m_key, result);
+}
+
+void CDServerItem2::CDServerItemSink::OnConnect(uint32_t handle, int32_t result) {
+    resolver->OnConnect(handle, result);
+}
+
+void CDServerItem2::CDServerItemSink::OnLogin(uint32_t handle, int32_t result,
+                                              const ServerConn::DServerLoginInfo*) {
+    resolver->OnLogin(handle, result);
+}
+
+void CDServerItem2::CDServerItemSink::OnDisconnect(uint32_t handle, int32_t) {
+    resolver->OnDisconnect(handle);
+}
+
+void CDServerItem2::CDServerItemSink::OnVerifyRequest(uint32_t handle, uint32_t, uint16_t, const wchar_t*) {
+    resolver->OnVerifyRequest(handle);
+}
+
+void CDServerItem2::CDServerItemSink::OnResponse35(uint32_t handle, int32_t status, int32_t kind, uint32_t,
+                                                   uint32_t, uint32_t count,
+                                                   const ServerConn::MSConnRequest* servers) {
+    resolver->OnMediaServers(handle, status, kind, count, servers);
+}
+
+void CDServerItem2::CDServerItemSink::OnResponse122(uint32_t handle, int32_t status, int32_t kind, uint32_t,
+                                                    uint32_t, uint32_t count,
+                                                    const ServerConn::DServerCameraPath* cameras) {
+    resolver->OnMediaServersEx(handle, status, kind, count, cameras);
+}
+
+void CDServerItem2::CDServerItemSink::OnResponse118(uint32_t handle, int32_t status, int32_t kind,
+                                                    uint32_t count,
+                                                    const ServerConn::DServerCameraState* states) {
+    resolver->OnCameraUnavailable(handle, status, kind, count, states);
+}
+
+void CDServerItem2::CDServerItemSink::OnResponse88(uint32_t handle, int32_t status, uint32_t, uint32_t,
+                                                   uint32_t count,
+                                                   const ServerConn::DServerCameraCaps* caps) {
+    resolver->OnCameraDSExInfo(handle, status, count, caps);
 }
 
 const ServerConn::ConnAddressInfo* CDServerItem2::GetPeerAddress() {
@@ -470,6 +546,7 @@ void CDServerItem2::RemoveCamera(uint32_t cameraId) {
     const uint32_t key = it->second.item->GetCameraKey();
     m_inst->Sink()->OnCameraPreRemove(key);
     it->second.item->CloseMedia();
+    m_resolver->RemoveCamera(cameraId);
     it->second.item.reset();
     m_cameraKeys.erase(key);
     m_cameras.erase(it);

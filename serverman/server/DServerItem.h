@@ -12,11 +12,13 @@
 
 #include "serverconn/DServer.h"
 #include "serverconn/ServerTimer.h"
+#include "serverman/ServerManSinks.h"
 #include "serverman/server/ServerItem.h"
 
 namespace ServerMan {
 
 class CCameraItemDServer2;
+class CDServerItemHelper;
 class CGroupItem;
 
 // The SMS verification the directory asked for at login.
@@ -66,6 +68,7 @@ public:
     const ServerLoginParam* GetServerParam() override { return &m_login; }
     bool IsCameraListReceived() override { return m_listReported; }
     bool SetAlarmEnable(uint8_t value) override;
+    bool SetAlarmList(uint32_t count, const AlarmEntry* entries) override;
     const ServerVersionInfo* GetVersionInfo() override { return m_version.get(); }
     const ServerConn::ConnAddressInfo* GetPeerAddress() override;
     const ServerConn::ConnAddressInfo* GetLocalAddress() override;
@@ -112,8 +115,45 @@ public:
     // True when busy (the request then waits for the next cycle), else whether it was sent.
     bool RequestCameraDSExInfo(const std::string& serial);
     void RequestAllCameraDSExInfo();
+    CDServerItemHelper* Resolver() { return m_resolver.get(); }
+    CServerManInst* Facade() { return m_inst; }
+    // True once the main connection's SMS verification was answered and its login went on.
+    bool VerificationPassed() const { return m_verificationPassed; }
+    // Events of the media servers behind the directory, raised as this server's.
+    void RelayAlarmMemo(const AlarmMemoRecord* memo);
+    void RelayLogItem(const AlarmLogItem* item);
+    void RelayAnalyzeResult(const AnalyzeResult* result);
 
 private:
+    // The resolver connection's sink: hands each directory event to the resolver.
+    class CDServerItemSink : public ServerConn::IDServerSink {
+    public:
+        void OnConnect(uint32_t handle, int32_t result) override;
+        void OnLogin(uint32_t handle, int32_t result, const ServerConn::DServerLoginInfo*) override;
+        void OnDisconnect(uint32_t handle, int32_t) override;
+        void OnVerifyRequest(uint32_t handle, uint32_t, uint16_t, const wchar_t*) override;
+        void OnResponse113(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                           const ServerConn::DServerCameraEntry*) override {}
+        void OnResponse67(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                          const ServerConn::DServerCameraItem*) override {}
+        void OnResponse35(uint32_t handle, int32_t status, int32_t kind, uint32_t, uint32_t, uint32_t count,
+                          const ServerConn::MSConnRequest* servers) override;
+        void OnResponse122(uint32_t handle, int32_t status, int32_t kind, uint32_t, uint32_t, uint32_t count,
+                           const ServerConn::DServerCameraPath* cameras) override;
+        void OnResponse118(uint32_t handle, int32_t status, int32_t kind, uint32_t count,
+                           const ServerConn::DServerCameraState* states) override;
+        void OnResponse110(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                           const ServerConn::MSConnRequest*) override {}
+        void OnResponse88(uint32_t handle, int32_t status, uint32_t, uint32_t, uint32_t count,
+                          const ServerConn::DServerCameraCaps* caps) override;
+        void OnResponse100(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                           const ServerConn::DServerTextItem*, const uint32_t*) override {}
+        void OnResponse102(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
+                           const ServerConn::DServerValuePair*) override {}
+
+        CDServerItemHelper* resolver = nullptr;
+    };
+
     struct CameraEntry {
         uint32_t id = 0;
         std::wstring name;
@@ -192,6 +232,12 @@ private:
     std::map<uint32_t, uint32_t> m_groupKeys;
     std::map<uint32_t, uint32_t> m_cameraKeys;
     bool m_listReported = false;
+    bool m_verificationAsked = false;
+    bool m_verificationPassed = false;
+    // Declared last: destroyed first, while the items it points to still exist.
+    std::unique_ptr<CDServerItemSink> m_resolverSink;
+    ServerConn::IDServer* m_resolverDServer = nullptr;
+    std::unique_ptr<CDServerItemHelper> m_resolver;
 };
 
 }  // namespace ServerMan
