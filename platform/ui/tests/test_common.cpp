@@ -214,3 +214,28 @@ TEST(ToolTipTest, FrameworkTipsAskTheirWindowForText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tracked tool (the balloons' way) shows where it is told, without the mouse.
+TEST(ToolTipTest, TrackedToolShowsAtItsPosition) {
+    Host host;
+    CToolTipCtrl balloon;
+    ASSERT_TRUE(balloon.Create(&host, TTS_BALLOON | TTS_ALWAYSTIP));
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    info.hwnd = host.m_hWnd;
+    info.uId = 1;
+    info.lpszText = const_cast<LPWSTR>(L"a long balloon text that wraps");
+    ASSERT_TRUE(balloon.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+    balloon.SetMaxTipWidth(60);
+    balloon.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(100, 120));
+    balloon.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(balloon.GetShownText(), L"a long balloon text that wraps");
+    EXPECT_TRUE(QToolTip::text().contains(QLatin1Char('\n')));  // wrapped at the width
+    balloon.SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(balloon.GetShownText(), L"");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/tests/uitest.h"
+#include "platform/ui/imagelist.h"
 #include "platform/ui/treectrl.h"
 
 namespace {
@@ -113,6 +114,45 @@ TEST(OwnerDrawTest, TreeTakesItemColoursFromCustomDraw) {
     const QImage picture = Grab(&tree);
     EXPECT_EQ(picture.pixelColor(a.left + 1, a.top + 1), QColor(0, 200, 0));
     EXPECT_EQ(picture.pixelColor(b.left + 1, b.top + 1), QColor(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OwnerDrawTest, TreeDrawsItemImagesFromItsImageList) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    // A strip of two 16 x 16 images: red, then blue with a magenta mask colour in its corner.
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 16; x < 32; ++x) {
+            strip.setPixelColor(x, y, x < 20 && y < 4 ? QColor(255, 0, 255) : QColor(0, 0, 255));
+        }
+    }
+    HBITMAP bitmap = zui::CreateBitmapFromImage(strip);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+    EXPECT_EQ(images.Add(bitmap, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(images.GetImageCount(), 2);
+    DeleteObject(bitmap);
+
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &host, 4));
+    tree.SetImageList(&images, TVSIL_NORMAL);
+    HTREEITEM red = tree.InsertItem(L"red", 0, 0);
+    HTREEITEM blue = tree.InsertItem(L"blue", 1, 1);
+    CRect a, b;
+    ASSERT_TRUE(tree.GetItemRect(red, &a, TRUE));
+    ASSERT_TRUE(tree.GetItemRect(blue, &b, TRUE));
+    const QImage picture = Grab(&tree);
+    // The icon stands just left of the label, vertically centred in the row.
+    EXPECT_EQ(picture.pixelColor(a.left - 3 - 8, a.top + a.Height() / 2), QColor(255, 0, 0));
+    EXPECT_EQ(picture.pixelColor(b.left - 3 - 8, b.top + b.Height() / 2), QColor(0, 0, 255));
+    const int iconTop = b.top + (b.Height() - 16) / 2;
+    EXPECT_EQ(picture.pixelColor(b.left - 3 - 16 + 1, iconTop + 1), QColor(255, 255, 255));  // masked out
+    tree.SetImageList(nullptr, TVSIL_NORMAL);
 }
 
 }  // namespace
