@@ -298,13 +298,12 @@ TEST(DirectoryGroups, ParentsFirst) {
     EXPECT_EQ(OrderGroupsParentsFirst(cases[3].in).front().name, L"first");
 }
 
-TEST(DirectoryCamera, MediaServerAttachment) {
-    zplat::VirtualClock clock;
-    auto* inst = static_cast<CServerManInst*>(CreateServerManInst());
-    Events events;
-    inst->GetCameraManage()->Register(&events);
+TEST_F(DServerItemTest, DirectoryCameraAttachment) {
+    MakeItem(SilentPort());
+    CServerManInst* inst = m_inst;
+    Events& events = m_events;
     {
-        CCameraItemDServer2 camera(1, 1000, L"Cam", L"SERIAL", inst, nullptr);
+        CCameraItemDServer2 camera(1, 1000, L"Cam", L"SERIAL", inst, m_item.get());
         inst->Sink()->OnCameraAppend(&camera);
         // Only compared and handed back here, never called.
         alignas(void*) unsigned char dummy[64] = {};
@@ -351,10 +350,9 @@ TEST(DirectoryCamera, MediaServerAttachment) {
         camera.ApplyDirectoryFlags(flags);
         EXPECT_EQ(camera.GetCameraExInfo(), 0x8001u);
         EXPECT_EQ(camera.GetCameraPriExInfo(), 0x2u);
+        camera.CloseMedia();
         inst->Sink()->OnCameraRemove(1);
     }
-    inst->GetCameraManage()->Unregister(&events);
-    ReleaseServerManInst(inst);
 }
 
 }  // namespace
