@@ -269,3 +269,51 @@ TEST(DialogTest, MessageBoxAndPickersAnswerThroughHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same nesting, fed through the queue's descriptor: a worker's post ends the inner dialog.
+TEST(DialogTest, NestedModalLoopFromDispatchedMessageReceivesWorkerPosts) {
+    struct Inner : CDialog {
+        Inner() : CDialog(kTestDialog) {}
+        ~Inner() override {
+            if (worker.joinable()) {
+                worker.join();
+            }
+        }
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            HWND self = m_hWnd;
+            worker = std::thread([self] { PostMessageW(self, WM_TEST_POST, 0, 0); });
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                EndDialog(IDOK);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        std::thread worker;
+    };
+    struct Host : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                Inner inner;
+                result = inner.DoModal();
+                PostQuitMessage(0);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        INT_PTR result = 0;
+    } host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    // From another thread too, so that the outer dispatch itself comes through the descriptor.
+    std::thread([h = host.m_hWnd] { PostMessageW(h, WM_TEST_POST, 0, 0); }).join();
+    EXPECT_EQ(zui::RunMessageLoop(), 0);
+    EXPECT_EQ(host.result, IDOK);
+}
+
+}  // namespace
