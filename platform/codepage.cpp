@@ -329,6 +329,23 @@ void FailWith(DWORD error) {
     SetLastError(error);
 }
 
+// The codeset of a conversion call whose arguments are sound; none, with the call's error set,
+// otherwise. A count of -1 means a terminated source.
+template <typename Source, typename Dest>
+std::optional<std::string> CallCodeset(UINT codePage, const Source* source, int sourceCount, const Dest* dest,
+                                       int destCount) {
+    if (source == nullptr || sourceCount == 0 || sourceCount < -1 || destCount < 0 ||
+        (dest == nullptr && destCount != 0)) {
+        FailWith(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    auto codeset = CodesetOf(codePage);
+    if (!codeset) {
+        FailWith(ERROR_INVALID_PARAMETER);
+    }
+    return codeset;
+}
+
 // Whether a conversion gave text the int-counted calls can report; sets their error when not.
 bool Usable(Outcome outcome, size_t convertedSize) {
     switch (outcome) {
@@ -366,14 +383,8 @@ int HandOut(const Text& converted, typename Text::value_type* dest, int destCoun
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest,
                         int destChars) {
-    if (source == nullptr || sourceBytes == 0 || sourceBytes < -1 || destChars < 0 ||
-        (dest == nullptr && destChars != 0)) {
-        FailWith(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const auto codeset = CodesetOf(codePage);
+    const auto codeset = CallCodeset(codePage, source, sourceBytes, dest, destChars);
     if (!codeset) {
-        FailWith(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const size_t length = sourceBytes == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceBytes);
@@ -388,14 +399,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceByt
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest,
                         int destBytes, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
-    if (source == nullptr || sourceChars == 0 || sourceChars < -1 || destBytes < 0 ||
-        (dest == nullptr && destBytes != 0)) {
-        FailWith(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const auto codeset = CodesetOf(codePage);
+    const auto codeset = CallCodeset(codePage, source, sourceChars, dest, destBytes);
     if (!codeset) {
-        FailWith(ERROR_INVALID_PARAMETER);
         return 0;
     }
     const size_t length = sourceChars == -1 ? std::wcslen(source) + 1 : static_cast<size_t>(sourceChars);
