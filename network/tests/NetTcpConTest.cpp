@@ -46,9 +46,7 @@ protected:
     void TearDown() override {
         NetworkFini();
         EXPECT_EQ(CReactor::GetInstance(), nullptr);
-        for (int i = 0; i < kCounterCount; ++i) {
-            EXPECT_EQ(Live(i), 0) << "counter " << i;
-        }
+        nettest::ExpectNothingLive();
     }
 
     // Pumps while the clock moves one reactor tick per round, as it would in real time.
@@ -71,6 +69,14 @@ protected:
         EXPECT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
         EXPECT_EQ(client.connects, std::vector<int>{0});
         return con;
+    }
+
+    // A framed connection from this thread to a raw peer that reads and writes bytes itself.
+    void ConnectToPeer(ConSink& client, nettest::RawPeer& peer, INetConnection*& con) {
+        const uint16_t port = peer.Listen();
+        con = CreateTcpCon(&client);
+        ASSERT_EQ(con->Connect(kLoopback, port, 2, 0), 0);
+        ASSERT_TRUE(Run([&] { return peer.TryAccept() && !client.connects.empty(); }));
     }
 
     zplat::VirtualClock clock{5000};
@@ -153,11 +159,9 @@ TEST_F(NetTcpConTest, RawConnectionPassesBytesUnchanged) {
 
 TEST_F(NetTcpConTest, IdleConnectionSendsKeepAliveEveryTenSeconds) {
     nettest::RawPeer peer;
-    const uint16_t port = peer.Listen();
     ConSink client;
-    INetConnection* con = CreateTcpCon(&client);
-    ASSERT_EQ(con->Connect(kLoopback, port, 2, 0), 0);
-    ASSERT_TRUE(Run([&] { return peer.TryAccept() && !client.connects.empty(); }));
+    INetConnection* con = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectToPeer(client, peer, con));
     const std::vector<uint8_t> keepAlive = {2, 1};
     auto readAfter = [&](uint32_t ms) {
         Elapse(ms);
@@ -177,11 +181,9 @@ TEST_F(NetTcpConTest, IdleConnectionSendsKeepAliveEveryTenSeconds) {
 
 TEST_F(NetTcpConTest, SilentPeerIsDroppedOnTheSeventeenthTick) {
     nettest::RawPeer peer;
-    const uint16_t port = peer.Listen();
     ConSink client;
-    INetConnection* con = CreateTcpCon(&client);
-    ASSERT_EQ(con->Connect(kLoopback, port, 2, 0), 0);
-    ASSERT_TRUE(Run([&] { return peer.TryAccept() && !client.connects.empty(); }));
+    INetConnection* con = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectToPeer(client, peer, con));
     for (int tick = 1; tick <= 16; ++tick) {
         Elapse(kKeepAliveMs);
         std::vector<uint8_t> drained;
@@ -198,11 +200,9 @@ TEST_F(NetTcpConTest, SilentPeerIsDroppedOnTheSeventeenthTick) {
 
 TEST_F(NetTcpConTest, OverFullBufferingDisconnectsWith16) {
     nettest::RawPeer peer;
-    const uint16_t port = peer.Listen();
     ConSink client;
-    INetConnection* con = CreateTcpCon(&client);
-    ASSERT_EQ(con->Connect(kLoopback, port, 2, 0), 0);
-    ASSERT_TRUE(Run([&] { return peer.TryAccept() && !client.connects.empty(); }));
+    INetConnection* con = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectToPeer(client, peer, con));
     const uint8_t head[] = {3, 2, 0x7f, 0xff, 0xff, 0xff};
     ASSERT_EQ(peer.Write(head, sizeof(head)), 6);
     const std::vector<uint8_t> chunk(65536, 0x33);
