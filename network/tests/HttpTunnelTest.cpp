@@ -13,7 +13,6 @@
 #include "network/HttpTunnel.h"
 #include "network/InetAddr.h"
 #include "network/NetworkInterface.h"
-#include "network/NetworkRegistry.h"
 #include "network/TimeValue.h"
 #include "network/TransportHttp.h"
 #include "network/tests/NetTestSinks.h"
@@ -79,9 +78,7 @@ protected:
     void TearDown() override {
         SetHttpTunnelPort(80);
         NetworkFini();
-        for (int i = 0; i < kCounterCount; ++i) {
-            EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
-        }
+        nettest::ExpectNothingLive();
     }
 
     bool Run(const std::function<bool()>& done, int timeoutMs = 5000) {

@@ -223,7 +223,5 @@ TEST(NetTcpMediaTest, FactoriesCarryAudioAndVideoEndToEnd) {
     NetworkDestroyConnection(apt.accepted[0]);
     NetworkDestroyAcceptor(acceptor);
     NetworkFini();
-    for (int i = 0; i < kCounterCount; ++i) {
-        EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << i;
-    }
+    nettest::ExpectNothingLive();
 }

@@ -1,12 +1,23 @@
 #pragma once
-// Recording sinks for connections and acceptors, shared by the connection tests.
+// Recording sinks for connections and acceptors, and the check that no connection outlives the
+// library, shared by the connection tests.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
 
 namespace nettest {
+
+// After NetworkFini every counted network object is gone.
+inline void ExpectNothingLive() {
+    for (int i = 0; i < kCounterCount; ++i) {
+        EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
+    }
+}
 
 struct ConSink : INetConnectionSink {
     void OnConnect(int result, INetConnection* con) override {

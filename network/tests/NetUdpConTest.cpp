@@ -12,7 +12,6 @@
 
 #include "network/ClientSocketUdp.h"
 #include "network/NetworkInterface.h"
-#include "network/NetworkRegistry.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -54,9 +53,7 @@ protected:
     void TearDown() override {
         SetUdpSendFilter(nullptr);
         NetworkFini();
-        for (int i = 0; i < kCounterCount; ++i) {
-            EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
-        }
+        nettest::ExpectNothingLive();
     }
     bool Run(const std::function<bool()>& done, uint32_t stepMs = 12, int timeoutMs = 10000) {
         return nettest::PumpUntil(done, timeoutMs, [this, stepMs] {

@@ -9,9 +9,9 @@
 
 #include "network/ClientSocketUdp.h"
 #include "network/NetworkInterface.h"
-#include "network/NetworkRegistry.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 
 using nettest::Bytes;
@@ -20,19 +20,13 @@ using nettest::kLoopback;
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] << 8 | p[1]);
-}
-
 class NetUdpMediaTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(NetworkInit(), 0); }
     void TearDown() override {
         SetUdpSendFilter(nullptr);
         NetworkFini();
-        for (int i = 0; i < kCounterCount; ++i) {
-            EXPECT_EQ(NetworkRegistry::GetCount(i), 0) << "counter " << i;
-        }
+        nettest::ExpectNothingLive();
     }
     bool Run(const std::function<bool()>& done, const std::function<void()>& eachMs = {}) {
         // One millisecond a round: the receiver reads one datagram a round, and a 300 kB frame must
@@ -79,16 +73,17 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
         const uint8_t* m = d + 11;  // past the transport head and the message type
         if (m[0] == 3 || m[0] == 13) {
             largestDatagram = std::max(largestDatagram, size_t(len - 11));
-            const int index = m[0] == 3 ? m[9] : Get16(m + 10);
-            if (Get16(m + 2) == 0 && index == 0 && pieceIndexSeen == 0) {
-                firstSeq = Get16(m + 4);
+            const int index = m[0] == 3 ? m[9] : zplat::LoadBE16(m + 10);
+            if (zplat::LoadBE16(m + 2) == 0 && index == 0 && pieceIndexSeen == 0) {
+                firstSeq = zplat::LoadBE16(m + 4);
             }
             ++pieceIndexSeen;
-            if (Get16(m + 2) == 0 && lostOnce.erase(index)) {
+            if (zplat::LoadBE16(m + 2) == 0 && lostOnce.erase(index)) {
                 return UdpSendFate::Drop;
             }
         } else if (m[0] == 4) {
-            nacks.push_back({uint16_t(Get16(m + 2) - firstSeq), Get16(m + 4), Get16(m + 6)});
+            nacks.push_back({uint16_t(zplat::LoadBE16(m + 2) - firstSeq), zplat::LoadBE16(m + 4),
+                             zplat::LoadBE16(m + 6)});
         }
         return UdpSendFate::Pass;
     });
