@@ -8,6 +8,9 @@
 
 #include "platform/clock.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/headertab.h"
+#include "platform/ui/listctrl.h"
+#include "platform/ui/treectrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tests/uitest.h"
 #include "platform/ui/uiloop.h"
@@ -82,21 +85,32 @@ TEST(DialogTest, TemplateMakesOneControlOfEachKind) {
         Probe() : CDialog(kTestDialog) {}
         BOOL OnInitDialog() override {
             CDialog::OnInitDialog();
-            for (int id : {1, 2, 1001, 1004, 1005, 1006, 1007, 1008}) {
-                found.push_back(GetDlgItem(id) != nullptr);
-            }
-            combo = dynamic_cast<CComboBox*>(GetDlgItem(1006)) != nullptr;
-            edit = dynamic_cast<CEdit*>(GetDlgItem(1005)) != nullptr;
-            slider = dynamic_cast<CSliderCtrl*>(GetDlgItem(1007)) != nullptr;
+            kinds = {
+                dynamic_cast<CButton*>(GetDlgItem(1)) != nullptr,
+                dynamic_cast<CButton*>(GetDlgItem(1001)) != nullptr,
+                dynamic_cast<CStatic*>(GetDlgItem(1004)) != nullptr,
+                dynamic_cast<CEdit*>(GetDlgItem(1005)) != nullptr,
+                dynamic_cast<CComboBox*>(GetDlgItem(1006)) != nullptr,
+                dynamic_cast<CSliderCtrl*>(GetDlgItem(1007)) != nullptr,
+                dynamic_cast<CProgressCtrl*>(GetDlgItem(1008)) != nullptr,
+                dynamic_cast<CListCtrl*>(GetDlgItem(1009)) != nullptr,
+                dynamic_cast<CTreeCtrl*>(GetDlgItem(1010)) != nullptr,
+                dynamic_cast<CScrollBar*>(GetDlgItem(1012)) != nullptr,
+                dynamic_cast<CHeaderCtrl*>(GetDlgItem(1013)) != nullptr,
+                dynamic_cast<CTabCtrl*>(GetDlgItem(1014)) != nullptr,
+            };
+            // Template styles arrive as given, with WS_CHILD and WS_VISIBLE added.
+            style = GetDlgItem(1006)->GetStyle();
             EndDialog(IDCANCEL);
             return TRUE;
         }
-        std::vector<bool> found;
-        bool combo = false, edit = false, slider = false;
+        std::vector<bool> kinds;
+        DWORD style = 0;
     } probe;
     EXPECT_EQ(probe.DoModal(), IDCANCEL);
-    EXPECT_EQ(probe.found, std::vector<bool>(8, true));
-    EXPECT_TRUE(probe.combo && probe.edit && probe.slider);
+    EXPECT_EQ(probe.kinds, std::vector<bool>(12, true));
+    EXPECT_EQ(probe.style,
+              static_cast<DWORD>(CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP | WS_CHILD | WS_VISIBLE));
 }
 
 TEST(DialogTest, MissingTemplateFailsWithMinusOne) {
