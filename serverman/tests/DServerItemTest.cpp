@@ -195,6 +195,51 @@ TEST_F(DServerItemTest, LogsInAndBuildsTheTreeFromTheSimulatedDirectory) {
     EXPECT_EQ(Cameras(), 4u);
 }
 
+struct FrameSink : IMediaManageSink {
+    int frames = 0;
+    uint32_t camera = 0;
+    void OnMediaResetBuffer(uint32_t) override {}
+    void OnMediaData(uint32_t key, const MediaFrameRecord* frame) override {
+        if (frame != nullptr && frame->payloadLength > 0) {
+            ++frames;
+            camera = key;
+        }
+    }
+};
+
+TEST_F(DServerItemTest, StreamsACameraBehindTheDirectory) {
+    SimServer::SimOptions options;
+    options.directory = true;
+    options.cameras = 2;
+    options.groups = 1;
+    options.offerUdp = false;
+    options.clipSeconds = 1;
+    m_server = std::make_unique<SimServer::CSimServer>(options);
+    std::string error;
+    ASSERT_TRUE(m_server->Start(error)) << error;
+    MakeItem(m_server->Port());
+    ASSERT_TRUE(WaitFor([&] { return m_item->IsCameraListReceived(); }, 20000));
+    const uint32_t key = m_item->GetCameraKeyFromID(SimServer::CSimServer::CameraId(1));
+    ASSERT_NE(key, 0u);
+
+    FrameSink sink;
+    IMediaManageEx* media = m_inst->GetMediaManage();
+    media->Register(&sink);
+    // Media type 2 asks for the media server's record (reply 35); 17 for the camera's paths
+    // (direct and relayed, reply 122).
+    for (uint32_t mediaType : {2u, 17u}) {
+        sink.frames = 0;
+        ASSERT_TRUE(media->AddMediaCamera(key, mediaType)) << mediaType;
+        ASSERT_TRUE(media->GetRealTime()->StartRealTime(key)) << mediaType;
+        EXPECT_TRUE(WaitFor([&] { return sink.frames >= 5; }, 40000, 20)) << mediaType;
+        EXPECT_EQ(sink.camera, key);
+        EXPECT_NE(m_inst->GetCameraItem(key)->GetMediaServer(), nullptr);
+        EXPECT_TRUE(media->RemoveMediaCamera(key));
+        EXPECT_EQ(m_inst->GetCameraItem(key)->GetMediaServer(), nullptr);
+    }
+    media->Unregister(&sink);
+}
+
 TEST_F(DServerItemTest, AssemblesTheCameraListFromItsParts) {
     MakeItem(SilentPort());
     ASSERT_TRUE(WaitFor([&] { return m_item->GetPeerAddress() != nullptr; }, 60000, 100));
