@@ -240,6 +240,31 @@ TEST_F(DServerItemTest, StreamsACameraBehindTheDirectory) {
     media->Unregister(&sink);
 }
 
+TEST_F(DServerItemTest, LoginThroughTheServerManagerProbesADirectory) {
+    SimServer::SimOptions options;
+    options.directory = true;
+    options.cameras = 2;
+    options.groups = 1;
+    options.offerUdp = false;
+    options.clipSeconds = 1;
+    m_server = std::make_unique<SimServer::CSimServer>(options);
+    std::string error;
+    ASSERT_TRUE(m_server->Start(error)) << error;
+    ServerLoginParam login{L"127.0.0.1", m_server->Port(), L"admin", L"admin"};
+    IServerManageEx* servers = m_inst->GetServerManage();
+    const uint32_t key = servers->Login(&login, 0);
+    ASSERT_NE(key, 0u);
+    ASSERT_TRUE(WaitFor([&] { return servers->IsServerCameraListReceived(key); }, 40000, 20));
+    EXPECT_EQ(servers->GetServerState(key), kServerConnected);
+    EXPECT_EQ(servers->GetServerType(key), kServerTypeDirectory);
+    EXPECT_EQ(Cameras(), 2u);
+    // Setting the alarm enable it already has is accepted without sending anything.
+    EXPECT_TRUE(m_inst->GetAlarmManage()->SetAlarmEnable(key, 0));
+    EXPECT_FALSE(m_inst->GetAlarmManage()->SetAlarmEnable(key, 2));
+    servers->Logout(key);
+    EXPECT_EQ(Cameras(), 0u);
+}
+
 TEST_F(DServerItemTest, AssemblesTheCameraListFromItsParts) {
     MakeItem(SilentPort());
     ASSERT_TRUE(WaitFor([&] { return m_item->GetPeerAddress() != nullptr; }, 60000, 100));
