@@ -217,20 +217,12 @@ void SetPickerHook(std::function<bool(const std::string&, const std::wstring&, s
     gPickerHook = std::move(hook);
 }
 
-std::wstring BrowseForFolder(CWnd* owner, const std::wstring& title, const std::wstring& initial) {
-    std::wstring chosen;
-    if (gPickerHook) {
-        return gPickerHook("folder", initial, &chosen) ? chosen : std::wstring();
-    }
-    QFileDialog dialog(owner ? owner->GetWidget() : nullptr, QString::fromStdWString(title),
-                       QString::fromStdWString(initial));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::wstring();
-    }
-    return dialog.selectedFiles().front().toStdWString();
+bool HasPickerHook() {
+    return static_cast<bool>(gPickerHook);
+}
+
+bool AskPickerHook(const std::string& kind, const std::wstring& initial, std::wstring* chosen) {
+    return gPickerHook && gPickerHook(kind, initial, chosen);
 }
 
 }  // namespace zui

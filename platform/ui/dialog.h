@@ -87,14 +87,16 @@ ZUI_API void SetResourceFolder(const std::wstring& folder);
 ZUI_API std::wstring ResourcePath(const std::wstring& fileName);
 
 // Test hooks. A modal hook is told of every dialog about to run modally (it may post to it); a
-// message-box hook answers message boxes; a picker hook answers file and folder pickers
-// (kind "open", "save" or "folder"; false = cancelled). Pass an empty function to remove one.
+// message-box hook answers message boxes; a picker hook answers file pickers and the folder
+// browser (kind "open", "save" or "folder", with the initial selection; false = cancelled). Pass
+// an empty function to remove one.
 ZUI_API void SetModalHook(std::function<void(CDialog*)> hook);
 ZUI_API void SetMessageBoxHook(
     std::function<int(const std::wstring& text, const std::wstring& caption, UINT type)> hook);
 ZUI_API void SetPickerHook(
     std::function<bool(const std::string& kind, const std::wstring& initial, std::wstring* chosen)> hook);
-// A folder picker: the chosen folder, empty when cancelled.
-ZUI_API std::wstring BrowseForFolder(CWnd* owner, const std::wstring& title, const std::wstring& initial);
+// For the pickers of other files (shellbrowse.cpp): whether a hook is set, and its answer.
+ZUI_API bool HasPickerHook();
+ZUI_API bool AskPickerHook(const std::string& kind, const std::wstring& initial, std::wstring* chosen);
 
 }  // namespace zui

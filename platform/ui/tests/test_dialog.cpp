@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/headertab.h"
 #include "platform/ui/listctrl.h"
+#include "platform/ui/shellbrowse.h"
 #include "platform/ui/treectrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tests/uitest.h"
@@ -278,7 +279,56 @@ TEST(DialogTest, MessageBoxAndPickersAnswerThroughHooks) {
     EXPECT_EQ(save.GetPathName(), L"/tmp/shot.bmp");
     CFileDialog open(TRUE);
     EXPECT_EQ(open.DoModal(), IDCANCEL);
-    EXPECT_EQ(zui::BrowseForFolder(nullptr, L"Folder", L"/tmp"), L"/tmp/records");
+    zui::SetPickerHook({});
+}
+
+// The folder browser talks to its callback as the shell's does: the initial selection set on
+// BFFM_INITIALIZED is what the browser starts from, BFFM_SELCHANGED follows the choice.
+TEST(DialogTest, FolderBrowserRunsItsCallbackAndAnswersAnItemList) {
+    struct State {
+        std::vector<UINT> notes;
+        std::wstring changedTo;
+        std::wstring startedAt;
+    } state;
+    zui::SetPickerHook([&](const std::string& kind, const std::wstring& initial, std::wstring* chosen) {
+        state.startedAt = initial;
+        *chosen = L"/tmp/records";
+        return kind == "folder";
+    });
+    wchar_t name[MAX_PATH] = {};
+    BROWSEINFOW info{nullptr,
+                     nullptr,
+                     name,
+                     L"Pick",
+                     BIF_RETURNONLYFSDIRS,
+                     [](HWND hwnd, UINT message, LPARAM lParam, LPARAM data) {
+                         auto* s = reinterpret_cast<State*>(data);
+                         s->notes.push_back(message);
+                         if (message == BFFM_INITIALIZED) {
+                             SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE,
+                                          reinterpret_cast<LPARAM>(L"/tmp/start"));
+                         } else if (message == BFFM_SELCHANGED) {
+                             wchar_t path[MAX_PATH];
+                             SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path);
+                             s->changedTo = path;
+                         }
+                         return 0;
+                     },
+                     reinterpret_cast<LPARAM>(&state),
+                     0};
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
+    ASSERT_NE(list, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_TRUE(SHGetPathFromIDListW(list, path));
+    CoTaskMemFree(list);
+    EXPECT_EQ(std::wstring(path), L"/tmp/records");
+    EXPECT_EQ(std::wstring(name), L"records");
+    EXPECT_EQ(state.startedAt, L"/tmp/start");
+    EXPECT_EQ(state.changedTo, L"/tmp/records");
+    EXPECT_EQ(state.notes, (std::vector<UINT>{BFFM_INITIALIZED, BFFM_SELCHANGED}));
+
+    zui::SetPickerHook([](const std::string&, const std::wstring&, std::wstring*) { return false; });
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);  // cancelled
     zui::SetPickerHook({});
 }
 
