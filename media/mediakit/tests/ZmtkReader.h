@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "media/mediakit/tests/TestFiles.h"
+
 namespace mediakit_test {
 
 struct ZmtkGroup {
@@ -44,10 +46,7 @@ struct ZmtkFile {
 
 inline ZmtkFile ReadZmtk(const std::vector<uint8_t>& b) {
     ZmtkFile file;
-    auto u32 = [&b](size_t at) {
-        return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-               (uint32_t(b[at + 3]) << 24);
-    };
+    auto u32 = [&b](size_t at) { return LE32(b, at); };
     if (b.size() < 96) {
         return file;
     }
@@ -79,7 +78,7 @@ inline ZmtkFile ReadZmtk(const std::vector<uint8_t>& b) {
             break;
         }
         for (uint64_t i = 0; i < units; ++i) {
-            f.name.push_back(char16_t(b[at + 36 + 2 * i] | (b[at + 37 + 2 * i] << 8)));
+            f.name.push_back(char16_t(LE16(b, at + 36 + 2 * i)));
         }
         const size_t payloadAt = at + 36 + 2 * size_t(units) + 4;
         const uint64_t length = u32(payloadAt - 4);
