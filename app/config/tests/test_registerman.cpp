@@ -44,6 +44,13 @@ protected:
     std::unique_ptr<CRegisterMan> Open() {
         return std::make_unique<CRegisterMan>(Utf8ToWide(program_.string()));
     }
+    // The login port that the store reads when opened on its own, closed again on return.
+    int OpenedLoginPort() {
+        auto store = Open();
+        int port = 0;
+        EXPECT_TRUE(store->GetLoginPort(port));
+        return port;
+    }
 
     static std::string ReadBytes(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -255,12 +262,7 @@ TEST_F(Store, SavesOnlyAfterEffectiveChanges) {
 TEST_F(Store, FileChoiceByScreenIndex) {
     WriteBytes(beside_ / "Optivra-11Cfg.cfg", StoreFile(1));
     ScreenIndex = 2;
-    {
-        auto store = Open();
-        int port = 0;
-        EXPECT_TRUE(store->GetLoginPort(port));
-        EXPECT_EQ(port, 1);
-    }
+    EXPECT_EQ(OpenedLoginPort(), 1);
     EXPECT_TRUE(fs::exists(beside_ / "Optivra-11Cfg.cfg2"));
     EXPECT_EQ(ReadBytes(beside_ / "Optivra-11Cfg.cfg"), StoreFile(1));
 
@@ -268,12 +270,7 @@ TEST_F(Store, FileChoiceByScreenIndex) {
     fs::remove(beside_ / "Optivra-11Cfg.cfg2");
     WriteBytes(beside_ / "Optivra-11Cfg.cfg7", StoreFile(7));
     ScreenIndex = 0;
-    {
-        auto store = Open();
-        int port = 0;
-        EXPECT_TRUE(store->GetLoginPort(port));
-        EXPECT_EQ(port, 7);
-    }
+    EXPECT_EQ(OpenedLoginPort(), 7);
     EXPECT_TRUE(fs::exists(beside_ / "Optivra-11Cfg.cfg"));
     EXPECT_TRUE(fs::exists(beside_ / "Optivra-11Cfg.cfg7"));
 }
