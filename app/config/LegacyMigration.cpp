@@ -208,10 +208,10 @@ private:
     CConfigerSettingMan& m_store;
 };
 
-}  // namespace
-
-bool ReadAllStringValues(zelk::CZelkRegister& key,
-                         std::vector<std::pair<std::wstring, std::wstring>>& values) {
+// The values of the key that read as T, in enumeration order; false when the key cannot be opened.
+template <typename T, typename EnumValue>
+bool ReadAllValues(zelk::CZelkRegister& key, std::vector<std::pair<std::wstring, T>>& values,
+                   EnumValue enumValue) {
     values.clear();
     int count = 0;
     if (!key.GetValueCount(count)) {
@@ -219,28 +219,27 @@ bool ReadAllStringValues(zelk::CZelkRegister& key,
     }
     for (int i = 0; i < count; ++i) {
         std::wstring name;
-        std::wstring text;
-        if (key.EnumStringValue(i, text, name)) {
-            values.emplace_back(name, text);
+        T value{};
+        if (enumValue(i, value, name)) {
+            values.emplace_back(name, value);
         }
     }
     return true;
 }
 
+}  // namespace
+
+bool ReadAllStringValues(zelk::CZelkRegister& key,
+                         std::vector<std::pair<std::wstring, std::wstring>>& values) {
+    return ReadAllValues(key, values, [&key](int i, std::wstring& text, std::wstring& name) {
+        return key.EnumStringValue(i, text, name);
+    });
+}
+
 bool ReadAllDwordValues(zelk::CZelkRegister& key, std::vector<std::pair<std::wstring, int>>& values) {
-    values.clear();
-    int count = 0;
-    if (!key.GetValueCount(count)) {
-        return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        std::wstring name;
-        int value = 0;
-        if (key.EnumDwordValue(i, value, name)) {
-            values.emplace_back(name, value);
-        }
-    }
-    return true;
+    return ReadAllValues(key, values, [&key](int i, int& value, std::wstring& name) {
+        return key.EnumDwordValue(i, value, name);
+    });
 }
 
 bool ReadLegacyDword(const std::wstring& name, int& value) {
