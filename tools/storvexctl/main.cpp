@@ -51,6 +51,11 @@ int Usage() {
 struct Options {
     std::map<std::string, std::string> values;
     bool audio = false;
+    // The text given for --name, empty when absent.
+    std::string Value(const char* name) const {
+        auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -158,27 +163,23 @@ void InspectMinute(const std::string& root, uint32_t camera, const std::string& 
 }
 
 int Record(const Options& options) {
-    auto value = [&](const char* name) {
-        auto it = options.values.find(name);
-        return it == options.values.end() ? std::string() : it->second;
-    };
     std::wstring root;
     unsigned long long camera = 0;
     unsigned long long minutes = 0;
-    std::string codec = value("codec").empty() ? "mpeg4" : value("codec");
-    if (!PrepareRoot(value("root"), root)) {
+    std::string codec = options.Value("codec").empty() ? "mpeg4" : options.Value("codec");
+    if (!PrepareRoot(options.Value("root"), root)) {
         std::fprintf(stderr, "storvexctl: --root must name a folder that can be created\n");
         return 2;
     }
-    if (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0) {
+    if (!ParseNumber(options.Value("camera"), UINT32_MAX, camera) || camera == 0) {
         std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
         return 2;
     }
-    if (!ParseNumber(value("minutes"), 24 * 60, minutes) || minutes == 0) {
+    if (!ParseNumber(options.Value("minutes"), 24 * 60, minutes) || minutes == 0) {
         std::fprintf(stderr, "storvexctl: --minutes must be 1 to 1440\n");
         return 2;
     }
-    int64_t startSeconds = ParseTime(value("start"));
+    int64_t startSeconds = ParseTime(options.Value("start"));
     if (startSeconds < 0 || startSeconds > INT32_MAX - static_cast<int64_t>(minutes) * 60) {
         std::fprintf(stderr, "storvexctl: --start must be \"YYYY-MM-DD HH:MM:SS\" (UTC) from 1970 to 2037\n");
         return 2;
@@ -378,25 +379,22 @@ struct SearchSink : ISearchSink {
 
 // Prints one line per camera (no --camera), day (no --day), or hour and minute of the day.
 int Search(const Options& options) {
-    auto value = [&](const char* name) {
-        auto it = options.values.find(name);
-        return it == options.values.end() ? std::string() : it->second;
-    };
     std::wstring root;
     unsigned long long camera = 0;
     unsigned long long day = 0;
     std::error_code ec;
-    if (value("root").empty() || !std::filesystem::is_directory(value("root"), ec) ||
-        !PrepareRoot(value("root"), root)) {
+    if (options.Value("root").empty() || !std::filesystem::is_directory(options.Value("root"), ec) ||
+        !PrepareRoot(options.Value("root"), root)) {
         std::fprintf(stderr, "storvexctl: --root must name an existing folder\n");
         return 2;
     }
-    if (!value("camera").empty() && (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0)) {
+    if (!options.Value("camera").empty() &&
+        (!ParseNumber(options.Value("camera"), UINT32_MAX, camera) || camera == 0)) {
         std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
         return 2;
     }
-    if (!value("day").empty() &&
-        (camera == 0 || !ParseNumber(value("day"), 99999999, day) || day < 10000000)) {
+    if (!options.Value("day").empty() &&
+        (camera == 0 || !ParseNumber(options.Value("day"), 99999999, day) || day < 10000000)) {
         std::fprintf(stderr, "storvexctl: --day must be YYYYMMDD and needs --camera\n");
         return 2;
     }
@@ -454,23 +452,19 @@ struct RangeOptions {
 };
 
 bool ParseRange(const Options& options, RangeOptions& range) {
-    auto value = [&](const char* name) {
-        auto it = options.values.find(name);
-        return it == options.values.end() ? std::string() : it->second;
-    };
     unsigned long long camera = 0;
     std::error_code ec;
-    if (value("root").empty() || !std::filesystem::is_directory(value("root"), ec) ||
-        !PrepareRoot(value("root"), range.root)) {
+    if (options.Value("root").empty() || !std::filesystem::is_directory(options.Value("root"), ec) ||
+        !PrepareRoot(options.Value("root"), range.root)) {
         std::fprintf(stderr, "storvexctl: --root must name an existing folder\n");
         return false;
     }
-    if (!ParseNumber(value("camera"), UINT32_MAX, camera) || camera == 0) {
+    if (!ParseNumber(options.Value("camera"), UINT32_MAX, camera) || camera == 0) {
         std::fprintf(stderr, "storvexctl: --camera must be a non-zero 32-bit number\n");
         return false;
     }
-    int64_t from = ParseTime(value("from"));
-    int64_t to = ParseTime(value("to"));
+    int64_t from = ParseTime(options.Value("from"));
+    int64_t to = ParseTime(options.Value("to"));
     if (from < 0 || to < from || to > INT32_MAX) {
         std::fprintf(stderr, "storvexctl: --from and --to must be \"YYYY-MM-DD HH:MM:SS\" (UTC), in order\n");
         return false;
