@@ -7,22 +7,29 @@
 
 namespace hubtest {
 
-namespace {
-
-// The tests read settings from a registry of their own, never the user's.
-struct IsolatedRegistry {
-    IsolatedRegistry() {
-        char folder[] = "/tmp/hubcast-test-XXXXXX";
-        if (mkdtemp(folder)) {
-            path = folder;
-            zplat::SetRegistryFolder(path + "/Optivra/registry");
-        }
+TempFolder::TempFolder(const std::string& prefix) {
+    std::string folder = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(folder.data())) {
+        path = folder;
     }
-    ~IsolatedRegistry() {
+}
+
+TempFolder::~TempFolder() {
+    if (!path.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-    std::string path;
+}
+
+namespace {
+
+// The tests read settings from a registry of their own, never the user's.
+struct IsolatedRegistry : TempFolder {
+    IsolatedRegistry() : TempFolder("hubcast-test") {
+        if (!path.empty()) {
+            zplat::SetRegistryFolder(path + "/Optivra/registry");
+        }
+    }
 };
 const IsolatedRegistry g_Registry;
 

@@ -15,6 +15,16 @@ namespace hubtest {
 
 using nettest::kLoopback;
 
+// A fresh folder below /tmp whose name starts with `prefix`, removed with everything in it; the
+// path is empty when the folder could not be made.
+struct TempFolder {
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string path;
+};
+
 struct Login {
     int clientId;
     uint32_t ip;

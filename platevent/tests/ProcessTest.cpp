@@ -114,17 +114,8 @@ private:
 };
 
 // A settings folder for child processes, removed afterwards.
-struct ConfigHome {
-    ConfigHome() {
-        char folder[] = "/tmp/hubcast-config-XXXXXX";
-        if (mkdtemp(folder)) {
-            path = folder;
-        }
-    }
-    ~ConfigHome() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+struct ConfigHome : hubtest::TempFolder {
+    ConfigHome() : TempFolder("hubcast-config") {}
     // Writes the shared mark setting where a child with this folder will read it.
     bool SetSharedMark(const std::wstring& text) {
         const std::string previous = zplat::RegistryFolder();
@@ -140,7 +131,6 @@ struct ConfigHome {
         zplat::SetRegistryFolder(previous);
         return ok;
     }
-    std::string path;
 };
 
 std::string Tool() {
