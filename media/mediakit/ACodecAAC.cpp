@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/byteorder.h"
+
 CACodecAAC::CACodecAAC() : CAudioCodec(kAudioCodecAAC, "AAC_sw") {}
 
 CACodecAAC::~CACodecAAC() {
@@ -145,8 +147,8 @@ int CACodecAAC::Decode(const uint8_t* input, int inputLength, uint8_t* output, c
                 break;
             }
             uint16_t sample = uint16_t(samples[i * info.channels]);
-            output[written++] = uint8_t(sample & 0xFF);
-            output[written++] = uint8_t(sample >> 8);
+            zplat::StoreLE16(output + written, sample);
+            written += 2;
         }
         if (full) {
             break;

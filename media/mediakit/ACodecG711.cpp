@@ -1,5 +1,7 @@
 #include "media/mediakit/ACodecG711.h"
 
+#include "platform/byteorder.h"
+
 namespace {
 
 // Upper ends of the eight segments, applied directly to 16-bit magnitudes.
@@ -106,7 +108,7 @@ int CACodecG711::Encode(const uint8_t* input, int inputLength, uint8_t* output, 
     int limit = Capacity(capacity);
     int written = 0;
     for (int i = 0; i + 1 < inputLength && written < limit; i += 2) {
-        int16_t sample = int16_t(input[i] | (input[i + 1] << 8));
+        int16_t sample = int16_t(zplat::LoadLE16(input + i));
         output[written++] = m_variant == kALaw ? LinearToALaw(sample) : LinearToULaw(sample);
     }
     return written;
@@ -120,8 +122,8 @@ int CACodecG711::Decode(const uint8_t* input, int inputLength, uint8_t* output, 
     int written = 0;
     for (int i = 0; i < inputLength && written + 2 <= limit; ++i) {
         uint16_t sample = uint16_t(m_variant == kALaw ? ALawToLinear(input[i]) : ULawToLinear(input[i]));
-        output[written++] = uint8_t(sample & 0xFF);
-        output[written++] = uint8_t(sample >> 8);
+        zplat::StoreLE16(output + written, sample);
+        written += 2;
     }
     return written;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "media/mediakit/ACodecG711.h"
+#include "platform/byteorder.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ int CACodecG723::Encode(const uint8_t* input, int inputLength, uint8_t* output, 
     for (int i = 0; i + step <= inputLength && !full; i += step) {
         int sl;
         if (LinearSide()) {
-            sl = int16_t(input[i] | (input[i + 1] << 8)) >> 2;
+            sl = int16_t(zplat::LoadLE16(input + i)) >> 2;
         } else {
             sl = ALawToLinear(input[i]) >> 2;
         }
@@ -440,8 +441,8 @@ int CACodecG723::Decode(const uint8_t* input, int inputLength, uint8_t* output, 
         int sr = Adapt(code, p, rate, m_coder);
         if (LinearSide()) {
             uint16_t sample = uint16_t(Clamp16(sr * 4));
-            output[written++] = uint8_t(sample & 0xFF);
-            output[written++] = uint8_t(sample >> 8);
+            zplat::StoreLE16(output + written, sample);
+            written += 2;
         } else {
             output[written++] = TandemAdjustALaw(sr, p.se, p.y, code, rate);
         }

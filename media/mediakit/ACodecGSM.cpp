@@ -2,6 +2,8 @@
 
 #include <gsm.h>
 
+#include "platform/byteorder.h"
+
 CACodecGSM::CACodecGSM() : CAudioCodec(kAudioCodecGSM, "GSM_sw") {}
 
 CACodecGSM::~CACodecGSM() {
@@ -48,7 +50,7 @@ int CACodecGSM::Encode(const uint8_t* input, int inputLength, uint8_t* output, c
     for (int read = 0; read + m_pcmFrameSize <= inputLength && written + m_frameSize <= limit;
          read += m_pcmFrameSize) {
         for (int i = 0; i < 160; ++i) {
-            samples[i] = gsm_signal(input[read + 2 * i] | (input[read + 2 * i + 1] << 8));
+            samples[i] = gsm_signal(int16_t(zplat::LoadLE16(input + read + 2 * i)));
         }
         gsm_encode(m_gsm, samples, output + written);
         written += m_frameSize;
@@ -73,8 +75,8 @@ int CACodecGSM::Decode(const uint8_t* input, int inputLength, uint8_t* output, c
         gsm_decode(m_gsm, frame, samples);
         for (int i = 0; i < 160; ++i) {
             uint16_t sample = uint16_t(samples[i]);
-            output[written++] = uint8_t(sample & 0xFF);
-            output[written++] = uint8_t(sample >> 8);
+            zplat::StoreLE16(output + written, sample);
+            written += 2;
         }
     }
     return written;
