@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/byteorder.h"
 #include "platform/lasterror.h"
 
 namespace {
@@ -540,12 +541,12 @@ std::string WideToUtf8(std::wstring_view text) {
 
 std::wstring Utf16LeToWide(std::string_view bytes) {
     std::wstring out;
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t units = bytes.size() / 2;
     for (size_t i = 0; i < units; ++i) {
-        const uint32_t unit = s[2 * i] | (s[2 * i + 1] << 8);
+        const uint32_t unit = LoadLE16(s + 2 * i);
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-            const uint32_t next = s[2 * i + 2] | (s[2 * i + 3] << 8);
+            const uint32_t next = LoadLE16(s + 2 * i + 2);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00)));
                 ++i;

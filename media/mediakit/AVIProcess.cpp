@@ -21,7 +21,7 @@ std::string Utf16Clamped(const std::wstring& text, int maxUnits) {
     if (bytes.size() > limit) {
         bytes.resize(limit);
         if (limit >= 2) {
-            uint16_t last = uint16_t(uint8_t(bytes[limit - 2]) | (uint8_t(bytes[limit - 1]) << 8));
+            const uint16_t last = zplat::LoadLE16(reinterpret_cast<const uint8_t*>(bytes.data()) + limit - 2);
             if (last >= 0xD800 && last <= 0xDBFF) {
                 bytes.resize(limit - 2);
             }
