@@ -2,12 +2,16 @@
 // the test thread, the server on its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "platform/clock.h"
 #include "tools/msclient/MsClient.h"
 #include "tools/simserver/SimServer.h"
 
@@ -86,14 +90,20 @@ SimServer::CSimServer* ClientServerTest::s_server = nullptr;
 TEST_F(ClientServerTest, ListsGroupsAndCameras) {
     const RunResult r = Run({"--user", "operator", "--password", "S3cret"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("server media link=tcp\n"), std::string::npos);
-    EXPECT_NE(r.out.find("group 1 0 Group 1\n"), std::string::npos);
-    for (int n = 1; n <= 4; ++n) {
-        const std::string line = "camera " + std::to_string(n) + " " +
-                                 std::to_string(SimServer::CSimServer::CameraId(n)) + " 1 Camera " +
-                                 std::to_string(n) + "\n";
-        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_NE(r.out.find("server media link=tcp\nlogin ok\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("group 1 0 Group 1\ngroup 2 0 Group 2\n"), std::string::npos) << r.out;
+    // Cameras are numbered in the tree's order: group by group, each with its own cameras.
+    std::vector<int> order;
+    for (size_t at = r.out.find("camera "); at != std::string::npos && order.size() < 10;
+         at = r.out.find("camera ", at + 1)) {
+        unsigned n = 0, id = 0, state = 0, name = 0;
+        ASSERT_EQ(sscanf(r.out.c_str() + at, "camera %u %u %u Camera %u", &n, &id, &state, &name), 4);
+        EXPECT_EQ(n, order.size() + 1);
+        EXPECT_EQ(id, SimServer::CSimServer::CameraId(static_cast<int>(name)));
+        EXPECT_EQ(state, 1u);  // online
+        order.push_back(static_cast<int>(name));
     }
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 4}));
 }
 
 TEST_F(ClientServerTest, FailuresEndWithAClearMessage) {
@@ -149,18 +159,32 @@ TEST(ClientWithoutServer, NoConnectionIsAFailure) {
         ASSERT_TRUE(server.Start(error)) << error;
         port = server.Port();
     }
+    // The probe also waits out its UDP path: a second thread moves a virtual clock on until the
+    // run has ended, or ten real seconds have passed.
+    zplat::InstallVirtualClock(1000);
+    std::atomic<bool> ended{false};
+    std::thread clock([&ended] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            zplat::AdvanceVirtualClock(10);
+            std::this_thread::yield();
+        }
+    });
     MsClient::ClientOptions options;
     options.host = "127.0.0.1";
     options.port = port;
     options.user = "admin";
     options.password = "admin";
-    options.timeoutSeconds = 10;
+    options.timeoutSeconds = 3600;
     FILE* err = tmpfile();
     FILE* out = tmpfile();
     {
         MsClient::CMsClient client(options, out, err);
         EXPECT_EQ(client.Run(), 1);
     }
+    ended = true;
+    clock.join();
+    zplat::UninstallVirtualClock();
     EXPECT_NE(ReadAll(err).find("no connection"), std::string::npos);
     fclose(out);
     fclose(err);

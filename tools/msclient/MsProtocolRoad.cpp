@@ -1,8 +1,5 @@
-#include "tools/msclient/MsClient.h"
+#include "tools/msclient/MsProtocolRoad.h"
 
-#include <cstdlib>
-
-#include "platform/winmsg.h"
 #include "serverconn/TextCodec.h"
 
 namespace MsClient {
@@ -28,12 +25,6 @@ uint32_t PathsOf(Transport transport) {
             break;
     }
     return kPathTcp;
-}
-
-bool IsAudioKind(uint8_t kind) {
-    const uint8_t low = kind & 0x0F;
-    const uint8_t high = kind & 0xF0;
-    return (high == 0x20 || high == 0x40 || high == 0x80) && low >= 1 && low <= 4;
 }
 
 std::string ProbeFailure(int32_t result) {
@@ -64,78 +55,9 @@ std::string LoginFailure(int32_t result) {
     }
 }
 
-bool ParseNumber(const char* text, long low, long high, long& out) {
-    char* end = nullptr;
-    out = strtol(text, &end, 10);
-    return end != text && *end == '\0' && out >= low && out <= high;
-}
-
 }  // namespace
 
-bool ParseArguments(int argc, const char* const* argv, ClientOptions& options, std::string& error) {
-    bool hasHost = false, hasPort = false, hasUser = false, hasPassword = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--directory") {
-            options.directory = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        long number = 0;
-        if (name == "--host") {
-            options.host = value;
-            hasHost = true;
-        } else if (name == "--user") {
-            options.user = value;
-            hasUser = true;
-        } else if (name == "--password") {
-            options.password = value;
-            hasPassword = true;
-        } else if (name == "--port" && ParseNumber(value, 1, 65535, number)) {
-            options.port = static_cast<uint16_t>(number);
-            hasPort = true;
-        } else if (name == "--camera" && ParseNumber(value, 1, 65535, number)) {
-            options.camera = static_cast<int>(number);
-        } else if (name == "--seconds" && ParseNumber(value, 1, 86400, number)) {
-            options.seconds = static_cast<int>(number);
-        } else if (name == "--timeout" && ParseNumber(value, 1, 3600, number)) {
-            options.timeoutSeconds = static_cast<int>(number);
-        } else if (name == "--transport") {
-            const std::string t = value;
-            if (t == "tcp") {
-                options.transport = Transport::kTcp;
-            } else if (t == "udp") {
-                options.transport = Transport::kUdp;
-            } else if (t == "http") {
-                options.transport = Transport::kHttp;
-            } else {
-                error = "--transport takes tcp, udp or http";
-                return false;
-            }
-        } else if (name == "--port" || name == "--camera" || name == "--seconds" || name == "--timeout") {
-            error = "bad value for " + name + ": " + value;
-            return false;
-        } else {
-            error = "unknown option " + name;
-            return false;
-        }
-    }
-    if (!hasHost || !hasPort || !hasUser || !hasPassword) {
-        error = "--host, --port, --user and --password are required";
-        return false;
-    }
-    return true;
-}
-
-CMsClient::CMsClient(ClientOptions options, FILE* out, FILE* err)
-    : m_options(std::move(options)), m_out(out), m_err(err) {}
-
-CMsClient::~CMsClient() {
-    NetworkDestroyTimer(m_timer);
+CMsProtocolRoad::~CMsProtocolRoad() {
     // The media server may use the directory's listener: it goes first.
     if (m_server != nullptr) {
         DestroyMediaServer(m_server);
@@ -146,32 +68,23 @@ CMsClient::~CMsClient() {
     }
 }
 
-int CMsClient::Run() {
-    m_timer = CreateNetTimer(this);
+void CMsProtocolRoad::Start() {
     m_probe = CreateServerType(this);
-    if (m_timer == nullptr || m_probe == nullptr) {
+    if (m_probe == nullptr) {
         Fail("cannot start networking");
-        return m_status;
+        return;
     }
-    m_timer->Schedule(1000, 0);
-    const bool tunnel = m_options.transport == Transport::kHttp;
     if (m_options.directory) {
         StartDirectory();
-    } else {
-        m_probe->GetServerType(Utf8ToWide(m_options.host).c_str(), m_options.port,
-                               Utf8ToWide(m_options.user).c_str(), Utf8ToWide(m_options.password).c_str(),
-                               tunnel, PathsOf(m_options.transport));
+        return;
     }
-    if (m_step != Step::kDone) {
-        m_looping = true;
-        NetworkRunEventLoop();
-        m_looping = false;
-    }
-    return m_status;
+    m_probe->GetServerType(Utf8ToWide(m_options.host).c_str(), m_options.port,
+                           Utf8ToWide(m_options.user).c_str(), Utf8ToWide(m_options.password).c_str(),
+                           m_options.transport == Transport::kHttp, PathsOf(m_options.transport));
 }
 
-void CMsClient::OnServerType(const wchar_t*, uint16_t, const wchar_t*, const wchar_t*, int32_t result,
-                             int32_t linkKind) {
+void CMsProtocolRoad::OnServerType(const wchar_t*, uint16_t, const wchar_t*, const wchar_t*, int32_t result,
+                                   int32_t linkKind) {
     if (m_step != Step::kProbe) {
         return;
     }
@@ -187,9 +100,8 @@ void CMsClient::OnServerType(const wchar_t*, uint16_t, const wchar_t*, const wch
     OpenServer();
 }
 
-void CMsClient::OpenServer() {
-    m_step = Step::kLogin;
-    m_stepSeconds = 0;
+void CMsProtocolRoad::OpenServer() {
+    SetStep(Step::kLogin);
     m_server = CreateMediaServer(this, this, nullptr, nullptr);
     if (m_server == nullptr) {
         Fail("cannot create the media-server client");
@@ -210,14 +122,14 @@ void CMsClient::OpenServer() {
     }
 }
 
-void CMsClient::OnConnect(int32_t handle, int32_t result) {
+void CMsProtocolRoad::OnConnect(int32_t handle, int32_t result) {
     if (handle == m_handle && result != 0) {
         m_handle = 0;  // the facade has dropped it
         Fail("no connection");
     }
 }
 
-void CMsClient::OnLogin(int32_t handle, int32_t result) {
+void CMsProtocolRoad::OnLogin(int32_t handle, int32_t result) {
     if (handle != m_handle || m_step != Step::kLogin) {
         return;
     }
@@ -231,23 +143,22 @@ void CMsClient::OnLogin(int32_t handle, int32_t result) {
         return;
     }
     fprintf(m_out, "login ok\n");
-    m_step = Step::kList;
-    m_stepSeconds = 0;
+    SetStep(Step::kList);
     if (m_server->GetMSCommand()->GetCameraList(m_handle) == 0) {
         Fail("cannot ask for the camera list");
     }
 }
 
-void CMsClient::OnDisconnect(int32_t handle, int32_t) {
+void CMsProtocolRoad::OnDisconnect(int32_t handle, int32_t) {
     if (handle == m_handle) {
         m_handle = 0;
         Fail("the server closed the connection");
     }
 }
 
-void CMsClient::OnCameraList(int32_t handle, int32_t status, uint32_t groupCount, const MSGroupRecord* groups,
-                             uint32_t cameraCount, const MSCameraRecord* cameras,
-                             const MSCameraDetail* details) {
+void CMsProtocolRoad::OnCameraList(int32_t handle, int32_t status, uint32_t groupCount,
+                                   const MSGroupRecord* groups, uint32_t cameraCount,
+                                   const MSCameraRecord* cameras, const MSCameraDetail* details) {
     if (handle != m_handle || m_step != Step::kList) {
         return;
     }
@@ -264,35 +175,27 @@ void CMsClient::OnCameraList(int32_t handle, int32_t status, uint32_t groupCount
         fprintf(m_out, "camera %u %u %u %s\n", c + 1, cameras[c].cameraId, details[c].state,
                 WideToUtf8(cameras[c].name != nullptr ? cameras[c].name : L"").c_str());
     }
-    fflush(m_out);
-    if (m_options.camera == 0) {
-        End(0);
-        return;
-    }
-    if (static_cast<uint32_t>(m_options.camera) > cameraCount) {
-        Fail("no camera " + std::to_string(m_options.camera) + " on the server (it has " +
-             std::to_string(cameraCount) + ")");
+    if (!ChooseCamera(cameraCount)) {
         return;
     }
     m_cameraId = cameras[m_options.camera - 1].cameraId;
     StartMedia();
 }
 
-void CMsClient::StartMedia() {
-    m_step = Step::kMedia;
-    m_stepSeconds = 0;
-    if (m_server->GetMSMedia()->CheckMedia(m_handle, m_cameraId, kStreamLive, 0) == 0) {
+void CMsProtocolRoad::StartMedia() {
+    SetStep(Step::kMedia);
+    m_mediaOpen = m_server->GetMSMedia()->CheckMedia(m_handle, m_cameraId, kStreamLive, 0) != 0;
+    if (!m_mediaOpen) {
         Fail("cannot open the media of camera " + std::to_string(m_options.camera));
     }
 }
 
-void CMsClient::StartDirectory() {
+void CMsProtocolRoad::StartDirectory() {
     DirectoryEvents events;
     events.fail = [this](const std::string& message) { Fail(message); };
     events.loggedIn = [this] {
         fprintf(m_out, "server directory\nlogin ok\n");
-        m_step = Step::kList;
-        m_stepSeconds = 0;
+        SetStep(Step::kList);
     };
     events.group = [this](uint32_t id, uint32_t parent, const std::wstring& name) {
         fprintf(m_out, "group %u %u %s\n", id, parent, WideToUtf8(name).c_str());
@@ -305,32 +208,24 @@ void CMsClient::StartDirectory() {
     }
 }
 
-void CMsClient::OnDirectoryCameras(const std::vector<DirectoryCamera>& cameras) {
+void CMsProtocolRoad::OnDirectoryCameras(const std::vector<DirectoryCamera>& cameras) {
     if (m_step != Step::kList) {
         return;
     }
     for (size_t c = 0; c < cameras.size(); ++c) {
         fprintf(m_out, "camera %zu %u 1 %s\n", c + 1, cameras[c].id, WideToUtf8(cameras[c].name).c_str());
     }
-    fflush(m_out);
-    if (m_options.camera == 0) {
-        End(0);
-        return;
-    }
-    if (static_cast<size_t>(m_options.camera) > cameras.size()) {
-        Fail("no camera " + std::to_string(m_options.camera) + " on the server (it has " +
-             std::to_string(cameras.size()) + ")");
+    if (!ChooseCamera(cameras.size())) {
         return;
     }
     m_cameraId = cameras[static_cast<size_t>(m_options.camera - 1)].id;
-    m_step = Step::kLogin;
-    m_stepSeconds = 0;
+    SetStep(Step::kLogin);
     if (!m_directory->FindMediaServer(cameras[static_cast<size_t>(m_options.camera - 1)].serial)) {
         Fail("cannot ask the directory server for the camera's media server");
     }
 }
 
-void CMsClient::OpenThroughDirectory(const MSConnRequest& server) {
+void CMsProtocolRoad::OpenThroughDirectory(const MSConnRequest& server) {
     if (m_server != nullptr || m_step != Step::kLogin) {
         return;
     }
@@ -346,7 +241,7 @@ void CMsClient::OpenThroughDirectory(const MSConnRequest& server) {
     }
 }
 
-void CMsClient::OnMediaConnect(int32_t handle, uint32_t cameraId, int32_t result) {
+void CMsProtocolRoad::OnMediaConnect(int32_t handle, uint32_t cameraId, int32_t result) {
     if (handle != m_handle || cameraId != m_cameraId || m_step != Step::kMedia) {
         return;
     }
@@ -360,13 +255,13 @@ void CMsClient::OnMediaConnect(int32_t handle, uint32_t cameraId, int32_t result
     }
 }
 
-void CMsClient::OnMediaDisconnect(int32_t handle, uint32_t cameraId, int32_t) {
+void CMsProtocolRoad::OnMediaDisconnect(int32_t handle, uint32_t cameraId, int32_t) {
     if (handle == m_handle && cameraId == m_cameraId && m_step != Step::kDone) {
         Fail("the server closed the media connection");
     }
 }
 
-void CMsClient::OnResponse51(int32_t handle, uint32_t cameraId, int32_t status) {
+void CMsProtocolRoad::OnResponse51(int32_t handle, uint32_t cameraId, int32_t status) {
     if (handle != m_handle || cameraId != m_cameraId || m_step != Step::kMedia) {
         return;
     }
@@ -374,95 +269,33 @@ void CMsClient::OnResponse51(int32_t handle, uint32_t cameraId, int32_t status) 
         Fail("the server refused the live picture (code " + std::to_string(status) + ")");
         return;
     }
-    m_step = Step::kPlaying;
-    m_playedSeconds = 0;
-    m_timer->Schedule(1000, 0);  // seconds of media count from here
+    StartPlaying();
 }
 
-int32_t CMsClient::GetMediaState(int32_t, uint32_t) {
+int32_t CMsProtocolRoad::GetMediaState(int32_t, uint32_t) {
     return kMediaStateLive;
 }
 
-void CMsClient::OnMediaData(int32_t handle, uint32_t cameraId, const MediaFrameInfo* frame) {
+void CMsProtocolRoad::OnMediaData(int32_t handle, uint32_t cameraId, const MediaFrameInfo* frame) {
     if (handle != m_handle || cameraId != m_cameraId || m_step != Step::kPlaying || frame == nullptr ||
         frame->frameBlock == nullptr || frame->frameBlockLength == 0) {
         return;
     }
-    MediaTotals* totals[] = {&m_second, &m_total};
-    for (MediaTotals* t : totals) {
-        if (IsAudioKind(frame->frameBlock[0])) {
-            ++t->audio;
-            continue;
-        }
-        ++t->frames;
-        t->bytes += frame->payloadLength;
-        t->codec = frame->codec;
-        if (frame->width > 0 && frame->height > 0) {
-            t->width = frame->width;
-            t->height = frame->height;
-        }
-    }
+    CountFrame(IsAudioKind(frame->frameBlock[0]), frame->payloadLength, frame->codec, frame->width,
+               frame->height);
 }
 
-void CMsClient::OnTimer(int, INetTimer*) {
-    if (m_step == Step::kDone) {
+void CMsProtocolRoad::Stop() {
+    if (m_server == nullptr || m_handle == 0) {
         return;
     }
-    if (m_step != Step::kPlaying) {
-        if (++m_stepSeconds >= m_options.timeoutSeconds) {
-            Fail("no answer within " + std::to_string(m_options.timeoutSeconds) + " s");
-        }
-        return;
+    if (m_mediaOpen) {
+        IMSMedia* media = m_server->GetMSMedia();
+        media->Request52(m_handle, m_cameraId);
+        media->CheckMedia2(m_handle, m_cameraId);
     }
-    ++m_playedSeconds;
-    fprintf(m_out, "second %d frames=%llu bytes=%llu codec=%u width=%u height=%u audio=%llu\n",
-            m_playedSeconds, static_cast<unsigned long long>(m_second.frames),
-            static_cast<unsigned long long>(m_second.bytes), m_second.codec, m_second.width, m_second.height,
-            static_cast<unsigned long long>(m_second.audio));
-    fflush(m_out);
-    m_second = MediaTotals{};
-    if (m_playedSeconds >= m_options.seconds) {
-        Finish();
-    }
-}
-
-void CMsClient::Finish() {
-    IMSMedia* media = m_server->GetMSMedia();
-    media->Request52(m_handle, m_cameraId);
-    media->CheckMedia2(m_handle, m_cameraId);
-    fprintf(m_out, "summary frames=%llu bytes=%llu codec=%u width=%u height=%u audio=%llu\n",
-            static_cast<unsigned long long>(m_total.frames), static_cast<unsigned long long>(m_total.bytes),
-            m_total.codec, m_total.width, m_total.height, static_cast<unsigned long long>(m_total.audio));
-    if (m_total.frames == 0) {
-        Fail("no video frames arrived in " + std::to_string(m_options.seconds) + " s");
-        return;
-    }
-    End(0);
-}
-
-void CMsClient::Fail(const std::string& message) {
-    if (m_step == Step::kDone) {
-        return;
-    }
-    fprintf(m_err, "msclient: %s:%u: %s\n", m_options.host.c_str(), m_options.port, message.c_str());
-    End(1);
-}
-
-void CMsClient::End(int status) {
-    m_status = status;
-    m_step = Step::kDone;
-    fflush(m_out);
-    if (m_timer != nullptr) {
-        m_timer->Cancel();
-    }
-    if (m_server != nullptr && m_handle != 0) {
-        m_server->GetMSCommand()->Close(m_handle);
-        m_handle = 0;
-    }
-    // A quit posted with no loop running would end the thread's next loop at once.
-    if (m_looping) {
-        PostQuitMessage(status);
-    }
+    m_server->GetMSCommand()->Close(m_handle);
+    m_handle = 0;
 }
 
 }  // namespace MsClient

@@ -1,13 +1,12 @@
 #pragma once
-// msclient's engine: probes an address, logs in to the media server, lists its groups and cameras
-// and, when asked, plays one camera's live media for a number of seconds, printing one line a
-// second and a summary. It runs on the calling thread's network reactor; tests run it in-process.
+// msclient's protocol-level road, kept for what the server tree does not carry: a chosen transport
+// (UDP or the web tunnel) and the directory server. It probes the address, logs in to the media
+// server, lists its groups and cameras and plays one camera's live media over the protocol layer.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "network/NetworkInterface.h"
 #include "serverconn/IntraCmd.h"
 #include "serverconn/MSMediaBodies.h"
 #include "serverconn/MediaData.h"
@@ -15,50 +14,17 @@
 #include "serverconn/OnlineCmd.h"
 #include "serverconn/ServerType.h"
 #include "tools/msclient/MsDirectory.h"
+#include "tools/msclient/MsRoad.h"
 
 namespace MsClient {
 
-enum class Transport { kTcp, kUdp, kHttp };
-
-struct ClientOptions {
-    std::string host;
-    uint16_t port = 0;
-    std::string user;
-    std::string password;
-    bool directory = false;
-    Transport transport = Transport::kTcp;
-    int camera = 0;           // 1-based position in the camera list; 0 lists the cameras only
-    int seconds = 5;          // of live media
-    int timeoutSeconds = 20;  // for each step before the media flows
-};
-
-// Parses the command line; false with a message for a bad one.
-bool ParseArguments(int argc, const char* const* argv, ClientOptions& options, std::string& error);
-
-struct MediaTotals {
-    uint64_t frames = 0;
-    uint64_t bytes = 0;
-    uint32_t codec = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint64_t audio = 0;
-};
-
-class CMsClient : public ServerConn::IServerTypeSink,
-                  public ServerConn::IMSCommandSink,
-                  public ServerConn::IMSMediaSink,
-                  public INetTimerSink {
+class CMsProtocolRoad : public CMsRoad,
+                        public ServerConn::IServerTypeSink,
+                        public ServerConn::IMSCommandSink,
+                        public ServerConn::IMSMediaSink {
 public:
-    // Lines go to `out`, the failure message to `err`.
-    CMsClient(ClientOptions options, FILE* out, FILE* err);
-    ~CMsClient();
-    CMsClient(const CMsClient&) = delete;
-    CMsClient& operator=(const CMsClient&) = delete;
-
-    // Runs to the end on the calling thread, which must have started networking. The exit status:
-    // 0 on success, 1 on any failure.
-    int Run();
-    const MediaTotals& Totals() const { return m_total; }
+    using CMsRoad::CMsRoad;
+    ~CMsProtocolRoad() override;
 
     // Probe.
     void OnServerType(const wchar_t* address, uint16_t port, const wchar_t* userName, const wchar_t* password,
@@ -110,37 +76,22 @@ public:
     void OnResponse109(int32_t, uint32_t, int32_t) override {}
     int32_t GetMediaState(int32_t handle, uint32_t cameraId) override;
     void OnMediaData(int32_t handle, uint32_t cameraId, const ServerConn::MediaFrameInfo* frame) override;
-    // One tick a second: the report line and the time limits.
-    void OnTimer(int arg, INetTimer* timer) override;
 
 private:
-    enum class Step { kProbe, kLogin, kList, kMedia, kPlaying, kDone };
-
+    void Start() override;
+    void Stop() override;
     void OpenServer();
     void StartDirectory();
     void OnDirectoryCameras(const std::vector<DirectoryCamera>& cameras);
     void OpenThroughDirectory(const ServerConn::MSConnRequest& server);
     void StartMedia();
-    void Fail(const std::string& message);
-    void Finish();
-    void End(int status);
 
-    ClientOptions m_options;
-    FILE* m_out;
-    FILE* m_err;
-    Step m_step = Step::kProbe;
-    int m_status = 1;
-    bool m_looping = false;
-    int m_stepSeconds = 0;
-    int m_playedSeconds = 0;
     ServerConn::IServerType* m_probe = nullptr;
     ServerConn::IMediaServer* m_server = nullptr;
     std::unique_ptr<CMsDirectory> m_directory;
-    INetTimer* m_timer = nullptr;
     int32_t m_handle = 0;
     uint32_t m_cameraId = 0;
-    MediaTotals m_second;
-    MediaTotals m_total;
+    bool m_mediaOpen = false;
 };
 
 }  // namespace MsClient

@@ -1,4 +1,4 @@
-// msclient: a command-line client of a media server, built on the program's own protocol layer.
+// msclient: a command-line client of a media server, built on the program's server tree.
 // msclient --host H --port P --user U --password W [--directory] [--transport tcp|udp|http]
 //          [--camera N] [--seconds S] [--timeout S]
 #include <cstdio>
