@@ -12,6 +12,7 @@
 
 #include "network/NetworkInterface.h"
 #include "platform/clock.h"
+#include "serverman/tests/HttpFixture.h"
 #include "tools/msclient/MsClient.h"
 #include "tools/simserver/SimServer.h"
 
@@ -53,7 +54,7 @@ protected:
     void SetUp() override { NetworkInit(); }
     void TearDown() override { NetworkFini(); }
 
-    static RunResult Run(std::vector<std::string> args) {
+    static RunResult Run(std::vector<std::string> args, const std::string& ddnsUrl = "") {
         std::vector<const char*> argv = {"msclient"};
         const std::string port = std::to_string(s_server->Port());
         std::vector<std::string> all = {"--host", "127.0.0.1", "--port", port, "--timeout", "10"};
@@ -62,6 +63,7 @@ protected:
             argv.push_back(a.c_str());
         }
         MsClient::ClientOptions options;
+        options.ddnsUrl = ddnsUrl;
         std::string error;
         RunResult r;
         if (!MsClient::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, error)) {
@@ -104,6 +106,26 @@ TEST_F(ClientServerTest, ListsGroupsAndCameras) {
         order.push_back(static_cast<int>(name));
     }
     EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 4}));
+}
+
+TEST_F(ClientServerTest, LogsInByHostAndDDNSName) {
+    const std::string port = std::to_string(s_server->Port());
+    CHttpFixture ddns("200 127.0.0.1:" + port + "\r\n");
+    struct Case {
+        const char* host;
+        std::string port;
+        std::string ddnsUrl;
+    } cases[] = {
+        {"localhost", port, ""}, {"simcam", "1", ddns.Prefix()},  // the DDNS answer names the server's port
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run(
+            {"--host", c.host, "--port", c.port, "--user", "operator", "--password", "S3cret"}, c.ddnsUrl);
+        EXPECT_EQ(r.status, 0) << c.host << ": " << r.err;
+        EXPECT_NE(r.out.find("login ok\ngroup 1 0 Group 1\n"), std::string::npos) << r.out;
+    }
+    ASSERT_EQ(ddns.Requests().size(), 1u);
+    EXPECT_NE(ddns.Requests()[0].find("name=simcam"), std::string::npos);
 }
 
 TEST_F(ClientServerTest, FailuresEndWithAClearMessage) {

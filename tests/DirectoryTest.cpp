@@ -281,13 +281,16 @@ TEST_F(DirectoryTest, ListsAndTheMediaServerBehindThem) {
 TEST_F(DirectoryTest, MsclientFindsTheCameraThroughTheDirectory) {
     struct Case {
         const char* password;
+        bool directory;
         int camera;
         int status;
         const char* text;  // in the output, or in the error when the run fails
     } cases[] = {
-        {"pa55", 0, 0, "camera 3 "},
-        {"pa55", 2, 0, "summary frames="},
-        {"nope", 0, 1, "login failed: wrong password"},
+        {"pa55", true, 0, 0, "camera 3 "},
+        {"pa55", true, 2, 0, "summary frames="},
+        {"nope", true, 0, 1, "login failed: wrong password"},
+        // The server tree finds the directory server and says how to reach it.
+        {"pa55", false, 0, 1, "the server is a directory server: use --directory"},
     };
     for (const Case& c : cases) {
         MsClient::ClientOptions options;
@@ -295,7 +298,7 @@ TEST_F(DirectoryTest, MsclientFindsTheCameraThroughTheDirectory) {
         options.port = m_sim->Port();
         options.user = "Viewer";
         options.password = c.password;
-        options.directory = true;
+        options.directory = c.directory;
         options.camera = c.camera;
         options.seconds = 1;
         options.timeoutSeconds = 10;

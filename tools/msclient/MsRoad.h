@@ -21,6 +21,7 @@ struct ClientOptions {
     int camera = 0;           // 1-based position in the printed camera list; 0 lists the cameras only
     int seconds = 5;          // of live media
     int timeoutSeconds = 20;  // for each step before the media flows
+    std::string ddnsUrl;      // the DDNS query's URL prefix, for logins by DDNS name; empty: none
 };
 
 struct MediaTotals {

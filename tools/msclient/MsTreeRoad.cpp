@@ -82,6 +82,9 @@ void CMsTreeRoad::Start() {
         return;
     }
     m_inst->GetServerManage()->Register(this);
+    if (!m_options.ddnsUrl.empty()) {
+        m_inst->GetServerManage()->SetDDNSURL(Utf8ToWide(m_options.ddnsUrl).c_str());
+    }
     m_inst->GetMediaManage()->Register(this);
     const std::wstring host = Utf8ToWide(m_options.host);
     const std::wstring user = Utf8ToWide(m_options.user);

@@ -1,7 +1,9 @@
 // msclient: a command-line client of a media server, built on the program's server tree.
 // msclient --host H --port P --user U --password W [--directory] [--transport tcp|udp|http]
 //          [--camera N] [--seconds S] [--timeout S]
+// A host that is a DDNS name is looked up under the URL prefix in MSCLIENT_DDNS_URL.
 #include <cstdio>
+#include <cstdlib>
 
 #include "network/NetworkInterface.h"
 #include "tools/msclient/MsClient.h"
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
                 "usage: msclient --host H --port P --user U --password W [--directory] "
                 "[--transport tcp|udp|http] [--camera N] [--seconds S] [--timeout S]\n");
         return 2;
+    }
+    if (const char* ddns = getenv("MSCLIENT_DDNS_URL")) {
+        options.ddnsUrl = ddns;
     }
     NetworkInit();
     int status = 1;
