@@ -209,7 +209,8 @@ TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
     int ticks = 0;
     for (; ticks < 6 && !closedOnce(); ++ticks) {
         clock_.Advance(60000);
-        WaitUntil(closedOnce, 50);
+        // Let the worker take each tick before the next, however slow the machine is.
+        storvex_test::PumpUntil(clock_, closedOnce, {50, 5, 20, true});
     }
     ASSERT_TRUE(closedOnce());
     EXPECT_GE(ticks, 3);
