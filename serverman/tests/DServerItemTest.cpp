@@ -17,6 +17,7 @@
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
+#include "serverman/group/GroupItem.h"
 #include "serverman/server/DServerItem.h"
 #include "tools/simserver/SimServer.h"
 
@@ -175,6 +176,17 @@ TEST_F(DServerItemTest, LogsInAndBuildsTheTreeFromTheSimulatedDirectory) {
     ASSERT_NE(cameraKey, 0u);
     EXPECT_STREQ(m_inst->GetCameraItem(cameraKey)->GetCameraSerial(),
                  AnsiToWide(SimServer::CSimServer::CameraSerial(1)).c_str());
+
+    // Cameras alternate between the two directory groups and land under them.
+    IServerManTree* tree = m_inst->GetServerManTree();
+    auto groupOf = [&](uint32_t n) -> uint32_t {
+        uint32_t group =
+            tree->GetParentGroupFromCamera(m_item->GetCameraKeyFromID(SimServer::CSimServer::CameraId(n)));
+        return group == 0 ? 0 : m_inst->GetGroupItem(group)->GetGroupID();
+    };
+    ASSERT_TRUE(WaitFor([&] { return groupOf(1) != 0; }, 5000));
+    for (uint32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(groupOf(n), (n - 1) % 2 + 1) << "camera " << n;
 
     // Five idle minutes close the connection; the items stay.
     ASSERT_NE(m_item->GetPeerAddress(), nullptr);

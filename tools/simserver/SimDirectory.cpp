@@ -239,8 +239,9 @@ void CSimDirectorySession::SendGroupMembers() {
         .PutU32(static_cast<uint32_t>(members.size()))
         .PutU32(0)
         .PutU32(static_cast<uint32_t>(members.size()));
+    // Each member pair names the camera first, then its group.
     for (const SimCamera* c : members) {
-        b.Out().PutU32(c->groupId).PutU32(c->id);
+        b.Out().PutU32(c->id).PutU32(c->groupId);
     }
     Send(102, b.Take());
 }
