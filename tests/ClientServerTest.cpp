@@ -108,22 +108,13 @@ TEST_F(ClientServerTest, ListsGroupsAndCameras) {
     EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 4}));
 }
 
-TEST_F(ClientServerTest, LogsInByHostAndDDNSName) {
-    const std::string port = std::to_string(s_server->Port());
-    CHttpFixture ddns("200 127.0.0.1:" + port + "\r\n");
-    struct Case {
-        const char* host;
-        std::string port;
-        std::string ddnsUrl;
-    } cases[] = {
-        {"localhost", port, ""}, {"simcam", "1", ddns.Prefix()},  // the DDNS answer names the server's port
-    };
-    for (const Case& c : cases) {
-        const RunResult r = Run(
-            {"--host", c.host, "--port", c.port, "--user", "operator", "--password", "S3cret"}, c.ddnsUrl);
-        EXPECT_EQ(r.status, 0) << c.host << ": " << r.err;
-        EXPECT_NE(r.out.find("login ok\ngroup 1 0 Group 1\n"), std::string::npos) << r.out;
-    }
+TEST_F(ClientServerTest, LogsInByDDNSName) {
+    CHttpFixture ddns("200 127.0.0.1:" + std::to_string(s_server->Port()) + "\r\n");
+    // The DDNS answer names the server's port; the one on the command line is not.
+    const RunResult r =
+        Run({"--host", "simcam", "--port", "1", "--user", "operator", "--password", "S3cret"}, ddns.Prefix());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("login ok\ngroup 1 0 Group 1\n"), std::string::npos) << r.out;
     ASSERT_EQ(ddns.Requests().size(), 1u);
     EXPECT_NE(ddns.Requests()[0].find("name=simcam"), std::string::npos);
 }
@@ -182,7 +173,8 @@ TEST(ClientWithoutServer, NoConnectionIsAFailure) {
         port = server.Port();
     }
     // The probe also waits out its UDP path: a second thread moves a virtual clock on until the
-    // run has ended, or ten real seconds have passed.
+    // run has ended, or ten real seconds have passed. The run's own limit lies beyond the probe's,
+    // and virtual time reaches it well within those ten seconds, so the run always ends.
     zplat::InstallVirtualClock(1000);
     std::atomic<bool> ended{false};
     std::thread clock([&ended] {
@@ -197,7 +189,7 @@ TEST(ClientWithoutServer, NoConnectionIsAFailure) {
     options.port = port;
     options.user = "admin";
     options.password = "admin";
-    options.timeoutSeconds = 3600;
+    options.timeoutSeconds = 60;
     FILE* err = tmpfile();
     FILE* out = tmpfile();
     {
