@@ -2,18 +2,16 @@
 // the test thread, the server on its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "network/NetworkInterface.h"
-#include "platform/clock.h"
 #include "serverman/tests/HttpFixture.h"
+#include "serverman/server/ServerItem.h"
 #include "tools/msclient/MsClient.h"
+#include "tools/msclient/MsTreeRoad.h"
 #include "tools/simserver/SimServer.h"
 
 namespace {
@@ -162,9 +160,10 @@ TEST_F(ClientServerTest, LiveMediaReportsCodecSizeAndRate) {
     }
 }
 
-TEST(ClientWithoutServer, NoConnectionIsAFailure) {
+TEST(ClientWithoutServer, NoAnswerEndsTheRunAtItsLimit) {
     NetworkInit();
-    // A port that was just free: the connection is refused at once.
+    // A port that was just free: the TCP path is refused at once, but the probe also waits out
+    // its UDP path, longer than this run's limit.
     uint16_t port = 0;
     {
         SimServer::CSimServer server(SimServer::SimOptions{});
@@ -172,37 +171,42 @@ TEST(ClientWithoutServer, NoConnectionIsAFailure) {
         ASSERT_TRUE(server.Start(error)) << error;
         port = server.Port();
     }
-    // The probe also waits out its UDP path: a second thread moves a virtual clock on until the
-    // run has ended, or ten real seconds have passed. The run's own limit lies beyond the probe's,
-    // and virtual time reaches it well within those ten seconds, so the run always ends.
-    zplat::InstallVirtualClock(1000);
-    std::atomic<bool> ended{false};
-    std::thread clock([&ended] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
-            zplat::AdvanceVirtualClock(10);
-            std::this_thread::yield();
-        }
-    });
     MsClient::ClientOptions options;
     options.host = "127.0.0.1";
     options.port = port;
     options.user = "admin";
     options.password = "admin";
-    options.timeoutSeconds = 60;
+    options.timeoutSeconds = 1;
     FILE* err = tmpfile();
     FILE* out = tmpfile();
     {
         MsClient::CMsClient client(options, out, err);
         EXPECT_EQ(client.Run(), 1);
     }
-    ended = true;
-    clock.join();
-    zplat::UninstallVirtualClock();
-    EXPECT_NE(ReadAll(err).find("no connection"), std::string::npos);
+    EXPECT_NE(ReadAll(err).find("no answer within 1 s"), std::string::npos);
     fclose(out);
     fclose(err);
     NetworkFini();
+}
+
+TEST(ClientStates, FailedLoginStatesHaveClearMessages) {
+    struct Case {
+        int32_t state;
+        const char* message;  // empty while the login is still under way
+    } cases[] = {
+        {ServerMan::kServerConnecting, ""},
+        {ServerMan::kServerResolving, ""},
+        {ServerMan::kServerConnectFailed, "no connection"},
+        {ServerMan::kServerWrongUser, "login failed: wrong user name"},
+        {ServerMan::kServerWrongPassword, "login failed: wrong password"},
+        {ServerMan::kServerLocked, "login failed: account locked"},
+        {ServerMan::kServerExpired, "login failed: account expired"},
+        {ServerMan::kServerResolveFailed, "cannot resolve cam.example"},
+        {ServerMan::kServerDisconnected, "the server closed the connection"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MsClient::StateFailure(c.state, "cam.example"), c.message) << c.state;
+    }
 }
 
 TEST(ClientArguments, BadCommandLinesAreRefused) {

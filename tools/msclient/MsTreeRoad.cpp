@@ -21,7 +21,18 @@ constexpr uint32_t kMediaLive = 17;
 // Bounds every walk of the tree, so that a damaged tree cannot keep the client walking.
 constexpr size_t kMaxItems = 100000;
 
-// The failure a server state means, or empty while the login is still under way.
+// A chain of siblings from its first item, bounded.
+template <class Next>
+std::vector<uint32_t> Siblings(uint32_t first, Next next) {
+    std::vector<uint32_t> keys;
+    for (uint32_t key = first; key != 0 && keys.size() < kMaxItems; key = next(key)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+}  // namespace
+
 std::string StateFailure(int32_t state, const std::string& host) {
     switch (state) {
         case kServerConnectFailed:
@@ -48,18 +59,6 @@ std::string StateFailure(int32_t state, const std::string& host) {
             return "";
     }
 }
-
-// A chain of siblings from its first item, bounded.
-template <class Next>
-std::vector<uint32_t> Siblings(uint32_t first, Next next) {
-    std::vector<uint32_t> keys;
-    for (uint32_t key = first; key != 0 && keys.size() < kMaxItems; key = next(key)) {
-        keys.push_back(key);
-    }
-    return keys;
-}
-
-}  // namespace
 
 CMsTreeRoad::~CMsTreeRoad() {
     NetworkDestroyTimer(m_listTimer);

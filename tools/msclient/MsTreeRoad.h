@@ -3,6 +3,7 @@
 // state, prints the tree of groups and cameras with their states, and plays one camera's live
 // stream by its key.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "serverman/ServerManInst.h"
@@ -10,6 +11,9 @@
 #include "tools/msclient/MsRoad.h"
 
 namespace MsClient {
+
+// The failure a server state means, or empty while the login is still under way.
+std::string StateFailure(int32_t state, const std::string& host);
 
 class CMsTreeRoad : public CMsRoad, public ServerMan::IServerManageSink, public ServerMan::IMediaManageSink {
 public:
