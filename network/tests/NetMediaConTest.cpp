@@ -2,6 +2,7 @@
 // acceptor end to end on loopback under the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,64 @@ TEST_F(NetMediaConTest, PlayModeOptionEmptiesQueuesOnlyWhenItChanges) {
         Step(10);
     }
     EXPECT_EQ(sink.data_.back(), "b");
+}
+
+// A live stream arriving as it is stamped, a video and an audio item every 40 ms: play mode 1
+// paces it without a stall; play mode 2 (the buffered live view that the server tree asks for
+// without the real-time option) lets the first video out, then gathers about a second of video
+// before playing on, while audio keeps following the video's clock.
+TEST_F(NetMediaConTest, LiveStreamStallsOnlyWhileTheBufferedModeGathersItsSecond) {
+    struct Case {
+        int playMode;
+        uint32_t minGap;  // longest pause between two video releases
+        uint32_t maxGap;
+    } cases[] = {
+        {0, 40, 40},
+        {1, 40, 40},
+        {2, 900, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playMode);
+        TearDown();
+        SetUp();
+        sink = ConSink();
+        int v = c.playMode;
+        jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);
+        StartPacing();
+        std::vector<uint32_t> videoAt;
+        size_t audioBeforeVideoResumed = 0;
+        size_t seen = 0;
+        const uint32_t start = timeGetTime();
+        auto collect = [&] {
+            for (; seen < sink.data_.size(); ++seen) {
+                if (sink.data_[seen][0] == 'v') {
+                    videoAt.push_back(timeGetTime() - start);
+                } else if (videoAt.size() < 3) {
+                    ++audioBeforeVideoResumed;
+                }
+            }
+        };
+        for (int frame = 0; frame < 75; ++frame) {
+            const uint32_t stamp = timeGetTime();
+            Feed(Media(2, stamp, "v" + std::to_string(frame)));
+            Feed(Media(1, stamp, "a"));
+            collect();
+            for (int i = 0; i < 4; ++i) {
+                Step(10);
+                collect();
+            }
+        }
+        ASSERT_GE(videoAt.size(), 30u);
+        uint32_t gap = 0;
+        for (size_t i = 1; i < videoAt.size(); ++i) {
+            gap = std::max(gap, videoAt[i] - videoAt[i - 1]);
+        }
+        EXPECT_GE(gap, c.minGap);
+        EXPECT_LE(gap, c.maxGap);
+        if (c.playMode == 2) {
+            EXPECT_GE(audioBeforeVideoResumed, 20u);  // the stall is video only
+        }
+    }
 }
 
 TEST_F(NetMediaConTest, SendsStampAndKindInFrontOfTheHead) {
