@@ -9,6 +9,7 @@
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/group/GroupItem.h"
 #include "serverman/server/DServerResolver.h"
+#include "serverman/server/MediaServerItem.h"
 
 namespace ServerMan {
 namespace {
@@ -20,6 +21,8 @@ constexpr uint32_t kIdleMs = 300000;
 constexpr uint8_t kUnknownVersion = 255;
 // Directories from this version on have groups and members.
 constexpr uint8_t kGroupsVersion = 2;
+// Directories from this version on list the media servers below them.
+constexpr uint8_t kSubServersVersion = 5;
 // Capability requests carry at most this many serials.
 constexpr size_t kSerialsPerRequest = 10;
 constexpr int32_t kGroupTypeListed = 3;
@@ -113,6 +116,7 @@ void CDServerItem2::RemoveEveryChild() {
     DropPending();
     ProcessCameraList();
     ProcessGroupLists();
+    ProcessSubServerList();
 }
 
 // ---- connection ----
@@ -139,6 +143,7 @@ void CDServerItem2::DropPending() {
     m_pendingCameras.reset();
     m_pendingGroups.reset();
     m_pendingMembers.reset();
+    m_pendingSubServers.reset();
 }
 
 bool CDServerItem2::IsBusy() {
@@ -227,6 +232,7 @@ void CDServerItem2::OnTimer(ServerConn::IServerTimer* timer, int32_t) {
     } else if (timer == m_completionTimer) {
         ProcessCameraList();
         ProcessGroupLists();
+        ProcessSubServerList();
         DropPending();
         m_idleTimer->Start(kIdleMs, 0);
     } else if (timer == m_idleTimer) {
@@ -241,6 +247,8 @@ void CDServerItem2::OnTimer(ServerConn::IServerTimer* timer, int32_t) {
 // ---- server-item operations ----
 
 bool CDServerItem2::Refresh() {
+    for (auto& [id, node] : m_subServers)
+        node.item->Refresh();
     if (!IsBusy()) {
         m_dserver->Disconnect(m_handle);
         m_handle = 0;
@@ -259,6 +267,9 @@ bool CDServerItem2::RemoveAllChildren() {
 }
 
 bool CDServerItem2::RefreshCameraExInfo(uint32_t cameraKey) {
+    for (auto& [id, node] : m_subServers)
+        if (node.item->RefreshCameraExInfo(cameraKey))
+            return true;
     auto key = m_cameraKeys.find(cameraKey);
     if (key == m_cameraKeys.end())
         return false;
@@ -268,6 +279,8 @@ bool CDServerItem2::RefreshCameraExInfo(uint32_t cameraKey) {
 }
 
 bool CDServerItem2::RefreshAllCameraExInfo() {
+    for (auto& [id, node] : m_subServers)
+        node.item->RefreshAllCameraExInfo();
     if (!IsBusy())
         RequestAllCameraDSExInfo();
     return true;
@@ -348,6 +361,12 @@ void CDServerItem2::CDServerItemSink::OnResponse118(uint32_t handle, int32_t sta
                                                     uint32_t count,
                                                     const ServerConn::DServerCameraState* states) {
     resolver->OnCameraUnavailable(handle, status, kind, count, states);
+}
+
+void CDServerItem2::CDServerItemSink::OnResponse110(uint32_t handle, int32_t status, uint32_t, uint32_t,
+                                                    uint32_t count,
+                                                    const ServerConn::MSConnRequest* records) {
+    resolver->OnSubServerParams(handle, status, count, records);
 }
 
 void CDServerItem2::CDServerItemSink::OnResponse88(uint32_t handle, int32_t status, uint32_t, uint32_t,
@@ -475,13 +494,106 @@ void CDServerItem2::OnCameraListDone() {
         m_dserver->Request99(m_handle);
         m_dserver->Request101(m_handle);
     }
+    if (version != kUnknownVersion && version >= kSubServersVersion) {
+        m_completionTimer->Start(kRetryMs, 0);
+        m_pendingSubServers.emplace();
+        m_dserver->Request112(m_handle);
+    }
 }
 
 void CDServerItem2::OnGroupListsDone() {
     if (!Done(m_pendingGroups) || !Done(m_pendingMembers))
         return;
     ProcessGroupLists();
-    m_completionTimer->Start(kShortWaitMs, 0);
+    if (Done(m_pendingSubServers))
+        m_completionTimer->Start(kShortWaitMs, 0);
+}
+
+void CDServerItem2::OnResponse113(uint32_t handle, int32_t status, uint32_t total, uint32_t start,
+                                  uint32_t count, const ServerConn::DServerCameraEntry* entries) {
+    if (handle != m_handle || !AcceptPart(m_pendingSubServers, m_completionTimer, status, total, start))
+        return;
+    for (uint32_t i = 0; entries != nullptr && i < count; ++i) {
+        const ServerConn::DServerCameraEntry& e = entries[i];
+        m_pendingSubServers->entries.push_back({e.wireId, e.cameraId, e.serial == nullptr ? "" : e.serial,
+                                                e.name == nullptr ? L"" : e.name, e.flag});
+    }
+    m_completionTimer->Start(kRetryMs, 0);
+    m_pendingSubServers->complete = m_pendingSubServers->entries.size() == m_pendingSubServers->total;
+    if (!m_pendingSubServers->complete)
+        return;
+    ProcessSubServerList();
+    if (Done(m_pendingGroups) && Done(m_pendingMembers))
+        m_completionTimer->Start(kShortWaitMs, 0);
+}
+
+// ---- sub-servers ----
+
+void CDServerItem2::ProcessSubServerList() {
+    if (m_pendingSubServers && m_pendingSubServers->processed)
+        return;
+    for (auto& [id, node] : m_subServers)
+        node.seen = false;
+    ApplySubServerList();
+    for (auto it = m_subServers.begin(); it != m_subServers.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
+        }
+        RemoveSubServer(it->first);
+        it = m_subServers.begin();
+    }
+}
+
+void CDServerItem2::ApplySubServerList() {
+    if (!m_pendingSubServers)
+        return;
+    m_pendingSubServers->processed = true;
+    IServerManInstImpSink* sink = m_inst->Sink();
+    for (const SubServerEntry& e : m_pendingSubServers->entries) {
+        if (e.id == 0 || e.second == 0)
+            continue;
+        const DirectoryServerEntry update{e.id, e.second, e.text.c_str(), e.name.c_str(), e.enabled};
+        auto it = m_subServers.find(e.id);
+        if (it == m_subServers.end()) {
+            if (GetFlagBit2())
+                continue;
+            const uint32_t key = m_inst->NewServerKey(e.id);
+            if (key == 0 || m_inst->GetServerItem(key) != nullptr)
+                continue;
+            auto item = std::make_unique<CMediaServerItem>(
+                m_inst, key, e.second, e.id, e.name.c_str(), AnsiToWide(e.text).c_str(),
+                e.enabled != 0 ? kServerConnecting : kServerOffline, m_resolver.get());
+            CMediaServerItem* server = item.get();
+            m_serverKeys[key] = e.id;
+            m_subServers[e.id] = {std::move(item), true};
+            m_inst->GetServerManTree()->AddServer(key, m_key);
+            sink->OnServerSubLogin(server);
+            server->UpdateFromDirectory(update);
+            if (m_inst->ResortServer(key))
+                sink->OnServerSubMove(key);
+        } else if (!it->second.seen) {
+            it->second.seen = true;
+            it->second.item->UpdateFromDirectory(update);
+            const uint32_t key = it->second.item->GetServerKey();
+            if (m_inst->ResortServer(key))
+                sink->OnServerSubMove(key);
+        }
+    }
+}
+
+void CDServerItem2::RemoveSubServer(uint32_t serverId) {
+    auto it = m_subServers.find(serverId);
+    if (it == m_subServers.end())
+        return;
+    const uint32_t key = it->second.item->GetServerKey();
+    it->second.item->RemoveAllChildren();
+    m_inst->Sink()->OnServerSubPreLogout(key);
+    it->second.item.reset();
+    m_serverKeys.erase(key);
+    m_subServers.erase(it);
+    m_inst->GetServerManTree()->RemoveServer(key);
+    m_inst->Sink()->OnServerSubLogout(key);
 }
 
 // ---- cameras ----

@@ -20,6 +20,7 @@ namespace ServerMan {
 class CCameraItemDServer2;
 class CDServerItemHelper;
 class CGroupItem;
+class CMediaServerItem;
 
 // The SMS verification the directory asked for at login.
 struct SMSCheckInfo {
@@ -90,8 +91,8 @@ public:
     void OnLogin(uint32_t handle, int32_t result, const ServerConn::DServerLoginInfo* info) override;
     void OnDisconnect(uint32_t handle, int32_t reason) override;
     void OnVerifyRequest(uint32_t handle, uint32_t value, uint16_t code, const wchar_t* text) override;
-    void OnResponse113(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
-                       const ServerConn::DServerCameraEntry*) override {}
+    void OnResponse113(uint32_t handle, int32_t status, uint32_t total, uint32_t start, uint32_t count,
+                       const ServerConn::DServerCameraEntry* entries) override;
     void OnResponse67(uint32_t handle, int32_t status, uint32_t total, uint32_t start, uint32_t count,
                       const ServerConn::DServerCameraItem* items) override;
     void OnResponse35(uint32_t, int32_t, int32_t, uint32_t, uint32_t, uint32_t,
@@ -142,8 +143,8 @@ private:
                            const ServerConn::DServerCameraPath* cameras) override;
         void OnResponse118(uint32_t handle, int32_t status, int32_t kind, uint32_t count,
                            const ServerConn::DServerCameraState* states) override;
-        void OnResponse110(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
-                           const ServerConn::MSConnRequest*) override {}
+        void OnResponse110(uint32_t handle, int32_t status, uint32_t, uint32_t, uint32_t count,
+                           const ServerConn::MSConnRequest* records) override;
         void OnResponse88(uint32_t handle, int32_t status, uint32_t, uint32_t, uint32_t count,
                           const ServerConn::DServerCameraCaps* caps) override;
         void OnResponse100(uint32_t, int32_t, uint32_t, uint32_t, uint32_t,
@@ -160,6 +161,13 @@ private:
         std::string serial;
     };
     using GroupEntry = DirectoryGroupEntry;
+    struct SubServerEntry {
+        uint32_t id = 0;
+        uint32_t second = 0;
+        std::string text;
+        std::wstring name;
+        uint8_t enabled = 0;
+    };
     struct MemberEntry {
         uint32_t camera = 0;
         uint32_t group = 0;
@@ -178,6 +186,10 @@ private:
     };
     struct GroupNode {
         std::unique_ptr<CGroupItem> item;
+        bool seen = false;
+    };
+    struct SubServerNode {
+        std::unique_ptr<CMediaServerItem> item;
         bool seen = false;
     };
 
@@ -200,6 +212,9 @@ private:
     void ProcessGroupLists();
     void ApplyGroupList();
     void ApplyGroupMembers();
+    void ProcessSubServerList();
+    void ApplySubServerList();
+    void RemoveSubServer(uint32_t serverId);
     void RemoveCamera(uint32_t cameraId);
     void RemoveGroup(uint32_t groupId);
     void MoveCameraToServer(uint32_t cameraId);
@@ -227,6 +242,9 @@ private:
     std::optional<PendingList<CameraEntry>> m_pendingCameras;
     std::optional<PendingList<GroupEntry>> m_pendingGroups;
     std::optional<PendingList<MemberEntry>> m_pendingMembers;
+    std::optional<PendingList<SubServerEntry>> m_pendingSubServers;
+    std::map<uint32_t, SubServerNode> m_subServers;
+    std::map<uint32_t, uint32_t> m_serverKeys;
     std::map<uint32_t, GroupNode> m_groups;
     std::map<uint32_t, CameraNode> m_cameras;
     std::map<uint32_t, uint32_t> m_groupKeys;

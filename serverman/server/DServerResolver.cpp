@@ -6,6 +6,7 @@
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/server/DServerItem.h"
+#include "serverman/server/MediaServerItem.h"
 #include "serverman/server/MediaServerItemDServer.h"
 
 namespace ServerMan {
@@ -238,6 +239,8 @@ void CDServerItemHelper::ResetRequests() {
     m_loggedIn = false;
     m_pending.insert(m_requested.begin(), m_requested.end());
     m_requested.clear();
+    m_pendingSubServers.insert(m_requestedSubServers.begin(), m_requestedSubServers.end());
+    m_requestedSubServers.clear();
     m_sendTimer->Stop();
     m_retryTimer->Stop();
     m_idleTimer->Stop();
@@ -275,6 +278,57 @@ void CDServerItemHelper::SendRequests() {
     }
     m_requested.insert(m_pending.begin(), m_pending.end());
     m_pending.clear();
+    if (!m_pendingSubServers.empty()) {
+        std::vector<uint32_t> ids;
+        for (auto& [id, item] : m_pendingSubServers)
+            ids.push_back(id);
+        m_requestedSubServers.insert(m_pendingSubServers.begin(), m_pendingSubServers.end());
+        m_pendingSubServers.clear();
+        m_dserver->Request109(m_handle, static_cast<uint32_t>(ids.size()), ids.data());
+    }
+}
+
+void CDServerItemHelper::AddPendingSubServer(CMediaServerItem* item) {
+    const uint32_t id = item->GetParentKey();
+    if (id == 0)
+        return;
+    if (auto it = m_pendingSubServers.find(id); it != m_pendingSubServers.end() && it->second == item)
+        m_pendingSubServers.erase(it);
+    if (auto it = m_requestedSubServers.find(id); it != m_requestedSubServers.end() && it->second == item)
+        m_requestedSubServers.erase(it);
+    m_pendingSubServers.emplace(id, item);
+    m_idleTimer->Stop();
+    m_sendTimer->Start(kShortWaitMs, 0);
+}
+
+void CDServerItemHelper::RemovePendingSubServer(uint32_t directoryId) {
+    m_pendingSubServers.erase(directoryId);
+    m_requestedSubServers.erase(directoryId);
+}
+
+void CDServerItemHelper::OnSubServerParams(uint32_t handle, int32_t status, uint32_t count,
+                                           const ServerConn::MSConnRequest* records) {
+    if (handle != m_handle)
+        return;
+    RestartIdle();
+    if (status != 0 || records == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t id = records[i].requestId;
+        if (id == 0)
+            continue;
+        CMediaServerItem* item = nullptr;
+        if (auto it = m_requestedSubServers.find(id); it != m_requestedSubServers.end())
+            item = it->second;
+        else if (auto p = m_pendingSubServers.find(id); p != m_pendingSubServers.end())
+            item = p->second;
+        if (item == nullptr)
+            continue;
+        RemovePendingSubServer(id);
+        ServerConn::MSConnRequest record = records[i];
+        record.deviceId = item->GetSecondNumber();
+        item->OpenFromDirectory(&record, m_dserver);
+    }
 }
 
 void CDServerItemHelper::OnConnect(uint32_t handle, int32_t result) {

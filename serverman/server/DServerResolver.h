@@ -17,6 +17,7 @@ namespace ServerMan {
 
 class CCameraItemDServer2;
 class CDServerItem2;
+class CMediaServerItem;
 class CMediaServerItemDServer;
 struct ServerLoginParam;
 
@@ -42,6 +43,9 @@ public:
     // A connection lost (reason 2) or failed (reason 4); called from inside its own callback.
     void OnMediaServerLost(CMediaServerItemDServer* connection, int32_t reason);
     CDServerItem2* Owner() { return m_owner; }
+    // Directory-listed media servers ask here for their connection parameters, or withdraw.
+    void AddPendingSubServer(CMediaServerItem* item);
+    void RemovePendingSubServer(uint32_t directoryId);
 
     // The resolver connection's directory events.
     void OnConnect(uint32_t handle, int32_t result);
@@ -56,6 +60,8 @@ public:
                              const ServerConn::DServerCameraState* states);
     void OnCameraDSExInfo(uint32_t handle, int32_t status, uint32_t count,
                           const ServerConn::DServerCameraCaps* caps);
+    void OnSubServerParams(uint32_t handle, int32_t status, uint32_t count,
+                           const ServerConn::MSConnRequest* records);
 
     void OnTimer(ServerConn::IServerTimer* timer, int32_t arg) override;
 
@@ -65,7 +71,7 @@ private:
         std::set<uint32_t> cameras;
     };
 
-    bool HasPending() const { return !m_pending.empty(); }
+    bool HasPending() const { return !m_pending.empty() || !m_pendingSubServers.empty(); }
     void ConnectDirectory();
     void SendRequests();
     void ResetRequests();
@@ -81,6 +87,8 @@ private:
     std::map<uint32_t, CCameraItemDServer2*> m_attached;
     std::map<uint32_t, CCameraItemDServer2*> m_pending;
     std::map<uint32_t, CCameraItemDServer2*> m_requested;
+    std::map<uint32_t, CMediaServerItem*> m_pendingSubServers;
+    std::map<uint32_t, CMediaServerItem*> m_requestedSubServers;
     std::map<uint32_t, std::vector<CMediaServerItemDServer*>> m_cameraServers;
     std::map<CMediaServerItemDServer*, Connection> m_serverCameras;
     // Connections that ended inside their own callback wait here until it has returned.

@@ -9,6 +9,7 @@
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemNormal.h"
 #include "serverman/group/GroupItem.h"
+#include "serverman/server/DServerResolver.h"
 
 namespace ServerMan {
 namespace {
@@ -17,6 +18,8 @@ constexpr uint32_t kRetryOnDemandMs = 500;
 constexpr uint32_t kRetryLostMs = 5000;
 constexpr uint32_t kRetryFailedMs = 60000;
 constexpr uint32_t kExInfoBatch = 100;
+// Bits 2 and 3: listed by a directory, logged in through the server manager's tree.
+constexpr uint32_t kDirectoryListedFlags = 0xC;
 
 }  // namespace
 
@@ -44,6 +47,17 @@ CMediaServerItem::CMediaServerItem(CServerManInst* inst, uint32_t key, uint32_t 
         m_mediaTimer->Start(kRetryFailedMs, 0);
 }
 
+CMediaServerItem::CMediaServerItem(CServerManInst* inst, uint32_t key, uint32_t second, uint32_t directoryId,
+                                   const wchar_t* name, const wchar_t* secondName, int32_t state,
+                                   CDServerItemHelper* link)
+    : CMediaServerItem(inst, key, directoryId, name, secondName, state, nullptr, kDirectoryListedFlags, 0,
+                       nullptr) {
+    m_link = link;
+    m_second = second;
+    m_enabled = state != kServerOffline;
+    m_connParam = std::make_unique<CConnDServerParamHelper>();
+}
+
 CMediaServerItem::~CMediaServerItem() {
     m_listAnnounced = true;
     RemoveCameras();
@@ -60,13 +74,62 @@ CMediaServerItem::~CMediaServerItem() {
             ServerConn::DestroyServerTimer(timer);
         }
     }
+    if (m_link != nullptr)
+        m_link->RemovePendingSubServer(m_parentKey);
 }
 
 // ---- login machine ----
 
 void CMediaServerItem::ApplyRequestedState(int32_t state) {
     m_requestedState = state;
-    SetState(state);
+    SetState(m_enabled ? state : kServerOffline);
+}
+
+void CMediaServerItem::AnnounceConnParam() {
+    for (auto& [id, node] : m_cameras)
+        m_inst->Sink()->OnCameraConnServerParam(node.item->GetCameraKey());
+    m_inst->Sink()->OnServerReparam(m_key);
+}
+
+void CMediaServerItem::UpdateFromDirectory(const DirectoryServerEntry& entry) {
+    if (m_link == nullptr)
+        return;
+    m_second = entry.second;
+    SetSecondName(AnsiToWide(entry.text == nullptr ? "" : entry.text).c_str());
+    SetServerName(entry.name == nullptr ? L"" : entry.name, false);
+    const bool enabled = entry.enabled != 0;
+    if (enabled != m_enabled) {
+        m_enabled = enabled;
+        if (!enabled)
+            m_link->RemovePendingSubServer(m_parentKey);
+        else if (m_handle == 0)
+            m_connectTimer->Start(kRetryOnDemandMs, 0);
+    }
+    ApplyRequestedState(m_requestedState);
+}
+
+void CMediaServerItem::OpenFromDirectory(const ServerConn::MSConnRequest* params,
+                                         ServerConn::IDServer* dserver) {
+    if (m_link == nullptr || params == nullptr || dserver == nullptr || m_handle != 0 || m_server == nullptr)
+        return;
+    m_connectTimer->Stop();
+    m_listTimer->Stop();
+    ApplyRequestedState(kServerConnecting);
+    m_loggedIn = false;
+    m_passwordChanged = false;
+    m_opening = true;
+    m_failedWhileOpening = false;
+    const int32_t handle = m_server->GetMSCommand()->OpenFromDServer3(params, dserver, 0);
+    m_opening = false;
+    if (m_failedWhileOpening)
+        return;
+    m_handle = handle;
+    if (m_handle == 0) {
+        LoginFailure(kServerConnectFailed);
+        return;
+    }
+    m_connParam->SetFromSubServerParams(*params);
+    AnnounceConnParam();
 }
 
 void CMediaServerItem::OpenConnection() {
@@ -99,12 +162,23 @@ void CMediaServerItem::LoginFailure(int32_t state) {
     m_listTimer->Stop();
     m_connectTimer->Start(kRetryFailedMs, 0);
     ApplyRequestedState(state);
+    if (m_connParam && m_connParam->GetParam() != nullptr) {
+        m_connParam->ResetParam();
+        AnnounceConnParam();
+    }
 }
 
 void CMediaServerItem::OnTimer(ServerConn::IServerTimer* timer, int32_t) {
     if (timer == m_connectTimer) {
         m_connectTimer->Stop();
-        OpenConnection();
+        if (m_link == nullptr) {
+            OpenConnection();
+        } else {
+            // The directory side dials; ask it again now and then.
+            m_connectTimer->Start(kRetryFailedMs, 0);
+            if (m_enabled)
+                m_link->AddPendingSubServer(this);
+        }
     } else if (timer == m_listTimer) {
         m_listTimer->Stop();
         if (m_loggedIn) {
@@ -182,6 +256,8 @@ bool CMediaServerItem::Refresh() {
 }
 
 bool CMediaServerItem::SetPassword(const wchar_t* password) {
+    if (m_link != nullptr)
+        return false;
     m_password = password == nullptr ? L"" : password;
     m_passwordChanged = true;
     if (m_handle == 0)
@@ -191,12 +267,14 @@ bool CMediaServerItem::SetPassword(const wchar_t* password) {
     return true;
 }
 
-const ServerLoginParam* CMediaServerItem::GetServerParam() {
+const ServerLoginParam* CMediaServerItem::LoginParam() {
     m_login = {m_address.c_str(), m_port, m_user.c_str(), m_password.c_str()};
     return &m_login;
 }
 
 const ServerAddressInfo* CMediaServerItem::GetServerAddress() {
+    if (m_link != nullptr)
+        return nullptr;
     m_addressInfo = {m_address.c_str(), m_port};
     return &m_addressInfo;
 }

@@ -12,12 +12,23 @@
 #include "serverconn/MediaServer.h"
 #include "serverconn/OnlineCmd.h"
 #include "serverconn/ServerTimer.h"
+#include "serverman/server/ConnServerParam.h"
 #include "serverman/server/ServerItem.h"
 
 namespace ServerMan {
 
 class CCameraItemNormal;
+class CDServerItemHelper;
 class CGroupItem;
+
+// One entry of a directory's sub-server list.
+struct DirectoryServerEntry {
+    uint32_t id = 0;
+    uint32_t second = 0;
+    const char* text = nullptr;
+    const wchar_t* name = nullptr;
+    uint8_t enabled = 0;
+};
 
 class CMediaServerItem : public CServerItem,
                          public ServerConn::IMSCommandSink,
@@ -29,9 +40,19 @@ public:
     CMediaServerItem(CServerManInst* inst, uint32_t key, uint32_t parentKey, const wchar_t* name,
                      const wchar_t* secondName, int32_t state, const ServerLoginParam* login, uint32_t flags,
                      uint32_t filterCount, const uint32_t* filter);
+    // A media server that a directory lists: it never dials by itself but waits for the connection
+    // parameters that the directory's resolver negotiates. The directory id is kept as parent key.
+    CMediaServerItem(CServerManInst* inst, uint32_t key, uint32_t second, uint32_t directoryId,
+                     const wchar_t* name, const wchar_t* secondName, int32_t state, CDServerItemHelper* link);
     ~CMediaServerItem() override;
     CMediaServerItem(const CMediaServerItem&) = delete;
     CMediaServerItem& operator=(const CMediaServerItem&) = delete;
+
+    void UpdateFromDirectory(const DirectoryServerEntry& entry);
+    // Opens the connection with the parameters that the directory sent for this server.
+    void OpenFromDirectory(const ServerConn::MSConnRequest* params, ServerConn::IDServer* dserver);
+    uint32_t GetSecondNumber() const { return m_second; }
+    bool IsEnabled() const { return m_enabled; }
 
     // IServerItem
     bool Refresh() override;
@@ -40,16 +61,18 @@ public:
     bool RefreshAllCameraExInfo() override;
     bool SetPassword(const wchar_t* password) override;
     uint32_t GetCameraKeyFromID(uint32_t cameraId) override;
-    const ServerLoginParam* GetServerParam() override;
+    const ServerLoginParam* GetServerParam() override { return m_link != nullptr ? nullptr : LoginParam(); }
     bool IsCameraListReceived() override { return m_listAnnounced; }
     bool SetAlarmEnable(uint8_t value) override;
     bool SetAlarmList(uint32_t count, const AlarmEntry* entries) override;
     const ServerVersionInfo* GetVersionInfo() override { return m_version.get(); }
     const ServerConn::ConnAddressInfo* GetPeerAddress() override;
     const ServerConn::ConnAddressInfo* GetLocalAddress() override;
-    int32_t GetConnectKind() override { return 1; }
+    int32_t GetConnectKind() override { return m_link != nullptr ? 2 : 1; }
     const ServerAddressInfo* GetServerAddress() override;
-    const ConnServerParam* GetConnServerParam() override { return nullptr; }
+    const ConnServerParam* GetConnServerParam() override {
+        return m_connParam ? m_connParam->GetParam() : nullptr;
+    }
     const SMSCheckInfo* GetSMSCheckInfo() override { return nullptr; }
     bool AnswerSMSCheck(bool) override { return false; }
     const LoginFlagInfo* GetLoginFlagInfo() override { return nullptr; }
@@ -162,7 +185,9 @@ private:
         bool present = false;
     };
 
+    const ServerLoginParam* LoginParam();
     void ApplyRequestedState(int32_t state);
+    void AnnounceConnParam();
     void OpenConnection();
     void LoginFailure(int32_t state);
     bool IsOurs(int32_t handle);
@@ -205,6 +230,11 @@ private:
     std::map<uint32_t, GroupNode> m_groups;
     std::map<uint32_t, uint32_t> m_groupKeys;
     bool m_listAnnounced = false;
+    // Directory-listed items only.
+    CDServerItemHelper* m_link = nullptr;
+    std::unique_ptr<CConnDServerParamHelper> m_connParam;
+    uint32_t m_second = 0;
+    bool m_enabled = true;
 };
 
 }  // namespace ServerMan

@@ -16,6 +16,7 @@
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/server/DServerItem.h"
 #include "serverman/server/DServerResolver.h"
+#include "serverman/server/MediaServerItem.h"
 
 namespace ServerMan {
 namespace {
@@ -49,7 +50,10 @@ public:
         requests.push_back({32, kind, count});
         return true;
     }
-    bool Request109(uint32_t, uint32_t, const uint32_t*) override { return true; }
+    bool Request109(uint32_t, uint32_t count, const uint32_t* ids) override {
+        subServerRequests.emplace_back(ids, ids + count);
+        return true;
+    }
     bool Request87(uint32_t, uint32_t count, const char* const*) override {
         requests.push_back({87, 0, count});
         return true;
@@ -62,6 +66,7 @@ public:
     int disconnects = 0;
     std::vector<uint8_t> answers;
     std::vector<Request> requests;
+    std::vector<std::vector<uint32_t>> subServerRequests;
 };
 
 class ResolverTest : public ::testing::Test {
@@ -225,6 +230,47 @@ TEST_F(ResolverTest, VerificationOnlyAfterTheMainConnectionPassedIt) {
     m_resolver->OnVerifyRequest(RecordingDServer::kHandle);
     ASSERT_EQ(m_dserver.answers.size(), 2u);
     EXPECT_EQ(m_dserver.answers[1], 1);
+}
+
+TEST_F(ResolverTest, SubServersAskForTheirParameters) {
+    // Two media servers the directory lists; the second one is disabled.
+    CMediaServerItem listed(m_inst, m_inst->NewServerKey(0), 9, 42, L"Media", L"", kServerConnecting,
+                            m_resolver.get());
+    CMediaServerItem disabled(m_inst, m_inst->NewServerKey(0), 3, 43, L"Off", L"", kServerOffline,
+                              m_resolver.get());
+    EXPECT_EQ(listed.GetConnectKind(), 2);
+    EXPECT_EQ(listed.GetServerParam(), nullptr);
+    EXPECT_FALSE(listed.SetPassword(L"x"));
+    EXPECT_EQ(disabled.GetServerState(), kServerOffline);
+    Pass(500);  // the items' first connect step hands them to the resolver
+    LogIn();
+    ASSERT_EQ(m_dserver.subServerRequests.size(), 1u);
+    EXPECT_EQ(m_dserver.subServerRequests[0], std::vector<uint32_t>{42});
+
+    // Parameters for an unknown id are dropped; those of the listed server open it. This stand-in
+    // directory cannot carry the connection, so the open fails and the item asks again later.
+    ServerConn::MSConnRequest records[2];
+    records[0].requestId = 77;
+    records[1].requestId = 42;
+    m_resolver->OnSubServerParams(RecordingDServer::kHandle, 0, 2, records);
+    EXPECT_EQ(listed.GetServerState(), kServerConnectFailed);
+    EXPECT_EQ(listed.GetConnServerParam(), nullptr);
+    Pass(60500);
+    ASSERT_EQ(m_dserver.subServerRequests.size(), 2u);
+    EXPECT_EQ(m_dserver.subServerRequests[1], std::vector<uint32_t>{42});
+
+    // Enabling the second server asks for it too; disabling the first withdraws its request, and
+    // a disabled server shows as offline whatever it asked for.
+    const DirectoryServerEntry enable{43, 3, "second", L"On", 1};
+    disabled.UpdateFromDirectory(enable);
+    EXPECT_STREQ(disabled.GetServerName(), L"On");
+    EXPECT_STREQ(disabled.GetSecondName(), L"second");
+    const DirectoryServerEntry disable{42, 9, "", L"Media", 0};
+    listed.UpdateFromDirectory(disable);
+    EXPECT_EQ(listed.GetServerState(), kServerOffline);
+    Pass(1000);
+    ASSERT_EQ(m_dserver.subServerRequests.size(), 3u);
+    EXPECT_EQ(m_dserver.subServerRequests[2], std::vector<uint32_t>{43});
 }
 
 }  // namespace
