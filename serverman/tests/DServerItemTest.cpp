@@ -219,6 +219,31 @@ struct FrameSink : IMediaManageSink {
     }
 };
 
+TEST_F(DServerItemTest, ListsTheMediaServersBelowAVersion5Directory) {
+    SimServer::SimOptions options;
+    options.directory = true;
+    options.directoryVersion = 5;
+    options.cameras = 1;
+    options.groups = 0;
+    options.offerUdp = false;
+    options.clipSeconds = 1;
+    m_server = std::make_unique<SimServer::CSimServer>(options);
+    std::string error;
+    ASSERT_TRUE(m_server->Start(error)) << error;
+
+    MakeItem(m_server->Port());
+    ASSERT_TRUE(WaitFor([&] { return m_item->GetServerState() == kServerConnected; }, 20000));
+    ASSERT_NE(m_item->GetVersionInfo(), nullptr);
+    EXPECT_EQ(m_item->GetVersionInfo()->reserved, 5u);
+    IServerManTree* tree = m_inst->GetServerManTree();
+    ASSERT_TRUE(WaitFor([&] { return tree->GetFirstChildServerFromServer(m_key) != 0; }, 5000));
+    const uint32_t sub = tree->GetFirstChildServerFromServer(m_key);
+    EXPECT_EQ(tree->GetNextSibServer(sub), 0u);
+    EXPECT_EQ(tree->GetParentServerFromServer(sub), m_key);
+    ASSERT_NE(m_inst->GetServerItem(sub), nullptr);
+    EXPECT_STREQ(m_inst->GetServerItem(sub)->GetServerName(), L"Simulated media server");
+}
+
 TEST_F(DServerItemTest, StreamsACameraBehindTheDirectory) {
     SimServer::SimOptions options;
     options.directory = true;

@@ -22,8 +22,6 @@ constexpr uint32_t kLoginOk = 0;
 constexpr uint32_t kLoginWrongPassword = 1;
 constexpr uint32_t kLoginWrongUser = 2;
 constexpr uint32_t kLoginFailed = 13;
-// The protocol version the directory states in its reply headers: above 1, clients ask for groups.
-constexpr uint8_t kDirectoryVersion = 2;
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr uint32_t kMaxRequestTexts = 1024;
 // Request kind that asks for media servers rather than camera paths, and the path-reply format
@@ -398,7 +396,7 @@ void CSimDirectorySession::Send(uint8_t command, const std::vector<uint8_t>& bod
     }
     ServerConn::DServerHeader header;
     ServerConn::BuildDServerHeader(header, command, static_cast<uint16_t>(body.size()));
-    header.nibble2 = kDirectoryVersion;
+    header.nibble2 = static_cast<uint8_t>(m_engine.Options().directoryVersion);
     BodyBuilder b(ServerConn::kDServerHeaderSize + body.size());
     ServerConn::WriteDServerHeader(b.Out(), header).PutBytes(body.data(), body.size());
     const std::vector<uint8_t> bytes = b.Take();

@@ -15,6 +15,9 @@ struct SimOptions {
     uint16_t port = 0;  // 0: an ephemeral port
     // Also a directory server: the directory protocol on `port`, the media server on `mediaPort`.
     bool directory = false;
+    // The protocol version the directory states in its reply headers: from 2 clients ask for
+    // groups, from 5 for the media servers below it.
+    int directoryVersion = 2;
     uint16_t mediaPort = 0;  // 0: an ephemeral port
     // The media server also calls the client's registered listener for each camera it is asked for.
     bool callBack = false;

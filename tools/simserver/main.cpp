@@ -13,7 +13,7 @@ namespace {
 void Usage() {
     fprintf(stderr,
             "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--call-back] "
-            "[--sub-server-key K]] "
+            "[--sub-server-key K] [--directory-version N]] "
             "[--cameras N] [--groups "
             "N] [--user U] [--password W]\n"
             "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
             o.port = static_cast<uint16_t>(number);
         } else if (name == "--media-port" && (ok = ParseInt(value, 0, 65535, number))) {
             o.mediaPort = static_cast<uint16_t>(number);
+        } else if (name == "--directory-version" && (ok = ParseInt(value, 0, 15, number))) {
+            o.directoryVersion = number;  // the header field holds four bits
         } else if (name == "--cameras" && (ok = ParseInt(value, 1, 999, number))) {
             o.cameras = number;
         } else if (name == "--groups" && (ok = ParseInt(value, 0, 255, number))) {
