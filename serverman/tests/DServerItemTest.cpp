@@ -242,6 +242,17 @@ TEST_F(DServerItemTest, ListsTheMediaServersBelowAVersion5Directory) {
     EXPECT_EQ(tree->GetParentServerFromServer(sub), m_key);
     ASSERT_NE(m_inst->GetServerItem(sub), nullptr);
     EXPECT_STREQ(m_inst->GetServerItem(sub)->GetServerName(), L"Simulated media server");
+
+    // The directory comes back on the same port without it: the next list drops the item.
+    const uint16_t port = m_server->Port();
+    m_server.reset();
+    options.port = port;
+    options.listMediaServer = false;
+    m_server = std::make_unique<SimServer::CSimServer>(options);
+    ASSERT_TRUE(m_server->Start(error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return tree->GetFirstChildServerFromServer(m_key) == 0; }, 60000, 50));
+    EXPECT_EQ(m_inst->GetServerItem(sub), nullptr);
+    EXPECT_EQ(m_item->GetServerState(), kServerConnected);
 }
 
 TEST_F(DServerItemTest, StreamsACameraBehindTheDirectory) {

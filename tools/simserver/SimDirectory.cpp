@@ -245,11 +245,18 @@ void CSimDirectorySession::SendGroupMembers() {
 }
 
 void CSimDirectorySession::SendSubServers() {
-    // One server below this directory: the media server, listed as a device with a 20-character
-    // serial, whose parameters request 109 gives.
-    BodyBuilder b(12 + 65);
-    b.Out().PutU32(1).PutU32(0).PutU32(1);
-    b.Out().PutU32(kSubServerId).PutText("Simulated media server", 40).PutText(kSubServerSerial, 20).PutU8(1);
+    // The one server below this directory (unless told not to list it): the media server, listed
+    // as a device with a 20-character serial, whose parameters request 109 gives.
+    const uint32_t count = m_engine.Options().listMediaServer ? 1 : 0;
+    BodyBuilder b(12 + 65 * count);
+    b.Out().PutU32(count).PutU32(0).PutU32(count);
+    if (count != 0) {
+        b.Out()
+            .PutU32(kSubServerId)
+            .PutText("Simulated media server", 40)
+            .PutText(kSubServerSerial, 20)
+            .PutU8(1);
+    }
     Send(113, b.Take());
 }
 

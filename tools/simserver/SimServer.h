@@ -18,6 +18,8 @@ struct SimOptions {
     // The protocol version the directory states in its reply headers: from 2 clients ask for
     // groups, from 5 for the media servers below it.
     int directoryVersion = 2;
+    // The directory lists its media server as a server below it.
+    bool listMediaServer = true;
     uint16_t mediaPort = 0;  // 0: an ephemeral port
     // The media server also calls the client's registered listener for each camera it is asked for.
     bool callBack = false;
