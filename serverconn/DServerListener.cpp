@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "serverconn/DServerNet.h"
 #include "serverconn/MSConnVariants.h"
@@ -16,10 +17,6 @@ void DisconnectAndDestroy(INetConnection* connection) {
     }
 }
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 bool IsMediaKind(int type) {
     return type == NET_CON_TCP || type == NET_CON_TCP_MEDIA || type == NET_CON_UDP ||
            type == NET_CON_UDP_MEDIA;
@@ -31,8 +28,8 @@ bool ReadInboundAnnounce(const uint8_t* data, int32_t length, MSInboundAnnounce&
     if (data == nullptr || length != 20 || data[0] != 'P' || data[1] != 12) {
         return false;
     }
-    announce.flags = GetU32(data + 4);
-    announce.cameraId = GetU32(data + 12);
+    announce.flags = zplat::LoadBE32(data + 4);
+    announce.cameraId = zplat::LoadBE32(data + 12);
     return true;
 }
 

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "media/mediakit/FrameSizeProbe.h"
+#include "platform/byteorder.h"
 #include "network/NetworkInterface.h"
 
 namespace ServerConn {
 namespace {
-
-uint32_t LoadU32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 void StoreHostU32(uint8_t* p, uint32_t value) {
     std::memcpy(p, &value, sizeof value);
@@ -52,7 +49,7 @@ void MeasureWrapped(const uint8_t* data, int32_t length, int& width, int& height
     if (length < 14) {
         return;
     }
-    const uint32_t inner = LoadU32(data + 6);
+    const uint32_t inner = zplat::LoadBE32(data + 6);
     int32_t start = 0;
     switch (data[10]) {
         case 0:
@@ -173,7 +170,7 @@ bool ReadMediaBlock(uint8_t* block, int32_t length, std::vector<MediaPacket>& fr
                     throw length_exception();
                 }
                 const uint8_t* head = block + offset;
-                int64_t frameLength = uint32_t{head[0]} << 8 | head[1];
+                int64_t frameLength = zplat::LoadBE16(head);
                 if (wide) {
                     frameLength += int64_t{head[2]} << 16;
                 }
@@ -233,8 +230,8 @@ bool AnalyseMediaFrame(MediaPacket& packet, MediaFrameInfo& info) {
         if (length < 10 || data[0] > length) {
             return false;
         }
-        StoreHostU32(data + 2, LoadU32(data + 2));
-        StoreHostU32(data + 6, LoadU32(data + 6));
+        StoreHostU32(data + 2, zplat::LoadBE32(data + 2));
+        StoreHostU32(data + 6, zplat::LoadBE32(data + 6));
         const int32_t h = data[0];
         data += h;
         length -= h;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byteorder.h"
+
 namespace ServerConn {
 
 CPutBuffer& CPutBuffer::PutRaw(const void* src, int32_t count, int32_t width) {
@@ -24,19 +26,20 @@ void CPutBuffer::Seek(int32_t offset) {
 }
 
 CPutBuffer& CPutBuffer::PutU16(uint16_t v) {
-    const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    uint8_t b[2];
+    zplat::StoreBE16(b, v);
     return Put(b, 2);
 }
 
 CPutBuffer& CPutBuffer::PutU32(uint32_t v) {
-    const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                          static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    uint8_t b[4];
+    zplat::StoreBE32(b, v);
     return Put(b, 4);
 }
 
 CPutBuffer& CPutBuffer::PutU32LE(uint32_t v) {
-    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                          static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    uint8_t b[4];
+    zplat::StoreLE32(b, v);
     return Put(b, 4);
 }
 
@@ -80,19 +83,19 @@ uint8_t CGetBuffer::GetU8() {
 uint16_t CGetBuffer::GetU16() {
     uint8_t b[2];
     Get(b, 2);
-    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+    return zplat::LoadBE16(b);
 }
 
 uint32_t CGetBuffer::GetU32() {
     uint8_t b[4];
     Get(b, 4);
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    return zplat::LoadBE32(b);
 }
 
 uint32_t CGetBuffer::GetU32LE() {
     uint8_t b[4];
     Get(b, 4);
-    return uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
+    return zplat::LoadLE32(b);
 }
 
 void CGetBuffer::GetBytes(void* dst, size_t count) {
