@@ -21,6 +21,22 @@ void GetField(CGetBuffer& in, std::array<uint8_t, N>& field) {
     in.GetBytes(field.data(), N);
 }
 
+std::vector<DServerText20> MakeTexts(const std::vector<std::string>& texts) {
+    std::vector<DServerText20> fields;
+    fields.reserve(texts.size());
+    for (const std::string& text : texts) {
+        fields.push_back(MakeText20(text));
+    }
+    return fields;
+}
+
+// Writes the header with its body length taken from the whole message size.
+CPutBuffer& WriteSizedHeader(CPutBuffer& buffer, const DServerHeader& header, int32_t messageSize) {
+    DServerHeader sized = header;
+    sized.bodyLength = static_cast<uint16_t>(messageSize - kDServerHeaderSize);
+    return WriteDServerHeader(buffer, sized);
+}
+
 void PutTexts(CPutBuffer& buffer, const std::vector<DServerText20>& texts) {
     for (const DServerText20& text : texts) {
         buffer.PutBytes(text.data(), text.size());
@@ -48,6 +64,40 @@ DServerListPrefix GetPrefix(CGetBuffer& in) {
     return prefix;
 }
 
+// The prefix of the replies that carry a kind byte between start and count.
+void GetKindPrefix(CGetBuffer& in, DServerListPrefix& prefix, uint8_t& kind) {
+    prefix.total = in.GetU32();
+    prefix.start = in.GetU32();
+    kind = in.GetU8();
+    prefix.count = in.GetU32();
+}
+
+// A reply made of the common prefix and `count` entries of one fixed size.
+template <typename Reply, typename ReadEntry>
+bool ReadFixedList(const uint8_t* body, int32_t length, Reply& reply, uint64_t entrySize,
+                   ReadEntry readEntry) {
+    return RunReader([&] {
+        CGetBuffer in = OpenReader(body, length, 12);
+        Reply read;
+        read.prefix = GetPrefix(in);
+        CheckList(length, 12, &read.prefix, read.prefix.count, entrySize);
+        read.entries.resize(read.prefix.count);
+        for (typename Reply::Entry& entry : read.entries) {
+            readEntry(in, entry);
+        }
+        reply = std::move(read);
+    });
+}
+
+// Reads a text of `size` bytes after adding them to the running need.
+std::string GetCountedText(CGetBuffer& in, uint32_t size, uint64_t& need, uint64_t rest) {
+    need += size;
+    RequireLength(rest, need);
+    std::string text(size, '\0');
+    in.GetBytes(text.data(), size);
+    return text;
+}
+
 // Reads `count` local addresses after adding them to the running need.
 std::vector<uint32_t> GetAddresses(CGetBuffer& in, uint16_t count, uint64_t& need, uint64_t rest) {
     need += 4 * uint64_t{count};
@@ -59,14 +109,20 @@ std::vector<uint32_t> GetAddresses(CGetBuffer& in, uint16_t count, uint64_t& nee
     return addresses;
 }
 
+// The public address, ports, local addresses and flags that open every server entry.
+template <typename Entry>
+void GetServerAddress(CGetBuffer& in, Entry& entry, size_t portCount, uint64_t& need, uint64_t rest) {
+    entry.publicAddress = in.GetU32();
+    for (size_t i = 0; i < portCount; ++i) {
+        entry.ports[i] = in.GetU16();
+    }
+    entry.localAddresses = GetAddresses(in, in.GetU16(), need, rest);
+    entry.flags = in.GetU16();
+}
+
 void GetAddressBlock(CGetBuffer& in, DServerAddressBlock& block, bool sixPorts, uint64_t& need,
                      uint64_t rest) {
-    block.publicAddress = in.GetU32();
-    for (int i = 0; i < (sixPorts ? 6 : 3); ++i) {
-        block.ports[i] = in.GetU16();
-    }
-    block.localAddresses = GetAddresses(in, in.GetU16(), need, rest);
-    block.flags = in.GetU16();
+    GetServerAddress(in, block, sixPorts ? 6 : 3, need, rest);
     GetField(in, block.userName);
     GetField(in, block.password);
 }
@@ -87,11 +143,8 @@ void ReadCameraEntries(CGetBuffer& in, DServerCameraReply& reply, bool sixPorts,
 }  // namespace
 
 int SendDServerRequest112(INetConnection* connection, const DServerHeader& header) {
-    return SendMessage(connection, kDServerHeaderSize, [&](CPutBuffer& out) {
-        DServerHeader sized = header;
-        sized.bodyLength = 0;
-        WriteDServerHeader(out, sized);
-    });
+    return SendMessage(connection, kDServerHeaderSize,
+                       [&](CPutBuffer& out) { WriteSizedHeader(out, header, kDServerHeaderSize); });
 }
 
 int SendDServerRequest99(INetConnection* connection, const DServerHeader& header) {
@@ -104,9 +157,7 @@ int SendDServerRequest101(INetConnection* connection, const DServerHeader& heade
 
 int SendDServerRequest66(INetConnection* connection, const DServerHeader& header, uint32_t clientId) {
     return SendMessage(connection, kDServerHeaderSize + 4, [&](CPutBuffer& out) {
-        DServerHeader sized = header;
-        sized.bodyLength = 4;
-        WriteDServerHeader(out, sized).PutU32(clientId);
+        WriteSizedHeader(out, header, kDServerHeaderSize + 4).PutU32(clientId);
     });
 }
 
@@ -117,10 +168,7 @@ bool BuildDServerRequest32(DServerRequest32& body, uint32_t clientId, uint8_t ki
     }
     body.clientId = clientId;
     body.kind = kind;
-    body.texts.clear();
-    for (const std::string& text : texts) {
-        body.texts.push_back(MakeText20(text));
-    }
+    body.texts = MakeTexts(texts);
     body.closing = closing;
     return true;
 }
@@ -130,9 +178,7 @@ int32_t DServerRequest32Size(const DServerRequest32& body) {
 }
 
 void WriteDServerRequest32(CPutBuffer& buffer, const DServerHeader& header, const DServerRequest32& body) {
-    DServerHeader sized = header;
-    sized.bodyLength = static_cast<uint16_t>(DServerRequest32Size(body) - kDServerHeaderSize);
-    WriteDServerHeader(buffer, sized).PutU32(body.clientId).PutU8(body.kind);
+    WriteSizedHeader(buffer, header, DServerRequest32Size(body)).PutU32(body.clientId).PutU8(body.kind);
     buffer.PutU32(static_cast<uint32_t>(body.texts.size()));
     PutTexts(buffer, body.texts);
     buffer.PutU8(body.closing);
@@ -157,9 +203,8 @@ int32_t DServerRequest109Size(const DServerRequest109& body) {
 }
 
 void WriteDServerRequest109(CPutBuffer& buffer, const DServerHeader& header, const DServerRequest109& body) {
-    DServerHeader sized = header;
-    sized.bodyLength = static_cast<uint16_t>(DServerRequest109Size(body) - kDServerHeaderSize);
-    WriteDServerHeader(buffer, sized).PutU32(static_cast<uint32_t>(body.values.size()));
+    WriteSizedHeader(buffer, header, DServerRequest109Size(body))
+        .PutU32(static_cast<uint32_t>(body.values.size()));
     for (uint32_t value : body.values) {
         buffer.PutU32(value);
     }
@@ -175,10 +220,7 @@ bool BuildDServerRequest87(DServerRequest87& body, const std::vector<std::string
     if (4 + 20 * uint64_t{texts.size()} > kMaxBody) {
         return false;
     }
-    body.texts.clear();
-    for (const std::string& text : texts) {
-        body.texts.push_back(MakeText20(text));
-    }
+    body.texts = MakeTexts(texts);
     return true;
 }
 
@@ -187,9 +229,8 @@ int32_t DServerRequest87Size(const DServerRequest87& body) {
 }
 
 void WriteDServerRequest87(CPutBuffer& buffer, const DServerHeader& header, const DServerRequest87& body) {
-    DServerHeader sized = header;
-    sized.bodyLength = static_cast<uint16_t>(DServerRequest87Size(body) - kDServerHeaderSize);
-    WriteDServerHeader(buffer, sized).PutU32(static_cast<uint32_t>(body.texts.size()));
+    WriteSizedHeader(buffer, header, DServerRequest87Size(body))
+        .PutU32(static_cast<uint32_t>(body.texts.size()));
     PutTexts(buffer, body.texts);
 }
 
@@ -200,39 +241,23 @@ int SendDServerRequest87(INetConnection* connection, const DServerHeader& header
 }
 
 bool ReadDServerReply113(const uint8_t* body, int32_t length, DServerReply113& reply) {
-    return RunReader([&] {
-        CGetBuffer in = OpenReader(body, length, 12);
-        DServerReply113 read;
-        read.prefix = GetPrefix(in);
-        CheckList(length, 12, &read.prefix, read.prefix.count, 65);
-        read.entries.resize(read.prefix.count);
-        for (DServerReply113::Entry& entry : read.entries) {
-            entry.id = in.GetU32();
-            GetField(in, entry.name);
-            GetField(in, entry.serial);
-            entry.flag = in.GetU8();
-        }
-        reply = std::move(read);
+    return ReadFixedList(body, length, reply, 65, [](CGetBuffer& in, DServerReply113::Entry& entry) {
+        entry.id = in.GetU32();
+        GetField(in, entry.name);
+        GetField(in, entry.serial);
+        entry.flag = in.GetU8();
     });
 }
 
 bool ReadDServerReply67(const uint8_t* body, int32_t length, DServerReply67& reply) {
-    return RunReader([&] {
-        CGetBuffer in = OpenReader(body, length, 12);
-        DServerReply67 read;
-        read.prefix = GetPrefix(in);
-        CheckList(length, 12, &read.prefix, read.prefix.count, 80);
-        read.entries.resize(read.prefix.count);
-        for (DServerReply67::Entry& entry : read.entries) {
-            in.GetU32();  // the server's id; ours comes from the serial
-            GetField(in, entry.name);
-            GetField(in, entry.serial);
-            GetField(in, entry.extra);
-            // The serial field has no terminator when full: never read past its 20 bytes.
-            const char* serial = reinterpret_cast<const char*>(entry.serial.data());
-            entry.cameraId = CameraSerialToID(std::string_view(serial, strnlen(serial, entry.serial.size())));
-        }
-        reply = std::move(read);
+    return ReadFixedList(body, length, reply, 80, [](CGetBuffer& in, DServerReply67::Entry& entry) {
+        in.GetU32();  // the server's id; ours comes from the serial
+        GetField(in, entry.name);
+        GetField(in, entry.serial);
+        GetField(in, entry.extra);
+        // The serial field has no terminator when full: never read past its 20 bytes.
+        const char* serial = reinterpret_cast<const char*>(entry.serial.data());
+        entry.cameraId = CameraSerialToID(std::string_view(serial, strnlen(serial, entry.serial.size())));
     });
 }
 
@@ -240,20 +265,12 @@ bool ReadDServerReply35(const uint8_t* body, int32_t length, DServerReply35& rep
     return RunReader([&] {
         CGetBuffer in = OpenReader(body, length, 13);
         DServerReply35 read;
-        read.prefix.total = in.GetU32();
-        read.prefix.start = in.GetU32();
-        read.kind = in.GetU8();
-        read.prefix.count = in.GetU32();
+        GetKindPrefix(in, read.prefix, read.kind);
         const uint64_t rest = CheckList(length, 13, &read.prefix, read.prefix.count, 50);
         uint64_t need = 50 * uint64_t{read.prefix.count};
         read.entries.resize(read.prefix.count);
         for (DServerReply35::Entry& entry : read.entries) {
-            entry.publicAddress = in.GetU32();
-            for (uint16_t& port : entry.ports) {
-                port = in.GetU16();
-            }
-            entry.localAddresses = GetAddresses(in, in.GetU16(), need, rest);
-            entry.flags = in.GetU16();
+            GetServerAddress(in, entry, entry.ports.size(), need, rest);
             GetField(in, entry.userName);
             GetField(in, entry.password);
             const uint32_t cameras = in.GetU32();
@@ -274,10 +291,7 @@ bool ReadDServerReply122(const uint8_t* body, int32_t length, DServerCameraReply
     return RunReader([&] {
         CGetBuffer in = OpenReader(body, length, 13);
         DServerCameraReply read;
-        read.prefix.total = in.GetU32();
-        read.prefix.start = in.GetU32();
-        read.kind = in.GetU8();
-        read.prefix.count = in.GetU32();
+        GetKindPrefix(in, read.prefix, read.kind);
         read.format = 1;
         const uint64_t rest = CheckList(length, 13, &read.prefix, read.prefix.count, 152);
         ReadCameraEntries(in, read, false, rest);
@@ -290,10 +304,7 @@ bool ReadDServerReply123(const uint8_t* body, int32_t length, DServerCameraReply
         [&] {
             CGetBuffer in = OpenReader(body, length, 14);
             DServerCameraReply read;
-            read.prefix.total = in.GetU32();
-            read.prefix.start = in.GetU32();
-            read.kind = in.GetU8();
-            read.prefix.count = in.GetU32();
+            GetKindPrefix(in, read.prefix, read.kind);
             read.format = in.GetU8();
             if (uint64_t{read.prefix.total} < uint64_t{read.prefix.start} + read.prefix.count) {
                 throw count_exception();
@@ -337,18 +348,9 @@ bool ReadDServerReply110(const uint8_t* body, int32_t length, DServerReply110& r
         read.entries.resize(read.prefix.count);
         for (DServerReply110::Entry& entry : read.entries) {
             entry.requestId = in.GetU32();
-            entry.publicAddress = in.GetU32();
-            for (uint16_t& port : entry.ports) {
-                port = in.GetU16();
-            }
-            entry.localAddresses = GetAddresses(in, in.GetU16(), need, rest);
-            entry.flags = in.GetU16();
+            GetServerAddress(in, entry, entry.ports.size(), need, rest);
             GetField(in, entry.userName);
-            const uint16_t textLength = in.GetU16();
-            need += textLength;
-            RequireLength(rest, need);
-            entry.password.resize(textLength);
-            in.GetBytes(entry.password.data(), textLength);
+            entry.password = GetCountedText(in, in.GetU16(), need, rest);
         }
         RequireLength(rest, need);
         reply = std::move(read);
@@ -356,17 +358,9 @@ bool ReadDServerReply110(const uint8_t* body, int32_t length, DServerReply110& r
 }
 
 bool ReadDServerReply88(const uint8_t* body, int32_t length, DServerReply88& reply) {
-    return RunReader([&] {
-        CGetBuffer in = OpenReader(body, length, 12);
-        DServerReply88 read;
-        read.prefix = GetPrefix(in);
-        CheckList(length, 12, &read.prefix, read.prefix.count, 24);
-        read.entries.resize(read.prefix.count);
-        for (DServerReply88::Entry& entry : read.entries) {
-            GetField(in, entry.serial);
-            entry.capability = in.GetU32();
-        }
-        reply = std::move(read);
+    return ReadFixedList(body, length, reply, 24, [](CGetBuffer& in, DServerReply88::Entry& entry) {
+        GetField(in, entry.serial);
+        entry.capability = in.GetU32();
     });
 }
 
@@ -381,11 +375,7 @@ bool ReadDServerReply100(const uint8_t* body, int32_t length, DServerReply100& r
         for (DServerReply100::Entry& entry : read.entries) {
             entry.first = in.GetU32();
             entry.second = in.GetU32();
-            const uint32_t textLength = in.GetU32();
-            need += textLength;
-            RequireLength(rest, need);
-            entry.text.resize(textLength);
-            in.GetBytes(entry.text.data(), textLength);
+            entry.text = GetCountedText(in, in.GetU32(), need, rest);
         }
         RequireLength(rest, need);
         if (static_cast<uint64_t>(in.Remaining()) >= 4 * uint64_t{read.prefix.count}) {
@@ -400,17 +390,9 @@ bool ReadDServerReply100(const uint8_t* body, int32_t length, DServerReply100& r
 }
 
 bool ReadDServerReply102(const uint8_t* body, int32_t length, DServerReply102& reply) {
-    return RunReader([&] {
-        CGetBuffer in = OpenReader(body, length, 12);
-        DServerReply102 read;
-        read.prefix = GetPrefix(in);
-        CheckList(length, 12, &read.prefix, read.prefix.count, 8);
-        read.entries.resize(read.prefix.count);
-        for (DServerReply102::Entry& entry : read.entries) {
-            entry.first = in.GetU32();
-            entry.second = in.GetU32();
-        }
-        reply = std::move(read);
+    return ReadFixedList(body, length, reply, 8, [](CGetBuffer& in, DServerReply102::Entry& entry) {
+        entry.first = in.GetU32();
+        entry.second = in.GetU32();
     });
 }
 
