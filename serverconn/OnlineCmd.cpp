@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/byteorder.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/MediaServerImp.h"
 #include "serverconn/TextCodec.h"
@@ -199,8 +200,7 @@ bool CMSOnlineCmd::PresetControl(int32_t handle, uint32_t cameraId, int32_t comm
         std::memcpy(bytes, name.data(), std::min<size_t>(name.size(), sizeof bytes));
         uint32_t* fields[4] = {&c.p1, &c.p2, &c.p3, &c.p4};
         for (int i = 0; i < 4; ++i) {
-            const uint8_t* b = bytes + 4 * i;
-            *fields[i] = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+            *fields[i] = zplat::LoadLE32(bytes + 4 * i);
         }
     }
     return Send(handle, cameraId, c);
