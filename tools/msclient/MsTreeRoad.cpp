@@ -197,7 +197,9 @@ void CMsTreeRoad::ListCameras() {
     m_camera = cameraOrder[static_cast<size_t>(m_options.camera - 1)];
     SetStep(Step::kMedia);
     IMediaManageEx* media = m_inst->GetMediaManage();
-    if (!media->AddMediaCamera(m_camera, kMediaLive) || !media->GetRealTime()->StartRealTime(m_camera)) {
+    // Unbuffered live view: frames are counted as they arrive, without the one-second start-up
+    // gathering of the buffered mode.
+    if (!media->AddMediaCamera(m_camera, kMediaLive) || !media->GetRealTime()->StartRealTimeEx(m_camera, 1)) {
         Fail("cannot open the live stream of camera " + std::to_string(m_options.camera));
     }
 }
