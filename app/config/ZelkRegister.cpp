@@ -38,138 +38,111 @@ bool DeleteEachEntry(HKEY key, EnumFirst enumFirst, Delete remove) {
 CZelkRegister::CZelkRegister(HKEY root, const std::wstring& path)
     : m_root(root ? root : HKEY_LOCAL_MACHINE), m_path(DropTrailingBackslash(path)) {}
 
-HKEY CZelkRegister::OpenKey() {
+template <class Use>
+bool CZelkRegister::WithKey(Use&& use) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(m_root, m_path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                         &key, nullptr) != ERROR_SUCCESS) {
-        return nullptr;
+        return false;
     }
-    return key;
-}
-
-void CZelkRegister::CloseKey(HKEY key) {
-    if (key) {
-        RegCloseKey(key);
-    }
+    const bool ok = use(key);
+    RegCloseKey(key);
+    return ok;
 }
 
 bool CZelkRegister::WriteString(const std::wstring& name, const std::wstring& text) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-    const bool ok = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                   bytes) == ERROR_SUCCESS;
-    CloseKey(key);
-    return ok;
+    return WithKey([&](HKEY key) {
+        const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+        return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              bytes) == ERROR_SUCCESS;
+    });
 }
 
 bool CZelkRegister::WriteDword(const std::wstring& name, int value) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const auto data = static_cast<DWORD>(value);
-    const bool ok = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                                   sizeof data) == ERROR_SUCCESS;
-    CloseKey(key);
-    return ok;
+    return WithKey([&](HKEY key) {
+        const auto data = static_cast<DWORD>(value);
+        return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                              sizeof data) == ERROR_SUCCESS;
+    });
 }
 
 bool CZelkRegister::ReadString(const std::wstring& name, std::wstring& text) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    DWORD type = 0;
-    DWORD size = 0;
-    bool ok = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-              type == REG_SZ && size >= 1;
-    if (ok) {
+    return WithKey([&](HKEY key) {
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            type != REG_SZ || size < 1) {
+            return false;
+        }
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
         DWORD got = size;
-        ok = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
-                              &got) == ERROR_SUCCESS;
-        if (ok) {
-            buffer[got / sizeof(wchar_t)] = L'\0';
-            text = buffer.data();
+        if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
+                             &got) != ERROR_SUCCESS) {
+            return false;
         }
-    }
-    CloseKey(key);
-    return ok;
+        buffer[got / sizeof(wchar_t)] = L'\0';
+        text = buffer.data();
+        return true;
+    });
 }
 
 bool CZelkRegister::ReadDword(const std::wstring& name, int& value) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    DWORD type = 0;
-    DWORD data = 0;
-    DWORD size = sizeof data;
-    const bool ok = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data),
-                                     &size) == ERROR_SUCCESS &&
-                    type == REG_DWORD && size == sizeof data;
-    if (ok) {
+    return WithKey([&](HKEY key) {
+        DWORD type = 0;
+        DWORD data = 0;
+        DWORD size = sizeof data;
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD || size != sizeof data) {
+            return false;
+        }
         value = static_cast<int>(data);
-    }
-    CloseKey(key);
-    return ok;
+        return true;
+    });
 }
 
 bool CZelkRegister::GetValueCount(int& count) {
     count = 0;
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    DWORD values = 0;
-    const bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    if (ok) {
+    return WithKey([&](HKEY key) {
+        DWORD values = 0;
+        if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
         count = static_cast<int>(values);
-    }
-    CloseKey(key);
-    return ok;
+        return true;
+    });
 }
 
 bool CZelkRegister::GetSubKeyCount(int& count) {
     count = 0;
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    DWORD subKeys = 0;
-    const bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    if (ok) {
+    return WithKey([&](HKEY key) {
+        DWORD subKeys = 0;
+        if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
         count = static_cast<int>(subKeys);
-    }
-    CloseKey(key);
-    return ok;
+        return true;
+    });
 }
 
-bool CZelkRegister::EnumValueName(HKEY key, int index, std::wstring& name) {
-    wchar_t buffer[kNameChars];
-    DWORD chars = kNameChars;
-    if (RegEnumValueW(key, static_cast<DWORD>(index), buffer, &chars, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    name.assign(buffer, chars);
-    return true;
+bool CZelkRegister::EnumValueName(int index, std::wstring& name) {
+    return WithKey([&](HKEY key) {
+        wchar_t buffer[kNameChars];
+        DWORD chars = kNameChars;
+        if (RegEnumValueW(key, static_cast<DWORD>(index), buffer, &chars, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        name.assign(buffer, chars);
+        return true;
+    });
 }
 
 bool CZelkRegister::EnumStringValue(int index, std::wstring& text, std::wstring& name) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
     std::wstring found;
-    const bool named = EnumValueName(key, index, found);
-    CloseKey(key);
-    if (!named || !ReadString(found, text)) {
+    if (!EnumValueName(index, found) || !ReadString(found, text)) {
         return false;
     }
     name = found;
@@ -177,14 +150,8 @@ bool CZelkRegister::EnumStringValue(int index, std::wstring& text, std::wstring&
 }
 
 bool CZelkRegister::EnumDwordValue(int index, int& value, std::wstring& name) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
     std::wstring found;
-    const bool named = EnumValueName(key, index, found);
-    CloseKey(key);
-    if (!named || !ReadDword(found, value)) {
+    if (!EnumValueName(index, found) || !ReadDword(found, value)) {
         return false;
     }
     name = found;
@@ -192,69 +159,46 @@ bool CZelkRegister::EnumDwordValue(int index, int& value, std::wstring& name) {
 }
 
 bool CZelkRegister::EnumSubKey(int index, std::wstring& name) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    wchar_t buffer[kNameChars];
-    DWORD chars = kNameChars;
-    const bool ok = RegEnumKeyExW(key, static_cast<DWORD>(index), buffer, &chars, nullptr, nullptr, nullptr,
-                                  nullptr) == ERROR_SUCCESS;
-    if (ok) {
+    return WithKey([&](HKEY key) {
+        wchar_t buffer[kNameChars];
+        DWORD chars = kNameChars;
+        if (RegEnumKeyExW(key, static_cast<DWORD>(index), buffer, &chars, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
         name.assign(buffer, chars);
-    }
-    CloseKey(key);
-    return ok;
+        return true;
+    });
 }
 
 bool CZelkRegister::DeleteValue(const std::wstring& name) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const bool ok = RegDeleteValueW(key, name.c_str()) == ERROR_SUCCESS;
-    CloseKey(key);
-    return ok;
+    return WithKey([&](HKEY key) { return RegDeleteValueW(key, name.c_str()) == ERROR_SUCCESS; });
 }
 
 bool CZelkRegister::DeleteSubKey(const std::wstring& name) {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const bool ok = RegDeleteKeyW(key, name.c_str()) == ERROR_SUCCESS;
-    CloseKey(key);
-    return ok;
+    return WithKey([&](HKEY key) { return RegDeleteKeyW(key, name.c_str()) == ERROR_SUCCESS; });
 }
 
 bool CZelkRegister::DeleteAllValues() {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const bool ok = DeleteEachEntry(
-        key,
-        [](HKEY k, wchar_t* name, DWORD* chars) {
-            return RegEnumValueW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
-        },
-        [](HKEY k, const wchar_t* name) { return RegDeleteValueW(k, name); });
-    CloseKey(key);
-    return ok;
+    return WithKey([](HKEY key) {
+        return DeleteEachEntry(
+            key,
+            [](HKEY k, wchar_t* name, DWORD* chars) {
+                return RegEnumValueW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
+            },
+            [](HKEY k, const wchar_t* name) { return RegDeleteValueW(k, name); });
+    });
 }
 
 bool CZelkRegister::DeleteAllSubKeys() {
-    HKEY key = OpenKey();
-    if (!key) {
-        return false;
-    }
-    const bool ok = DeleteEachEntry(
-        key,
-        [](HKEY k, wchar_t* name, DWORD* chars) {
-            return RegEnumKeyExW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
-        },
-        [](HKEY k, const wchar_t* name) { return RegDeleteKeyW(k, name); });
-    CloseKey(key);
-    return ok;
+    return WithKey([](HKEY key) {
+        return DeleteEachEntry(
+            key,
+            [](HKEY k, wchar_t* name, DWORD* chars) {
+                return RegEnumKeyExW(k, 0, name, chars, nullptr, nullptr, nullptr, nullptr);
+            },
+            [](HKEY k, const wchar_t* name) { return RegDeleteKeyW(k, name); });
+    });
 }
 
 bool CZelkRegister::DeleteSubKeyTree(const std::wstring& name) {
@@ -269,23 +213,15 @@ bool CZelkRegister::DeleteSubKeyTree(const std::wstring& name) {
 }
 
 bool CZelkRegister::DeleteAllSubKeyTrees() {
-    for (;;) {
-        std::wstring name;
-        HKEY key = OpenKey();
-        if (!key) {
-            return false;
-        }
-        wchar_t buffer[kNameChars];
-        DWORD chars = kNameChars;
-        const LSTATUS status = RegEnumKeyExW(key, 0, buffer, &chars, nullptr, nullptr, nullptr, nullptr);
-        CloseKey(key);
-        if (status != ERROR_SUCCESS) {
-            return status == ERROR_NO_MORE_ITEMS;
-        }
-        if (!DeleteSubKeyTree(std::wstring(buffer, chars))) {
+    // Always the first subkey: each pass deletes it, so the next pass finds the following one.
+    std::wstring name;
+    while (EnumSubKey(0, name)) {
+        if (!DeleteSubKeyTree(name)) {
             return false;
         }
     }
+    int left = 0;
+    return GetSubKeyCount(left) && left == 0;
 }
 
 }  // namespace zelk

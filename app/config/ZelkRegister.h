@@ -31,9 +31,10 @@ public:
     bool DeleteAllSubKeyTrees();
 
 private:
-    HKEY OpenKey();
-    static void CloseKey(HKEY key);
-    bool EnumValueName(HKEY key, int index, std::wstring& name);
+    // Opens (creating) this object's key, hands it to use and closes it; false when it won't open.
+    template <class Use>
+    bool WithKey(Use&& use);
+    bool EnumValueName(int index, std::wstring& name);
 
     HKEY m_root;
     std::wstring m_path;
