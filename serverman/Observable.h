@@ -1,11 +1,8 @@
 #pragma once
-// The sink table behind every manager's events: sinks ordered by address, each with an active
-// flag. Unregistering only clears the flag; the entry goes when a walk passes it, so a sink may
-// unregister itself or others from inside its callback.
-#include <cstdint>
-#include <functional>
-#include <map>
+// The server tree's event templates, over the application's sink table (one walk for both).
 #include <tuple>
+
+#include "app/core/SinkTable.h"
 
 namespace ServerMan {
 
@@ -42,41 +39,17 @@ public:
     IServerManObservable& operator=(const IServerManObservable&) = delete;
     virtual ~IServerManObservable() = default;
 
-    void Register(Sink* sink) {
-        if (sink != nullptr)
-            m_sinks[sink] = true;
-    }
-
-    bool Unregister(Sink* sink) {
-        auto it = m_sinks.find(sink);
-        if (sink == nullptr || it == m_sinks.end())
-            return false;
-        it->second = false;
-        return true;
-    }
+    void Register(Sink* sink) { m_sinks.Add(sink); }
+    bool Unregister(Sink* sink) { return sink != nullptr && m_sinks.Deactivate(sink); }
 
 protected:
-    // Applies the event to each active sink in ascending address order. A raise started from
-    // inside a callback leaves erasing to the outermost walk, so no walk loses its entry.
+    // Applies the event to each active sink in ascending address order.
     void Raise(const IServerManOperator<Sink>& event) {
-        ++m_depth;
-        for (auto it = m_sinks.begin(); it != m_sinks.end();) {
-            bool active = it->second;
-            if (active) {
-                event.Apply(it->first);
-                active = it->second;
-            }
-            auto next = std::next(it);
-            if (!active && m_depth == 1)
-                m_sinks.erase(it);
-            it = next;
-        }
-        --m_depth;
+        m_sinks.Walk([&event](Sink* sink) { event.Apply(sink); });
     }
 
 private:
-    std::map<Sink*, bool, std::less<>> m_sinks;
-    int m_depth = 0;
+    zelk::CSinkTable<Sink> m_sinks;
 };
 
 }  // namespace ServerMan

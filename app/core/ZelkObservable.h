@@ -1,0 +1,50 @@
+#pragma once
+// The application's event templates: a manager derives from IZelkObservable<Sink> once per event
+// kind it raises, and its sink method builds an operator on the stack and hands it to Notify.
+#include <tuple>
+
+#include "app/core/SinkTable.h"
+
+namespace zelk {
+
+// One pending call of an event, applied to one sink at a time.
+template <class Sink>
+struct IZelkOperator {
+    virtual void operator()(Sink* sink) const = 0;
+
+protected:
+    ~IZelkOperator() = default;
+};
+
+template <class Sink>
+struct IZelkObservable : public Sink {
+    IZelkObservable() = default;
+    IZelkObservable(const IZelkObservable&) = delete;
+    IZelkObservable& operator=(const IZelkObservable&) = delete;
+    // Drops every entry without calling anyone.
+    virtual ~IZelkObservable() = default;
+
+    bool Register(Sink* sink) { return m_sinks.Add(sink); }
+    void Unregister(Sink* sink) { m_sinks.Deactivate(sink); }
+    void Notify(const IZelkOperator<Sink>& event) {
+        m_sinks.Walk([&event](Sink* sink) { event(sink); });
+    }
+
+private:
+    CSinkTable<Sink> m_sinks;
+};
+
+// The operator of one sink method: keeps the arguments by value (what a pointer points to is not
+// copied) and calls the method with them.
+template <class Sink, auto Method, class... Args>
+struct COperator final : IZelkOperator<Sink> {
+    explicit COperator(Args... args) : m_args(args...) {}
+    void operator()(Sink* sink) const override {
+        std::apply([sink](Args... a) { (sink->*Method)(a...); }, m_args);
+    }
+
+private:
+    std::tuple<Args...> m_args;
+};
+
+}  // namespace zelk
