@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "app/util/CaseFold.h"
 #include "app/util/TextConv.h"
 #include "platform/dynlib.h"
 #include "platform/fileapi.h"
@@ -27,7 +28,7 @@ struct WideTraits {
     using String = std::wstring;
     using Char = wchar_t;
     static bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
-    static wint_t Lower(wchar_t c) { return std::towlower(static_cast<wint_t>(c)); }
+    static wchar_t Lower(wchar_t c) { return FoldLowerW(c); }
     static std::string Native(const std::wstring& path) { return NativePathW(path); }
 };
 

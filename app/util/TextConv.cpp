@@ -1,7 +1,6 @@
 #include "app/util/TextConv.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <cctype>
 #include <cstring>
 #include <cwchar>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/util/CaseFold.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -178,7 +178,7 @@ std::string ToLowerA(const char* text) {
 std::wstring ToLowerW(const std::wstring& text) {
     std::wstring result = text;
     for (wchar_t& c : result) {
-        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        c = FoldLowerW(c);
     }
     return result;
 }
