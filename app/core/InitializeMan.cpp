@@ -1,0 +1,476 @@
+#include "app/core/InitializeMan.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "app/config/DDNSURLMan.h"
+#include "app/config/RegisterMan.h"
+#include "app/core/LostSeqStatMan.h"
+#include "app/model/settings/ConfigSettingMan.h"
+#include "app/model/settings/PlayModeMan.h"
+#include "serverman/ServerManInst.h"
+
+const std::array<ManagerSlot, kManagerSlotCount> kCreationOrder = {kRegisterManSlot,
+                                                                   kDDNSURLManSlot,
+                                                                   kModuleConfigManSlot,
+                                                                   kTelvaneManSlot,
+                                                                   kCameraTypeManSlot,
+                                                                   kServerConfigManSlot,
+                                                                   kImageServerConfigManSlot,
+                                                                   kServerSettingManSlot,
+                                                                   kPlayModeManSlot,
+                                                                   kPlaySettingManSlot,
+                                                                   kPresetLayoutManSlot,
+                                                                   kConfigSettingManSlot,
+                                                                   kWindowTimerManSlot,
+                                                                   kHotKeyManSlot,
+                                                                   kLayoutManSlot,
+                                                                   kRecordManSlot,
+                                                                   kVideoStateManSlot,
+                                                                   kVideoBufferManSlot,
+                                                                   kVideoCameraManSlot,
+                                                                   kVideoSessionManSlot,
+                                                                   kActiveCameraManSlot,
+                                                                   kCameraKernelManSlot,
+                                                                   kGroupKernelManSlot,
+                                                                   kServerKernelManSlot,
+                                                                   kCameraExInfoManSlot,
+                                                                   kLocalServerManSlot,
+                                                                   kServerKernelListManSlot,
+                                                                   kCameraKernelListManSlot,
+                                                                   kBufferSizeManSlot,
+                                                                   kMediaStatManSlot,
+                                                                   kOnlineCmdKernelManSlot,
+                                                                   kRTMediaKernelManSlot,
+                                                                   kRealTimeInitManSlot,
+                                                                   kPBMediaKernelManSlot,
+                                                                   kPlayBackInitManSlot,
+                                                                   kPBDownMediaKernelManSlot,
+                                                                   kPlaybackLocalManSlot,
+                                                                   kCameraLocalManSlot,
+                                                                   kPBMediaLocalManSlot,
+                                                                   kAudioVolumeManSlot,
+                                                                   kMicVolumeManSlot,
+                                                                   kRecordRTManSlot,
+                                                                   kRecordPBManSlot,
+                                                                   kRecordPBDownManSlot,
+                                                                   kPBDownManSlot,
+                                                                   kBCHSManSlot,
+                                                                   kVideoRectManSlot,
+                                                                   kVideoTextManSlot,
+                                                                   kVideoPTZKitManSlot,
+                                                                   kVideoPTZCtlManSlot,
+                                                                   kVideoPTZPosManSlot,
+                                                                   kKeyboardPTZManSlot,
+                                                                   kPBTimeManSlot,
+                                                                   kPBLocalTimeManSlot,
+                                                                   kLostSeqStatManSlot,
+                                                                   kListRefreshManSlot,
+                                                                   kShutdownManSlot,
+                                                                   kUserConfigManSlot,
+                                                                   kCameraSearchManSlot,
+                                                                   kPelcoPTZCtlManSlot,
+                                                                   kAutoRecordManSlot,
+                                                                   kCameraAlarmManSlot};
+
+namespace {
+
+class CInitializeMan : public InitializeManImp, public ISingletonBase {
+public:
+    explicit CInitializeMan(StandIns& standIns);
+    ~CInitializeMan() override { ReleaseAll(); }
+
+    IRegisterMan* GetRegisterMan() override { return Service<IRegisterMan>(kRegisterManSlot); }
+    ITelvaneMan* GetTelvaneMan() override { return Service<ITelvaneMan>(kTelvaneManSlot); }
+    ICameraTypeMan* GetCameraTypeMan() override { return Service<ICameraTypeMan>(kCameraTypeManSlot); }
+    IServerConfigMan* GetServerConfigMan() override {
+        return Service<IServerConfigMan>(kServerConfigManSlot);
+    }
+    IImageServerConfigMan* GetImageServerConfigMan() override {
+        return Service<IImageServerConfigMan>(kImageServerConfigManSlot);
+    }
+    IServerSettingMan* GetServerSettingMan() override {
+        return Service<IServerSettingMan>(kServerSettingManSlot);
+    }
+    IPlayModeMan* GetPlayModeMan() override { return Service<IPlayModeMan>(kPlayModeManSlot); }
+    IPLaySettingMan* GetPlaySettingMan() override { return Service<IPLaySettingMan>(kPlaySettingManSlot); }
+    IPresetLayoutMan* GetPresetLayoutMan() override {
+        return Service<IPresetLayoutMan>(kPresetLayoutManSlot);
+    }
+    IConfigSettingMan* GetConfigSettingMan() override {
+        return Service<IConfigSettingMan>(kConfigSettingManSlot);
+    }
+    IWindowTimerMan* GetWindowTimerMan() override { return Service<IWindowTimerMan>(kWindowTimerManSlot); }
+    IModuleConfigMan* GetModuleConfigMan() override {
+        return Service<IModuleConfigMan>(kModuleConfigManSlot);
+    }
+    IHotKeyMan* GetHotKeyMan() override { return Service<IHotKeyMan>(kHotKeyManSlot); }
+    ILayoutMan* GetLayoutMan() override { return Service<ILayoutMan>(kLayoutManSlot); }
+    CRecordMan* GetRecordMan() override { return Service<CRecordMan>(kRecordManSlot); }
+    IVideoStateMan* GetVideoStateMan() override { return Service<IVideoStateMan>(kVideoStateManSlot); }
+    IVideoBufferMan* GetVideoBufferMan() override { return Service<IVideoBufferMan>(kVideoBufferManSlot); }
+    IVideoCameraMan* GetVideoCameraMan() override { return Service<IVideoCameraMan>(kVideoCameraManSlot); }
+    IVideoSessionMan* GetVideoSessionMan() override {
+        return Service<IVideoSessionMan>(kVideoSessionManSlot);
+    }
+    IActiveCameraMan* GetActiveCameraMan() override {
+        return Service<IActiveCameraMan>(kActiveCameraManSlot);
+    }
+    ICameraKernelMan* GetCameraKernelMan() override {
+        return Service<ICameraKernelMan>(kCameraKernelManSlot);
+    }
+    IGroupKernelMan* GetGroupKernelMan() override { return Service<IGroupKernelMan>(kGroupKernelManSlot); }
+    IServerKernelMan* GetServerKernelMan() override {
+        return Service<IServerKernelMan>(kServerKernelManSlot);
+    }
+    ICameraExInfoMan* GetCameraExInfoMan() override {
+        return Service<ICameraExInfoMan>(kCameraExInfoManSlot);
+    }
+    ILocalServerMan* GetLocalServerMan() override { return Service<ILocalServerMan>(kLocalServerManSlot); }
+    IServerKernelListMan* GetServerKernelListMan() override {
+        return Service<IServerKernelListMan>(kServerKernelListManSlot);
+    }
+    ICameraKernelListMan* GetCameraKernelListMan() override {
+        return Service<ICameraKernelListMan>(kCameraKernelListManSlot);
+    }
+    IBufferSizeMan* GetBufferSizeMan() override { return Service<IBufferSizeMan>(kBufferSizeManSlot); }
+    IMediaStatMan* GetMediaStatMan() override { return Service<IMediaStatMan>(kMediaStatManSlot); }
+    IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override {
+        return Service<IOnlineCmdKernelMan>(kOnlineCmdKernelManSlot);
+    }
+    IRTMediaKernelMan* GetRTMediaKernelMan() override {
+        return Service<IRTMediaKernelMan>(kRTMediaKernelManSlot);
+    }
+    IRealTimeInitMan* GetRealTimeInitMan() override {
+        return Service<IRealTimeInitMan>(kRealTimeInitManSlot);
+    }
+    IPBMediaKernelMan* GetPBMediaKernelMan() override {
+        return Service<IPBMediaKernelMan>(kPBMediaKernelManSlot);
+    }
+    IPlayBackInitMan* GetPlayBackInitMan() override {
+        return Service<IPlayBackInitMan>(kPlayBackInitManSlot);
+    }
+    IPBDownMediaKernelMan* GetPBDownMediaKernelMan() override {
+        return Service<IPBDownMediaKernelMan>(kPBDownMediaKernelManSlot);
+    }
+    IPlaybackLocalMan* GetPlaybackLocalMan() override {
+        return Service<IPlaybackLocalMan>(kPlaybackLocalManSlot);
+    }
+    ICameraLocalMan* GetCameraLocalMan() override { return Service<ICameraLocalMan>(kCameraLocalManSlot); }
+    IPBMediaLocalMan* GetPBMediaLocalMan() override {
+        return Service<IPBMediaLocalMan>(kPBMediaLocalManSlot);
+    }
+    CAudioVolumeMan* GetAudioVolumeMan() override { return Service<CAudioVolumeMan>(kAudioVolumeManSlot); }
+    CMicVolumeMan* GetMicVolumeMan() override { return Service<CMicVolumeMan>(kMicVolumeManSlot); }
+    IRecordRTMan* GetRecordRTMan() override { return Service<IRecordRTMan>(kRecordRTManSlot); }
+    IRecordPBMan* GetRecordPBMan() override { return Service<IRecordPBMan>(kRecordPBManSlot); }
+    IRecordPBDownMan* GetRecordPBDownMan() override {
+        return Service<IRecordPBDownMan>(kRecordPBDownManSlot);
+    }
+    IPBDownMan* GetPBDownMan() override { return Service<IPBDownMan>(kPBDownManSlot); }
+    IBCHSMan* GetBCHSMan() override { return Service<IBCHSMan>(kBCHSManSlot); }
+    IVideoRectMan* GetVideoRectMan() override { return Service<IVideoRectMan>(kVideoRectManSlot); }
+    IVideoTextMan* GetVideoTextMan() override { return Service<IVideoTextMan>(kVideoTextManSlot); }
+    IVideoPTZKitMan* GetVideoPTZKitMan() override { return Service<IVideoPTZKitMan>(kVideoPTZKitManSlot); }
+    IVideoPTZCtlMan* GetVideoPTZCtlMan() override { return Service<IVideoPTZCtlMan>(kVideoPTZCtlManSlot); }
+    IVideoPTZPosMan* GetVideoPTZPosMan() override { return Service<IVideoPTZPosMan>(kVideoPTZPosManSlot); }
+    IKeyboardPTZMan* GetKeyboardPTZMan() override { return Service<IKeyboardPTZMan>(kKeyboardPTZManSlot); }
+    IPBTimeMan* GetPBTimeMan() override { return Service<IPBTimeMan>(kPBTimeManSlot); }
+    IPBTimeMan* GetPBLocalTimeMan() override { return Service<IPBTimeMan>(kPBLocalTimeManSlot); }
+    ILostSeqStatMan* GetLostSeqStatMan() override { return Service<ILostSeqStatMan>(kLostSeqStatManSlot); }
+    IListRefreshMan* GetListRefreshMan() override { return Service<IListRefreshMan>(kListRefreshManSlot); }
+    CShutdownMan* GetShutdownMan() override { return Service<CShutdownMan>(kShutdownManSlot); }
+    IUserConfigMan* GetUserConfigMan() override { return Service<IUserConfigMan>(kUserConfigManSlot); }
+    ICameraSearchMan* GetCameraSearchMan() override {
+        return Service<ICameraSearchMan>(kCameraSearchManSlot);
+    }
+    IPelcoPTZCtlMan* GetPelcoPTZCtlMan() override { return Service<IPelcoPTZCtlMan>(kPelcoPTZCtlManSlot); }
+    IAutoRecordMan* GetAutoRecordMan() override { return Service<IAutoRecordMan>(kAutoRecordManSlot); }
+    CCameraAlarmMan* GetCameraAlarmMan() override { return Service<CCameraAlarmMan>(kCameraAlarmManSlot); }
+
+private:
+    template <class S>
+    S* Service(ManagerSlot slot) const {
+        return static_cast<S*>(m_managers[slot].service);
+    }
+    ManagedObject BuildRoot(RootSlot root);
+    ManagedObject BuildManager(ManagerSlot slot);
+    void ReleaseAll();
+
+    std::array<ManagedObject, kManagerSlotCount> m_managers;
+    std::array<ManagedObject, kRootCount> m_roots;
+};
+
+// A factory that gives nothing has run out of memory.
+ManagedObject Made(ManagedObject object) {
+    if (object.service == nullptr)
+        throw std::bad_alloc();
+    return object;
+}
+
+// A half-built root is never kept: whatever was made goes again, newest first.
+CInitializeMan::CInitializeMan(StandIns& standIns) {
+    try {
+        for (int root = 0; root < kRootCount; ++root) {
+            const auto& standIn = standIns.roots[root];
+            m_roots[root] = standIn ? standIn() : BuildRoot(static_cast<RootSlot>(root));
+        }
+        for (ManagerSlot slot : kCreationOrder) {
+            const auto& standIn = standIns.managers[slot];
+            m_managers[slot] = standIn ? standIn() : BuildManager(slot);
+        }
+    } catch (...) {
+        ReleaseAll();
+        throw;
+    }
+}
+
+ManagedObject CInitializeMan::BuildRoot(RootSlot root) {
+    if (root != kServerManRoot)
+        return {};
+    ServerMan::IServerManInst* tree = ServerMan::CreateServerManInst();
+    return Made({tree, [tree] { ServerMan::ReleaseServerManInst(tree); }});
+}
+
+// The managers built so far; each only when all of its collaborators exist.
+ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
+    IRegisterMan* registerMan = GetRegisterMan();
+    switch (slot) {
+        case kRegisterManSlot:
+            return Managed<IRegisterMan>(new CRegisterMan());
+        case kDDNSURLManSlot:
+            return Managed<IDDNSURLMan>(new CDDNSURLMan());
+        case kPlayModeManSlot:
+            if (registerMan == nullptr)
+                return {};
+            return Managed<IPlayModeMan>(new CPlayModeMan(registerMan));
+        case kConfigSettingManSlot: {
+            auto* ddnsURLMan = Service<IDDNSURLMan>(kDDNSURLManSlot);
+            if (registerMan == nullptr || GetTelvaneMan() == nullptr || ddnsURLMan == nullptr)
+                return {};
+            return Managed<IConfigSettingMan>(
+                new CConfigSettingMan(GetTelvaneMan(), registerMan, ddnsURLMan));
+        }
+        case kLostSeqStatManSlot:
+            return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
+        default:
+            return {};
+    }
+}
+
+// Managers in reverse creation order, so each dies before those it was given; then the lower
+// roots, the server tree last. The recording root is the process's and is only forgotten.
+void CInitializeMan::ReleaseAll() {
+    for (auto it = kCreationOrder.rbegin(); it != kCreationOrder.rend(); ++it) {
+        ManagedObject& manager = m_managers[*it];
+        if (manager.service != nullptr && manager.release)
+            manager.release();
+        manager = {};
+    }
+    for (RootSlot root : {kPlayRecordLOCRoot, kAVIRecordRoot, kBinRecordRoot, kPBLocalRoot, kServerManRoot}) {
+        ManagedObject& object = m_roots[root];
+        if (object.service != nullptr && object.release && root != kBinRecordRoot)
+            object.release();
+        object = {};
+    }
+}
+
+CInitializeMan* g_root = nullptr;
+InitializeManImp* g_locator = nullptr;
+
+}  // namespace
+
+InitializeManImp* GetInitializeMan() {
+    return g_locator;
+}
+
+InitializeManImp* CreateInitializeMan(StandIns standIns) {
+    try {
+        g_root = new CInitializeMan(standIns);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Optivra: cannot build the program's managers: %s\n", error.what());
+        g_root = nullptr;
+    }
+    g_locator = g_root;
+    return g_root;
+}
+
+void DestroyInitializeMan() {
+    delete g_root;
+    g_root = nullptr;
+    g_locator = nullptr;
+}
+
+void InstallInitializeMan(InitializeManImp* locator) {
+    g_locator = locator;
+}
+
+IRegisterMan* GetRegisterMan() {
+    return GetInitializeMan()->GetRegisterMan();
+}
+ITelvaneMan* GetTelvaneMan() {
+    return GetInitializeMan()->GetTelvaneMan();
+}
+ICameraTypeMan* GetCameraTypeMan() {
+    return GetInitializeMan()->GetCameraTypeMan();
+}
+IServerConfigMan* GetServerConfigMan() {
+    return GetInitializeMan()->GetServerConfigMan();
+}
+IImageServerConfigMan* GetImageServerConfigMan() {
+    return GetInitializeMan()->GetImageServerConfigMan();
+}
+IServerSettingMan* GetServerSettingMan() {
+    return GetInitializeMan()->GetServerSettingMan();
+}
+IPlayModeMan* GetPlayModeMan() {
+    return GetInitializeMan()->GetPlayModeMan();
+}
+IPLaySettingMan* GetPlaySettingMan() {
+    return GetInitializeMan()->GetPlaySettingMan();
+}
+IPresetLayoutMan* GetPresetLayoutMan() {
+    return GetInitializeMan()->GetPresetLayoutMan();
+}
+IConfigSettingMan* GetConfigSettingMan() {
+    return GetInitializeMan()->GetConfigSettingMan();
+}
+IWindowTimerMan* GetWindowTimerMan() {
+    return GetInitializeMan()->GetWindowTimerMan();
+}
+IModuleConfigMan* GetModuleConfigMan() {
+    return GetInitializeMan()->GetModuleConfigMan();
+}
+IHotKeyMan* GetHotKeyMan() {
+    return GetInitializeMan()->GetHotKeyMan();
+}
+ILayoutMan* GetLayoutMan() {
+    return GetInitializeMan()->GetLayoutMan();
+}
+IVideoStateMan* GetVideoStateMan() {
+    return GetInitializeMan()->GetVideoStateMan();
+}
+IVideoBufferMan* GetVideoBufferMan() {
+    return GetInitializeMan()->GetVideoBufferMan();
+}
+IVideoCameraMan* GetVideoCameraMan() {
+    return GetInitializeMan()->GetVideoCameraMan();
+}
+IVideoSessionMan* GetVideoSessionMan() {
+    return GetInitializeMan()->GetVideoSessionMan();
+}
+IActiveCameraMan* GetActiveCameraMan() {
+    return GetInitializeMan()->GetActiveCameraMan();
+}
+ICameraKernelMan* GetCameraKernelMan() {
+    return GetInitializeMan()->GetCameraKernelMan();
+}
+IGroupKernelMan* GetGroupKernelMan() {
+    return GetInitializeMan()->GetGroupKernelMan();
+}
+IServerKernelMan* GetServerKernelMan() {
+    return GetInitializeMan()->GetServerKernelMan();
+}
+ICameraExInfoMan* GetCameraExInfoMan() {
+    return GetInitializeMan()->GetCameraExInfoMan();
+}
+ILocalServerMan* GetLocalServerMan() {
+    return GetInitializeMan()->GetLocalServerMan();
+}
+IServerKernelListMan* GetServerKernelListMan() {
+    return GetInitializeMan()->GetServerKernelListMan();
+}
+ICameraKernelListMan* GetCameraKernelListMan() {
+    return GetInitializeMan()->GetCameraKernelListMan();
+}
+IBufferSizeMan* GetBufferSizeMan() {
+    return GetInitializeMan()->GetBufferSizeMan();
+}
+IMediaStatMan* GetMediaStatMan() {
+    return GetInitializeMan()->GetMediaStatMan();
+}
+IOnlineCmdKernelMan* GetOnlineCmdKernelMan() {
+    return GetInitializeMan()->GetOnlineCmdKernelMan();
+}
+IRTMediaKernelMan* GetRTMediaKernelMan() {
+    return GetInitializeMan()->GetRTMediaKernelMan();
+}
+IRealTimeInitMan* GetRealTimeInitMan() {
+    return GetInitializeMan()->GetRealTimeInitMan();
+}
+IPBMediaKernelMan* GetPBMediaKernelMan() {
+    return GetInitializeMan()->GetPBMediaKernelMan();
+}
+IPlayBackInitMan* GetPlayBackInitMan() {
+    return GetInitializeMan()->GetPlayBackInitMan();
+}
+IPBDownMediaKernelMan* GetPBDownMediaKernelMan() {
+    return GetInitializeMan()->GetPBDownMediaKernelMan();
+}
+IPlaybackLocalMan* GetPlaybackLocalMan() {
+    return GetInitializeMan()->GetPlaybackLocalMan();
+}
+ICameraLocalMan* GetCameraLocalMan() {
+    return GetInitializeMan()->GetCameraLocalMan();
+}
+IPBMediaLocalMan* GetPBMediaLocalMan() {
+    return GetInitializeMan()->GetPBMediaLocalMan();
+}
+IRecordRTMan* GetRecordRTMan() {
+    return GetInitializeMan()->GetRecordRTMan();
+}
+IRecordPBMan* GetRecordPBMan() {
+    return GetInitializeMan()->GetRecordPBMan();
+}
+IRecordPBDownMan* GetRecordPBDownMan() {
+    return GetInitializeMan()->GetRecordPBDownMan();
+}
+IPBDownMan* GetPBDownMan() {
+    return GetInitializeMan()->GetPBDownMan();
+}
+IBCHSMan* GetBCHSMan() {
+    return GetInitializeMan()->GetBCHSMan();
+}
+IVideoRectMan* GetVideoRectMan() {
+    return GetInitializeMan()->GetVideoRectMan();
+}
+IVideoTextMan* GetVideoTextMan() {
+    return GetInitializeMan()->GetVideoTextMan();
+}
+IVideoPTZKitMan* GetVideoPTZKitMan() {
+    return GetInitializeMan()->GetVideoPTZKitMan();
+}
+IVideoPTZCtlMan* GetVideoPTZCtlMan() {
+    return GetInitializeMan()->GetVideoPTZCtlMan();
+}
+IVideoPTZPosMan* GetVideoPTZPosMan() {
+    return GetInitializeMan()->GetVideoPTZPosMan();
+}
+IKeyboardPTZMan* GetKeyboardPTZMan() {
+    return GetInitializeMan()->GetKeyboardPTZMan();
+}
+IPBTimeMan* GetPBTimeMan() {
+    return GetInitializeMan()->GetPBTimeMan();
+}
+IPBTimeMan* GetPBLocalTimeMan() {
+    return GetInitializeMan()->GetPBLocalTimeMan();
+}
+ILostSeqStatMan* GetLostSeqStatMan() {
+    return GetInitializeMan()->GetLostSeqStatMan();
+}
+IListRefreshMan* GetListRefreshMan() {
+    return GetInitializeMan()->GetListRefreshMan();
+}
+IUserConfigMan* GetUserConfigMan() {
+    return GetInitializeMan()->GetUserConfigMan();
+}
+ICameraSearchMan* GetCameraSearchMan() {
+    return GetInitializeMan()->GetCameraSearchMan();
+}
+IPelcoPTZCtlMan* GetPelcoPTZCtlMan() {
+    return GetInitializeMan()->GetPelcoPTZCtlMan();
+}
+IAutoRecordMan* GetAutoRecordMan() {
+    return GetInitializeMan()->GetAutoRecordMan();
+}
