@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/devices/ICameraLocalSearch.h"
+
 namespace CameraSearchMan {
 
 constexpr uint8_t kSearchMagic = 0x90;
@@ -96,19 +98,6 @@ struct CameraSearchDetail {
     uint32_t Reserved2 = 0;
     uint32_t Reserved3 = 0;
     uint32_t Capabilities2 = 0;
-};
-
-// What the capability words say about a device.
-struct DeviceCapabilities {
-    int32_t CameraType = 0;
-    int32_t Channel = 0;
-    bool Family31 = false;
-    bool Family30 = false;
-    bool Is3G = false;
-    bool HasICR = false;
-    bool HasD = false;
-    bool IsWireless = false;
-    bool HasT = false;
 };
 
 // Writes the 16 header bytes; returns the cursor's new position. Throws when they do not fit.
