@@ -1,5 +1,6 @@
 #include "serverconn/MediaData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/mediakit/FrameSizeProbe.h"
@@ -278,33 +279,49 @@ bool CMediaFragmentStore::Store(const MediaFragment& fragment) {
     stored.part = fragment.part;
     stored.slice.assign(fragment.payload, fragment.payload + fragment.payloadLength);
     m_bytes += stored.slice.size();
-    m_stored.emplace(fragment.sequence, std::move(stored));
+    const auto it = m_stored.emplace(fragment.sequence, std::move(stored)).first;
+    ExtendRun(it);
     return true;
+}
+
+void CMediaFragmentStore::ExtendRun(StoredMap::iterator from) {
+    while (from != m_stored.end() && from->first == m_runEnd) {
+        ++m_visits;
+        ++m_runEnd;
+        ++from;
+    }
+}
+
+// Every stored number is at or above m_next, so after m_next moves up the run starts at the lowest.
+void CMediaFragmentStore::FollowNext() {
+    if (m_runEnd < m_next) {
+        m_runEnd = m_next;
+        ExtendRun(m_stored.begin());
+    }
 }
 
 void CMediaFragmentStore::DiscardLowest() {
     auto lowest = m_stored.begin();
     m_bytes -= lowest->second.slice.size();
     if (lowest->first >= m_next) {
-        m_next = lowest->first + 1;
+        m_next = uint64_t{lowest->first} + 1;
     }
     m_stored.erase(lowest);
+    FollowNext();
 }
 
-void CMediaFragmentStore::DiscardBelow(uint32_t sequence) {
+void CMediaFragmentStore::DiscardBelow(uint64_t sequence) {
     while (!m_stored.empty() && m_stored.begin()->first < sequence) {
         DiscardLowest();
     }
     if (m_next < sequence) {
         m_next = sequence;
     }
+    FollowNext();
 }
 
 bool CMediaFragmentStore::TakeBlock(std::vector<uint8_t>& block) {
     for (;;) {
-        if (m_stored.empty() || m_stored.begin()->first != m_next) {
-            return false;
-        }
         // Fragments that are not a block start cannot be used any more.
         while (!m_stored.empty() && m_stored.begin()->first == m_next && m_stored.begin()->second.part != 1) {
             DiscardLowest();
@@ -315,50 +332,56 @@ bool CMediaFragmentStore::TakeBlock(std::vector<uint8_t>& block) {
         const auto start = m_stored.begin();
         const uint32_t word = start->second.blockWord;
         const uint16_t total = start->second.total;
-        uint32_t sequence = start->first;
-        uint16_t part = 1;
-        size_t bytes = start->second.slice.size();
+        const uint64_t end = m_next + total;
+        if (m_checkedFrom != m_next || m_checkedEnd <= m_next) {
+            m_checkedFrom = m_next;
+            m_checkedEnd = m_next + 1;
+        }
+        // Check the fragments of the run not checked yet; a gap means wait for it.
+        const uint64_t reach = std::min(end, m_runEnd);
+        auto it = m_checkedEnd < reach ? m_stored.find(static_cast<uint32_t>(m_checkedEnd)) : m_stored.end();
         bool broken = false;
-        while (part < total) {
-            const auto next = m_stored.find(sequence + 1);
-            if (next == m_stored.end()) {
-                return false;  // a gap: wait for it
-            }
-            if (next->second.blockWord != word || next->second.total != total ||
-                next->second.part != part + 1) {
-                DiscardBelow(next->first);
+        while (m_checkedEnd < reach) {
+            ++m_visits;
+            const Stored& f = it->second;
+            if (f.blockWord != word || f.total != total || f.part != m_checkedEnd - m_next + 1) {
+                DiscardBelow(m_checkedEnd);
                 broken = true;
                 break;
             }
-            ++sequence;
-            ++part;
-            bytes += next->second.slice.size();
+            ++m_checkedEnd;
+            ++it;
         }
         if (broken) {
             continue;
         }
-        block.clear();
-        block.reserve(bytes);
-        for (uint32_t s = m_next; s <= sequence; ++s) {
-            const auto it = m_stored.find(s);
-            block.insert(block.end(), it->second.slice.begin(), it->second.slice.end());
-            m_bytes -= it->second.slice.size();
-            m_stored.erase(it);
+        if (m_checkedEnd < end) {
+            if (m_checkedEnd == kSequenceEnd) {
+                DiscardBelow(kSequenceEnd);  // the block would cross the last number
+            }
+            return false;
         }
-        m_next = sequence + 1;
+        block.clear();
+        size_t bytes = 0;
+        auto last = start;
+        for (uint16_t part = 0; part < total; ++part, ++last) {
+            bytes += last->second.slice.size();
+        }
+        block.reserve(bytes);
+        for (auto f = start; f != last; ++f) {
+            block.insert(block.end(), f->second.slice.begin(), f->second.slice.end());
+        }
+        m_bytes -= bytes;
+        m_stored.erase(start, last);
+        m_next = end;
         return true;
     }
 }
 
 int32_t CMediaFragmentStore::Mark() {
-    if (!m_stored.empty() && m_stored.begin()->first == m_next) {
-        uint32_t last = m_next;
-        while (m_stored.count(last + 1) != 0) {
-            ++last;
-        }
-        m_mark = static_cast<int32_t>(last);
-    } else if (m_next != 0) {
-        m_mark = static_cast<int32_t>(m_next - 1);
+    // The run is empty when stored fragments do not begin at m_next; its end is then m_next itself.
+    if (m_runEnd != 0) {
+        m_mark = static_cast<int32_t>(static_cast<uint32_t>(m_runEnd - 1));
     }
     return m_mark;
 }
@@ -367,6 +390,9 @@ void CMediaFragmentStore::Reset() {
     m_stored.clear();
     m_bytes = 0;
     m_next = 0;
+    m_runEnd = 0;
+    m_checkedFrom = 0;
+    m_checkedEnd = 0;
     m_mark = -1;
 }
 

@@ -81,22 +81,30 @@ bool AnalyseMediaFrame(MediaPacket& packet, MediaFrameInfo& info);
 // Request 65: acknowledges fragments, sent unreliably.
 int SendMediaFragmentAck(INetConnection* connection, uint32_t count, const uint32_t* sequences, int32_t mark);
 
-// The fragments of one camera's playback stream: stored until their block is complete.
+// The fragments of one camera's playback stream: stored until their block is complete. Sequence
+// numbers are counted in 64 bits so that the stream's last 32-bit number ends it instead of wrapping;
+// the unbroken run from the next expected number and the checked part of the block that starts it
+// are kept as fragments come, so no fragment is walked over twice.
 class CMediaFragmentStore {
 public:
     // What one camera may hold at once; the oldest go first beyond it.
     static constexpr size_t kMaxFragments = 4096;
     static constexpr size_t kMaxBytes = 16u * 1024 * 1024;
+    // One past the last sequence number a fragment can carry.
+    static constexpr uint64_t kSequenceEnd = uint64_t{1} << 32;
 
     // False for a repeat, which is neither stored nor delivered.
     bool Store(const MediaFragment& fragment);
-    // The next complete block, its fragments discarded; false when none is complete.
+    // The next complete block, its fragments discarded; false when none is complete. A block that
+    // would need numbers past the last one can never complete: its fragments are dropped.
     bool TakeBlock(std::vector<uint8_t>& block);
     // The number up to which every fragment has arrived.
     int32_t Mark();
     void Reset();
     size_t StoredCount() const { return m_stored.size(); }
-    uint32_t NextExpected() const { return m_next; }
+    uint64_t NextExpected() const { return m_next; }
+    // Stored fragments visited so far while following runs and checking blocks.
+    uint64_t Visits() const { return m_visits; }
 
 private:
     struct Stored {
@@ -105,14 +113,21 @@ private:
         uint16_t part = 0;
         std::vector<uint8_t> slice;
     };
+    using StoredMap = std::map<uint32_t, Stored>;
 
-    void DiscardBelow(uint32_t sequence);
+    void DiscardBelow(uint64_t sequence);
     void DiscardLowest();
+    void ExtendRun(StoredMap::iterator from);
+    void FollowNext();
 
-    uint32_t m_next = 0;
+    uint64_t m_next = 0;
+    uint64_t m_runEnd = 0;       // one past the unbroken run of stored numbers from m_next
+    uint64_t m_checkedFrom = 0;  // the block start whose fragments up to m_checkedEnd were checked
+    uint64_t m_checkedEnd = 0;
+    uint64_t m_visits = 0;
     int32_t m_mark = -1;
     size_t m_bytes = 0;
-    std::map<uint32_t, Stored> m_stored;
+    StoredMap m_stored;
 };
 
 }  // namespace ServerConn

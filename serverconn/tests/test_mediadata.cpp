@@ -336,6 +336,69 @@ TEST(MediaFragmentStore, HoldsABoundedAmount) {
     EXPECT_EQ(store.Mark(), -1);
 }
 
+Bytes BigEndian(uint64_t value) {
+    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
+
+// A server that numbers its fragments from near the top reaches the last number: a block ending on it
+// is delivered, one that would cross it is dropped, and later fragments are repeats.
+TEST(MediaFragmentStore, StreamEndsAtTheLastSequenceNumber) {
+    const uint32_t first = 0xFFFFFFFFu - 4999;
+    for (uint16_t total : {2, 3}) {
+        CMediaFragmentStore store;
+        Bytes last;
+        size_t blocks = 0;
+        for (uint64_t s = first; s < CMediaFragmentStore::kSequenceEnd; ++s) {
+            const uint64_t start = s - (s - first) % total;
+            const uint16_t part = uint16_t(s - start + 1);
+            ASSERT_TRUE(
+                store.Store(ReadBack(Fragment(uint32_t(s), uint32_t(start), total, part, BigEndian(start)))));
+            Bytes block;
+            for (int i = 0; i < 10 && store.TakeBlock(block); ++i) {
+                ++blocks;
+                last = block;
+            }
+        }
+        const uint64_t lastComplete = CMediaFragmentStore::kSequenceEnd - total - 5000 % total;
+        Bytes expected;
+        for (uint16_t i = 0; i < total; ++i) {
+            expected = Concat(expected, BigEndian(lastComplete));
+        }
+        EXPECT_EQ(last, expected) << total;
+        if (total == 2) {
+            EXPECT_EQ(blocks, 2499u);  // the store gave up its lowest entry once, breaking one block
+        }
+        EXPECT_EQ(store.StoredCount(), 0u) << total;
+        EXPECT_EQ(store.NextExpected(), CMediaFragmentStore::kSequenceEnd) << total;
+        EXPECT_EQ(store.Mark(), -1) << total;  // 0xFFFFFFFF on the wire
+        EXPECT_FALSE(store.Store(ReadBack(Fragment(0, 1, 1, 1, {1})))) << total;
+    }
+}
+
+// Repeats and in-order fragments cost a bounded number of steps each, however full the store is.
+TEST(MediaFragmentStore, EachFragmentIsVisitedABoundedNumberOfTimes) {
+    CMediaFragmentStore store;
+    const uint16_t total = 4095;
+    Bytes block;
+    for (uint16_t part = 1; part < total; ++part) {
+        ASSERT_TRUE(store.Store(ReadBack(Fragment(part - 1u, 9, total, part, {1}))));
+        EXPECT_FALSE(store.TakeBlock(block));
+        EXPECT_EQ(store.Mark(), part - 1);
+    }
+    EXPECT_LE(store.Visits(), 2u * total);
+    const uint64_t visits = store.Visits();
+    const MediaFragment repeat = ReadBack(Fragment(5, 9, total, 6, {1}));
+    for (int i = 0; i < 4000; ++i) {
+        EXPECT_FALSE(store.Store(repeat));
+        EXPECT_EQ(store.Mark(), total - 2);
+    }
+    EXPECT_EQ(store.Visits(), visits);
+    ASSERT_TRUE(store.Store(ReadBack(Fragment(total - 1u, 9, total, total, {1}))));
+    ASSERT_TRUE(store.TakeBlock(block));
+    EXPECT_EQ(block.size(), total);
+    EXPECT_LE(store.Visits(), visits + 2);
+}
+
 TEST(MediaRequests, PlayRequestsAndShortCommand) {
     MSPlayRequest play;
     play.word = 0x11223344;

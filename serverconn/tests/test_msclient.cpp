@@ -566,6 +566,28 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
     EXPECT_EQ(media->unreliable.size(), acks);
 }
 
+// A server numbering its fragments from near the 32-bit end: the client delivers up to the last
+// number, keeps the connection and treats what follows as repeats.
+TEST_F(Client, PlaybackStreamReachesTheLastSequenceNumber) {
+    mediaSink.state = 5;
+    const Bytes frame = LivePacket(0x11, kCamera, 6);
+    Bytes block = {0, uint8_t(frame.size() + 8), 0, 0, 0, 0, 0, 0};
+    block.insert(block.end(), frame.begin(), frame.end());
+    const Bytes first(block.begin(), block.begin() + 10);
+    const Bytes second(block.begin() + 10, block.end());
+    auto feed = [&](Bytes bytes) { imp->OnReceive(bytes.data(), static_cast<int>(bytes.size()), media); };
+    for (uint64_t s = 0xFFFFFFFFu - 4999; s <= 0xFFFFFFFFu; ++s) {
+        const bool start = (s - (0xFFFFFFFFu - 4999)) % 2 == 0;
+        feed(Fragment(uint32_t(s), 2, start ? 1 : 2, start ? first : second));
+    }
+    EXPECT_EQ(log.Take().size(), 2499u);
+    EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 FFFFFFFF FFFFFFFF")));
+    feed(Fragment(3, 1, 1, block));
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 00000003 FFFFFFFF")));
+    EXPECT_EQ(media->disconnects, 0);
+}
+
 TEST_F(Client, ASinkMayCloseTheCameraWhileHoldingAFrame) {
     mediaSink.state = 5;
     mediaSink.onMediaData = [&](uint32_t camera, const MediaFrameInfo&) { imp->ReleaseMedia(camera); };
