@@ -18,6 +18,7 @@
 
 #include "platform/codepage.h"
 #include "platform/internal/replacefile.h"
+#include "platform/internal/xmlnesting.h"
 
 // An open key: its root and the lower-cased names of the path below it. Handles are looked up in
 // the table of live handles, so a closed or foreign pointer is refused instead of followed.
@@ -29,6 +30,7 @@ struct HKEY__ {
 namespace {
 
 using zplat::ReplaceFileContent;
+using zplat::XmlNestingWithin;
 
 struct Value {
     std::wstring name;
@@ -182,7 +184,9 @@ Hive& LoadedHive(uint32_t root) {
     }
     std::fclose(in);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
+    if (XmlNestingWithin(text)) {
+        doc.Parse(text.c_str());
+    }
     if (doc.Error() || doc.RootElement() == nullptr) {
         // Kept aside, so the next change does not overwrite what could not be read.
         ReplaceFileContent(file + ".bad", text, 0600);

@@ -8,6 +8,7 @@
 
 #include "app/util/FileContent.h"
 #include "app/util/TextConv.h"
+#include "platform/internal/xmlnesting.h"
 
 namespace ResConfigMan {
 
@@ -27,7 +28,9 @@ bool IsPlainFileName(const std::wstring& name) {
 CLangConfigMan::CLangConfigMan(const std::wstring& path) {
     const std::string content = ReadFileToString(path);
     TiXmlDocument doc;
-    doc.Parse(content.c_str());
+    if (zplat::XmlNestingWithin(content)) {
+        doc.Parse(content.c_str());
+    }
     for (const TiXmlElement* lan = doc.FirstChildElement(); lan; lan = lan->NextSiblingElement()) {
         if (!NameIs(lan->ValueStr(), L"lan")) {
             continue;

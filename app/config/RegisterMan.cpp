@@ -14,6 +14,7 @@
 #include "app/util/FileTree.h"
 #include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
+#include "platform/internal/xmlnesting.h"
 
 int ScreenIndex = 0;
 
@@ -161,7 +162,9 @@ void CRegisterMan::ChooseFolder() {
 
 void CRegisterMan::LoadContent(const std::string& content, const std::wstring& readPath) {
     const std::string text = NormaliseLineEnds(Base64DecodeText(content));
-    m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (zplat::XmlNestingWithin(text)) {
+        m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    }
     // What cannot be read is kept aside before the first save replaces it.
     if (!content.empty() && (m_document->Error() || m_document->RootElement() == nullptr)) {
         WriteFileReplacing(readPath + L".bad", content, 0600);

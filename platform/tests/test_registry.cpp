@@ -189,11 +189,20 @@ TEST_F(Registry, HiveSurvivesAReloadFromItsFile) {
 }
 
 TEST_F(Registry, UnreadableHiveIsKeptAside) {
-    fs::create_directories(folder_);
-    { std::ofstream(folder_ / "HKEY_LOCAL_MACHINE.xml") << "<registry><key name=\"broken\""; }
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"broken", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    RegCloseKey(Create(HKEY_LOCAL_MACHINE, L"Software\\New"));
-    std::ifstream kept(folder_ / "HKEY_LOCAL_MACHINE.xml.bad");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<registry><key name=\"broken\"");
+    std::string deep = "<registry>";
+    for (int i = 0; i < 60000; ++i) {
+        deep += "<key name=\"broken\">";
+    }
+    const std::string damaged[] = {"<registry><key name=\"broken\"", deep};
+    for (const std::string& text : damaged) {
+        zplat::SetRegistryFolder(folder_.string());  // forgets the hive read before
+        fs::create_directories(folder_);
+        { std::ofstream(folder_ / "HKEY_LOCAL_MACHINE.xml") << text; }
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"broken", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        RegCloseKey(Create(HKEY_LOCAL_MACHINE, L"Software\\New"));
+        std::ifstream kept(folder_ / "HKEY_LOCAL_MACHINE.xml.bad");
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == text);
+        fs::remove_all(folder_);
+    }
 }

@@ -295,12 +295,18 @@ TEST_F(Store, InsideFolderWhenBesideCannotBeMade) {
 }
 
 TEST_F(Store, UnreadableFileIsKeptAsideAndReplaced) {
-    const std::string garbage = "this is not base64 of xml at all!";
-    WriteBytes(beside_ / "Optivra-11Cfg.cfg", garbage);
-    Open();
-    EXPECT_EQ(ReadBytes(beside_ / "Optivra-11Cfg.cfg.bad"), garbage);
-    EXPECT_EQ(TopLevel(Decoded(beside_ / "Optivra-11Cfg.cfg")),
-              (std::vector<std::string>{"localgroups", "localsettings"}));
+    std::string deep;
+    for (int i = 0; i < 60000; ++i) {
+        deep += "<localsettings>";
+    }
+    const std::string damaged[] = {"this is not base64 of xml at all!", Base64EncodeText(deep)};
+    for (const std::string& garbage : damaged) {
+        WriteBytes(beside_ / "Optivra-11Cfg.cfg", garbage);
+        Open();
+        EXPECT_TRUE(ReadBytes(beside_ / "Optivra-11Cfg.cfg.bad") == garbage);
+        EXPECT_EQ(TopLevel(Decoded(beside_ / "Optivra-11Cfg.cfg")),
+                  (std::vector<std::string>{"localgroups", "localsettings"}));
+    }
 }
 
 TEST_F(Store, OnlyTheTwoElementsStay) {

@@ -60,8 +60,12 @@ TEST_F(ListFiles, LanguageListOrderAndLookups) {
     EXPECT_TRUE(DestroyLangConfigMan(man));
     EXPECT_FALSE(DestroyLangConfigMan(nullptr));
 
+    std::string deep = "<lan><language id=\"1\" name=\"a.ini\"/>";
+    for (int i = 0; i < 60000; ++i) {
+        deep += "<lan>";
+    }
     const std::string empties[] = {
-        "<lan><language id=\"0\" name=\"a.ini\"/><language id=\"5\" name=\"\"/></lan>", "not xml", ""};
+        "<lan><language id=\"0\" name=\"a.ini\"/><language id=\"5\" name=\"\"/></lan>", "not xml", "", deep};
     for (const std::string& content : empties) {
         EXPECT_EQ(CreateLangConfigMan(Write("x.xml", content).c_str()), nullptr) << content;
     }
