@@ -109,7 +109,7 @@ CAVIProcess::CAVIProcess(IZelkAVISink* sink) : m_sink(sink) {
 CAVIProcess::~CAVIProcess() {
     m_decoder.reset();
     if (m_writer) {
-        m_writer->m_frameRate = float(m_fpsStat.GetFPS());
+        m_writer->m_frameRate = float(FrameRate());
         m_writer.reset();
     }
 }
@@ -229,6 +229,28 @@ bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequ
     return true;
 }
 
+bool CAVIProcess::NoteWritten(const uint8_t* data) {
+    if (m_writer->HasFailed()) {
+        return false;
+    }
+    const int64_t t = int64_t(zplat::LoadLE32(data + 2)) * 10000 + zplat::LoadLE32(data + 6) / 100;
+    if (m_writtenFrames == 0) {
+        m_firstWritten = t;
+    }
+    m_lastWritten = t;
+    ++m_writtenFrames;
+    return true;
+}
+
+double CAVIProcess::FrameRate() const {
+    const double measured = m_fpsStat.GetFPS();
+    if (measured > 0.0 || m_writtenFrames < 2 || m_lastWritten <= m_firstWritten) {
+        return measured;
+    }
+    // The statistics found no run of numbered frames: the frames written over their time span.
+    return double(m_writtenFrames - 1) * 10000.0 / double(m_lastWritten - m_firstWritten);
+}
+
 bool CAVIProcess::InputVideo(const uint8_t* data, int length, uint16_t sequence, uint8_t index) {
     if (!CheckVideoFrame(data, length, sequence, index)) {
         return false;
@@ -248,7 +270,7 @@ bool CAVIProcess::InputVideo(const uint8_t* data, int length, uint16_t sequence,
                                    key);
         }
     }
-    return !m_writer->HasFailed();
+    return NoteWritten(data);
 }
 
 bool CAVIProcess::InputVideoEx(const uint8_t* data, int length, uint16_t sequence, uint8_t index,
@@ -269,7 +291,7 @@ bool CAVIProcess::InputVideoEx(const uint8_t* data, int length, uint16_t sequenc
                                    key);
         }
     }
-    return !m_writer->HasFailed();
+    return NoteWritten(data);
 }
 
 int CAVIProcess::BuildFrameHeader(const uint8_t* data, int length, const std::wstring& text) {

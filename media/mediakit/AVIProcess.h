@@ -48,6 +48,10 @@ private:
     // Copies the frame's media data header into the header buffer; its length, or -1 when the
     // frame does not hold one.
     int CopyHeader(const uint8_t* data, int length);
+    // Notes the capture time of a video frame just written; false when the write failed.
+    bool NoteWritten(const uint8_t* data);
+    // The rate the file is closed with: the statistics', or else the written frames' own.
+    double FrameRate() const;
 
     IZelkAVISink* m_sink;
     std::unique_ptr<AVIWriter> m_writer;
@@ -59,6 +63,9 @@ private:
     std::wstring m_text;
     uint64_t m_maxFileSize = 524288000;
     CFPSStat m_fpsStat;
+    int64_t m_firstWritten = 0;  // capture times in 1/10,000 second
+    int64_t m_lastWritten = 0;
+    int64_t m_writtenFrames = 0;
     std::unique_ptr<CAudioCodec> m_decoder;
     uint8_t m_decoderCodec = 0;
     uint8_t m_decoderVariant = 0;

@@ -30,7 +30,8 @@
 namespace {
 
 constexpr int kFramesPerSecond = 5;
-constexpr int kKeyFrameEvery = 25;
+// As a server sends it: groups of 15 frames, each a key frame and 14 frames numbered 1 to 14.
+constexpr int kKeyFrameEvery = 15;
 constexpr int kWidth = 176;
 constexpr int kHeight = 144;
 constexpr size_t kAudioBytes = 160;
@@ -236,18 +237,27 @@ int Record(const Options& options) {
 
     int64_t total = static_cast<int64_t>(minutes) * 60 * kFramesPerSecond;
     int64_t index = 0;
+    uint16_t group = 0;
+    uint8_t inGroup = 0;
     std::vector<uint8_t> audio(8 + kAudioBytes, 0xD5);
     audio[0] = 0x21;
     auto emit = [&](const EncodedFrame& frame) {
         int64_t seconds = startSeconds + index / kFramesPerSecond;
         int32_t usec = static_cast<int32_t>(index % kFramesPerSecond) * (1000000 / kFramesPerSecond);
         uint32_t stamp = static_cast<uint32_t>(index * 1000 / kFramesPerSecond);
-        // MPEG-4 as type 0x50, H.264 as type 0x60, each with the 10-byte media data header
-        // (its length, a reserved byte, capture seconds and microseconds) before the codec data.
+        if (frame.key) {
+            group = static_cast<uint16_t>(index == 0 ? 0 : group + 1);
+            inGroup = 0;
+        } else if (inGroup < 255) {
+            ++inGroup;
+        }
+        // MPEG-4 as type 0x50, H.264 as type 0x60: the frame's index within its group (0 for the
+        // key frame) and the group number, then the 10-byte media data header (its length, a
+        // reserved byte, capture seconds and microseconds) before the codec data.
         std::vector<uint8_t> packet = {codec == "h264" ? uint8_t(0x60) : uint8_t(0x50),
-                                       frame.key ? uint8_t(0) : uint8_t(1),
-                                       uint8_t(index >> 8),
-                                       uint8_t(index),
+                                       inGroup,
+                                       uint8_t(group >> 8),
+                                       uint8_t(group),
                                        uint8_t(stamp),
                                        uint8_t(stamp >> 8),
                                        uint8_t(stamp >> 16),

@@ -51,7 +51,7 @@ TEST(Storvexctl, RecordsThreeMinutesAndFindsThem) {
         ASSERT_TRUE(f.ok) << file;
         EXPECT_EQ(f.closed, 1);
         EXPECT_EQ(f.records.size(), 600u);  // five frames a second, each with its audio packet
-        ASSERT_EQ(f.count, 12u);            // a key frame every five seconds
+        ASSERT_EQ(f.count, 20u);            // a key frame every three seconds
         EXPECT_EQ(f.index[0].second, 1200u);
     }
     EXPECT_EQ(Storvexctl({"search", "--root", root}).out, "camera 0000002a Camera 42\n");
@@ -59,6 +59,37 @@ TEST(Storvexctl, RecordsThreeMinutesAndFindsThem) {
     EXPECT_EQ(Storvexctl({"search", "--root", root, "--camera", "42", "--day", "20240101"}).out,
               "hour 2024010112 mask 00\nminute 202401011200 mask 00\nminute 202401011201 mask 00\n"
               "minute 202401011202 mask 00\n");
+}
+
+// The first value ffprobe prints for the entries of the file's first video stream.
+std::string ProbeVideo(const std::string& file, const std::string& entries) {
+    FILE* probe = popen(("ffprobe -v quiet -select_streams v:0 -show_entries stream=" + entries +
+                         " -of csv=p=0 '" + file + "'")
+                            .c_str(),
+                        "r");
+    if (probe == nullptr) {
+        return {};
+    }
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, probe) != nullptr;
+    pclose(probe);
+    return read ? line : "";
+}
+
+// Two recorded minutes at five frames a second convert to a file that plays two minutes.
+TEST(Storvexctl, ConvertedFilePlaysAtTheRecordedRate) {
+    storvex_test::TempDir dir;
+    std::string root = dir.Path() + "/store";
+    const std::string from = "2024-01-01 12:00:00";
+    ASSERT_EQ(
+        Storvexctl({"record", "--root", root, "--camera", "7", "--start", from, "--minutes", "2"}).status, 0);
+    std::string out = dir.Path() + "/avi";
+    RunResult convert = Storvexctl({"convert", "--root", root, "--camera", "7", "--from", from, "--to",
+                                    "2024-01-01 12:01:59", "--out", out});
+    ASSERT_EQ(convert.status, 0);
+    const std::string file = out + "/Camera 7_20240101120000.avi";
+    ASSERT_EQ(convert.out, file + "\n");
+    EXPECT_NEAR(std::atof(ProbeVideo(file, "duration").c_str()), 120.0, 6.0);
 }
 
 // Lines of the text, without their line breaks.
@@ -95,16 +126,7 @@ TEST(Storvexctl, PlaysConvertsAndDeletesARecordedMinute) {
     ASSERT_EQ(convert.status, 0);
     std::string file = out + "/Camera 42_20240101120000.avi";
     ASSERT_EQ(convert.out, file + "\n");
-    FILE* probe = popen(("ffprobe -v quiet -select_streams v:0 -show_entries stream=codec_name,nb_frames "
-                         "-of csv=p=0 '" +
-                         file + "'")
-                            .c_str(),
-                        "r");
-    ASSERT_NE(probe, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
-    pclose(probe);
-    EXPECT_STREQ(line, "mpeg4,300\n");
+    EXPECT_EQ(ProbeVideo(file, "codec_name,nb_frames"), "mpeg4,300\n");
 
     ASSERT_EQ(Storvexctl({"delete", "--root", root, "--camera", "42", "--from", from, "--to", to}).status, 0);
     EXPECT_TRUE(storvex_test::ListFiles(root).empty());
