@@ -555,6 +555,13 @@ void CSimSession::SendVideoFrame() {
     const SimVideoClip& clip = *m_camera->clip;
     const uint64_t index = m_framesSent++;
     const SimVideoFrame& frame = clip.frames[index % clip.frames.size()];
+    // Frames are numbered within their group as a server does: 0 for the key frame, then 1, 2, ...
+    if (frame.key) {
+        m_group = static_cast<uint16_t>(m_group + (index == 0 ? 0 : 1));
+        m_inGroup = 0;
+    } else if (m_inGroup < 255) {
+        ++m_inGroup;
+    }
     uint32_t seconds = 0, micros = 0;
     if (m_playback) {
         // Recorded media is stamped with its place in the recording, and ends with it.
@@ -578,30 +585,37 @@ void CSimSession::SendVideoFrame() {
         std::vector<uint8_t> payload(kH264ExtraHeaderSize, 0);
         payload[0] = kH264ExtraHeaderSize;
         payload.insert(payload.end(), frame.data.begin(), frame.data.end());
-        SendMediaPacket(clip.kind, payload, frame.key, seconds, micros);
+        SendMediaPacket(clip.kind, payload, m_group, m_inGroup, seconds, micros);
     } else {
-        SendMediaPacket(clip.kind, frame.data, frame.key, seconds, micros);
+        SendMediaPacket(clip.kind, frame.data, m_group, m_inGroup, seconds, micros);
     }
     if (m_camera->audio) {
-        const int ms = 1000 / clip.fps;
-        SendMediaPacket(kKindG711, MakeG711Tone(ms, m_audioSamples), true, seconds, micros);
+        // Sound goes in whole GSM frames: those that have become due by this picture.
+        m_audioOwed += 8000;
+        const uint64_t perFrame = static_cast<uint64_t>(clip.fps) * kGsmFrameSamples;
+        const int frames = static_cast<int>(m_audioOwed / perFrame);
+        m_audioOwed %= perFrame;
+        if (frames > 0) {
+            SendMediaPacket(kKindGsm, MakeGsmTone(frames, m_audioSamples), 0, 0, seconds, micros);
+        }
     }
 }
 
-void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key,
-                                  uint32_t seconds, uint32_t micros) {
+void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, uint16_t group,
+                                  uint8_t index, uint32_t seconds, uint32_t micros) {
     // The part byte is 0 only where a picture starts, so the client measures key frames only.
+    const bool key = index == 0;
     BodyBuilder b(20 + payload.size());
     b.Out()
         .PutU32(0)
         .PutU32(seconds)
         .PutU32(micros)
         .PutU8(kind)
-        .PutU8(key ? 0 : 1)
-        .PutU16(0)
+        .PutU8(index)
+        .PutU16(group)
         .PutU32(m_camera->id)
         .PutBytes(payload.data(), payload.size());
-    const int mediaKind = kind == kKindG711 ? kMediaAudio : kMediaVideo;
+    const int mediaKind = kind == kKindGsm ? kMediaAudio : kMediaVideo;
     if (!m_playback) {
         Emit(mediaKind, key ? 0 : 1, b.Take());
         return;

@@ -74,8 +74,9 @@ private:
     void Flush(uint32_t now);
     void SendVideoFrame();
     void StartMedia(uint8_t command, const uint8_t* body, int32_t length);
-    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, bool key, uint32_t seconds,
-                         uint32_t micros);
+    // `index` is the frame's place in its group (0 for the key frame), `group` the group number.
+    void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, uint16_t group, uint8_t index,
+                         uint32_t seconds, uint32_t micros);
     void Emit(int mediaKind, int frameClass, std::vector<uint8_t> bytes);
     void Close();
 
@@ -102,6 +103,9 @@ private:
     uint32_t m_playStart = 0;
     uint64_t m_framesSent = 0;
     uint64_t m_audioSamples = 0;
+    uint64_t m_audioOwed = 0;  // sound due but not yet sent, in 1/fps samples
+    uint16_t m_group = 0;
+    uint8_t m_inGroup = 0;
     uint16_t m_frameNumber = 0;
     // Playback of the recording: the span asked for and the fragment numbering.
     bool m_playback = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/mediakit/ACodecG711.h"
+#include <memory>
+
+#include "media/mediakit/AudioCodec.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -335,14 +337,23 @@ bool EncodeClip(const std::string& codecName, int width, int height, int fps, in
     return ok;
 }
 
-std::vector<uint8_t> MakeG711Tone(int ms, uint64_t& sampleIndex) {
-    const int count = ms * 8;
-    std::vector<uint8_t> out(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
+std::vector<uint8_t> MakeGsmTone(int frames, uint64_t& sampleIndex) {
+    const size_t count = static_cast<size_t>(std::max(frames, 0)) * kGsmFrameSamples;
+    std::vector<uint8_t> pcm(2 * count);
+    for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(sampleIndex++) / 8000.0;
-        out[static_cast<size_t>(i)] =
-            LinearToALaw(static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * t)));
+        const auto sample = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * t));
+        pcm[2 * i] = static_cast<uint8_t>(sample);
+        pcm[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8);
     }
+    std::unique_ptr<CAudioCodec> encoder(CreateAudioCodec(kAudioCodecGSM));
+    std::vector<uint8_t> out(static_cast<size_t>(std::max(frames, 0)) * kGsmFrameBytes);
+    if (count == 0 || !encoder || !encoder->Open(0, 16, 8000, 1)) {
+        return {};
+    }
+    const int capacity = static_cast<int>(out.size());
+    out.resize(static_cast<size_t>(
+        std::max(encoder->Encode(pcm.data(), static_cast<int>(pcm.size()), out.data(), &capacity), 0)));
     return out;
 }
 

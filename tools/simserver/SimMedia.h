@@ -1,6 +1,6 @@
 #pragma once
 // The pictures and sound that simulated cameras serve: short clips encoded once at start-up with
-// libavcodec and played in a loop, and a G.711 tone.
+// libavcodec and played in a loop, and a GSM tone.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +10,11 @@ namespace SimServer {
 // Kind bytes of the media-data packet header for what the simulated cameras send.
 constexpr uint8_t kKindMpeg4 = 0x11;
 constexpr uint8_t kKindH264 = 0x60;
-constexpr uint8_t kKindG711 = 0x21;
+constexpr uint8_t kKindGsm = 0x21;  // GSM at 8 kHz, as the client's media pipeline reads it
+
+// One GSM frame: 20 ms of sound at 8 kHz in 33 bytes.
+constexpr int kGsmFrameSamples = 160;
+constexpr size_t kGsmFrameBytes = 33;
 
 struct SimVideoFrame {
     std::vector<uint8_t> data;
@@ -37,8 +41,8 @@ bool EncodeClip(const std::string& codec, int width, int height, int fps, int fr
 // back unchanged. False when the headers are not the encoder's usual ones.
 bool RewriteMpeg4Headers(const std::vector<uint8_t>& in, uint32_t fixedIncrement, std::vector<uint8_t>& out);
 
-// One block of A-law G.711 (8 kHz): a 440 Hz tone, `ms` milliseconds long, continuing from
-// `sampleIndex`, which moves on.
-std::vector<uint8_t> MakeG711Tone(int ms, uint64_t& sampleIndex);
+// `frames` GSM frames of a 440 Hz tone continuing from `sampleIndex`, which moves on; empty when the
+// encoder is missing.
+std::vector<uint8_t> MakeGsmTone(int frames, uint64_t& sampleIndex);
 
 }  // namespace SimServer

@@ -2,6 +2,10 @@
 // decodes every frame.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "media/mediakit/AudioCodec.h"
 #include "media/mediakit/FrameSizeProbe.h"
 #include "tools/simserver/SimMedia.h"
 
@@ -91,11 +95,30 @@ TEST(SimMedia, HeadersThatAreNotTheEncodersAreRefused) {
     EXPECT_EQ(out, plain);
 }
 
-TEST(SimMedia, ToneBlocksHaveEightSamplesPerMillisecond) {
+// The tone is GSM, the codec of kind 0x21: the client's GSM decoder hears 440 Hz in it.
+TEST(SimMedia, ToneIsGsmThatDecodesToTheTone) {
     uint64_t index = 0;
-    EXPECT_EQ(SimServer::MakeG711Tone(40, index).size(), 320u);
+    std::vector<uint8_t> gsm = SimServer::MakeGsmTone(2, index);
+    EXPECT_EQ(gsm.size(), 2 * SimServer::kGsmFrameBytes);
     EXPECT_EQ(index, 320u);
-    EXPECT_EQ(SimServer::MakeG711Tone(20, index).size(), 160u);
+    for (int i = 0; i < 48; ++i) {
+        const std::vector<uint8_t> more = SimServer::MakeGsmTone(1, index);
+        gsm.insert(gsm.end(), more.begin(), more.end());
+    }
+    EXPECT_TRUE(SimServer::MakeGsmTone(0, index).empty());
+    std::unique_ptr<CAudioCodec> decoder(CreateAudioCodec(kAudioCodecGSM));
+    ASSERT_TRUE(decoder && decoder->Open(0, 16, 8000, 0));
+    std::vector<uint8_t> pcm(gsm.size() / SimServer::kGsmFrameBytes * 320);
+    ASSERT_EQ(decoder->Decode(gsm.data(), int(gsm.size()), pcm.data(), nullptr), int(pcm.size()));
+    // One second of sound: count the rising zero crossings after the codec's first frames.
+    int rising = 0;
+    int16_t previous = 0;
+    for (size_t i = 8000 / 4; i < pcm.size() / 2; ++i) {
+        const auto sample = int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8);
+        rising += previous < 0 && sample >= 0 ? 1 : 0;
+        previous = sample;
+    }
+    EXPECT_NEAR(rising, 440 * 3 / 4, 20);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/winmsg.h"
 #include "serverconn/Login.h"
 #include "serverconn/MSBodies.h"
+#include "tools/simserver/SimMedia.h"
 #include "tools/simserver/SimServer.h"
 
 namespace {
@@ -257,6 +258,29 @@ TEST_F(SimServerTest, LiveMediaOfTheFirstCameraHasVideoAndAudio) {
         }
     }
     EXPECT_GE(sized, 1);
+
+    // Pictures are numbered within their groups, 0 for the key frame; sound is whole GSM frames.
+    uint16_t group = 0;
+    uint8_t index = 0;
+    bool first = true;
+    for (const auto& p : media.media) {
+        const uint16_t word = uint16_t(p[14] << 8 | p[15]);
+        if (p[12] == 0x21) {
+            EXPECT_EQ((p.size() - 20) % SimServer::kGsmFrameBytes, 0u);
+        } else if (first) {
+            EXPECT_EQ(p[13], 0);
+            first = false;
+        } else if (p[13] == 0) {
+            EXPECT_EQ(word, uint16_t(group + 1));
+        } else {
+            EXPECT_EQ(word, group);
+            EXPECT_EQ(p[13], index + 1);
+        }
+        if (p[12] != 0x21) {
+            group = word;
+            index = p[13];
+        }
+    }
 
     const Message* stopped = media.Ask(52, {}, 53);
     ASSERT_NE(stopped, nullptr);
