@@ -24,5 +24,24 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+# Another package manager (a second set-up, an automatic upgrade) may hold apt's or dpkg's lock:
+# wait for it, up to five minutes, instead of failing at once.
+lock_wait=300
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+apt_get() {
+  local deadline=$((SECONDS + lock_wait))
+  while :; do
+    if "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>&1 | tee "$log"; then
+      return 0
+    fi
+    if ! grep -qE 'Could not get lock|Unable to acquire|Unable to lock' "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+      return 1
+    fi
+    echo "install-deps: another package manager holds the lock; waiting" >&2
+    sleep 5
+  done
+}
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"
