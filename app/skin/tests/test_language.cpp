@@ -122,6 +122,17 @@ TEST(LanguageManager, ListNamesOutsideTheFolderAreRefused) {
     EXPECT_EQ(list.GetLanguageFile(0), L"");
 }
 
+TEST(LanguageManager, ListNestedTooDeeplyIsUnreadable) {
+    SkinTempDir dir;
+    std::string deep = "<lan><language id=\"9\" name=\"ok.lng\"/>";
+    for (int i = 0; i < 60000; ++i) {
+        deep += "<lan>";
+    }
+    dir.Write("Language.xml", deep);
+    zelk::language_config list(dir.Wide("Language.xml"));
+    EXPECT_EQ(list.GetLanguageFile(9), L"");
+}
+
 TEST(LangIDFile, ReadRules) {
     SkinTempDir dir;
     struct Case {
