@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "storage/cfgfiles.h"
+#include "storage/recovery.h"
 #include "storage/searchfunc.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
@@ -37,6 +38,9 @@ CDiskCamera::~CDiskCamera() {
 }
 
 bool CDiskCamera::Load() {
+    // First, as the walk below prunes hours without a closed file: a minute an interrupted writer
+    // left open is closed and counted with the rest.
+    RecordTally onDisk = CloseLeftoversAndCount(root_, camera_);
     CSearchFunc* walker = CSearchFunc::GetInstance();
     days_ = walker->ListFolders(root_, camera_, 0, kDayFolder);
     bool found = false;
@@ -66,10 +70,15 @@ bool CDiskCamera::Load() {
     } else {
         walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
     }
+    byteTotal_ = onDisk.bytes;
+    fileCount_ = onDisk.files;
     CCameraCfgParser config(root_, camera_);
-    if (config.IsValid()) {
-        byteTotal_ = config.TotalSize();
-        fileCount_ = config.FileCount();
+    bool saved = config.TotalsValid() && config.TotalSize() == byteTotal_ && config.FileCount() == fileCount_;
+    if (found && !saved) {
+        // Totals from before a crash, torn, or never written: the closed files are what counts.
+        Trace("CDiskCamera::Load, camera %x recounted: %u files, %llu bytes\n", camera_, fileCount_,
+              static_cast<unsigned long long>(byteTotal_));
+        config.SetTotals(byteTotal_, fileCount_);
     }
     return found;
 }
@@ -190,17 +199,22 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeMB));
         return kAllocFullStop;
     }
-    for (int i = 0; i < kMaxDeletionsPerCheck && freeMB < need + reserve_; ++i) {
+    int deleted = 0;
+    bool stuck = false;
+    while (deleted < kMaxDeletionsPerCheck && freeMB < need + reserve_ && !stuck) {
         Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeMB));
-        if (!RemoveOldest()) {
-            Recompute();
-            return kAllocNothingToDelete;
+        stuck = !RemoveOldest();
+        if (!stuck) {
+            ++deleted;
+            ReadSpace(freeMB, totalMB);
         }
-        ReadSpace(freeMB, totalMB);
     }
     Recompute();
+    if (deleted > 0) {
+        SaveStatistics();  // the saved totals follow the deletions, crash or not
+    }
     // Still short after the most deletions one check may make: the file is not admitted.
-    return freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
+    return stuck || freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
 }
 
 bool CDisk::RemoveOldest() {
@@ -239,13 +253,18 @@ void CDisk::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
     int32_t keepHours = CDiskManager::Instance()->GetKeepHours(camera);
     int64_t cut =
         SecondsToKey(static_cast<int64_t>(MinuteKeyToSeconds(minuteKey)) - int64_t{keepHours} * 3600);
-    for (int i = 0; i < kMaxOutOfDayDeletions && it->second->Oldest() < cut; ++i) {
+    int deleted = 0;
+    for (; deleted < kMaxOutOfDayDeletions && it->second->Oldest() < cut; ++deleted) {
         Trace("RemoveOutOfDay, reserve hours = %d, delete time=%lld\n", keepHours,
               static_cast<long long>(cut));
         if (!it->second->RemoveOldestFile()) {
             cameras_.erase(it);
-            break;
+            Recompute();
+            return;
         }
+    }
+    if (deleted > 0) {
+        it->second->SaveStatistics();
     }
     Recompute();
 }
@@ -253,13 +272,17 @@ void CDisk::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
 bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
     auto it = cameras_.find(camera);
     if (it == cameras_.end()) {
+        // Loading counts the camera's closed files on the root, this one among them.
         auto fresh = std::make_unique<CDiskCamera>(root_, camera);
         if (!fresh->Load()) {
             return false;
         }
         it = cameras_.emplace(camera, std::move(fresh)).first;
+    } else {
+        it->second->AddFile(path);
+        // Saved at every close: a crash then loses no closed minute from the totals.
+        it->second->SaveStatistics();
     }
-    it->second->AddFile(path);
     if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
         oldest_ = it->second->Oldest();
     }

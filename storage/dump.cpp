@@ -21,10 +21,6 @@ namespace {
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
 
-bool IsKeyFrame(const uint8_t* packet, uint32_t length) {
-    return length >= 2 && IsVideoPacketType(packet[0]) && packet[1] == 0;
-}
-
 }  // namespace
 
 void EncodeRecordHeader(const RecordHeader& header, uint8_t (&out)[kRecordHeaderSize]) {
@@ -118,7 +114,7 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
         }
         // Drops from the head stop only at an entry flagged 0: key frames carry 0, so what is kept
         // always begins with a picture a player can start from.
-        preEvent_->Push(packet, length, IsKeyFrame(packet, length) ? 0 : 1, time);
+        preEvent_->Push(packet, length, IsKeyFramePacket(packet, length) ? 0 : 1, time);
         return true;
     }
     if (!eventActive_) {
@@ -257,7 +253,7 @@ bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t millis
     }
     if (IsVideoPacketType(packet[0])) {
         mask_ |= PacketFileMask(packet[0]);
-        if (IsKeyFrame(packet, length)) {
+        if (IsKeyFramePacket(packet, length)) {
             if (header_.count >= kMaxIndexEntries) {
                 Trace("CDump::InsertPacket: too Much I Frame!!");
             } else {
@@ -282,29 +278,6 @@ bool CDump::WriteHeader(bool closed) {
     return ok;
 }
 
-std::wstring CDump::ClosedName() const {
-    // The usual name carries the mask in two digits. A closed recording of the same minute may
-    // already hold it (a late packet after an idle close, a clock step back, a restart): the new
-    // file then takes the short form, whose mask readers take from the header, or a mask field
-    // raised by 32 (its zero or non-zero reading is unchanged for masks above 0).
-    std::wstring base = path_.substr(0, path_.size() - 7);
-    wchar_t digits[8];
-    std::swprintf(digits, 8, L"%02d", mask_);
-    std::wstring candidates[] = {base + digits + L".bin", base + L".bin"};
-    for (const std::wstring& candidate : candidates) {
-        if (!CSearchFunc::IsAccessible(candidate)) {
-            return candidate;
-        }
-    }
-    for (int raised = mask_ + 32; mask_ != 0 && raised <= 99; raised += 32) {
-        std::swprintf(digits, 8, L"%02d", raised);
-        if (!CSearchFunc::IsAccessible(base + digits + L".bin")) {
-            return base + digits + L".bin";
-        }
-    }
-    return std::wstring();
-}
-
 bool CDump::CloseFile() {
     if (file_ == nullptr) {
         return true;
@@ -321,7 +294,7 @@ bool CDump::CloseFile() {
     MarkFileOpen(path_, false);
     dayCfg_.AddFile(mask_, size > 0 ? static_cast<uint64_t>(size) : 0);
 
-    std::wstring finalPath = ClosedName();
+    std::wstring finalPath = ClosedRecordPath(path_, mask_);
     if (finalPath.empty() || !CSearchFunc::GetInstance()->RenameFile(path_, finalPath)) {
         error_ = QST_STATUS_RENAME;
         return false;

@@ -40,7 +40,6 @@ private:
     bool OpenFile(int64_t minute, int64_t hour);
     // The flag byte that governs a packet at this time; false when the schedule is off.
     bool ScheduledFlags(StorTime time, uint8_t& flags) const;
-    std::wstring ClosedName() const;
 
     uint32_t camera_;
     std::string name_;

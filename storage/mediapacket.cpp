@@ -81,6 +81,10 @@ uint8_t PacketFileMask(uint8_t type) {
     return static_cast<uint8_t>(((bits >> 1) & 0x0F) | ((bits & 0x40) != 0 ? 0x10 : 0));
 }
 
+bool IsKeyFramePacket(const uint8_t* packet, uint32_t length) {
+    return length >= 2 && IsVideoPacketType(packet[0]) && packet[1] == 0;
+}
+
 bool IsVideoFrameType(uint32_t code) {
     return code == 1 || code == 2 || code == 4 || code == 7 || code == 9;
 }

@@ -13,6 +13,8 @@ bool IsAudioPacketType(uint8_t type);
 uint8_t PacketEventBits(uint8_t type);
 // The same events as a record file's mask: bits 0-3 the four kinds, bit 4 the 0xF0 class.
 uint8_t PacketFileMask(uint8_t type);
+// A video packet whose second byte is 0: a key frame, entered in a record file's index.
+bool IsKeyFramePacket(const uint8_t* packet, uint32_t length);
 
 // Frame type codes of recorder input; the decoder gives the same codes.
 bool IsVideoFrameType(uint32_t code);

@@ -42,6 +42,12 @@ std::wstring LastComponent(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+bool IsSetAsideName(const std::wstring& name) {
+    std::wstring suffix = kSetAsideSuffix;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 struct Entry {
     std::wstring name;
     std::wstring path;
@@ -111,6 +117,11 @@ void MarkFileOpen(const std::wstring& path, bool open) {
     }
 }
 
+bool IsFileMarkedOpen(const std::wstring& path) {
+    std::lock_guard<std::mutex> guard(g_openLock);
+    return g_openFiles.count(NativePath(path)) != 0;
+}
+
 std::string NativePath(const std::wstring& path) {
     std::wstring copy = path;
     for (wchar_t& c : copy) {
@@ -133,6 +144,29 @@ std::wstring DayFolderPath(const std::wstring& root, uint32_t camera, int64_t da
 
 std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t hour) {
     return DayFolderPath(root, camera, hour / 100) + L"/" + std::to_wstring(hour);
+}
+
+std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask) {
+    // The usual name carries the mask in two digits. A closed recording of the same minute may
+    // already hold it (a late packet after an idle close, a clock step back, a restart): the new
+    // file then takes the short form, whose mask readers take from the header, or a mask field
+    // raised by 32 (its zero or non-zero reading is unchanged for masks above 0).
+    std::wstring base = openPath.substr(0, openPath.size() - 7);
+    wchar_t digits[8];
+    std::swprintf(digits, 8, L"%02d", mask);
+    std::wstring candidates[] = {base + digits + L".bin", base + L".bin"};
+    for (const std::wstring& candidate : candidates) {
+        if (!CSearchFunc::IsAccessible(candidate)) {
+            return candidate;
+        }
+    }
+    for (int raised = mask + 32; mask != 0 && raised <= 99; raised += 32) {
+        std::swprintf(digits, 8, L"%02d", raised);
+        if (!CSearchFunc::IsAccessible(base + digits + L".bin")) {
+            return base + digits + L".bin";
+        }
+    }
+    return std::wstring();
 }
 
 CSearchFunc* CSearchFunc::GetInstance() {
@@ -197,6 +231,19 @@ bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
     }
     uint8_t mask = 0;
     return ReadFileByte(path, 3, mask) && mask != 0;
+}
+
+bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
+    std::wstring name = LastComponent(path);
+    if (name.size() != 19 || name.compare(12, 7, L"00_.bin") != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        if (name[i] < L'0' || name[i] > L'9') {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
@@ -386,6 +433,17 @@ bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64
     return true;
 }
 
+std::set<std::wstring> CSearchFunc::ListLeftoverFiles(const std::wstring& root, uint32_t camera,
+                                                      int64_t hour) const {
+    std::set<std::wstring> names;
+    for (const Entry& entry : ListEntries(HourFolderPath(root, camera, hour))) {
+        if (!entry.directory && IsOpenRecordFileName(entry.name) && !IsFileMarkedOpen(entry.path)) {
+            names.insert(entry.name);
+        }
+    }
+    return names;
+}
+
 bool CSearchFunc::HoldsRecordFile(const std::wstring& folder) const {
     for (const Entry& entry : ListEntries(folder)) {
         if (entry.directory ? HoldsRecordFile(entry.path) : IsRecordFileName(entry.path, 1)) {
@@ -456,13 +514,10 @@ bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    std::string native = NativePath(path);
-    {
-        std::lock_guard<std::mutex> guard(g_openLock);
-        if (g_openFiles.count(native) != 0) {
-            return false;
-        }
+    if (IsFileMarkedOpen(path)) {
+        return false;
     }
+    std::string native = NativePath(path);
     uint64_t size = GetFileSize(path);
     if (std::remove(native.c_str()) != 0) {
         return false;
@@ -538,6 +593,10 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
             isConfig = isConfig || (!entry.directory && entry.name == name);
         }
         if (isConfig) {
+            continue;
+        }
+        if (!entry.directory && IsSetAsideName(entry.name)) {
+            ok = false;  // a record file set aside as unreadable is never deleted with its folder
             continue;
         }
         bool removed = entry.directory ? RemoveDir(entry.path, force) : RemoveRecordFile(entry.path);

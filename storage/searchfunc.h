@@ -18,6 +18,11 @@ void SetDiskSpaceSource(DiskSpaceSource source);
 // Files a writer holds open; RemoveRecordFile refuses them, as a file system that locks open
 // files would.
 void MarkFileOpen(const std::wstring& path, bool open);
+bool IsFileMarkedOpen(const std::wstring& path);
+
+// Appended to the name of a leftover record file that cannot be closed: kept, but no longer a
+// record file of the store.
+constexpr const wchar_t* kSetAsideSuffix = L".bad";
 
 // The file system path of a store path: UTF-8, with "\" read as "/".
 std::string NativePath(const std::wstring& path);
@@ -28,6 +33,9 @@ enum StoreFolderKind { kCameraFolder = 1, kDayFolder = 2, kHourFolder = 3 };
 std::wstring CameraFolderPath(const std::wstring& root, uint32_t camera);
 std::wstring DayFolderPath(const std::wstring& root, uint32_t camera, int64_t day);
 std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t hour);
+// The name an open record file ("YYYYMMDDhhmm00_.bin") takes when it is closed with this event
+// mask, as a path in the same folder; empty when every name the minute may take is in use.
+std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask);
 
 class CSearchFunc {
 public:
@@ -38,6 +46,8 @@ public:
     // Mode 1: a closed record file name (18 or 16 characters ending ".bin"); mode 2 also needs a
     // non-zero event mask.
     static bool IsRecordFileName(const std::wstring& path, int mode);
+    // The name of a record file still being written: YYYYMMDDhhmm followed by "00_.bin".
+    static bool IsOpenRecordFileName(const std::wstring& path);
     // Root and camera of a record file path.
     static bool ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera);
     // A storage root is an absolute folder; a network root (two leading backslashes) is valid
@@ -61,6 +71,9 @@ public:
                                   int mode = 1) const;
     bool ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,
                        std::set<std::wstring>& names) const;
+    // Files of the hour named as open record files that no writer of this process holds open:
+    // what an interrupted writer left behind.
+    std::set<std::wstring> ListLeftoverFiles(const std::wstring& root, uint32_t camera, int64_t hour) const;
     // Unions over several roots; true when not empty.
     bool ListFoldersOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t day, int kind,
                             int mode, std::set<int64_t>& keys) const;

@@ -184,14 +184,16 @@ TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {
     std::wstring current = disks->GetCurrentRoot();
     std::wstring file = Utf8ToWide(MakeRecordFile(WideToUtf8(current), 8, 202401011006LL, 0, 1799));
     ASSERT_TRUE(disks->AddFile(8, file));
-    EXPECT_EQ(disks->StatTime(8), 1);  // the scan found files, the saved totals counted none
-    EXPECT_EQ(disks->StatSize(8), 2);  // 2,999 bytes
+    // Without saved totals the scan counted each root's closed file; the close added the third.
+    EXPECT_EQ(disks->StatTime(8), 3);
+    EXPECT_EQ(disks->StatSize(8), 6);                     // 2,000 bytes on one root, 4,999 on the other
     EXPECT_EQ(disks->StatNewestTime(8).sec, 1704103560);  // 2024-01-01 10:06 UTC
-    disks->ReleaseFile(current, 8, 1000000);
-    EXPECT_EQ(disks->StatSize(8), 0);
-    EXPECT_EQ(disks->StatTime(8), 0);
+    disks->ReleaseFile(current, 8, 1000000);              // more than the root holds: its bytes fall to 0
+    EXPECT_EQ(disks->StatSize(8), 2);
+    EXPECT_EQ(disks->StatTime(8), 2);
     disks->ReleaseFile(current, 8, 1);
-    EXPECT_EQ(disks->StatTime(8), 0);
+    disks->ReleaseFile(current, 8, 1);  // the root's count of 0 stays 0
+    EXPECT_EQ(disks->StatTime(8), 1);
     disks->SaveStatistics();
     EXPECT_TRUE(std::filesystem::exists(WideToUtf8(current) + "XBRQ00000008/dvr_xbrq.data.cfg"));
 }
