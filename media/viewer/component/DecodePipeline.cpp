@@ -1,0 +1,384 @@
+#include "media/viewer/component/DecodePipeline.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QPainter>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "media/viewer/component/VideoComponent.h"
+#include "platform/trace.h"
+
+namespace {
+
+// FFmpeg's own messages go to the trace like the program's.
+void TraceFFmpegLog(void* context, int level, const char* format, va_list args) {
+    if (level > av_log_get_level())
+        return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line(context, level, format, args, line, sizeof line, &prefix);
+    OutputDebugStringA(line);
+}
+
+void RouteFFmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(&TraceFFmpegLog);
+    });
+}
+
+int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TraceDecodeTime(int flags, int64_t startedUs) {
+    if (flags & kDecodeFlagTraceTimes) {
+        char line[64];
+        std::snprintf(line, sizeof line, "ZelkVideo decode %lld us\n",
+                      static_cast<long long>(NowUs() - startedUs));
+        OutputDebugStringA(line);
+    }
+}
+
+AVCodecID CodecId(VideoCodecFamily family) {
+    switch (family) {
+        case VideoCodecFamily::kMpeg4:
+            return AV_CODEC_ID_MPEG4;
+        case VideoCodecFamily::kH264:
+            return AV_CODEC_ID_H264;
+        case VideoCodecFamily::kMjpeg:
+            return AV_CODEC_ID_MJPEG;
+        default:
+            return AV_CODEC_ID_NONE;
+    }
+}
+
+// Hue turns the chroma plane pair by an angle (-128..127 maps to about -180..180 degrees).
+void RotateChroma(AVFrame* frame, int hue) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (desc == nullptr || desc->nb_components < 3 ||
+        (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
+        !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) || desc->comp[1].depth != 8 ||
+        av_frame_make_writable(frame) < 0)
+        return;
+    const double angle = hue * M_PI / 128.0;
+    const int c = static_cast<int>(std::lround(std::cos(angle) * 256));
+    const int s = static_cast<int>(std::lround(std::sin(angle) * 256));
+    const int width = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
+    const int height = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* u = frame->data[1] + y * frame->linesize[1];
+        uint8_t* v = frame->data[2] + y * frame->linesize[2];
+        for (int x = 0; x < width; ++x) {
+            const int cu = u[x] - 128;
+            const int cv = v[x] - 128;
+            u[x] = static_cast<uint8_t>(std::clamp((cu * c - cv * s) / 256 + 128, 0, 255));
+            v[x] = static_cast<uint8_t>(std::clamp((cu * s + cv * c) / 256 + 128, 0, 255));
+        }
+    }
+}
+
+// -128..127 to the -100..100 scale of the colour-space details.
+int Percent(int value) {
+    return value * 100 / 128;
+}
+
+QString TimeText(const VideoPayload& payload, bool milliseconds) {
+    const time_t seconds = static_cast<time_t>(payload.seconds);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[48];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    QString result = QString::fromLatin1(text);
+    if (milliseconds)
+        result += QString::asprintf(".%03u", (payload.microseconds % 1000000) / 1000);
+    return result;
+}
+
+void DrawText(QPainter& painter, const QRect& area, int position, const QString& text) {
+    const int cellWidth = area.width() / 3;
+    const int cellHeight = area.height() / 3;
+    const QRect cell(area.left() + (position % 3) * cellWidth, area.top() + (position / 3) * cellHeight,
+                     cellWidth, cellHeight);
+    const int horizontal = position % 3 == 0   ? Qt::AlignLeft
+                           : position % 3 == 1 ? Qt::AlignHCenter
+                                               : Qt::AlignRight;
+    const int vertical = position / 3 == 0   ? Qt::AlignTop
+                         : position / 3 == 1 ? Qt::AlignVCenter
+                                             : Qt::AlignBottom;
+    // A dark outline keeps the text readable on any picture.
+    painter.setPen(Qt::black);
+    painter.drawText(cell.translated(1, 1), horizontal | vertical, text);
+    painter.setPen(Qt::white);
+    painter.drawText(cell, horizontal | vertical, text);
+}
+
+}  // namespace
+
+CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::move(ready)) {
+    RouteFFmpegLog();
+    m_thread = std::thread([this] { Run(); });
+}
+
+CDecodePipeline::~CDecodePipeline() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    CloseCodec();
+}
+
+bool CDecodePipeline::SetCodec(int index) {
+    VideoCodecInfo info;
+    if (!DescribeVideoCodec(index, info))
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_codec = index;
+    return true;
+}
+
+void CDecodePipeline::SetPictureSize(int, int) {
+    // The streams carry their own size; the decoder takes it from there.
+}
+
+int CDecodePipeline::Push(const uint8_t* data, int length, bool key) {
+    if (data == nullptr || length <= 0 || static_cast<uint32_t>(length) > kMaxVideoFrameBytes)
+        return 1;
+    std::lock_guard<std::mutex> guard(m_lock);
+    VideoCodecInfo info;
+    VideoPayload payload;
+    DescribeVideoCodec(m_codec, info);
+    if (!ExtractVideoPayload(info, data, static_cast<uint32_t>(length), payload))
+        return 1;
+    if (m_queue.size() >= kQueueLimit) {
+        m_queue.clear();
+        m_waitKey = true;
+    }
+    if (m_waitKey && !key)
+        return 1;
+    m_waitKey = false;
+    m_queue.push_back(Queued{std::vector<uint8_t>(data, data + length), m_codec, key});
+    m_wake.notify_one();
+    return 0;
+}
+
+void CDecodePipeline::SetOutputSize(int width, int height) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_look.outWidth = std::max(0, width);
+    m_look.outHeight = std::max(0, height);
+}
+
+void CDecodePipeline::SetBCHS(int brightness, int contrast, int hue, int saturation) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_look.brightness = std::clamp(brightness, -128, 127);
+    m_look.contrast = std::clamp(contrast, -128, 127);
+    m_look.hue = std::clamp(hue, -128, 127);
+    m_look.saturation = std::clamp(saturation, -128, 127);
+}
+
+void CDecodePipeline::SetMirror(bool mirror) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_look.mirror = mirror;
+}
+
+void CDecodePipeline::SetFlip(bool flip) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_look.flip = flip;
+}
+
+void CDecodePipeline::SetOverlayText(const std::wstring& text, int position) {
+    if (position < 0 || position > 8)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (text.empty())
+        m_look.overlays.erase(position);
+    else
+        m_look.overlays[position] = text;
+}
+
+void CDecodePipeline::SetDecodeFlags(int flags) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_look.flags = flags;
+}
+
+QImage CDecodePipeline::TakePicture() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_fresh)
+        return QImage();
+    m_fresh = false;
+    return m_newest;
+}
+
+QImage CDecodePipeline::LastPicture() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_last;
+}
+
+void CDecodePipeline::Run() {
+    for (;;) {
+        Queued item;
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        Decode(item);
+    }
+}
+
+bool CDecodePipeline::OpenCodec(int codec) {
+    if (m_openCodec == codec && m_context != nullptr)
+        return true;
+    CloseCodec();
+    VideoCodecInfo info;
+    DescribeVideoCodec(codec, info);
+    const AVCodec* decoder = avcodec_find_decoder(CodecId(info.family));
+    if (decoder == nullptr)
+        return false;
+    m_context = avcodec_alloc_context3(decoder);
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (m_context == nullptr || m_packet == nullptr || m_frame == nullptr)
+        return false;
+    m_context->thread_count = 1;
+    if (avcodec_open2(m_context, decoder, nullptr) < 0) {
+        CloseCodec();
+        return false;
+    }
+    m_openCodec = codec;
+    return true;
+}
+
+void CDecodePipeline::CloseCodec() {
+    avcodec_free_context(&m_context);
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    m_openCodec = -1;
+}
+
+void CDecodePipeline::Decode(const Queued& item) {
+    const int64_t started = NowUs();
+    VideoCodecInfo info;
+    VideoPayload payload;
+    DescribeVideoCodec(item.codec, info);
+    if (!ExtractVideoPayload(info, item.data.data(), static_cast<uint32_t>(item.data.size()), payload))
+        return;
+    Look look;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        look = m_look;
+    }
+    if (info.family == VideoCodecFamily::kThermal) {
+        std::vector<uint8_t> grey(kMaxThermalSamples);
+        int width = 0;
+        int height = 0;
+        if (!DecodeThermalFrame(payload.data, payload.length, width, height, grey.data(),
+                                static_cast<uint32_t>(grey.size())))
+            return;
+        QImage picture(grey.data(), width, height, width, QImage::Format_Grayscale8);
+        const int outWidth = look.outWidth > 0 ? look.outWidth : width;
+        const int outHeight = look.outHeight > 0 ? look.outHeight : height;
+        Finish(picture.scaled(outWidth, outHeight).convertToFormat(QImage::Format_RGB32), payload, look);
+        TraceDecodeTime(look.flags, started);
+        return;
+    }
+    // After a decoding error, frames are skipped up to the next key frame.
+    if (m_threadWaitKey && !item.key)
+        return;
+    m_threadWaitKey = false;
+    if (!OpenCodec(item.codec))
+        return;
+    m_packet->data = const_cast<uint8_t*>(payload.data);
+    m_packet->size = static_cast<int>(payload.length);
+    m_packet->flags = item.key ? AV_PKT_FLAG_KEY : 0;
+    int result = avcodec_send_packet(m_context, m_packet);
+    av_packet_unref(m_packet);
+    if (result < 0 && result != AVERROR(EAGAIN)) {
+        avcodec_flush_buffers(m_context);
+        m_threadWaitKey = true;
+        return;
+    }
+    while ((result = avcodec_receive_frame(m_context, m_frame)) >= 0) {
+        if (m_frame->width > 0 && m_frame->height > 0 && !(m_frame->flags & AV_FRAME_FLAG_CORRUPT))
+            Present(m_frame, payload, look);
+        av_frame_unref(m_frame);
+    }
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
+        avcodec_flush_buffers(m_context);
+        m_threadWaitKey = true;
+        return;
+    }
+    TraceDecodeTime(look.flags, started);
+}
+
+void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
+    if (look.hue != 0)
+        RotateChroma(frame, look.hue);
+    QImage picture = Scale(frame, look);
+    if (!picture.isNull())
+        Finish(std::move(picture), payload, look);
+}
+
+QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
+    const int width = look.outWidth > 0 ? look.outWidth : frame->width;
+    const int height = look.outHeight > 0 ? look.outHeight : frame->height;
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, format, width, height,
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (m_scaler == nullptr)
+        return QImage();
+    const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+                           format == AV_PIX_FMT_YUVJ444P || frame->color_range == AVCOL_RANGE_JPEG;
+    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
+    // Brightness, contrast and saturation in 16.16 fixed point, as the colour-space details take them.
+    const int brightness = ((Percent(look.brightness) << 16) + 50) / 100;
+    const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
+    const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
+    sws_setColorspaceDetails(m_scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
+    QImage picture(width, height, QImage::Format_RGB32);
+    uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    return picture;
+}
+
+void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const Look& look) {
+    if (look.mirror || look.flip)
+        picture = picture.mirrored(look.mirror, look.flip);
+    const int timeMode = look.flags & kDecodeFlagTimeMask;
+    if (!look.overlays.empty() || (payload.hasTime && timeMode != 1)) {
+        QPainter painter(&picture);
+        const QRect area = picture.rect().adjusted(4, 4, -4, -4);
+        for (const auto& [position, text] : look.overlays)
+            DrawText(painter, area, position, QString::fromStdWString(text));
+        if (payload.hasTime && timeMode != 1)
+            DrawText(painter, area, 8, TimeText(payload, timeMode == 2));
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_newest = picture;
+        m_last = picture;
+        m_fresh = true;
+    }
+    if (m_ready)
+        m_ready();
+}

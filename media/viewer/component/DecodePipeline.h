@@ -1,0 +1,94 @@
+#pragma once
+// The FFmpeg decoding behind the video components: frames are queued by the caller and decoded on
+// a thread of their own; each picture is scaled, adjusted (brightness, contrast, hue, saturation,
+// mirror, flip) and labelled with the overlay texts, then kept as the newest picture and announced.
+#include <QImage>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/viewer/component/VideoInput.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class CDecodePipeline {
+public:
+    // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
+    static constexpr size_t kQueueLimit = 32;
+
+    // `ready` runs on the decode thread after each new picture.
+    explicit CDecodePipeline(std::function<void()> ready);
+    // Joins the decode thread.
+    ~CDecodePipeline();
+    CDecodePipeline(const CDecodePipeline&) = delete;
+    CDecodePipeline& operator=(const CDecodePipeline&) = delete;
+
+    bool SetCodec(int index);
+    void SetPictureSize(int width, int height);
+    // 0 when queued; 1 for a refused frame (malformed, too large, waiting for a key frame).
+    int Push(const uint8_t* data, int length, bool key);
+
+    // Size the pictures are scaled to; 0 x 0 keeps the decoded size.
+    void SetOutputSize(int width, int height);
+    void SetBCHS(int brightness, int contrast, int hue, int saturation);
+    void SetMirror(bool mirror);
+    void SetFlip(bool flip);
+    void SetOverlayText(const std::wstring& text, int position);
+    void SetDecodeFlags(int flags);
+
+    // The newest picture not taken yet (null image when none); LastPicture keeps it for snapshots.
+    QImage TakePicture();
+    QImage LastPicture() const;
+
+private:
+    struct Queued {
+        std::vector<uint8_t> data;
+        int codec = 0;
+        bool key = false;
+    };
+    struct Look {
+        int brightness = 0, contrast = 0, hue = 0, saturation = 0;
+        bool mirror = false, flip = false;
+        int flags = 0;
+        int outWidth = 0, outHeight = 0;
+        std::map<int, std::wstring> overlays;
+    };
+
+    void Run();
+    void Decode(const Queued& item);
+    bool OpenCodec(int codec);
+    void CloseCodec();
+    void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
+    QImage Scale(AVFrame* frame, const Look& look);
+    void Finish(QImage picture, const VideoPayload& payload, const Look& look);
+
+    std::function<void()> m_ready;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Queued> m_queue;
+    bool m_stop = false;
+    bool m_waitKey = true;
+    int m_codec = 0;
+    Look m_look;
+    QImage m_newest;
+    QImage m_last;
+    bool m_fresh = false;
+    std::thread m_thread;
+
+    // Decode thread only.
+    int m_openCodec = -1;
+    AVCodecContext* m_context = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    bool m_threadWaitKey = false;
+};

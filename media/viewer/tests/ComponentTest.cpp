@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/viewer/component/FFmpegComponent.h"
+#include "media/viewer/tests/ViewerTestUtil.h"
+#include "platform/trace.h"
+#include "platform/ui/gdi.h"
+#include "tools/simserver/SimMedia.h"
+
+namespace {
+
+using viewertest::PumpUntil;
+
+// A clip of the simulated cameras' moving pattern, encoded once per codec.
+const SimServer::SimVideoClip& Clip(const std::string& codec) {
+    static std::map<std::string, SimServer::SimVideoClip> clips;
+    auto found = clips.find(codec);
+    if (found == clips.end()) {
+        SimServer::SimVideoClip clip;
+        std::string error;
+        EXPECT_TRUE(SimServer::EncodeClip(codec, 160, 120, 25, 12, 7, clip, error)) << error;
+        found = clips.emplace(codec, std::move(clip)).first;
+    }
+    return found->second;
+}
+
+std::vector<uint8_t> BehindHeader(const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> frame(10, 0);
+    frame[0] = 10;
+    const uint32_t seconds = 1700000000;
+    std::memcpy(frame.data() + 2, &seconds, 4);
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+class FFmpegComponentTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (component != nullptr)
+            component->Release();
+    }
+    IVideoRenderTarget* Make() {
+        component = new CFFmpegVideoComponent();
+        source = QueryVideoInterface<IVideoSourceControl>(component, VideoInterface::kSourceControl);
+        view = QueryVideoInterface<IVideoViewControl>(component, VideoInterface::kViewControl);
+        picture = QueryVideoInterface<IVideoPictureControl>(component, VideoInterface::kPictureControl);
+        // The component holds one reference for the test; the interfaces share it.
+        source->Release();
+        view->Release();
+        picture->Release();
+        return component;
+    }
+    // The next picture, waited for on the component's own announcement.
+    QImage NextPicture() {
+        QImage image;
+        PumpUntil([&] {
+            HBITMAP bitmap = nullptr;
+            if (component->GetPicture(&bitmap) != 0)
+                return false;
+            image = zui::BitmapImage(bitmap)->copy();
+            DeleteObject(bitmap);
+            return true;
+        });
+        return image;
+    }
+    int PushAll(const std::string& codec, bool header) {
+        int refused = 0;
+        for (const auto& f : Clip(codec).frames) {
+            const std::vector<uint8_t> data = header ? BehindHeader(f.data) : f.data;
+            refused += source->PushData(data.data(), static_cast<int>(data.size()), f.key ? 1 : 0) != 0;
+        }
+        return refused;
+    }
+
+    IVideoRenderTarget* component = nullptr;
+    IVideoSourceControl* source = nullptr;
+    IVideoViewControl* view = nullptr;
+    IVideoPictureControl* picture = nullptr;
+};
+
+double MeanLuma(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (image.width() * image.height());
+}
+
+TEST_F(FFmpegComponentTest, DecodesEachFamilyScaledToTheWindow) {
+    struct Case {
+        const char* codec;
+        int index;
+        bool header;
+    };
+    for (Case c : {Case{"mpeg4", 0, false}, Case{"h264", 2, true}, Case{"h264", 3, false}}) {
+        Make();
+        ASSERT_EQ(source->SetCodec(c.index), 0);
+        view->SetWindowSize(80, 60);
+        EXPECT_EQ(PushAll(c.codec, c.header), 0) << c.codec;
+        const QImage image = NextPicture();
+        ASSERT_FALSE(image.isNull()) << c.codec;
+        EXPECT_EQ(image.size(), QSize(80, 60));
+        // The pattern ramps from left to right: not a flat grey.
+        EXPECT_NE(qGray(image.pixel(2, 40)), qGray(image.pixel(60, 40))) << c.codec;
+        component->Release();
+        component = nullptr;
+    }
+}
+
+TEST_F(FFmpegComponentTest, AdjustsMirrorsAndAnnouncesToItsWindow) {
+    Make();
+    HWND window = viewertest::MakeParent(50, 50);
+    component->SetWindow(window);
+    PushAll("mpeg4", false);
+    const QImage plain = NextPicture();
+    ASSERT_FALSE(plain.isNull());
+    picture->SetBCHS(127, 0, 0, 0);
+    picture->SetMirror(1);
+    PushAll("mpeg4", false);
+    QImage adjusted;
+    ASSERT_TRUE(PumpUntil([&] {
+        adjusted = NextPicture();
+        return !adjusted.isNull() && MeanLuma(adjusted) > MeanLuma(plain) + 20;
+    }));
+    component->SetWindow(nullptr);
+    DestroyWindow(window);
+}
+
+TEST_F(FFmpegComponentTest, RefusesMalformedFramesAndRecoversOnTheNextKeyFrame) {
+    Make();
+    ASSERT_EQ(source->SetCodec(2), 0);
+    const auto& frames = Clip("h264").frames;
+    std::vector<uint8_t> lying =
+        BehindHeader(std::vector<uint8_t>(frames[0].data.begin(), frames[0].data.begin() + 100));
+    lying[0] = 200;  // a header longer than the frame
+    EXPECT_NE(source->PushData(lying.data(), static_cast<int>(lying.size()), 1), 0);
+    std::vector<uint8_t> truncated(frames[0].data.begin(), frames[0].data.begin() + 5);
+    truncated = BehindHeader(truncated);
+    truncated[0] = 20;
+    EXPECT_NE(source->PushData(truncated.data(), static_cast<int>(truncated.size()), 1), 0);
+    std::vector<uint8_t> huge(kMaxVideoFrameBytes + 1, 0);
+    EXPECT_NE(source->PushData(huge.data(), static_cast<int>(huge.size()), 1), 0);
+    // A frame that is not a key frame waits for one.
+    const std::vector<uint8_t> delta = BehindHeader(frames[1].data);
+    EXPECT_NE(source->PushData(delta.data(), static_cast<int>(delta.size()), 0), 0);
+    std::vector<uint8_t> garbage = BehindHeader(std::vector<uint8_t>(3000, 0));
+    for (size_t i = 10; i < garbage.size(); ++i)
+        garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+    EXPECT_EQ(source->PushData(garbage.data(), static_cast<int>(garbage.size()), 1), 0);
+    EXPECT_EQ(PushAll("h264", true), 0);
+    EXPECT_FALSE(NextPicture().isNull());
+}
+
+TEST_F(FFmpegComponentTest, TracesDecodeTimesOnRequestAndStopsWithFramesQueued) {
+    std::mutex lock;
+    std::vector<std::wstring> traced;
+    zplat::SetTraceCapture([&](const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        traced.push_back(text);
+    });
+    Make();
+    view->SetDecodeFlags(kDecodeFlagTraceTimes);
+    PushAll("mpeg4", false);
+    EXPECT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const auto& line : traced)
+            if (line.find(L"ZelkVideo decode") != std::wstring::npos)
+                return true;
+        return false;
+    }));
+    PushAll("mpeg4", false);
+    component->Release();  // joins the decode thread with frames still queued
+    component = nullptr;
+    zplat::SetTraceCapture(nullptr);
+}
+
+TEST_F(FFmpegComponentTest, SnapshotsAreWrittenInTheFormatOfTheirExtension) {
+    Make();
+    auto* snapshot = QueryVideoInterface<IVideoSnapshot>(component, VideoInterface::kSnapshot);
+    ASSERT_NE(snapshot, nullptr);
+    const std::wstring path = (QDir::tempPath() + "/zelk-snapshot-test.jpg").toStdWString();
+    EXPECT_EQ(snapshot->SaveSnapshot(path), 0);  // nothing decoded yet
+    PushAll("mpeg4", false);
+    ASSERT_FALSE(NextPicture().isNull());
+    ASSERT_NE(snapshot->SaveSnapshot(path), 0);
+    QImage saved(QString::fromStdWString(path), "JPG");
+    EXPECT_EQ(saved.size(), QSize(160, 120));
+    EXPECT_NE(view->SaveSnapshotSized(path, 1, 40, 30, 1920, 1080), 0);
+    EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(40, 30));
+    QFile::remove(QString::fromStdWString(path));
+    snapshot->Release();
+}
+
+}  // namespace
