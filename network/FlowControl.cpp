@@ -87,7 +87,8 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     }
     const int total = headLen + bodyLen;
     const int pieces = (total + fc::kPieceSize - 1) / fc::kPieceSize;
-    const int free = m_nHead == m_nTail ? kRing : (m_nTail - m_nHead + kRing) % kRing;
+    // One slot always stays empty so that a full ring differs from an empty one.
+    const int free = kRing - 1 - Queued();
     if (!(m_bWaitClass0 && frameClass != 0) && free < pieces) {
         return -1;
     }

@@ -182,6 +182,38 @@ TEST_F(FlowControlTest, FramesOf256PiecesOrMoreUseTheLongHead) {
     }
 }
 
+TEST_F(FlowControlTest, AnAcceptedFrameIsSentOrTheFrameIsRefusedUpFront) {
+    for (int piecesPerFrame : {1, 3, 51}) {
+        SCOPED_TRACE(piecesPerFrame);
+        FCSender sender;
+        const std::vector<uint8_t> body(size_t(piecesPerFrame) * 1280 - 1, 0x22);
+        // Offered faster than it can go: the clock stands still, so only the first turn sends.
+        std::vector<int> accepted;
+        int refused = 0;
+        for (int frameNo = 1; frameNo <= 3000 && refused < 3; ++frameNo) {
+            if (sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("H"), 1, body.data(),
+                                 int(body.size()), 0, frameNo) == 0) {
+                accepted.push_back(frameNo);
+            } else {
+                ++refused;
+            }
+        }
+        ASSERT_EQ(refused, 3);
+        for (int ms = 0; ms < 5000; ++ms) {
+            clock.Advance(1);
+            FCSender::PacingPass();
+        }
+        std::vector<int> sent;
+        for (const auto& d : con.sent) {
+            if (d[9] == piecesPerFrame - 1) {  // a frame's last piece
+                sent.push_back(d[10] << 8 | d[11]);
+            }
+        }
+        EXPECT_EQ(sent, accepted);
+        con.sent.clear();
+    }
+}
+
 TEST_F(FlowControlTest, PacingFollowsTheMeasuredBurstAndResetsToTheBaseRate) {
     FCSender sender;
     const std::vector<uint8_t> body(10 * 1280 - 1, 0x11);
