@@ -526,7 +526,7 @@ bool FCReceiver::NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t
     for (int idx = b.resume; idx < b.count; ++idx) {
         const Piece& piece = b.pieces[size_t(idx)];
         const uint16_t seq = uint16_t(b.firstSeq + idx);
-        if (piece.complete || !Older(seq, m_wLastSeq)) {
+        if (piece.complete || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
             continue;  // not due yet: later pieces may still be on their way
         }
         if (b.resume == 0) {
@@ -702,13 +702,30 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
             accepted = true;
         }
     }
-    // The step: a stamp once a second, pass finished frames, ask for what is missing, hand up.
+    m_dwLastPiece = now;
+    // A stamp once a second while pieces arrive.
     if (now - m_dwLastStamp > 1000 || now < m_dwLastStamp) {
         m_dwLastStamp = now;
         uint8_t d[8] = {fc::kStamp, 0, 0, 0};
         zplat::StoreBE32(d + 4, now);
         con->SendData(d, 8);
     }
+    return Step(con, now, m_bNack && accepted);
+}
+
+int FCReceiver::Turn(INetConnection* con) {
+    if (m_nCount == 0) {
+        return 0;
+    }
+    const uint32_t now = timeGetTime();
+    m_bQuiet = now - m_dwLastPiece >= Spacing();
+    const int n = Step(con, now, m_bNack != 0);
+    m_bQuiet = false;
+    return n;
+}
+
+int FCReceiver::Step(INetConnection* con, uint32_t now, bool nack) {
+    // Pass a finished frame, ask for what is missing, hand up.
     if (m_nDeliver + 1 < m_nCount) {
         Group& g = m_Groups[(m_nOldest + m_nDeliver) % kGroups];
         const Group& nextGroup = m_Groups[(m_nOldest + m_nDeliver + 1) % kGroups];
@@ -720,7 +737,7 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
             ++m_nDeliver;
         }
     }
-    if (m_bNack && accepted) {
+    if (nack) {
         SendNacks(con, now);
     }
     return Deliver();

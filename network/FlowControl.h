@@ -113,6 +113,13 @@ public:
 
     // The length of a frame part now in the thread's reassembly buffer, or 0 when nothing is ready.
     int ReceivePiece(const uint8_t* p, int len, INetConnection* con);
+    // The receiver's step without a datagram, from its connection's timer: frames are passed and
+    // missing pieces asked for even when nothing arrives any more (the end of a stream), and once
+    // the stream has been quiet for a NACK spacing, pieces it never announced as sent are asked
+    // for too. Answers as ReceivePiece.
+    int Turn(INetConnection* con);
+    // The next complete block handed up, as ReceivePiece answers; 0 when none is ready.
+    int Deliver();
     void DelaySample(const uint8_t* p, int len);
     // 1 while fewer than 4 samples exist, else 0 with the delay in value.
     int GetDelay(uint32_t& value) const;
@@ -174,7 +181,7 @@ private:
     void NoteLostBetween(Group& g, int cls);
     static int RoundLimit(int cls) { return cls == 0 ? 4 : cls <= 4 ? 3 : 2; }
     bool Settled(const Block& b, int cls) const;
-    int Deliver();
+    int Step(INetConnection* con, uint32_t now, bool nack);
     uint32_t Spacing() const { return m_dwDelay * 3 > 300 ? m_dwDelay * 3 : 300; }
     int Leading(const Group& g) const;
 
@@ -189,6 +196,8 @@ private:
     uint32_t m_dwLastStamp = 0;
     uint16_t m_wLastSeq = 0;
     bool m_bSeenSeq = false;
+    uint32_t m_dwLastPiece = 0;
+    bool m_bQuiet = false;  // during a timer turn: no piece came for a NACK spacing
     uint32_t m_dwGiveUp = 600;
     int m_bNack = 1;
     size_t m_nStored = 0;

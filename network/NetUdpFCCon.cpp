@@ -4,20 +4,24 @@
 #include <vector>
 
 #include "network/NetMediaCon.h"
+#include "network/NetTimer.h"
 #include "network/NetUdpCon.h"
 #include "network/NetworkRegistry.h"
 
 namespace {
 constexpr int kVideo = 2;
 constexpr int kAppHead = 8;
+constexpr uint32_t kReceiverTurnMs = 100;  // a third of the shortest NACK spacing
 }  // namespace
 
 CNetUdpFCCon::CNetUdpFCCon(CNetUdpConnection* udp)
-    : m_pReceiver(std::make_unique<FCReceiver>()), m_pUdp(udp) {
+    : m_pReceiver(std::make_unique<FCReceiver>()), m_pUdp(udp), m_pTimer(std::make_unique<CNetTimer>(this)) {
     m_pUdp->SetSink(this);
+    m_pTimer->Schedule(kReceiverTurnMs, 0);
 }
 
 CNetUdpFCCon::~CNetUdpFCCon() {
+    m_pTimer->Cancel();
     m_pSink = nullptr;
     m_pSender.reset();
     delete m_pUdp;
@@ -195,6 +199,13 @@ void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
                 m_pSink->OnReceive(data + kAppHead, len - kAppHead, this);
             }
             break;
+    }
+}
+
+void CNetUdpFCCon::OnTimer(int, INetTimer*) {
+    // Bounded: each block is handed up once.
+    for (int n = m_pReceiver->Turn(m_pUdp); n > 0 && m_pSink; n = m_pReceiver->Deliver()) {
+        m_pSink->OnReceive(FCReceiver::ReassemblyBuffer(), n, this);
     }
 }
 

@@ -9,7 +9,9 @@
 class CNetUdpConnection;
 class CNetUdpAcceptor;
 
-class CNetUdpFCCon : public INetConnectionBase, public INetConnectionSink {
+class CNetTimer;
+
+class CNetUdpFCCon : public INetConnectionBase, public INetConnectionSink, public INetTimerSink {
 public:
     // Takes ownership of udp and becomes its sink.
     explicit CNetUdpFCCon(CNetUdpConnection* udp);
@@ -33,6 +35,8 @@ public:
     void OnReceive(const uint8_t* data, int len, INetConnection* con) override;
     void OnSend(INetConnection* con) override;
     int OnReceiveReliable(const uint8_t* data, int len, INetConnection* con) override;
+    // The receiver's turn when no datagram comes.
+    void OnTimer(int arg, INetTimer* timer) override;
 
 private:
     void SendMode();
@@ -44,6 +48,7 @@ private:
     CNetUdpConnection* m_pUdp;
     uint32_t m_dwRate = 0x1fffffff;
     std::unique_ptr<FCSender> m_pSender;
+    std::unique_ptr<CNetTimer> m_pTimer;
 };
 
 class CNetUdpFCApt : public INetAcceptorBase, public INetAcceptorSink {

@@ -140,6 +140,43 @@ TEST_F(FlowControlTest, ReceiverHandsUpTheBlockOnceTheAskedPieceArrives) {
     EXPECT_EQ(std::memcmp(out + 4 + 2560, last.data() + 12, 300), 0);
 }
 
+TEST_F(FlowControlTest, TheEndOfAStreamIsRecoveredByTheTimerTurn) {
+    // Frame 1 is whole; frame 2 misses its middle piece and frame 3, the last, its last piece, and
+    // nothing arrives after them.
+    FCReceiver receiver;
+    const std::vector<uint8_t> arrived[] = {Piece(0, 10, 1, 0, 1), Piece(0, 11, 3, 0, 2),
+                                            Piece(0, 13, 3, 2, 2), Piece(0, 14, 2, 0, 3)};
+    std::vector<int> handedUp;
+    for (const auto& d : arrived) {
+        handedUp.push_back(receiver.ReceivePiece(d.data(), int(d.size()), &con));
+    }
+    EXPECT_EQ(handedUp, (std::vector<int>{4 + 1280, 0, 0, 0}));
+    EXPECT_EQ(con.TakeNacks(), (Nacks{{12, 0, 1280}}));
+    // Before a NACK spacing has passed the turns ask for nothing; then the lost middle piece is
+    // asked for again, and the last piece of the stream, which no later piece announced.
+    Nacks asked;
+    for (int ms = 0; ms <= 300; ms += 100) {
+        EXPECT_EQ(receiver.Turn(&con), 0);
+        Nacks nacks = con.TakeNacks();
+        EXPECT_TRUE(ms == 300 || nacks.empty()) << ms;
+        asked.insert(asked.end(), nacks.begin(), nacks.end());
+        clock.Advance(100);
+    }
+    for (int turn = 0; turn < 3; ++turn) {
+        EXPECT_EQ(receiver.Turn(&con), 0);
+        Nacks nacks = con.TakeNacks();
+        asked.insert(asked.end(), nacks.begin(), nacks.end());
+    }
+    EXPECT_EQ(asked, (Nacks{{12, 0, 1280}, {15, 0, 1280}}));
+    const auto middle = Piece(0, 12, 3, 1, 2);
+    const auto last = Piece(0, 15, 2, 1, 3);
+    EXPECT_EQ(receiver.ReceivePiece(middle.data(), int(middle.size()), &con), 4 + 3 * 1280);
+    EXPECT_EQ(receiver.ReceivePiece(last.data(), int(last.size()), &con), 0);
+    // Frame 2 is passed once a NACK spacing went by without asking: then frame 3 comes up.
+    clock.Advance(300);
+    EXPECT_EQ(receiver.Turn(&con), 4 + 2 * 1280);
+}
+
 TEST_F(FlowControlTest, FramesOf256PiecesOrMoreUseTheLongHead) {
     struct Case {
         int pieces;

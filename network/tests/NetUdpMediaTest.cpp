@@ -130,3 +130,46 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
     }
     NetworkDestroyAcceptor(acceptor);
 }
+
+TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = CreateUdpMediaAcceptor(&apt);
+    const uint16_t port = nettest::FreePort();
+    ASSERT_EQ(acceptor->Open(port, kLoopback), port);
+    INetConnection* con = CreateUdpMediaCon(&client);
+    ASSERT_EQ(con->Connect(kLoopback, port, 0, 0), 0);
+    ASSERT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+
+    // The stream is three frames of three pieces; the last piece of the last one is lost once.
+    bool lost = false;
+    SetUdpSendFilter([&](const uint8_t* d, int len) {
+        if (len <= 11 || d[1] != 7 || d[10] != 1) {
+            return UdpSendFate::Pass;
+        }
+        const uint8_t* m = d + 11;
+        const bool lastPiece =
+            m[0] == 3 && zplat::LoadBE16(m + 2) == 0 && m[9] == 2 && zplat::LoadBE16(m + 10) == 3;
+        if (lastPiece && !lost) {
+            lost = true;
+            return UdpSendFate::Drop;
+        }
+        return UdpSendFate::Pass;
+    });
+    std::vector<std::string> frames;
+    for (int frameNo = 1; frameNo <= 3; ++frameNo) {
+        frames.push_back(std::string(3000, char('a' + frameNo)));
+        ASSERT_EQ(con->SendMediaData(Bytes("H"), 1, Bytes(frames.back()), 3000, 2, 0, frameNo), 0);
+    }
+    ASSERT_TRUE(Run([&] { return server.data_.size() == 3; }));
+    EXPECT_TRUE(lost);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
+    }
+
+    NetworkDestroyConnection(con);
+    for (INetConnection* c : apt.accepted) {
+        NetworkDestroyConnection(c);
+    }
+    NetworkDestroyAcceptor(acceptor);
+}
