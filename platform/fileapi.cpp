@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/internal/waitable.h"
+#include "platform/internal/fileobject.h"
 #include "platform/lasterror.h"
 
 namespace {
@@ -198,18 +198,29 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     return AttributesOf(info, LastPart(native));
 }
 
-namespace {
+namespace zplat::detail {
 
-struct FileObject : zplat::detail::Waitable {
-    explicit FileObject(int descriptor) : Waitable(zplat::detail::HandleKind::File, true), fd(descriptor) {}
-    ~FileObject() override { close(fd); }
-    const int fd;
-};
+FileRef::FileRef(HANDLE handle) {
+    static const HandleKind kFileKind = HandleKind::File;
+    std::lock_guard<std::mutex> guard(WaitLock());
+    m_object = static_cast<FileObject*>(Acquire(handle, &kFileKind));
+}
 
-}  // namespace
+FileRef::~FileRef() {
+    if (m_object != nullptr) {
+        std::lock_guard<std::mutex> guard(WaitLock());
+        Release(m_object);
+    }
+}
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+}  // namespace zplat::detail
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE) {
+    int port = 0;
+    if (zplat::detail::CommPortNumber(path, &port)) {
+        return zplat::detail::OpenCommPort(port, access, shareMode);
+    }
     std::string native;
     if (!Resolve(path, native)) {
         return INVALID_HANDLE_VALUE;
@@ -250,10 +261,43 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
                                        : ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = zplat::detail::OpenHandle(new FileObject(fd));
+    HANDLE handle = zplat::detail::OpenHandle(new zplat::detail::FileObject(fd, false));
     const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPOVERLAPPED overlapped) {
+    zplat::detail::FileRef ref(file);
+    zplat::detail::FileObject* object = ref.Get();
+    if (object == nullptr) {
+        return Fail(ERROR_INVALID_HANDLE);
+    }
+    if ((buffer == nullptr && toRead != 0) || (read == nullptr && overlapped == nullptr) ||
+        (overlapped != nullptr && !object->comm)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    ssize_t got = 0;
+    do {
+        got = toRead == 0 ? 0 : ::read(object->fd, buffer, toRead);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && object->comm && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        got = 0;
+    }
+    if (got < 0) {
+        return Fail(ErrorOf(errno));
+    }
+    if (read != nullptr) {
+        *read = static_cast<DWORD>(got);
+    }
+    if (overlapped != nullptr) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = static_cast<ULONG_PTR>(got);
+        if (overlapped->hEvent != nullptr) {
+            SetEvent(overlapped->hEvent);
+        }
+    }
+    return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {

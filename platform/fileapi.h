@@ -77,6 +77,22 @@ ZPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
 // OPEN_ALWAYS leave ERROR_ALREADY_EXISTS when the file was there. A folder is refused.
 ZPLAT_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                              DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Overlapped input as the serial-port reader uses it: every read completes within the call, and
+// sets the record's event (when it has one) as a completed overlapped read does.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+using LPOVERLAPPED = OVERLAPPED*;
+#define FILE_FLAG_OVERLAPPED 0x40000000u
+
+// Reads from a file's current position, or what a serial port has queued: at once, possibly
+// nothing. An overlapped record is accepted for a serial port only (files have no offset here).
+ZPLAT_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPOVERLAPPED overlapped);
 ZPLAT_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 ZPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
 // A read-only file is refused with ERROR_ACCESS_DENIED, as Windows does.

@@ -6,6 +6,7 @@
 // Error values set by the file, library, code-page and wait stand-ins beyond the base ones.
 #define ERROR_PATH_NOT_FOUND 3L
 #define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_SHARING_VIOLATION 32L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_DISK_FULL 112L
 #define ERROR_INSUFFICIENT_BUFFER 122L

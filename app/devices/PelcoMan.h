@@ -1,0 +1,60 @@
+#pragma once
+// The serial PTZ keyboard reader. A worker thread per open port reads what is queued every 100 ms
+// (woken by a window timer), cuts the frames out and posts them, each message owning a copy of its
+// bytes, to the hidden window, which hands them to the sinks.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/core/SinkTable.h"
+#include "app/devices/IPelcoManage.h"
+#include "platform/fileapi.h"
+#include "platform/winmsg.h"
+
+namespace DeviceWindow {
+class CHiddenWindowClass;
+}
+
+namespace PelcoMan {
+
+constexpr size_t kPelcoFrameSize = 7;
+
+class CPelcoMan : public IPelcoManage {
+public:
+    CPelcoMan();  // throws std::runtime_error without a window or an event
+    ~CPelcoMan() override;
+    CPelcoMan(const CPelcoMan&) = delete;
+    CPelcoMan& operator=(const CPelcoMan&) = delete;
+
+    bool Advise(IPelcoDataSink* sink) override;
+    bool Unadvise(IPelcoDataSink* sink) override;
+    bool Open(int port) override;
+    bool Close() override;
+    int GetPort() override { return m_portNumber; }
+
+private:
+    static DeviceWindow::CHiddenWindowClass& WindowClass();
+    static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static DWORD ReaderThread(void* self);
+    bool Configure();
+    bool StartReader();
+    void ReadLoop();
+    void ReadPass();
+    void Post(UINT message, const uint8_t* data, size_t length);
+    void Deliver(UINT message, const uint8_t* data, int length);
+    void DropPosted();
+
+    HANDLE m_port = INVALID_HANDLE_VALUE;
+    int m_portNumber = -1;
+    OVERLAPPED m_overlapped{};
+    HANDLE m_stopEvent = nullptr;
+    HANDLE m_tickEvent = nullptr;
+    HANDLE m_thread = nullptr;
+    UINT_PTR m_timer = 0;
+    HWND m_window = nullptr;
+    // What the reader reads: a carried unfinished frame, then up to 1024 new bytes.
+    uint8_t m_buffer[1024 + kPelcoFrameSize - 1] = {};
+    size_t m_carry = 0;
+    zelk::CSinkTable<IPelcoDataSink> m_sinks;
+};
+
+}  // namespace PelcoMan
