@@ -4,14 +4,11 @@
 #include <tinyxml.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "app/skin/SkinText.h"
 #include "app/util/TextConv.h"
 #include "platform/codepage.h"
-#include "platform/internal/xmlnesting.h"
 
 namespace zelk {
 namespace {
@@ -120,14 +117,8 @@ bool ReadLanguageFile(const std::string& nativePath, std::map<std::wstring, std:
 }
 
 language_config::language_config(const std::wstring& path) {
-    std::ifstream in(SkinNativePath(path), std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(in), {}};
     TiXmlDocument document;
-    if (!in.is_open() || !zplat::XmlNestingWithin(content)) {
-        return;
-    }
-    document.Parse(content.c_str());
-    if (document.Error()) {
+    if (!LoadSkinXml(path, document)) {
         return;
     }
     for (const TiXmlElement* lan = document.FirstChildElement(); lan; lan = lan->NextSiblingElement()) {

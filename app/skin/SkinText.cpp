@@ -1,9 +1,14 @@
 #include "app/skin/SkinText.h"
 
+#include <tinyxml.h>
+
 #include <climits>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "platform/fileapi.h"
+#include "platform/internal/xmlnesting.h"
 
 namespace zelk {
 namespace {
@@ -60,6 +65,14 @@ uint32_t ParseUInt32(const char* text) {
     return uint32_t(ReadDigits(text, UINT32_MAX));
 }
 
+int32_t ScaleLength(int32_t length, double factor) {
+    const double scaled = length * factor;
+    if (!(scaled > double(INT32_MIN))) {
+        return scaled != scaled ? 0 : INT32_MIN;
+    }
+    return scaled >= double(INT32_MAX) ? INT32_MAX : int32_t(scaled);
+}
+
 std::wstring TrimBlank(const std::wstring& text) {
     size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) {
@@ -78,6 +91,20 @@ std::wstring TrimBlank(const std::wstring& text) {
 bool IsPlainFileName(const std::wstring& name) {
     return !name.empty() && name.find_first_of(L"/\\") == std::wstring::npos &&
            name.find(L"..") == std::wstring::npos;
+}
+
+bool LoadSkinXml(const std::wstring& path, TiXmlDocument& document) {
+    std::ifstream in(SkinNativePath(path), std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    // TinyXML recurses once per level: a hostile file nested very deeply would overflow the stack.
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    if (!zplat::XmlNestingWithin(content)) {
+        return false;
+    }
+    document.Parse(content.c_str());
+    return !document.Error();
 }
 
 std::string SkinNativePath(const std::wstring& path) {
