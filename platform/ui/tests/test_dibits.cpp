@@ -73,7 +73,7 @@ TEST(DibTest, PictureBytesAndResources) {
     EXPECT_EQ(zui::BitmapImage(loaded)->size(), QSize(4, 3));
     DeleteObject(loaded);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(77)), nullptr);
-    zui::SetResourceFolder(std::wstring());
+    zui::SetResourceFolder(QString::fromUtf8(ZELK_UI_TEST_RESOURCES).toStdWString());
 }
 
 }  // namespace
