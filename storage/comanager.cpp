@@ -168,7 +168,6 @@ bool CComManager::Uninit() {
             delete pending.processor;
         }
         pendingAdds_.clear();
-        pendingRemovals_.clear();
         std::lock_guard<std::mutex> guard(queueLock_);
         messages_.clear();
         results_.clear();
@@ -188,6 +187,7 @@ void CComManager::WorkerLoop() {
             ResetEvent(events_[event]);
         }
         if (woke == WAIT_OBJECT_0 + kEventStop) {
+            FinishQueuedWork();
             return;
         }
         inTurn_ = true;
@@ -206,6 +206,7 @@ void CComManager::WorkerLoop() {
         int k = 0;
         for (;;) {
             if (stop_) {
+                FinishQueuedWork();
                 return;
             }
             ApplyPendingTasks();
@@ -307,14 +308,27 @@ void CComManager::ApplyPendingTasks() {
         procs_[pending.id] = {pending.type, pending.processor};
     }
     pendingAdds_.clear();
-    for (int32_t id : pendingRemovals_) {
-        auto it = procs_.find(id);
-        if (it != procs_.end()) {
-            delete it->second.second;
-            procs_.erase(it);
-        }
+}
+
+void CComManager::DrainAllRecordInput() {
+    while (!recordInput_->IsEmpty()) {
+        DrainRecordInput();
     }
-    pendingRemovals_.clear();
+}
+
+// At stop, what the callers handed over before it still happens: queued commands run and accepted
+// record input is written, so the last frames before a recorder stops are not lost.
+void CComManager::FinishQueuedWork() {
+    for (;;) {
+        ApplyPendingTasks();
+        if (DispatchMessage()) {
+            continue;
+        }
+        if (recordInput_->IsEmpty()) {
+            return;
+        }
+        DrainRecordInput();
+    }
 }
 
 CTaskProc* CComManager::LookupProc(int32_t id, int32_t& type) const {
@@ -349,8 +363,19 @@ bool CComManager::DispatchMessage() {
         }
         return true;
     }
+    // Input accepted before a recorder stops or goes belongs to it: write it first.
+    if (message->code == kMsgRecordStop || message->code == kMsgRemoveTask) {
+        DrainAllRecordInput();
+    }
     int32_t type = 0;
     CTaskProc* processor = LookupProc(message->taskId, type);
+    if (message->code == kMsgRemoveTask) {
+        if (processor != nullptr) {
+            procs_.erase(message->taskId);
+            delete processor;
+        }
+        return true;
+    }
     if (processor != nullptr) {
         processor->OnMessage(std::move(message));
     }
@@ -413,9 +438,11 @@ bool CComManager::RemoveTask(int32_t id) {
         tasks_.erase(it);
         delete task;
     }
-    std::lock_guard<std::mutex> guard(registrationLock_);
-    pendingRemovals_.push_back(id);
-    return true;
+    // In order with the task's messages, so that what it queued before going still happens.
+    auto message = std::make_unique<TaskMessage>();
+    message->taskId = id;
+    message->code = kMsgRemoveTask;
+    return PostMessage(std::move(message));
 }
 
 bool CComManager::PostMessage(std::unique_ptr<TaskMessage> message) {

@@ -67,6 +67,8 @@ private:
     void WorkerLoop();
     bool DispatchMessage();
     bool DrainRecordInput();
+    void DrainAllRecordInput();
+    void FinishQueuedWork();
     void MinuteTick();
     void RunPlaybackFill();
     void RunDeleteSteps();
@@ -92,7 +94,6 @@ private:
         CTaskProc* processor;
     };
     std::vector<PendingAdd> pendingAdds_;
-    std::vector<int32_t> pendingRemovals_;
     std::deque<std::unique_ptr<TaskMessage>> messages_;
     std::deque<std::unique_ptr<ResultRecord>> results_;
     CRingBufferSafe* recordInput_;

@@ -435,8 +435,16 @@ int32_t CPlayback::Pull(uint32_t camera, QSTFrame* frame, bool keyOnly) {
         return QST_FRAME_BAD_ARGUMENT;
     }
     CRingBufferSafe* ring = rings_->GetBuffer(camera);
-    if (ring == nullptr || (ring->IsEnd() && ring->IsEmpty())) {
-        return QST_FRAME_FINISHED;  // not one of the player's cameras, or nothing more to play
+    if (ring == nullptr) {
+        return QST_FRAME_FINISHED;  // not one of the player's cameras
+    }
+    // A seek or a change of direction is on its way to the worker: what the rings hold now, and
+    // their end mark, are from before it, as for push delivery.
+    if (!rings_->IsDeliveryEnabled()) {
+        return QST_FRAME_PENDING;
+    }
+    if (ring->IsEnd() && ring->IsEmpty()) {
+        return QST_FRAME_FINISHED;  // nothing more to play
     }
     std::shared_ptr<bool> alive = alive_;
     while (!ring->IsEmpty()) {

@@ -51,6 +51,7 @@ enum MessageCode : int32_t {
     kMsgStatTime = 28,
     kMsgStatSize = 29,
     kMsgStatNewestTime = 30,
+    kMsgRemoveTask = 31,  // the worker's part of a task goes, after what was queued before it
 };
 
 struct TaskMessage {

@@ -25,7 +25,8 @@ struct IZelkObservable : public Sink {
     virtual ~IZelkObservable() = default;
 
     bool Register(Sink* sink) { return m_sinks.Add(sink); }
-    void Unregister(Sink* sink) { m_sinks.Deactivate(sink); }
+    // False when the sink was never registered.
+    bool Unregister(Sink* sink) { return m_sinks.Deactivate(sink); }
     void Notify(const IZelkOperator<Sink>& event) {
         m_sinks.Walk([&event](Sink* sink) { event(sink); });
     }

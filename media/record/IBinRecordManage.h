@@ -1,0 +1,64 @@
+#pragma once
+// The record manager: storage roots, recording settings, one writer per recorded camera, and the
+// statistics and deletions that go to the storage library.
+#include <cstdint>
+
+#include "media/record/RecordTypes.h"
+
+namespace RecordMan {
+
+class IBinRecordManageSink {
+public:
+    // code 2: the storage is full; 1: any other recorder status.
+    virtual void OnWriterError(uint32_t camera, int code) = 0;
+    virtual void OnDeleterError(uint32_t camera, int code) = 0;
+    virtual void OnStatError(uint32_t camera, int code) = 0;
+    virtual void OnStatTime(uint32_t camera, int value) = 0;
+    virtual void OnStatSize(uint32_t camera, int value) = 0;
+    virtual void OnStatNewestTime(uint32_t camera, const TimeValue* newest) = 0;
+};
+
+class IBinRecordManage {
+public:
+    virtual void InitStorage() = 0;
+    virtual void UninitStorage() = 0;
+    virtual bool Register(IBinRecordManageSink* sink) = 0;
+    virtual bool Unregister(IBinRecordManageSink* sink) = 0;
+    virtual bool SetManagePath(const wchar_t* const* paths, int count) = 0;
+    virtual int GetManagePathCount() = 0;
+    // Valid until the next call; null for an index out of range.
+    virtual const wchar_t* GetManagePath(int index) = 0;
+    virtual bool SetReserveSize(int megabytes) = 0;
+    virtual int GetReserveSize() = 0;
+    virtual bool SetCameraRecordFlags(uint32_t camera, int flags) = 0;
+    virtual bool SetRecordFlags(int flags) = 0;
+    virtual int GetCameraRecordFlags(uint32_t camera) = 0;
+    virtual int GetRecordFlags() = 0;
+    virtual bool SetCameraRecordAudio(uint32_t camera, bool audio) = 0;
+    virtual bool SetRecordAudio(bool audio) = 0;
+    virtual bool GetCameraRecordAudio(uint32_t camera) = 0;
+    virtual bool GetRecordAudio() = 0;
+    virtual bool SetCameraRecordPolicy(uint32_t camera, int policy) = 0;
+    virtual bool SetRecordPolicy(int policy) = 0;
+    virtual int GetCameraRecordPolicy(uint32_t camera) = 0;
+    virtual int GetRecordPolicy() = 0;
+    virtual bool SetCameraKeepHours(uint32_t camera, int hours) = 0;
+    virtual bool SetKeepHours(int hours) = 0;
+    virtual int GetCameraKeepHours(uint32_t camera) = 0;
+    virtual int GetKeepHours() = 0;
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    virtual void RemoveAllCameras() = 0;
+    virtual bool SetCameraName(uint32_t camera, const wchar_t* name) = 0;
+    virtual bool AddCamera(uint32_t camera, const wchar_t* name) = 0;
+    virtual bool IsCameraRecording(uint32_t camera) = 0;
+    virtual bool InputData(const BinFrame* frame, uint16_t rate) = 0;
+    virtual bool DeleteRecords(uint32_t camera, const TimeValue* from, const TimeValue* to) = 0;
+    virtual bool StatTime(uint32_t camera) = 0;
+    virtual bool StatSize(uint32_t camera) = 0;
+    virtual bool StatNewestTime(uint32_t camera) = 0;
+};
+
+// The process-wide record manager, built on first use and destroyed at exit.
+IBinRecordManage* GetBinRecordManage();
+
+}  // namespace RecordMan

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "media/record/BinRecordManage.h"
+#include "media/record/BinSearchManage.h"
+#include "media/record/tests/RecordTestUtil.h"
+
+using namespace RecordMan;
+using record_test::MakeFrame;
+using record_test::PumpUntil;
+using record_test::TempDir;
+
+namespace {
+
+constexpr uint32_t kCamera = 0x51;
+constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
+
+struct Events : IBinRecordManageSink {
+    void OnWriterError(uint32_t camera, int code) override { writer.emplace_back(camera, code); }
+    void OnDeleterError(uint32_t camera, int code) override { deleted.emplace_back(camera, code); }
+    void OnStatError(uint32_t camera, int code) override { statErrors.emplace_back(camera, code); }
+    void OnStatTime(uint32_t camera, int value) override { time.emplace_back(camera, value); }
+    void OnStatSize(uint32_t camera, int value) override { size.emplace_back(camera, value); }
+    void OnStatNewestTime(uint32_t camera, const TimeValue* value) override {
+        newest.emplace_back(camera, *value);
+    }
+    std::vector<std::pair<uint32_t, int>> writer, deleted, statErrors, time, size;
+    std::vector<std::pair<uint32_t, TimeValue>> newest;
+};
+
+class BinRecordManageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(manage_.Register(&events_));
+        root_ = dir_.WPath("store");
+        const wchar_t* paths[] = {root_.c_str()};
+        ASSERT_TRUE(manage_.SetManagePath(paths, 1));
+    }
+    void TearDown() override { manage_.Unregister(&events_); }
+
+    // Feeds `seconds` of video, five frames a second with a key frame each second.
+    void Record(uint32_t from, int seconds) {
+        for (int i = 0; i < seconds * 5; ++i) {
+            auto f =
+                MakeFrame(kCamera, 2, i % 5 == 0, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000);
+            // A full input queue refuses the frame: let the worker catch up and offer it again.
+            ASSERT_TRUE(PumpUntil(
+                clock_, [&] { return manage_.InputData(&f.frame, 0); }, 200))
+                << i;
+        }
+    }
+
+    zplat::VirtualClock clock_{1000, int64_t(kNoon) * 1000};
+    TempDir dir_;
+    std::wstring root_;
+    CBinRecordManage manage_;
+    Events events_;
+};
+
+TEST_F(BinRecordManageTest, SettingsKeepOnlyWhatTheyAllow) {
+    EXPECT_TRUE(manage_.SetRecordFlags(0xFF));
+    EXPECT_EQ(manage_.GetRecordFlags(), 0x5E);
+    EXPECT_TRUE(manage_.SetKeepHours(0));
+    EXPECT_EQ(manage_.GetKeepHours(), 720);
+    EXPECT_TRUE(manage_.SetKeepHours(48));
+    EXPECT_FALSE(manage_.SetKeepHours(17521));
+    EXPECT_EQ(manage_.GetKeepHours(), 48);
+    EXPECT_FALSE(manage_.SetRecordPolicy(3));
+    EXPECT_EQ(manage_.GetRecordPolicy(), 1);
+    EXPECT_FALSE(manage_.SetReserveSize(-1));
+    EXPECT_EQ(manage_.GetCameraKeepHours(kCamera), 0);
+    EXPECT_FALSE(manage_.SetCameraRecordPolicy(kCamera, 2));
+}
+
+TEST_F(BinRecordManageTest, ManagePathsSkipWhatCannotBeCreated) {
+    std::ofstream(dir_.Path("blocked")) << "a file, not a folder";
+    const std::wstring bad = dir_.WPath("blocked/inner");
+    const std::wstring good = dir_.WPath("second") + L"\\";
+    const wchar_t* paths[] = {bad.c_str(), nullptr, good.c_str()};
+    ASSERT_TRUE(manage_.SetManagePath(paths, 3));
+    ASSERT_EQ(manage_.GetManagePathCount(), 1);
+    EXPECT_EQ(std::wstring(manage_.GetManagePath(0)), dir_.WPath("second"));
+    EXPECT_EQ(manage_.GetManagePath(-1), nullptr);
+    EXPECT_EQ(manage_.GetManagePath(1), nullptr);
+    const wchar_t* none[] = {bad.c_str()};
+    EXPECT_FALSE(manage_.SetManagePath(none, 1));
+    EXPECT_EQ(manage_.GetManagePathCount(), 1);
+    EXPECT_FALSE(manage_.SetManagePath(nullptr, 1));
+}
+
+TEST_F(BinRecordManageTest, DeletionRangesMustBeInOrder) {
+    TimeValue from, to;
+    from.seconds = kNoon;
+    from.extra = 10;
+    to.seconds = kNoon - 1;
+    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &from, &to));
+    to.seconds = kNoon;
+    to.extra = 9;
+    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &from, &to));
+    EXPECT_FALSE(manage_.DeleteRecords(0, &from, &from));
+    TimeValue old;
+    old.date = 19691231;
+    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &old, &to));
+    ASSERT_TRUE(manage_.DeleteRecords(kCamera, &from, &from));
+    ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.deleted.empty(); }));
+    EXPECT_EQ(events_.deleted[0], std::make_pair(kCamera, 0));
+}
+
+TEST_F(BinRecordManageTest, CamerasAreAddedOnceAndRefuseForeignFrames) {
+    EXPECT_FALSE(manage_.AddCamera(0, L"zero"));
+    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate"));
+    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate 2"));
+    EXPECT_TRUE(manage_.IsCameraRecording(kCamera));
+    EXPECT_EQ(manage_.GetCameraKeepHours(kCamera), 720);
+    auto foreign = MakeFrame(kCamera + 1, 2, true, 0, kNoon, 0);
+    EXPECT_FALSE(manage_.InputData(&foreign.frame, 0));
+    for (uint32_t type : {9u, 0u, 16u}) {
+        auto frame = MakeFrame(kCamera, type, true, 0, kNoon, 0);
+        EXPECT_FALSE(manage_.InputData(&frame.frame, 0)) << type;
+    }
+    auto old = MakeFrame(kCamera, 2, true, 0, 0, 0);
+    old.frame.time.date = 19691231;
+    EXPECT_FALSE(manage_.InputData(&old.frame, 0));
+    auto late = MakeFrame(kCamera, 2, true, 0, 2145916801u, 0);
+    EXPECT_FALSE(manage_.InputData(&late.frame, 0));
+    manage_.RemoveCamera(kCamera);
+    EXPECT_FALSE(manage_.IsCameraRecording(kCamera));
+}
+
+TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
+    zplat::VirtualClock clock(1000);
+    TempDir dir;
+    CBinRecordManage owner;
+    const std::wstring root = dir.WPath("store");
+    const wchar_t* paths[] = {root.c_str()};
+    ASSERT_TRUE(owner.SetManagePath(paths, 1));
+    CBinRecordWriter writer(&owner, kCamera);
+    ASSERT_TRUE(writer.Start());
+    EXPECT_EQ(writer.GetRecordRate(), 512);
+    struct Step {
+        bool key;
+        uint16_t rate;
+        uint16_t expected;
+    } steps[] = {{true, 0, 512}, {true, 768, 768}, {true, 768, 768}, {false, 1024, 768}, {true, 6001, 0}};
+    uint16_t sequence = 0;
+    for (const Step& step : steps) {
+        auto frame = MakeFrame(kCamera, 2, step.key, sequence++, kNoon, 0);
+        writer.InputData(&frame.frame, step.rate);
+        EXPECT_EQ(writer.GetRecordRate(), step.expected) << step.rate;
+    }
+    // A rate the library refuses left the writer idle; a new start records again.
+    EXPECT_FALSE(writer.IsRecording());
+    ASSERT_TRUE(writer.Start());
+    EXPECT_TRUE(writer.SetFlags(0x21));
+    EXPECT_EQ(writer.GetFlags(), 0);
+    EXPECT_TRUE(writer.IsRecording());
+    EXPECT_FALSE(writer.SetPolicy(0));
+    EXPECT_FALSE(writer.SetKeepHours(17521));
+}
+
+TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
+    zplat::VirtualClock clock(1000);
+    CBinRecordManage owner;
+    Events events;
+    owner.Register(&events);
+    CBinRecordWriter writer(&owner, kCamera);
+    for (int32_t status : {QST_STATUS_ALL_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL}) {
+        QSTErrorInfo info{};
+        info.code = status;
+        writer.OnRecordStatus(nullptr, &info);
+    }
+    const std::vector<std::pair<uint32_t, int>> expected = {{kCamera, 2}, {kCamera, 1}, {kCamera, 1}};
+    EXPECT_EQ(events.writer, expected);
+    owner.Unregister(&events);
+}
+
+TEST_F(BinRecordManageTest, ReserveAboveTheFreeSpaceStopsTheWriterWithAnError) {
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(dir_.Path().c_str(), &volume), 0);
+    const uint64_t freeMB = uint64_t(volume.f_bavail) * volume.f_frsize / (1024 * 1024);
+    ASSERT_LT(freeMB, uint64_t(INT32_MAX));
+    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate"));
+    ASSERT_TRUE(manage_.SetReserveSize(static_cast<int>(freeMB + 1)));
+    // The next minute's file meets the disk check.
+    Record(kNoon + 55, 10);
+    ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.writer.empty(); }));
+    // The library stops the file for want of room (its status 24), which reaches the sinks as 1.
+    EXPECT_EQ(events_.writer[0], std::make_pair(kCamera, 1));
+}
+
+TEST_F(BinRecordManageTest, RecordedCameraIsSearchedAndCounted) {
+    ASSERT_TRUE(manage_.AddCamera(kCamera, std::wstring(30, L'\u00e9').c_str()));
+    Record(kNoon, 4);
+    manage_.RemoveCamera(kCamera);  // closes the minute
+    ASSERT_TRUE(PumpUntil(clock_, [&] { return record_test::HasClosedRecordFile(dir_.Path("store")); }));
+    CBinSearchManage search;
+    struct Names : IBinSearchManageSink {
+        void OnSearchCamera(const uint32_t* cameras, int count) override {
+            keys.assign(cameras, cameras + count);
+        }
+        void OnSearchTime(uint32_t, const TimeValue*, const TimeValue*) override {}
+        void OnSearchDay(uint32_t, const uint32_t*, int) override {}
+        void OnSearchHour(uint32_t, uint32_t, const uint8_t*) override {}
+        void OnSearchMinu(uint32_t, uint32_t, int, const uint8_t*) override {}
+        void OnSearchSize(uint32_t, uint32_t, uint32_t) override {}
+        void OnSearchError(int) override {}
+        void OnDeleterError(uint32_t, int) override {}
+        std::vector<uint32_t> keys;
+    } names;
+    search.Register(&names);
+    const wchar_t* paths[] = {root_.c_str()};
+    ASSERT_TRUE(search.SetSearchPath(paths, 1));
+    ASSERT_TRUE(search.SearchCamera());
+    ASSERT_TRUE(PumpUntil(clock_, [&] { return !names.keys.empty(); }));
+    EXPECT_EQ(names.keys, std::vector<uint32_t>{kCamera});
+    // 30 two-byte characters are kept as the 19 that fit whole in 39 bytes.
+    EXPECT_EQ(std::wstring(search.GetCameraName(kCamera)), std::wstring(19, L'\u00e9'));
+    search.Unregister(&names);
+
+    ASSERT_TRUE(manage_.StatNewestTime(kCamera));
+    ASSERT_TRUE(manage_.StatSize(kCamera));
+    ASSERT_TRUE(manage_.StatTime(kCamera));
+    EXPECT_FALSE(manage_.StatTime(0));
+    ASSERT_TRUE(PumpUntil(
+        clock_, [&] { return !events_.newest.empty() && !events_.size.empty() && !events_.time.empty(); }));
+    EXPECT_EQ(events_.newest[0].first, kCamera);
+    EXPECT_EQ(events_.newest[0].second.date, 20240101u);
+    EXPECT_EQ(events_.newest[0].second.hour, 12);
+    EXPECT_GT(events_.size[0].second, 0);
+    EXPECT_EQ(events_.time[0].second, 1);
+}
+
+}  // namespace

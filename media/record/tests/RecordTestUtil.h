@@ -1,0 +1,112 @@
+#pragma once
+// Shared by the record tests: a scratch folder, frames shaped as the server connection delivers
+// them, and bounded pumping of the test thread's queue under the virtual clock.
+#include <poll.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/util/TextConv.h"
+#include "media/record/RecordTypes.h"
+#include "platform/clock.h"
+#include "platform/winmsg.h"
+
+namespace record_test {
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/record-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_path = made != nullptr ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path(const std::string& sub = "") const { return sub.empty() ? m_path : m_path + "/" + sub; }
+    std::wstring WPath(const std::string& sub = "") const { return Utf8ToWide(Path(sub)); }
+
+private:
+    std::string m_path;
+};
+
+// Pumps the queue and moves virtual time 20 ms a round until `done`; at most `rounds` rounds and
+// ten seconds of real time. The library's worker runs in real time, so a busy machine needs more
+// rounds than an idle one.
+inline bool PumpUntil(zplat::VirtualClock& clock, const std::function<bool()>& done, int rounds = 50000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
+        zplat::PumpPending();
+        if (done())
+            return true;
+        clock.Advance(20);
+        pollfd fd{zplat::QueueFd(), POLLIN, 0};
+        poll(&fd, 1, 1);
+    }
+    zplat::PumpPending();
+    return done();
+}
+
+// Whether the storage library has closed a record file below the folder (an open one ends "_.bin").
+inline bool HasClosedRecordFile(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 4, 4, ".bin") == 0 &&
+            name.compare(name.size() - 5, 5, "_.bin") != 0)
+            return true;
+    }
+    return false;
+}
+
+// One frame block: the 8-byte frame header (kind, piece flag, big-endian sequence, camera number),
+// then for video the 10-byte media data header and the codec bytes.
+struct TestFrame {
+    std::vector<uint8_t> packet;
+    RecordMan::BinFrame frame;
+};
+
+inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t sequence, uint32_t seconds,
+                           int32_t micros, size_t codecBytes = 64) {
+    TestFrame made;
+    const bool audio = type == 1 || type == 4 || type == 6 || type == 33 || type == 36 || type == 38;
+    const uint8_t kind = audio ? 0x21 : type == 3 ? 0x60 : 0x50;
+    made.packet = {kind,
+                   static_cast<uint8_t>(key ? 0 : 1),
+                   static_cast<uint8_t>(sequence >> 8),
+                   static_cast<uint8_t>(sequence),
+                   static_cast<uint8_t>(camera),
+                   static_cast<uint8_t>(camera >> 8),
+                   static_cast<uint8_t>(camera >> 16),
+                   static_cast<uint8_t>(camera >> 24)};
+    if (!audio) {
+        made.packet.insert(made.packet.end(), {10, 0});
+        for (uint32_t v : {seconds, static_cast<uint32_t>(micros)})
+            for (int i = 0; i < 4; ++i)
+                made.packet.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    made.packet.resize(made.packet.size() + codecBytes, 0x5A);
+    RecordMan::BinFrame& f = made.frame;
+    f.packet = made.packet.data();
+    f.packetLength = static_cast<uint32_t>(made.packet.size());
+    f.payload = made.packet.data() + 8;
+    f.payloadLength = f.packetLength - 8;
+    f.camera = camera;
+    f.sequence = sequence;
+    f.index = key ? 0 : 1;
+    f.frameType = type;
+    f.codecFlag = audio ? 0 : 1;
+    f.time.seconds = seconds;
+    f.time.extra = micros;
+    return made;
+}
+
+}  // namespace record_test
