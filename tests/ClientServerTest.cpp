@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "platform/winmsg.h"
 #include "serverman/tests/HttpFixture.h"
 #include "serverman/server/ServerItem.h"
 #include "tools/msclient/MsClient.h"
@@ -158,6 +159,38 @@ TEST_F(ClientServerTest, LiveMediaReportsCodecSizeAndRate) {
         EXPECT_EQ(r.totals.height, 288u);
         EXPECT_EQ(r.totals.audio > 0, c.audio);
     }
+}
+
+TEST_F(ClientServerTest, FrameTapSeesEveryPlayedFrameUnderAnotherLoop) {
+    MsClient::ClientOptions options;
+    options.host = "127.0.0.1";
+    options.port = s_server->Port();
+    options.user = "operator";
+    options.password = "S3cret";
+    options.camera = 1;
+    options.seconds = 1;
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    uint64_t tapped = 0;
+    uint64_t sized = 0;
+    int loops = 0;
+    {
+        MsClient::CMsClient client(options, out, err);
+        ASSERT_TRUE(client.SetFrameTap([&](const ServerMan::MediaFrameRecord& frame) {
+            ++tapped;
+            sized += frame.width > 0 ? 1 : 0;
+        }));
+        client.SetLoopRunner([&] {
+            ++loops;
+            return zplat::RunEventLoop();
+        });
+        ASSERT_EQ(client.Run(), 0) << ReadAll(err);
+        EXPECT_EQ(tapped, client.Totals().frames + client.Totals().audio);
+    }
+    EXPECT_EQ(loops, 1);
+    EXPECT_GT(sized, 0u);
+    fclose(out);
+    fclose(err);
 }
 
 TEST(ClientWithoutServer, NoAnswerEndsTheRunAtItsLimit) {

@@ -87,4 +87,12 @@ CMsClient::CMsClient(ClientOptions options, FILE* out, FILE* err) {
 
 CMsClient::~CMsClient() = default;
 
+bool CMsClient::SetFrameTap(CMsTreeRoad::FrameTap tap) {
+    auto* tree = dynamic_cast<CMsTreeRoad*>(m_road.get());
+    if (tree == nullptr)
+        return false;
+    tree->SetFrameTap(std::move(tap));
+    return true;
+}
+
 }  // namespace MsClient

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/msclient/MsRoad.h"
+#include "tools/msclient/MsTreeRoad.h"
 
 namespace MsClient {
 
@@ -25,6 +25,9 @@ public:
     // 0 on success, 1 on any failure.
     int Run() { return m_road->Run(); }
     const MediaTotals& Totals() const { return m_road->Totals(); }
+    void SetLoopRunner(std::function<int()> runner) { m_road->SetLoopRunner(std::move(runner)); }
+    // Only the server-tree road has frame records to show; false on the others.
+    bool SetFrameTap(CMsTreeRoad::FrameTap tap);
 
 private:
     std::unique_ptr<CMsRoad> m_road;

@@ -27,7 +27,10 @@ int CMsRoad::Run() {
     Start();
     if (m_step != Step::kDone) {
         m_looping = true;
-        NetworkRunEventLoop();
+        if (m_runLoop)
+            m_runLoop();
+        else
+            NetworkRunEventLoop();
         m_looping = false;
     }
     return m_status;

@@ -3,6 +3,7 @@
 // camera choice, the frame counts with their per-second lines and summary, and the end of the run.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "network/NetworkInterface.h"
@@ -48,6 +49,9 @@ public:
     // 0 on success, 1 on any failure.
     int Run();
     const MediaTotals& Totals() const { return m_total; }
+    // Runs the thread's loop in place of the network's own (a program with windows passes Qt's);
+    // the road ends it with WM_QUIT as it ends its own.
+    void SetLoopRunner(std::function<int()> runner) { m_runLoop = std::move(runner); }
 
     // One tick a second: the report line and the time limits.
     void OnTimer(int arg, INetTimer* timer) override;
@@ -80,6 +84,7 @@ private:
 
     int m_status = 1;
     bool m_looping = false;
+    std::function<int()> m_runLoop;
     int m_stepSeconds = 0;
     int m_playedSeconds = 0;
     INetTimer* m_timer = nullptr;

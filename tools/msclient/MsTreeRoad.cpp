@@ -213,6 +213,8 @@ void CMsTreeRoad::OnMediaData(uint32_t key, const MediaFrameRecord* frame) {
     }
     CountFrame(IsAudioKind(frame->frameBlock[0]), frame->payloadLength, frame->codec, frame->width,
                frame->height);
+    if (m_tap && m_step == Step::kPlaying)
+        m_tap(*frame);
 }
 
 }  // namespace MsClient

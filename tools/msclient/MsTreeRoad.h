@@ -3,6 +3,7 @@
 // state, prints the tree of groups and cameras with their states, and plays one camera's live
 // stream by its key.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class CMsTreeRoad : public CMsRoad, public ServerMan::IServerManageSink, public 
 public:
     using CMsRoad::CMsRoad;
     ~CMsTreeRoad() override;
+
+    // Sees every frame of the played camera as the tree delivers it, while it plays.
+    using FrameTap = std::function<void(const ServerMan::MediaFrameRecord& frame)>;
+    void SetFrameTap(FrameTap tap) { m_tap = std::move(tap); }
 
     void OnServerSubLogin(uint32_t) override {}
     void OnServerSubPreLogout(uint32_t) override {}
@@ -56,6 +61,7 @@ private:
     uint32_t m_server = 0;
     uint32_t m_camera = 0;
     CListLater m_list;
+    FrameTap m_tap;
     INetTimer* m_listTimer = nullptr;
 };
 
