@@ -1,0 +1,53 @@
+#include "app/core/MediaConversions.h"
+
+MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame) {
+    MediaFrame out;
+    out.mediaHandle = frame.cameraId;
+    out.data = frame.payload;
+    out.size = frame.payloadLength;
+    out.streamValue = static_cast<int16_t>(frame.word16);
+    out.previewFlag = frame.partByte;
+    out.time = frame.time;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.type = frame.codec;
+    out.motion = frame.videoVariant;
+    out.subFlag = frame.extraHeader;
+    out.value2 = frame.frameBlockLength;
+    return out;
+}
+
+MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame) {
+    MediaFrame out;
+    out.mediaHandle = frame.mediaHandle;
+    out.data = frame.payload;
+    out.size = frame.payloadLength;
+    out.streamValue = static_cast<int16_t>(frame.sequence);
+    out.previewFlag = frame.piece;
+    out.time = frame.time;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.type = frame.frameType;
+    out.motion = frame.motion;
+    out.subFlag = frame.codecFlag;
+    out.value2 = frame.packetLength;
+    return out;
+}
+
+BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame) {
+    BufferMan::BufferFrame out;
+    out.mediaHandle = frame.mediaHandle;
+    out.payload = frame.data;
+    out.payloadLength = frame.size;
+    out.sequence = static_cast<uint16_t>(frame.streamValue);
+    out.piece = frame.previewFlag;
+    out.time = frame.time;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.frameType = frame.type;
+    out.motion = frame.motion;
+    out.codecFlag = frame.subFlag;
+    out.packet = frame.data;
+    out.packetLength = frame.size;
+    return out;
+}

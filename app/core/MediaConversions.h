@@ -1,0 +1,13 @@
+#pragma once
+// Frame records across the layers: the server tree's and the buffer manager's records hold the
+// application's MediaFrame values in another order; these copy them field by field.
+#include "app/core/MediaFrame.h"
+#include "media/buffer/BufferFrame.h"
+#include "serverman/ServerManSinks.h"
+
+// The records' packet pointer has no place in MediaFrame's 32-bit value 1, which stays 0; value 2
+// carries the packet length.
+MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame);
+MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame);
+// The frame's data becomes the whole packet (the payload is the packet's tail, so all of it).
+BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame);
