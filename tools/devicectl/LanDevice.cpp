@@ -42,6 +42,20 @@ int OpenSocket(uint32_t address, uint16_t port, bool shared, std::string* error)
 
 }  // namespace
 
+uint16_t FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
 bool ParseHexBytes(const std::string& text, uint8_t* out, size_t length) {
     if (text.size() != 2 * length) {
         return false;

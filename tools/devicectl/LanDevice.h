@@ -53,6 +53,9 @@ private:
     int m_detailQueries = 0;
 };
 
+// A UDP port that is free on 127.0.0.1 now, so that runs side by side do not meet.
+uint16_t FreeLoopbackPort();
+
 // The 16 hex bytes of `text` into `out` (length bytes); false when it is not exactly that.
 bool ParseHexBytes(const std::string& text, uint8_t* out, size_t length);
 

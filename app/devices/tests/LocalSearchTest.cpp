@@ -1,11 +1,7 @@
 // The LAN search on the virtual clock against simulated devices on loopback: the search's own
 // interface is 127.0.0.1, the devices sit on 127.0.0.2 and up and answer the unicast probes.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,19 +40,6 @@ struct RecordingSink : ICameraLocalSearchSink {
     uint32_t finishedAt = 0;
 };
 
-// A port that is free on loopback now, so that runs in parallel do not meet.
-uint16_t FreePort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kLoopback);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), static_cast<socklen_t>(sizeof a));
-    socklen_t length = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 class LocalSearch : public testing::Test {
 protected:
     void SetUp() override { Begin(0x10000000); }
@@ -68,8 +51,8 @@ protected:
 
     void Begin(uint64_t startTick) {
         m_clock = std::make_unique<zplat::VirtualClock>(startTick);
-        m_probePort = FreePort();
-        m_groupPort = FreePort();
+        m_probePort = devicectl::FreeLoopbackPort();
+        m_groupPort = devicectl::FreeLoopbackPort();
         CameraLocalSearchOptions options;
         options.addresses = [] { return std::vector<uint32_t>{kLoopback}; };
         options.probePort = m_probePort;
@@ -356,12 +339,12 @@ TEST(LocalSearchMulticast, FindsADeviceThroughTheGroup) {
     RecordingSink sink;
     CameraLocalSearchOptions options;
     options.addresses = [addresses] { return std::vector<uint32_t>{addresses[0]}; };
-    options.probePort = FreePort();
-    options.groupPort = FreePort();
+    options.probePort = devicectl::FreeLoopbackPort();
+    options.groupPort = devicectl::FreeLoopbackPort();
     options.paceMs = 0;
     devicectl::LanDeviceConfig config;
     config.address = addresses[0];
-    config.probePort = FreePort();  // the device hears the group only
+    config.probePort = devicectl::FreeLoopbackPort();  // the device hears the group only
     config.groupPort = options.groupPort;
     config.joinGroup = true;
     config.id = 0x31323334;
