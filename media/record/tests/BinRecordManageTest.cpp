@@ -43,16 +43,8 @@ protected:
     }
     void TearDown() override { manage_.Unregister(&events_); }
 
-    // Feeds `seconds` of video, five frames a second with a key frame each second.
     void Record(uint32_t from, int seconds) {
-        for (int i = 0; i < seconds * 5; ++i) {
-            auto f =
-                MakeFrame(kCamera, 2, i % 5 == 0, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000);
-            // A full input queue refuses the frame: let the worker catch up and offer it again.
-            ASSERT_TRUE(PumpUntil(
-                clock_, [&] { return manage_.InputData(&f.frame, 0); }, 200))
-                << i;
-        }
+        ASSERT_TRUE(record_test::FeedVideo(clock_, manage_, kCamera, from, seconds));
     }
 
     zplat::VirtualClock clock_{1000, int64_t(kNoon) * 1000};

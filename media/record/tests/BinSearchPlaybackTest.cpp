@@ -10,7 +10,6 @@
 #include "platform/byteorder.h"
 
 using namespace RecordMan;
-using record_test::MakeFrame;
 using record_test::PumpUntil;
 using record_test::TempDir;
 
@@ -159,21 +158,7 @@ class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = dir_.WPath("store");
-        {
-            CBinRecordManage record;
-            const wchar_t* paths[] = {root_.c_str()};
-            ASSERT_TRUE(record.SetManagePath(paths, 1));
-            ASSERT_TRUE(record.AddCamera(kCamera, L"Yard"));
-            for (int i = 0; i < kSeconds * kFramesPerSecond; ++i) {
-                auto f = MakeFrame(kCamera, 2, i % kFramesPerSecond == 0, static_cast<uint16_t>(i),
-                                   kNoon + i / kFramesPerSecond, (i % kFramesPerSecond) * 200000);
-                ASSERT_TRUE(PumpUntil(
-                    clock_, [&] { return record.InputData(&f.frame, 0); }, 200));
-            }
-            record.RemoveCamera(kCamera);
-            ASSERT_TRUE(
-                PumpUntil(clock_, [&] { return record_test::HasClosedRecordFile(dir_.Path("store")); }));
-        }
+        ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kCamera, L"Yard", kNoon, kSeconds));
         const wchar_t* folders[] = {root_.c_str()};
         ASSERT_TRUE(manage_.SetPlaybackPath(folders, 1));
         manage_.Register(&events_);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/util/TextConv.h"
+#include "media/record/BinRecordManage.h"
 #include "media/record/RecordTypes.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
@@ -107,6 +108,34 @@ inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t se
     f.time.seconds = seconds;
     f.time.extra = micros;
     return made;
+}
+
+// Feeds `seconds` of one camera's video from `from`, five frames a second with a key frame each
+// second; false when the library refuses a frame for too long.
+inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& record, uint32_t camera,
+                      uint32_t from, int seconds) {
+    for (int i = 0; i < seconds * 5; ++i) {
+        TestFrame f =
+            MakeFrame(camera, 2, i % 5 == 0, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000);
+        // A full input queue refuses the frame: let the worker catch up and offer it again.
+        if (!PumpUntil(
+                clock, [&] { return record.InputData(&f.frame, 0); }, 200))
+            return false;
+    }
+    return true;
+}
+
+// Records such a clip below `folder` and waits until the library has closed its file.
+inline bool RecordClip(zplat::VirtualClock& clock, const std::string& folder, uint32_t camera,
+                       const wchar_t* name, uint32_t from, int seconds) {
+    RecordMan::CBinRecordManage record;
+    const std::wstring root = Utf8ToWide(folder);
+    const wchar_t* paths[] = {root.c_str()};
+    if (!record.SetManagePath(paths, 1) || !record.AddCamera(camera, name) ||
+        !FeedVideo(clock, record, camera, from, seconds))
+        return false;
+    record.RemoveCamera(camera);
+    return PumpUntil(clock, [&] { return HasClosedRecordFile(folder); });
 }
 
 }  // namespace record_test
