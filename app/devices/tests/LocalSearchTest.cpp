@@ -371,3 +371,51 @@ TEST(LocalSearchMulticast, FindsADeviceThroughTheGroup) {
     EXPECT_GE(device.Requests(), 1);
     ReleaseCameraLocalSearch(search);
 }
+
+// The model may let go of the search from inside its callbacks.
+TEST_F(LocalSearch, SinkMayCloseOrReleaseTheSearchFromItsCallbacks) {
+    struct ClosingSink : RecordingSink {
+        void OnSearchFinish() override {
+            RecordingSink::OnSearchFinish();
+            search->Close();
+        }
+        ICameraLocalSearch* search = nullptr;
+    };
+    struct ReleasingSink : RecordingSink {
+        void OnCameraFound(int cameraId) override {
+            RecordingSink::OnCameraFound(cameraId);
+            EXPECT_TRUE(ReleaseCameraLocalSearch(search));
+            search = nullptr;
+        }
+        ICameraLocalSearch* search = nullptr;
+    };
+    AddDevice(16, 0x10101010, kSerialA, 2);
+    AddDevice(17, 0x11111111, kSerialB, 2);
+    ClosingSink closing;
+    CameraLocalSearchOptions options;
+    options.addresses = [] { return std::vector<uint32_t>{kLoopback}; };
+    options.probePort = m_probePort;
+    options.groupPort = m_groupPort;
+    options.paceMs = 0;
+    ReleaseCameraLocalSearch(m_search);
+    m_search = nullptr;
+    closing.search = CreateCameraLocalSearch(&closing, options);
+    ASSERT_TRUE(closing.search->Search(kSearchProbes));
+    for (int step = 0; step < 40 && closing.finished == 0; ++step) {
+        m_clock->Advance(100);
+        Settle();
+    }
+    EXPECT_EQ(closing.finished, 1);
+    EXPECT_EQ(closing.found.size(), 2u);
+    EXPECT_TRUE(ReleaseCameraLocalSearch(closing.search));
+
+    ReleasingSink releasing;
+    releasing.search = CreateCameraLocalSearch(&releasing, options);
+    ASSERT_TRUE(releasing.search->Search(kSearchProbes));
+    for (int step = 0; step < 40 && releasing.search != nullptr; ++step) {
+        m_clock->Advance(100);
+        Settle();
+    }
+    EXPECT_EQ(releasing.search, nullptr);
+    EXPECT_EQ(releasing.found.size(), 1u);  // the second report never reached a released search
+}
