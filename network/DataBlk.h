@@ -15,6 +15,8 @@ public:
 
     uint8_t* GetData() const { return m_pBuf ? m_pBuf + m_dwCur : nullptr; }
     uint32_t GetLength() const { return m_dwCurLen; }
+    // Room behind the data for Append.
+    uint32_t GetSpace() const { return m_dwBufLen - m_dwCur - m_dwCurLen; }
 
     int Append(uint32_t n);
     int Consume(uint32_t n);

@@ -173,6 +173,14 @@ void CTcpTransCon::OnSend() {
     }
 }
 
+CDataBlk* CTcpTransCon::Regrow(CDataBlk* blk, uint32_t capacity) {
+    CDataBlk* grown = new CDataBlk(capacity, 0);
+    std::memcpy(grown->GetData(), blk->GetData(), blk->GetLength());
+    grown->Append(blk->GetLength());
+    blk->Release();
+    return grown;
+}
+
 void CTcpTransCon::OnReceive(CDataBlk& chunk) {
     if (!m_bConnected) {
         return;
@@ -187,11 +195,12 @@ void CTcpTransCon::OnReceive(CDataBlk& chunk) {
             ReportDisconnect(TRANSCON_REASON_OVERFLOW);
             return;
         }
-        cur = new CDataBlk(uint32_t(total), 0);
-        std::memcpy(cur->GetData(), m_pBuffered->GetData(), buffered);
-        std::memcpy(cur->GetData() + buffered, chunk.GetData(), chunk.GetLength());
-        cur->Append(uint32_t(total));
-        m_pBuffered->Release();
+        if (m_pBuffered->GetSpace() < chunk.GetLength()) {
+            m_pBuffered = Regrow(m_pBuffered, uint32_t(total));
+        }
+        std::memcpy(m_pBuffered->GetData() + buffered, chunk.GetData(), chunk.GetLength());
+        m_pBuffered->Append(chunk.GetLength());
+        cur = m_pBuffered;
         m_pBuffered = nullptr;
     } else {
         chunk.AddRef();
@@ -246,6 +255,12 @@ void CTcpTransCon::OnReceive(CDataBlk& chunk) {
             continue;
         }
         cur->Prepend(headSize);  // incomplete: wait for the rest
+        // Room for the whole frame now that its length is known: the rest is read in behind what
+        // came, each byte copied once. A frame over the limit is never completed.
+        const uint64_t frame = uint64_t(headSize) + dataLen;
+        if (frame <= kMaxBuffered && uint64_t(cur->GetLength()) + cur->GetSpace() < frame) {
+            cur = Regrow(cur, uint32_t(frame));
+        }
         m_pBuffered = cur;
         return;
     }

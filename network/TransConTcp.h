@@ -42,6 +42,8 @@ public:
 
 private:
     int CloseWith(int transportReason);
+    // A block of that capacity holding blk's data; blk is released.
+    static CDataBlk* Regrow(CDataBlk* blk, uint32_t capacity);
     // Last action of every failure: tell the sink, or hand an orphan to the thread's manager.
     void ReportDisconnect(int reason);
 

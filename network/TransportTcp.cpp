@@ -138,26 +138,27 @@ void CTransportTcp::StartRetry() {
 }
 
 int CTransportTcp::Flush() {
-    CMessageBlock* first = m_Order[0];
-    if (first->GetLength() == 0) {
+    if (m_Order[0]->GetLength() == 0) {
         return 0;
     }
-    const uint32_t pending = first->GetLength();
-    const int n = Send(first->GetReadPtr(), int(pending));
-    if (n <= 0) {
-        return n;
-    }
-    if (uint32_t(n) < pending) {
-        first->AdvanceReadPtr(uint32_t(n));
-    } else {
+    // Until the socket refuses: only a refused send makes the reactor signal the next chance to
+    // write, so stopping earlier would leave the rest to the retry timer.
+    while (m_Order[0]->GetLength() != 0) {
+        CMessageBlock* first = m_Order[0];
+        const uint32_t pending = first->GetLength();
+        const int n = Send(first->GetReadPtr(), int(pending));
+        if (n <= 0) {
+            return n;
+        }
+        if (uint32_t(n) < pending) {
+            first->AdvanceReadPtr(uint32_t(n));
+            continue;
+        }
         first->Resize(0);
         for (int i = 0; i + 1 < kPendingBuffers; ++i) {
             m_Order[i] = m_Order[i + 1];
         }
         m_Order[kPendingBuffers - 1] = first;
-    }
-    if (m_Order[0]->GetLength() != 0) {
-        return 0;
     }
     m_pRetryTimer->Cancel();
     if (m_pSink) {

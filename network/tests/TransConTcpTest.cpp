@@ -2,11 +2,39 @@
 // keep-alive ticks and the limits, without sockets.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "network/DataBlk.h"
 #include "network/TransConTcp.h"
+
+namespace {
+
+// Bytes of the large array allocations (data blocks of 64 KiB and more) made while counting: what a
+// reassembly copies.
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_largeArrayBytes{0};
+
+}  // namespace
+
+void* operator new[](size_t n) {
+    if (g_counting && n >= 65536) {
+        g_largeArrayBytes += n;
+    }
+    if (void* p = std::malloc(n ? n : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -120,6 +148,22 @@ TEST(TcpTransCon, ReceivedFramesAreDeliveredWholeAndInOrder) {
         Feed(*f.con, c.bytes, c.chunk);
         EXPECT_EQ(f.sink.messages, c.want) << c.name;
         EXPECT_TRUE(f.sink.disconnects.empty()) << c.name;
+    }
+}
+
+TEST(TcpTransCon, AOneMiBFrameIsReadIntoOneBufferOfItsSize) {
+    const std::string oneMiB(1048576, 'm');
+    const std::vector<uint8_t> bytes = Frame(oneMiB);
+    for (size_t chunk : {size_t(1000), size_t(65536)}) {
+        Fixture f;
+        g_largeArrayBytes = 0;
+        g_counting = true;
+        Feed(*f.con, bytes, chunk);
+        g_counting = false;
+        EXPECT_EQ(f.sink.messages, std::vector<std::string>{oneMiB}) << chunk;
+        // The frame's buffer once, and the reads themselves when they are that large.
+        const uint64_t reads = chunk >= 65536 ? bytes.size() + chunk : 0;
+        EXPECT_LE(g_largeArrayBytes, bytes.size() + reads) << chunk;
     }
 }
 

@@ -119,6 +119,35 @@ TEST_F(TransportTcpTest, FullQueueRefusesUntilAFlushFreesABuffer) {
     t->Disconnect(0);
 }
 
+TEST_F(TransportTcpTest, AWaitingSenderDrainsTheQueueWithoutTheRetryTimer) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink, 4096);
+    constexpr size_t kBlock = 65536;
+    int accepted = 0;
+    for (int i = 0; i < 100; ++i) {
+        CDataBlk* blk = Block(kBlock, 'w');
+        const int n = t->SendData(*blk);
+        blk->Release();
+        if (n == -1) {
+            break;
+        }
+        ++accepted;
+    }
+    EXPECT_GE(accepted, CTransportTcp::kPendingBuffers);
+    // The clock stands still, so the retry timer never fires: the socket's readiness alone moves
+    // every queued buffer, and OnSend follows once all are gone.
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Run(
+        [&] {
+            peer.Read(got);
+            return sink.sends == 1;
+        },
+        0));
+    EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
+    t->Disconnect(0);
+}
+
 TEST_F(TransportTcpTest, OptionsAndPeerClose) {
     nettest::RawPeer peer;
     TransportSink sink;
