@@ -101,7 +101,6 @@ void CCameraLocalSearchImp::Start(int kind) {
     m_kind = kind;
     KillTimers();
     m_pending = 0;
-    m_reported = 0;
     m_percent = 0;
     m_devices.clear();
     SendSearchRequest();
@@ -124,7 +123,6 @@ void CCameraLocalSearchImp::Stop() {
         KillTimers();
     }
     m_pending = 0;
-    m_reported = 0;
     m_devices.clear();
 }
 
@@ -202,7 +200,6 @@ bool CCameraLocalSearchImp::Report(uint32_t deviceId) {
     device.detailKnown = true;
     device.reported = true;
     --m_pending;
-    ++m_reported;
     const std::shared_ptr<bool> alive = m_alive;
     const int kind = m_kind;
     m_sink->OnDeviceFound(device.record);

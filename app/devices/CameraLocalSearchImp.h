@@ -98,8 +98,7 @@ private:
     bool m_probeReady = false;
     int m_kind = 0;
     std::map<uint32_t, FoundDevice> m_devices;
-    int m_pending = 0;
-    int m_reported = 0;
+    int m_pending = 0;  // found, not yet reported
     // Cleared when the worker goes, so that code after a sink call can tell.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -20,8 +20,6 @@ public:
     // Destroys the window (null is allowed) and drops the class with its last window.
     void Destroy(HWND hwnd);
 
-    const std::wstring& Name() const { return m_name; }
-
 private:
     std::mutex m_lock;
     int m_windows = 0;

@@ -50,7 +50,6 @@ public:
     uint32_t GetUInt32();  // big-endian
     void GetBlock(void* out, size_t length);
     void Skip(size_t length);
-    size_t Position() const { return m_position; }
     size_t Left() const { return m_size - m_position; }
 
 private:
