@@ -477,7 +477,10 @@ TEST_F(Winsock, AReusedDescriptorGetsNoNotificationsOfTheOldSocket) {
 }
 
 TEST_F(Winsock, CallsOnOtherThreadsReEnableEventsOnTheOwningThread) {
-    auto [s, peer] = TcpPair();
+    // Plain variables: the lambdas below capture `s`, and clang 14 cannot capture a structured binding.
+    const std::pair<SOCKET, SOCKET> pair = TcpPair();
+    const SOCKET s = pair.first;
+    const SOCKET peer = pair.second;
     ASSERT_EQ(WSAAsyncSelect(s, hwnd_, kBase, FD_READ | FD_CLOSE), 0);
     char buffer[8] = {};
     ASSERT_EQ(send(peer, buffer, 8, 0), 8);

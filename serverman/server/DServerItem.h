@@ -175,6 +175,9 @@ private:
     // One list as its parts arrive; complete when every announced entry arrived.
     template <class Entry>
     struct PendingList {
+        // Declared, so that std::optional sees the type as default-constructible while this class
+        // is still being defined (clang does not until then, because of the member initialisers).
+        PendingList() {}
         uint32_t total = 0;
         std::vector<Entry> entries;
         bool complete = false;

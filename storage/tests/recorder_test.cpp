@@ -138,7 +138,10 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
         ASSERT_EQ(f.records.size(), 120u);
         ASSERT_EQ(f.count, 6u);
         for (uint32_t i = 0; i < f.count; ++i) {
-            auto [ms, offset] = f.index[i];
+            // Plain variables: the lambda below captures `offset`, which clang 14 cannot do with a
+            // structured binding.
+            const uint32_t ms = f.index[i].first;
+            const uint32_t offset = f.index[i].second;
             EXPECT_EQ(ms, i * 10000 + 250);
             auto record =
                 std::find_if(f.records.begin(), f.records.end(),
