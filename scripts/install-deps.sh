@@ -10,6 +10,8 @@ packages=(
   libasound2-dev libcurl4-openssl-dev
   # build and test
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang-14 libclang-rt-14-dev
 )
 
 sudo=()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# CI: builds the fuzz targets, replays each corpus and its kept crash inputs (a regression test),
+# then fuzzes each target for a few seconds from its corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash fuzz/build.sh
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-3}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+for binary in "$build"/bin/fuzz_*; do
+  target=${binary##*/fuzz_}
+  inputs=("fuzz/corpus/$target")
+  if [ -d "fuzz/crashes/$target" ]; then
+    inputs+=("fuzz/crashes/$target"/*)
+  fi
+  if ! "$binary" -runs=0 -timeout=10 "${inputs[@]}" >"$scratch/$target.log" 2>&1; then
+    echo "fuzz-replay: $target fails on a kept input" >&2
+    tail -40 "$scratch/$target.log" >&2
+    status=1
+    continue
+  fi
+  mkdir -p "$scratch/$target"
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$scratch/" "$scratch/$target" \
+    "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
+    echo "fuzz-replay: $target found a failure in $seconds s" >&2
+    tail -40 "$scratch/$target.log" >&2
+    status=1
+    continue
+  fi
+  echo "fuzz-replay: $target $(grep -o 'Done [0-9]* runs' "$scratch/$target.log" | tail -1)"
+done
+exit $status
