@@ -94,6 +94,16 @@ struct FILETIME {
     DWORD dwHighDateTime;
 };
 
+// A 16-byte identifier (devices, interfaces), compared byte for byte.
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+using LPGUID = GUID*;
+using LPCGUID = const GUID*;
+
 struct MSG {
     HWND hwnd;
     UINT message;

@@ -1,0 +1,3 @@
+#pragma once
+// Marks what ZelkPlatformAudio exports; everything else in it is hidden.
+#define ZAUDIO_API __attribute__((visibility("default")))
