@@ -1,14 +1,19 @@
 // Where sessions come from: the two render-session variants, and the components they use.
-#include "media/viewer/component/FFmpegComponent.h"
+#include "media/viewer/VideoSessionDS.h"
 #include "media/viewer/VideoSessionNoDS.h"
+#include "media/viewer/component/FFmpegComponent.h"
 
 namespace {
 
 class CFFmpegComponentFactory final : public IVideoComponentFactory {
 public:
     IVideoRenderTarget* CreateRenderTarget() override { return new CFFmpegVideoComponent(); }
-    IVideoUnknown* CreateSourceFilter() override { return nullptr; }
-    IVideoUnknown* CreateDecoderFilter() override { return nullptr; }
+    IVideoUnknown* CreateSourceFilter() override {
+        return static_cast<IVideoSourceControl*>(new CVideoSourceFilter());
+    }
+    IVideoUnknown* CreateDecoderFilter() override {
+        return static_cast<IVideoFilter*>(new CFFmpegDecoderFilter());
+    }
 };
 
 CFFmpegComponentFactory g_ffmpegFactory;
@@ -29,7 +34,7 @@ IVideoSession* CreateVideoSessionNoDS() {
 }
 
 IVideoSession* CreateVideoSessionDS() {
-    return nullptr;
+    return new CVideoSession();
 }
 
 void ReleaseVideoSession(IVideoSession* session) {

@@ -133,13 +133,18 @@ CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::mov
 }
 
 CDecodePipeline::~CDecodePipeline() {
+    Stop();
+    CloseCodec();
+}
+
+void CDecodePipeline::Stop() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
-    CloseCodec();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool CDecodePipeline::SetCodec(int index) {

@@ -29,6 +29,8 @@ public:
     explicit CDecodePipeline(std::function<void()> ready);
     // Joins the decode thread.
     ~CDecodePipeline();
+    // Ends and joins the decode thread now (its owner does so before `ready`'s target goes).
+    void Stop();
     CDecodePipeline(const CDecodePipeline&) = delete;
     CDecodePipeline& operator=(const CDecodePipeline&) = delete;
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include "media/viewer/component/NullComponent.h"
 #include "platform/codepage.h"
 #include "platform/ui/gdi.h"
 #include "platform/winmsg.h"
@@ -17,9 +18,21 @@ bool SaveVideoPicture(const QImage& picture, const std::wstring& path) {
     return picture.save(QString::fromStdWString(slashed));
 }
 
-CFFmpegVideoComponent::CFFmpegVideoComponent() : m_pipeline([this] { OnPicture(); }) {}
+std::wstring AnsiPath(const char* path) {
+    if (path == nullptr)
+        return std::wstring();
+    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
 
-CFFmpegVideoComponent::~CFFmpegVideoComponent() = default;
+// ---- the decoder-renderer object ----
+
+CFFmpegVideoComponent::CFFmpegVideoComponent() : CPipelineControls([this] { OnPicture(); }) {}
 
 void CFFmpegVideoComponent::OnPicture() {
     std::lock_guard<std::mutex> guard(m_windowLock);
@@ -60,69 +73,136 @@ int CFFmpegVideoComponent::PushPiece(const uint8_t* data, int length, int piece)
     return m_pipeline.Push(data, length, piece == 0);
 }
 
-bool CFFmpegVideoComponent::SetBCHS(int brightness, int contrast, int hue, int saturation) {
-    m_pipeline.SetBCHS(brightness, contrast, hue, saturation);
+// ---- the decoder filter ----
+
+CFFmpegDecoderFilter::CFFmpegDecoderFilter() : CPipelineControls([this] { OnPicture(); }) {}
+
+CFFmpegDecoderFilter::~CFFmpegDecoderFilter() {
+    m_pipeline.Stop();
+    DisconnectOutput();
+}
+
+bool CFFmpegDecoderFilter::QueryInterface(VideoInterface kind, void** out) {
+    switch (kind) {
+        case VideoInterface::kPictureControl:
+            return Offer<IVideoPictureControl>(this, out);
+        case VideoInterface::kSnapshot:
+            return Offer<IVideoSnapshot>(this, out);
+        case VideoInterface::kViewControl:
+            return Offer<IVideoViewControl>(this, out);
+        case VideoInterface::kFilter:
+            return Offer<IVideoFilter>(this, out);
+        default:
+            if (out != nullptr)
+                *out = nullptr;
+            return false;
+    }
+}
+
+bool CFFmpegDecoderFilter::ConnectOutput(int pin, IVideoFilter* downstream) {
+    if (pin != 0 || downstream == nullptr || downstream->PictureInput() == nullptr)
+        return false;
+    DisconnectOutput();
+    downstream->AddRef();
+    std::lock_guard<std::mutex> guard(m_downstreamLock);
+    m_downstream = downstream;
     return true;
 }
 
-int CFFmpegVideoComponent::SetFlip(int flip) {
-    m_pipeline.SetFlip(flip != 0);
+void CFFmpegDecoderFilter::DisconnectOutput() {
+    IVideoFilter* old = nullptr;
+    {
+        // Waits for a delivery under way: nothing reaches the renderer after this.
+        std::lock_guard<std::mutex> guard(m_downstreamLock);
+        old = m_downstream;
+        m_downstream = nullptr;
+    }
+    ReleaseVideoInterface(old);
+}
+
+void CFFmpegDecoderFilter::OnPicture() {
+    std::lock_guard<std::mutex> guard(m_downstreamLock);
+    const QImage picture = m_pipeline.TakePicture();
+    if (m_downstream != nullptr && !picture.isNull())
+        m_downstream->PictureInput()->DeliverPicture(picture);
+}
+
+void CFFmpegDecoderFilter::SetFormat(int codec, int width, int height) {
+    m_pipeline.SetCodec(codec);
+    m_pipeline.SetPictureSize(width, height);
+}
+
+int CFFmpegDecoderFilter::Deliver(const uint8_t* data, int length, bool key) {
+    return m_pipeline.Push(data, length, key);
+}
+
+// ---- the source filter ----
+
+CVideoSourceFilter::CVideoSourceFilter(std::shared_ptr<NullVideoLog> log) : m_log(std::move(log)) {
+    Note("Create source");
+}
+
+CVideoSourceFilter::~CVideoSourceFilter() {
+    DisconnectOutput();
+}
+
+void CVideoSourceFilter::Note(const std::string& call) {
+    if (m_log != nullptr)
+        m_log->calls.push_back(call);
+}
+
+bool CVideoSourceFilter::QueryInterface(VideoInterface kind, void** out) {
+    switch (kind) {
+        case VideoInterface::kSourceControl:
+            return Offer<IVideoSourceControl>(this, out);
+        case VideoInterface::kSourceControlEx:
+            return Offer<IVideoSourceControlEx>(this, out);
+        case VideoInterface::kFilter:
+            return Offer<IVideoFilter>(this, out);
+        default:
+            if (out != nullptr)
+                *out = nullptr;
+            return false;
+    }
+}
+
+int CVideoSourceFilter::SetPictureSize(int width, int height) {
+    Note("SetPictureSize " + std::to_string(width) + " " + std::to_string(height));
+    m_width = width;
+    m_height = height;
+    if (m_downstream != nullptr)
+        m_downstream->StreamInput()->SetFormat(m_codec, m_width, m_height);
     return 0;
 }
 
-int CFFmpegVideoComponent::SetMirror(int mirror) {
-    m_pipeline.SetMirror(mirror != 0);
+int CVideoSourceFilter::SetCodec(int index) {
+    Note("SetCodec " + std::to_string(index));
+    m_codec = index;
+    if (m_downstream != nullptr)
+        m_downstream->StreamInput()->SetFormat(m_codec, m_width, m_height);
     return 0;
 }
 
-int CFFmpegVideoComponent::SaveSnapshotA(const char* path) {
-    if (path == nullptr)
-        return 0;
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return 0;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return SaveSnapshot(wide);
+int CVideoSourceFilter::PushData(const uint8_t* data, int length, int first) {
+    Note("PushData " + std::to_string(length) + " " + std::to_string(first));
+    return m_downstream == nullptr ? 1 : m_downstream->StreamInput()->Deliver(data, length, first != 0);
 }
 
-int CFFmpegVideoComponent::SetOverlayText(const std::wstring& text, int position) {
-    m_pipeline.SetOverlayText(text, position);
-    return 0;
+int CVideoSourceFilter::PushPiece(const uint8_t* data, int length, int piece) {
+    Note("PushPiece " + std::to_string(length) + " " + std::to_string(piece));
+    return m_downstream == nullptr ? 1 : m_downstream->StreamInput()->Deliver(data, length, piece == 0);
 }
 
-int CFFmpegVideoComponent::SaveSnapshot(const std::wstring& path) {
-    return SaveVideoPicture(m_pipeline.LastPicture(), path) ? 1 : 0;
+bool CVideoSourceFilter::ConnectOutput(int pin, IVideoFilter* downstream) {
+    if (pin != 0 || downstream == nullptr || downstream->StreamInput() == nullptr)
+        return false;
+    DisconnectOutput();
+    downstream->AddRef();
+    m_downstream = downstream;
+    m_downstream->StreamInput()->SetFormat(m_codec, m_width, m_height);
+    return true;
 }
 
-int CFFmpegVideoComponent::SetDecodeFlags(int flags) {
-    m_pipeline.SetDecodeFlags(flags);
-    return 0;
-}
-
-int CFFmpegVideoComponent::SetFullView(bool) {
-    // The session paints the zoomed part itself; nothing here depends on it.
-    return 0;
-}
-
-int CFFmpegVideoComponent::SaveSnapshot(const std::wstring& path, int) {
-    return SaveSnapshot(path);
-}
-
-int CFFmpegVideoComponent::SaveSnapshotSized(const std::wstring& path, int, int windowWidth, int windowHeight,
-                                             int, int) {
-    const QImage picture = m_pipeline.LastPicture();
-    if (picture.isNull() || windowWidth <= 0 || windowHeight <= 0)
-        return 0;
-    return SaveVideoPicture(picture.scaled(windowWidth, windowHeight), path) ? 1 : 0;
-}
-
-int CFFmpegVideoComponent::SetWindowSize(int width, int height) {
-    m_pipeline.SetOutputSize(width, height);
-    return 0;
-}
-
-int CFFmpegVideoComponent::SetScreenSize(int, int) {
-    return 0;
+void CVideoSourceFilter::DisconnectOutput() {
+    ReleaseVideoInterface(m_downstream);
 }

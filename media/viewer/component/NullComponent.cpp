@@ -6,19 +6,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/winmsg.h"
 
-namespace {
-
-std::string Narrow(const std::wstring& text) {
-    return QString::fromStdWString(text).toStdString();
-}
-
-}  // namespace
-
-CNullVideoComponent::CNullVideoComponent(std::shared_ptr<NullVideoLog> log) : m_log(std::move(log)) {
-    Note("Create");
-}
-
-QImage CNullVideoComponent::Grid() {
+QImage NullVideoGrid() {
     QImage grid(10, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
@@ -26,8 +14,44 @@ QImage CNullVideoComponent::Grid() {
     return grid;
 }
 
-void CNullVideoComponent::Note(const std::string& call) {
-    m_log->calls.push_back(call);
+std::string NarrowText(const std::wstring& text) {
+    return QString::fromStdWString(text).toStdString();
+}
+
+template <class Base>
+int CNullControls<Base>::SaveSnapshotA(const char* path) {
+    Note(std::string("SaveSnapshotA ") + path);
+    return SaveVideoPicture(NullVideoGrid(), AnsiPath(path)) ? 1 : 0;
+}
+
+template <class Base>
+int CNullControls<Base>::SaveSnapshot(const std::wstring& path) {
+    Note("SaveSnapshot " + NarrowText(path));
+    return SaveVideoPicture(NullVideoGrid(), path) ? 1 : 0;
+}
+
+template <class Base>
+int CNullControls<Base>::SaveSnapshot(const std::wstring& path, int kind) {
+    Note("SaveSnapshot " + NarrowText(path) + " " + std::to_string(kind));
+    return SaveVideoPicture(NullVideoGrid(), path) ? 1 : 0;
+}
+
+template <class Base>
+int CNullControls<Base>::SaveSnapshotSized(const std::wstring& path, int kind, int windowWidth,
+                                           int windowHeight, int monitorWidth, int monitorHeight) {
+    Note("SaveSnapshotSized " + NarrowText(path) + " " + std::to_string(kind) + " " +
+         std::to_string(windowWidth) + " " + std::to_string(windowHeight) + " " +
+         std::to_string(monitorWidth) + " " + std::to_string(monitorHeight));
+    return windowWidth > 0 && windowHeight > 0 &&
+                   SaveVideoPicture(NullVideoGrid().scaled(windowWidth, windowHeight), path)
+               ? 1
+               : 0;
+}
+
+// ---- the decoder-renderer object ----
+
+CNullVideoComponent::CNullVideoComponent(std::shared_ptr<NullVideoLog> log) : CNullControls(std::move(log)) {
+    Note("Create");
 }
 
 int CNullVideoComponent::Pushed(const std::string& call) {
@@ -39,19 +63,17 @@ int CNullVideoComponent::Pushed(const std::string& call) {
 
 int CNullVideoComponent::SetWindow(HWND window) {
     m_window = window;
-    Note(window != nullptr ? "SetWindow" : "SetWindow none");
-    return 0;
+    return Note(window != nullptr ? "SetWindow" : "SetWindow none");
 }
 
 int CNullVideoComponent::GetPicture(HBITMAP* picture) {
     Note("GetPicture");
-    *picture = zui::CreateBitmapFromImage(Grid());
+    *picture = zui::CreateBitmapFromImage(NullVideoGrid());
     return 0;
 }
 
 int CNullVideoComponent::SetPictureSize(int width, int height) {
-    Note("SetPictureSize " + std::to_string(width) + " " + std::to_string(height));
-    return 0;
+    return Note("SetPictureSize " + std::to_string(width) + " " + std::to_string(height));
 }
 
 int CNullVideoComponent::PushData(const uint8_t*, int length, int first) {
@@ -59,80 +81,68 @@ int CNullVideoComponent::PushData(const uint8_t*, int length, int first) {
 }
 
 int CNullVideoComponent::SetCodec(int index) {
-    Note("SetCodec " + std::to_string(index));
-    return 0;
+    return Note("SetCodec " + std::to_string(index));
 }
 
 int CNullVideoComponent::PushPiece(const uint8_t*, int length, int piece) {
     return Pushed("PushPiece " + std::to_string(length) + " " + std::to_string(piece));
 }
 
-bool CNullVideoComponent::SetBCHS(int brightness, int contrast, int hue, int saturation) {
-    Note("SetBCHS " + std::to_string(brightness) + " " + std::to_string(contrast) + " " +
-         std::to_string(hue) + " " + std::to_string(saturation));
+// ---- the decoder filter ----
+
+CNullDecoderFilter::CNullDecoderFilter(std::shared_ptr<NullVideoLog> log) : CNullControls(std::move(log)) {
+    Note("Create decoder");
+}
+
+bool CNullDecoderFilter::QueryInterface(VideoInterface kind, void** out) {
+    switch (kind) {
+        case VideoInterface::kPictureControl:
+            return Offer<IVideoPictureControl>(this, out);
+        case VideoInterface::kSnapshot:
+            return Offer<IVideoSnapshot>(this, out);
+        case VideoInterface::kViewControl:
+            return Offer<IVideoViewControl>(this, out);
+        case VideoInterface::kFilter:
+            return Offer<IVideoFilter>(this, out);
+        default:
+            if (out != nullptr)
+                *out = nullptr;
+            return false;
+    }
+}
+
+bool CNullDecoderFilter::ConnectOutput(int pin, IVideoFilter* downstream) {
+    if (pin != 0 || downstream == nullptr || downstream->PictureInput() == nullptr)
+        return false;
+    DisconnectOutput();
+    downstream->AddRef();
+    m_downstream = downstream;
     return true;
 }
 
-int CNullVideoComponent::SetFlip(int flip) {
-    Note("SetFlip " + std::to_string(flip));
-    return 0;
+void CNullDecoderFilter::SetFormat(int codec, int width, int height) {
+    Note("SetFormat " + std::to_string(codec) + " " + std::to_string(width) + " " + std::to_string(height));
 }
 
-int CNullVideoComponent::SetMirror(int mirror) {
-    Note("SetMirror " + std::to_string(mirror));
-    return 0;
+int CNullDecoderFilter::Deliver(const uint8_t*, int length, bool key) {
+    Note("Deliver " + std::to_string(length) + " " + (key ? "1" : "0"));
+    if (m_log->pushResult == 0 && m_downstream != nullptr)
+        m_downstream->PictureInput()->DeliverPicture(NullVideoGrid());
+    return m_log->pushResult;
 }
 
-int CNullVideoComponent::SaveSnapshotA(const char* path) {
-    Note(std::string("SaveSnapshotA ") + path);
-    return SaveVideoPicture(Grid(), QString::fromLocal8Bit(path).toStdWString()) ? 1 : 0;
-}
-
-int CNullVideoComponent::SetOverlayText(const std::wstring& text, int position) {
-    Note("SetOverlayText " + std::to_string(position) + " " + Narrow(text));
-    return 0;
-}
-
-int CNullVideoComponent::SaveSnapshot(const std::wstring& path) {
-    Note("SaveSnapshot " + Narrow(path));
-    return SaveVideoPicture(Grid(), path) ? 1 : 0;
-}
-
-int CNullVideoComponent::SetDecodeFlags(int flags) {
-    Note("SetDecodeFlags " + std::to_string(flags));
-    return 0;
-}
-
-int CNullVideoComponent::SetFullView(bool full) {
-    Note(std::string("SetFullView ") + (full ? "1" : "0"));
-    return 0;
-}
-
-int CNullVideoComponent::SaveSnapshot(const std::wstring& path, int kind) {
-    Note("SaveSnapshot " + Narrow(path) + " " + std::to_string(kind));
-    return SaveVideoPicture(Grid(), path) ? 1 : 0;
-}
-
-int CNullVideoComponent::SaveSnapshotSized(const std::wstring& path, int kind, int windowWidth,
-                                           int windowHeight, int monitorWidth, int monitorHeight) {
-    Note("SaveSnapshotSized " + Narrow(path) + " " + std::to_string(kind) + " " +
-         std::to_string(windowWidth) + " " + std::to_string(windowHeight) + " " +
-         std::to_string(monitorWidth) + " " + std::to_string(monitorHeight));
-    return windowWidth > 0 && SaveVideoPicture(Grid().scaled(windowWidth, windowHeight), path) ? 1 : 0;
-}
-
-int CNullVideoComponent::SetWindowSize(int width, int height) {
-    Note("SetWindowSize " + std::to_string(width) + " " + std::to_string(height));
-    return 0;
-}
-
-int CNullVideoComponent::SetScreenSize(int width, int height) {
-    Note("SetScreenSize " + std::to_string(width) + " " + std::to_string(height));
-    return 0;
-}
+// ---- the factory ----
 
 IVideoRenderTarget* CNullVideoComponentFactory::CreateRenderTarget() {
     if (failRenderTarget)
         return nullptr;
     return new CNullVideoComponent(log);
+}
+
+IVideoUnknown* CNullVideoComponentFactory::CreateSourceFilter() {
+    return static_cast<IVideoSourceControl*>(new CVideoSourceFilter(log));
+}
+
+IVideoUnknown* CNullVideoComponentFactory::CreateDecoderFilter() {
+    return static_cast<IVideoFilter*>(new CNullDecoderFilter(log));
 }

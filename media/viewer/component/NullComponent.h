@@ -1,20 +1,62 @@
 #pragma once
-// A component that decodes nothing: it records every call and push in order and hands out a
-// coloured 10 x 10 grid as its picture, so that tests check what the sessions send and paint.
+// Components that decode nothing: they record every call and push in order and hand out a
+// coloured 10 x 10 grid as their picture, so that tests check what the sessions send and paint.
 #include <QImage>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "media/viewer/component/VideoComponentBase.h"
+#include "media/viewer/component/VideoFilter.h"
 
 struct NullVideoLog {
     std::vector<std::string> calls;
     int pushResult = 0;  // what pushes answer
 };
 
-class CNullVideoComponent final : public CVideoComponentBase {
+// Pixel (x, y) of the grid is RGB(25 x, 25 y, 200).
+QImage NullVideoGrid();
+std::string NarrowText(const std::wstring& text);
+
+// The picture, snapshot and view controls, recorded; snapshots write the grid.
+template <class Base>
+class CNullControls : public Base {
+public:
+    bool SetBCHS(int brightness, int contrast, int hue, int saturation) override {
+        Note("SetBCHS " + std::to_string(brightness) + " " + std::to_string(contrast) + " " +
+             std::to_string(hue) + " " + std::to_string(saturation));
+        return true;
+    }
+    int SetFlip(int flip) override { return Note("SetFlip " + std::to_string(flip)); }
+    int SetMirror(int mirror) override { return Note("SetMirror " + std::to_string(mirror)); }
+    int SaveSnapshotA(const char* path) override;
+    int SetOverlayText(const std::wstring& text, int position) override {
+        return Note("SetOverlayText " + std::to_string(position) + " " + NarrowText(text));
+    }
+    int SaveSnapshot(const std::wstring& path) override;
+    int SetDecodeFlags(int flags) override { return Note("SetDecodeFlags " + std::to_string(flags)); }
+    int SetFullView(bool full) override { return Note(std::string("SetFullView ") + (full ? "1" : "0")); }
+    int SaveSnapshot(const std::wstring& path, int kind) override;
+    int SaveSnapshotSized(const std::wstring& path, int kind, int windowWidth, int windowHeight,
+                          int monitorWidth, int monitorHeight) override;
+    int SetWindowSize(int width, int height) override {
+        return Note("SetWindowSize " + std::to_string(width) + " " + std::to_string(height));
+    }
+    int SetScreenSize(int width, int height) override {
+        return Note("SetScreenSize " + std::to_string(width) + " " + std::to_string(height));
+    }
+
+protected:
+    explicit CNullControls(std::shared_ptr<NullVideoLog> log) : m_log(std::move(log)) {}
+    int Note(const std::string& call) {
+        m_log->calls.push_back(call);
+        return 0;
+    }
+
+    std::shared_ptr<NullVideoLog> m_log;
+};
+
+class CNullVideoComponent final : public CNullControls<CVideoComponentBase> {
 public:
     explicit CNullVideoComponent(std::shared_ptr<NullVideoLog> log);
 
@@ -24,39 +66,43 @@ public:
     int PushData(const uint8_t* data, int length, int first) override;
     int SetCodec(int index) override;
     int PushPiece(const uint8_t* data, int length, int piece) override;
-    bool SetBCHS(int brightness, int contrast, int hue, int saturation) override;
-    int SetFlip(int flip) override;
-    int SetMirror(int mirror) override;
-    int SaveSnapshotA(const char* path) override;
-    int SetOverlayText(const std::wstring& text, int position) override;
-    int SaveSnapshot(const std::wstring& path) override;
-    int SetDecodeFlags(int flags) override;
-    int SetFullView(bool full) override;
-    int SaveSnapshot(const std::wstring& path, int kind) override;
-    int SaveSnapshotSized(const std::wstring& path, int kind, int windowWidth, int windowHeight,
-                          int monitorWidth, int monitorHeight) override;
-    int SetWindowSize(int width, int height) override;
-    int SetScreenSize(int width, int height) override;
-
-    // Pixel (x, y) of the grid is RGB(25 x, 25 y, 200).
-    static QImage Grid();
 
 private:
     ~CNullVideoComponent() override = default;
-    void Note(const std::string& call);
     int Pushed(const std::string& call);
 
-    std::shared_ptr<NullVideoLog> m_log;
     HWND m_window = nullptr;
 };
 
-// Makes null decoder-renderer objects that share one log.
+// The decoder filter's stand-in: every delivered frame becomes the grid for the renderer.
+class CNullDecoderFilter final
+    : public CNullControls<CVideoObject<IVideoPictureControl, IVideoSnapshot, IVideoViewControl, IVideoFilter,
+                                        IVideoStreamInput>> {
+public:
+    explicit CNullDecoderFilter(std::shared_ptr<NullVideoLog> log);
+
+    bool QueryInterface(VideoInterface kind, void** out) override;
+    int OutputPinCount() override { return 1; }
+    bool ConnectOutput(int pin, IVideoFilter* downstream) override;
+    void DisconnectOutput() override { ReleaseVideoInterface(m_downstream); }
+    IVideoStreamInput* StreamInput() override { return this; }
+    IVideoPictureInput* PictureInput() override { return nullptr; }
+    void SetFormat(int codec, int width, int height) override;
+    int Deliver(const uint8_t* data, int length, bool key) override;
+
+private:
+    ~CNullDecoderFilter() override { DisconnectOutput(); }
+
+    IVideoFilter* m_downstream = nullptr;
+};
+
+// Makes null components that share one log.
 class CNullVideoComponentFactory : public IVideoComponentFactory {
 public:
     std::shared_ptr<NullVideoLog> log = std::make_shared<NullVideoLog>();
     bool failRenderTarget = false;
 
     IVideoRenderTarget* CreateRenderTarget() override;
-    IVideoUnknown* CreateSourceFilter() override { return nullptr; }
-    IVideoUnknown* CreateDecoderFilter() override { return nullptr; }
+    IVideoUnknown* CreateSourceFilter() override;
+    IVideoUnknown* CreateDecoderFilter() override;
 };

@@ -2,6 +2,7 @@
 // The video components the render sessions drive: a decoder-renderer object for the session
 // without DirectShow, and a source and a decoder filter for the DirectShow session's graph. Each
 // component hands out its interfaces by kind; the optional ones may be absent.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,12 @@ enum class VideoInterface {
     kSnapshot,
     kViewControl,
     kRenderTarget,
-    kFilter,  // the graph's view of a filter (media/viewer/graph)
+    kFilter,  // a filter's pins as the graph connects them (VideoFilter.h)
+    // The graph's own (media/viewer/graph).
+    kGraphBuilder,
+    kMediaControl,
+    kBasicVideo,
+    kVideoWindow,
 };
 
 // Reference-counted as the components are shared between a session and its graph; QueryInterface
@@ -103,6 +109,34 @@ Interface* QueryVideoInterface(IVideoUnknown* component, VideoInterface kind) {
         return nullptr;
     return static_cast<Interface*>(out);
 }
+
+// Counted references for a component of several interfaces; the last Release deletes it.
+template <class... Interfaces>
+class CVideoObject : public Interfaces... {
+public:
+    uint32_t AddRef() override { return ++m_references; }
+    uint32_t Release() override {
+        const uint32_t left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    CVideoObject() = default;
+    virtual ~CVideoObject() = default;
+    // For QueryInterface: hands out `self` as the asked interface, counting a reference.
+    template <class Interface>
+    bool Offer(Interface* self, void** out) {
+        if (out != nullptr)
+            *out = self;
+        AddRef();
+        return true;
+    }
+
+private:
+    std::atomic<uint32_t> m_references{1};
+};
 
 template <class Interface>
 void ReleaseVideoInterface(Interface*& object) {

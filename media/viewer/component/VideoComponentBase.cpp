@@ -1,40 +1,22 @@
 #include "media/viewer/component/VideoComponentBase.h"
 
 bool CVideoComponentBase::QueryInterface(VideoInterface kind, void** out) {
-    void* found = nullptr;
     switch (kind) {
         case VideoInterface::kRenderTarget:
-            found = static_cast<IVideoRenderTarget*>(this);
-            break;
+            return Offer<IVideoRenderTarget>(this, out);
         case VideoInterface::kSourceControl:
-            found = static_cast<IVideoSourceControl*>(this);
-            break;
+            return Offer<IVideoSourceControl>(this, out);
         case VideoInterface::kSourceControlEx:
-            found = static_cast<IVideoSourceControlEx*>(this);
-            break;
+            return Offer<IVideoSourceControlEx>(this, out);
         case VideoInterface::kPictureControl:
-            found = static_cast<IVideoPictureControl*>(this);
-            break;
+            return Offer<IVideoPictureControl>(this, out);
         case VideoInterface::kSnapshot:
-            found = static_cast<IVideoSnapshot*>(this);
-            break;
+            return Offer<IVideoSnapshot>(this, out);
         case VideoInterface::kViewControl:
-            found = static_cast<IVideoViewControl*>(this);
-            break;
+            return Offer<IVideoViewControl>(this, out);
         default:
-            break;
+            if (out != nullptr)
+                *out = nullptr;
+            return false;
     }
-    if (out != nullptr)
-        *out = found;
-    if (found == nullptr)
-        return false;
-    AddRef();
-    return true;
-}
-
-uint32_t CVideoComponentBase::Release() {
-    const uint32_t left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
 }

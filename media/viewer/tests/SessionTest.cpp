@@ -119,7 +119,7 @@ TEST_F(SessionTest, PaintsTheWholePictureOrTheZoomedSquare) {
     HWND window = session->GetVideoWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return std::count(Calls().begin(), Calls().end(), "GetPicture") > 0; }));
-    const QImage grid = CNullVideoComponent::Grid();
+    const QImage grid = NullVideoGrid();
     auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
                std::abs(a.blue() - b.blue()) <= 16;

@@ -97,7 +97,7 @@ TEST_F(VideoShotTest, PaintsTheCamerasPictureThroughEachSession) {
         const char* camera;
         const char* session;
     };
-    for (Case c : {Case{"1", "nods"}}) {
+    for (Case c : {Case{"1", "nods"}, Case{"2", "ds"}}) {
         const std::string png = (QDir::tempPath() + "/videoshot-test-" + c.session + ".png").toStdString();
         const std::string port = std::to_string(s_server->Port());
         const char* argv[] = {"videoshot", "--host",    "127.0.0.1",  "--port",    port.c_str(),

@@ -1,0 +1,194 @@
+#include "media/viewer/graph/VideoRenderer.h"
+
+#include <algorithm>
+
+#include "media/viewer/graph/GraphHooks.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/wnd.h"
+#include "platform/winmsg.h"
+
+VideoGraphHooks& GetVideoGraphHooks() {
+    static VideoGraphHooks hooks;
+    return hooks;
+}
+
+CVideoRenderer* CreateVideoRenderer(RendererKind kind) {
+    const VideoGraphHooks& hooks = GetVideoGraphHooks();
+    if ((kind == RendererKind::kMixing9 && !hooks.vmr9Available) ||
+        (kind == RendererKind::kMixing7 && !hooks.vmr7Available))
+        return nullptr;
+    return new CVideoRenderer(kind);
+}
+
+CVideoRenderer::CVideoRenderer(RendererKind kind)
+    : m_kind(kind), m_class(&CVideoRenderer::WindowProc, L"zelkvideo video renderer") {}
+
+CVideoRenderer::~CVideoRenderer() {
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        window = m_window;
+        m_window = nullptr;
+    }
+    if (window != nullptr && IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+    if (m_bitmap != nullptr)
+        DeleteObject(m_bitmap);
+}
+
+bool CVideoRenderer::QueryInterface(VideoInterface kind, void** out) {
+    if (kind == VideoInterface::kFilter)
+        return Offer<IVideoFilter>(this, out);
+    if (out != nullptr)
+        *out = nullptr;
+    return false;
+}
+
+void CVideoRenderer::DeliverPicture(const QImage& picture) {
+    std::lock_guard<std::mutex> guard(m_pictureLock);
+    if (!m_running)
+        return;
+    m_newest = picture;
+    if (m_window != nullptr && !m_announced) {
+        m_announced = true;
+        PostMessageW(m_window, kPictureReadyMessage, 0, 0);
+    }
+}
+
+void CVideoRenderer::SetRunning(bool running) {
+    std::lock_guard<std::mutex> guard(m_pictureLock);
+    m_running = running;
+}
+
+bool CVideoRenderer::SetOwner(HWND owner) {
+    if (m_window == nullptr) {
+        HWND window = zui::CreateProcWindow(0, &CVideoRenderer::WindowProc, m_class.Name().c_str(), WS_CHILD,
+                                            0, 0, 1, 1, owner, 0, nullptr);
+        if (window == nullptr)
+            return false;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        m_window = window;
+        return true;
+    }
+    ::SetParent(m_window, owner);
+    return true;
+}
+
+bool CVideoRenderer::SetVisible(bool visible) {
+    if (m_window == nullptr)
+        return !visible;  // the window comes with its owner: until then it is hidden anyway
+    ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE);
+    return true;
+}
+
+bool CVideoRenderer::SetWindowPosition(const RECT& rect) {
+    if (m_window == nullptr)
+        return false;
+    MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+    InvalidateRect(m_window, nullptr, FALSE);
+    return true;
+}
+
+RECT CVideoRenderer::WindowPosition() const {
+    RECT rect{};
+    if (m_window != nullptr) {
+        GetWindowRect(m_window, &rect);
+        POINT origin{rect.left, rect.top};
+        ScreenToClient(::GetParent(m_window), &origin);
+        rect = RECT{origin.x, origin.y, origin.x + rect.right - rect.left, origin.y + rect.bottom - rect.top};
+    }
+    return rect;
+}
+
+void CVideoRenderer::SetSource(const RECT& rect) {
+    m_source = rect;
+    if (m_window != nullptr)
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CVideoRenderer::SetDestination(const RECT& rect) {
+    m_destination = rect;
+    if (m_window != nullptr)
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CVideoRenderer::TakePicture() {
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        picture = m_newest;
+        m_newest = QImage();
+        m_announced = false;
+    }
+    if (picture.isNull())
+        return;
+    if (m_bitmap != nullptr)
+        DeleteObject(m_bitmap);
+    m_bitmap = zui::CreateBitmapFromImage(picture);
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CVideoRenderer::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_window, &paint);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &client, black);
+    DeleteObject(black);
+    BITMAP info{};
+    if (m_bitmap != nullptr && GetObjectW(m_bitmap, sizeof info, &info) != 0) {
+        // The source is kept within the picture; none left of it shows the whole picture.
+        RECT source{std::max<LONG>(m_source.left, 0), std::max<LONG>(m_source.top, 0),
+                    std::min<LONG>(m_source.right, info.bmWidth),
+                    std::min<LONG>(m_source.bottom, info.bmHeight)};
+        if (source.right <= source.left || source.bottom <= source.top)
+            source = RECT{0, 0, info.bmWidth, info.bmHeight};
+        RECT destination = m_destination;
+        if (destination.right <= destination.left || destination.bottom <= destination.top)
+            destination = client;
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, m_bitmap);
+        const int previous = SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
+                   destination.bottom - destination.top, memory, source.left, source.top,
+                   source.right - source.left, source.bottom - source.top, SRCCOPY);
+        SetStretchBltMode(dc, previous);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    EndPaint(m_window, &paint);
+}
+
+LRESULT CALLBACK CVideoRenderer::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CVideoRenderer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+            self->Paint();
+            return 0;
+        case kPictureReadyMessage:
+            self->TakePicture();
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSCOMMAND:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MOUSEWHEEL:
+            // Input goes to the message drain, which reports it as its own.
+            if (self->m_drain != nullptr)
+                return SendMessageW(self->m_drain, message, wParam, lParam);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}

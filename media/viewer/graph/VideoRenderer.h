@@ -1,0 +1,59 @@
+#pragma once
+// The video renderers: the mixing renderers 9 and 7 and the default one draw the same way here,
+// in a window of their own that the session adopts; the picture's source rectangle (the zoom) is
+// stretched over the destination rectangle (the scale).
+#include <QImage>
+#include <mutex>
+
+#include "media/viewer/component/VideoFilter.h"
+#include "platform/windowclass.h"
+
+enum class RendererKind { kDefault = 1, kMixing7 = 2, kMixing9 = 3 };
+
+class CVideoRenderer final : public CVideoObject<IVideoFilter, IVideoPictureInput> {
+public:
+    explicit CVideoRenderer(RendererKind kind);
+
+    bool QueryInterface(VideoInterface kind, void** out) override;
+    int OutputPinCount() override { return 0; }
+    bool ConnectOutput(int, IVideoFilter*) override { return false; }
+    void DisconnectOutput() override {}
+    IVideoStreamInput* StreamInput() override { return nullptr; }
+    IVideoPictureInput* PictureInput() override { return this; }
+    void DeliverPicture(const QImage& picture) override;
+
+    RendererKind Kind() const { return m_kind; }
+    // The graph's controls act here.
+    void SetRunning(bool running);
+    bool SetVisible(bool visible);
+    bool SetOwner(HWND owner);
+    void SetMessageDrain(HWND drain) { m_drain = drain; }
+    bool SetWindowPosition(const RECT& rect);
+    RECT WindowPosition() const;
+    void SetSource(const RECT& rect);
+    void SetDestination(const RECT& rect);
+    RECT Source() const { return m_source; }
+    RECT Destination() const { return m_destination; }
+    HWND Window() const { return m_window; }
+
+private:
+    ~CVideoRenderer() override;
+    void Paint();
+    void TakePicture();
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    RendererKind m_kind;
+    zplat::CWindowClassUse m_class;
+    HWND m_window = nullptr;
+    HWND m_drain = nullptr;
+    RECT m_source{};       // empty: the whole picture
+    RECT m_destination{};  // empty: the whole window
+    HBITMAP m_bitmap = nullptr;
+    std::mutex m_pictureLock;
+    QImage m_newest;
+    bool m_announced = false;
+    bool m_running = false;
+};
+
+// Null when the renderer is not available (test hooks).
+CVideoRenderer* CreateVideoRenderer(RendererKind kind);

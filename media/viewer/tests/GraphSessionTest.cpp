@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/viewer/VideoManage.h"
+#include "media/viewer/component/NullComponent.h"
+#include "media/viewer/graph/FilterGraph.h"
+#include "media/viewer/graph/GraphHooks.h"
+#include "media/viewer/graph/RunningObjectTable.h"
+#include "media/viewer/tests/ViewerTestUtil.h"
+#include "platform/trace.h"
+
+namespace {
+
+using viewertest::ParentLog;
+using viewertest::PumpUntil;
+
+class GraphSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetVideoGraphHooks() = VideoGraphHooks{};
+        SetVideoComponentFactory(&factory);
+        zplat::SetTraceCapture([this](const std::wstring& text) {
+            std::lock_guard<std::mutex> guard(traceLock);
+            traces.push_back(text);
+        });
+        parent = viewertest::MakeParent(400, 300);
+        manage = ViewerMan::CreateVideoManage();
+        session = manage->CreateSession(parent, 100, 50, 300, 250);
+        ASSERT_NE(session, nullptr);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(ViewerMan::ReleaseVideoManage(manage));
+        DestroyWindow(parent);
+        SetVideoComponentFactory(nullptr);
+        zplat::SetTraceCapture(nullptr);
+        GetVideoGraphHooks() = VideoGraphHooks{};
+        EXPECT_TRUE(CRunningObjectTable::Instance().Names().empty());
+    }
+    ::IVideoSession* Library() { return static_cast<ViewerMan::CVideoSession*>(session)->Library(); }
+    bool Feed(uint16_t sequence = 1, int width = 352) {
+        return session->InputVideoData(frame, sizeof frame, sequence, 0, width, 288, 2);
+    }
+    // The running graph's basic video, found by its table entry.
+    IBasicVideo* BasicVideo() {
+        const std::vector<std::wstring> names = CRunningObjectTable::Instance().Names();
+        if (names.size() != 1)
+            return nullptr;
+        IVideoUnknown* graph = CRunningObjectTable::Instance().Find(names[0]);
+        IBasicVideo* video = QueryVideoInterface<IBasicVideo>(graph, VideoInterface::kBasicVideo);
+        graph->Release();
+        video->Release();  // the graph lives on in the session
+        return video;
+    }
+    std::vector<std::wstring> Traces() {
+        std::lock_guard<std::mutex> guard(traceLock);
+        return traces;
+    }
+
+    CNullVideoComponentFactory factory;
+    HWND parent = nullptr;
+    ViewerMan::IVideoManage* manage = nullptr;
+    ViewerMan::IVideoSession* session = nullptr;
+    uint8_t frame[64] = {};
+    std::mutex traceLock;
+    std::vector<std::wstring> traces;
+};
+
+TEST_F(GraphSessionTest, RenderModesChooseTheirRendererAndFallBackToTheDefault) {
+    struct Case {
+        int mode;
+        bool vmr9;
+        const wchar_t* trace;
+    };
+    for (Case c : {Case{1, true, L"Sample:VMR\n"}, Case{2, true, L"Sample:VMR7\n"},
+                   Case{3, true, L"Sample:VMR9\n"}, Case{3, false, L"Sample:VMR\n"}}) {
+        GetVideoGraphHooks().vmr9Available = c.vmr9;
+        ASSERT_TRUE(session->SetRenderMode(c.mode));
+        {
+            std::lock_guard<std::mutex> guard(traceLock);
+            traces.clear();
+        }
+        ASSERT_TRUE(Feed(1, 352 + 16 * c.mode + (c.vmr9 ? 0 : 8))) << c.mode;  // a new size reopens
+        const std::vector<std::wstring> seen = Traces();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), c.trace), seen.end()) << c.mode;
+        EXPECT_EQ(Library()->GetVideoMode(), c.mode);
+    }
+    EXPECT_EQ(Library()->SetVideoMode(5), 0);
+    EXPECT_EQ(Library()->GetVideoMode(), 3);
+}
+
+TEST_F(GraphSessionTest, NewSessionAnswersItsModeAndCallsTheFiltersInOrder) {
+    ::IVideoSession* fresh = CreateVideoSessionDS();
+    EXPECT_EQ(fresh->SetVideoMode(3), 1);
+    ReleaseVideoSession(fresh);
+    session->SetBCHS(10, 20, 30, 40);
+    ASSERT_TRUE(Feed());
+    const std::vector<std::string> expected = {
+        "Create source",        "SetCodec 1",          "SetPictureSize 352 288",
+        "Create decoder",       "SetFormat 1 352 288", "SetBCHS 10 20 30 40",
+        "SetMirror 0",          "SetFlip 0",           "SetDecodeFlags 0",
+        "SetWindowSize 200 200"};
+    const auto& calls = factory.log->calls;
+    ASSERT_GE(calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(calls[i], expected[i]) << i;
+}
+
+TEST_F(GraphSessionTest, ScaleMultipliesWithinLimitsAndLayoutResetsIt) {
+    ASSERT_TRUE(Feed());
+    IBasicVideo* video = BasicVideo();
+    ASSERT_NE(video, nullptr);
+    auto width = [&] { return video->GetDestinationPosition().right - video->GetDestinationPosition().left; };
+    EXPECT_EQ(width(), 200);
+    ASSERT_TRUE(Library()->SetScale(2, 2));
+    ASSERT_TRUE(Library()->SetScale(2, 2));
+    EXPECT_EQ(width(), 800);
+    EXPECT_EQ(video->GetDestinationPosition().left, -300);
+    ASSERT_TRUE(Library()->SetScale(1000, 1000));
+    EXPECT_EQ(width(), 4000);
+    ASSERT_TRUE(session->SetRect(100, 50, 300, 250));
+    EXPECT_EQ(width(), 200);
+    ASSERT_TRUE(Library()->SetScale(1.02, 1.02));  // within 10 pixels of the window: unchanged
+    EXPECT_EQ(width(), 200);
+}
+
+TEST_F(GraphSessionTest, RendererPaintsTheZoomedPictureAndReportsInput) {
+    ASSERT_TRUE(Feed());
+    HWND render = session->GetRenderWindow();
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(GetParent(render), session->GetVideoWindow());
+    ASSERT_TRUE(Feed(2));
+    const QImage grid = NullVideoGrid();
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+               std::abs(a.blue() - b.blue()) <= 16;
+    };
+    QImage whole;
+    ASSERT_TRUE(PumpUntil([&] {
+        whole = viewertest::Grab(render);
+        return near(whole.pixelColor(10, 10), grid.pixelColor(0, 0));
+    }));
+    // The zoom is set in picture pixels of the stated 352 x 288 size; the grid is 10 x 10.
+    IBasicVideo* video = BasicVideo();
+    ASSERT_TRUE(session->SetZoomRect(2500, 2500, 7500, 4500));
+    const RECT source = video->GetSourcePosition();
+    EXPECT_EQ(source.left, 88);
+    EXPECT_EQ(source.top, 28);
+    EXPECT_EQ(source.right - source.left, 176);
+    EXPECT_EQ(source.bottom - source.top, 144);
+
+    ParentLog().clear();
+    SendMessageW(render, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 20));
+    ASSERT_EQ(ParentLog().size(), 1u);
+    EXPECT_EQ(ParentLog()[0].notify.hdr.hwndFrom, render);
+    bool handled = false;
+    VideoNotifyInfo info = ParentLog()[0].notify;
+    ParentLog().clear();
+    ASSERT_TRUE(manage->HandleNotify(Library(), &info, &handled));
+    ASSERT_EQ(ParentLog().size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(ParentLog()[0].lParam), 110);
+    EXPECT_EQ(GET_Y_LPARAM(ParentLog()[0].lParam), 70);
+}
+
+TEST_F(GraphSessionTest, TwoSessionsRegisterTwoGraphsByAddress) {
+    ViewerMan::IVideoSession* second = manage->CreateSession(parent, 0, 0, 50, 50);
+    ASSERT_TRUE(Feed());
+    ASSERT_TRUE(second->InputVideoData(frame, sizeof frame, 1, 0, 352, 288, 2));
+    const std::vector<std::wstring> names = CRunningObjectTable::Instance().Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(names[0].rfind(L"!FilterGraph ", 0), 0u);
+    EXPECT_EQ(names[0].substr(names[0].size() - 13), names[1].substr(names[1].size() - 13));  // same pid
+    EXPECT_TRUE(manage->ReleaseSession(second));
+    EXPECT_EQ(CRunningObjectTable::Instance().Names().size(), 1u);
+}
+
+TEST_F(GraphSessionTest, EachFailedStartStepLeavesTheSessionStopped) {
+    for (const char* step :
+         {"CreateGraph", "RegisterGraph", "AddFilter:Zelk Video Source", "AddFilter:Zelk Video Decoder",
+          "AddFilter:VMR", "Render", "BasicVideo", "VideoWindow", "MediaControl", "Run"}) {
+        GetVideoGraphHooks().failing = {step};
+        EXPECT_FALSE(Library()->GetSessionEX()->OpenDecoder(352, 288, 1)) << step;
+        EXPECT_EQ(session->GetRenderWindow(), nullptr) << step;
+        EXPECT_TRUE(CRunningObjectTable::Instance().Names().empty()) << step;
+    }
+    GetVideoGraphHooks().failing.clear();
+    EXPECT_TRUE(Library()->GetSessionEX()->OpenDecoder(352, 288, 1));
+}
+
+}  // namespace
