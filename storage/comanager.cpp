@@ -141,9 +141,14 @@ bool CComManager::Init() {
 }
 
 bool CComManager::Uninit() {
-    if (windowTimer_ != 0) {
-        StopMyTimer(windowTimer_);
-        windowTimer_ = 0;
+    uintptr_t windowTimer = 0;
+    {
+        // The worker wakes the delivery under this lock: after it, it no longer reaches the timer.
+        std::lock_guard<std::mutex> guard(queueLock_);
+        std::swap(windowTimer, windowTimer_);
+    }
+    if (windowTimer != 0) {
+        StopMyTimer(windowTimer);
     }
     stop_ = true;
     if (events_[kEventStop] != nullptr) {
@@ -462,6 +467,11 @@ bool CComManager::PostResult(std::unique_ptr<ResultRecord> record) {
         return false;
     }
     results_.push_back(std::move(record));
+    // The caller's thread delivers at once instead of at its next 20 ms tick.
+    if (!deliveryWoken_ && windowTimer_ != 0) {
+        deliveryWoken_ = true;
+        WakeMyTimer(windowTimer_);
+    }
     return true;
 }
 
@@ -471,6 +481,10 @@ size_t CComManager::WaitingResults() {
 }
 
 void CComManager::OnMyTimer(uintptr_t) {
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        deliveryWoken_ = false;
+    }
     for (int i = 0; i < kResultsPerTick; ++i) {
         std::unique_ptr<ResultRecord> record;
         {

@@ -83,6 +83,7 @@ private:
     uint32_t minuteTimer_ = 0;
     uint32_t tickTimer_ = 0;
     uintptr_t windowTimer_ = 0;
+    bool deliveryWoken_ = false;  // a wake-up of the delivery is on its way; under the queue lock
     bool stop_ = false;
     int32_t nextTaskId_ = 1;
     HANDLE events_[kEventCount] = {};

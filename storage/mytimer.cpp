@@ -58,6 +58,12 @@ uintptr_t StartMyTimer(IMyTimerSink* sink, uint32_t periodMs) {
     return id;
 }
 
+void WakeMyTimer(uintptr_t timerId) {
+    if (CMyTimer* timer = g_timer) {
+        PostMessageW(timer->Window(), WM_TIMER, timerId, 0);
+    }
+}
+
 void StopMyTimer(uintptr_t timerId) {
     if (g_running <= 0 || g_timer == nullptr) {
         return;

@@ -15,5 +15,8 @@ protected:
 
 uintptr_t StartMyTimer(IMyTimerSink* sink, uint32_t periodMs);
 void StopMyTimer(uintptr_t timerId);
+// Lets a running timer's sink run once more as soon as the starting thread reads its messages,
+// without waiting for the period; any thread may call it.
+void WakeMyTimer(uintptr_t timerId);
 
 }  // namespace Storvex

@@ -70,6 +70,19 @@ protected:
     ISearch* searcher_ = nullptr;
 };
 
+TEST_F(SearchTest, AnAnswerIsDeliveredWithoutWaitingForTheNextTick) {
+    MakeRecordFile(Store(), 0x2a, 202401011200, 0);
+    ASSERT_TRUE(searcher_->SearchDay(0x2a));
+    // The clock stands still, so the 20 ms delivery timer never comes due: the worker's answer
+    // wakes the delivery itself.
+    for (int round = 0; round < 2000 && answers_.results.empty(); ++round) {
+        zplat::PumpPending();
+        pollfd fd{zplat::QueueFd(), POLLIN, 0};
+        poll(&fd, 1, 1);
+    }
+    EXPECT_EQ(answers_.kinds, std::vector<std::string>{"day"});
+}
+
 TEST_F(SearchTest, CamerasDaysHoursAndMinutes) {
     MakeRecordFile(Store(), 0x2a, 202401011200, 17);
     MakeRecordFile(Store(), 0x2a, 202401011201, 0);
