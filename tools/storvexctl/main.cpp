@@ -355,14 +355,16 @@ struct SearchSink : ISearchSink {
     void OnSearchCamera(ISearch*, const uint8_t* result) override { Keep(result, 4, 44); }
     void OnSearchDay(ISearch*, const uint8_t* result) override { Keep(result + 4, 4, 4); }
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* result) override { Keep(result + 4, 0, 24); }
-    void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* result) override {
-        Keep(result + 4, 0, 60);
+    void OnSearchMinu(ISearch*, uint32_t, int32_t hour, const uint8_t* result) override {
+        minutes[hour].assign(result + 4, result + 64);
+        ++answers;
     }
-    void OnSearchSize(ISearch*, uint32_t, const uint8_t*) override { answered = true; }
-    void OnSearchTime(ISearch*, const uint8_t*) override { answered = true; }
+    void OnSearchSize(ISearch*, uint32_t, const uint8_t*) override { ++answers; }
+    void OnSearchTime(ISearch*, const uint8_t*) override { ++answers; }
     void OnSearchError(ISearch*, const QSTErrorInfo* status) override {
         std::fprintf(stderr, "storvexctl: search error %d\n", status->code);
-        answered = failed = true;
+        ++answers;
+        failed = true;
     }
     // A counted list (count first, then `entry`-byte entries) or a fixed block of `entry` bytes.
     void Keep(const uint8_t* result, size_t countBytes, size_t entry) {
@@ -371,19 +373,21 @@ struct SearchSink : ISearchSink {
             count = zplat::LoadLE32(result);
         }
         bytes.assign(result + countBytes, result + countBytes + count * entry);
-        answered = true;
+        ++answers;
     }
-    bool Wait(bool posted) {
+    // Waits for the answers to `count` requests posted since the last wait.
+    bool Wait(bool posted, int count = 1) {
         auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        while (posted && !answered && std::chrono::steady_clock::now() < deadline) {
+        while (posted && answers < count && !failed && std::chrono::steady_clock::now() < deadline) {
             PumpFor(10);
         }
-        bool ok = posted && answered && !failed;
-        answered = false;
+        bool ok = posted && answers >= count && !failed;
+        answers = 0;
         return ok;
     }
     std::vector<uint8_t> bytes;
-    bool answered = false;
+    std::map<int, std::vector<uint8_t>> minutes;  // of each hour asked for
+    int answers = 0;
     bool failed = false;
 };
 
@@ -429,18 +433,24 @@ int Search(const Options& options) {
     } else if (ok) {
         ok = sink.Wait(searcher->SearchHour(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), 0));
         std::vector<uint8_t> hours = sink.bytes;
+        // Every recorded hour's minutes are asked for at once; the answers come in that order.
+        int asked = 0;
+        for (int hour = 0; ok && hour < 24 && hour < static_cast<int>(hours.size()); ++hour) {
+            if ((hours[hour] & 1) != 0) {
+                ok = searcher->SearchMinu(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), hour, 0);
+                ++asked;
+            }
+        }
+        ok = ok && (asked == 0 || sink.Wait(true, asked));
         for (int hour = 0; ok && hour < 24 && hour < static_cast<int>(hours.size()); ++hour) {
             if ((hours[hour] & 1) == 0) {
                 continue;
             }
             std::printf("hour %llu%02d mask %02x\n", day, hour, hours[hour] >> 1);
-            ok = sink.Wait(
-                searcher->SearchMinu(static_cast<uint32_t>(camera), static_cast<uint32_t>(day), hour, 0));
-            for (int minute = 0; ok && minute < 60 && minute < static_cast<int>(sink.bytes.size());
-                 ++minute) {
-                if ((sink.bytes[minute] & 1) != 0) {
-                    std::printf("minute %llu%02d%02d mask %02x\n", day, hour, minute,
-                                sink.bytes[minute] >> 1);
+            const std::vector<uint8_t>& minutes = sink.minutes[hour];
+            for (int minute = 0; minute < static_cast<int>(minutes.size()); ++minute) {
+                if ((minutes[minute] & 1) != 0) {
+                    std::printf("minute %llu%02d%02d mask %02x\n", day, hour, minute, minutes[minute] >> 1);
                 }
             }
         }
