@@ -1,0 +1,80 @@
+#include "bench/common/bench.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace bench {
+
+namespace {
+
+double Seconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+double ClockSeconds(clockid_t id) {
+    timespec t{};
+    clock_gettime(id, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+double Now() {
+    return ClockSeconds(CLOCK_MONOTONIC);
+}
+
+double ProcessCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double ThreadCpu() {
+    return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool ShortMode(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Sample MedianOf(const std::vector<Sample>& runs) {
+    std::vector<double> seconds, cpu, amount;
+    for (const Sample& s : runs) {
+        seconds.push_back(s.seconds);
+        cpu.push_back(s.cpu);
+        amount.push_back(s.amount);
+    }
+    return Sample{Median(seconds), Median(cpu), Median(amount)};
+}
+
+void PrintPair(const std::string& label, const std::string& unit, const Sample& ours,
+               const Sample& baseline) {
+    std::printf("%s: ours %.1f %s/s, %.3f ms CPU per %s; baseline %.1f %s/s, %.3f ms CPU per %s\n",
+                label.c_str(), ours.Rate(), unit.c_str(), ours.CpuPer() * 1000, unit.c_str(), baseline.Rate(),
+                unit.c_str(), baseline.CpuPer() * 1000, unit.c_str());
+    std::fflush(stdout);
+}
+
+void PrintRatio(double ratio, double goal, bool atMost) {
+    const bool ok = atMost ? ratio <= goal : ratio >= goal;
+    std::printf("ratio=%.2f goal=%s%.2f %s\n", ratio, atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+}
+
+}  // namespace bench

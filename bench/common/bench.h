@@ -1,0 +1,40 @@
+#pragma once
+// What every benchmark program shares: clocks, CPU time, the median of interleaved runs, the
+// short mode CI uses, and the last line that compares ours with the baseline.
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Seconds on the monotonic clock.
+double Now();
+// CPU seconds (user and system) of the whole process, and of the calling thread.
+double ProcessCpu();
+double ThreadCpu();
+
+double Median(std::vector<double> values);
+
+// "--short" on the command line: a run of a second or two, so the program keeps building and
+// running in CI. Other arguments are left to the program.
+bool ShortMode(int argc, char** argv);
+
+// One measured run: wall seconds and CPU seconds over the megabytes (or items) it moved.
+struct Sample {
+    double seconds = 0;
+    double cpu = 0;
+    double amount = 0;  // megabytes or items
+    double Rate() const { return seconds > 0 ? amount / seconds : 0; }
+    double CpuPer() const { return amount > 0 ? cpu / amount : 0; }
+};
+
+// Median of each figure over the runs.
+Sample MedianOf(const std::vector<Sample>& runs);
+
+// "<label>: ours <rate> <unit>/s, <cpu> ms CPU per <unit>; baseline ..." on one line.
+void PrintPair(const std::string& label, const std::string& unit, const Sample& ours, const Sample& baseline);
+
+// The last line: ratio=<ours/baseline> goal=<goal> ok|short. With atMost the ratio must not exceed
+// the goal (a cost), otherwise it must reach it (a speed).
+void PrintRatio(double ratio, double goal, bool atMost);
+
+}  // namespace bench

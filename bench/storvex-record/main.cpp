@@ -1,0 +1,206 @@
+// storvex-record: recording one camera through the QST_ interface against a plain writer of the
+// same record files (one write per record) in the same folder, on tmpfs and on disk. Figures:
+// throughput and CPU per megabyte; the ratio is ours over the plain writer's CPU per megabyte.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/util/TextConv.h"
+#include "bench/common/bench.h"
+#include "platform/winmsg.h"
+#include "storage/storvex.h"
+
+namespace {
+
+constexpr int kFramesPerSecond = 25;
+constexpr size_t kFrameBytes = 20000;
+constexpr int32_t kStart = 1704110400;  // 2024-01-01 12:00:00 UTC
+constexpr uint32_t kCamera = 1;
+constexpr double kTimeoutSeconds = 300;
+
+// A video packet as a server sends it: type, key flag, sequence, stamp, the 10-byte media data
+// header, then filler up to the frame size.
+std::vector<uint8_t> Packet(int index) {
+    std::vector<uint8_t> p(kFrameBytes, 0x5A);
+    p[0] = 0x50;
+    p[1] = index % kFramesPerSecond == 0 ? 0 : 1;
+    p[2] = uint8_t(index >> 8);
+    p[3] = uint8_t(index);
+    p[8] = 10;
+    return p;
+}
+
+int32_t Seconds(int index) {
+    return kStart + index / kFramesPerSecond;
+}
+int32_t Micros(int index) {
+    return (index % kFramesPerSecond) * (1000000 / kFramesPerSecond);
+}
+
+void PumpFor(int ms) {
+    zplat::PumpPending();
+    pollfd fd{zplat::QueueFd(), POLLIN, 0};
+    poll(&fd, 1, ms);
+    zplat::PumpPending();
+}
+
+// Bytes of the record files below the folder, and whether one is still open.
+uint64_t StoreBytes(const std::string& folder, bool& open) {
+    uint64_t total = 0;
+    open = false;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0) {
+            total += it->file_size(ec);
+            open = open || name.find("_.bin") != std::string::npos;
+        }
+    }
+    return total;
+}
+
+struct NoSink : IRecordSink {
+    void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
+        std::fprintf(stderr, "storvex-record: recorder status %d\n", status->code);
+    }
+};
+
+bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::wstring root = Utf8ToWide(folder + "/");
+    const std::vector<uint8_t> key = Packet(0);
+    const std::vector<uint8_t> delta = Packet(1);
+    const double wall = bench::Now();
+    const double cpu = bench::ProcessCpu();
+    QST_InitQSTModule();
+    const wchar_t* roots[] = {root.c_str()};
+    QST_SetManagePath(roots, 1);
+    QSTCameraEntry entry{kCamera, "Bench"};
+    NoSink sink;
+    IRecord* recorder = QST_CreateIRecord(&entry, 1, &sink);
+    QSTStartParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.rate = int32_t(kFrameBytes * kFramesPerSecond / 1000);
+    bool ok = recorder != nullptr && recorder->Start(&param);
+    uint64_t expected = 0;
+    int minutes = 0;
+    for (int i = 0; ok && i < frames; ++i) {
+        const std::vector<uint8_t>& packet = i % kFramesPerSecond == 0 ? key : delta;
+        QSTInputData input{};
+        input.data = packet.data();
+        input.length = uint32_t(packet.size());
+        input.sec = Seconds(i);
+        input.usec = Micros(i);
+        input.cameraId = kCamera;
+        input.frameType = 1;
+        while (!recorder->InputData(&input)) {
+            PumpFor(1);  // the input queue is full: let the worker catch up
+            ok = bench::Now() - wall < kTimeoutSeconds;
+        }
+        expected += 12 + packet.size();
+        if (i % (60 * kFramesPerSecond) == 0) {
+            ++minutes;
+            expected += 1200;
+        }
+    }
+    // Everything is on disk before the stop closes the last file.
+    bool open = true;
+    while (ok && StoreBytes(folder, open) != expected) {
+        PumpFor(5);
+        ok = bench::Now() - wall < kTimeoutSeconds;
+    }
+    ok = ok && recorder->Stop();
+    while (ok && (StoreBytes(folder, open), open)) {
+        PumpFor(5);
+        ok = bench::Now() - wall < kTimeoutSeconds;
+    }
+    QST_DelIRecord(recorder);
+    QST_UninitQSTModule();
+    sample = {bench::Now() - wall, bench::ProcessCpu() - cpu, double(frames) * kFrameBytes / 1e6};
+    std::filesystem::remove_all(folder);
+    return ok && minutes > 0;
+}
+
+// The same files written plainly: a header, one write per record, the header again at the end.
+bool RunPlain(const std::string& folder, int frames, bench::Sample& sample) {
+    std::filesystem::remove_all(folder);
+    const std::string hour = folder + "/XBRQ00000001/20240101/2024010112";
+    std::filesystem::create_directories(hour);
+    const std::vector<uint8_t> key = Packet(0);
+    const std::vector<uint8_t> delta = Packet(1);
+    uint8_t header[1200] = {0xB0, 0x04, 0, 0, 1};
+    const double wall = bench::Now();
+    const double cpu = bench::ProcessCpu();
+    int fd = -1;
+    std::string path;
+    bool ok = true;
+    auto close = [&] {
+        header[2] = 1;
+        ok = ok && pwrite(fd, header, sizeof header, 0) == ssize_t(sizeof header) && ::close(fd) == 0 &&
+             std::rename(path.c_str(), (path.substr(0, path.size() - 7) + "00.bin").c_str()) == 0;
+    };
+    for (int i = 0; ok && i < frames; ++i) {
+        if (i % (60 * kFramesPerSecond) == 0) {
+            if (fd >= 0) {
+                close();
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "/2024010112%02d00_.bin", (i / (60 * kFramesPerSecond)) % 60);
+            path = hour + name;
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            header[2] = 0;
+            ok = fd >= 0 && write(fd, header, sizeof header) == ssize_t(sizeof header);
+        }
+        const std::vector<uint8_t>& packet = i % kFramesPerSecond == 0 ? key : delta;
+        uint32_t head[3] = {1, uint32_t(packet.size()), uint32_t(Seconds(i) % 60 * 1000 + Micros(i) / 1000)};
+        iovec parts[2] = {{head, sizeof head}, {const_cast<uint8_t*>(packet.data()), packet.size()}};
+        ok = ok && writev(fd, parts, 2) == ssize_t(sizeof head + packet.size());
+    }
+    if (fd >= 0) {
+        close();
+    }
+    sample = {bench::Now() - wall, bench::ProcessCpu() - cpu, double(frames) * kFrameBytes / 1e6};
+    std::filesystem::remove_all(folder);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = bench::ShortMode(argc, argv);
+    // Ten minutes at 25 frames a second; a short run records two seconds.
+    const int frames = quick ? 2 * kFramesPerSecond : 10 * 60 * kFramesPerSecond;
+    std::vector<std::pair<std::string, std::string>> places = {{"tmpfs", "/dev/shm/storvex-bench"}};
+    if (!quick) {
+        places.push_back({"disk", "/var/tmp/storvex-bench"});
+    }
+    std::printf("storvex-record: %d frames of %zu bytes at %d fps, median of 3 interleaved runs\n", frames,
+                kFrameBytes, kFramesPerSecond);
+    double worst = 0;
+    for (const auto& [label, folder] : places) {
+        std::vector<bench::Sample> ours(3), plain(3);
+        for (int run = 0; run < 3; ++run) {
+            if (!RunOurs(folder + "-ours", frames, ours[size_t(run)]) ||
+                !RunPlain(folder + "-plain", frames, plain[size_t(run)])) {
+                std::fprintf(stderr, "storvex-record: a run on %s failed\n", folder.c_str());
+                return 1;
+            }
+        }
+        const bench::Sample a = bench::MedianOf(ours);
+        const bench::Sample b = bench::MedianOf(plain);
+        bench::PrintPair(label + " (" + folder + ")", "MB", a, b);
+        worst = std::max(worst, a.CpuPer() / std::max(b.CpuPer(), 1e-9));
+    }
+    bench::PrintRatio(worst, 2.0, true);
+    return 0;
+}
