@@ -68,7 +68,6 @@ public:
     ~SilentStream() override {
         RequestStop();
         m_thread.join();
-        SetDue(this, UINT64_MAX);
         CloseHandle(m_stop);
         CloseHandle(m_wake);
         if (!m_capture && KeepingPlayed())
@@ -120,6 +119,7 @@ private:
             }
             ++done;
         }
+        SetDue(this, UINT64_MAX);  // an ended worker keeps nobody waiting
         m_finished = true;
     }
 

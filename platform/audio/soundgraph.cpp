@@ -166,18 +166,28 @@ public:
     }
 
     HRESULT Run() override {
+        std::unique_ptr<DeviceStream> previous;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_rendered)
+                return E_FAIL;
+            if (m_running)
+                return S_OK;
+            m_runFrom = m_position;
+            m_runTick = GetTickCount64();
+            m_running = true;
+            m_outCursor = ByteAt(m_position);
+            previous = std::move(m_output);
+        }
+        // Streams are joined and opened outside the lock their worker takes to fill.
+        previous.reset();
+        std::unique_ptr<DeviceStream> output = DeviceStream::Open(
+            false, "default", m_format, [this](uint8_t* data, size_t bytes) { Fill(data, bytes); });
         std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_rendered)
-            return E_FAIL;
-        if (m_running)
-            return S_OK;
-        m_runFrom = m_position;
-        m_runTick = GetTickCount64();
-        m_running = true;
-        m_outCursor = ByteAt(m_position);
-        if (m_output == nullptr)
-            m_output = DeviceStream::Open(false, "default", m_format,
-                                          [this](uint8_t* data, size_t bytes) { Fill(data, bytes); });
+        if (m_running && m_output == nullptr)
+            m_output = std::move(output);
+        else
+            previous = std::move(output);
         return S_OK;
     }
 
