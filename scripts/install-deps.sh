@@ -8,6 +8,8 @@ packages=(
   # the platform stand-ins
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libasound2-dev libcurl4-openssl-dev
+  # the faces the skin chooses by language (Calibri and Arial metrics)
+  fonts-crosextra-carlito fonts-liberation2
   # build and test
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes

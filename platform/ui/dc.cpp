@@ -97,7 +97,9 @@ void CDC::Begin() {
         return;
     }
     QImage* image = TargetImage();
-    if (!image || image->isNull()) {
+    // A bitmap another DC draws into (the shared 1 x 1 start bitmap of every new memory DC, say)
+    // is only read from here: one painter per image.
+    if (!image || image->isNull() || image->paintingActive()) {
         return;
     }
     painter_ = new QPainter(image);

@@ -1,4 +1,5 @@
-// One QApplication for every test of the binary (fonts and pictures need it), offscreen.
+// One QApplication for every test of the binary (fonts and pictures need it), offscreen. The skin
+// and text tests share it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,7 @@ public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
-        static char name[] = "skin_tests";
+        static char name[] = "zelk_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }

@@ -1,0 +1,127 @@
+// skingen --skin DIR --resources DIR
+// Draws the program's skin pictures (PNG, lower-case names) into the skin folder and its picture
+// resources (24-bit BMP) into the resource folder. Shapes only, no text, so every run on every
+// machine draws the same pixels.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/skin/SkinPicture.h"
+#include "platform/ui/gdi.h"
+
+namespace {
+
+// A colour from a small fixed palette.
+QColor Palette(int index) {
+    static const QRgb colours[] = {0x1F6FB2, 0xD9472B, 0x3A9D23, 0xE3A21A,
+                                   0x7B3FA0, 0x1A9A9A, 0x5A5A5A, 0xC2185B};
+    return QColor::fromRgb(colours[index % 8]);
+}
+
+// Cells of a strip, each drawn by `cell` (cell index, cell rectangle).
+QImage Strip(int width, int height, int cells, const QColor& background,
+             const std::function<void(QPainter&, int, QRect)>& cell) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    const int cellWidth = width / cells;
+    for (int i = 0; i < cells; ++i) {
+        cell(painter, i, QRect(i * cellWidth, 0, cellWidth, height));
+    }
+    return image;
+}
+
+// Volume bar: cell 0 the track, cell 1 the filled part.
+QImage VolumeBar(bool enabled) {
+    return Strip(120, 12, 2, QColor(32, 32, 32), [enabled](QPainter& p, int i, QRect r) {
+        const QColor fill =
+            enabled ? (i == 0 ? QColor(70, 70, 70) : QColor(60, 170, 230)) : QColor(90, 90, 90);
+        p.fillRect(r.adjusted(1, 3, -1, -3), fill);
+    });
+}
+
+// A language picture: three stripes in colours that follow the language id.
+QImage Language(int id) {
+    QImage image(48, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (int stripe = 0; stripe < 3; ++stripe) {
+        p.fillRect(QRect(1, 1 + stripe * 6, 46, 6), Palette(id + stripe * 3));
+    }
+    p.setPen(QColor(40, 40, 40));
+    p.drawRect(0, 0, 47, 19);
+    return image;
+}
+
+// Icon strips on white, which the image lists take as transparent.
+QImage Icons(int width, int height, int cells) {
+    return Strip(width, height, cells, Qt::white, [](QPainter& p, int i, QRect r) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QRect inner = r.adjusted(2, 2, -3, -3);
+        p.setPen(QColor(30, 30, 30));
+        p.setBrush(Palette(i));
+        switch (i % 3) {
+            case 0:
+                p.drawRect(inner);
+                break;
+            case 1:
+                p.drawEllipse(inner);
+                break;
+            default: {
+                const QPoint points[] = {QPoint(inner.center().x(), inner.top()), inner.bottomLeft(),
+                                         inner.bottomRight()};
+                p.drawPolygon(points, 3);
+            }
+        }
+    });
+}
+
+bool SavePng(const QImage& image, const QString& folder, const QString& name) {
+    return image.save(folder + "/" + name, "PNG");
+}
+
+// Picture resources are complete 24-bit BMP files, written by the program's own BMP writer.
+bool SaveBmp(const QImage& image, const QString& folder, const QString& name) {
+    CSkinPicture picture;
+    picture.AttachBitmap(zui::CreateBitmapFromImage(image));
+    return picture.SaveFile((folder + "/" + name).toStdWString(), 0) == 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QString skin;
+    QString resources;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--skin") == 0) {
+            skin = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--resources") == 0) {
+            resources = QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    if (skin.isEmpty() || resources.isEmpty() || !QDir().mkpath(skin) || !QDir().mkpath(resources)) {
+        std::fprintf(stderr, "usage: skingen --skin DIR --resources DIR\n");
+        return 2;
+    }
+    bool ok =
+        SavePng(VolumeBar(true), skin, "volume_on.png") && SavePng(VolumeBar(false), skin, "volume_off.png");
+    for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
+        ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
+    }
+    ok = ok && SaveBmp(Icons(480, 16, 30), resources, "picture_304.bmp") &&
+         SaveBmp(Icons(162, 18, 9), resources, "picture_306.bmp") &&
+         SaveBmp(Icons(140, 20, 7), resources, "picture_307.bmp");
+    if (!ok) {
+        std::fprintf(stderr, "skingen: a picture could not be written\n");
+        return 1;
+    }
+    return 0;
+}
