@@ -340,12 +340,7 @@ bool CBinPlaybackManage::Unregister(IBinPlaybackManageSink* sink) {
 bool CBinPlaybackManage::SetPlaybackPath(const wchar_t* const* folders, int count) {
     if (folders == nullptr || count <= 0)
         return false;
-    std::vector<std::wstring> kept;
-    for (int i = 0; i < count; ++i) {
-        std::wstring root;
-        if (folders[i] != nullptr && MakeStorageRoot(folders[i], root))
-            kept.push_back(root);
-    }
+    std::vector<std::wstring> kept = MakeStorageRoots(folders, count);
     if (kept.empty())
         return false;
     m_folders = std::move(kept);

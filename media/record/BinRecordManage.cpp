@@ -51,12 +51,9 @@ bool CBinRecordManage::SetManagePath(const wchar_t* const* paths, int count) {
     if (paths == nullptr || count < 1)
         return false;
     std::vector<std::wstring> kept;
-    for (int i = 0; i < count; ++i) {
-        std::wstring root;
-        if (paths[i] == nullptr || !MakeStorageRoot(paths[i], root) || !CreateDirTreeW(root))
-            continue;
-        kept.push_back(root);
-    }
+    for (const std::wstring& root : MakeStorageRoots(paths, count))
+        if (CreateDirTreeW(root))
+            kept.push_back(root);
     if (kept.empty())
         return false;
     const RootArray roots(kept);

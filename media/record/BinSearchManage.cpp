@@ -71,13 +71,8 @@ bool CBinSearchManage::SetSearchPath(const wchar_t* const* folders, int count) {
     m_searcher = QST_CreateISearch(this);
     if (m_searcher == nullptr)
         return false;
-    std::vector<std::wstring> kept;
-    for (int i = 0; folders != nullptr && i < count; ++i) {
-        std::wstring root;
-        // A folder the library would cut would name another one: leave it out.
-        if (folders[i] != nullptr && MakeStorageRoot(folders[i], root))
-            kept.push_back(root);
-    }
+    // A folder the library would cut would name another one: MakeStorageRoot leaves it out.
+    std::vector<std::wstring> kept = MakeStorageRoots(folders, count);
     if (!kept.empty()) {
         const RootArray roots(kept);
         if (!m_searcher->SetSearchPath(roots.Data(), roots.Count()))

@@ -142,6 +142,16 @@ bool MakeStorageRoot(const std::wstring& folder, std::wstring& root) {
     return true;
 }
 
+std::vector<std::wstring> MakeStorageRoots(const wchar_t* const* folders, int count) {
+    std::vector<std::wstring> roots;
+    for (int i = 0; folders != nullptr && i < count; ++i) {
+        std::wstring root;
+        if (folders[i] != nullptr && MakeStorageRoot(folders[i], root))
+            roots.push_back(root);
+    }
+    return roots;
+}
+
 RootArray::RootArray(const std::vector<std::wstring>& roots) {
     for (const std::wstring& root : roots)
         m_pointers.push_back(root.c_str());

@@ -60,6 +60,9 @@ bool IsStorageVideoCode(int32_t code);
 // cut it and name another folder).
 bool MakeStorageRoot(const std::wstring& folder, std::wstring& root);
 
+// MakeStorageRoot of each non-null folder of the array, in order; those it refuses are left out.
+std::vector<std::wstring> MakeStorageRoots(const wchar_t* const* folders, int count);
+
 // Roots handed to the library as an array of C strings.
 class RootArray {
 public:

@@ -14,6 +14,7 @@
 #include "media/mediakit/tests/TestFiles.h"
 #include "media/mediakit/tests/TestStreams.h"
 
+using mediakit_test::H264Key;
 using mediakit_test::LE32;
 using mediakit_test::ReadAll;
 using mediakit_test::ScratchFolder;
@@ -86,16 +87,6 @@ private:
     uint8_t index_ = 0;
     uint32_t frame_ = 0;
 };
-
-std::vector<uint8_t> H264Key(uint32_t widthMbs, uint32_t heightUnits) {
-    mediakit_test::SpsFields f;
-    f.widthMbs = widthMbs;
-    f.heightUnits = heightUnits;
-    std::vector<uint8_t> out = mediakit_test::MakeSps(f);
-    const uint8_t rest[] = {0, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80, 0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21, 0x43};
-    out.insert(out.end(), std::begin(rest), std::end(rest));
-    return out;
-}
 
 // One ffprobe stream as key=value pairs.
 using Stream = std::map<std::string, std::string>;

@@ -1,6 +1,7 @@
 #pragma once
 // Builders of small, well-formed codec headers for the tests.
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace mediakit_test {
@@ -111,6 +112,18 @@ inline std::vector<uint8_t> MakeSps(const SpsFields& f) {
         out.push_back(b);
         zeros = b == 0 ? zeros + 1 : 0;
     }
+    return out;
+}
+
+// An H.264 key frame: the SPS of a picture of widthMbs x heightUnits, a PPS and the start of an IDR
+// slice.
+inline std::vector<uint8_t> H264Key(uint32_t widthMbs, uint32_t heightUnits) {
+    SpsFields f;
+    f.widthMbs = widthMbs;
+    f.heightUnits = heightUnits;
+    std::vector<uint8_t> out = MakeSps(f);
+    const uint8_t rest[] = {0, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80, 0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21, 0x43};
+    out.insert(out.end(), std::begin(rest), std::end(rest));
     return out;
 }
 

@@ -200,7 +200,7 @@ TEST_F(PlaybackTest, PushPlayDeliversEveryFrameInOrderThenFinishes) {
     for (size_t i = 0; i < events_.frames.size(); ++i) {
         EXPECT_EQ(events_.frames[i].seconds, kNoon + i / kFramesPerSecond) << i;
         EXPECT_EQ(events_.frames[i].extra, int32_t(i % kFramesPerSecond) * 200000) << i;
-        EXPECT_EQ(events_.frames[i].type, 2u);
+        EXPECT_EQ(events_.frames[i].type, 3u);
     }
     EXPECT_FALSE(inst_->IsPlaying());
     EXPECT_TRUE(events_.errors.empty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/util/TextConv.h"
+#include "media/mediakit/tests/TestStreams.h"
 #include "media/record/BinRecordManage.h"
 #include "media/record/RecordTypes.h"
 #include "platform/clock.h"
@@ -69,14 +70,15 @@ inline bool HasClosedRecordFile(const std::string& folder) {
 }
 
 // One frame block: the 8-byte frame header (kind, piece flag, big-endian sequence, camera number),
-// then for video the 10-byte media data header and the codec bytes.
+// then for video the 10-byte media data header, then the codec bytes.
 struct TestFrame {
     std::vector<uint8_t> packet;
     RecordMan::BinFrame frame;
 };
 
 inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t sequence, uint32_t seconds,
-                           int32_t micros, size_t codecBytes = 64) {
+                           int32_t micros,
+                           const std::vector<uint8_t>& codec = std::vector<uint8_t>(64, 0x5A)) {
     TestFrame made;
     const bool audio = type == 1 || type == 4 || type == 6 || type == 33 || type == 36 || type == 38;
     const uint8_t kind = audio ? 0x21 : type == 3 ? 0x60 : 0x50;
@@ -94,7 +96,7 @@ inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t se
             for (int i = 0; i < 4; ++i)
                 made.packet.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
-    made.packet.resize(made.packet.size() + codecBytes, 0x5A);
+    made.packet.insert(made.packet.end(), codec.begin(), codec.end());
     RecordMan::BinFrame& f = made.frame;
     f.packet = made.packet.data();
     f.packetLength = static_cast<uint32_t>(made.packet.size());
@@ -110,13 +112,15 @@ inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t se
     return made;
 }
 
-// Feeds `seconds` of one camera's video from `from`, five frames a second with a key frame each
-// second; false when the library refuses a frame for too long.
+// Feeds `seconds` of one camera's H.264 video (176 x 144) from `from`, five frames a second with a
+// key frame each second; false when the library refuses a frame for too long.
 inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& record, uint32_t camera,
                       uint32_t from, int seconds) {
     for (int i = 0; i < seconds * 5; ++i) {
-        TestFrame f =
-            MakeFrame(camera, 2, i % 5 == 0, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000);
+        const bool key = i % 5 == 0;
+        const std::vector<uint8_t> slice = {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x03, 0x04, 0x05};
+        TestFrame f = MakeFrame(camera, 3, key, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000,
+                                key ? mediakit_test::H264Key(11, 9) : slice);
         // A full input queue refuses the frame: let the worker catch up and offer it again.
         if (!PumpUntil(
                 clock, [&] { return record.InputData(&f.frame, 0); }, 200))

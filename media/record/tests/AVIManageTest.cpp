@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/record/AVIRecordManage.h"
+#include "media/record/BinAVIConvertManage.h"
+#include "media/mediakit/tests/TestStreams.h"
+#include "media/record/tests/RecordTestUtil.h"
+
+using namespace RecordMan;
+using record_test::MakeFrame;
+using record_test::PumpUntil;
+using record_test::TempDir;
+
+namespace {
+
+constexpr uint32_t kCamera = 0x61;
+constexpr uint32_t kMediaKey = 0x7001;
+constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
+
+std::string FileName(const std::wstring& path) {
+    return std::filesystem::path(WideToUtf8(path)).filename().string();
+}
+
+// A key frame of the camera's stream at noon plus `micros`.
+record_test::TestFrame KeyFrame(int32_t micros = 123456) {
+    record_test::TestFrame frame =
+        MakeFrame(kMediaKey, 3, true, 0, kNoon, micros, mediakit_test::H264Key(11, 9));
+    MakeTimeValue(kNoon, micros, frame.frame.time);
+    return frame;
+}
+
+class AVIRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(manage_.SetRecordPath((dir_.WPath("avi") + L"/").c_str())); }
+    CAVIRecordWriter* Writer() { return manage_.FindWriter(kCamera); }
+
+    TempDir dir_;
+    CAVIRecordManage manage_;
+};
+
+TEST_F(AVIRecordTest, FileNamesCarryTheCleanedNameAndTheFrameTime) {
+    struct Case {
+        const wchar_t* name;
+        const char* file;
+    } cases[] = {
+        {L"a/b:c", "abc-20240101120000456.avi"},
+        {L"", "Unknown-20240101120000456.avi"},
+        {L"Gate", "Gate-20240101120000456.avi"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, c.name));
+        auto frame = KeyFrame();
+        ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+        EXPECT_EQ(FileName(Writer()->FilePath()), c.file);
+        EXPECT_TRUE(std::filesystem::exists(WideToUtf8(Writer()->FilePath())));
+    }
+    EXPECT_EQ(std::wstring(manage_.GetRecordPath()), dir_.WPath("avi"));
+}
+
+TEST_F(AVIRecordTest, ATakenNameIsNumberedAndNoRecordingIsOverwritten) {
+    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    auto frame = KeyFrame();
+    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    Writer()->OnAVISplit();  // the file ends; the next key frame has the same time
+    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    EXPECT_EQ(FileName(Writer()->FilePath()), "Gate-20240101120000456(1).avi");
+    Writer()->Close();
+    for (int n = 2; n <= 50; ++n)
+        std::ofstream(dir_.Path("avi") + "/Gate-20240101120000456(" + std::to_string(n) + ").avi") << "kept";
+    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    EXPECT_EQ(FileName(Writer()->FilePath()), "Gate-20240101120000456(51).avi");
+    std::ifstream first(dir_.Path("avi") + "/Gate-20240101120000456(2).avi");
+    std::string kept;
+    first >> kept;
+    EXPECT_EQ(kept, "kept");
+}
+
+TEST_F(AVIRecordTest, FramesBeforeTheFirstKeyFrameOpenNothing) {
+    EXPECT_FALSE(manage_.StartRecord(kCamera, 0, L"Gate"));
+    EXPECT_FALSE(manage_.StartRecord(0, kMediaKey, L"Gate"));
+    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    auto audio = MakeFrame(kMediaKey, 1, true, 0, kNoon, 0);
+    EXPECT_FALSE(manage_.InputData(kCamera, &audio.frame, 0));
+    auto delta = MakeFrame(kMediaKey, 3, false, 1, kNoon, 0);
+    EXPECT_FALSE(manage_.InputData(kCamera, &delta.frame, 0));
+    auto noHeader = KeyFrame();
+    noHeader.frame.codecFlag = 0;
+    EXPECT_FALSE(manage_.InputData(kCamera, &noHeader.frame, 0));
+    auto foreign = KeyFrame();
+    foreign.frame.camera = kMediaKey + 1;
+    EXPECT_FALSE(manage_.InputData(kCamera, &foreign.frame, 0));
+    auto played = KeyFrame();
+    played.frame.frameType = 17;
+    EXPECT_FALSE(manage_.InputData(kCamera, &played.frame, 0));
+    EXPECT_FALSE(Writer()->IsFileOpen());
+    auto key = KeyFrame();
+    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
+    EXPECT_TRUE(manage_.InputData(kCamera, &audio.frame, 0));
+}
+
+TEST_F(AVIRecordTest, UnchangedSettingsKeepTheFileOpen) {
+    ASSERT_TRUE(manage_.StartRecordEx(kCamera, kMediaKey, L"Gate", 0, 120, 2000));
+    auto key = KeyFrame();
+    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
+    ASSERT_TRUE(manage_.SetRecordPath(dir_.WPath("avi").c_str()));
+    Writer()->SetOptions(0, 120, 2000);
+    ASSERT_TRUE(manage_.SetCameraName(kCamera, L"Ga:te"));  // cleaned, the same name
+    EXPECT_TRUE(Writer()->IsFileOpen());
+    ASSERT_TRUE(manage_.SetCameraName(kCamera, L"Door"));
+    EXPECT_FALSE(Writer()->IsFileOpen());
+    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
+    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Door"));  // a new writer, the old file closed
+    EXPECT_FALSE(Writer()->IsFileOpen());
+    EXPECT_EQ(manage_.StopRecord(kCamera), 1);
+    EXPECT_EQ(manage_.StopRecord(kCamera), 0);
+    EXPECT_FALSE(manage_.IsRecording(kCamera));
+}
+
+struct ConvertEvents : IBinAVIConvertManageSink {
+    void OnConvertFinish() override { ++finished; }
+    void OnConvertProgress(int percent) override { progress.push_back(percent); }
+    void OnConvertError(int code) override { errors.push_back(code); }
+    int finished = 0;
+    std::vector<int> progress;
+    std::vector<int> errors;
+};
+
+class ConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override { manage_.Register(&events_); }
+    void TearDown() override { manage_.Unregister(&events_); }
+    zplat::VirtualClock clock_{1000, int64_t(kNoon) * 1000};
+    TempDir dir_;
+    CBinAVIConvertManage manage_;
+    ConvertEvents events_;
+};
+
+TEST_F(ConvertTest, ReportsAreClampedAndMapped) {
+    manage_.OnConvertProgress(static_cast<IAVIConverter*>(nullptr), -5);
+    manage_.OnConvertProgress(static_cast<IAVIConverter*>(nullptr), 130);
+    manage_.OnConvertProgress(static_cast<IAVIConverter*>(nullptr), 42);
+    EXPECT_EQ(events_.progress, (std::vector<int>{0, 100, 42}));
+    for (int32_t code : {int32_t(QST_ERROR_NO_RECORD), int32_t(QST_ERROR_CONVERT), 0}) {
+        QSTErrorInfo error{};
+        error.code = code;
+        manage_.OnConvertError(static_cast<IAVIConverter*>(nullptr), &error);
+    }
+    EXPECT_EQ(events_.errors, (std::vector<int>{65, 66, 66}));
+}
+
+TEST_F(ConvertTest, SettingsAreCheckedBeforeTheLibraryIsAsked) {
+    const uint32_t cameras[] = {0, 5};
+    const wchar_t* names[] = {L"", L"x"};
+    ASSERT_TRUE(manage_.SetCameraList(cameras, names, 2));
+    EXPECT_EQ(manage_.Cameras(), std::vector<uint32_t>{5});
+    EXPECT_EQ(manage_.Names(), std::vector<std::string>{"x"});
+    const uint32_t zero[] = {0};
+    EXPECT_FALSE(manage_.SetCameraList(zero, nullptr, 1));
+    EXPECT_EQ(manage_.Cameras(), std::vector<uint32_t>{5});
+    TimeValue from, to;
+    from.seconds = kNoon;
+    to.seconds = kNoon + 60;
+    EXPECT_FALSE(manage_.StartConvert(&from, &to));  // no source folder
+    const std::wstring source = dir_.WPath();
+    const wchar_t* sources[] = {source.c_str()};
+    ASSERT_TRUE(manage_.SetSourcePath(sources, 1));
+    ASSERT_TRUE(manage_.SetDestPath(dir_.WPath("out").c_str()));
+    EXPECT_FALSE(manage_.StartConvert(&to, &from));
+    EXPECT_FALSE(manage_.PauseConvert());
+    EXPECT_FALSE(manage_.ResumeConvert());
+    EXPECT_FALSE(manage_.IsConverting());
+}
+
+TEST_F(ConvertTest, ConvertsARecordedClip) {
+    ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kCamera, L"Lane", kNoon, 4));
+    const std::wstring source = dir_.WPath("store");
+    const wchar_t* sources[] = {source.c_str()};
+    ASSERT_TRUE(manage_.SetSourcePath(sources, 1));
+    ASSERT_TRUE(manage_.SetDestPath(dir_.WPath("out").c_str()));
+    const wchar_t* names[] = {L"Lane"};
+    ASSERT_TRUE(manage_.SetCameraList(&kCamera, names, 1));
+    TimeValue from, to;
+    from.seconds = kNoon;
+    to.seconds = kNoon + 59;
+    ASSERT_TRUE(manage_.StartConvert(&from, &to));
+    EXPECT_TRUE(manage_.PauseConvert());
+    EXPECT_TRUE(manage_.PauseConvert());
+    EXPECT_TRUE(manage_.IsPaused());
+    EXPECT_TRUE(manage_.ResumeConvert());
+    EXPECT_TRUE(manage_.ResumeConvert());
+    ASSERT_TRUE(PumpUntil(clock_, [&] { return events_.finished == 1 || !events_.errors.empty(); }));
+    EXPECT_TRUE(events_.errors.empty());
+    EXPECT_FALSE(manage_.IsConverting());
+    for (int percent : events_.progress) {
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+    }
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("out")))
+        written = written || entry.path().extension() == ".avi";
+    EXPECT_TRUE(written);
+}
+
+}  // namespace
