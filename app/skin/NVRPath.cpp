@@ -8,10 +8,9 @@
 namespace zelk {
 
 CNVRPath::CNVRPath(const std::wstring& exePath) : exePath_(exePath) {
-    // No drive letters here: the root stays empty unless a Windows-style path is given.
-    const size_t colon = exePath_.find(L':');
-    if (colon != std::wstring::npos) {
-        root_ = exePath_.substr(0, colon);
+    // Only a drive path has a root; a program path here has none, even with a ':' in a folder name.
+    if (exePath_.size() >= 2 && exePath_[1] == L':') {
+        root_ = exePath_.substr(0, 1);
     }
     const size_t slash = exePath_.find_last_of(L"/\\");
     if (slash != std::wstring::npos) {

@@ -187,6 +187,7 @@ TEST(NVRPath, SplitAndMakeAbsolute) {
     EXPECT_EQ(path.MakeAbsolute(L"Skin"), L"/opt/cam/bin/Skin");
     EXPECT_EQ(path.MakeAbsolute(L""), L"/opt/cam/bin/");
     EXPECT_EQ(path.MakeAbsolute(L"ab:c"), L"/opt/cam/bin/ab:c");
+    EXPECT_EQ(zelk::CNVRPath(L"/opt/a:b/prog").GetRootPath(), L"");
     zelk::CNVRPath bare(L"prog");
     EXPECT_EQ(bare.GetExeDir(), L"");
     EXPECT_FALSE(zelk::GetNVRPath()->GetExeDir().empty());
