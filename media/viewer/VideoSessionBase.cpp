@@ -300,6 +300,19 @@ bool CVideoSessionBase::PrepareWindow(const std::wstring& firstTitle) {
     return true;
 }
 
+void CVideoSessionBase::ApplySourceFormat() {
+    if (m_codec != 0) {
+        if (m_sourceEx != nullptr)
+            m_sourceEx->SetCodec(m_codec);
+        else
+            m_source->SetCodec(m_codec);
+    }
+    if (m_sourceEx != nullptr)
+        m_sourceEx->SetPictureSize(m_pictureWidth, m_pictureHeight);
+    else
+        m_source->SetPictureSize(m_pictureWidth, m_pictureHeight);
+}
+
 void CVideoSessionBase::ApplyPictureSettings() {
     if (m_picture == nullptr)
         return;
@@ -351,45 +364,34 @@ bool CVideoSessionBase::HandleCommonMessage(UINT message, WPARAM wParam, LPARAM 
     *result = 0;
     if (!IsWindow(m_parent))
         return true;
-    switch (message) {
-        case WM_GETDLGCODE:
-            if (m_fullScreen)
-                return false;
-            *result = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
-            return true;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSCOMMAND:
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MOUSEWHEEL: {
-            VideoNotifyInfo info{};
-            info.hdr.hwndFrom = GetRenderWindow();
-            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(static_cast<IVideoSession*>(this));
-            info.hdr.code = message;
-            if (message == WM_MOUSEWHEEL) {
-                info.value1 = static_cast<int32_t>(wParam);
-                info.value2 = static_cast<int32_t>(lParam);
-            } else if (message >= WM_MOUSEMOVE) {
-                info.value1 = GET_X_LPARAM(lParam);
-                info.value2 = GET_Y_LPARAM(lParam);
-            } else {
-                info.value1 = static_cast<int32_t>(wParam);
-            }
-            SendMessageW(m_parent, WM_NOTIFY, reinterpret_cast<WPARAM>(static_cast<IVideoSession*>(this)),
-                         reinterpret_cast<LPARAM>(&info));
-            *result = 1;
-            return true;
+    if (IsVideoInputMessage(message)) {
+        VideoNotifyInfo info{};
+        info.hdr.hwndFrom = GetRenderWindow();
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(static_cast<IVideoSession*>(this));
+        info.hdr.code = message;
+        if (message == WM_MOUSEWHEEL) {
+            info.value1 = static_cast<int32_t>(wParam);
+            info.value2 = static_cast<int32_t>(lParam);
+        } else if (message >= WM_MOUSEMOVE) {
+            info.value1 = GET_X_LPARAM(lParam);
+            info.value2 = GET_Y_LPARAM(lParam);
+        } else {
+            info.value1 = static_cast<int32_t>(wParam);
         }
-        default:
-            if (message >= WM_APP) {
-                *result = SendMessageW(m_parent, message, wParam, lParam);
-                return true;
-            }
-            return false;
+        SendMessageW(m_parent, WM_NOTIFY, reinterpret_cast<WPARAM>(static_cast<IVideoSession*>(this)),
+                     reinterpret_cast<LPARAM>(&info));
+        *result = 1;
+        return true;
     }
+    if (message == WM_GETDLGCODE) {
+        if (m_fullScreen)
+            return false;
+        *result = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+        return true;
+    }
+    if (message >= WM_APP) {
+        *result = SendMessageW(m_parent, message, wParam, lParam);
+        return true;
+    }
+    return false;
 }

@@ -64,6 +64,9 @@ protected:
 
     // Creates the session window when missing and shows it; false when it cannot be made.
     bool PrepareWindow(const std::wstring& firstTitle);
+    // Gives the source control the codec (when set) and the picture size, through its extension
+    // when present.
+    void ApplySourceFormat();
     // Applies the stored adjustments and overlay texts to the picture control.
     void ApplyPictureSettings();
     // Passes the view control the decode flags and the drawing and monitor sizes.

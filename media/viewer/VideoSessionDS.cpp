@@ -91,16 +91,7 @@ bool CVideoSession::Start() {
     m_sourceEx = QueryVideoInterface<IVideoSourceControlEx>(m_sourceFilter, VideoInterface::kSourceControlEx);
     if (m_source == nullptr)
         return false;
-    if (m_codec != 0) {
-        if (m_sourceEx != nullptr)
-            m_sourceEx->SetCodec(m_codec);
-        else
-            m_source->SetCodec(m_codec);
-    }
-    if (m_sourceEx != nullptr)
-        m_sourceEx->SetPictureSize(m_pictureWidth, m_pictureHeight);
-    else
-        m_source->SetPictureSize(m_pictureWidth, m_pictureHeight);
+    ApplySourceFormat();
 
     m_decoderFilter = AddComponent(factory.CreateDecoderFilter(), L"Zelk Video Decoder");
     if (m_decoderFilter == nullptr)

@@ -29,16 +29,7 @@ bool CVideoSessionNoDS::Start() {
     if (m_source == nullptr)
         return false;
     m_target->SetWindow(m_window);
-    if (m_codec != 0) {
-        if (m_sourceEx != nullptr)
-            m_sourceEx->SetCodec(m_codec);
-        else
-            m_source->SetCodec(m_codec);
-    }
-    if (m_sourceEx != nullptr)
-        m_sourceEx->SetPictureSize(m_pictureWidth, m_pictureHeight);
-    else
-        m_source->SetPictureSize(m_pictureWidth, m_pictureHeight);
+    ApplySourceFormat();
     m_picture = QueryVideoInterface<IVideoPictureControl>(m_target, VideoInterface::kPictureControl);
     if (m_picture == nullptr)
         return false;

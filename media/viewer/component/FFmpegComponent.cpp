@@ -75,57 +75,8 @@ int CFFmpegVideoComponent::PushPiece(const uint8_t* data, int length, int piece)
 
 // ---- the decoder filter ----
 
-CFFmpegDecoderFilter::CFFmpegDecoderFilter() : CPipelineControls([this] { OnPicture(); }) {}
-
-CFFmpegDecoderFilter::~CFFmpegDecoderFilter() {
-    m_pipeline.Stop();
-    DisconnectOutput();
-}
-
-bool CFFmpegDecoderFilter::QueryInterface(VideoInterface kind, void** out) {
-    switch (kind) {
-        case VideoInterface::kPictureControl:
-            return Offer<IVideoPictureControl>(this, out);
-        case VideoInterface::kSnapshot:
-            return Offer<IVideoSnapshot>(this, out);
-        case VideoInterface::kViewControl:
-            return Offer<IVideoViewControl>(this, out);
-        case VideoInterface::kFilter:
-            return Offer<IVideoFilter>(this, out);
-        default:
-            if (out != nullptr)
-                *out = nullptr;
-            return false;
-    }
-}
-
-bool CFFmpegDecoderFilter::ConnectOutput(int pin, IVideoFilter* downstream) {
-    if (pin != 0 || downstream == nullptr || downstream->PictureInput() == nullptr)
-        return false;
-    DisconnectOutput();
-    downstream->AddRef();
-    std::lock_guard<std::mutex> guard(m_downstreamLock);
-    m_downstream = downstream;
-    return true;
-}
-
-void CFFmpegDecoderFilter::DisconnectOutput() {
-    IVideoFilter* old = nullptr;
-    {
-        // Waits for a delivery under way: nothing reaches the renderer after this.
-        std::lock_guard<std::mutex> guard(m_downstreamLock);
-        old = m_downstream;
-        m_downstream = nullptr;
-    }
-    ReleaseVideoInterface(old);
-}
-
-void CFFmpegDecoderFilter::OnPicture() {
-    std::lock_guard<std::mutex> guard(m_downstreamLock);
-    const QImage picture = m_pipeline.TakePicture();
-    if (m_downstream != nullptr && !picture.isNull())
-        m_downstream->PictureInput()->DeliverPicture(picture);
-}
+CFFmpegDecoderFilter::CFFmpegDecoderFilter()
+    : CPipelineControls([this] { DeliverDownstream(m_pipeline.TakePicture()); }) {}
 
 void CFFmpegDecoderFilter::SetFormat(int codec, int width, int height) {
     m_pipeline.SetCodec(codec);

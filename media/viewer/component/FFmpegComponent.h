@@ -86,29 +86,17 @@ private:
     std::atomic<bool> m_announced{false};
 };
 
-class CFFmpegDecoderFilter final
-    : public CPipelineControls<CVideoObject<IVideoPictureControl, IVideoSnapshot, IVideoViewControl,
-                                            IVideoFilter, IVideoStreamInput>> {
+class CFFmpegDecoderFilter final : public CPipelineControls<CDecoderFilterBase> {
 public:
     CFFmpegDecoderFilter();
 
-    bool QueryInterface(VideoInterface kind, void** out) override;
-    int OutputPinCount() override { return 1; }
-    bool ConnectOutput(int pin, IVideoFilter* downstream) override;
-    void DisconnectOutput() override;
-    IVideoStreamInput* StreamInput() override { return this; }
-    IVideoPictureInput* PictureInput() override { return nullptr; }
     void SetFormat(int codec, int width, int height) override;
     int Deliver(const uint8_t* data, int length, bool key) override;
     // The renderer scales: pictures keep their decoded size.
     int SetWindowSize(int, int) override { return 0; }
 
 private:
-    ~CFFmpegDecoderFilter() override;
-    void OnPicture();
-
-    std::mutex m_downstreamLock;
-    IVideoFilter* m_downstream = nullptr;
+    ~CFFmpegDecoderFilter() override { m_pipeline.Stop(); }
 };
 
 // The source filter: takes the session's pushes and hands them to the filter after it.

@@ -94,40 +94,14 @@ CNullDecoderFilter::CNullDecoderFilter(std::shared_ptr<NullVideoLog> log) : CNul
     Note("Create decoder");
 }
 
-bool CNullDecoderFilter::QueryInterface(VideoInterface kind, void** out) {
-    switch (kind) {
-        case VideoInterface::kPictureControl:
-            return Offer<IVideoPictureControl>(this, out);
-        case VideoInterface::kSnapshot:
-            return Offer<IVideoSnapshot>(this, out);
-        case VideoInterface::kViewControl:
-            return Offer<IVideoViewControl>(this, out);
-        case VideoInterface::kFilter:
-            return Offer<IVideoFilter>(this, out);
-        default:
-            if (out != nullptr)
-                *out = nullptr;
-            return false;
-    }
-}
-
-bool CNullDecoderFilter::ConnectOutput(int pin, IVideoFilter* downstream) {
-    if (pin != 0 || downstream == nullptr || downstream->PictureInput() == nullptr)
-        return false;
-    DisconnectOutput();
-    downstream->AddRef();
-    m_downstream = downstream;
-    return true;
-}
-
 void CNullDecoderFilter::SetFormat(int codec, int width, int height) {
     Note("SetFormat " + std::to_string(codec) + " " + std::to_string(width) + " " + std::to_string(height));
 }
 
 int CNullDecoderFilter::Deliver(const uint8_t*, int length, bool key) {
     Note("Deliver " + std::to_string(length) + " " + (key ? "1" : "0"));
-    if (m_log->pushResult == 0 && m_downstream != nullptr)
-        m_downstream->PictureInput()->DeliverPicture(NullVideoGrid());
+    if (m_log->pushResult == 0)
+        DeliverDownstream(NullVideoGrid());
     return m_log->pushResult;
 }
 

@@ -75,25 +75,15 @@ private:
 };
 
 // The decoder filter's stand-in: every delivered frame becomes the grid for the renderer.
-class CNullDecoderFilter final
-    : public CNullControls<CVideoObject<IVideoPictureControl, IVideoSnapshot, IVideoViewControl, IVideoFilter,
-                                        IVideoStreamInput>> {
+class CNullDecoderFilter final : public CNullControls<CDecoderFilterBase> {
 public:
     explicit CNullDecoderFilter(std::shared_ptr<NullVideoLog> log);
 
-    bool QueryInterface(VideoInterface kind, void** out) override;
-    int OutputPinCount() override { return 1; }
-    bool ConnectOutput(int pin, IVideoFilter* downstream) override;
-    void DisconnectOutput() override { ReleaseVideoInterface(m_downstream); }
-    IVideoStreamInput* StreamInput() override { return this; }
-    IVideoPictureInput* PictureInput() override { return nullptr; }
     void SetFormat(int codec, int width, int height) override;
     int Deliver(const uint8_t* data, int length, bool key) override;
 
 private:
-    ~CNullDecoderFilter() override { DisconnectOutput(); }
-
-    IVideoFilter* m_downstream = nullptr;
+    ~CNullDecoderFilter() override = default;
 };
 
 // Makes null components that share one log.

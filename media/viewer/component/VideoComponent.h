@@ -84,6 +84,25 @@ struct IVideoRenderTarget : IVideoUnknown {
 };
 
 constexpr UINT kPictureReadyMessage = 0x8000 + 1;  // WM_APP + 1
+
+// The mouse and keyboard messages a video window reports to its parent.
+inline bool IsVideoInputMessage(UINT message) {
+    switch (message) {
+        case 0x0100:  // WM_KEYDOWN
+        case 0x0101:  // WM_KEYUP
+        case 0x0112:  // WM_SYSCOMMAND
+        case 0x0200:  // WM_MOUSEMOVE
+        case 0x0201:  // WM_LBUTTONDOWN
+        case 0x0202:  // WM_LBUTTONUP
+        case 0x0203:  // WM_LBUTTONDBLCLK
+        case 0x0204:  // WM_RBUTTONDOWN
+        case 0x0205:  // WM_RBUTTONUP
+        case 0x020A:  // WM_MOUSEWHEEL
+            return true;
+        default:
+            return false;
+    }
+}
 constexpr int kDecodeFlagTimeMask = 0x3;
 constexpr int kDecodeFlagTraceTimes = 1 << 26;
 

@@ -174,21 +174,10 @@ LRESULT CALLBACK CVideoRenderer::WindowProc(HWND hwnd, UINT message, WPARAM wPar
         case kPictureReadyMessage:
             self->TakePicture();
             return 0;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSCOMMAND:
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MOUSEWHEEL:
-            // Input goes to the message drain, which reports it as its own.
-            if (self->m_drain != nullptr)
-                return SendMessageW(self->m_drain, message, wParam, lParam);
-            return 0;
         default:
+            // Input goes to the message drain, which reports it as its own.
+            if (IsVideoInputMessage(message))
+                return self->m_drain != nullptr ? SendMessageW(self->m_drain, message, wParam, lParam) : 0;
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
