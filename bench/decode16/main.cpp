@@ -1,0 +1,194 @@
+// decode16-bench: 16 CIF clips (8 MPEG-4, 8 H.264, 25 fps) written as files, then every frame
+// pushed through 16 of our decode pipelines (decode, scale to 320 x 240), against one
+// `ffmpeg -threads 1` process decoding and scaling the same files. The CPU time of each side and
+// their ratio are printed last.
+// decode16-bench [--short | --seconds S] [--ffmpeg PATH] [--dir FOLDER]
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bench/common/bench.h"
+#include "media/viewer/component/DecodePipeline.h"
+#include "tools/simserver/SimMedia.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kStreams = 16;
+constexpr int kWidth = 352;
+constexpr int kHeight = 288;
+constexpr int kFps = 25;
+constexpr int kOutWidth = 320;
+constexpr int kOutHeight = 240;
+// How many frames a stream may have queued: the pipelines drop frames beyond their queue.
+constexpr int kInFlight = 8;
+
+struct Stream {
+    std::string codec;
+    std::string path;
+    SimServer::SimVideoClip clip;
+};
+
+// CPU seconds of the children that have ended.
+double ChildrenCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the pictures of one pipeline so that the pusher keeps a bounded number in flight.
+struct PictureCount {
+    std::mutex lock;
+    std::condition_variable changed;
+    long pictures = 0;
+
+    void Add() {
+        std::lock_guard<std::mutex> guard(lock);
+        ++pictures;
+        changed.notify_all();
+    }
+    // False when the pipeline stopped making pictures (a bound of 10 s without one).
+    bool WaitFor(long count) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return pictures >= count; });
+    }
+};
+
+double RunOurs(std::vector<Stream>& streams, long& frames, long& pictures) {
+    const double before = bench::ProcessCpu();
+    std::vector<std::unique_ptr<PictureCount>> counts;
+    std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+    for (const Stream& s : streams) {
+        counts.push_back(std::make_unique<PictureCount>());
+        PictureCount* count = counts.back().get();
+        pipelines.push_back(std::make_unique<CDecodePipeline>([count] { count->Add(); }));
+        CDecodePipeline& pipeline = *pipelines.back();
+        pipeline.SetCodec(s.codec == "mpeg4" ? 0 : 3);  // raw MPEG-4, raw H.264
+        pipeline.SetOutputSize(kOutWidth, kOutHeight);
+    }
+    frames = 0;
+    const size_t length = streams[0].clip.frames.size();
+    for (size_t i = 0; i < length; ++i) {
+        for (size_t k = 0; k < streams.size(); ++k) {
+            const SimServer::SimVideoFrame& f = streams[k].clip.frames[i];
+            // Each frame gives one picture: the pusher stays at most kInFlight ahead.
+            counts[k]->WaitFor(static_cast<long>(i) - kInFlight);
+            pipelines[k]->Push(f.data.data(), static_cast<int>(f.data.size()), f.key);
+            ++frames;
+        }
+    }
+    pictures = 0;
+    for (size_t k = 0; k < streams.size(); ++k) {
+        counts[k]->WaitFor(static_cast<long>(length));
+        pictures += counts[k]->pictures;
+    }
+    pipelines.clear();
+    return bench::ProcessCpu() - before;
+}
+
+// One ffmpeg process decoding every file with one thread, scaling each to the same size and pixel
+// format as ours, into the null muxer. Negative when it cannot run.
+double RunFFmpeg(const std::string& ffmpeg, const std::vector<Stream>& streams) {
+    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin"};
+    for (const Stream& s : streams) {
+        args.insert(args.end(), {"-threads", "1", "-f", s.codec == "mpeg4" ? "m4v" : "h264", "-i", s.path});
+    }
+    for (size_t k = 0; k < streams.size(); ++k) {
+        args.insert(args.end(), {"-map", std::to_string(k) + ":v", "-threads", "1", "-vf",
+                                 "scale=" + std::to_string(kOutWidth) + ":" + std::to_string(kOutHeight),
+                                 "-pix_fmt", "bgra", "-f", "null", "-"});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const double before = ChildrenCpu();
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return ChildrenCpu() - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = 10;
+    std::string ffmpeg = "ffmpeg";
+    std::string dir = "/tmp";
+    if (const char* tmp = getenv("TMPDIR"))
+        dir = tmp;
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const bool valued = name == "--seconds" || name == "--ffmpeg" || name == "--dir";
+        if (name == "--short") {
+            seconds = 1;  // CI's run: one second of each clip
+        } else if (!valued || i + 1 >= argc) {
+            usage = true;
+        } else if (name == "--seconds") {
+            seconds = std::atoi(argv[++i]);
+        } else if (name == "--ffmpeg") {
+            ffmpeg = argv[++i];
+        } else {
+            dir = argv[++i];
+        }
+    }
+    if (usage || seconds < 1 || seconds > 600) {
+        fprintf(stderr,
+                "usage: decode16-bench [--short | --seconds 1..600] [--ffmpeg PATH] [--dir FOLDER]\n");
+        return 2;
+    }
+    std::vector<Stream> streams(kStreams);
+    const std::string prefix = dir + "/decode16-" + std::to_string(getpid()) + "-";
+    for (int k = 0; k < kStreams; ++k) {
+        Stream& s = streams[static_cast<size_t>(k)];
+        s.codec = k < kStreams / 2 ? "mpeg4" : "h264";
+        s.path = prefix + std::to_string(k) + (s.codec == "mpeg4" ? ".m4v" : ".h264");
+        std::string error;
+        if (!SimServer::EncodeClip(s.codec, kWidth, kHeight, kFps, seconds * kFps,
+                                   static_cast<uint32_t>(k + 1), s.clip, error)) {
+            fprintf(stderr, "decode16-bench: cannot encode a %s clip: %s\n", s.codec.c_str(), error.c_str());
+            return 1;
+        }
+        std::ofstream file(s.path, std::ios::binary);
+        for (const SimServer::SimVideoFrame& f : s.clip.frames)
+            file.write(reinterpret_cast<const char*>(f.data.data()),
+                       static_cast<std::streamsize>(f.data.size()));
+        if (!file) {
+            fprintf(stderr, "decode16-bench: cannot write %s\n", s.path.c_str());
+            return 1;
+        }
+    }
+    long frames = 0;
+    long pictures = 0;
+    const double ours = RunOurs(streams, frames, pictures);
+    const double theirs = RunFFmpeg(ffmpeg, streams);
+    for (const Stream& s : streams)
+        unlink(s.path.c_str());
+    if (pictures < frames) {
+        fprintf(stderr, "decode16-bench: %ld of %ld frames decoded\n", pictures, frames);
+        return 1;
+    }
+    if (theirs <= 0) {
+        fprintf(stderr, "decode16-bench: %s did not run\n", ffmpeg.c_str());
+        return 1;
+    }
+    printf("streams=%d frames=%ld ours_cpu=%.2fs ffmpeg_cpu=%.2fs ratio=%.2f\n", kStreams, frames, ours,
+           theirs, ours / theirs);
+    return 0;
+}
