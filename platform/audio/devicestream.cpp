@@ -3,6 +3,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdarg>
@@ -50,12 +51,47 @@ void SetDue(const void* worker, uint64_t due) {
     board.changed.notify_all();
 }
 
+// Waits on the platform clock (a multimedia timer setting an event) until a due tick, or until
+// asked to stop.
+class ClockWait {
+public:
+    ClockWait()
+        : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~ClockWait() {
+        CloseHandle(m_stop);
+        CloseHandle(m_wake);
+    }
+    ClockWait(const ClockWait&) = delete;
+    ClockWait& operator=(const ClockWait&) = delete;
+
+    void Stop() { SetEvent(m_stop); }
+    bool Stopped() const { return WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0; }
+    // False once stopped. The due tick may not have come yet when it returns true: the caller
+    // looks at the clock again.
+    bool Until(uint64_t due) {
+        uint64_t now = GetTickCount64();
+        if (now >= due)
+            return !Stopped();
+        MMRESULT timer =
+            timeSetEvent(static_cast<UINT>(std::min<uint64_t>(due - now, 1000000)), 1,
+                         reinterpret_cast<LPTIMECALLBACK>(m_wake), 0, TIME_ONESHOT | TIME_CALLBACK_EVENT_SET);
+        HANDLE handles[2] = {m_stop, m_wake};
+        DWORD r = WaitForMultipleObjects(2, handles, FALSE, timer != 0 ? INFINITE : 10);
+        if (timer != 0)
+            timeKillEvent(timer);
+        return r == WAIT_OBJECT_0 + 1 || r == WAIT_TIMEOUT;
+    }
+
+private:
+    HANDLE m_stop;
+    HANDLE m_wake;
+};
+
 class SilentStream final : public DeviceStream {
 public:
     SilentStream(bool capture, const WAVEFORMATEX& format, PeriodFn onPeriod)
         : m_capture(capture), m_format(format), m_onPeriod(std::move(onPeriod)) {
-        m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (capture)
             m_source = CaptureSourceFor(format);
         m_played.rate = format.nSamplesPerSec;
@@ -68,12 +104,10 @@ public:
     ~SilentStream() override {
         RequestStop();
         m_thread.join();
-        CloseHandle(m_stop);
-        CloseHandle(m_wake);
         if (!m_capture && KeepingPlayed())
             AddPlayed(std::move(m_played));
     }
-    void RequestStop() override { SetEvent(m_stop); }
+    void RequestStop() override { m_clock.Stop(); }
     bool Finished() const override { return m_finished; }
     bool IsSilent() const override { return true; }
 
@@ -94,20 +128,14 @@ private:
                 continue;
             }
             if (now < due) {
-                MMRESULT timer =
-                    timeSetEvent(static_cast<UINT>(due - now), 1, reinterpret_cast<LPTIMECALLBACK>(m_wake), 0,
-                                 TIME_ONESHOT | TIME_CALLBACK_EVENT_SET);
                 SetDue(this, due);
-                HANDLE handles[2] = {m_stop, m_wake};
-                DWORD r = WaitForMultipleObjects(2, handles, FALSE, timer != 0 ? INFINITE : 10);
+                bool going = m_clock.Until(due);
                 SetDue(this, 0);
-                if (timer != 0)
-                    timeKillEvent(timer);
-                if (r != WAIT_OBJECT_0 + 1 && r != WAIT_TIMEOUT)
+                if (!going)
                     break;
                 continue;
             }
-            if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0)
+            if (m_clock.Stopped())
                 break;
             if (m_capture) {
                 FillCapture(block);
@@ -137,8 +165,7 @@ private:
     const bool m_capture;
     const WAVEFORMATEX m_format;
     PeriodFn m_onPeriod;
-    HANDLE m_stop = nullptr;
-    HANDLE m_wake = nullptr;
+    ClockWait m_clock;
     std::vector<uint8_t> m_source;
     size_t m_sourcePos = 0;
     PlayedAudio m_played;
@@ -173,17 +200,21 @@ public:
         m_thread.join();
         snd_pcm_close(m_pcm);
     }
-    void RequestStop() override { m_stop = true; }
+    void RequestStop() override { m_clock.Stop(); }
     bool Finished() const override { return m_finished; }
     bool IsSilent() const override { return false; }
 
 private:
-    // Each call blocks on ALSA for about a period, so the stop flag is seen within one.
+    // Each call blocks on ALSA for about a period, so a stop is seen within one. A device that
+    // takes data faster than real time is held to the clock, four periods ahead at most.
     void Run() {
         const size_t period = PeriodBytes(m_format);
         const snd_pcm_uframes_t frames = period / m_format.nBlockAlign;
+        const uint64_t ahead = 4 * period * 1000 / m_format.nAvgBytesPerSec;
+        const uint64_t start = GetTickCount64();
+        uint64_t moved = 0;
         std::vector<uint8_t> block(period);
-        while (!m_stop) {
+        while (!m_clock.Stopped()) {
             if (!m_capture)
                 m_onPeriod(block.data(), block.size());
             snd_pcm_sframes_t n = m_capture ? snd_pcm_readi(m_pcm, block.data(), frames)
@@ -197,6 +228,11 @@ private:
                             block.size() - n * m_format.nBlockAlign);
                 m_onPeriod(block.data(), block.size());
             }
+            moved += static_cast<uint64_t>(n) * m_format.nBlockAlign;
+            uint64_t due = start + moved * 1000 / m_format.nAvgBytesPerSec;
+            while (due > GetTickCount64() + ahead)
+                if (!m_clock.Until(due - ahead))
+                    break;
         }
         m_finished = true;
     }
@@ -205,7 +241,7 @@ private:
     snd_pcm_t* m_pcm;
     const WAVEFORMATEX m_format;
     PeriodFn m_onPeriod;
-    std::atomic<bool> m_stop{false};
+    ClockWait m_clock;
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };
