@@ -4,6 +4,7 @@
 //   1: the flow-controlled UDP receiver (pieces, NACK rounds, reassembly)
 //   2: the jitter buffer (stamped media and plain messages)
 //   3, 4: the HTTP tunnel's reply parser (connecting side) and request parser (accepting side)
+//   5: reliable UDP (data, reliable messages, acknowledgements, packed blocks)
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,9 +15,11 @@
 #include "network/HttpTunnel.h"
 #include "network/InetAddr.h"
 #include "network/NetMediaCon.h"
+#include "network/NetUdpCon.h"
 #include "network/NetworkInterface.h"
 #include "network/TransConTcp.h"
 #include "network/TransportHttp.h"
+#include "platform/winmsg.h"
 
 namespace {
 
@@ -76,6 +79,18 @@ struct QuietConnection : INetConnectionBase {
     }
     int GetType() override { return NET_CON_UDP_MEDIA; }
     void ResetSink() override {}
+};
+
+// A transport connection below reliable UDP: takes what is sent.
+struct FakeTransCon : ITransCon {
+    int Connect(const char*, uint16_t, void*, int) override { return -1; }
+    int Disconnect(int) override { return 0; }
+    int SendData(CDataBlk& blk) override { return int(blk.GetLength()); }
+    void SetSink(ITransConSink*) override {}
+    void OnKeepAliveTimer() override {}
+    int Close() override { return 0; }
+    int SetOption(int, void*) override { return -1; }
+    int GetOption(int, void*) override { return -1; }
 };
 
 struct HttpEvents : IHttpEventSink {
@@ -162,6 +177,23 @@ void Tunnel(FuzzInput& in, bool accepting) {
     tunnel->Disconnect(0);
 }
 
+void ReliableUdp(FuzzInput& in) {
+    ConnectionSink sink;
+    auto* con = new CNetUdpConnection(new FakeTransCon);
+    con->SetSink(&sink);
+    while (!in.Empty()) {
+        const FuzzBytes message = in.Take(in.U16());
+        CDataBlk* blk = new CDataBlk(uint32_t(message.size()), 0);
+        if (!message.empty()) {
+            std::memcpy(blk->GetData(), message.data(), message.size());
+        }
+        blk->Append(uint32_t(message.size()));
+        con->OnReceive(*blk);
+        blk->Release();
+    }
+    delete con;
+}
+
 FuzzBytes Chunked(uint8_t selector, const std::vector<std::string>& parts) {
     FuzzBytes out = {selector};
     for (const std::string& p : parts) {
@@ -186,7 +218,9 @@ std::vector<FuzzBytes> MakeSeeds() {
             Chunked(2, {media, plain}),
             Chunked(3, {"HTTP/1.1 200 OK\r\n\r\n", std::string("\x01\x02\x03\x04", 4) + "abc"}),
             Chunked(4, {"POST /x HTTP/1.0\r\n\r\n\x01\x02\x03\x04", "xyz"}),
-            Chunked(4, {"GET /index.html HTTP/1.1\r\n\r\n"})};
+            Chunked(4, {"GET /index.html HTTP/1.1\r\n\r\n"}),
+            Chunked(5, {std::string("\x01", 1) + "data", std::string("\x02\x00\x00\x00\x01", 5) + "reliable",
+                        std::string("\x03\x00\x00\x00\x01", 5)})};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -198,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)started;
     FuzzInput in(data, size);
-    switch (in.U8() % 5) {
+    switch (in.U8() % 6) {
         case 0:
             FramedTcp(in);
             break;
@@ -208,9 +242,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
             Jitter(in);
             break;
+        case 5:
+            ReliableUdp(in);
+            break;
         default:
-            Tunnel(in, size > 0 && data[0] % 5 == 4);
+            Tunnel(in, data[0] % 6 == 4);
             break;
     }
+    // Deferred deletions travel through the thread's message queue, as in the program.
+    zplat::PumpPending();
     return 0;
 }

@@ -9,8 +9,9 @@ seconds=${FUZZ_SECONDS:-3}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
-for binary in "$build"/bin/fuzz_*; do
-  target=${binary##*/fuzz_}
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  binary=$build/bin/fuzz_$target
   inputs=("fuzz/corpus/$target")
   if [ -d "fuzz/crashes/$target" ]; then
     inputs+=("fuzz/crashes/$target"/*)
