@@ -1,8 +1,5 @@
 #include "app/text/SkinLookup.h"
 
-#include <cwchar>
-
-#include "app/core/LangID.h"
 #include "app/skin/NVRControl.h"
 #include "app/skin/NVRSkin.h"
 #include "app/skin/SkinPicture.h"
@@ -38,20 +35,6 @@ RECT GetControlRect(uint32_t dialogID, uint32_t controlID) {
 
 CFont* GetSkinFont(zelk::FontRole role) {
     return zelk::GetNVRFont()->GetFont(role);
-}
-
-HFONT CreateLangPointFont(int32_t pointTenths) {
-    LOGFONTW log{};
-    log.lfHeight = pointTenths;
-    log.lfWeight = 100;  // FW_THIN
-    log.lfCharSet = DEFAULT_CHARSET;
-    const wchar_t* face = zelk::LanguageFaceName(uint32_t(GetLangID()));
-    wcsncpy(log.lfFaceName, face ? face : L"Times New Roman", LF_FACESIZE - 1);
-    CFont font;
-    if (!zelk::CreatePointFontIndirect(font, log)) {
-        return nullptr;
-    }
-    return static_cast<HFONT>(font.Detach());
 }
 
 HBITMAP LoadPictureResource(uint16_t id) {
