@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/internal/clockseam.h"
+#include "platform/instance.h"
 #include "platform/internal/msgqueue.h"
 #include "platform/lasterror.h"
 #include "platform/thread.h"
@@ -200,13 +201,14 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     window->destroying = true;
     window->proc(hwnd, WM_DESTROY, 0, 0);
+    zplat::UnshareWindow(hwnd);
     // After WM_DESTROY, so that what the procedure posted to itself there is discarded too.
     RemoveWindow(window);
     return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) {
-    return hwnd && LookupWindow(hwnd) ? TRUE : FALSE;
+    return hwnd && (LookupWindow(hwnd) || zplat::detail::IsSharedWindow(hwnd)) ? TRUE : FALSE;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
@@ -251,7 +253,9 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     return window->threadId;
 }
 
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+namespace {
+
+HWND FindOwnWindow(LPCWSTR className, LPCWSTR windowName) {
     if (className && !IsClassName(className)) {
         return nullptr;
     }
@@ -269,6 +273,15 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
         }
     }
     return found ? found->Handle() : nullptr;
+}
+
+}  // namespace
+
+// This process's windows first, then those that other processes of this user share.
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    if (HWND own = FindOwnWindow(className, windowName))
+        return own;
+    return zplat::detail::FindSharedWindow(className, windowName);
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -306,6 +319,8 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (zplat::detail::IsSharedWindow(hwnd))
+        return zplat::detail::SendToSharedWindow(hwnd, message, wParam, lParam);
     auto window = ValidWindow(hwnd);
     if (!window) {
         return 0;

@@ -9,9 +9,10 @@
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
 
-#define MONITOR_DEFAULTTONULL 0u
-#define MONITOR_DEFAULTTOPRIMARY 1u
-#define MONITOR_DEFAULTTONEAREST 2u
+// Spelled as the user-interface layer spells them, so both headers may meet in one file.
+#define MONITOR_DEFAULTTONULL 0x0
+#define MONITOR_DEFAULTTOPRIMARY 0x1
+#define MONITOR_DEFAULTTONEAREST 0x2
 
 struct MonitorDesc {
     HMONITOR handle = nullptr;

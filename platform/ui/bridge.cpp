@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 
 namespace zui::detail {
@@ -232,8 +233,12 @@ LPARAM PackPoint(QPoint p) {
                       static_cast<WORD>(static_cast<int16_t>(p.y())));
 }
 
-// Walks PreTranslateMessage from the target up through its parents, as the message loop does.
+// The application's hook first, then PreTranslateMessage from the target up through its parents,
+// as the message loop does.
 bool PreTranslate(CWnd* target, MSG* msg) {
+    if (CallPreTranslateHook(msg)) {
+        return true;
+    }
     for (CWnd* w = target; w; w = w->GetParent()) {
         if (w->PreTranslateMessage(msg)) {
             return true;

@@ -111,4 +111,20 @@ void WakeModalLoops() {
     }
 }
 
+namespace {
+std::function<bool(MSG*)>& PreTranslateHook() {
+    static std::function<bool(MSG*)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetPreTranslateHook(std::function<bool(MSG*)> hook) {
+    PreTranslateHook() = std::move(hook);
+}
+
+bool CallPreTranslateHook(MSG* msg) {
+    const auto& hook = PreTranslateHook();
+    return hook ? hook(msg) : false;
+}
+
 }  // namespace zui

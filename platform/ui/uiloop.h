@@ -2,7 +2,10 @@
 // The Qt event loop drives the calling thread's message queue: posted messages (from any thread),
 // window timers and watched descriptors (the network reactor) are served while Qt runs, also inside
 // modal loops (dialogs, menus, message boxes).
+#include <functional>
+
 #include "platform/ui/uiexport.h"
+#include "platform/wintypes.h"
 
 namespace zui {
 
@@ -16,5 +19,11 @@ ZUI_API int RunMessageLoop();
 ZUI_API bool RunModalLoop(const bool* done);
 // Ends the nested loops whose condition has become true.
 ZUI_API void WakeModalLoops();
+
+// The application's look at every key and mouse message of the thread before the window chain's
+// PreTranslateMessage; true swallows the message. An empty function removes it.
+ZUI_API void SetPreTranslateHook(std::function<bool(MSG*)> hook);
+// Asks the hook; false without one.
+ZUI_API bool CallPreTranslateHook(MSG* msg);
 
 }  // namespace zui

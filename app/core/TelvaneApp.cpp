@@ -1,0 +1,260 @@
+#include "app/core/TelvaneApp.h"
+
+#include <climits>
+#include <cstdio>
+#include <cwctype>
+#include <exception>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/SkinStartup.h"
+#include "app/model/live/IKeyboardPTZMan.h"
+#include "app/skin/LangIDFile.h"
+#include "app/util/CaseFold.h"
+#include "app/util/MonitorUtil.h"
+#include "app/util/PathUtil.h"
+#include "app/util/TextConv.h"
+#include "platform/codepage.h"
+#include "platform/instance.h"
+#include "platform/lasterror.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/uiloop.h"
+#include "platform/ui/uitypes.h"
+#include "platform/winmsg.h"
+#include "serverman/ServerManInst.h"
+
+namespace {
+
+constexpr int kFallbackLangID = 1033;
+constexpr wchar_t kLangIDFile[] = L"/Optivra-11Cfg/LangID.ini";
+
+std::wstring g_cmdLine;
+int g_langID = 0;
+bool g_langIDFromCmdLine = false;
+int g_defaultLangID = 0;
+bool g_keyForwarding = false;
+CDialog* g_guardedDialog = nullptr;
+
+// The decimal value at the start of the text: blanks skipped, an optional sign, digits up to the
+// first other character; no digits give 0 and values beyond an int saturate.
+int DecimalPrefix(const std::wstring& text) {
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    return value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// The first blank-separated token longer than two characters that is "-" and the letter (either
+// case) gives the value; tabs do not separate.
+int CmdLineOption(wchar_t letter) {
+    std::wstring token;
+    size_t start = 0;
+    while (start <= g_cmdLine.size()) {
+        size_t end = g_cmdLine.find(L' ', start);
+        if (end == std::wstring::npos)
+            end = g_cmdLine.size();
+        token = g_cmdLine.substr(start, end - start);
+        if (token.size() > 2 && token[0] == L'-' && FoldLowerW(token[1]) == letter)
+            return DecimalPrefix(token.substr(2));
+        start = end + 1;
+    }
+    return 0;
+}
+
+std::wstring LangIDFilePath() {
+    return GetModuleDirW() + kLangIDFile;
+}
+
+void ActivateRunningInstance() {
+    HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
+    if (running != nullptr && IsWindow(running))
+        SendMessageW(running, WM_APP_ACTIVATE, 0, 0);
+}
+
+}  // namespace
+
+void SetCmdLineText(const std::wstring& text) {
+    g_cmdLine = text;
+}
+
+std::wstring JoinCmdLine(int argc, const char* const* argv) {
+    std::wstring text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += L' ';
+        text += AcpToWide(argv[i]);
+    }
+    return text;
+}
+
+int GetCmdLineInstanceMode() {
+    return CmdLineOption(L's');
+}
+
+int GetCmdLineLangID() {
+    return CmdLineOption(L'l');
+}
+
+int ReadLangIDFile() {
+    uint32_t id = 0;
+    if (!LoadLangIDW(LangIDFilePath().c_str(), &id) || id > static_cast<uint32_t>(INT_MAX))
+        return 0;
+    return static_cast<int>(id);
+}
+
+bool WriteLangIDFile(int langID) {
+    return SaveLangIDW(LangIDFilePath().c_str(), static_cast<uint32_t>(langID));
+}
+
+int InitLanguageIDs() {
+    g_langID = GetCmdLineLangID();
+    g_langIDFromCmdLine = g_langID != 0;
+    if (g_langID == 0)
+        g_langID = ReadLangIDFile();
+    if (g_langID == 0)
+        g_langID = GetSystemDefaultLangID();
+    g_defaultLangID = kFallbackLangID;
+    return g_langID;
+}
+
+int GetLangID() {
+    return g_langID;
+}
+
+bool IsLangIDFromCmdLine() {
+    return g_langIDFromCmdLine;
+}
+
+int GetDefaultLangID() {
+    return g_defaultLangID;
+}
+
+int GetDisplayCount() {
+    DisplayModeList* modes = EnumDisplayModes();
+    const int count = GetDisplayModeCount(modes);
+    FreeDisplayModeList(modes);
+    return count;
+}
+
+bool DoModalDialog(CDialog* dialog, INT_PTR* result) {
+    if (g_guardedDialog != nullptr)
+        return false;
+    if (dialog == nullptr)
+        return true;
+    g_guardedDialog = dialog;
+    const INT_PTR answer = dialog->DoModal();
+    if (result != nullptr)
+        *result = answer;
+    g_guardedDialog = nullptr;
+    return true;
+}
+
+CTelvaneApp::CTelvaneApp(IAppWindows& windows, StandIns standIns)
+    : m_windows(windows), m_standIns(std::move(standIns)) {}
+
+INT_PTR CTelvaneApp::InitInstance() {
+    m_exitCode = 0;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
+    const bool first = !(mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS);
+    const int mode = GetCmdLineInstanceMode();
+    const bool single = mode == 1 || (mode != 2 && GetDisplayCount() <= 1);
+    if (single && !first) {
+        ActivateRunningInstance();
+        CloseHandle(mutex);
+        return 0;
+    }
+
+    INT_PTR result = 0;
+    AppInit();
+    RECT placement{};
+    int number = 0;
+    try {
+        const int choice = m_windows.ChooseDisplay(placement, number);
+        if (choice == 1 || choice == 2) {
+            ScreenIndex = number;
+        } else {
+            placement = RECT{};
+            ScreenIndex = 0;
+        }
+        if (AppCreateManagers()) {
+            ServerMan::SetPrintOutput(2);
+            ServerMan::SetPrintType(6);
+            ServerMan::SetPrintContent(1);
+            try {
+                result = m_windows.RunMainWindow(placement);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "Optivra: the main window ended by an error: %s\n", error.what());
+                m_exitCode = 1;
+            }
+            AppDestroyManagers();
+        } else {
+            m_exitCode = 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Optivra: start-up failed: %s\n", error.what());
+        m_exitCode = 1;
+    }
+    AppUninit();
+    if (mutex != nullptr)
+        CloseHandle(mutex);
+    return result;
+}
+
+void CTelvaneApp::AppInit() {
+    // No COM here, and the recording root starts with the record managers that use it.
+    InitLanguageIDs();
+    InitSkinAndLanguage(GetModuleDirW(), g_langID, g_defaultLangID);
+}
+
+bool CTelvaneApp::AppCreateManagers() {
+    if (CreateInitializeMan(m_standIns) == nullptr)
+        return false;
+    g_keyForwarding = true;
+    zui::SetPreTranslateHook([this](MSG* msg) { return PreTranslateMessage(msg) != FALSE; });
+    return true;
+}
+
+void CTelvaneApp::AppDestroyManagers() {
+    g_keyForwarding = false;
+    zui::SetPreTranslateHook({});
+    DestroyInitializeMan();
+}
+
+void CTelvaneApp::AppUninit() {
+    UninitSkinAndLanguage();
+}
+
+BOOL CTelvaneApp::PreTranslateMessage(MSG* msg) {
+    if (!g_keyForwarding || msg == nullptr || GetInitializeMan() == nullptr)
+        return FALSE;
+    IKeyboardPTZMan* keyboard = GetKeyboardPTZMan();
+    if (keyboard == nullptr)
+        return FALSE;
+    switch (msg->message) {
+        case WM_KEYDOWN:
+            keyboard->OnKeyDown(msg->lParam, msg->wParam);
+            break;
+        case WM_KEYUP:
+            keyboard->OnKeyUp(msg->lParam, msg->wParam);
+            break;
+        case WM_MOUSEWHEEL:
+            keyboard->OnMouseWheel(msg->lParam, msg->wParam);
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The program's life: single instance, command line, language ids, the managers and the main
+// window's modal run, and shutdown in reverse.
+#include <string>
+
+#include "app/core/AppWindows.h"
+#include "app/core/InitializeMan.h"
+#include "platform/wintypes.h"
+
+class CDialog;
+
+// Names another instance finds this one by.
+inline constexpr const wchar_t kSingletonMutexName[] = L"Optivra-11-Singleton-Mutext-2011-05-19-Dorvel";
+inline constexpr const wchar_t kSingletonWindowClass[] = L"#32770";
+inline constexpr const wchar_t kSingletonWindowTitle[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
+// Sent to the running instance's hidden window: come to the front.
+inline constexpr UINT WM_APP_ACTIVATE = WM_APP + 1001;
+
+// The command line: the arguments after the program's name joined by single blanks.
+void SetCmdLineText(const std::wstring& text);
+std::wstring JoinCmdLine(int argc, const char* const* argv);
+// -s: 2 no single-instance check, 1 always one instance, else one while at most one display.
+int GetCmdLineInstanceMode();
+// -l: the interface language, 0 when not given.
+int GetCmdLineLangID();
+
+// "LangID.ini" of the program's configuration folder; 0 when it names none.
+int ReadLangIDFile();
+bool WriteLangIDFile(int langID);
+
+// The language ids: command line, else the stored choice, else the system's; fallback English.
+int InitLanguageIDs();
+int GetLangID();
+bool IsLangIDFromCmdLine();
+int GetDefaultLangID();
+
+// Displays attached to the desktop.
+int GetDisplayCount();
+
+// Runs one guarded dialog at a time: false (and nothing run) while another is open. A null
+// dialog only asks whether none is open.
+bool DoModalDialog(CDialog* dialog, INT_PTR* result = nullptr);
+
+class CTelvaneApp {
+public:
+    // Stand-ins take the place of managers the composition root cannot build itself.
+    explicit CTelvaneApp(IAppWindows& windows, StandIns standIns = {});
+    // The whole run; the main window's modal result, or 0 when a running instance was activated.
+    INT_PTR InitInstance();
+    // 0 after a run or a hand-over; non-zero when start-up failed.
+    int ExitCode() const { return m_exitCode; }
+    // Keys and the wheel go to the keyboard PTZ while the managers exist; never swallowed.
+    BOOL PreTranslateMessage(MSG* msg);
+
+private:
+    void AppInit();
+    bool AppCreateManagers();
+    void AppDestroyManagers();
+    void AppUninit();
+
+    IAppWindows& m_windows;
+    StandIns m_standIns;
+    int m_exitCode = 0;
+};

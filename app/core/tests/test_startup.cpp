@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/core/TelvaneApp.h"
+#include "app/model/live/IKeyboardPTZMan.h"
+#include "app/skin/LangIDFile.h"
+#include "app/util/MonitorUtil.h"
+#include "app/util/TextConv.h"
+#include "platform/instance.h"
+#include "platform/lasterror.h"
+#include "platform/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/uiloop.h"
+#include "platform/ui/uitypes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, OptionsAsTheFirstMatchingTokenGives) {
+    const struct {
+        const wchar_t* text;
+        int langID;
+        int instanceMode;
+    } cases[] = {
+        {L"", 0, 0},
+        {L"-l1041 -l2052", 1041, 0},
+        {L"-l -s", 0, 0},
+        {L"-lx -L2052", 0, 0},  // the first match counts even when it has no digits
+        {L"x\t-l1041 -s2", 0, 2},
+        {L"-L2052 -S1", 2052, 1},
+        {L"-l 1041", 0, 0},
+        {L"-s99999999999 -l-99999999999", INT_MIN, INT_MAX},
+        {L"-s2x", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SetCmdLineText(c.text);
+        EXPECT_EQ(GetCmdLineLangID(), c.langID) << WideToUtf8(c.text);
+        EXPECT_EQ(GetCmdLineInstanceMode(), c.instanceMode) << WideToUtf8(c.text);
+    }
+    const char* argv[] = {"Optivra", "a\tb", "-s1", ""};
+    EXPECT_EQ(JoinCmdLine(4, argv), L"a\tb -s1 ");
+    SetCmdLineText(L"");
+}
+
+// The stored language choice as the start-up reads it.
+TEST(LangIDFile, StoredChoice) {
+    const fs::path file = fs::temp_directory_path() / ("langid_" + std::to_string(getpid()) + ".ini");
+    const struct {
+        const char* content;
+        uint32_t id;
+    } cases[] = {{"LANGID=", 0}, {"xxLANGID=2052", 2052}, {"LANGID=2052\r\n", 2052}, {"LANGUAGE=1", 0}};
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary) << c.content;
+        uint32_t id = 0;
+        if (!LoadLangIDW(Utf8ToWide(file.string()).c_str(), &id))
+            id = 0;
+        EXPECT_EQ(id, c.id) << c.content;
+    }
+    fs::remove(file);
+}
+
+struct Displays : IDisplaySource {
+    int count = 1;
+    std::vector<MonitorDesc> GetMonitors() override { return {}; }
+    bool GetWindowRectangle(HWND, RECT&) override { return false; }
+    std::vector<DisplayMode> GetDisplayModes() override {
+        return std::vector<DisplayMode>(static_cast<size_t>(count), DisplayMode{0, 0, 1920, 1080});
+    }
+};
+
+struct Keyboard : IKeyboardPTZMan {
+    std::vector<std::string> calls;
+    void OnKeyDown(LPARAM l, WPARAM w) override { Note("down", l, w); }
+    void OnKeyUp(LPARAM l, WPARAM w) override { Note("up", l, w); }
+    void OnMouseWheel(LPARAM l, WPARAM w) override { Note("wheel", l, w); }
+    void Note(const char* what, LPARAM l, WPARAM w) {
+        calls.push_back(std::string(what) + " " + std::to_string(l) + " " + std::to_string(w));
+    }
+};
+
+struct Windows : IAppWindows {
+    std::vector<std::string>* log;
+    int choice = 3;
+    INT_PTR result = 1;
+    MSG key{nullptr, WM_KEYDOWN, 0x25, 0x14B0001, 0, {0, 0}};
+    int ChooseDisplay(RECT& rect, int& number) override {
+        log->push_back("choose");
+        zui::CallPreTranslateHook(&key);  // before the managers: not forwarded
+        rect = RECT{10, 20, 810, 620};
+        number = 2;
+        return choice;
+    }
+    INT_PTR RunMainWindow(const RECT& placement) override {
+        log->push_back("run " + std::to_string(placement.left) + " screen " + std::to_string(ScreenIndex) +
+                       (GetInitializeMan() ? " managers" : ""));
+        EXPECT_FALSE(zui::CallPreTranslateHook(&key));
+        return result;
+    }
+};
+
+class Startup : public ::testing::Test {
+protected:
+    fs::path root_ = fs::temp_directory_path() / ("startup_" + std::to_string(getpid()));
+    std::vector<std::string> log_;
+    Displays displays_;
+    Keyboard keyboard_;
+    Windows windows_;
+    StandIns standIns_;
+
+    void SetUp() override {
+        fs::create_directories(root_ / "bin");
+        setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+        zplat::SetRegistryFolder((root_ / "registry").string());
+        SetDisplaySource(&displays_);
+        windows_.log = &log_;
+        const std::wstring program = Utf8ToWide((root_ / "bin").string());
+        standIns_.managers[kRegisterManSlot] = [program] {
+            return Managed<IRegisterMan>(new CRegisterMan(program));
+        };
+        standIns_.managers[kKeyboardPTZManSlot] = [this] {
+            return ManagedObject{static_cast<IKeyboardPTZMan*>(&keyboard_), {}};
+        };
+    }
+    void TearDown() override {
+        SetDisplaySource(nullptr);
+        SetCmdLineText(L"");
+        ScreenIndex = 0;
+        zplat::SetRegistryFolder("");
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(root_);
+    }
+    // Runs the application once with the command line; whether it ran its main window.
+    bool RunsWith(const wchar_t* cmdLine) {
+        log_.clear();
+        SetCmdLineText(cmdLine);
+        CTelvaneApp app(windows_, standIns_);
+        app.InitInstance();
+        EXPECT_EQ(app.ExitCode(), 0);
+        return !log_.empty();
+    }
+};
+
+TEST_F(Startup, RunsAndShutsDownInOrder) {
+    windows_.choice = 2;
+    windows_.result = 2;
+    SetCmdLineText(L"-l1041");
+    CTelvaneApp app(windows_, standIns_);
+    EXPECT_EQ(app.InitInstance(), 2);
+    EXPECT_EQ(app.ExitCode(), 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers"}));
+    EXPECT_EQ(keyboard_.calls, std::vector<std::string>{"down 21692417 37"});
+    EXPECT_EQ(GetInitializeMan(), nullptr);
+    EXPECT_EQ(GetLangID(), 0);  // no language pack beside the tests: nothing to fall back on
+    EXPECT_TRUE(IsLangIDFromCmdLine());
+    EXPECT_EQ(GetDefaultLangID(), 1033);
+    EXPECT_FALSE(zui::CallPreTranslateHook(&windows_.key));
+}
+
+TEST_F(Startup, SingleInstanceRule) {
+    HANDLE other = CreateMutexW(nullptr, FALSE, kSingletonMutexName);  // a running instance
+    ASSERT_NE(other, nullptr);
+    displays_.count = 1;
+    EXPECT_FALSE(RunsWith(L""));
+    EXPECT_FALSE(RunsWith(L"-s1"));
+    EXPECT_TRUE(RunsWith(L"-s2"));
+    displays_.count = 2;
+    EXPECT_TRUE(RunsWith(L""));
+    EXPECT_FALSE(RunsWith(L"-S1"));
+    CloseHandle(other);
+    displays_.count = 1;
+    EXPECT_TRUE(RunsWith(L"-s1"));
+}
+
+TEST_F(Startup, FailedManagersEndCleanly) {
+    standIns_.managers[kCameraKernelManSlot] = []() -> ManagedObject { throw std::bad_alloc(); };
+    ::testing::internal::CaptureStderr();
+    CTelvaneApp app(windows_, standIns_);
+    app.InitInstance();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(app.ExitCode(), 0);
+    EXPECT_EQ(log_, std::vector<std::string>{"choose"});
+    // The name was let go: the next start is first.
+    HANDLE next = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(next);
+}
+
+struct Guarded : CDialog {
+    CDialog* inner = nullptr;
+    bool innerRan = true;
+    INT_PTR DoModal() override {
+        EXPECT_FALSE(DoModalDialog(nullptr));
+        if (inner != nullptr)
+            innerRan = DoModalDialog(inner);
+        return 5;
+    }
+};
+
+TEST(DoModalDialog, OneGuardedDialogAtATime) {
+    Guarded inner, outer;
+    outer.inner = &inner;
+    INT_PTR result = 0;
+    EXPECT_TRUE(DoModalDialog(nullptr));
+    EXPECT_TRUE(DoModalDialog(&outer, &result));
+    EXPECT_EQ(result, 5);
+    EXPECT_FALSE(outer.innerRan);
+    EXPECT_TRUE(DoModalDialog(nullptr));
+}
+
+}  // namespace
