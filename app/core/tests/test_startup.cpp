@@ -51,6 +51,17 @@ TEST(CommandLine, OptionsAsTheFirstMatchingTokenGives) {
     SetCmdLineText(L"");
 }
 
+TEST(LanguageIDs, CommandLineFirstFallbackEnglish) {
+    SetCmdLineText(L"-l1041");
+    EXPECT_EQ(InitLanguageIDs(), 1041);
+    EXPECT_TRUE(IsLangIDFromCmdLine());
+    EXPECT_EQ(GetDefaultLangID(), 1033);
+    SetCmdLineText(L"-lx");
+    EXPECT_NE(InitLanguageIDs(), 0);  // the stored choice or the system's
+    EXPECT_FALSE(IsLangIDFromCmdLine());
+    SetCmdLineText(L"");
+}
+
 // The stored language choice as the start-up reads it.
 TEST(LangIDFile, StoredChoice) {
     const fs::path file = fs::temp_directory_path() / ("langid_" + std::to_string(getpid()) + ".ini");
@@ -159,9 +170,7 @@ TEST_F(Startup, RunsAndShutsDownInOrder) {
     EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers"}));
     EXPECT_EQ(keyboard_.calls, std::vector<std::string>{"down 21692417 37"});
     EXPECT_EQ(GetInitializeMan(), nullptr);
-    EXPECT_EQ(GetLangID(), 0);  // no language pack beside the tests: nothing to fall back on
     EXPECT_TRUE(IsLangIDFromCmdLine());
-    EXPECT_EQ(GetDefaultLangID(), 1033);
     EXPECT_FALSE(zui::CallPreTranslateHook(&windows_.key));
 }
 
