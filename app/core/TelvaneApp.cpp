@@ -8,9 +8,9 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
+#include "app/core/LangID.h"
 #include "app/core/SkinStartup.h"
 #include "app/model/live/IKeyboardPTZMan.h"
-#include "app/skin/LangIDFile.h"
 #include "app/util/CaseFold.h"
 #include "app/util/MonitorUtil.h"
 #include "app/util/PathUtil.h"
@@ -26,13 +26,7 @@
 
 namespace {
 
-constexpr int kFallbackLangID = 1033;
-constexpr wchar_t kLangIDFile[] = L"/Optivra-11Cfg/LangID.ini";
-
 std::wstring g_cmdLine;
-int g_langID = 0;
-bool g_langIDFromCmdLine = false;
-int g_defaultLangID = 0;
 bool g_keyForwarding = false;
 CDialog* g_guardedDialog = nullptr;
 
@@ -74,10 +68,6 @@ int CmdLineOption(wchar_t letter) {
     return 0;
 }
 
-std::wstring LangIDFilePath() {
-    return GetModuleDirW() + kLangIDFile;
-}
-
 void ActivateRunningInstance() {
     HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
     if (running != nullptr && IsWindow(running))
@@ -106,40 +96,6 @@ int GetCmdLineInstanceMode() {
 
 int GetCmdLineLangID() {
     return CmdLineOption(L'l');
-}
-
-int ReadLangIDFile() {
-    uint32_t id = 0;
-    if (!LoadLangIDW(LangIDFilePath().c_str(), &id) || id > static_cast<uint32_t>(INT_MAX))
-        return 0;
-    return static_cast<int>(id);
-}
-
-bool WriteLangIDFile(int langID) {
-    return SaveLangIDW(LangIDFilePath().c_str(), static_cast<uint32_t>(langID));
-}
-
-int InitLanguageIDs() {
-    g_langID = GetCmdLineLangID();
-    g_langIDFromCmdLine = g_langID != 0;
-    if (g_langID == 0)
-        g_langID = ReadLangIDFile();
-    if (g_langID == 0)
-        g_langID = GetSystemDefaultLangID();
-    g_defaultLangID = kFallbackLangID;
-    return g_langID;
-}
-
-int GetLangID() {
-    return g_langID;
-}
-
-bool IsLangIDFromCmdLine() {
-    return g_langIDFromCmdLine;
-}
-
-int GetDefaultLangID() {
-    return g_defaultLangID;
 }
 
 int GetDisplayCount() {
@@ -216,7 +172,8 @@ INT_PTR CTelvaneApp::InitInstance() {
 void CTelvaneApp::AppInit() {
     // No COM here, and the recording root starts with the record managers that use it.
     InitLanguageIDs();
-    InitSkinAndLanguage(GetModuleDirW(), g_langID, g_defaultLangID);
+    CorrectLanguageIDs(
+        [](int& current, int& fallback) { InitSkinAndLanguage(GetModuleDirW(), current, fallback); });
 }
 
 bool CTelvaneApp::AppCreateManagers() {

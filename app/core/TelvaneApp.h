@@ -24,16 +24,6 @@ int GetCmdLineInstanceMode();
 // -l: the interface language, 0 when not given.
 int GetCmdLineLangID();
 
-// "LangID.ini" of the program's configuration folder; 0 when it names none.
-int ReadLangIDFile();
-bool WriteLangIDFile(int langID);
-
-// The language ids: command line, else the stored choice, else the system's; fallback English.
-int InitLanguageIDs();
-int GetLangID();
-bool IsLangIDFromCmdLine();
-int GetDefaultLangID();
-
 // Displays attached to the desktop.
 int GetDisplayCount();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/config/RegisterMan.h"
+#include "app/core/LangID.h"
 #include "app/core/TelvaneApp.h"
 #include "app/model/live/IKeyboardPTZMan.h"
 #include "app/skin/LangIDFile.h"
