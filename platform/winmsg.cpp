@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/internal/clockseam.h"
 #include "platform/instance.h"
@@ -216,6 +217,18 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     if (!window) {
         return 0;
     }
+    if (index == GWLP_WNDPROC) {
+        // The procedure is read on the owning thread only, so only that thread may change it.
+        if (window->threadId != GetCurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return 0;
+        }
+        if (!value) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        return reinterpret_cast<LONG_PTR>(std::exchange(window->proc, reinterpret_cast<WNDPROC>(value)));
+    }
     if (index != GWLP_USERDATA) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
@@ -228,11 +241,18 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     if (!window) {
         return 0;
     }
+    if (index == GWLP_WNDPROC) {
+        return window->threadId == GetCurrentThreadId() ? reinterpret_cast<LONG_PTR>(window->proc) : 0;
+    }
     if (index != GWLP_USERDATA) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     return window->userData.load();
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {

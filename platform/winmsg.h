@@ -48,6 +48,7 @@ struct CREATESTRUCTW {
 #define WS_DISABLED 0x08000000L
 
 #define GWLP_USERDATA (-21)
+#define GWLP_WNDPROC (-4)
 
 #define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
@@ -72,10 +73,13 @@ ZPLAT_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowN
 // discards every message still queued for it.
 ZPLAT_API BOOL DestroyWindow(HWND hwnd);
 ZPLAT_API BOOL IsWindow(HWND hwnd);
-// Only GWLP_USERDATA is kept (any thread may use it). Both leave the last error alone on success,
-// so a caller can tell a previous value of 0 from a failure.
+// GWLP_USERDATA (any thread may use it) and GWLP_WNDPROC (the owning thread only: the procedure that
+// receives every message from now on; the value returned is the one to pass on to with
+// CallWindowProcW, and setting it back restores the window). Both leave the last error alone on
+// success, so a caller can tell a previous value of 0 from a failure.
 ZPLAT_API LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 ZPLAT_API LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+ZPLAT_API LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_CLOSE destroys the window; everything else answers 0.
 ZPLAT_API LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 ZPLAT_API DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);

@@ -152,6 +152,16 @@ UINT MouseKeyFlags() {
 }
 
 LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point) {
+    if (wnd->m_hWnd) {
+        const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd->m_hWnd, GWLP_WNDPROC));
+        if (proc && proc != ObjectWindowProc()) {
+            return proc(wnd->m_hWnd, message, wParam, lParam);
+        }
+    }
+    return CallWindowObject(wnd, message, wParam, lParam, point);
+}
+
+LRESULT CallWindowObject(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point) {
     MSG msg{wnd->m_hWnd, message, wParam, lParam, GetTickCount(), point ? *point : POINT{0, 0}};
     if (!point) {
         const QPoint cursor = QCursor::pos();

@@ -72,7 +72,13 @@ bool KeyDown(int vk);
 bool KeyToggled(int vk);
 
 // Every message to a window of the layer, with the current-message bookkeeping Default() needs.
+// Delivers a message to the window: to a procedure set over it with GWLP_WNDPROC when there is one,
+// else to the object (CallWindowObject).
 LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point = nullptr);
+// The object's own handling: WindowProc with the message as the current one.
+LRESULT CallWindowObject(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point = nullptr);
+// The procedure the platform calls for the layer's windows while nothing is set over them.
+WNDPROC ObjectWindowProc();
 // Key table.
 void NoteKey(int vk, bool down);
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);

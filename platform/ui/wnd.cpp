@@ -25,8 +25,16 @@ LRESULT UiWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!wnd) {
         return message == WM_CLOSE ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return CallWindow(wnd, message, wParam, lParam);
+    return CallWindowObject(wnd, message, wParam, lParam);
 }
+
+}  // namespace
+
+WNDPROC zui::detail::ObjectWindowProc() {
+    return UiWndProc;
+}
+
+namespace {
 
 void EnsureClass() {
     static bool registered = false;

@@ -20,7 +20,7 @@ class QPainter;
 class CWnd;
 namespace zui::detail {
 class Bridge;
-LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point);
+LRESULT CallWindowObject(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point);
 QPainter* ActivePainter(const CWnd* wnd);
 }  // namespace zui::detail
 
@@ -200,8 +200,8 @@ protected:
     bool autoDelete_ = false;
     friend class zui::detail::Bridge;
     friend class CDialog;
-    friend LRESULT zui::detail::CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                           const POINT* point);
+    friend LRESULT zui::detail::CallWindowObject(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                 const POINT* point);
     friend QPainter* zui::detail::ActivePainter(const CWnd* wnd);
 
 private:

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/lasterror.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/hotkey.h"
 #include "platform/ui/tests/uitest.h"
@@ -340,6 +342,68 @@ TEST(WindowTest, ProcedureWindowsPaintAndDieByHandle) {
     EXPECT_EQ(host.GetDlgItem(0), nullptr);
     EXPECT_EQ(log.messages, (std::vector<UINT>{WM_CREATE, WM_LBUTTONDOWN, WM_DESTROY}));
     gProcLog = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+struct Replaced {
+    WNDPROC previous = nullptr;
+    std::vector<UINT> seen;
+};
+Replaced* gReplaced = nullptr;
+
+// Swallows typed characters and paints the edit green; everything else goes on to the edit.
+LRESULT SwallowingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    gReplaced->seen.push_back(message);
+    if (message == WM_CHAR || message == WM_KEYDOWN) {
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        ::GetClientRect(hwnd, &r);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        FillRect(dc, &r, green);
+        DeleteObject(green);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return CallWindowProcW(gReplaced->previous, hwnd, message, wParam, lParam);
+}
+
+TEST(WindowTest, ReplacedProcedureTakesEveryMessageUntilPutBack) {
+    Replaced replaced;
+    gReplaced = &replaced;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 40), &host, 7));
+    replaced.previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SwallowingProc)));
+    ASSERT_NE(replaced.previous, nullptr);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(edit.GetWidget(), &press);
+    EXPECT_EQ(edit.GetWindowText(), L"");
+    edit.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"set"));  // passed on
+    EXPECT_EQ(edit.GetWindowText(), L"set");
+    EXPECT_EQ(edit.GetWidget()->grab().toImage().pixelColor(50, 15), QColor(0, 255, 0));
+    for (UINT m : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CHAR), static_cast<UINT>(WM_PAINT)}) {
+        EXPECT_NE(std::find(replaced.seen.begin(), replaced.seen.end(), m), replaced.seen.end()) << m;
+    }
+
+    // Putting the old value back restores the edit.
+    EXPECT_EQ(SetWindowLongPtrW(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replaced.previous)),
+              reinterpret_cast<LONG_PTR>(SwallowingProc));
+    replaced.seen.clear();
+    edit.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    QCoreApplication::sendEvent(edit.GetWidget(), &press);
+    EXPECT_EQ(edit.GetWindowText(), L"a");
+    EXPECT_TRUE(replaced.seen.empty());
+    gReplaced = nullptr;
 }
 
 }  // namespace
