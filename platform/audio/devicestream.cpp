@@ -247,8 +247,7 @@ private:
 };
 
 snd_pcm_t* OpenAlsa(bool capture, const std::string& device, const WAVEFORMATEX& format) {
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(&AlsaErrorToTrace); });
+    RouteAlsaErrorsToTrace();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return nullptr;
@@ -265,6 +264,11 @@ snd_pcm_t* OpenAlsa(bool capture, const std::string& device, const WAVEFORMATEX&
 }
 
 }  // namespace
+
+void RouteAlsaErrorsToTrace() {
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(&AlsaErrorToTrace); });
+}
 
 size_t DeviceStream::PeriodBytes(const WAVEFORMATEX& format) {
     size_t align = format.nBlockAlign == 0 ? 1 : format.nBlockAlign;

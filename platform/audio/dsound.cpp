@@ -45,6 +45,7 @@ GUID GuidOf(const std::string& name) {
 // The real cards' PCMs through the plug layer (so any format opens), never the `null` plugin.
 std::vector<DeviceEntry> AlsaDevices(bool capture) {
     std::vector<DeviceEntry> devices;
+    RouteAlsaErrorsToTrace();
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0)
         return devices;

@@ -1,13 +1,17 @@
-// The wave mapper's format check and the software mixer: one mixer device whose layout tests
-// and tools set, posting MM_MIXM_CONTROL_CHANGE to the callback windows of its open handles.
+// The wave mapper's format check and the mixer: one mixer device over the card's simple mixer, or
+// a software model whose layout tests and tools set. Control changes are posted as
+// MM_MIXM_CONTROL_CHANGE to the callback windows of its open handles.
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/audio/audiotest.h"
+#include "platform/audio/internal/alsamixer.h"
 #include "platform/audio/internal/audiostate.h"
 #include "platform/audio/mmsystem.h"
+#include "platform/internal/fdwatch.h"
+#include "platform/thread.h"
 #include "platform/winmsg.h"
 
 namespace zplat::audio {
@@ -18,13 +22,23 @@ struct ControlState {
     std::vector<DWORD> values;  // one per channel
 };
 
+struct OpenHandle {
+    HWND window;
+    DWORD thread;
+};
+
 struct MixerState {
     std::mutex lock;
     MixerLayout layout = DefaultMixerLayout();
     std::map<DWORD, ControlState> controls;
-    std::map<uintptr_t, HWND> handles;  // open mixer handles and their callback windows
+    std::map<uintptr_t, OpenHandle> handles;  // open mixer handles and their callback windows
     uintptr_t nextHandle = 1;
     int setCalls = 0;
+    // The card's mixer, when there is one and the software model was not asked for; its
+    // descriptors are watched on the thread of the first callback window.
+    std::unique_ptr<AlsaMixer> card;
+    DWORD watchingThread = 0;
+    std::vector<int> watchedFds;
 
     void Rebuild() {
         controls.clear();
@@ -43,6 +57,10 @@ struct MixerState {
 MixerState& Mixer() {
     static MixerState* state = [] {
         auto* s = new MixerState;
+        if (!SilentOnly())
+            s->card = AlsaMixer::Open();
+        if (s->card != nullptr)
+            s->layout = s->card->Layout();
         s->Rebuild();
         return s;
     }();
@@ -83,10 +101,47 @@ bool ValidHandle(MixerState& m, HMIXEROBJ object) {
 
 // Tells every open handle's window about a control change.
 void Broadcast(MixerState& m, DWORD controlId) {
-    for (const auto& [handle, window] : m.handles)
-        if (window != nullptr)
-            PostMessageW(window, MM_MIXM_CONTROL_CHANGE, static_cast<WPARAM>(handle),
+    for (const auto& [handle, open] : m.handles)
+        if (open.window != nullptr)
+            PostMessageW(open.window, MM_MIXM_CONTROL_CHANGE, static_cast<WPARAM>(handle),
                          static_cast<LPARAM>(controlId));
+}
+
+// The card changed: runs from the watching thread's message loop.
+void OnCardEvents() {
+    MixerState& m = Mixer();
+    std::lock_guard<std::mutex> guard(m.lock);
+    if (m.card == nullptr)
+        return;
+    for (DWORD controlId : m.card->HandleEvents()) {
+        auto it = m.controls.find(controlId);
+        if (it != m.controls.end())
+            m.card->Read(controlId, &it->second.values);
+        Broadcast(m, controlId);
+    }
+}
+
+void WatchCard(MixerState& m) {
+    if (m.card == nullptr || m.watchingThread != 0)
+        return;
+    m.watchingThread = GetCurrentThreadId();
+    for (const auto& [fd, events] : m.card->Descriptors()) {
+        if (zplat::WatchFd(fd, static_cast<uint32_t>(events), [](uint32_t) { OnCardEvents(); }))
+            m.watchedFds.push_back(fd);
+    }
+}
+
+// Stops watching once the watching thread has no callback window left.
+void UnwatchCard(MixerState& m) {
+    if (m.watchingThread == 0 || m.watchingThread != GetCurrentThreadId())
+        return;
+    for (const auto& [handle, open] : m.handles)
+        if (open.window != nullptr && open.thread == m.watchingThread)
+            return;
+    for (int fd : m.watchedFds)
+        zplat::UnwatchFd(fd);
+    m.watchedFds.clear();
+    m.watchingThread = 0;
 }
 
 MMRESULT CheckWaveFormat(LPCWAVEFORMATEX f) {
@@ -130,6 +185,11 @@ MixerLayout DefaultMixerLayout() {
 void SetSoftwareMixer(const MixerLayout& layout) {
     MixerState& m = Mixer();
     std::lock_guard<std::mutex> guard(m.lock);
+    for (int fd : m.watchedFds)
+        zplat::UnwatchFd(fd);
+    m.watchedFds.clear();
+    m.watchingThread = 0;
+    m.card.reset();
     m.layout = layout;
     m.setCalls = 0;
     m.Rebuild();
@@ -142,6 +202,8 @@ bool MoveMixerControl(DWORD controlId, DWORD value) {
     if (it == m.controls.end())
         return false;
     std::fill(it->second.values.begin(), it->second.values.end(), value);
+    if (m.card != nullptr)
+        m.card->Write(controlId, it->second.values);
     Broadcast(m, controlId);
     return true;
 }
@@ -228,7 +290,10 @@ MMRESULT mixerOpen(HMIXER* mixer, UINT mixerId, DWORD_PTR callback, DWORD_PTR, D
     if (mixerId != 0 || m.layout.destinations.empty())
         return MMSYSERR_BADDEVICEID;
     uintptr_t handle = m.nextHandle++;
-    m.handles[handle] = (flags & CALLBACK_WINDOW) ? reinterpret_cast<HWND>(callback) : nullptr;
+    HWND window = (flags & CALLBACK_WINDOW) ? reinterpret_cast<HWND>(callback) : nullptr;
+    m.handles[handle] = {window, GetCurrentThreadId()};
+    if (window != nullptr)
+        WatchCard(m);
     *mixer = reinterpret_cast<HMIXER>(handle);
     return MMSYSERR_NOERROR;
 }
@@ -236,7 +301,10 @@ MMRESULT mixerOpen(HMIXER* mixer, UINT mixerId, DWORD_PTR callback, DWORD_PTR, D
 MMRESULT mixerClose(HMIXER mixer) {
     MixerState& m = Mixer();
     std::lock_guard<std::mutex> guard(m.lock);
-    return m.handles.erase(reinterpret_cast<uintptr_t>(mixer)) != 0 ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+    if (m.handles.erase(reinterpret_cast<uintptr_t>(mixer)) == 0)
+        return MMSYSERR_INVALHANDLE;
+    UnwatchCard(m);
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT mixerGetLineInfoW(HMIXEROBJ object, MIXERLINEW* line, DWORD flags) {
@@ -314,7 +382,7 @@ MMRESULT mixerGetLineControlsW(HMIXEROBJ object, MIXERLINECONTROLSW* controls, D
 
 namespace {
 
-// Checks a details call and runs `use` on its control under the mixer's lock.
+// Checks a details call and runs `use` on its control under the mixer's lock; answers its result.
 template <class Use>
 MMRESULT WithControl(HMIXEROBJ object, MIXERCONTROLDETAILS* details, const char* step, Use use) {
     if (details == nullptr || details->paDetails == nullptr || details->cChannels == 0)
@@ -328,8 +396,7 @@ MMRESULT WithControl(HMIXEROBJ object, MIXERCONTROLDETAILS* details, const char*
     auto it = m.controls.find(details->dwControlID);
     if (it == m.controls.end())
         return MIXERR_INVALCONTROL;
-    use(m, it->second);
-    return MMSYSERR_NOERROR;
+    return use(m, it->second);
 }
 
 }  // namespace
@@ -340,6 +407,7 @@ MMRESULT mixerGetControlDetailsW(HMIXEROBJ object, MIXERCONTROLDETAILS* details,
             auto* out = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
             for (DWORD c = 0; c < details->cChannels; ++c)
                 out[c].dwValue = control.values[std::min<size_t>(c, control.values.size() - 1)];
+            return MMSYSERR_NOERROR;
         });
 }
 
@@ -353,6 +421,9 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ object, MIXERCONTROLDETAILS* details, 
                 control.values[c] = std::max(
                     model.minimum,
                     std::min(in[std::min<size_t>(c, details->cChannels - 1)].dwValue, model.maximum));
+            if (m.card != nullptr && !m.card->Write(details->dwControlID, control.values))
+                return MMSYSERR_ERROR;
             Broadcast(m, details->dwControlID);
+            return MMSYSERR_NOERROR;
         });
 }

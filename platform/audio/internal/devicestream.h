@@ -12,6 +12,9 @@
 
 namespace zplat::audio {
 
+// ALSA's own error printer writes to the trace sink from the first call on.
+void RouteAlsaErrorsToTrace();
+
 class DeviceStream {
 public:
     // Playback: fills the period. Capture: takes the period that was recorded.
