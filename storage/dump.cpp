@@ -1,5 +1,6 @@
 #include "storage/dump.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +227,7 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     mask_ = 0;
     header_ = RecordHeader();
     WriteHeader(false);
+    end_ = kRecordHeaderSize;
     return true;
 }
 
@@ -233,24 +235,20 @@ bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t millis
     if (file_ == nullptr) {
         return false;
     }
-    long start = std::ftell(file_);
-    if (start < 0) {
-        return false;
-    }
+    const uint64_t start = end_;
     uint8_t head[kPacketRecordHead];
     zplat::StoreLE32(head, kPacketRecordKind);
     zplat::StoreLE32(head + 4, length);
     zplat::StoreLE32(head + 8, milliseconds);
-    bool written = std::fwrite(head, 1, sizeof head, file_) == sizeof head &&
-                   std::fwrite(packet, 1, length, file_) == length;
-    if (!written) {
+    // One write per record at the end the writer keeps: no seek, no second call.
+    iovec parts[2] = {{head, sizeof head}, {const_cast<uint8_t*>(packet), length}};
+    if (::pwritev(fileno(file_), parts, 2, static_cast<off_t>(start)) !=
+        static_cast<ssize_t>(sizeof head + length)) {
         // A torn record would make every reader stop here: cut the file back to where it began.
-        std::clearerr(file_);
-        if (::ftruncate(fileno(file_), start) == 0) {
-            std::fseek(file_, start, SEEK_SET);
-        }
+        ::ftruncate(fileno(file_), static_cast<off_t>(start));
         return false;
     }
+    end_ = start + sizeof head + length;
     if (IsVideoPacketType(packet[0])) {
         mask_ |= PacketFileMask(packet[0]);
         if (IsKeyFramePacket(packet, length)) {

@@ -52,6 +52,7 @@ private:
     std::wstring path_;
     uint8_t mask_ = 0;
     FILE* file_ = nullptr;
+    uint64_t end_ = 0;  // of the open file: where its next record goes
     RecordHeader header_;
     QSTRecordParam param_{};
     std::unique_ptr<CRingBufferMotionRecord> preEvent_;
