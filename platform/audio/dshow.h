@@ -4,7 +4,8 @@
 //
 // The position follows the platform clock from Run (the graph's reference clock), capped at the
 // stop position, so completion is exact on a virtual clock; the decoded PCM goes to the default
-// output best-effort. The graph's own completion message (SetNotifyWindow) is never posted.
+// output best-effort, and the message of SetNotifyWindow is posted when the output reaches the
+// stop position.
 #include "platform/audio/audioexport.h"
 #include "platform/wintypes.h"
 

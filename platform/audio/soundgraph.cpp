@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/audio/internal/devicestream.h"
 #include "platform/clock.h"
 #include "platform/fileapi.h"
+#include "platform/winmsg.h"
 
 namespace zplat::audio {
 namespace {
@@ -177,6 +178,7 @@ public:
             m_runTick = GetTickCount64();
             m_running = true;
             m_outCursor = ByteAt(m_position);
+            m_endPosted = false;
             previous = std::move(m_output);
         }
         // Streams are joined and opened outside the lock their worker takes to fill.
@@ -248,6 +250,7 @@ public:
             m_runFrom = m_position;
             m_runTick = GetTickCount64();
             m_outCursor = ByteAt(m_position);
+            m_endPosted = false;
         }
         return S_OK;
     }
@@ -282,7 +285,8 @@ private:
     }
 
     // The output's worker asks for the next period: the file from the cursor up to the stop
-    // position while running, silence otherwise.
+    // position while running, silence otherwise. Reaching the stop position posts the
+    // notification message once per run.
     void Fill(uint8_t* data, size_t bytes) {
         std::lock_guard<std::mutex> guard(m_lock);
         size_t end = m_running ? ByteAt(m_stop) : 0;
@@ -290,6 +294,11 @@ private:
         std::memcpy(data, m_pcm.data() + m_outCursor, n);
         std::memset(data + n, 0, bytes - n);
         m_outCursor += n;
+        if (m_running && m_outCursor >= end && !m_endPosted && m_notifyWindow != 0) {
+            m_endPosted = true;
+            PostMessageW(reinterpret_cast<HWND>(m_notifyWindow), static_cast<UINT>(m_notifyMessage), 0,
+                         m_notifyParam);
+        }
     }
 
     std::atomic<ULONG> m_refs{1};
@@ -308,6 +317,7 @@ private:
     OAHWND m_notifyWindow = 0;
     LONG m_notifyMessage = 0;
     LONG_PTR m_notifyParam = 0;
+    bool m_endPosted = false;
 };
 
 }  // namespace
