@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -132,6 +133,55 @@ TEST_F(FFmpegComponentTest, AdjustsMirrorsAndAnnouncesToItsWindow) {
     }));
     component->SetWindow(nullptr);
     DestroyWindow(window);
+}
+
+TEST_F(FFmpegComponentTest, OverlayTextsAndHueChangeThePicture) {
+    // The key frame alone, decoded plain and then with the settings made before it arrives.
+    auto firstPicture = [this](bool adjusted) {
+        Make();
+        if (adjusted) {
+            picture->SetBCHS(0, 0, 64, 0);
+            picture->SetOverlayText(L"WWWWWWWW\nWWWWWWWW", 8);  // the bottom-right cell of the 3 x 3 grid
+        }
+        const auto& key = Clip("mpeg4").frames[0].data;
+        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
+        const QImage image = NextPicture();
+        component->Release();
+        component = nullptr;
+        return image;
+    };
+    const QImage plain = firstPicture(false);
+    const QImage changed = firstPicture(true);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(changed.isNull());
+    // The text: pixels that turned white in the bottom-right cell, none in the top-left one.
+    auto turnedWhite = [&](int left, int top, int right, int bottom) {
+        int white = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                white +=
+                    changed.pixel(x, y) == qRgb(255, 255, 255) && plain.pixel(x, y) != qRgb(255, 255, 255);
+        return white;
+    };
+    EXPECT_GT(turnedWhite(107, 80, 160, 120), 20);
+    EXPECT_EQ(turnedWhite(0, 0, 53, 40), 0);
+    // Hue turns the mean colour (its blue and red differences) by about a quarter turn.
+    auto meanChroma = [](const QImage& image) {
+        double u = 0, v = 0;
+        for (int y = 40; y < 80; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const QRgb p = image.pixel(x, y);
+                const double luma = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+                u += qBlue(p) - luma;
+                v += qRed(p) - luma;
+            }
+        }
+        return std::atan2(v, u);
+    };
+    double turn = std::fabs(meanChroma(changed) - meanChroma(plain)) * 180 / M_PI;
+    turn = std::min(turn, 360 - turn);
+    EXPECT_GT(turn, 45);
+    EXPECT_LT(turn, 135);
 }
 
 TEST_F(FFmpegComponentTest, RefusesMalformedFramesAndRecoversOnTheNextKeyFrame) {

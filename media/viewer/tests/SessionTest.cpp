@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -245,6 +247,20 @@ TEST_F(SessionTest, FullScreenAndBackRestoresTheParent) {
     EXPECT_EQ(GetParent(window), parent);
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 200);
+}
+
+TEST_F(SessionTest, SnapshotsGoThroughTheViewControlSizedByTheirWindow) {
+    ASSERT_TRUE(Feed());
+    const std::wstring path = (QDir::tempPath() + "/zelk-session-snapshot.png").toStdWString();
+    const std::string narrow = NarrowText(path);
+    ASSERT_TRUE(session->QuickSnapshot(path.c_str()));
+    EXPECT_EQ(Calls().back(), "SaveSnapshot " + narrow + " 1");
+    EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(10, 10));
+    ASSERT_TRUE(session->SaveSnapshot(path.c_str(), parent));
+    EXPECT_EQ(Calls().back().rfind("SaveSnapshotSized " + narrow + " 1 400 300 ", 0), 0u) << Calls().back();
+    EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(400, 300));
+    EXPECT_FALSE(session->QuickSnapshot(L""));
+    QFile::remove(QString::fromStdWString(path));
 }
 
 TEST_F(SessionTest, FacadeChecksArgumentsAndRemembersSettings) {
