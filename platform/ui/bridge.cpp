@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/ui/gdi.h"
@@ -205,7 +206,7 @@ void Bridge::WatchInner(QWidget* inner) {
 }
 
 void Bridge::RunNative() {
-    if (!event_ || nativeDone_) {
+    if (!event_ || nativeDone_ || typingPending_) {
         return;
     }
     nativeDone_ = true;
@@ -532,8 +533,18 @@ bool Bridge::OnKey(QEvent* event) {
         return true;
     }
     QPointer<Bridge> self(this);
+    const QString text = ke->text();
+    const bool typing = down && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                            return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+                        });
     if (vk) {
+        const bool savedTyping = typingPending_;
+        typingPending_ = typing;
         Deliver(message, msg.wParam, msg.lParam);
+        if (!self) {
+            return true;
+        }
+        typingPending_ = savedTyping;
     }
     if (!self || !wnd_) {
         return true;

@@ -50,6 +50,9 @@ private:
     QObject* eventTarget_ = nullptr;
     bool nativeDone_ = false;
     bool nativeDeferred_ = false;  // inner widget: let Qt continue after the filter
+    // A key that types text: Qt's own typing runs with WM_CHAR (as an edit types on Windows), so a
+    // window procedure that swallows the character keeps it out of the control.
+    bool typingPending_ = false;
     bool painting_ = false;
     QPainter* painter_ = nullptr;
     int depth_ = 0;

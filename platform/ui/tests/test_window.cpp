@@ -354,10 +354,11 @@ struct Replaced {
 };
 Replaced* gReplaced = nullptr;
 
-// Swallows typed characters and paints the edit green; everything else goes on to the edit.
+// Swallows typed characters and paints the edit green; everything else, keys included, goes on to
+// the edit.
 LRESULT SwallowingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     gReplaced->seen.push_back(message);
-    if (message == WM_CHAR || message == WM_KEYDOWN) {
+    if (message == WM_CHAR) {
         return 0;
     }
     if (message == WM_PAINT) {
