@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -182,6 +184,40 @@ TEST_F(FFmpegComponentTest, OverlayTextsAndHueChangeThePicture) {
     turn = std::min(turn, 360 - turn);
     EXPECT_GT(turn, 45);
     EXPECT_LT(turn, 135);
+}
+
+TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
+    // The decode thread is held inside its first picture's announcement, so the queue only fills.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    CDecodePipeline pipeline([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
+    });
+    const auto& frames = Clip("mpeg4").frames;
+    const auto& key = frames[0].data;
+    const auto& delta = frames[1].data;
+    ASSERT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false),
+              1);  // waits for a key frame
+    ASSERT_EQ(pipeline.Push(key.data(), static_cast<int>(key.size()), true), 0);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return holding; }));
+    }
+    for (size_t i = 0; i < CDecodePipeline::kQueueLimit; ++i)
+        ASSERT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 0) << i;
+    EXPECT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 1);  // full: dropped
+    EXPECT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 1);
+    EXPECT_EQ(pipeline.Push(key.data(), static_cast<int>(key.size()), true), 0);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
 }
 
 TEST_F(FFmpegComponentTest, RefusesMalformedFramesAndRecoversOnTheNextKeyFrame) {
