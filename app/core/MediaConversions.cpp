@@ -51,3 +51,22 @@ BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame) {
     out.packetLength = frame.size;
     return out;
 }
+
+RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame) {
+    RecordMan::BinFrame out;
+    out.payload = frame.data;
+    out.payloadLength = frame.size;
+    out.camera = frame.mediaHandle;
+    out.sequence = static_cast<uint16_t>(frame.streamValue);
+    out.index = frame.previewFlag;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.time = frame.time;
+    out.frameType = frame.type;
+    out.motion = frame.motion;
+    out.codecFlag = frame.subFlag;
+    const bool headed = frame.data != nullptr && frame.value2 >= frame.size;
+    out.packet = headed ? frame.data + frame.size - frame.value2 : frame.data;
+    out.packetLength = headed ? frame.value2 : frame.size;
+    return out;
+}

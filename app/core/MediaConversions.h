@@ -3,6 +3,7 @@
 // application's MediaFrame values in another order; these copy them field by field.
 #include "app/core/MediaFrame.h"
 #include "media/buffer/BufferFrame.h"
+#include "media/record/RecordTypes.h"
 #include "serverman/ServerManSinks.h"
 
 // The records' packet pointer has no place in MediaFrame's 32-bit value 1, which stays 0; value 2
@@ -11,3 +12,5 @@ MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame);
 MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame);
 // The frame's data becomes the whole packet (the payload is the packet's tail, so all of it).
 BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame);
+// The record managers' frame: the packet is found from value 2, since the payload is its tail.
+RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame);

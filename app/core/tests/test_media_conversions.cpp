@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/core/MediaConversions.h"
+
+namespace {
+
+TEST(MediaConversionsTest, RecordFrameTakesEveryFieldAndFindsThePacket) {
+    std::vector<uint8_t> block(8 + 30, 0x11);
+    ServerMan::MediaFrameRecord record;
+    record.cameraId = 77;
+    record.payload = block.data() + 8;
+    record.payloadLength = 30;
+    record.word16 = 513;
+    record.partByte = 1;
+    record.time.seconds = 1704110400;
+    record.time.extra = 250000;
+    record.width = 176;
+    record.height = 144;
+    record.codec = 3;
+    record.videoVariant = 4;
+    record.extraHeader = 1;
+    record.frameBlock = block.data();
+    record.frameBlockLength = static_cast<uint32_t>(block.size());
+    const RecordMan::BinFrame frame = ToRecordMediaFrame(FromServerManMediaFrame(record));
+    EXPECT_EQ(frame.camera, 77u);
+    EXPECT_EQ(frame.payload, block.data() + 8);
+    EXPECT_EQ(frame.payloadLength, 30u);
+    EXPECT_EQ(frame.sequence, 513);
+    EXPECT_EQ(frame.index, 1);
+    EXPECT_EQ(frame.time.seconds, 1704110400u);
+    EXPECT_EQ(frame.time.extra, 250000);
+    EXPECT_EQ(frame.width, 176u);
+    EXPECT_EQ(frame.height, 144u);
+    EXPECT_EQ(frame.frameType, 3u);
+    EXPECT_EQ(frame.motion, 4);
+    EXPECT_EQ(frame.codecFlag, 1);
+    EXPECT_EQ(frame.packet, block.data());
+    EXPECT_EQ(frame.packetLength, block.size());
+
+    MediaFrame bare;  // no stored size: the data is all there is
+    bare.data = block.data();
+    bare.size = 12;
+    const RecordMan::BinFrame plain = ToRecordMediaFrame(bare);
+    EXPECT_EQ(plain.packet, block.data());
+    EXPECT_EQ(plain.packetLength, 12u);
+}
+
+}  // namespace
