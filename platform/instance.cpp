@@ -195,8 +195,10 @@ bool ShareWindow(HWND hwnd, LPCWSTR className, LPCWSTR title) {
     if (!IsWindow(hwnd) || className == nullptr || title == nullptr)
         return false;
     const std::string path = SocketPath(className, title);
+    // Made under a name of its own and renamed into place, so it never shows with wider rights.
+    const std::string building = path + ".new" + std::to_string(getpid());
     sockaddr_un address;
-    if (path.empty() || !SocketAddress(path, address))
+    if (path.empty() || !SocketAddress(building, address))
         return false;
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0) {
@@ -212,9 +214,12 @@ bool ShareWindow(HWND hwnd, LPCWSTR className, LPCWSTR title) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
+    unlink(building.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, 4) != 0) {
+        chmod(building.c_str(), 0600) != 0 || listen(fd, 4) != 0 ||
+        rename(building.c_str(), path.c_str()) != 0) {
         close(fd);
+        unlink(building.c_str());
         return false;
     }
     const bool watched = WatchFd(fd, 0x001 /* EPOLLIN */, [hwnd, fd](uint32_t) {

@@ -1,0 +1,28 @@
+#include "app/dialogs/main/MainWindows.h"
+
+#include "app/core/TelvaneApp.h"
+#include "app/dialogs/main/TelvaneDlg.h"
+#include "platform/winmsg.h"
+
+// The display choice dialog is not built yet; with fewer than two displays it would close at
+// once with "none" anyway.
+int CMainWindows::ChooseDisplay(RECT&, int&) {
+    return 3;
+}
+
+INT_PTR CMainWindows::RunMainWindow(const RECT& placement) {
+    if (m_closeRequested)
+        return IDCANCEL;
+    CTelvaneDlg dialog;
+    dialog.m_initialRect = placement;
+    m_mainWindow = &dialog;
+    const INT_PTR result = dialog.DoModal();
+    m_mainWindow = nullptr;
+    return result;
+}
+
+void CMainWindows::RequestClose() {
+    m_closeRequested = true;
+    if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)
+        PostMessageW(m_mainWindow->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The windows start-up runs: the display choice and the main window. A close request (SIGTERM,
+// SIGINT) closes the main window, or keeps it from opening when it comes first.
+#include "app/core/AppWindows.h"
+
+class CTelvaneDlg;
+
+class CMainWindows : public IAppWindows {
+public:
+    int ChooseDisplay(RECT& rect, int& number) override;
+    INT_PTR RunMainWindow(const RECT& placement) override;
+    // Acts as the close command of the main window.
+    void RequestClose();
+
+private:
+    CTelvaneDlg* m_mainWindow = nullptr;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,125 @@
+// The program Optivra as a user starts it: one instance per user, hand-over to the running one,
+// close on SIGTERM.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/util/Base64.h"
+#include "tests/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelk_test::Child;
+
+class Program : public ::testing::Test {
+protected:
+    // A fresh program folder: the program file and its resources, nothing stored yet.
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("optivra_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "run" / "optivra");
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::permissions(root_ / "run" / "optivra", fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(ZELK_OPTIVRA_PATH, root_ / "bin" / "Optivra");
+        fs::create_directory_symlink(fs::path(ZELK_OPTIVRA_PATH).parent_path() / "resources",
+                                     root_ / "bin" / "resources");
+        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("OPTIVRA_TRACE", "1", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        inotify_add_watch(watch_, (root_ / "run" / "optivra").c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    void TearDown() override {
+        close(watch_);
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("OPTIVRA_TRACE");
+        fs::remove_all(root_);
+    }
+    std::unique_ptr<Child> Start(const char* option) {
+        return std::make_unique<Child>(
+            std::vector<std::string>{(root_ / "bin" / "Optivra").string(), option});
+    }
+    // The activation socket of the running instance, once it appeared (within the time limit).
+    bool SocketAppears(int timeoutMs) {
+        const auto deadline = zelk_test::Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!SocketPath().has_value()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zelk_test::Clock::now())
+                    .count();
+            if (left <= 0)
+                return false;
+            pollfd p{watch_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) > 0) {
+                char events[4096];
+                while (read(watch_, events, sizeof events) > 0) {
+                }
+            }
+        }
+        return true;
+    }
+    std::optional<fs::path> SocketPath() const {
+        for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra")) {
+            // The socket is made under another name and renamed into place.
+            if (entry.is_socket() && entry.path().filename().string().find(".new") == std::string::npos)
+                return entry.path();
+        }
+        return std::nullopt;
+    }
+    std::string StoreText() const {
+        std::ifstream in(root_ / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root_;
+    int watch_ = -1;
+};
+
+TEST_F(Program, OneInstancePerUser) {
+    auto first = Start("-s1");
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(SocketAppears(20000));
+    EXPECT_FALSE(StoreText().empty());
+    bool lockSeen = false;
+    for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra"))
+        lockSeen = lockSeen || entry.path().extension() == ".lock";
+    EXPECT_TRUE(lockSeen);
+    struct stat info {};
+    ASSERT_EQ(stat(SocketPath()->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto second = Start("-s1");
+    EXPECT_EQ(second->Wait(10000), 0);
+    EXPECT_TRUE(
+        first->ReadUntil([&] { return first->Err().find("WM_APP+1001") != std::string::npos; }, 10000))
+        << first->Err();
+
+    // No single-instance check: it comes up beside the first (and cannot take its window's name).
+    auto alongside = Start("-s2");
+    EXPECT_TRUE(alongside->ReadUntil(
+        [&] { return alongside->Err().find("not offered") != std::string::npos; }, 20000))
+        << alongside->Err();
+
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait(20000), 0) << first->Err();
+    EXPECT_FALSE(SocketPath().has_value());
+    const std::string xml = Base64DecodeText(StoreText());
+    EXPECT_EQ(xml.rfind("<", 0), 0u) << xml;
+
+    auto next = Start("-s1");
+    EXPECT_TRUE(SocketAppears(20000));
+    next->Signal(SIGTERM);
+    EXPECT_EQ(next->Wait(20000), 0) << next->Err();
+    alongside->Signal(SIGTERM);
+    EXPECT_EQ(alongside->Wait(20000), 0) << alongside->Err();
+}
+
+}  // namespace
