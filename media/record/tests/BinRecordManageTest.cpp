@@ -219,7 +219,8 @@ TEST_F(BinRecordManageTest, RecordedCameraIsSearchedAndCounted) {
     ASSERT_TRUE(manage_.StatTime(kCamera));
     EXPECT_FALSE(manage_.StatTime(0));
     ASSERT_TRUE(PumpUntil(
-        clock_, [&] { return !events_.newest.empty() && !events_.size.empty() && !events_.time.empty(); }));
+        clock_, [&] { return !events_.newest.empty() && !events_.size.empty() && !events_.time.empty(); }))
+        << events_.newest.size() << events_.size.size() << events_.time.size() << events_.statErrors.size();
     EXPECT_EQ(events_.newest[0].first, kCamera);
     EXPECT_EQ(events_.newest[0].second.date, 20240101u);
     EXPECT_EQ(events_.newest[0].second.hour, 12);

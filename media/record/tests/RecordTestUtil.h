@@ -40,8 +40,8 @@ private:
 };
 
 // Pumps the queue and moves virtual time 20 ms a round until `done`; at most `rounds` rounds and
-// ten seconds of real time. The library's worker runs in real time, so a busy machine needs more
-// rounds than an idle one.
+// ten seconds of real time. The library's worker runs in real time: each round also waits up to a
+// millisecond for the queue, so virtual time cannot race far ahead of the worker.
 inline bool PumpUntil(zplat::VirtualClock& clock, const std::function<bool()>& done, int rounds = 50000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int round = 0; round < rounds && std::chrono::steady_clock::now() < deadline; ++round) {
@@ -49,6 +49,7 @@ inline bool PumpUntil(zplat::VirtualClock& clock, const std::function<bool()>& d
         if (done())
             return true;
         clock.Advance(20);
+        zplat::PumpPending();
         pollfd fd{zplat::QueueFd(), POLLIN, 0};
         poll(&fd, 1, 1);
     }
