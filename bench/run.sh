@@ -5,7 +5,7 @@ build=${1:-build}
 shift 2>/dev/null
 bin="$build/bin"
 printf '%-16s %-10s %-10s %s\n' measure ratio goal result
-for name in net-tcp net-udp storvex-record storvex-search live16 idle; do
+for name in net-tcp net-udp storvex-record storvex-search live16 idle decode16-bench; do
     if [ ! -x "$bin/$name" ]; then
         printf '%-16s %s\n' "$name" "not built"
         continue
