@@ -68,16 +68,21 @@ public:
     void Stop() { SetEvent(m_stop); }
     bool Stopped() const { return WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0; }
     // False once stopped. The due tick may not have come yet when it returns true: the caller
-    // looks at the clock again.
-    bool Until(uint64_t due) {
+    // looks at the clock again. A silent worker (`idleKey`) shows as waiting only once its timer
+    // is armed, so a test cannot move the clock between reading it and arming the timer.
+    bool Until(uint64_t due, const void* idleKey) {
         uint64_t now = GetTickCount64();
         if (now >= due)
             return !Stopped();
         MMRESULT timer =
             timeSetEvent(static_cast<UINT>(std::min<uint64_t>(due - now, 1000000)), 1,
                          reinterpret_cast<LPTIMECALLBACK>(m_wake), 0, TIME_ONESHOT | TIME_CALLBACK_EVENT_SET);
+        if (idleKey != nullptr)
+            SetDue(idleKey, due);
         HANDLE handles[2] = {m_stop, m_wake};
         DWORD r = WaitForMultipleObjects(2, handles, FALSE, timer != 0 ? INFINITE : 10);
+        if (idleKey != nullptr)
+            SetDue(idleKey, 0);
         if (timer != 0)
             timeKillEvent(timer);
         return r == WAIT_OBJECT_0 + 1 || r == WAIT_TIMEOUT;
@@ -128,10 +133,7 @@ private:
                 continue;
             }
             if (now < due) {
-                SetDue(this, due);
-                bool going = m_clock.Until(due);
-                SetDue(this, 0);
-                if (!going)
+                if (!m_clock.Until(due, this))
                     break;
                 continue;
             }
@@ -231,7 +233,7 @@ private:
             moved += static_cast<uint64_t>(n) * m_format.nBlockAlign;
             uint64_t due = start + moved * 1000 / m_format.nAvgBytesPerSec;
             while (due > GetTickCount64() + ahead)
-                if (!m_clock.Until(due - ahead))
+                if (!m_clock.Until(due - ahead, nullptr))
                     break;
         }
         m_finished = true;

@@ -248,7 +248,7 @@ private:
         for (HANDLE event : events)
             SetEvent(event);
         std::unique_lock<std::mutex> guard(m_lock);
-        m_changed.wait_for(guard, std::chrono::milliseconds(100),
+        m_changed.wait_for(guard, std::chrono::milliseconds(500),
                            [this] { return !m_awaitingLock || m_closing; });
     }
 

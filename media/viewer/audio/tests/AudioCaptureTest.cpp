@@ -98,11 +98,12 @@ TEST_F(AudioCaptureTest, DeviceIndexAndReopen) {
     std::unique_ptr<IAudioCapture, CaptureDeleter> capture(CreateAudioCapturer());
     EXPECT_FALSE(capture->Open(1, 8000, 16, 1, 74, 0, &m_sink));
     EXPECT_TRUE(capture->Open(0, 8000, 16, 1, 74, 0, &m_sink));
-    Advance(m_clock, 40);
+    Advance(m_clock, 70, false);  // one block recorded, its wake-up still queued
     capture->Close();
     EXPECT_FALSE(capture->IsOpen());
-    // Wake-ups posted before the close find nothing to read.
-    PumpUntil([] { return false; }, 50);
+    // The wake-up posted before the close is queued already (the thread was joined) and finds
+    // nothing to read.
+    zplat::PumpPending();
     EXPECT_TRUE(m_sink.frames.empty());
     EXPECT_FALSE(capture->Open(-1, 8000, 16, 1, 200, 0, &m_sink));
     EXPECT_FALSE(capture->IsOpen());

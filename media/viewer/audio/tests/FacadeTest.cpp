@@ -99,7 +99,7 @@ TEST_F(FacadeTest, VolumeRaisesOutsideChangesOnce) {
     zplat::audio::MoveMixerControl(2, 65535);
     audiotest::PumpUntil([&] { return !events.values.empty(); });
     zplat::audio::MoveMixerControl(2, 65535);
-    audiotest::PumpUntil([] { return false; }, 50);
+    zplat::PumpPending();  // the second change is queued already
     EXPECT_EQ(events.values, std::vector<uint32_t>{100});
     volume->Close();
     EXPECT_EQ(volume->GetVolume(), 50u);
