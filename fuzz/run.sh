@@ -21,5 +21,6 @@ fi
 work=fuzz/work/$target
 findings=fuzz/work/$target-findings
 mkdir -p "$work" "$findings"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" "$work" "fuzz/corpus/$target"

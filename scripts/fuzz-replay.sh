@@ -8,6 +8,7 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-3}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 status=0
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
