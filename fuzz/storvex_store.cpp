@@ -4,6 +4,8 @@
 //   0, 1: playback reading forwards and backwards, with and without audio
 //   2:    AVI conversion of the minute
 //   3:    the day and camera configuration files read, changed and saved
+//   4:    the searcher's walk of the store, with one more file in the hour named by the input
+#include <set>
 #include <string>
 
 #include "app/util/TextConv.h"
@@ -11,6 +13,7 @@
 #include "storage/aviconverter.h"
 #include "storage/cfgfiles.h"
 #include "storage/graber.h"
+#include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
@@ -90,6 +93,33 @@ void Configuration() {
     camera.Save();
 }
 
+void Search(FuzzInput& in) {
+    // A file name from the input, in the characters a folder listing can give back.
+    std::string name;
+    for (uint8_t c : in.Take(24)) {
+        name += "0123456789_.binBIN-"[c % 19];
+    }
+    if (!name.empty() && name != "." && name != "..") {
+        const FuzzBytes bytes = in.Rest();
+        FuzzWriteFile(CameraFolder() + "20240101/2024010112/" + name, bytes.data(), bytes.size());
+    }
+    const std::wstring root = Utf8ToWide(Root());
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    for (uint32_t camera : walker->ListCameras(root)) {
+        int64_t first = 0;
+        int64_t last = 0;
+        walker->GetFirstTime(root, camera, first);
+        walker->GetLastTime(root, camera, last);
+        for (int64_t day : walker->ListRecordedFolders(root, camera, 0, kDayFolder)) {
+            for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder, 2)) {
+                std::set<std::wstring> names;
+                walker->ListHourFiles(root, camera, hour, 2, names);
+                walker->ListLeftoverFiles(root, camera, hour);
+            }
+        }
+    }
+}
+
 void Append(FuzzBytes& out, const FuzzBytes& file) {
     const uint32_t n = uint32_t(file.size());
     out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
@@ -117,7 +147,7 @@ std::vector<FuzzBytes> MakeSeeds() {
         camera.Save();
     }
     std::vector<FuzzBytes> seeds;
-    for (uint8_t op = 0; op < 4; ++op) {
+    for (uint8_t op = 0; op < 5; ++op) {
         FuzzBytes seed = {op};
         Append(seed, record);
         for (const char* name :
@@ -144,16 +174,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FuzzWriteFile(CameraFolder() + name, file.data(), file.size());
         }
     }
-    switch (op % 4) {
+    switch (op % 5) {
         case 0:
         case 1:
-            Read(op % 4 == 1, (op & 4) != 0);
+            Read(op % 5 == 1, (op & 8) != 0);
             break;
         case 2:
             Convert();
             break;
-        default:
+        case 3:
             Configuration();
+            break;
+        default:
+            Search(in);
             break;
     }
     return 0;
