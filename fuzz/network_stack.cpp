@@ -5,6 +5,8 @@
 //   2: the jitter buffer (stamped media and plain messages)
 //   3, 4: the HTTP tunnel's reply parser (connecting side) and request parser (accepting side)
 //   5: reliable UDP (data, reliable messages, acknowledgements, packed blocks)
+//   6: the UDP transport's accepting side: handshakes and frames from a few peers (the peer is
+//      picked by each datagram's first byte)
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "network/NetUdpCon.h"
 #include "network/NetworkInterface.h"
 #include "network/TransConTcp.h"
+#include "network/TransConUdp.h"
 #include "network/TransportHttp.h"
 #include "platform/winmsg.h"
 
@@ -194,6 +197,40 @@ void ReliableUdp(FuzzInput& in) {
     delete con;
 }
 
+// Accepted UDP transport connections report to one sink; their owner deletes them, as the
+// connection above a transport connection does.
+struct UdpAcceptSink : ITransConAcceptorSink {
+    int OnAccept(ITransCon* con) override {
+        con->SetSink(&sink);
+        accepted.push_back(con);
+        return 0;
+    }
+    TransConSink sink;
+    std::vector<ITransCon*> accepted;
+};
+
+void UdpAccepting(FuzzInput& in) {
+    UdpAcceptSink sink;
+    auto* acceptor = new CTransConUdpAcceptor(&sink, 0);
+    const CInetAddr peers[] = {CInetAddr("127.0.0.1", 5001), CInetAddr("127.0.0.1", 5002),
+                               CInetAddr("127.0.0.2", 5001)};
+    while (!in.Empty()) {
+        const CInetAddr& from = peers[in.U8() % 3];
+        const FuzzBytes datagram = in.Take(in.U16() % 2048);
+        CDataBlk* blk = new CDataBlk(uint32_t(datagram.size()), 0);
+        if (!datagram.empty()) {
+            std::memcpy(blk->GetData(), datagram.data(), datagram.size());
+        }
+        blk->Append(uint32_t(datagram.size()));
+        acceptor->OnReceive(*blk, from);
+        blk->Release();
+    }
+    delete acceptor;
+    for (ITransCon* con : sink.accepted) {
+        delete con;
+    }
+}
+
 FuzzBytes Chunked(uint8_t selector, const std::vector<std::string>& parts) {
     FuzzBytes out = {selector};
     for (const std::string& p : parts) {
@@ -202,6 +239,21 @@ FuzzBytes Chunked(uint8_t selector, const std::vector<std::string>& parts) {
         out.insert(out.end(), p.begin(), p.end());
     }
     return out;
+}
+
+// A peer's connection request and a data frame, as the connecting side writes their heads.
+FuzzBytes UdpSeed() {
+    FuzzBytes seed = {6};
+    for (uint8_t type : {uint8_t(CTransConPduBase::ConReq), uint8_t(CTransConPduBase::UdpData)}) {
+        uint8_t head[CTransConPduUdpBase::kHeadSize + 4] = {};
+        CTransConPduUdpBase pdu(type, 1, 0x7F000001, 5001);
+        T120_Byte_Stream os(head, 0, sizeof head);
+        pdu.Encode(os);
+        std::memcpy(head + CTransConPduUdpBase::kHeadSize, "data", 4);
+        seed.insert(seed.end(), {0, 0, uint8_t(sizeof head)});
+        seed.insert(seed.end(), head, head + sizeof head);
+    }
+    return seed;
 }
 
 }  // namespace
@@ -220,7 +272,8 @@ std::vector<FuzzBytes> MakeSeeds() {
             Chunked(4, {"POST /x HTTP/1.0\r\n\r\n\x01\x02\x03\x04", "xyz"}),
             Chunked(4, {"GET /index.html HTTP/1.1\r\n\r\n"}),
             Chunked(5, {std::string("\x01", 1) + "data", std::string("\x02\x00\x00\x00\x01", 5) + "reliable",
-                        std::string("\x03\x00\x00\x00\x01", 5)})};
+                        std::string("\x03\x00\x00\x00\x01", 5)}),
+            UdpSeed()};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -232,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)started;
     FuzzInput in(data, size);
-    switch (in.U8() % 6) {
+    switch (in.U8() % 7) {
         case 0:
             FramedTcp(in);
             break;
@@ -245,8 +298,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5:
             ReliableUdp(in);
             break;
+        case 6:
+            UdpAccepting(in);
+            break;
         default:
-            Tunnel(in, data[0] % 6 == 4);
+            Tunnel(in, data[0] % 7 == 4);
             break;
     }
     // Deferred deletions travel through the thread's message queue, as in the program.
