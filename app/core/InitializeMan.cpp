@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "app/config/DDNSURLMan.h"
 #include "app/config/RegisterMan.h"
 #include "app/core/LostSeqStatMan.h"
+#include "app/model/live/WindowTimerMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "serverman/ServerManInst.h"
@@ -251,6 +253,15 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IConfigSettingMan>(
                 new CConfigSettingMan(GetTelvaneMan(), registerMan, ddnsURLMan));
+        }
+        case kWindowTimerManSlot: {
+            // Without its window no manager would ever tick: the program cannot run.
+            auto* timerMan = new CWindowTimerMan();
+            if (timerMan->GetWindow() == nullptr) {
+                delete timerMan;
+                throw std::runtime_error("the timer window cannot be created");
+            }
+            return Managed<IWindowTimerMan>(timerMan);
         }
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
