@@ -400,7 +400,8 @@ int Play(const Options& options) {
     request.end = selection.to;
     request.position = selection.from;
     const bool pull = options.flags.count("pull") != 0;
-    bool ok = instance != nullptr && instance->PlayEx(&request, pull ? 1 : 2);
+    // The play flag asks the player for the recorded audio too.
+    bool ok = instance != nullptr && instance->SetPlayFlag(1) && instance->PlayEx(&request, pull ? 1 : 2);
     if (ok && pull) {
         int result = kReadPending;
         ok = PumpUntil([&] {

@@ -143,6 +143,7 @@ TEST_F(RecordctlTest, RecordsSearchesPlaysConvertsAndDeletes) {
     const long played = play.Value("summary", "video");
     EXPECT_LE(played, video);
     EXPECT_GE(played, video - 30);  // from the first key frame on
+    EXPECT_GT(play.Value("summary", "audio"), 0);
     std::string last;
     for (const std::string& line : play.lines) {
         if (line.rfind("frame ", 0) != 0)
