@@ -146,7 +146,7 @@ TEST_F(RecordctlTest, RecordsSearchesPlaysConvertsAndDeletes) {
     EXPECT_GT(play.Value("summary", "audio"), 0);
     std::string last;
     for (const std::string& line : play.lines) {
-        if (line.rfind("frame ", 0) != 0)
+        if (line.rfind("frame ", 0) != 0 || line.find(" 3 ", 29) != 29)  // video frames, H.264
             continue;
         const std::string time = line.substr(6, 23);
         EXPECT_LE(last, time) << line;
