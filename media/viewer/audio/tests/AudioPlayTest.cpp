@@ -157,11 +157,22 @@ TEST_F(AudioPlayTest, ALostBufferIsRestoredFromTheNotificationThread) {
     zplat::audio::LoseBuffers(100);
     Advance(m_clock, 63);
     ASSERT_TRUE(audiotest::PumpUntil([] { return zplat::audio::RestoreCalls() >= 26; }, 10000));
-    zplat::audio::LoseBuffers(0);  // the next restore succeeds
+    EXPECT_EQ(zplat::audio::RestoreCalls(), 26);  // then it gave up until the next block
     EXPECT_TRUE(trace.Contains(L"WAVEERROR:88780096 RestoreData::Restore"));
-    // The first attempt gave up after 26 calls.
-    EXPECT_LE(zplat::audio::RestoreCalls(), 26);
+
+    // A buffer that comes back on the third call is refilled from the queue and plays on.
+    zplat::audio::LoseBuffers(2);
+    std::vector<int16_t> samples(400);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(7000 + i);
+    const std::vector<uint8_t> marker = Pcm16(samples);
+    ASSERT_EQ(renderer.Write(marker.data(), static_cast<uint32_t>(marker.size())), CADRenderer::kOk);
+    Advance(m_clock, 500);
+    EXPECT_EQ(zplat::audio::RestoreCalls(), 3);
     renderer.Close();
+    std::vector<zplat::audio::PlayedAudio> played = zplat::audio::TakePlayedAudio();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_TRUE(Contains(played[0].bytes, marker));
 }
 
 struct FailingStep {

@@ -133,6 +133,29 @@ TEST_F(FacadeTest, CaptureDeliversGsmToItsSinks) {
     EXPECT_TRUE(ViewerMan::ReleaseAudioCapture(capture));
 }
 
+// Stops the capture from inside its first delivery.
+struct StopOnFirst : ViewerMan::IAudioCaptureSink {
+    void OnCaptureData(const uint8_t*, uint32_t) override {
+        ++calls;
+        capture->Stop();
+    }
+    ViewerMan::IAudioCapture* capture = nullptr;
+    int calls = 0;
+};
+
+TEST_F(FacadeTest, ASinkMayStopTheCaptureFromItsDelivery) {
+    StopOnFirst sink;
+    sink.capture = ViewerMan::CreateAudioCapture();
+    sink.capture->Register(&sink);
+    ASSERT_TRUE(sink.capture->Start());
+    Advance(m_clock, 500, false);  // several frames queued
+    ASSERT_TRUE(audiotest::PumpUntil([&] { return sink.calls > 0; }));
+    zplat::PumpPending();
+    EXPECT_EQ(sink.calls, 1);
+    EXPECT_FALSE(sink.capture->IsStarted());
+    ViewerMan::ReleaseAudioCapture(sink.capture);
+}
+
 struct PlayEvents : ViewerMan::IAudioPlaySink {
     void OnPlayComplete(ViewerMan::IAudioPlay* player) override { players.push_back(player); }
     std::vector<ViewerMan::IAudioPlay*> players;
