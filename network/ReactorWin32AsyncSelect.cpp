@@ -12,16 +12,15 @@
 
 namespace {
 
-constexpr UINT_PTR kWindowTimerId = 1000;
 constexpr UINT kTickMs = 12;
 
 // Process-wide state of this module's reactors, guarded by one lock: the multimedia tick posts to
-// every open reactor's timer window.
+// the timer window of every open reactor that has a timer due.
 struct ModuleState {
     std::mutex lock;
     int reactorCount = 0;
     bool registered = false;
-    std::vector<HWND> timerWindows;  // newest first
+    std::vector<std::pair<HWND, const CReactorWin32AsyncSelect*>> timerWindows;  // newest first
     UINT timerId = 0;
 };
 
@@ -33,8 +32,14 @@ ModuleState& State() {
 void CALLBACK OnMultimediaTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
     ModuleState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
-    for (HWND hwnd : s.timerWindows) {
-        PostMessageW(hwnd, WM_REACTOR_TICK, 0, 0);
+    // A reactor whose earliest timer comes due only after the next tick sleeps on: an idle thread
+    // is not woken 83 times a second. One due before the next tick is looked at now, since the
+    // reactor may read its message late.
+    const uint32_t horizon = timeGetTime() + kTickMs;
+    for (const auto& [hwnd, reactor] : s.timerWindows) {
+        if (reactor->TimerDue(horizon)) {
+            PostMessageW(hwnd, WM_REACTOR_TICK, 0, 0);
+        }
     }
 }
 
@@ -144,12 +149,11 @@ int CReactorWin32AsyncSelect::Open() {
             return -1;
         }
     }
+    m_pTimerQueue = new CTimerQueueOrderedList;
     {
         std::lock_guard<std::mutex> lock(s.lock);
-        s.timerWindows.insert(s.timerWindows.begin(), m_hwndNotifyTimer);
+        s.timerWindows.insert(s.timerWindows.begin(), {m_hwndNotifyTimer, this});
     }
-    m_nTimerId = SetTimer(m_hwndNotifyTimer, kWindowTimerId, kTickMs, nullptr);
-    m_pTimerQueue = new CTimerQueueOrderedList;
     m_bStop = false;
     return 0;
 }
@@ -157,15 +161,11 @@ int CReactorWin32AsyncSelect::Open() {
 int CReactorWin32AsyncSelect::Close() {
     m_bStop = true;
     m_Handlers.clear();
-    if (m_nTimerId) {
-        KillTimer(m_hwndNotifyTimer, kWindowTimerId);
-        m_nTimerId = 0;
-    }
     if (m_hwndNotifyTimer) {
         {
             ModuleState& s = State();
             std::lock_guard<std::mutex> lock(s.lock);
-            std::erase(s.timerWindows, m_hwndNotifyTimer);
+            std::erase_if(s.timerWindows, [this](const auto& target) { return target.second == this; });
         }
         DestroyWindow(m_hwndNotifyTimer);
         m_hwndNotifyTimer = nullptr;
@@ -176,6 +176,7 @@ int CReactorWin32AsyncSelect::Close() {
     }
     delete m_pTimerQueue;
     m_pTimerQueue = nullptr;
+    m_nDueTick = -1;
     return 0;
 }
 
@@ -255,11 +256,36 @@ int CReactorWin32AsyncSelect::NotifyHandler(CEventHandlerBase* handler, int mask
 
 int CReactorWin32AsyncSelect::ScheduleTimer(CEventHandlerBase* handler, void* arg, const CTimeValue& interval,
                                             int count) {
-    return m_pTimerQueue ? m_pTimerQueue->ScheduleTimer(handler, arg, interval, count) : -1;
+    const int result = m_pTimerQueue ? m_pTimerQueue->ScheduleTimer(handler, arg, interval, count) : -1;
+    PublishDue();
+    return result;
 }
 
 int CReactorWin32AsyncSelect::CancelTimer(CEventHandlerBase* handler) {
-    return m_pTimerQueue ? m_pTimerQueue->CancelTimer(handler) : -1;
+    const int result = m_pTimerQueue ? m_pTimerQueue->CancelTimer(handler) : -1;
+    PublishDue();
+    return result;
+}
+
+void CReactorWin32AsyncSelect::PublishDue() {
+    CTimeValue earliest;
+    if (!m_pTimerQueue || m_pTimerQueue->GetEarliestTime(earliest) != 0) {
+        m_nDueTick = -1;
+        return;
+    }
+    CTimeValue now;
+    CTimeValue::GetTimeOfDay(now);
+    int64_t waitMs = 0;
+    if (earliest > now) {
+        const CTimeValue wait = earliest - now;
+        waitMs = (int64_t(wait.GetSec()) * 1000000 + wait.GetUsec() + 999) / 1000;
+    }
+    m_nDueTick = int64_t(uint32_t(timeGetTime() + uint32_t(waitMs)));
+}
+
+bool CReactorWin32AsyncSelect::TimerDue(uint32_t now) const {
+    const int64_t due = m_nDueTick;
+    return due >= 0 && int32_t(now - uint32_t(due)) >= 0;
 }
 
 int CReactorWin32AsyncSelect::RunEventLoop() {
@@ -278,7 +304,7 @@ int CReactorWin32AsyncSelect::StopEventLoop() {
 
 LRESULT CALLBACK CReactorWin32AsyncSelect::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* reactor = reinterpret_cast<CReactorWin32AsyncSelect*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!reactor || (msg != WM_TIMER && msg < WM_REACTOR_TICK)) {
+    if (!reactor || msg < WM_REACTOR_TICK) {
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     ++reactor->m_nDispatchDepth;
@@ -288,7 +314,7 @@ LRESULT CALLBACK CReactorWin32AsyncSelect::WindowProc(HWND hwnd, UINT msg, WPARA
 }
 
 LRESULT CReactorWin32AsyncSelect::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_TIMER || msg == WM_REACTOR_TICK) {
+    if (msg == WM_REACTOR_TICK) {
         CheckExpire();
         return 1;
     }
@@ -363,5 +389,6 @@ int CReactorWin32AsyncSelect::Dispatch(CEventHandlerBase* handler, CM_HANDLE han
 void CReactorWin32AsyncSelect::CheckExpire() {
     if (m_pTimerQueue) {
         m_pTimerQueue->CheckExpire();
+        PublishDue();
     }
 }

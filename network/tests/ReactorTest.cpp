@@ -7,6 +7,7 @@
 #include "network/Reactor.h"
 #include "network/ReactorWin32AsyncSelect.h"
 #include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
 #include "platform/winsock.h"
 
 using nettest::PumpUntil;
@@ -63,7 +64,37 @@ bool Queued(int fd) {
     return PeekMessageW(&msg, nullptr, no, no, PM_NOREMOVE) != 0;
 }
 
+struct TimerHandler : CEventHandlerBase {
+    int OnTimeout(const CTimeValue&, void*) override {
+        ++fired;
+        return 0;
+    }
+    int fired = 0;
+};
+
+bool TickQueued() {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_REACTOR_TICK, WM_REACTOR_TICK, PM_NOREMOVE) != 0;
+}
+
 }  // namespace
+
+TEST_F(ReactorTest, TheTickWakesOnlyAReactorWithATimerComingDue) {
+    zplat::VirtualClock clock{1000};
+    nettest::Pump();
+    clock.Advance(1000);  // some 80 ticks with nothing queued
+    EXPECT_FALSE(TickQueued());
+    TimerHandler h;
+    ASSERT_EQ(reactor->ScheduleTimer(&h, nullptr, CTimeValue(0, 100000), 1), 0);
+    clock.Advance(80);
+    nettest::Pump();
+    EXPECT_EQ(h.fired, 0);  // never early
+    clock.Advance(24);      // at most one tick late
+    nettest::Pump();
+    EXPECT_EQ(h.fired, 1);
+    clock.Advance(1000);  // the one-shot timer is gone: the reactor sleeps again
+    EXPECT_FALSE(TickQueued());
+}
 
 TEST_F(ReactorTest, InputReturningMinusOneClosesOnceWithTheOldMask) {
     nettest::RawPeer listener, peer;
