@@ -21,7 +21,8 @@ namespace zplat::audio {
 namespace {
 
 struct DeviceEntry {
-    std::string name;  // the ALSA PCM name
+    std::string hint;  // the PCM hint's name, which the GUID is made from
+    std::string name;  // the PCM opened: the hint through the plug layer
     std::string description;
 };
 
@@ -58,7 +59,7 @@ std::vector<DeviceEntry> AlsaDevices(bool capture) {
             (ioid == nullptr || std::strcmp(ioid, wanted) == 0)) {
             std::string text = desc != nullptr ? desc : "";
             std::replace(text.begin(), text.end(), '\n', ' ');
-            devices.push_back({std::string("plug") + name, text});
+            devices.push_back({name, std::string("plug") + name, text});
         }
         free(name);
         free(desc);
@@ -71,7 +72,7 @@ std::vector<DeviceEntry> AlsaDevices(bool capture) {
 std::vector<DeviceEntry> Devices(bool capture) {
     std::vector<DeviceEntry> devices;
     for (const std::string& name : TestDevices(capture))
-        devices.push_back({name, name});
+        devices.push_back({name, name, name});
     if (!SilentOnly()) {
         std::vector<DeviceEntry> cards = AlsaDevices(capture);
         devices.insert(devices.end(), cards.begin(), cards.end());
@@ -85,7 +86,7 @@ HRESULT Enumerate(bool capture, LPDSENUMCALLBACKA callback, LPVOID context) {
     if (!callback(nullptr, capture ? "Primary Sound Capture Driver" : "Primary Sound Driver", "", context))
         return DS_OK;
     for (const DeviceEntry& device : Devices(capture)) {
-        GUID guid = GuidOf(device.name);
+        GUID guid = GuidOf(device.hint);
         if (!callback(&guid, device.description.c_str(), device.name.c_str(), context))
             break;
     }
@@ -99,7 +100,7 @@ bool DeviceName(bool capture, LPCGUID guid, std::string* name) {
         return true;
     }
     for (const DeviceEntry& device : Devices(capture)) {
-        GUID candidate = GuidOf(device.name);
+        GUID candidate = GuidOf(device.hint);
         if (std::memcmp(&candidate, guid, sizeof candidate) == 0) {
             *name = device.name;
             return true;
