@@ -12,8 +12,8 @@ packages=(
   fonts-crosextra-carlito fonts-liberation2
   # build and test
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
-  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
-  clang-14 libclang-rt-14-dev
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 sudo=()
