@@ -13,11 +13,13 @@ status=0
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
   binary=$build/bin/fuzz_$target
-  inputs=("fuzz/corpus/$target")
-  if [ -d "fuzz/crashes/$target" ]; then
-    inputs+=("fuzz/crashes/$target"/*)
+  # The corpus as a folder; the kept crash inputs one by one (libFuzzer takes either, not both).
+  replayed=true
+  "$binary" -runs=0 -timeout=10 "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1 || replayed=false
+  if $replayed && [ -d "fuzz/crashes/$target" ]; then
+    "$binary" -timeout=10 "fuzz/crashes/$target"/* >>"$scratch/$target.log" 2>&1 || replayed=false
   fi
-  if ! "$binary" -runs=0 -timeout=10 "${inputs[@]}" >"$scratch/$target.log" 2>&1; then
+  if ! $replayed; then
     echo "fuzz-replay: $target fails on a kept input" >&2
     tail -40 "$scratch/$target.log" >&2
     status=1
