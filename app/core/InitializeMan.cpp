@@ -8,6 +8,9 @@
 #include "app/config/DDNSURLMan.h"
 #include "app/config/RegisterMan.h"
 #include "app/core/LostSeqStatMan.h"
+#include "app/model/live/LayoutMan.h"
+#include "app/model/live/VideoCameraMan.h"
+#include "app/model/live/VideoRectMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/PlayModeMan.h"
@@ -263,6 +266,12 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             }
             return Managed<IWindowTimerMan>(timerMan);
         }
+        case kLayoutManSlot:
+            return Managed<ILayoutMan>(new CLayoutMan());
+        case kVideoCameraManSlot:
+            return Managed<IVideoCameraMan>(new CVideoCameraMan());
+        case kVideoRectManSlot:
+            return Managed<IVideoRectMan>(new CVideoRectMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
         default:
