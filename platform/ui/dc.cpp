@@ -451,6 +451,20 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
     return TRUE;
 }
 
+BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
+    const QRegion* r = region ? zui::RegionOf(region->m_hObject) : nullptr;
+    if (!painter_ || !r || !brush || width < 0 || height < 0) {
+        return FALSE;
+    }
+    // The edge is what the region loses when shifted by the frame's width or height either way.
+    const QRegion inner = *r & r->translated(width, 0) & r->translated(-width, 0) & r->translated(0, height) &
+                          r->translated(0, -height);
+    for (const QRect& rect : *r - inner) {
+        painter_->fillRect(rect, BrushOf(brush->m_hObject));
+    }
+    return TRUE;
+}
+
 int CDC::DrawText(const std::wstring& text, RECT* rect, UINT format) {
     return DrawText(text.c_str(), static_cast<int>(text.size()), rect, format);
 }

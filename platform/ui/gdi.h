@@ -144,6 +144,8 @@ public:
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
     BOOL FillRgn(CRgn* region, CBrush* brush);
+    // Paints the region's edge, width pixels wide at the sides and height at the top and bottom.
+    BOOL FrameRgn(CRgn* region, CBrush* brush, int width, int height);
 
     // DrawText with DT_LEFT/CENTER/RIGHT, DT_TOP/VCENTER/BOTTOM (single line), DT_SINGLELINE,
     // DT_WORDBREAK, DT_END_ELLIPSIS/PATH_ELLIPSIS/WORD_ELLIPSIS, DT_NOPREFIX, DT_NOCLIP and

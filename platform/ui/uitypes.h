@@ -858,6 +858,9 @@ struct TRACKMOUSEEVENT {
 #define WHITENESS 0x00FF0062u
 #define RGN_AND 1
 #define RGN_OR 2
+// Polygon fill modes.
+#define ALTERNATE 1
+#define WINDING 2
 #define RGN_XOR 3
 #define RGN_DIFF 4
 #define RGN_COPY 5

@@ -154,3 +154,21 @@ TEST(GdiTest, PicturesLoadFromBmpJpegPngAndGif) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiTest, FrameRgnPaintsTheEdgeOfAnAlternateTriangle) {
+    Canvas canvas(20, 20);
+    const POINT points[3] = {{2, 2}, {18, 2}, {2, 18}};
+    CRgn triangle;
+    ASSERT_TRUE(triangle.CreatePolygonRgn(points, 3, ALTERNATE));
+    CBrush grey(RGB(95, 95, 95));
+    ASSERT_TRUE(canvas.dc.FrameRgn(&triangle, &grey, 1, 1));
+    EXPECT_EQ(canvas.dc.GetPixel(2, 10), RGB(95, 95, 95));    // left edge
+    EXPECT_EQ(canvas.dc.GetPixel(10, 2), RGB(95, 95, 95));    // top edge
+    EXPECT_EQ(canvas.dc.GetPixel(5, 5), RGB(255, 255, 255));  // inside stays
+    EXPECT_EQ(canvas.dc.GetPixel(16, 16), RGB(255, 255, 255));
+    EXPECT_FALSE(canvas.dc.FrameRgn(nullptr, &grey, 1, 1));
+}
+
+}  // namespace

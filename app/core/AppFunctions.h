@@ -1,0 +1,13 @@
+#pragma once
+// The application's message box and balloon as the windows call them.
+#include <string>
+
+#include "platform/wintypes.h"
+
+// Runs the skinned message box modally with the text and caption; OK alone unless showCancel.
+// Answers IDOK or IDCANCEL.
+int ShowMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel);
+// The same with the application's title as caption.
+int ShowAppMessageBox(const std::wstring& text, BOOL showCancel);
+// Shows the text in the program's balloon anchored at the screen point.
+void ShowBalloonAt(int x, int y, const std::wstring& text);
