@@ -12,9 +12,16 @@
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/WindowTimerMan.h"
+#include "app/model/servers/CameraExInfoMan.h"
+#include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "serverman/ServerManInst.h"
+#include "serverman/alarm/AlarmManage.h"
+#include "serverman/camera/CameraManage.h"
+#include "serverman/onlinecmd/OnlineCmdManage.h"
+#include "serverman/server/ServerManage.h"
 
 const std::array<ManagerSlot, kManagerSlotCount> kCreationOrder = {kRegisterManSlot,
                                                                    kDDNSURLManSlot,
@@ -241,6 +248,7 @@ ManagedObject CInitializeMan::BuildRoot(RootSlot root) {
 // The managers built so far; each only when all of its collaborators exist.
 ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
     IRegisterMan* registerMan = GetRegisterMan();
+    auto* tree = static_cast<ServerMan::IServerManInst*>(m_roots[kServerManRoot].service);
     switch (slot) {
         case kRegisterManSlot:
             return Managed<IRegisterMan>(new CRegisterMan());
@@ -274,6 +282,24 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoRectMan>(new CVideoRectMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
+        case kCameraKernelManSlot:
+            if (tree == nullptr)
+                return {};
+            return Managed<ICameraKernelMan>(new CCameraKernelMan(
+                tree->GetCameraManage(), tree->GetAlarmManage(), tree->GetIntraCmdManage()));
+        case kServerKernelManSlot:
+            if (tree == nullptr || GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr ||
+                GetCameraKernelMan() == nullptr)
+                return {};
+            return Managed<IServerKernelMan>(
+                new CServerKernelMan(GetConfigSettingMan(), GetWindowTimerMan(), GetCameraKernelMan(),
+                                     tree->GetServerManage(), tree->GetAlarmManage()));
+        case kCameraExInfoManSlot:
+            if (GetServerKernelMan() == nullptr || GetCameraKernelMan() == nullptr ||
+                GetWindowTimerMan() == nullptr)
+                return {};
+            return Managed<ICameraExInfoMan>(
+                new CCameraExInfoMan(GetServerKernelMan(), GetCameraKernelMan(), GetWindowTimerMan()));
         default:
             return {};
     }

@@ -70,3 +70,42 @@ RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame) {
     out.packetLength = headed ? frame.value2 : frame.size;
     return out;
 }
+
+CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* quality) {
+    CameraQualityInfo out;
+    if (quality != nullptr) {
+        out.bitrate = quality->bitrate;
+        out.resolution = quality->resolution;
+        out.frameRate = quality->frameRate;
+    }
+    return out;
+}
+
+ServerMan::CameraQuality ToServerManCameraQuality(const CameraQualityInfo& quality) {
+    ServerMan::CameraQuality out;
+    out.bitrate = quality.bitrate;
+    out.resolution = quality.resolution;
+    out.frameRate = quality.frameRate;
+    return out;
+}
+
+CameraConnInfo FromServerManTextInfo(const ServerMan::ServerConnAddress* info) {
+    CameraConnInfo out;
+    if (info != nullptr) {
+        if (info->address != nullptr)
+            out.address = info->address;
+        out.port = static_cast<int>(info->port);
+        out.type = static_cast<int>(info->linkKind);
+    }
+    return out;
+}
+
+DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info) {
+    DeviceTextInfo out;
+    if (info != nullptr) {
+        if (info->host != nullptr)
+            out.text = info->host;
+        out.value = info->port;
+    }
+    return out;
+}

@@ -3,8 +3,11 @@
 // application's MediaFrame values in another order; these copy them field by field.
 #include "app/core/MediaFrame.h"
 #include "media/buffer/BufferFrame.h"
+#include "app/model/servers/ServerRecords.h"
 #include "media/record/RecordTypes.h"
 #include "serverman/ServerManSinks.h"
+#include "serverman/camera/CameraRules.h"
+#include "serverman/server/ServerManage.h"
 
 // The records' packet pointer has no place in MediaFrame's 32-bit value 1, which stays 0; value 2
 // carries the packet length.
@@ -14,3 +17,10 @@ MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame);
 BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame);
 // The record managers' frame: the packet is found from value 2, since the payload is its tail.
 RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame);
+
+// Camera and server records of the server tree as the application keeps them; texts are copied,
+// a missing record gives an empty one.
+CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* quality);
+ServerMan::CameraQuality ToServerManCameraQuality(const CameraQualityInfo& quality);
+CameraConnInfo FromServerManTextInfo(const ServerMan::ServerConnAddress* info);
+DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info);

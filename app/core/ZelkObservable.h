@@ -35,6 +35,20 @@ private:
     CSinkTable<Sink> m_sinks;
 };
 
+// A manager that raises several kinds of event: a sink registers on the observable of its own
+// interface, named by the pointer's type.
+template <class... Sinks>
+struct IZelkObservables : public IZelkObservable<Sinks>... {
+    template <class Sink>
+    bool Register(Sink* sink) {
+        return IZelkObservable<Sink>::Register(sink);
+    }
+    template <class Sink>
+    bool Unregister(Sink* sink) {
+        return IZelkObservable<Sink>::Unregister(sink);
+    }
+};
+
 // The operator of one sink method: keeps the arguments by value (what a pointer points to is not
 // copied) and calls the method with them.
 template <class Sink, auto Method, class... Args>

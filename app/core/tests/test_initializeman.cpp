@@ -192,7 +192,9 @@ TEST_F(Root, BuildsWhatExists) {
     EXPECT_NE(GetPlayModeMan(), nullptr);
     EXPECT_EQ(GetPlayModeMan()->GetPlayMode(), 1);
     EXPECT_EQ(GetConfigSettingMan(), nullptr);  // no main-window facts yet
-    EXPECT_EQ(GetCameraKernelMan(), nullptr);
+    EXPECT_NE(GetCameraKernelMan(), nullptr);   // needs only the server tree
+    EXPECT_EQ(GetServerKernelMan(), nullptr);   // no window timers yet
+    EXPECT_EQ(GetCameraExInfoMan(), nullptr);
     GetLostSeqStatMan()->AppendCamera(1, 2);
     DestroyInitializeMan();
 

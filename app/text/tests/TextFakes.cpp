@@ -4,8 +4,9 @@
 #include "app/core/DeviceKind.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/LangID.h"
-#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/ICameraTypeMan.h"
+#include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/IHotKeyMan.h"
 
 namespace textfake {
@@ -18,7 +19,8 @@ std::map<int, HotKey> hotKeys;
 
 namespace {
 
-class FakeCameraKernel : public ICameraKernelMan {
+// The real kernel over a tree whose cameras know the test's resolution kinds.
+class FakeResolutionTree : public servers_test::FakeCameraManage {
 public:
     uint32_t GetRESName(uint32_t, uint32_t resolution) override {
         const auto it = textfake::resolutionKinds.find(resolution);
@@ -52,7 +54,10 @@ int GetDeviceIDKindClass(const std::wstring&) {
 }
 
 ICameraKernelMan* GetCameraKernelMan() {
-    static FakeCameraKernel kernel;
+    static FakeResolutionTree cameras;
+    static servers_test::FakeAlarmManage alarms;
+    static servers_test::FakeIntraManage intra;
+    static CCameraKernelMan kernel(&cameras, &alarms, &intra);
     return &kernel;
 }
 
