@@ -2,6 +2,7 @@
 //   skincheck lang --program-folder D --lang ID [--key K]...
 //   skincheck layout --program-folder D
 //   skincheck save --width W --height H (--color RRGGBB | --quadrants) --format bmp|jpeg --out F
+//   skincheck dialog --program-folder D --template ID --out F.png [--hit X,Y]... (DialogCommand.cpp)
 // Exit 0 when all is well, 1 on a miss or a failed save, 2 on a usage error.
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "app/skin/SkinPicture.h"
 #include "app/text/LangKeys.h"
 #include "app/util/TextConv.h"
+#include "tools/skincheck/DialogCommand.h"
 
 namespace {
 
@@ -191,9 +193,12 @@ int Save(const Options& options) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc >= 2 && std::string(argv[1]) == "dialog") {
+        return RunDialogCommand(argc, argv);
+    }
     Options options;
     if (!Parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: skincheck lang|layout|save ...\n");
+        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog ...\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
         result = Save(options);
     }
     if (result == 2) {
-        std::fprintf(stderr, "usage: skincheck lang|layout|save ...\n");
+        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog ...\n");
     }
     return result;
 }
