@@ -148,7 +148,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
     if (root_.empty()) {
         // The writer lost its root when none was left; a root set since then is taken up.
         root_ = CDiskManager::Instance()->GetCurrentRoot();
-        minute_ = hour_ = day_ = -1;
+        minute_ = hour_ = day_ = minuteStart_ = -1;
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
         error_ = QST_STATUS_NO_ROOT;
@@ -182,6 +182,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         }
         if (blocked_) {
             minute_ = minute;
+            minuteStart_ = time.sec - time.sec % 60;
             return false;
         }
         if (day != day_) {
@@ -191,11 +192,20 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
             return false;
         }
         minute_ = minute;
+        minuteStart_ = time.sec - time.sec % 60;
         hour_ = hour;
         day_ = day;
     }
+    // Files change minute at video frames only: an audio frame of the next minute that comes first
+    // goes to the open file after its minute's end (read back as the open minute plus the offset),
+    // and a late one of the minute before to the file's start.
     uint32_t milliseconds =
         static_cast<uint32_t>(time.sec % 60) * 1000u + static_cast<uint32_t>(time.usec) / 1000u;
+    if (minuteStart_ >= 0) {
+        milliseconds = time.sec < minuteStart_ ? 0u
+                                               : static_cast<uint32_t>(time.sec - minuteStart_) * 1000u +
+                                                     static_cast<uint32_t>(time.usec) / 1000u;
+    }
     if (!InsertPacket(packet, length, milliseconds)) {
         error_ = QST_STATUS_WRITE;
         return false;
@@ -321,7 +331,7 @@ bool CDump::CloseAndAdmit() {
     if (root != root_) {
         root_ = root;
         mask_ = 0;
-        minute_ = hour_ = day_ = -1;
+        minute_ = hour_ = day_ = minuteStart_ = -1;
     }
     return closed;
 }

@@ -46,6 +46,7 @@ private:
     std::wstring root_;
     int32_t error_ = 0;
     int64_t minute_ = -1;
+    int64_t minuteStart_ = -1;  // seconds at the start of the open file's minute
     int64_t hour_ = -1;
     int64_t day_ = -1;
     CDumpHelperDayCfg dayCfg_;

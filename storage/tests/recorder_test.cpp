@@ -181,6 +181,32 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
     EXPECT_TRUE(QST_DelIRecord(recorder));
 }
 
+TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
+    Sink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, QST_FLAG_AUDIO);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    // The audio of 12:01:00.100 comes before the first video of that minute.
+    ASSERT_TRUE(Feed(recorder, Packet(0x11, 0, 1, 64), kNoon + 59, 800000));
+    ASSERT_TRUE(Feed(recorder, Packet(0x21, 0, 1, 32), kNoon + 60, 100000));
+    ASSERT_TRUE(Feed(recorder, Packet(0x11, 0, 2, 64), kNoon + 60, 200000));
+    ASSERT_TRUE(Feed(recorder, Packet(0x21, 0, 2, 32), kNoon + 59, 900000));  // late, of the minute before
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(recorder->Stop());
+    std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 2 && ListFiles(hour, "_.bin").empty(); }));
+    std::vector<std::string> files = ListFiles(hour);
+    storvex_test::ParsedFile first = ParseRecordFile(files[0]);
+    storvex_test::ParsedFile second = ParseRecordFile(files[1]);
+    ASSERT_EQ(first.records.size(), 2u);
+    EXPECT_EQ(first.records[0].milliseconds, 59800u);
+    EXPECT_EQ(first.records[1].milliseconds, 60100u);  // read back as 12:01:00.100
+    ASSERT_EQ(second.records.size(), 2u);
+    EXPECT_EQ(second.records[0].milliseconds, 200u);
+    EXPECT_EQ(second.records[1].milliseconds, 0u);  // the nearest time the file can hold
+    QST_DelIRecord(recorder);
+}
+
 TEST_F(RecorderTest, EventMaskNamesTheFile) {
     Sink sink;
     IRecordEx* recorder = MakeRecorder(sink);
