@@ -1,0 +1,32 @@
+#pragma once
+// Time values, clock texts, time-of-day arithmetic and time-stamped names. Seconds are local
+// wall-clock seconds since 1970; values at or above 2145916801 are invalid.
+#include <cstdint>
+#include <string>
+
+#include "app/core/MediaFrame.h"
+#include "platform/wintypes.h"
+
+constexpr uint32_t kLastValidSeconds = 2145916800u;
+
+TimeValue SecondsToTimeValue(uint32_t seconds);
+uint32_t TimeValueToSeconds(const TimeValue& value);
+TimeValue NormalizeTimeValue(const TimeValue& value);
+TimeValue AddSecondsToTimeValue(const TimeValue& value, int32_t seconds);
+TimeValue AddMinutesToTimeValue(const TimeValue& value, int32_t minutes);
+// "2013-06-07 09:05:03" and "09:05:03" of the normalised value.
+std::wstring FormatDateTime(const TimeValue& value);
+std::wstring FormatTime(const TimeValue& value);
+std::wstring GetNowDateTimeText();
+std::wstring GetNowTimeText();
+
+SYSTEMTIME GetLocalSystemTime();
+int GetSecondsOfDay(const SYSTEMTIME& time);
+// Today's date and the current milliseconds with the time of day of the argument (modulo a day).
+SYSTEMTIME MakeTodayTime(int secondsOfDay);
+// Seconds from now to the next time the local clock shows that time of day; a full day when it
+// shows it now.
+int GetSecondsUntilTimeOfDay(int secondsOfDay);
+// The name without the characters a file name may not hold, "-" and the local time to the
+// millisecond ("Gate1-20130607090503042").
+std::wstring MakeTimeStampName(const std::wstring& name);
