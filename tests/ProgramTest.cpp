@@ -48,10 +48,11 @@ protected:
         return std::make_unique<Child>(
             std::vector<std::string>{(root_ / "bin" / "Optivra").string(), option});
     }
-    // The activation socket of the running instance, once it appeared (within the time limit).
-    bool SocketAppears(int timeoutMs) {
+    // The activation socket of the running instance, once it appeared (within the time limit);
+    // with `stale`, once another socket took that one's place.
+    bool SocketAppears(int timeoutMs, int64_t stale = 0) {
         const auto deadline = zelk_test::Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!SocketPath().has_value()) {
+        while (SocketStamp() == 0 || SocketStamp() == stale) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zelk_test::Clock::now())
                     .count();
@@ -65,6 +66,14 @@ protected:
             }
         }
         return true;
+    }
+    // When the socket was made, in nanoseconds (its inode number may be reused); 0 for none.
+    int64_t SocketStamp() const {
+        struct stat info {};
+        const auto path = SocketPath();
+        if (!path || stat(path->c_str(), &info) != 0)
+            return 0;
+        return int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
     }
     std::optional<fs::path> SocketPath() const {
         for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra")) {
@@ -116,8 +125,19 @@ TEST_F(Program, OneInstancePerUser) {
 
     auto next = Start("-s1");
     EXPECT_TRUE(SocketAppears(20000));
-    next->Signal(SIGTERM);
-    EXPECT_EQ(next->Wait(20000), 0) << next->Err();
+    // A killed instance leaves its socket behind; the next one replaces it and takes hand-overs.
+    next->Signal(SIGKILL);
+    next->Wait(20000);
+    const int64_t stale = SocketStamp();
+    auto after = Start("-s1");
+    ASSERT_TRUE(SocketAppears(20000, stale));
+    auto handOver = Start("-s1");
+    EXPECT_EQ(handOver->Wait(20000), 0);
+    EXPECT_TRUE(
+        after->ReadUntil([&] { return after->Err().find("WM_APP+1001") != std::string::npos; }, 10000))
+        << after->Err();
+    after->Signal(SIGTERM);
+    EXPECT_EQ(after->Wait(20000), 0) << after->Err();
     alongside->Signal(SIGTERM);
     EXPECT_EQ(alongside->Wait(20000), 0) << alongside->Err();
 }
