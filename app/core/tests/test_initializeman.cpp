@@ -134,6 +134,11 @@ TEST_F(Root, EveryGetterGivesItsSlot) {
     for (int slot = 0; slot < kManagerSlotCount - 1; ++slot)
         EXPECT_EQ(kGetters[slot](*root), objects[slot]) << "slot " << slot;
     EXPECT_EQ(static_cast<void*>(GetPlayModeMan()), objects[kPlayModeManSlot]);
+    // A test's own locator takes the root's place behind the accessors.
+    InstallInitializeMan(nullptr);
+    EXPECT_EQ(GetInitializeMan(), nullptr);
+    InstallInitializeMan(root);
+    EXPECT_EQ(static_cast<void*>(GetConfigSettingMan()), objects[kConfigSettingManSlot]);
     DestroyInitializeMan();
     EXPECT_EQ(GetInitializeMan(), nullptr);
 }
