@@ -11,6 +11,7 @@
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
+#include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
@@ -278,6 +279,21 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<ILayoutMan>(new CLayoutMan());
         case kVideoCameraManSlot:
             return Managed<IVideoCameraMan>(new CVideoCameraMan());
+        case kVideoSessionManSlot: {
+            auto* moduleConfigMan = GetModuleConfigMan();
+            auto* configSettingMan = GetConfigSettingMan();
+            auto* playSettingMan = GetPlaySettingMan();
+            auto* playModeMan = GetPlayModeMan();
+            auto* layoutMan = GetLayoutMan();
+            auto* telvaneMan = GetTelvaneMan();
+            auto* windowTimerMan = GetWindowTimerMan();
+            if (!moduleConfigMan || !configSettingMan || !playSettingMan || !playModeMan || !layoutMan ||
+                !telvaneMan || !windowTimerMan)
+                return {};
+            return Managed<IVideoSessionMan>(new CVideoSessionMan(moduleConfigMan, configSettingMan,
+                                                                  playSettingMan, playModeMan, layoutMan,
+                                                                  telvaneMan, windowTimerMan));
+        }
         case kVideoRectManSlot:
             return Managed<IVideoRectMan>(new CVideoRectMan());
         case kLostSeqStatManSlot:

@@ -183,6 +183,8 @@ struct Telvane : ITelvaneMan {
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
     std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
+    HWND GetVideoWnd() override { return nullptr; }
+    bool IsFullScreen() override { return false; }
 };
 
 // Without stand-ins the root builds the managers that exist, each once its collaborators do.

@@ -64,6 +64,8 @@ struct FakeTelvane : ITelvaneMan {
     std::wstring GetDefaultTransAVIDir(bool) override { return Folder(L"/Optivra/TransAVI"); }
     std::wstring GetDefaultRecordDir(bool) override { return Folder(L"/Optivra/Record"); }
     std::wstring GetDefaultAutoRecordDir(bool) override { return Folder(L"/Optivra/AutoRecord"); }
+    HWND GetVideoWnd() override { return nullptr; }
+    bool IsFullScreen() override { return false; }
 };
 
 struct FakeDDNS : IDDNSURLMan {

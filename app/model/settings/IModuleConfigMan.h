@@ -1,0 +1,11 @@
+#pragma once
+// The module configuration's switches. Only what the live view reads is declared so far; the
+// settings model completes this interface.
+class IModuleConfigMan {
+public:
+    // "VideoFull": 1 limits the enlargement of small pictures to 720 x 576.
+    virtual int GetVideoFull() = 0;
+
+protected:
+    ~IModuleConfigMan() = default;
+};
