@@ -4,6 +4,7 @@
 #include "app/skin/NVRLanguage.h"
 #include "app/skin/NVRSkin.h"
 #include "app/skin/ui/ZkButton.h"
+#include "app/skin/ui/ZkComboBox.h"
 #include "app/skin/ui/ZkSliderCtrl.h"
 #include "app/skin/ui/ZkStatic.h"
 #include "app/skin/ui/ZkWTipCtrl.h"
@@ -194,6 +195,40 @@ public:
     }
 };
 
+class edit_setting final : public control_setting {
+public:
+    void SetBorderColor(CWnd* control, COLORREF colour) override {
+        if (auto* edit = As<CZkEditBase>(control)) {
+            edit->SetBorderColor(colour);
+        }
+    }
+    void MoveControl(CWnd* control, const RECT& rect) override {
+        control_setting::MoveControl(control, rect);
+        LoadFont(control, role::Edit);
+    }
+};
+
+class combobox_setting final : public control_setting {
+public:
+    void SetBorderColor(CWnd* control, COLORREF colour) override {
+        if (auto* combo = As<CZkComboBox>(control)) {
+            combo->SetBorderColor(colour);
+            combo->EnableBorder(TRUE);
+        }
+    }
+    void SetPicture(CWnd* control, HBITMAP bitmap, int columns, int rows) override {
+        if (auto* combo = As<CZkComboBox>(control); combo && bitmap) {
+            combo->SetPicture(bitmap, columns, rows);
+        }
+    }
+    void MoveControl(CWnd* control, const RECT& rect) override {
+        if (auto* combo = As<CZkComboBox>(control)) {
+            combo->MoveWindow(rect, TRUE);
+        }
+        LoadFont(control, role::Combobox);
+    }
+};
+
 class slider_setting final : public control_setting {
 public:
     void SetPicture(CWnd* control, HBITMAP bitmap, int, int) override {
@@ -218,7 +253,9 @@ control_setting& SettingOf(CWnd* control) {
     static static_setting statics;
     static exbox_setting<CExRadio, role::Radio> exradio;
     static exbox_setting<CExCheckBox, role::Checkbox> excheckbox;
+    static edit_setting edit;
     static slider_setting slider;
+    static combobox_setting combobox;
     static generic_setting generic;
     switch (KindOfControl(control)) {
         case ControlKind::ButtonST:
@@ -229,8 +266,12 @@ control_setting& SettingOf(CWnd* control) {
             return exradio;
         case ControlKind::ExCheckBox:
             return excheckbox;
+        case ControlKind::Edit:
+            return edit;
         case ControlKind::Slider:
             return slider;
+        case ControlKind::ComboBox:
+            return combobox;
         case ControlKind::Other:
             break;
     }
@@ -272,8 +313,14 @@ ControlKind KindOfControl(CWnd* control) {
     if (dynamic_cast<CExCheckBox*>(control)) {
         return ControlKind::ExCheckBox;
     }
+    if (dynamic_cast<CZkEditBase*>(control)) {
+        return ControlKind::Edit;
+    }
     if (dynamic_cast<CZkSliderCtrl*>(control)) {
         return ControlKind::Slider;
+    }
+    if (dynamic_cast<CZkComboBox*>(control)) {
+        return ControlKind::ComboBox;
     }
     return ControlKind::Other;
 }

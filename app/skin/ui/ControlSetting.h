@@ -43,7 +43,7 @@ protected:
 IControlSetting* GetControlSetting();
 
 // The kind whose behaviour the dispatcher gives a control, in the order the kinds are tried.
-enum class ControlKind { ButtonST, Static, ExRadio, ExCheckBox, Slider, Other };
+enum class ControlKind { ButtonST, Static, ExRadio, ExCheckBox, Edit, Slider, ComboBox, Other };
 ControlKind KindOfControl(CWnd* control);
 
 }  // namespace zelk

@@ -1,0 +1,142 @@
+#pragma once
+// Owner-drawn combo boxes painted in the dialog's colours with an optional border and a skinned
+// drop-down button, the combo box whose items are wide texts kept by generated id, and the edit
+// with a drawn border.
+#include <map>
+#include <string>
+
+#include "app/skin/SkinPicture.h"
+#include "platform/ui/controls.h"
+
+class CZkComboBox : public CComboBox {
+public:
+    static constexpr UINT_PTR kHoverTimer = 1001;
+
+    BOOL SetPicture(UINT resourceId, const std::wstring& type, int columns, int rows);
+    BOOL SetPicture(const std::wstring& path, int columns, int rows);
+    BOOL SetPicture(CBitmap* bitmap, int columns, int rows);
+    void SetPicture(HBITMAP shared, int columns, int rows);
+    BOOL SetPictureLayout(int columns, int rows);
+    // The window keeps a height of 1; the height goes to the selection field.
+    void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    LRESULT MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void ExtendHeight(int pixels);
+    CRect GetButtonRect() const;
+    void SetActive(BOOL active);
+    BOOL IsActive() const { return active_; }
+    BOOL IsSkinned() const { return borderEnabled_ || picture_.GetHandle() != nullptr; }
+    void UpdateButtonState();
+    int GetButtonState() const { return buttonState_; }
+    BOOL IsHover() const { return hover_; }
+    BOOL IsPressed() const { return pressed_; }
+    BOOL IsDropDown() const { return dropDown_; }
+    BOOL IsDropDownList() const { return dropDownList_; }
+    BOOL IsOwnerDraw() const { return ownerDrawFixed_ || ownerDrawVariable_; }
+    void EnableBorder(BOOL enable) { borderEnabled_ = enable != 0; }
+    BOOL IsBorderEnabled() const { return borderEnabled_; }
+    void SetBorderColor(COLORREF colour) { borderColour_ = colour; }
+    COLORREF GetBorderColor() const { return borderColour_; }
+    void SetBkColor(COLORREF colour) { bkColour_ = colour; }
+    void SetTextColor(COLORREF colour) { textColour_ = colour; }
+    void SetSelBkColor(COLORREF colour) { selBkColour_ = colour; }
+    void SetSelTextColor(COLORREF colour) { selTextColour_ = colour; }
+    void SetDisabledBkColor(COLORREF colour) { disabledBkColour_ = colour; }
+    void SetDisabledTextColor(COLORREF colour) { disabledTextColour_ = colour; }
+    void SetFillSelBk(BOOL fill) { fillSelBk_ = fill != 0; }
+    void SetUseSelTextColor(BOOL use) { useSelText_ = use != 0; }
+    void SetFillDisabledBk(BOOL fill) { fillDisabledBk_ = fill != 0; }
+    void SetUseDisabledTextColor(BOOL use) { useDisabledText_ = use != 0; }
+    void SetDrawFocusRect(BOOL draw) { drawFocus_ = draw != 0; }
+    void SetTextFormat(UINT format) { format_ = format; }
+    UINT GetTextFormat() const { return format_; }
+    int GetBorderWidth() const { return borderWidth_; }
+
+    void PreSubclassWindow() override;
+    void DrawItem(DRAWITEMSTRUCT* item) override;
+    virtual void DrawItemContent(DRAWITEMSTRUCT* item, CDC* dc);
+    void OnPaint() override;
+    void OnDestroy() override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+
+private:
+    BOOL AfterPicture(int loaded, int columns, int rows);
+    void StartTimer();
+    void StopHover(BOOL erase);
+    bool OnButton(CPoint point) const;
+
+    CSkinPicture picture_;
+    int columns_ = 0;
+    int rows_ = 0;
+    bool hover_ = false;
+    bool pressed_ = false;
+    int buttonState_ = 0;
+    bool timerRunning_ = false;
+    bool dropDown_ = false;
+    bool dropDownList_ = false;
+    bool ownerDrawFixed_ = false;
+    bool ownerDrawVariable_ = false;
+    int buttonWidth_ = 0;
+    COLORREF borderColour_ = 0;
+    COLORREF bkColour_ = 0xFFFFFF;
+    COLORREF textColour_ = 0;
+    COLORREF selBkColour_ = 0;
+    COLORREF selTextColour_ = 0xFFFFFF;
+    COLORREF disabledBkColour_ = 0xFFFFFF;
+    COLORREF disabledTextColour_ = 0x808080;
+    bool borderEnabled_ = false;
+    bool fillSelBk_ = true;
+    bool useSelText_ = true;
+    bool fillDisabledBk_ = false;
+    bool useDisabledText_ = true;
+    bool drawFocus_ = false;
+    UINT format_ = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
+    BOOL active_ = TRUE;
+    int borderWidth_ = 1;
+};
+
+class CZkWComboBox : public CZkComboBox {
+public:
+    int AddString(const std::wstring& text);
+    int AddString(const char* text);
+    int InsertString(int index, const std::wstring& text);
+    int InsertString(int index, const char* text);
+    int DeleteString(int index);
+    BOOL GetItemText(int index, std::wstring& text) const;
+    // Positions whose item has exactly this text, the first at or after start, else the first.
+    int FindString(int start, const std::wstring& text) const;
+    int FindString(int start, const char* text) const;
+    int SelectString(int start, const std::wstring& text);
+    int SetCurSel(int index);
+    int SetItemData(int index, DWORD_PTR value);
+    DWORD_PTR GetItemData(int index) const;
+
+    void MeasureItem(MEASUREITEMSTRUCT* item) override;
+    int CompareItem(COMPAREITEMSTRUCT* item) override;
+    void DrawItemContent(DRAWITEMSTRUCT* item, CDC* dc) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    int IdAt(int index) const;
+    int Put(UINT message, int index, const std::wstring& text);
+    void ShowText(int index);
+
+    std::map<int, std::wstring> texts_;
+    std::map<int, DWORD_PTR> data_;
+    int lastId_ = 0;
+    std::wstring pending_;
+};
+
+class CZkEditBase : public CEdit {
+public:
+    void SetBorderColor(COLORREF colour) { borderColour_ = colour; }
+    int GetBorderWidth() const { return borderWidth_; }
+    void PreSubclassWindow() override;
+    void OnPaint() override;
+
+private:
+    COLORREF borderColour_ = 0;
+    int borderWidth_ = 2;
+};

@@ -1,0 +1,149 @@
+#include "app/skin/ui/ControlSetting.h"
+#include "app/skin/ui/ZkComboBox.h"
+#include "app/skin/ui/tests/skinui_test.h"
+
+using skinuitest::RecordingParent;
+
+namespace {
+
+// Refuses the adds it is told to, as a full list would.
+class FailingCombo : public CZkWComboBox {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == CB_ADDSTRING && failNext) {
+            failNext = false;
+            return CB_ERRSPACE;
+        }
+        return CZkWComboBox::WindowProc(message, wParam, lParam);
+    }
+    bool failNext = false;
+};
+
+template <typename Combo>
+void AttachCombo(Combo& combo, CWnd* parent, DWORD style, UINT id = 40) {
+    CComboBox plain;
+    plain.Create(WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 130, 200), parent, id);
+    ASSERT_TRUE(combo.SubclassWindow(plain.m_hWnd));
+}
+
+constexpr DWORD kList = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+
+TEST(ZkComboBox, IdsCountEveryAddAndFailedAddsAreSkipped) {
+    RecordingParent parent;
+    FailingCombo combo;
+    AttachCombo(combo, &parent, kList);
+    for (int i = 1; i <= 10; ++i) {
+        combo.failNext = i == 4 || i == 7;
+        combo.AddString(L"item " + std::to_wstring(i));
+    }
+    ASSERT_EQ(combo.GetCount(), 8);
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMDATA, 0), 1);
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMDATA, 7), 10);
+    std::wstring text;
+    ASSERT_TRUE(combo.GetItemText(7, text));
+    EXPECT_EQ(text, L"item 10");
+    EXPECT_EQ(combo.DeleteString(7), 7);
+    combo.AddString("narrow");
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMDATA, 7), 11);  // never reused
+    ASSERT_TRUE(combo.GetItemText(7, text));
+    EXPECT_EQ(text, L"narrow");
+    EXPECT_FALSE(combo.GetItemText(20, text));
+}
+
+TEST(ZkComboBox, FindStringMatchesWholeTextsFromTheStart) {
+    RecordingParent parent;
+    CZkWComboBox combo;
+    AttachCombo(combo, &parent, kList);
+    // Ids 1 and 10 would both match "1" as a prefix in the list's own strings.
+    const wchar_t* texts[] = {L"x", L"3", L"y", L"z", L"w", L"3", L"v", L"u", L"t", L"1"};
+    for (const wchar_t* t : texts) {
+        combo.AddString(t);
+    }
+    EXPECT_EQ(combo.FindString(3, L"3"), 5);
+    EXPECT_EQ(combo.FindString(0, L"3"), 1);
+    EXPECT_EQ(combo.FindString(6, L"3"), 1);
+    EXPECT_EQ(combo.FindString(0, L"1"), 9);
+    EXPECT_EQ(combo.FindString(0, "x"), 0);
+    EXPECT_EQ(combo.FindString(0, L"missing"), -1);
+    EXPECT_EQ(combo.SelectString(2, L"3"), 5);
+    EXPECT_EQ(combo.GetCurSel(), 5);
+}
+
+TEST(ZkComboBox, ItemDataIsSetAndCompareUsesCodeUnits) {
+    RecordingParent parent;
+    CZkWComboBox combo;
+    AttachCombo(combo, &parent, kList);
+    combo.AddString(L"abc");
+    EXPECT_EQ(combo.GetItemData(0), static_cast<DWORD_PTR>(-1));
+    EXPECT_EQ(combo.SetItemData(0, 7), 1);
+    EXPECT_EQ(combo.SetItemData(0, 9), 1);
+    EXPECT_EQ(combo.GetItemData(0), 9u);
+    EXPECT_EQ(combo.SetItemData(5, 1), -1);
+
+    struct Case {
+        const wchar_t* item;
+        const wchar_t* pending;
+        int expected;
+    };
+    const Case cases[] = {{L"abc", L"abd", -1}, {L"ab", L"abc", -1}, {L"abc", L"abc", 0},
+                          {L"abd", L"abc", 1},  {L"a", L"B", 1},     {L"\x0131", L"z", 1}};
+    for (const Case& c : cases) {
+        CZkWComboBox sorter;
+        AttachCombo(sorter, &parent, kList, 41);
+        sorter.AddString(c.item);
+        sorter.AddString(c.pending);  // leaves it pending
+        COMPAREITEMSTRUCT compare{};
+        compare.itemData1 = 1;
+        EXPECT_EQ(sorter.CompareItem(&compare), c.expected) << c.item << " " << c.pending;
+        compare.itemData1 = 99;
+        EXPECT_EQ(sorter.CompareItem(&compare), -1);
+        sorter.DestroyWindow();
+    }
+}
+
+TEST(ZkComboBox, ButtonStateFollowsTheStripAndMoveKeepsTheFieldHeight) {
+    RecordingParent parent;
+    CZkComboBox four;
+    AttachCombo(four, &parent, kList);
+    CBitmap strip;
+    skinuitest::MakeCells(&strip, 4, 1, 10, 10, {0, 0, 0, 0});
+    ASSERT_TRUE(four.SetPicture(&strip, 4, 1));
+    four.EnableWindow(FALSE);
+    four.UpdateButtonState();
+    EXPECT_EQ(four.GetButtonState(), 3);
+    ASSERT_TRUE(four.SetPictureLayout(2, 1));
+    four.UpdateButtonState();
+    EXPECT_EQ(four.GetButtonState(), 0);
+
+    zelk::GetControlSetting()->SetRect(&four, RECT{5, 6, 125, 30});
+    CRect r;
+    four.GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 120);
+    EXPECT_EQ(r.Height(), 1);
+    EXPECT_EQ(four.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)), 24);
+    EXPECT_EQ(four.MoveWindow(0, 0, 50, 0), 0);
+    EXPECT_EQ(zelk::KindOfControl(&four), zelk::ControlKind::ComboBox);
+    zelk::GetControlSetting()->SetBorderColor(&four, 0x123456);
+    EXPECT_TRUE(four.IsBorderEnabled());
+    EXPECT_EQ(four.GetBorderColor(), 0x123456u);
+    skinuitest::Grab(&four);  // paints the standard face, the border and the button
+}
+
+TEST(ZkComboBox, EditBorderWidthFollowsTheEdgeStyle) {
+    RecordingParent parent;
+    for (const DWORD ex : {static_cast<DWORD>(WS_EX_CLIENTEDGE), static_cast<DWORD>(0)}) {
+        CEdit plain;
+        plain.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 50);
+        plain.ModifyStyleEx(0, ex);
+        CZkEditBase edit;
+        ASSERT_TRUE(edit.SubclassWindow(plain.m_hWnd));
+        EXPECT_EQ(edit.GetBorderWidth(), ex ? 2 : 1);
+        EXPECT_EQ(edit.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE),
+                  ex ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : static_cast<DWORD>(WS_EX_STATICEDGE));
+        EXPECT_EQ(zelk::KindOfControl(&edit), zelk::ControlKind::Edit);
+        skinuitest::Grab(&edit);
+        edit.DestroyWindow();
+    }
+}
+
+}  // namespace
