@@ -9,9 +9,11 @@
 #include "app/config/RegisterMan.h"
 #include "app/core/LostSeqStatMan.h"
 #include "app/model/live/LayoutMan.h"
+#include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/VideoSessionMan.h"
+#include "app/model/live/VideoStateMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
@@ -277,6 +279,12 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
         }
         case kLayoutManSlot:
             return Managed<ILayoutMan>(new CLayoutMan());
+        case kVideoStateManSlot:
+            if (GetPlayModeMan() == nullptr)
+                return {};
+            return Managed<IVideoStateMan>(new CVideoStateMan(GetPlayModeMan()));
+        case kVideoBufferManSlot:
+            return Managed<IVideoBufferMan>(new CVideoBufferMan());
         case kVideoCameraManSlot:
             return Managed<IVideoCameraMan>(new CVideoCameraMan());
         case kVideoSessionManSlot: {
