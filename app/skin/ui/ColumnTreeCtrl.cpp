@@ -1,0 +1,301 @@
+#include "app/skin/ui/ColumnTreeCtrl.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/util/TextConv.h"
+
+void GetTreeItemText(std::wstring& text, HWND tree, HTREEITEM item) {
+    // Read again into a buffer twice as large while the text fills the buffer.
+    for (size_t size = 256; size <= (size_t{1} << 24); size *= 2) {
+        std::vector<WCHAR> buffer(size, L'\0');
+        TVITEMW query{};
+        query.mask = TVIF_TEXT;
+        query.hItem = item;
+        query.pszText = buffer.data();
+        query.cchTextMax = static_cast<int>(size);
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+        text.assign(buffer.data());
+        if (text.size() != size - 1) {
+            return;
+        }
+    }
+}
+
+BOOL CColumnTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    if (!CStatic::Create(L"", style, rect, parent, id)) {
+        return FALSE;
+    }
+    CreateControls();
+    return TRUE;
+}
+
+void CColumnTreeCtrl::PreSubclassWindow() {
+    CreateControls();
+}
+
+void CColumnTreeCtrl::CreateControls() {
+    if (tree_.GetSafeHwnd()) {
+        return;
+    }
+    const CRect none(0, 0, 0, 0);
+    tree_.Create(WS_CHILD | WS_VISIBLE | TVS_NOHSCROLL | TVS_NOTOOLTIPS, none, this, kTreeID);
+    header_.Create(WS_CHILD | WS_VISIBLE | HDS_FULLDRAG | HDS_BUTTONS, none, this, kHeaderID);
+    spareHeader_.Create(WS_CHILD, none, this, kSpareHeaderID);
+    scroll_.Create(WS_CHILD | SBS_BOTTOMALIGN, none, this, kScrollID);
+    const auto font = static_cast<WPARAM>(tree_.SendMessage(WM_GETFONT));
+    header_.SendMessage(WM_SETFONT, font, TRUE);
+    spareHeader_.SendMessage(WM_SETFONT, font, TRUE);
+    CRect client;
+    GetClientRect(&client);
+    WINDOWPOS position{};
+    HDLAYOUT layout{&client, &position};
+    header_.Layout(&layout);
+    headerHeight_ = position.cy;
+    offset_ = 0;
+    UpdateColumns();
+}
+
+int CColumnTreeCtrl::ColumnCount() const {
+    return std::min(header_.GetItemCount(), kMaxColumns);
+}
+
+int CColumnTreeCtrl::GetColumnWidth(int column) const {
+    return column >= 0 && column < kMaxColumns ? widths_[column] : 0;
+}
+
+int CColumnTreeCtrl::InsertColumn(int index, const std::wstring& heading, int format, int width) {
+    // The width and format tables hold 16 columns; anything beyond them is refused.
+    if (index < 0 || index >= kMaxColumns || header_.GetItemCount() >= kMaxColumns) {
+        return -1;
+    }
+    formats_[index] = format;
+    std::wstring text = heading;
+    HDITEMW item{};
+    item.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+    item.cxy = width;
+    item.pszText = text.data();
+    item.fmt = format;
+    const int result = header_.InsertItem(index, &item);
+    if (header_.GetItemCount() > 0 && spareHeader_.GetItemCount() == 0) {
+        HDITEMW spare{};
+        spare.mask = HDI_WIDTH;
+        spare.cxy = GetSystemMetrics(SM_CXVSCROLL) + 5;
+        spareHeader_.InsertItem(0, &spare);
+    }
+    UpdateColumns();
+    return result;
+}
+
+int CColumnTreeCtrl::DeleteColumn(int index) {
+    if (index < 0 || index >= kMaxColumns) {
+        return FALSE;
+    }
+    const BOOL result = header_.DeleteItem(index);
+    if (header_.GetItemCount() == 0) {
+        spareHeader_.DeleteItem(0);
+    }
+    UpdateColumns();
+    return result;
+}
+
+void CColumnTreeCtrl::SetItemText(HTREEITEM item, int column, const std::wstring& text) {
+    if (column < 0 || column >= kMaxColumns) {
+        return;
+    }
+    std::wstring joined;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        joined += (i == column ? text : GetItemText(item, i)) + L'\n';
+    }
+    TVITEMW change{};
+    change.mask = TVIF_TEXT;
+    change.hItem = item;
+    change.pszText = joined.data();
+    tree_.SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change));
+}
+
+std::wstring CColumnTreeCtrl::GetItemText(HTREEITEM item, int column) const {
+    if (column < 0 || column >= kMaxColumns) {
+        return std::wstring();
+    }
+    std::wstring text;
+    GetTreeItemText(text, tree_.GetSafeHwnd(), item);
+    return GetDelimitedFieldW(text, static_cast<unsigned>(column), L'\n');
+}
+
+HTREEITEM CColumnTreeCtrl::HitTest(ColumnHitTestInfo* info) const {
+    TVHITTESTINFO test{};
+    test.pt = POINT{info->pt.x + offset_, info->pt.y - headerHeight_};
+    HTREEITEM item = tree_.HitTest(&test);
+    info->hItem = item;
+    info->flags = test.flags;
+    info->iSubItem = 0;
+    if (test.flags & (TVHT_ONITEMLABEL | TVHT_ONITEMRIGHT)) {
+        int left = 0;
+        for (int i = 0; i < ColumnCount(); ++i) {
+            if (left <= test.pt.x && test.pt.x <= left + widths_[i]) {
+                info->iSubItem = i;
+                info->flags = TVHT_ONITEMLABEL;
+                return item;
+            }
+            left += widths_[i];
+        }
+        info->hItem = nullptr;
+        info->flags = TVHT_NOWHERE;
+        return nullptr;
+    }
+    return item;
+}
+
+HTREEITEM CColumnTreeCtrl::HitTest(POINT point, UINT* flags) const {
+    ColumnHitTestInfo info{point, 0, nullptr, 0};
+    HTREEITEM item = HitTest(&info);
+    if (flags) {
+        *flags = info.flags;
+    }
+    return item;
+}
+
+void CColumnTreeCtrl::UpdateColumns() {
+    updating_ = true;
+    totalWidth_ = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        if (header_.GetItem(i, &item)) {
+            widths_[i] = item.cxy;
+            totalWidth_ += item.cxy;
+            if (i == 0) {
+                tree_.SetFirstColumnWidth(item.cxy);
+            }
+        }
+    }
+    RepositionControls();
+    updating_ = false;
+}
+
+BOOL CColumnTreeCtrl::RepositionControls() {
+    if (!tree_.GetSafeHwnd()) {
+        return FALSE;
+    }
+    updating_ = true;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width();
+    const int h = client.Height();
+    int minimum = 0;
+    int maximum = 0;
+    tree_.GetScrollRange(SB_VERT, &minimum, &maximum);
+    const int v = maximum > minimum ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int s = GetSystemMetrics(SM_CYHSCROLL);
+    const int total = totalWidth_ + v;
+    offset_ = std::max(0, std::min(offset_, total - w));
+    SCROLLINFO info{sizeof(SCROLLINFO),
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
+                    total,
+                    static_cast<UINT>(std::max(w, 0)),
+                    offset_,
+                    0};
+    SetScrollInfo(SB_HORZ, &info, TRUE);
+    const int x = w < total ? offset_ : 0;
+    const int visible = w + x;
+    scroll_.ShowWindow(SW_HIDE);
+    header_.MoveWindow(-x, 0, visible - v, headerHeight_, TRUE);
+    spareHeader_.MoveWindow(w - GetSystemMetrics(SM_CXVSCROLL), 0, GetSystemMetrics(SM_CXVSCROLL),
+                            headerHeight_, TRUE);
+    tree_.MoveWindow(-x, headerHeight_, visible, h - headerHeight_, TRUE);
+    scroll_.MoveWindow(0, h - s, w - v, s, TRUE);
+    spareHeader_.ShowWindow(v > 0 ? SW_SHOW : SW_HIDE);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    updating_ = false;
+    return TRUE;
+}
+
+void CColumnTreeCtrl::OnSize(UINT type, int cx, int cy) {
+    CStatic::OnSize(type, cx, cy);
+    RepositionControls();
+}
+
+bool CColumnTreeCtrl::AllowWidthChange(NMHEADERW* change) {
+    if (updating_ || !change->pitem || !(change->pitem->mask & HDI_WIDTH)) {
+        return !updating_;
+    }
+    const int count = header_.GetItemCount();
+    const int last = count > 0 ? count - 1 : 0;
+    int sum = 0;
+    for (int i = 0; i < last; ++i) {
+        if (i == change->iItem) {
+            sum += change->pitem->cxy;
+        } else {
+            CRect r;
+            header_.GetItemRect(i, &r);
+            sum += r.Width();
+        }
+    }
+    CRect headerClient;
+    header_.GetClientRect(&headerClient);
+    if (sum >= headerClient.Width() && change->iItem != last) {
+        change->pitem->cxy -= sum - headerClient.Width() + 1;
+        return false;
+    }
+    if (change->iItem == 0 && change->pitem->cxy < firstMinimum_) {
+        change->pitem->cxy = firstMinimum_ + 1;
+        return false;
+    }
+    return true;
+}
+
+BOOL CColumnTreeCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->idFrom == kHeaderID && header->code == HDN_ITEMCHANGINGW) {
+        *result = AllowWidthChange(reinterpret_cast<NMHEADERW*>(lParam)) ? FALSE : TRUE;
+        return TRUE;
+    }
+    if (header->idFrom == kHeaderID && header->code == HDN_ITEMCHANGEDW) {
+        UpdateColumns();
+        tree_.Invalidate(TRUE);
+        *result = 0;
+        return TRUE;
+    }
+    if (header->idFrom == kTreeID && header->code == NM_CUSTOMDRAW) {
+        *result = CDRF_DODEFAULT;
+        return TRUE;
+    }
+    if (header->idFrom == kTreeID && header->code == TVN_ITEMEXPANDEDW) {
+        RepositionControls();
+    }
+    // The parent sees the children's other notifications as the column tree's own.
+    header->hwndFrom = m_hWnd;
+    header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    CWnd* parent = GetParent();
+    *result = parent ? parent->SendMessage(WM_NOTIFY, wParam, lParam) : 0;
+    return TRUE;
+}
+
+IToolTipTreeCtrlSink* CToolTipTreeCtrl::SetSink(IToolTipTreeCtrlSink* sink) {
+    return std::exchange(sink_, sink);
+}
+
+INT_PTR CToolTipTreeCtrl::OnToolHitTest(CPoint point, TOOLINFOW* info) const {
+    return sink_ ? sink_->OnTreeToolHitTest(point, info) : -1;
+}
+
+BOOL CToolTipTreeCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code != TTN_NEEDTEXTW || header->idFrom > 0xFFFF) {
+        return CTreeCtrl::OnNotify(wParam, lParam, result);
+    }
+    if (!sink_) {
+        return FALSE;
+    }
+    POINT p{};
+    if (const MSG* msg = GetCurrentMessage()) {
+        p = msg->pt;
+    } else {
+        ::GetCursorPos(&p);
+    }
+    ScreenToClient(&p);
+    return sink_->OnTreeNeedToolTipText(p.x, p.y, static_cast<UINT>(header->idFrom), header, result);
+}

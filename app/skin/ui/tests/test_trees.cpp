@@ -1,0 +1,124 @@
+#include "app/skin/ui/ColumnTreeCtrl.h"
+#include "app/skin/ui/tests/skinui_test.h"
+
+using skinuitest::RecordingParent;
+
+namespace {
+
+class NotifiedParent : public RecordingParent {
+public:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        const auto* header = reinterpret_cast<NMHDR*>(lParam);
+        notices.push_back({header->code, header->idFrom, header->hwndFrom});
+        return CWnd::OnNotify(wParam, lParam, result);
+    }
+    struct Notice {
+        UINT code;
+        UINT_PTR id;
+        HWND from;
+    };
+    std::vector<Notice> notices;
+};
+
+struct ColumnTreeFixture : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &parent, 77));
+        EXPECT_EQ(tree.InsertColumn(0, L"Name", HDF_LEFT, 150), 0);
+        EXPECT_EQ(tree.InsertColumn(1, L"State", HDF_CENTER, 100), 1);
+        EXPECT_EQ(tree.InsertColumn(2, L"Note", HDF_RIGHT, 100), 2);
+    }
+    NotifiedParent parent;
+    CColumnTreeCtrl tree;
+};
+
+using ColumnTree = ColumnTreeFixture;
+
+TEST_F(ColumnTree, ColumnsSplitAndJoinOnLineFeeds) {
+    HTREEITEM item = tree.GetTreeCtrl().InsertItem(L"only");
+    EXPECT_EQ(tree.GetItemText(item, 0), L"only");
+    EXPECT_EQ(tree.GetItemText(item, 1), L"");
+    tree.SetItemText(item, 2, L"last");
+    EXPECT_EQ(tree.GetTreeCtrl().GetItemText(item), L"only\n\nlast\n");
+    EXPECT_EQ(tree.GetItemText(item, 2), L"last");
+    tree.SetItemText(item, 1, L"on");
+    EXPECT_EQ(tree.GetItemText(item, 1), L"on");
+    EXPECT_EQ(tree.InsertColumn(16, L"too many", HDF_LEFT, 10), -1);
+    EXPECT_EQ(tree.InsertColumn(-1, L"negative", HDF_LEFT, 10), -1);
+    tree.SetItemText(item, 16, L"ignored");
+    EXPECT_EQ(tree.GetItemText(item, 16), L"");
+
+    const std::wstring longText(700, L'x');
+    tree.GetTreeCtrl().SetItemText(item, longText.c_str());
+    std::wstring read;
+    GetTreeItemText(read, tree.GetTreeCtrl().m_hWnd, item);
+    EXPECT_EQ(read, longText);
+}
+
+TEST_F(ColumnTree, HeaderChangesBelowTheMinimumOrFillingTheHeaderAreRefused) {
+    struct Case {
+        int item;
+        int width;
+        bool refused;
+    };
+    const Case cases[] = {{0, 99, true}, {0, 120, false}, {1, 300, true}, {2, 500, false}};
+    for (const Case& c : cases) {
+        HDITEMW change{};
+        change.mask = HDI_WIDTH;
+        change.cxy = c.width;
+        NMHEADERW record{
+            {tree.GetHeaderCtrl().m_hWnd, CColumnTreeCtrl::kHeaderID, HDN_ITEMCHANGINGW}, c.item, 0, &change};
+        LRESULT result = 0;
+        ASSERT_TRUE(tree.OnNotify(CColumnTreeCtrl::kHeaderID, reinterpret_cast<LPARAM>(&record), &result));
+        EXPECT_EQ(result != 0, c.refused) << c.item << " " << c.width;
+    }
+}
+
+TEST_F(ColumnTree, HitTestGivesTheColumnAndNoticesCarryTheTreeId) {
+    HTREEITEM item = tree.GetTreeCtrl().InsertItem(L"a\nb\nc\n");
+    RECT row{};
+    ASSERT_TRUE(tree.GetTreeCtrl().GetItemRect(item, &row, FALSE));
+    const int y = tree.GetHeaderHeight() + (row.top + row.bottom) / 2;
+    ColumnHitTestInfo info{{200, y}, 0, nullptr, 0};
+    EXPECT_EQ(tree.HitTest(&info), item);
+    EXPECT_EQ(info.iSubItem, 1);
+    EXPECT_EQ(info.flags, static_cast<UINT>(TVHT_ONITEMLABEL));
+    info = ColumnHitTestInfo{{380, y}, 0, nullptr, 0};
+    EXPECT_EQ(tree.HitTest(&info), nullptr);
+    EXPECT_EQ(info.flags, static_cast<UINT>(TVHT_NOWHERE));
+
+    parent.notices.clear();
+    tree.GetTreeCtrl().SelectItem(item);
+    ASSERT_FALSE(parent.notices.empty());
+    for (const auto& notice : parent.notices) {
+        EXPECT_EQ(notice.id, 77u);
+        EXPECT_EQ(notice.from, tree.m_hWnd);
+    }
+}
+
+struct FakeSink : IToolTipTreeCtrlSink {
+    INT_PTR OnTreeToolHitTest(CPoint, TOOLINFOW*) override { return 5; }
+    BOOL OnTreeNeedToolTipText(int, int, UINT id, NMHDR*, LRESULT*) override {
+        asked = id;
+        return TRUE;
+    }
+    UINT asked = 0;
+};
+
+TEST(ToolTipTree, ItemTipsComeFromTheSink) {
+    RecordingParent parent;
+    CToolTipTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 5));
+    TOOLINFOW info{};
+    EXPECT_EQ(tree.OnToolHitTest(CPoint(1, 1), &info), -1);
+    NMHDR need{tree.m_hWnd, 12, TTN_NEEDTEXTW};
+    LRESULT result = 0;
+    EXPECT_FALSE(tree.OnNotify(0, reinterpret_cast<LPARAM>(&need), &result));
+    FakeSink sink;
+    EXPECT_EQ(tree.SetSink(&sink), nullptr);
+    EXPECT_EQ(tree.OnToolHitTest(CPoint(1, 1), &info), 5);
+    EXPECT_TRUE(tree.OnNotify(0, reinterpret_cast<LPARAM>(&need), &result));
+    EXPECT_EQ(sink.asked, 12u);
+    EXPECT_EQ(tree.SetSink(nullptr), &sink);
+}
+
+}  // namespace
