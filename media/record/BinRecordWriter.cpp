@@ -149,7 +149,10 @@ bool CBinRecordWriter::InputData(const BinFrame* frame, uint16_t rate) {
 void CBinRecordWriter::OnRecordStatus(IRecord*, const QSTErrorInfo* status) {
     if (status == nullptr)
         return;
-    m_owner->NotifyWriterError(m_camera, status->code == QST_STATUS_ALL_FULL ? 2 : 1);
+    // The library tells a full storage two ways: every root full (12), or no room for this camera's
+    // next file while it does not record cyclically (24).
+    const bool full = status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_DISK_FULL;
+    m_owner->NotifyWriterError(m_camera, full ? 2 : 1);
 }
 
 }  // namespace RecordMan

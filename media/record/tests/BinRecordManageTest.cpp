@@ -161,12 +161,14 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     Events events;
     owner.Register(&events);
     CBinRecordWriter writer(&owner, kCamera);
-    for (int32_t status : {QST_STATUS_ALL_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL}) {
+    for (int32_t status :
+         {QST_STATUS_ALL_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL, QST_STATUS_WRITE}) {
         QSTErrorInfo info{};
         info.code = status;
         writer.OnRecordStatus(nullptr, &info);
     }
-    const std::vector<std::pair<uint32_t, int>> expected = {{kCamera, 2}, {kCamera, 1}, {kCamera, 1}};
+    const std::vector<std::pair<uint32_t, int>> expected = {
+        {kCamera, 2}, {kCamera, 1}, {kCamera, 2}, {kCamera, 1}};
     EXPECT_EQ(events.writer, expected);
     owner.Unregister(&events);
 }
@@ -181,8 +183,15 @@ TEST_F(BinRecordManageTest, ReserveAboveTheFreeSpaceStopsTheWriterWithAnError) {
     // The next minute's file meets the disk check.
     Record(kNoon + 55, 10);
     ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.writer.empty(); }));
-    // The library stops the file for want of room (its status 24), which reaches the sinks as 1.
-    EXPECT_EQ(events_.writer[0], std::make_pair(kCamera, 1));
+    EXPECT_EQ(events_.writer[0], std::make_pair(kCamera, 2));
+    // With the reserve lowered, the minute after takes its file again.
+    ASSERT_TRUE(manage_.SetReserveSize(0));
+    Record(kNoon + 120, 4);
+    manage_.RemoveCamera(kCamera);
+    ASSERT_TRUE(PumpUntil(clock_, [&] {
+        return std::filesystem::exists(dir_.Path("store") +
+                                       "/XBRQ00000051/20240101/2024010112/20240101120200.bin");
+    }));
 }
 
 TEST_F(BinRecordManageTest, RecordedCameraIsSearchedAndCounted) {
