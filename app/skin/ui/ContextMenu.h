@@ -1,0 +1,18 @@
+#pragma once
+// The panels' context and button menus: each is one pop-up of menu resource 301, relabelled from
+// language keys and tracked at a screen point for an owner, which receives the chosen item as
+// WM_COMMAND.
+#include <string>
+
+#include "platform/ui/menu.h"
+
+constexpr UINT kContextMenuResource = 301;
+
+// Replaces an item's caption (by command id), adding MF_GRAYED and/or MF_CHECKED from the flags.
+void SetMenuItemText(CMenu* popup, UINT id, UINT flags, const std::wstring& text);
+// The same with the text of a language key; a key without text gives an empty caption.
+void SetMenuItemKey(CMenu* popup, UINT id, UINT flags, const std::wstring& key);
+
+void ShowCameraSearchMenu(int x, int y, CWnd* owner);
+void ShowLocalPlaybackRootMenu(int x, int y, CWnd* owner);
+void ShowLocalPlaybackBlankMenu(int x, int y, CWnd* owner);

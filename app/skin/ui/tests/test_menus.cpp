@@ -1,0 +1,122 @@
+#include <QString>
+#include <vector>
+
+#include "app/skin/ui/ContextMenu.h"
+#include "app/skin/ui/tests/skinui_test.h"
+#include "platform/ui/dialog.h"
+#include "platform/winmsg.h"
+
+namespace {
+
+struct Shown {
+    UINT id;  // 0 for a separator
+    UINT state;
+    std::wstring text;
+};
+
+// Tracks menus through the hook: records the pop-up's items and chooses the given id.
+class MenuCapture {
+public:
+    explicit MenuCapture(UINT choice) {
+        zui::SetMenuTrackHook([this, choice](HMENU menu, UINT, int x, int y) {
+            at = POINT{x, y};
+            items.clear();
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                const UINT id = GetMenuItemID(menu, i);
+                const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+                std::wstring text;
+                CMenu::FromHandle(menu)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+                items.push_back({(state & MF_SEPARATOR) ? 0u : id, state & (MF_GRAYED | MF_CHECKED), text});
+            }
+            return choice;
+        });
+    }
+    ~MenuCapture() { zui::SetMenuTrackHook({}); }
+    std::vector<UINT> Ids() const {
+        std::vector<UINT> ids;
+        for (const Shown& s : items) {
+            ids.push_back(s.id);
+        }
+        return ids;
+    }
+    std::vector<Shown> items;
+    POINT at{};
+};
+
+struct ContextMenuFixture : ::testing::Test {
+    void SetUp() override { zui::SetResourceFolder(QString::fromUtf8(ZELK_ASSET_RESOURCES).toStdWString()); }
+};
+
+using ContextMenu = ContextMenuFixture;
+
+TEST_F(ContextMenu, ResourceHoldsTwentyEightPopupsInTemplateOrder) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kContextMenuResource));
+    ASSERT_EQ(menu.GetMenuItemCount(), 28u);
+    auto ids = [&](int position) {
+        std::vector<UINT> out;
+        CMenu* popup = menu.GetSubMenu(position);
+        for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+            const bool separator = popup->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR;
+            out.push_back(separator ? 0u : popup->GetMenuItemID(static_cast<int>(i)));
+        }
+        return out;
+    };
+    const std::vector<UINT> layouts = {32774, 32775, 32776, 32777, 32778, 32779, 40101,
+                                       40102, 40103, 32780, 32781, 32782, 32783};
+    EXPECT_EQ(ids(1), layouts);
+    EXPECT_EQ(ids(2), layouts);
+    EXPECT_EQ(ids(3), layouts);
+    EXPECT_EQ(ids(17), (std::vector<UINT>{32806, 32809, 32801, 32813, 40005, 40110, 32808, 32807, 40004, 0,
+                                          40109, 0, 40107, 32849, 32820, 40104}));
+    std::vector<UINT> preset = {32850, 32851, 32852};
+    for (UINT id = 32861; id <= 32892; ++id) {
+        preset.push_back(id);
+    }
+    EXPECT_EQ(ids(22), preset);
+    EXPECT_EQ(ids(0).size(), 18u);
+    EXPECT_EQ(ids(27), (std::vector<UINT>{40091, 40092, 40094}));
+    std::wstring caption;
+    menu.GetSubMenu(17)->GetMenuString(40107, caption, MF_BYCOMMAND);
+    EXPECT_EQ(caption, L"Device test");
+    menu.DestroyMenu();
+}
+
+TEST_F(ContextMenu, ChosenItemReachesTheOwnerAsACommand) {
+    skinuitest::RecordingParent owner;
+    MenuCapture capture(32817);
+    ShowLocalPlaybackRootMenu(40, 50, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32817, 32802, 32803}));  // refresh is removed
+    EXPECT_EQ(capture.at.x, 40);
+    MSG msg;
+    for (int i = 0; i < 20 && owner.sent.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        DispatchMessageW(&msg);
+    }
+    ASSERT_EQ(owner.sent.size(), 1u);
+    EXPECT_EQ(owner.sent[0].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(LOWORD(owner.sent[0].wParam), 32817);
+
+    ShowCameraSearchMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796}));
+    ShowLocalPlaybackBlankMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32805}));
+    EXPECT_EQ(capture.items[0].state, 0u);
+}
+
+TEST_F(ContextMenu, ItemTextKeepsTheIdAndAddsTheFlags) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kContextMenuResource));
+    CMenu* popup = menu.GetSubMenu(21);
+    SetMenuItemText(popup, 32833, MF_CHECKED | MF_GRAYED, L"single");
+    SetMenuItemText(popup, 99999, 0, L"absent");  // an id the pop-up does not hold: nothing
+    EXPECT_EQ(popup->GetMenuItemID(0), 32833u);
+    EXPECT_EQ(popup->GetMenuState(32833, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED),
+              static_cast<UINT>(MF_CHECKED | MF_GRAYED));
+    std::wstring text;
+    popup->GetMenuString(32833, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, L"single");
+    EXPECT_EQ(popup->GetMenuItemCount(), 3u);
+    menu.DestroyMenu();
+}
+
+}  // namespace
