@@ -1,0 +1,210 @@
+// The server and camera model as the program builds it: the composition root's kernels over the
+// real server tree, logged in to the simulated media server on loopback. Window timers are a
+// stand-in ticked by the test; time is the virtual clock.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/core/InitializeMan.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/servers/ICameraExInfoMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/tests/FakeServerTree.h"
+#include "app/model/settings/IConfigSettingMan.h"
+#include "app/util/TextConv.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/winmsg.h"
+#include "serverman/ServerManInst.h"
+#include "serverman/alarm/AlarmManage.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Telvane : ITelvaneMan {
+    std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
+    std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
+    std::wstring GetDefaultRecordDir(bool) override { return L""; }
+    std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
+};
+
+// Every event of the model a test looks at, in order, as "Name:key".
+struct ModelLog : IServerLoginSink,
+                  IServerPreLogoutSink,
+                  IServerLogoutSink,
+                  IServerStateChangeSink,
+                  ICameraAppendExSink,
+                  ICameraAppendSink,
+                  ICameraRemoveExSink,
+                  ICameraRemoveSink {
+    std::vector<std::string> lines;
+    void Add(const char* name, uint32_t key) {
+        lines.push_back(std::string(name) + ":" + std::to_string(key));
+    }
+    void OnServerLogin(uint32_t s) override { Add("Login", s); }
+    void OnServerPreLogout(uint32_t s) override { Add("PreLogout", s); }
+    void OnServerLogout(uint32_t s) override { Add("Logout", s); }
+    void OnServerStateChange(uint32_t) override {}
+    void OnCameraAppendEx(uint32_t c) override { Add("AppendEx", c); }
+    void OnCameraAppend(uint32_t c) override { Add("Append", c); }
+    void OnCameraRemoveEx(uint32_t c) override { Add("RemoveEx", c); }
+    void OnCameraRemove(uint32_t c) override { Add("Remove", c); }
+    size_t Index(const std::string& line) const {
+        return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    }
+};
+
+class ServerModelE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() / ("servermodel_" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "bin");
+        zplat::SetRegistryFolder((m_folder / "registry").string());
+        m_clock = std::make_unique<zplat::VirtualClock>(1000000);
+
+        SimServer::SimOptions options;
+        options.cameras = 9;
+        options.groups = 2;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        m_server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+
+        StandIns standIns;
+        // The root's own tree, kept in view to read what the kernels told it.
+        standIns.roots[kServerManRoot] = [this] {
+            m_tree = ServerMan::CreateServerManInst();
+            return ManagedObject{m_tree, [this] { ServerMan::ReleaseServerManInst(m_tree); }};
+        };
+        const std::wstring bin = Utf8ToWide((m_folder / "bin").string());
+        standIns.managers[kRegisterManSlot] = [bin] { return Managed<IRegisterMan>(new CRegisterMan(bin)); };
+        standIns.managers[kTelvaneManSlot] = [this] {
+            return ManagedObject{static_cast<ITelvaneMan*>(&m_telvane), {}};
+        };
+        standIns.managers[kWindowTimerManSlot] = [this] {
+            return ManagedObject{static_cast<IWindowTimerMan*>(&m_timers), {}};
+        };
+        ASSERT_NE(CreateInitializeMan(standIns), nullptr);
+        ASSERT_NE(GetServerKernelMan(), nullptr);
+        ASSERT_NE(GetCameraExInfoMan(), nullptr);
+    }
+    void TearDown() override {
+        DestroyInitializeMan();
+        m_server.reset();
+        m_clock.reset();
+        zplat::SetRegistryFolder("");
+        fs::remove_all(m_folder);
+    }
+
+    // Serves the network, moving virtual time on whenever nothing is ready, until the condition
+    // holds, `virtualMs` of virtual time have passed or ten real seconds are up.
+    bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        uint64_t passed = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            zplat::PumpPending();
+            if (done())
+                return true;
+            pollfd p{zplat::QueueFd(), POLLIN, 0};
+            if (poll(&p, 1, 2) > 0)
+                continue;
+            if (passed >= virtualMs)
+                return false;
+            m_clock->Advance(10);
+            passed += 10;
+        }
+        return false;
+    }
+
+    uint32_t LoginToSimServer() {
+        ServerLoginInfo info;
+        info.server = L"127.0.0.1";
+        info.port = m_server->Port();
+        info.user = L"admin";
+        info.password = L"admin";
+        return GetServerKernelMan()->Login(info, 1, false);
+    }
+
+    fs::path m_folder;
+    std::unique_ptr<zplat::VirtualClock> m_clock;
+    std::unique_ptr<SimServer::CSimServer> m_server;
+    ServerMan::IServerManInst* m_tree = nullptr;
+    Telvane m_telvane;
+    servers_test::FakeWindowTimers m_timers;
+};
+
+TEST_F(ServerModelE2E, LoginBuildsTree) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    ICameraKernelMan& cameras = *GetCameraKernelMan();
+    ModelLog log;
+    servers.Register<IServerLoginSink>(&log);
+    servers.Register<IServerPreLogoutSink>(&log);
+    servers.Register<IServerLogoutSink>(&log);
+    cameras.Register<ICameraAppendExSink>(&log);
+    cameras.Register<ICameraAppendSink>(&log);
+    cameras.Register<ICameraRemoveExSink>(&log);
+    cameras.Register<ICameraRemoveSink>(&log);
+    GetConfigSettingMan()->SetAlarmMotion(1);
+
+    const uint32_t server = LoginToSimServer();
+    ASSERT_NE(server, 0u);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Login:" + std::to_string(server)}));
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return cameras.GetCameraCount() == 9; }, 5000));
+
+    // The motion-alarm list went to the server once it was connected.
+    ServerMan::IAlarmManageEx* alarms = m_tree->GetAlarmManage();
+    ASSERT_EQ(alarms->GetAlarmListCount(server), 1u);
+    EXPECT_EQ(alarms->GetAlarmList(server)[0].first, 1u);
+    EXPECT_EQ(alarms->GetAlarmList(server)[0].second, 0x1Fu);
+
+    // Every camera: appended (extended event first), with facts, in the tree once.
+    std::vector<uint32_t> seen;
+    for (uint32_t id = 1; id <= 9; ++id) {
+        const uint32_t camera =
+            cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(int(id)), server);
+        ASSERT_NE(camera, 0u) << id;
+        const std::string key = std::to_string(camera);
+        EXPECT_LT(log.Index("AppendEx:" + key), log.Index("Append:" + key)) << id;
+        EXPECT_LT(log.Index("Append:" + key), log.lines.size()) << id;
+        EXPECT_TRUE(GetCameraExInfoMan()->GetRTOnline(camera)) << id;
+        EXPECT_EQ(cameras.GetParentServerFromCamera(camera), server);
+        seen.push_back(camera);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+
+    log.lines.clear();
+    EXPECT_TRUE(servers.Logout(server));
+    ASSERT_GE(log.lines.size(), 2u + 2 * 9);
+    EXPECT_EQ(log.lines.front(), "PreLogout:" + std::to_string(server));
+    EXPECT_EQ(log.lines.back(), "Logout:" + std::to_string(server));
+    for (uint32_t camera : seen) {
+        const std::string key = std::to_string(camera);
+        EXPECT_LT(log.Index("RemoveEx:" + key), log.Index("Remove:" + key));
+        EXPECT_LT(log.Index("Remove:" + key), log.lines.size());
+    }
+    EXPECT_EQ(cameras.GetCameraCount(), 0u);
+    servers.Unregister<IServerLoginSink>(&log);
+    servers.Unregister<IServerPreLogoutSink>(&log);
+    servers.Unregister<IServerLogoutSink>(&log);
+    cameras.Unregister<ICameraAppendExSink>(&log);
+    cameras.Unregister<ICameraAppendSink>(&log);
+    cameras.Unregister<ICameraRemoveExSink>(&log);
+    cameras.Unregister<ICameraRemoveSink>(&log);
+}
+
+}  // namespace
