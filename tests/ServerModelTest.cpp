@@ -37,6 +37,8 @@ struct Telvane : ITelvaneMan {
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
     std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
+    HWND GetVideoWnd() override { return nullptr; }
+    bool IsFullScreen() override { return false; }
 };
 
 // Every event of the model a test looks at, in order, as "Name:key".
