@@ -15,6 +15,7 @@
 #include "app/util/MonitorUtil.h"
 #include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
+#include "media/record/IBinRecordManage.h"
 #include "platform/codepage.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"
@@ -170,8 +171,9 @@ INT_PTR CTelvaneApp::InitInstance() {
 }
 
 void CTelvaneApp::AppInit() {
-    // No COM here, and the recording root starts with the record managers that use it.
+    // No COM here.
     InitLanguageIDs();
+    InitBinRecordManage();
     CorrectLanguageIDs(
         [](int& current, int& fallback) { InitSkinAndLanguage(GetModuleDirW(), current, fallback); });
 }
@@ -192,6 +194,15 @@ void CTelvaneApp::AppDestroyManagers() {
 
 void CTelvaneApp::AppUninit() {
     UninitSkinAndLanguage();
+    UninitBinRecordManage();
+}
+
+void InitBinRecordManage() {
+    RecordMan::GetBinRecordManage()->InitStorage();
+}
+
+void UninitBinRecordManage() {
+    RecordMan::GetBinRecordManage()->UninitStorage();
 }
 
 BOOL CTelvaneApp::PreTranslateMessage(MSG* msg) {

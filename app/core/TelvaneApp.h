@@ -27,6 +27,10 @@ int GetCmdLineLangID();
 // Displays attached to the desktop.
 int GetDisplayCount();
 
+// Start and stop the process-wide recording root, which starts and stops the storage library.
+void InitBinRecordManage();
+void UninitBinRecordManage();
+
 // Runs one guarded dialog at a time: false (and nothing run) while another is open. A null
 // dialog only asks whether none is open.
 bool DoModalDialog(CDialog* dialog, INT_PTR* result = nullptr);

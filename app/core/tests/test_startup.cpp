@@ -15,6 +15,7 @@
 #include "app/skin/LangIDFile.h"
 #include "app/util/MonitorUtil.h"
 #include "app/util/TextConv.h"
+#include "media/record/IBinRecordManage.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"
 #include "platform/registry.h"
@@ -103,6 +104,7 @@ struct Windows : IAppWindows {
     std::vector<std::string>* log;
     int choice = 3;
     INT_PTR result = 1;
+    int storageBefore = 0;
     MSG key{nullptr, WM_KEYDOWN, 0x25, 0x14B0001, 0, {0, 0}};
     int ChooseDisplay(RECT& rect, int& number) override {
         log->push_back("choose");
@@ -113,7 +115,8 @@ struct Windows : IAppWindows {
     }
     INT_PTR RunMainWindow(const RECT& placement) override {
         log->push_back("run " + std::to_string(placement.left) + " screen " + std::to_string(ScreenIndex) +
-                       (GetInitializeMan() ? " managers" : ""));
+                       (GetInitializeMan() ? " managers" : "") + " storage +" +
+                       std::to_string(RecordMan::StorageCount() - storageBefore));
         EXPECT_FALSE(zui::CallPreTranslateHook(&key));
         return result;
     }
@@ -166,9 +169,13 @@ TEST_F(Startup, RunsAndShutsDownInOrder) {
     windows_.result = 2;
     SetCmdLineText(L"-l1041");
     CTelvaneApp app(windows_, standIns_);
+    // The process-wide recording root holds a start of its own for as long as it lives.
+    windows_.storageBefore = (RecordMan::GetBinRecordManage(), RecordMan::StorageCount());
     EXPECT_EQ(app.InitInstance(), 2);
     EXPECT_EQ(app.ExitCode(), 0);
-    EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers"}));
+    // The recording root runs while the window does, and stops with the program.
+    EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers storage +1"}));
+    EXPECT_EQ(RecordMan::StorageCount(), windows_.storageBefore);
     EXPECT_EQ(keyboard_.calls, std::vector<std::string>{"down 21692417 37"});
     EXPECT_EQ(GetInitializeMan(), nullptr);
     EXPECT_TRUE(IsLangIDFromCmdLine());
