@@ -168,20 +168,22 @@ bool RunWalk(const std::string& root, size_t dayCount, bench::Sample& sample) {
 int main(int argc, char** argv) {
     const bool quick = bench::ShortMode(argc, argv);
     const std::vector<size_t> spans = quick ? std::vector<size_t>{1} : std::vector<size_t>{1, 10, 100};
-    const std::string root = "/dev/shm/storvex-search-bench/";
-    std::filesystem::remove_all(root);
-    BuildTree(root, Days(int(spans.back())));
     QST_InitQSTModule();
-    const std::wstring wroot = Utf8ToWide(root);
     std::printf("storvex-search: every minute of the days, median of 3 interleaved runs\n");
     double ratio = 0;
     bool ok = true;
     for (size_t days : spans) {
+        // A store of exactly these days, so that ours and the walk see the same tree.
+        const std::string root = "/dev/shm/storvex-search-bench/";
+        std::filesystem::remove_all(root);
+        BuildTree(root, Days(int(days)));
+        const std::wstring wroot = Utf8ToWide(root);
         std::vector<bench::Sample> sequential(3), pipelined(3), walk(3);
         for (int run = 0; ok && run < 3; ++run) {
             ok = RunOurs(wroot, days, false, sequential[size_t(run)]) &&
                  RunOurs(wroot, days, true, pipelined[size_t(run)]) && RunWalk(root, days, walk[size_t(run)]);
         }
+        std::filesystem::remove_all(root);
         if (!ok) {
             std::fprintf(stderr, "storvex-search: the answers missed minutes of %zu days\n", days);
             break;
@@ -194,7 +196,6 @@ int main(int argc, char** argv) {
         ratio = std::max(ratio, p.seconds / std::max(w.seconds, 1e-9));
     }
     QST_UninitQSTModule();
-    std::filesystem::remove_all(root);
     if (!ok) {
         return 1;
     }
