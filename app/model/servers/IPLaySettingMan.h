@@ -1,13 +1,26 @@
 #pragma once
 // The play settings. Only what the live view reads is declared so far; the server and camera
 // model completes this interface.
-class IPLaySettingMan {
+#include "app/core/ZelkObservable.h"
+
+// The direct-play option of live streams changed.
+struct IPlayRTRealtimeSink {
+    virtual void OnPlayRTRealtime() = 0;
+};
+
+class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink> {
 public:
     // With play preview on, only key frames are drawn: live, remote playback, local playback.
     virtual bool GetRTPlayPreview() = 0;
     virtual bool GetPBPlayPreview() = 0;
     virtual bool GetPLPlayPreview() = 0;
-
-protected:
-    ~IPLaySettingMan() = default;
+    // Live frames take their time from the header the camera put in front of the picture.
+    virtual bool GetRTVideoTime() = 0;
+    // The option of unbuffered live play.
+    virtual int GetPlayRTRealtime() = 0;
+    virtual bool GetPlayAudio() = 0;
+    virtual bool GetRTPlayRecord() = 0;
+    virtual bool GetRTPlayRecordAVI() = 0;
+    // Talk-back: 0 off, 1 the active camera, any other every camera.
+    virtual int GetPlayMic() = 0;
 };

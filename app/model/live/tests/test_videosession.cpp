@@ -1,50 +1,21 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/config/DDNSURLMan.h"
-#include "app/config/RegisterMan.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/VideoSessionMan.h"
+#include "app/model/live/tests/LiveFakes.h"
 #include "app/model/live/WindowTimerMan.h"
-#include "app/model/settings/ConfigSettingMan.h"
-#include "app/model/settings/PlayModeMan.h"
 #include "app/util/MonitorUtil.h"
-#include "app/util/TextConv.h"
 #include "media/viewer/component/NullComponent.h"
 #include "platform/clock.h"
-#include "platform/registry.h"
 #include "platform/ui/wnd.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct FakeModuleConfig : IModuleConfigMan {
-    int videoFull = 0;
-    int GetVideoFull() override { return videoFull; }
-};
-
-struct FakePlaySetting : IPLaySettingMan {
-    bool rtPreview = false;
-    bool GetRTPlayPreview() override { return rtPreview; }
-    bool GetPBPlayPreview() override { return false; }
-    bool GetPLPlayPreview() override { return false; }
-};
-
-struct FakeTelvane : ITelvaneMan {
-    bool fullScreen = false;
-    std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
-    std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
-    std::wstring GetDefaultRecordDir(bool) override { return L""; }
-    std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
-    HWND GetVideoWnd() override { return nullptr; }
-    bool IsFullScreen() override { return fullScreen; }
-};
+using namespace livetest;
 
 // One 1920 x 1080 monitor.
 struct FakeDisplays : IDisplaySource {
@@ -99,16 +70,10 @@ bool Same(const RECT& a, const RECT& b) {
 class VideoSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("livemodel_" + std::to_string(::getpid()));
-        fs::create_directories(folder / "bin");
-        zplat::SetRegistryFolder((folder / "registry").string());
         SetVideoComponentFactory(&factory);
         SetDisplaySource(&displays);
-        store = std::make_unique<CRegisterMan>(Utf8ToWide((folder / "bin").string()));
-        settings = std::make_unique<CConfigSettingMan>(&telvane, store.get(), &ddns);
-        playMode = std::make_unique<CPlayModeMan>(store.get());
-        man = std::make_unique<CVideoSessionMan>(&moduleConfig, settings.get(), &playSetting, playMode.get(),
-                                                 &layout, &telvane, &timers);
+        man = std::make_unique<CVideoSessionMan>(&moduleConfig, settings, &playSetting, store.playMode.get(),
+                                                 &layout, &store.telvane, &timers);
         parent = zui::CreateProcWindow(0, &DefWindowProcW, L"area", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
                                        nullptr, 0, nullptr);
         ASSERT_NE(parent, nullptr);
@@ -118,10 +83,6 @@ protected:
         DestroyWindow(parent);
         SetDisplaySource(nullptr);
         SetVideoComponentFactory(nullptr);
-        playMode.reset();
-        settings.reset();
-        store.reset();
-        fs::remove_all(folder);
     }
     // A key frame (index 0 in its group) with a picture size, or a following piece without.
     MediaFrame Frame(uint16_t group, uint8_t index, uint32_t width, uint32_t height, uint8_t motion = 0) {
@@ -138,18 +99,14 @@ protected:
     }
 
     zplat::VirtualClock clock{0xFFFFFFFFull - 30000};
-    fs::path folder;
     CNullVideoComponentFactory factory;
     FakeDisplays displays;
     FakeModuleConfig moduleConfig;
     FakePlaySetting playSetting;
-    FakeTelvane telvane;
-    CDDNSURLMan ddns;
+    SettingsStore store;
+    CConfigSettingMan* settings = store.settings.get();
     CLayoutMan layout;
     CWindowTimerMan timers;
-    std::unique_ptr<CRegisterMan> store;
-    std::unique_ptr<CConfigSettingMan> settings;
-    std::unique_ptr<CPlayModeMan> playMode;
     std::unique_ptr<CVideoSessionMan> man;
     HWND parent = nullptr;
     uint8_t data[32] = {0, 0x30};

@@ -1,0 +1,15 @@
+#pragma once
+// The user's rights on a camera, from the privilege record of its server: true when the record
+// denies nothing or not this right. Only what the live view asks is declared so far.
+#include <cstdint>
+
+class ICameraRightMan {
+public:
+    // Right bit 128.
+    virtual bool HasAudioRight(uint32_t camera) = 0;
+    // Right bit 64.
+    virtual bool HasTalkRight(uint32_t camera) = 0;
+
+protected:
+    ~ICameraRightMan() = default;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// What the live-model tests share: stand-ins for the managers other parts own, and a settings
+// store in a fresh program folder.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/config/DDNSURLMan.h"
+#include "app/config/RegisterMan.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/settings/ConfigSettingMan.h"
+#include "app/model/settings/IModuleConfigMan.h"
+#include "app/model/settings/PlayModeMan.h"
+#include "app/util/TextConv.h"
+#include "platform/registry.h"
+
+namespace livetest {
+
+struct FakeModuleConfig : IModuleConfigMan {
+    int videoFull = 0;
+    int GetVideoFull() override { return videoFull; }
+};
+
+struct FakePlaySetting : IPLaySettingMan {
+    bool rtPreview = false;
+    bool videoTime = true;
+    int mic = 0;
+    bool GetRTPlayPreview() override { return rtPreview; }
+    bool GetPBPlayPreview() override { return false; }
+    bool GetPLPlayPreview() override { return false; }
+    bool GetRTVideoTime() override { return videoTime; }
+    int GetPlayRTRealtime() override { return 1; }
+    bool GetPlayAudio() override { return true; }
+    bool GetRTPlayRecord() override { return false; }
+    bool GetRTPlayRecordAVI() override { return false; }
+    int GetPlayMic() override { return mic; }
+    void OnPlayRTRealtime() override {
+        Notify(zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());
+    }
+};
+
+struct FakeTelvane : ITelvaneMan {
+    bool fullScreen = false;
+    std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
+    std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
+    std::wstring GetDefaultRecordDir(bool) override { return L""; }
+    std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
+    HWND GetVideoWnd() override { return nullptr; }
+    bool IsFullScreen() override { return fullScreen; }
+};
+
+// The real settings and play mode over a registry in a folder of the test's own.
+class SettingsStore {
+public:
+    SettingsStore() {
+        static int serial = 0;
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("livemodel_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::create_directories(m_folder / "bin");
+        zplat::SetRegistryFolder((m_folder / "registry").string());
+        store = std::make_unique<CRegisterMan>(Utf8ToWide((m_folder / "bin").string()));
+        settings = std::make_unique<CConfigSettingMan>(&telvane, store.get(), &ddns);
+        playMode = std::make_unique<CPlayModeMan>(store.get());
+    }
+    ~SettingsStore() {
+        playMode.reset();
+        settings.reset();
+        store.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    FakeTelvane telvane;
+    CDDNSURLMan ddns;
+    std::unique_ptr<CRegisterMan> store;
+    std::unique_ptr<CConfigSettingMan> settings;
+    std::unique_ptr<CPlayModeMan> playMode;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+}  // namespace livetest
