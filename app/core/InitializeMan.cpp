@@ -9,6 +9,8 @@
 #include "app/config/RegisterMan.h"
 #include "app/core/LostSeqStatMan.h"
 #include "app/model/live/LayoutMan.h"
+#include "app/model/live/MicVolumeMan.h"
+#include "app/model/live/PresetLayoutMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
@@ -277,6 +279,15 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             }
             return Managed<IWindowTimerMan>(timerMan);
         }
+        case kPresetLayoutManSlot:
+            if (registerMan == nullptr || GetModuleConfigMan() == nullptr)
+                return {};
+            return Managed<IPresetLayoutMan>(new CPresetLayoutMan(registerMan, GetModuleConfigMan()));
+        case kMicVolumeManSlot:
+            if (GetPlaySettingMan() == nullptr)
+                return {};
+            return Managed<CMicVolumeMan>(new CMicVolumeMan(
+                GetPlaySettingMan(), ViewerMan::CreateAudioCapture(), ViewerMan::CreateAudioMixVolume()));
         case kLayoutManSlot:
             return Managed<ILayoutMan>(new CLayoutMan());
         case kVideoStateManSlot:

@@ -8,7 +8,13 @@ struct IPlayRTRealtimeSink {
     virtual void OnPlayRTRealtime() = 0;
 };
 
-class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink> {
+// The talk-back mode changed.
+struct IPlayMicSink {
+    virtual void OnPlayMic() = 0;
+};
+
+class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink>,
+                        public zelk::IZelkObservable<IPlayMicSink> {
 public:
     // With play preview on, only key frames are drawn: live, remote playback, local playback.
     virtual bool GetRTPlayPreview() = 0;

@@ -5,6 +5,8 @@ class IModuleConfigMan {
 public:
     // "VideoFull": 1 limits the enlargement of small pictures to 720 x 576.
     virtual int GetVideoFull() = 0;
+    // Whether the live view offers a split layout of this many windows.
+    virtual bool IsRTLayoutAllowed(int layout) = 0;
 
 protected:
     ~IModuleConfigMan() = default;

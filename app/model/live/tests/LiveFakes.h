@@ -22,6 +22,9 @@ namespace livetest {
 struct FakeModuleConfig : IModuleConfigMan {
     int videoFull = 0;
     int GetVideoFull() override { return videoFull; }
+    bool IsRTLayoutAllowed(int layout) override {
+        return layout == 1 || layout == 4 || layout == 9 || layout == 16 || layout == 64;
+    }
 };
 
 struct FakePlaySetting : IPLaySettingMan {
@@ -38,7 +41,19 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
     void OnPlayRTRealtime() override {
-        Notify(zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());
+        zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
+            zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());
+    }
+    // Raised only on a change, as the settings do.
+    void SetPlayMic(int value) {
+        if (value == mic)
+            return;
+        mic = value;
+        OnPlayMic();
+    }
+    void OnPlayMic() override {
+        zelk::IZelkObservable<IPlayMicSink>::Notify(
+            zelk::COperator<IPlayMicSink, &IPlayMicSink::OnPlayMic>());
     }
 };
 
