@@ -307,6 +307,7 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case CB_SETITEMHEIGHT:
             if (index == -1) {
                 editHeight_ = static_cast<int>(lParam);
+                KeepFaceHeight();
             } else if ((GetStyle() & CBS_OWNERDRAWVARIABLE) && valid) {
                 items_[index].height = static_cast<int>(lParam);
             } else if (index >= 0 || !(GetStyle() & CBS_OWNERDRAWVARIABLE)) {
@@ -362,6 +363,9 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return CB_ERR;
         }
+        case WM_SIZE:
+            KeepFaceHeight();
+            return CWnd::DefWindowProc(message, wParam, lParam);
         case WM_PAINT:
             if (OwnerDraw()) {
                 PaintClosed();
@@ -370,6 +374,15 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return CWnd::DefWindowProc(message, wParam, lParam);
         default:
             return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+void CComboBox::KeepFaceHeight() {
+    const bool dropDown = (GetStyle() & 3) != CBS_SIMPLE;
+    CRect r;
+    GetWindowRect(&r);
+    if (dropDown && editHeight_ > 0 && r.Height() < editHeight_) {
+        SetWindowPos(static_cast<HWND>(nullptr), 0, 0, r.Width(), editHeight_, SWP_NOMOVE | SWP_NOZORDER);
     }
 }
 

@@ -120,6 +120,8 @@ private:
     void Sync();
     void SelectFromUser(int index);
     void PaintClosed();
+    // A drop-down combo box shows at least its selection field's height, however low its window.
+    void KeepFaceHeight();
     std::vector<Item> items_;
     int cursel_ = -1;
     int editHeight_ = 0;

@@ -246,3 +246,27 @@ TEST(EditTest, MultiLineEditSpeaksCrLfAndKeepsItsLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComboTest, DropDownFaceKeepsTheSelectionFieldHeight) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, 0));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 130, 150), &host, 3));
+    combo.MoveWindow(10, 10, 120, 1);
+    CRect r;
+    combo.GetWindowRect(&r);
+    EXPECT_EQ(r.Height(), 1);  // no field height asked for yet
+    combo.SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 24);
+    combo.GetWindowRect(&r);
+    EXPECT_EQ(r.Size(), CSize(120, 24));
+    combo.MoveWindow(10, 10, 120, 1);
+    combo.GetWindowRect(&r);
+    EXPECT_EQ(r.Height(), 24);
+    combo.MoveWindow(10, 10, 120, 90);  // taller windows keep their height
+    combo.GetWindowRect(&r);
+    EXPECT_EQ(r.Height(), 90);
+}
+
+}  // namespace

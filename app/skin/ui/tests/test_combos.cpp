@@ -118,8 +118,9 @@ TEST(ZkComboBox, ButtonStateFollowsTheStripAndMoveKeepsTheFieldHeight) {
     zelk::GetControlSetting()->SetRect(&four, RECT{5, 6, 125, 30});
     CRect r;
     four.GetWindowRect(&r);
+    // The window is asked for a height of 1; the face shows the selection field's 24.
     EXPECT_EQ(r.Width(), 120);
-    EXPECT_EQ(r.Height(), 1);
+    EXPECT_EQ(r.Height(), 24);
     EXPECT_EQ(four.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)), 24);
     EXPECT_EQ(four.MoveWindow(0, 0, 50, 0), 0);
     EXPECT_EQ(zelk::KindOfControl(&four), zelk::ControlKind::ComboBox);
