@@ -472,3 +472,141 @@ void CZkEditBase::OnPaint() {
                      borderColour_);
     dc.SelectObject(old);
 }
+
+CZkPicComboBox::~CZkPicComboBox() = default;
+
+void CZkPicComboBox::PreSubclassWindow() {
+    CZkComboBox::PreSubclassWindow();
+    // The list holds ids, not texts: sorting them would mean nothing.
+    ModifyStyle(CBS_SORT, 0);
+}
+
+int CZkPicComboBox::IdAt(int index) const {
+    return static_cast<int>(
+        const_cast<CZkPicComboBox*>(this)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
+}
+
+const CZkPicComboBox::PictureItem* CZkPicComboBox::ItemAt(int index) const {
+    const int id = IdAt(index);
+    const auto it = pictures_.find(id);
+    return id == CB_ERR || it == pictures_.end() ? nullptr : it->second.get();
+}
+
+int CZkPicComboBox::Put(int index, std::unique_ptr<PictureItem> item, int loaded) {
+    if (!loaded || !item->picture.GetSize(&item->size)) {
+        return -1;
+    }
+    const int id = ++lastId_;
+    pictures_[id] = std::move(item);
+    const int at = static_cast<int>(index < 0 ? SendMessage(CB_ADDSTRING, 0, id)
+                                              : SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), id));
+    if (at == CB_ERR || at == CB_ERRSPACE) {
+        pictures_.erase(id);
+        return at;
+    }
+    SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(at), id);
+    return at;
+}
+
+int CZkPicComboBox::AddPicture(UINT resourceId, const std::wstring& type) {
+    return InsertPicture(-1, resourceId, type);
+}
+
+int CZkPicComboBox::AddPicture(const std::wstring& path) {
+    return InsertPicture(-1, path);
+}
+
+int CZkPicComboBox::AddPicture(CBitmap* bitmap) {
+    return InsertPicture(-1, bitmap);
+}
+
+int CZkPicComboBox::AddPicture(HBITMAP shared) {
+    return InsertPicture(-1, shared);
+}
+
+int CZkPicComboBox::InsertPicture(int index, UINT resourceId, const std::wstring& type) {
+    auto item = std::make_unique<PictureItem>();
+    const int loaded = item->picture.LoadResourceData(resourceId, type);
+    return Put(index, std::move(item), loaded);
+}
+
+int CZkPicComboBox::InsertPicture(int index, const std::wstring& path) {
+    auto item = std::make_unique<PictureItem>();
+    const int loaded = item->picture.LoadFile(path);
+    return Put(index, std::move(item), loaded);
+}
+
+int CZkPicComboBox::InsertPicture(int index, CBitmap* bitmap) {
+    auto item = std::make_unique<PictureItem>();
+    const int loaded = item->picture.CopyFromBitmapObject(bitmap);
+    return Put(index, std::move(item), loaded);
+}
+
+int CZkPicComboBox::InsertPicture(int index, HBITMAP shared) {
+    auto item = std::make_unique<PictureItem>();
+    const int loaded = item->picture.ShareBitmap(shared);
+    return Put(index, std::move(item), loaded);
+}
+
+int CZkPicComboBox::DeleteString(int index) {
+    pictures_.erase(IdAt(index));
+    return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(index)));
+}
+
+BOOL CZkPicComboBox::GetPicture(int index, CBitmap* bitmap) const {
+    const PictureItem* item = ItemAt(index);
+    return item ? item->picture.CopyToBitmapObject(bitmap) : 0;
+}
+
+HBITMAP CZkPicComboBox::GetPictureHandle(int index) const {
+    const PictureItem* item = ItemAt(index);
+    return item ? item->picture.GetHandle() : nullptr;
+}
+
+BOOL CZkPicComboBox::GetPictureSize(int index, SIZE* size) const {
+    const PictureItem* item = ItemAt(index);
+    if (!item) {
+        return FALSE;
+    }
+    *size = item->size;
+    return TRUE;
+}
+
+int CZkPicComboBox::SetItemData(int index, DWORD_PTR value) {
+    const int id = IdAt(index);
+    if (id == CB_ERR) {
+        return -1;
+    }
+    data_[id] = value;
+    return 1;
+}
+
+DWORD_PTR CZkPicComboBox::GetItemData(int index) const {
+    const int id = IdAt(index);
+    const auto it = data_.find(id);
+    return id == CB_ERR || it == data_.end() ? static_cast<DWORD_PTR>(-1) : it->second;
+}
+
+void CZkPicComboBox::MeasureItem(MEASUREITEMSTRUCT* item) {
+    const auto it = pictures_.find(static_cast<int>(item->itemData));
+    if (it != pictures_.end()) {
+        const int height =
+            std::max({static_cast<int>(item->itemHeight), static_cast<int>(it->second->size.cy), 0});
+        item->itemHeight = static_cast<UINT>(height + 4);
+    }
+}
+
+void CZkPicComboBox::DrawItemContent(DRAWITEMSTRUCT* item, CDC* dc) {
+    const auto it = pictures_.find(static_cast<int>(item->itemData));
+    if (it == pictures_.end()) {
+        return;
+    }
+    CRect r = item->rcItem;
+    r.DeflateRect(2, 2);
+    const int gap = r.Height() - it->second->size.cy;
+    if (gap > 0) {
+        r.top += gap / 2;
+        r.bottom -= gap / 2;
+    }
+    it->second->picture.DrawRect(dc, r, CPoint(0, 0));
+}

@@ -3,6 +3,7 @@
 // drop-down button, the combo box whose items are wide texts kept by generated id, and the edit
 // with a drawn border.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/skin/SkinPicture.h"
@@ -127,6 +128,44 @@ private:
     std::map<int, DWORD_PTR> data_;
     int lastId_ = 0;
     std::wstring pending_;
+};
+
+// Every item is a picture the combo box owns, with an optional data value.
+class CZkPicComboBox : public CZkComboBox {
+public:
+    ~CZkPicComboBox() override;
+    int AddPicture(UINT resourceId, const std::wstring& type);
+    int AddPicture(const std::wstring& path);
+    int AddPicture(CBitmap* bitmap);
+    int AddPicture(HBITMAP shared);
+    int InsertPicture(int index, UINT resourceId, const std::wstring& type);
+    int InsertPicture(int index, const std::wstring& path);
+    int InsertPicture(int index, CBitmap* bitmap);
+    int InsertPicture(int index, HBITMAP shared);
+    int DeleteString(int index);
+    BOOL GetPicture(int index, CBitmap* bitmap) const;
+    HBITMAP GetPictureHandle(int index) const;
+    BOOL GetPictureSize(int index, SIZE* size) const;
+    int SetItemData(int index, DWORD_PTR value);
+    DWORD_PTR GetItemData(int index) const;
+
+    void PreSubclassWindow() override;
+    void MeasureItem(MEASUREITEMSTRUCT* item) override;
+    void DrawItemContent(DRAWITEMSTRUCT* item, CDC* dc) override;
+
+private:
+    struct PictureItem {
+        CSkinPicture picture;
+        SIZE size{};
+    };
+    int IdAt(int index) const;
+    const PictureItem* ItemAt(int index) const;
+    // Adds (index -1) or inserts the loaded item; the item is dropped when loading failed.
+    int Put(int index, std::unique_ptr<PictureItem> item, int loaded);
+
+    std::map<int, std::unique_ptr<PictureItem>> pictures_;
+    std::map<int, DWORD_PTR> data_;
+    int lastId_ = 0;
 };
 
 class CZkEditBase : public CEdit {

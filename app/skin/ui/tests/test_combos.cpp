@@ -148,3 +148,52 @@ TEST(ZkComboBox, EditBorderWidthFollowsTheEdgeStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZkComboBox, PictureItemsAreOwnedMeasuredAndDrawnCentred) {
+    RecordingParent parent;
+    CZkPicComboBox combo;
+    AttachCombo(combo, &parent, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_SORT);
+    EXPECT_FALSE(combo.GetStyle() & CBS_SORT);
+    CBitmap small;
+    skinuitest::MakeCells(&small, 1, 1, 20, 16, {RGB(9, 99, 199)});
+    EXPECT_EQ(combo.AddPicture(&small), 0);
+    EXPECT_EQ(combo.AddPicture(std::wstring(L"/nonexistent/picture.bmp")), -1);
+    EXPECT_EQ(combo.AddPicture(&small), 1);
+    SIZE size{};
+    ASSERT_TRUE(combo.GetPictureSize(1, &size));
+    EXPECT_EQ(size.cx, 20);
+    EXPECT_EQ(size.cy, 16);
+    EXPECT_EQ(combo.SendMessage(CB_GETITEMDATA, 1), 2);  // the failed load took no id
+
+    MEASUREITEMSTRUCT measure{};
+    measure.itemHeight = 13;
+    measure.itemData = 1;
+    combo.MeasureItem(&measure);
+    EXPECT_EQ(measure.itemHeight, 20u);
+
+    // A 16-pixel picture in a 30-pixel item starts 2 + 5 pixels below the item's top.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap canvas;
+    canvas.CreateCompatibleBitmap(&dc, 40, 30);
+    CBitmap* old = dc.SelectObject(&canvas);
+    dc.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
+    DRAWITEMSTRUCT draw{};
+    draw.rcItem = CRect(0, 0, 40, 30);
+    draw.itemData = 1;
+    draw.hDC = dc.m_hDC;
+    combo.DrawItemContent(&draw, &dc);
+    EXPECT_EQ(dc.GetPixel(5, 6), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(5, 7), RGB(9, 99, 199));
+    dc.SelectObject(old);
+
+    EXPECT_EQ(combo.SetItemData(0, 5), 1);
+    EXPECT_EQ(combo.GetItemData(0), 5u);
+    EXPECT_EQ(combo.DeleteString(0), 1);
+    EXPECT_EQ(combo.GetPictureHandle(5), nullptr);
+    EXPECT_NE(combo.GetPictureHandle(0), nullptr);
+}
+
+}  // namespace
