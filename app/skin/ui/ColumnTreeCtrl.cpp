@@ -218,6 +218,72 @@ void CColumnTreeCtrl::OnSize(UINT type, int cx, int cy) {
     RepositionControls();
 }
 
+void CColumnTreeCtrl::DrawColumns(NMTVCUSTOMDRAW* draw) {
+    CRect row = draw->nmcd.rc;
+    const auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+    CRect label;
+    if (row.IsRectEmpty() || !tree_.GetItemRect(item, &label, TRUE)) {
+        return;
+    }
+    CDC* dc = CDC::FromHandle(draw->nmcd.hdc);
+    const COLORREF back = GetSysColor(IsWindowEnabled() ? COLOR_WINDOW : COLOR_BTNFACE);
+    dc->FillSolidRect(&label, back);
+    const int count = ColumnCount();
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        x += widths_[i];
+        CRect edge = row;
+        edge.right = x - 1;
+        dc->DrawEdge(&edge, BDR_SUNKENINNER, BF_RIGHT);
+    }
+    CRect bottom = row;
+    bottom.right = x - 1;
+    dc->DrawEdge(&bottom, BDR_SUNKENINNER, BF_BOTTOM);
+
+    const std::wstring first = GetItemText(item, 0);
+    CRect measured(0, 0, 0, 0);
+    dc->DrawText(first, &measured, DT_CALCRECT | DT_NOPREFIX);
+    label.right = std::min(static_cast<int>(label.left + measured.Width() + 4), widths_[0] - 4);
+    const bool fullRow = tree_.GetStyle() & TVS_FULLROWSELECT;
+    if (label.right >= label.left && draw->clrTextBk != back) {
+        CRect highlight = label;
+        if (fullRow) {
+            highlight.right = row.right;
+        }
+        dc->FillSolidRect(&highlight, draw->clrTextBk);
+        if (draw->nmcd.uItemState & CDIS_FOCUS) {
+            dc->DrawFocusRect(&highlight);
+        }
+    }
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc->SetTextColor(draw->clrText);
+    CRect text = label;
+    text.InflateRect(-2, -1);
+    constexpr UINT kFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
+    dc->DrawText(first, &text, kFormat);
+    if (!fullRow && IsWindowEnabled()) {
+        dc->SetTextColor(GetSysColor(COLOR_MENUTEXT));
+    }
+    int left = widths_[0];
+    for (int i = 1; i < count; ++i) {
+        const std::wstring column = GetItemText(item, i);
+        CRect cell(left + 1 + textIndent_, label.top + 1, left + widths_[i] - 1 - 2, label.bottom - 1);
+        left += widths_[i];
+        if (column.empty() || cell.left < 0 || cell.right < 0 || cell.left >= cell.right) {
+            continue;
+        }
+        UINT format = kFormat;
+        if (formats_[i] & HDF_RIGHT) {
+            format |= DT_RIGHT;
+        } else if (formats_[i] & HDF_CENTER) {
+            format |= DT_CENTER;
+        }
+        dc->DrawText(column, &cell, format);
+    }
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldMode);
+}
+
 bool CColumnTreeCtrl::AllowWidthChange(NMHEADERW* change) {
     if (updating_ || !change->pitem || !(change->pitem->mask & HDI_WIDTH)) {
         return !updating_;
@@ -260,7 +326,22 @@ BOOL CColumnTreeCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         return TRUE;
     }
     if (header->idFrom == kTreeID && header->code == NM_CUSTOMDRAW) {
-        *result = CDRF_DODEFAULT;
+        auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+        switch (draw->nmcd.dwDrawStage) {
+            case CDDS_PREPAINT:
+                *result = CDRF_NOTIFYITEMDRAW;
+                break;
+            case CDDS_ITEMPREPAINT:
+                *result = CDRF_NOTIFYPOSTPAINT;
+                break;
+            case CDDS_ITEMPOSTPAINT:
+                DrawColumns(draw);
+                *result = CDRF_DODEFAULT;
+                break;
+            default:
+                *result = CDRF_DODEFAULT;
+                break;
+        }
         return TRUE;
     }
     if (header->idFrom == kTreeID && header->code == TVN_ITEMEXPANDEDW) {

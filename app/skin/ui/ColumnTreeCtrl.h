@@ -58,6 +58,8 @@ public:
     BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
 
 private:
+    // The columns over an item the tree has drawn: background, grid, then each column's text.
+    void DrawColumns(NMTVCUSTOMDRAW* draw);
     // Whether the header may take the width the record asks for; corrects the record when not.
     bool AllowWidthChange(NMHEADERW* change);
     int ColumnCount() const;

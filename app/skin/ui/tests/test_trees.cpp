@@ -1,3 +1,5 @@
+#include <QImage>
+
 #include "app/skin/ui/ColumnTreeCtrl.h"
 #include "app/skin/ui/tests/skinui_test.h"
 
@@ -119,6 +121,31 @@ TEST(ToolTipTree, ItemTipsComeFromTheSink) {
     EXPECT_TRUE(tree.OnNotify(0, reinterpret_cast<LPARAM>(&need), &result));
     EXPECT_EQ(sink.asked, 12u);
     EXPECT_EQ(tree.SetSink(nullptr), &sink);
+}
+
+}  // namespace
+
+namespace {
+
+int DarkPixels(const QImage& image, const RECT& r) {
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+TEST_F(ColumnTree, EachColumnShowsItsOwnText) {
+    HTREEITEM item = tree.GetTreeCtrl().InsertItem(L"a\nbbbb\n\n");
+    RECT row{};
+    ASSERT_TRUE(tree.GetTreeCtrl().GetItemRect(item, &row, FALSE));
+    const QImage face = skinuitest::Grab(&tree.GetTreeCtrl());
+    // The joined text is gone from the first column beyond its own text; the second column has its.
+    EXPECT_EQ(DarkPixels(face, RECT{60, row.top + 2, 140, row.bottom - 2}), 0);
+    EXPECT_GT(DarkPixels(face, RECT{150 + 9, row.top + 1, 250 - 3, row.bottom - 1}), 0);
+    EXPECT_EQ(DarkPixels(face, RECT{250 + 9, row.top + 1, 350 - 3, row.bottom - 1}), 0);
 }
 
 }  // namespace
