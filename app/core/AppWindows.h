@@ -3,6 +3,10 @@
 // so the core links nothing of the windows.
 #include "platform/wintypes.h"
 
+// Sent synchronously to the main window by the planned shutdown, both parameters 0: the window
+// closes what is open and powers the computer off.
+inline constexpr UINT WM_APP_PLAN_SHUTDOWN = WM_APP + 1014;
+
 class IAppWindows {
 public:
     // The display choice before the managers exist: 1 confirmed or timed out, 2 picked directly, 3
@@ -12,7 +16,14 @@ public:
     // Builds the main window (with its hidden activation window), placed at the rectangle unless
     // it is empty, runs it modally and destroys it; answers its modal result.
     virtual INT_PTR RunMainWindow(const RECT& placement) = 0;
+    // The main window while it is open, else null.
+    virtual HWND GetMainWindow() = 0;
 
 protected:
     ~IAppWindows() = default;
 };
+
+// The windows of the running program, for the managers that talk to the main window; null outside
+// a run.
+IAppWindows* GetAppWindows();
+void SetAppWindows(IAppWindows* windows);

@@ -22,6 +22,7 @@
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/PlayModeMan.h"
+#include "app/model/settings/ShutdownMan.h"
 #include "serverman/ServerManInst.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
@@ -335,6 +336,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<ICameraExInfoMan>(
                 new CCameraExInfoMan(GetServerKernelMan(), GetCameraKernelMan(), GetWindowTimerMan()));
+        case kShutdownManSlot:
+            if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
+                return {};
+            return Managed<CShutdownMan>(new CShutdownMan(GetConfigSettingMan(), GetWindowTimerMan()));
         default:
             return {};
     }

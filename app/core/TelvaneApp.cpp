@@ -119,8 +119,26 @@ bool DoModalDialog(CDialog* dialog, INT_PTR* result) {
     return true;
 }
 
+namespace {
+IAppWindows* g_appWindows = nullptr;
+}  // namespace
+
+IAppWindows* GetAppWindows() {
+    return g_appWindows;
+}
+
+void SetAppWindows(IAppWindows* windows) {
+    g_appWindows = windows;
+}
+
 CTelvaneApp::CTelvaneApp(IAppWindows& windows, StandIns standIns)
-    : m_windows(windows), m_standIns(std::move(standIns)) {}
+    : m_windows(windows), m_standIns(std::move(standIns)) {
+    SetAppWindows(&windows);
+}
+
+CTelvaneApp::~CTelvaneApp() {
+    SetAppWindows(nullptr);
+}
 
 INT_PTR CTelvaneApp::InitInstance() {
     m_exitCode = 0;

@@ -39,6 +39,9 @@ class CTelvaneApp {
 public:
     // Stand-ins take the place of managers the composition root cannot build itself.
     explicit CTelvaneApp(IAppWindows& windows, StandIns standIns = {});
+    ~CTelvaneApp();
+    CTelvaneApp(const CTelvaneApp&) = delete;
+    CTelvaneApp& operator=(const CTelvaneApp&) = delete;
     // The whole run; the main window's modal result, or 0 when a running instance was activated.
     INT_PTR InitInstance();
     // 0 after a run or a hand-over; non-zero when start-up failed.

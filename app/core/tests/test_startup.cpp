@@ -120,6 +120,7 @@ struct Windows : IAppWindows {
         EXPECT_FALSE(zui::CallPreTranslateHook(&key));
         return result;
     }
+    HWND GetMainWindow() override { return nullptr; }
 };
 
 class Startup : public ::testing::Test {

@@ -21,6 +21,10 @@ INT_PTR CMainWindows::RunMainWindow(const RECT& placement) {
     return result;
 }
 
+HWND CMainWindows::GetMainWindow() {
+    return m_mainWindow != nullptr ? m_mainWindow->GetSafeHwnd() : nullptr;
+}
+
 void CMainWindows::RequestClose() {
     m_closeRequested = true;
     if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)

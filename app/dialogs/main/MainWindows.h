@@ -9,6 +9,7 @@ class CMainWindows : public IAppWindows {
 public:
     int ChooseDisplay(RECT& rect, int& number) override;
     INT_PTR RunMainWindow(const RECT& placement) override;
+    HWND GetMainWindow() override;
     // Acts as the close command of the main window.
     void RequestClose();
 

@@ -2,6 +2,7 @@
 
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/DlgSingleton.h"
+#include "platform/shutdown.h"
 #include "platform/trace.h"
 
 namespace {
@@ -28,6 +29,11 @@ LRESULT CTelvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnDisplayChange(wParam, lParam);
         case WM_DISPLAYCHANGE:
             return OnDisplayChange(wParam, lParam);
+        case WM_APP_PLAN_SHUTDOWN:
+            // Nothing plays in the main window yet; the shutdown privilege needs no call here.
+            if (!ExitWindowsEx(EWX_POWEROFF | EWX_FORCE, 0))
+                OutputDebugStringW(L"main window: the planned power-off failed\n");
+            return 1;
         case WM_DESTROY:
             if (m_singleton && m_singleton->GetSafeHwnd() != nullptr)
                 m_singleton->DestroyWindow();
