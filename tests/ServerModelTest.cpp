@@ -69,6 +69,9 @@ struct ModelLog : IServerLoginSink,
 
 class ServerModelE2E : public ::testing::Test {
 protected:
+    // The simulated server's alarm options; a test sets them before SetUp runs.
+    virtual void Configure(SimServer::SimOptions&) {}
+
     void SetUp() override {
         m_folder = fs::temp_directory_path() / ("servermodel_" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
@@ -81,6 +84,7 @@ protected:
         options.groups = 2;
         options.offerUdp = false;
         options.clipSeconds = 1;
+        Configure(options);
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
         ASSERT_TRUE(m_server->Start(error)) << error;
@@ -111,10 +115,11 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    // Serves the network, moving virtual time on whenever nothing is ready, until the condition
-    // holds, `virtualMs` of virtual time have passed or ten real seconds are up.
-    bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Serves the network, moving virtual time on by `stepMs` whenever nothing is ready and ticking
+    // the window timers at every virtual second, until the condition holds, `virtualMs` of virtual
+    // time have passed or twenty real seconds are up.
+    bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         uint64_t passed = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             zplat::PumpPending();
@@ -125,8 +130,13 @@ protected:
                 continue;
             if (passed >= virtualMs)
                 return false;
-            m_clock->Advance(10);
-            passed += 10;
+            m_clock->Advance(stepMs);
+            passed += stepMs;
+            m_sinceTick += stepMs;
+            if (m_sinceTick >= 1000) {
+                m_sinceTick -= 1000;
+                m_timers.TickAll();
+            }
         }
         return false;
     }
@@ -146,6 +156,7 @@ protected:
     ServerMan::IServerManInst* m_tree = nullptr;
     Telvane m_telvane;
     servers_test::FakeWindowTimers m_timers;
+    uint64_t m_sinceTick = 0;
 };
 
 TEST_F(ServerModelE2E, LoginBuildsTree) {
@@ -207,6 +218,76 @@ TEST_F(ServerModelE2E, LoginBuildsTree) {
     cameras.Unregister<ICameraAppendSink>(&log);
     cameras.Unregister<ICameraRemoveExSink>(&log);
     cameras.Unregister<ICameraRemoveSink>(&log);
+}
+
+// Alarm notices of the simulated server as the camera facts and the server kernel keep them.
+struct AlarmLog : ICameraMotionSink, ICameraLinestateSink, ICameraNVRanalyzeSink, IServerNVRHardwareSink {
+    int motion = 0, linestate = 0, analysis = 0, hardware = 0;
+    uint32_t camera1 = 0, dropped = 0;
+    void OnCameraMotion(uint32_t c) override { motion += c == camera1; }
+    void OnCameraLinestate(uint32_t c) override { linestate += c == dropped; }
+    void OnCameraNVRanalyze(uint32_t c) override { analysis += c == camera1; }
+    void OnServerNVRHardware(uint32_t) override { ++hardware; }
+};
+
+class ServerModelAlarmsE2E : public ServerModelE2E {
+protected:
+    void Configure(SimServer::SimOptions& options) override {
+        options.alarmEvery = 70;
+        options.deviceAlarmAt = 5;
+        options.dropCamera = 3;
+        options.dropAt = 20;
+    }
+};
+
+TEST_F(ServerModelAlarmsE2E, AlarmsExpire) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    ICameraKernelMan& cameras = *GetCameraKernelMan();
+    ICameraExInfoMan& facts = *GetCameraExInfoMan();
+    GetConfigSettingMan()->SetAlarmMotion(1);
+    const uint32_t server = LoginToSimServer();
+    ASSERT_TRUE(
+        WaitFor([&] { return servers.GetServerState(server) == 5 && cameras.GetCameraCount() == 9; }, 5000));
+    AlarmLog log;
+    log.camera1 = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server);
+    log.dropped = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(3), server);
+    facts.Register<ICameraMotionSink>(&log);
+    facts.Register<ICameraLinestateSink>(&log);
+    facts.Register<ICameraNVRanalyzeSink>(&log);
+    servers.Register<IServerNVRHardwareSink>(&log);
+
+    // Five seconds after the login: the recorder's hardware alarm and camera 1's analysis alarm.
+    ASSERT_TRUE(WaitFor([&] { return servers.GetNVRHardwareState(server) != 0; }, 10000, 100));
+    EXPECT_EQ(log.hardware, 1);
+    ASSERT_TRUE(WaitFor([&] { return facts.GetNVRanalyze(log.camera1) != 0; }, 1000, 100));
+    EXPECT_EQ(facts.GetNVRanalyze(log.camera1), 0x10000u);
+    EXPECT_EQ(log.analysis, 1);
+
+    // Camera 3 leaves the list at 20 s and comes back at 40 s: its line state is news.
+    ASSERT_TRUE(WaitFor([&] { return log.linestate > 0; }, 45000, 100));
+    EXPECT_EQ(facts.GetLinestateCameras(), std::vector<uint32_t>{log.dropped});
+
+    // The log item 70 s after the list was set marks motion on camera 1.
+    ASSERT_TRUE(WaitFor([&] { return facts.GetMotion(log.camera1) == 0x01; }, 60000, 100));
+    EXPECT_EQ(log.motion, 1);
+    // By now the device alarms have had their minute.
+    EXPECT_EQ(servers.GetNVRHardwareState(server), 0u);
+    EXPECT_EQ(log.hardware, 2);
+    EXPECT_EQ(facts.GetNVRanalyze(log.camera1), 0u);
+    EXPECT_EQ(log.analysis, 2);
+
+    ASSERT_TRUE(WaitFor([&] { return facts.GetMotion(log.camera1) == 0; }, 65000, 100));
+    EXPECT_EQ(log.motion, 2);
+    // More than a minute after camera 3's last change its alarm has ended too.
+    EXPECT_EQ(facts.GetLinestate(log.dropped), 0);
+    EXPECT_TRUE(facts.GetLinestateCameras().empty());
+    ASSERT_TRUE(WaitFor([&] { return facts.GetMotion(log.camera1) == 0x01; }, 15000, 100));
+    EXPECT_EQ(log.motion, 3);
+
+    servers.Unregister<IServerNVRHardwareSink>(&log);
+    facts.Unregister<ICameraNVRanalyzeSink>(&log);
+    facts.Unregister<ICameraLinestateSink>(&log);
+    facts.Unregister<ICameraMotionSink>(&log);
 }
 
 }  // namespace

@@ -8,6 +8,19 @@
 
 namespace ServerMan {
 
+AlarmLogItem ToAlarmLogItem(const ServerConn::MSLogItem& record) {
+    AlarmLogItem item;
+    for (size_t w = 0; w < record.words.size(); ++w)
+        item.words[w] = record.words[w];
+    item.words[6] = static_cast<uint32_t>(record.block1.size());
+    item.words[8] = static_cast<uint32_t>(record.block2.size());
+    item.words[10] = record.word7;
+    item.words[11] = record.word8;
+    item.words[12] = static_cast<uint32_t>(record.block3.size());
+    item.words[14] = static_cast<uint32_t>(record.block4.size());
+    return item;
+}
+
 void CMediaReplyRouter::OnCameraQuality(int32_t, int32_t status, uint32_t cameraId,
                                         const ServerConn::MSCameraStatus* record) {
     CCameraItem* camera = ReplyCamera(cameraId);

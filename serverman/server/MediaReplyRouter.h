@@ -7,8 +7,14 @@
 #include "serverconn/IntraCmd.h"
 #include "serverconn/MediaServer.h"
 #include "serverconn/OnlineCmd.h"
+#include "serverman/ServerManSinks.h"
 
 namespace ServerMan {
+
+// A protocol log record as the alarm sinks see it: its fields at the places of the 32-bit record
+// (six words; each block's length with its pointer place left 0; word 7 at 10, word 8 at 11), so
+// the record class and camera ID are fields 10 and 11. Pointers are not carried.
+AlarmLogItem ToAlarmLogItem(const ServerConn::MSLogItem& record);
 
 class CCameraItem;
 class IServerManInstImpSink;

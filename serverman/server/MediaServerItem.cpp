@@ -351,11 +351,7 @@ void CMediaServerItem::OnAlarmMemo(int32_t, const ServerConn::MSAlarmMemo* recor
 
 void CMediaServerItem::OnLogItem(int32_t, uint32_t count, const ServerConn::MSLogItem* records) {
     for (uint32_t i = 0; records != nullptr && i < count; ++i) {
-        AlarmLogItem item;
-        for (size_t w = 0; w < records[i].words.size(); ++w)
-            item.words[w] = records[i].words[w];
-        item.words[6] = records[i].word7;
-        item.words[7] = records[i].word8;
+        const AlarmLogItem item = ToAlarmLogItem(records[i]);
         m_inst->Sink()->OnAlarmLogItem(m_key, &item);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemNormal.h"
+#include "serverman/server/MediaReplyRouter.h"
 
 namespace ServerMan {
 namespace {
@@ -154,6 +155,27 @@ TEST_F(CommandManageTest, AlarmSettingsAndNotices) {
     EXPECT_EQ(second.items, 1);
     alarm->Unregister(&first);
     alarm->Unregister(&second);
+}
+
+}  // namespace
+}  // namespace ServerMan
+
+namespace ServerMan {
+namespace {
+
+// The record class and camera ID of a log record land where the alarm sinks read them.
+TEST(AlarmLogItemTest, FieldsKeepTheirPlaces) {
+    ServerConn::MSLogItem record;
+    record.words = {1, 2, 3, 4, 5, 6};
+    record.block1 = {9, 9};
+    record.block2 = {9};
+    record.word7 = 1;
+    record.word8 = 0x1234;
+    record.block4 = {9, 9, 9};
+    const AlarmLogItem item = ToAlarmLogItem(record);
+    const uint32_t expected[15] = {1, 2, 3, 4, 5, 6, 2, 0, 1, 0, 1, 0x1234, 0, 0, 3};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(item.words[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "serverconn/Login.h"
+#include "serverconn/MSRecordBodies.h"
 #include "serverconn/MsgBuffer.h"
 #include "serverconn/MsgHeaders.h"
 #include "serverconn/TextCodec.h"
@@ -180,6 +181,7 @@ void CSimSession::OnLoginDigest(const uint8_t* body, int32_t length) {
         return;
     }
     m_loggedIn = true;
+    m_loginTick = timeGetTime();
     m_role = m_requestedRole == 1 ? Role::kCommand : Role::kMedia;
     BodyBuilder b(8);
     b.Out().PutU32(m_engine.Random()() | 1u).PutU32(kUserTypeAdmin);
@@ -194,6 +196,9 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
     switch (command) {
         case 16:
             SendCameraList();
+            break;
+        case 43:
+            OnAlarmList(body, length);
             break;
         case 112: {
             BodyBuilder b(4);
@@ -480,7 +485,7 @@ void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t lengt
     Reply(reply, 0);
 }
 
-void CSimSession::SendCameraList() {
+void CSimSession::SendCameraList(int offline) {
     const SimOptions& options = m_engine.Options();
     const auto& cameras = m_engine.Cameras();
     size_t size = 8;
@@ -501,15 +506,79 @@ void CSimSession::SendCameraList() {
         out.PutU32(static_cast<uint32_t>(g + 1)).PutU32(0).PutU32(0);
     }
     out.PutU32(static_cast<uint32_t>(cameras.size()));
-    for (const SimCamera& c : cameras) {
+    for (size_t n = 0; n < cameras.size(); ++n) {
+        const SimCamera& c = cameras[n];
+        const uint8_t state = static_cast<int>(n) + 1 == offline ? 3 : 1;  // 1 online, 3 offline
         out.PutU32(c.groupId)
             .PutU8(static_cast<uint8_t>(c.name.size()))
             .PutBytes(c.name.data(), c.name.size());
         out.PutText(c.serial, 20);
         out.PutU32(c.id).PutU32(0).PutU16(0);
-        out.PutU16(1).PutU8(1).PutU8(1).PutU8(1);  // quality, then state 1: online
+        out.PutU16(1).PutU8(1).PutU8(1).PutU8(state);  // quality, then the state
     }
     Reply(17, 0, b.Take());
+}
+
+// The list is answered with itself; from now on log items may go out.
+void CSimSession::OnAlarmList(const uint8_t* body, int32_t length) {
+    std::vector<ServerConn::MSWordPair> pairs;
+    if (!ServerConn::ReadMSWordPairs(body, length, pairs)) {
+        Reply(44, kStatusRefused);
+        return;
+    }
+    BodyBuilder b(4 + 8 * pairs.size());
+    ServerConn::PutMSWordPairs(b.Out(), static_cast<uint32_t>(pairs.size()), pairs.data());
+    Reply(44, 0, b.Take());
+    if (!m_alarmListSet)
+        m_lastLogItem = timeGetTime();
+    m_alarmListSet = true;
+}
+
+void CSimSession::SendDueNotices(uint32_t now) {
+    const SimOptions& options = m_engine.Options();
+    const auto& cameras = m_engine.Cameras();
+    if (m_role != Role::kCommand || cameras.empty())
+        return;
+    const uint32_t sinceLogin = now - m_loginTick;
+    if (options.alarmEvery > 0 && m_alarmListSet &&
+        now - m_lastLogItem >= uint32_t(options.alarmEvery) * 1000) {
+        m_lastLogItem = now;
+        SendLogItem(cameras.front().id);
+    }
+    if (options.deviceAlarmAt > 0 && !m_deviceAlarmSent &&
+        sinceLogin >= uint32_t(options.deviceAlarmAt) * 1000) {
+        m_deviceAlarmSent = true;
+        SendDeviceAlarm(0x20000, 0);
+        SendDeviceAlarm(0x10000, cameras.front().id);
+    }
+    if (options.dropCamera > 0 && options.dropAt > 0) {
+        const uint32_t dropMs = uint32_t(options.dropAt) * 1000;
+        if (m_dropStage == 0 && sinceLogin >= dropMs) {
+            m_dropStage = 1;
+            SendCameraList(options.dropCamera);
+        } else if (m_dropStage == 1 && sinceLogin >= 2 * dropMs) {
+            m_dropStage = 2;
+            SendCameraList();
+        }
+    }
+}
+
+// One log record: six words (type third, bits fourth), two empty blocks, class and camera ID, two
+// empty blocks.
+void CSimSession::SendLogItem(uint32_t cameraId) {
+    BodyBuilder b(4 + 48);
+    b.Out().PutU32(1);
+    b.Out().PutU32(0).PutU32(0).PutU32(1).PutU32(0x01).PutU32(0).PutU32(0);
+    b.Out().PutU32(0).PutU32(0).PutU32(1).PutU32(cameraId).PutU32(0).PutU32(0);
+    Reply(45, 0, b.Take());
+}
+
+void CSimSession::SendDeviceAlarm(uint32_t bits, uint32_t cameraId) {
+    BodyBuilder b(148);
+    b.Out().PutU32(bits).PutU32(cameraId).PutU32(0).PutU32(0).PutU32(0);
+    const std::vector<uint8_t> data(128, 0);
+    b.Out().PutBytes(data.data(), data.size());
+    Reply(124, 0, b.Take());
 }
 
 void CSimSession::Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body) {
@@ -521,6 +590,7 @@ void CSimSession::Reply(uint8_t command, uint16_t status, const std::vector<uint
 }
 
 void CSimSession::Tick(uint32_t now) {
+    SendDueNotices(now);
     if (m_playing && !m_paused && m_camera != nullptr && !m_camera->clip->frames.empty()) {
         const uint64_t due = static_cast<uint64_t>(now - m_playStart) * m_camera->clip->fps / 1000 + 1;
         for (int i = 0; i < kMaxFramesPerTick && m_framesSent < due; ++i) {

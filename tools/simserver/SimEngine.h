@@ -69,7 +69,13 @@ private:
     void OnRecordSearch(uint8_t command, const SimCamera* camera, const uint8_t* body, int32_t length);
     void OnOnlineCommand(const uint8_t* body, int32_t length);
     void OnIntraCommand(const uint8_t* body, int32_t length);
-    void SendCameraList();
+    // offline: the camera number listed offline, 0 for none.
+    void SendCameraList(int offline = 0);
+    void OnAlarmList(const uint8_t* body, int32_t length);
+    // The alarm notices the options ask for, when they fall due.
+    void SendDueNotices(uint32_t now);
+    void SendLogItem(uint32_t cameraId);
+    void SendDeviceAlarm(uint32_t bits, uint32_t cameraId);
     void Reply(uint8_t command, uint16_t status, const std::vector<uint8_t>& body = {});
     void Flush(uint32_t now);
     void SendVideoFrame();
@@ -114,6 +120,12 @@ private:
     uint32_t m_sequence = 0;
     uint32_t m_blockWord = 0;
     std::deque<Pending> m_pending;
+    // Alarm notices: when the login and the alarm list came, what went out last.
+    uint32_t m_loginTick = 0;
+    bool m_alarmListSet = false;
+    uint32_t m_lastLogItem = 0;
+    bool m_deviceAlarmSent = false;
+    int m_dropStage = 0;  // 0 listed online, 1 dropped, 2 back
 };
 
 class CSimEngine : public INetAcceptorSink, public INetTimerSink {

@@ -44,6 +44,11 @@ struct SimOptions {
     int latencyMs = 0;            // added before every message the server sends
     int lossPercent = 0;          // share of video frames left out (never key frames)
     uint32_t seed = 1;
+    // Alarm notices on the command connection, in seconds after the event named; 0: never.
+    int alarmEvery = 0;     // a log item for camera 1 (class 1, type 1, bits 0x01), once a list is set
+    int deviceAlarmAt = 0;  // after login: a hardware alarm, then an analysis alarm of camera 1
+    int dropCamera = 0;     // camera number (1-based) the list shows offline from dropAt until 2 dropAt
+    int dropAt = 0;         // after login
 };
 
 class CSimEngine;

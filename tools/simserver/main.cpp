@@ -19,7 +19,8 @@ void Usage() {
             "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
             "[--height "
             "H] [--fps F]\n"
-            "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n");
+            "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
+            "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -99,6 +100,14 @@ int main(int argc, char** argv) {
             o.latencyMs = number;
         } else if (name == "--loss" && (ok = ParseInt(value, 0, 100, number))) {
             o.lossPercent = number;
+        } else if (name == "--alarm-every" && (ok = ParseInt(value, 1, 3600, number))) {
+            o.alarmEvery = number;
+        } else if (name == "--device-alarm-at" && (ok = ParseInt(value, 1, 3600, number))) {
+            o.deviceAlarmAt = number;
+        } else if (name == "--drop-camera" && (ok = ParseInt(value, 1, 999, number))) {
+            o.dropCamera = number;
+        } else if (name == "--drop-at" && (ok = ParseInt(value, 1, 3600, number))) {
+            o.dropAt = number;
         } else if (name == "--seed" && (ok = ParseInt(value, 0, 0x7FFFFFFF, number))) {
             o.seed = static_cast<uint32_t>(number);
         } else if (ok) {
