@@ -20,6 +20,7 @@
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/ServerKernelMan.h"
+#include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "app/model/settings/ShutdownMan.h"
@@ -336,6 +337,12 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<ICameraExInfoMan>(
                 new CCameraExInfoMan(GetServerKernelMan(), GetCameraKernelMan(), GetWindowTimerMan()));
+        case kBufferSizeManSlot:
+            if (GetPlayModeMan() == nullptr || GetConfigSettingMan() == nullptr ||
+                GetCameraExInfoMan() == nullptr)
+                return {};
+            return Managed<IBufferSizeMan>(
+                new CBufferSizeMan(GetPlayModeMan(), GetConfigSettingMan(), GetCameraExInfoMan()));
         case kShutdownManSlot:
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};

@@ -92,6 +92,11 @@ struct FakeMedia : ServerMan::IMediaManageEx, ServerMan::IMediaRealTimeEx {
 
 struct Fakes : IBufferSizeMan, IActiveCameraMan, ICameraRightMan {
     uint32_t GetBufferSize(uint32_t) override { return 32768; }
+    void OnBufferSize(uint32_t) override {}
+    void AddCamera(uint32_t, uint32_t) override {}
+    void RemoveCamera(uint32_t) override {}
+    bool UpdateBufferSize(uint32_t) override { return false; }
+    void OnMediaFrame(uint32_t, const MediaFrame*) override {}
     uint32_t GetActiveCamera() override { return active; }
     bool HasAudioRight(uint32_t camera) override { return camera != deniedCamera; }
     bool HasTalkRight(uint32_t camera) override { return camera != deniedCamera; }
