@@ -2,6 +2,7 @@
 // The panels' context and button menus: each is one pop-up of menu resource 301, relabelled from
 // language keys and tracked at a screen point for an owner, which receives the chosen item as
 // WM_COMMAND.
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/menu.h"
@@ -14,5 +15,11 @@ void SetMenuItemText(CMenu* popup, UINT id, UINT flags, const std::wstring& text
 void SetMenuItemKey(CMenu* popup, UINT id, UINT flags, const std::wstring& key);
 
 void ShowCameraSearchMenu(int x, int y, CWnd* owner);
+void ShowMicModeMenu(int x, int y, CWnd* owner);
+void ShowPresetLayoutMenu(int x, int y, CWnd* owner);
+void ShowRealtimeGroupMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowPlaybackGroupMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowPlaybackRootMenu(int x, int y, CWnd* owner);
+void ShowLocalPlaybackCameraMenu(int x, int y, CWnd* owner, uint32_t camera);
 void ShowLocalPlaybackRootMenu(int x, int y, CWnd* owner);
 void ShowLocalPlaybackBlankMenu(int x, int y, CWnd* owner);

@@ -21,3 +21,7 @@ int ShowAppMessageBox(const std::wstring& text, BOOL showCancel) {
 void ShowBalloonAt(int x, int y, const std::wstring& text) {
     skinuitest::App().balloons.push_back({x, y, text});
 }
+
+std::wstring GetPresetLayoutName(int number) {
+    return L"Preset " + std::to_wstring(number);
+}

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/skin/ui/ContextMenu.h"
+#include "app/skin/ui/tests/skinui_locator.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "platform/ui/dialog.h"
 #include "platform/winmsg.h"
@@ -117,6 +118,67 @@ TEST_F(ContextMenu, ItemTextKeepsTheIdAndAddsTheFlags) {
     EXPECT_EQ(text, L"single");
     EXPECT_EQ(popup->GetMenuItemCount(), 3u);
     menu.DestroyMenu();
+}
+
+}  // namespace
+
+namespace {
+
+struct ModelMenus : ContextMenuFixture {
+    void SetUp() override {
+        ContextMenuFixture::SetUp();
+        locator.playSetting = &playSetting;
+        locator.presetLayout = &presets;
+        locator.videoCamera = &cameras;
+        InstallInitializeMan(&locator);
+    }
+    void TearDown() override { InstallInitializeMan(nullptr); }
+    skinuitest::FakePlaySetting playSetting;
+    skinuitest::FakePresetLayout presets;
+    skinuitest::FakeVideoCamera cameras;
+    skinuitest::FakeLocator locator;
+    skinuitest::RecordingParent owner;
+    MenuCapture capture{0};
+};
+
+TEST_F(ModelMenus, MicModeIsChecked) {
+    for (int mode : {0, 1, 2}) {
+        playSetting.mic = mode;
+        ShowMicModeMenu(0, 0, &owner);
+        ASSERT_EQ(capture.Ids(), (std::vector<UINT>{32833, 32834, 32835}));
+        const UINT checked[3] = {capture.items[0].state, capture.items[1].state, capture.items[2].state};
+        EXPECT_EQ(checked[0], mode == 1 ? static_cast<UINT>(MF_CHECKED) : 0u);
+        EXPECT_EQ(checked[1], mode == 2 ? static_cast<UINT>(MF_CHECKED) : 0u);
+        EXPECT_EQ(checked[2], mode == 0 ? static_cast<UINT>(MF_CHECKED) : 0u);
+    }
+}
+
+TEST_F(ModelMenus, PresetLayoutsListOnlyStoredOnes) {
+    presets.stored = {3, 17};
+    presets.automatic = true;
+    ShowPresetLayoutMenu(0, 0, &owner);
+    ASSERT_EQ(capture.Ids(), (std::vector<UINT>{32850, 32851, 32852, 32863, 32877}));
+    EXPECT_EQ(capture.items[1].state, static_cast<UINT>(MF_CHECKED | MF_GRAYED));
+    EXPECT_EQ(capture.items[2].state, 0u);
+    EXPECT_EQ(capture.items[3].text, L"Preset 3");
+    presets.automatic = false;
+    ShowPresetLayoutMenu(0, 0, &owner);
+    EXPECT_EQ(capture.items[1].state, 0u);
+    EXPECT_EQ(capture.items[2].state, static_cast<UINT>(MF_CHECKED | MF_GRAYED));
+}
+
+TEST_F(ModelMenus, GroupRootAndLocalCameraMenus) {
+    ShowRealtimeGroupMenu(0, 0, &owner, 5);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40077, 40078, 40079, 40080, 40082, 40081}));
+    ShowPlaybackGroupMenu(0, 0, &owner, 5);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40077, 40078, 40079, 40080, 40098, 40082, 40081}));
+    ShowPlaybackRootMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32825, 32826, 32827, 32828, 40097, 32829, 32830, 40075}));
+    cameras.shown = 7;
+    ShowLocalPlaybackCameraMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32801}));
+    ShowLocalPlaybackCameraMenu(0, 0, &owner, 8);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816}));
 }
 
 }  // namespace
