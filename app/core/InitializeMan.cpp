@@ -19,6 +19,7 @@
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
@@ -27,6 +28,7 @@
 #include "serverman/ServerManInst.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
+#include "serverman/group/GroupManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
 #include "serverman/server/ServerManage.h"
 
@@ -324,13 +326,18 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<ICameraKernelMan>(new CCameraKernelMan(
                 tree->GetCameraManage(), tree->GetAlarmManage(), tree->GetIntraCmdManage()));
+        case kGroupKernelManSlot:
+            if (tree == nullptr || GetCameraKernelMan() == nullptr)
+                return {};
+            return Managed<IGroupKernelMan>(
+                new CGroupKernelMan(GetCameraKernelMan(), tree->GetGroupManage()));
         case kServerKernelManSlot:
             if (tree == nullptr || GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr ||
-                GetCameraKernelMan() == nullptr)
+                GetGroupKernelMan() == nullptr || GetCameraKernelMan() == nullptr)
                 return {};
             return Managed<IServerKernelMan>(
-                new CServerKernelMan(GetConfigSettingMan(), GetWindowTimerMan(), GetCameraKernelMan(),
-                                     tree->GetServerManage(), tree->GetAlarmManage()));
+                new CServerKernelMan(GetConfigSettingMan(), GetWindowTimerMan(), GetGroupKernelMan(),
+                                     GetCameraKernelMan(), tree->GetServerManage(), tree->GetAlarmManage()));
         case kCameraExInfoManSlot:
             if (GetServerKernelMan() == nullptr || GetCameraKernelMan() == nullptr ||
                 GetWindowTimerMan() == nullptr)

@@ -1,7 +1,7 @@
 #include "app/model/servers/CameraKernelMan.h"
 
 #include "app/core/MediaConversions.h"
-#include "app/util/CaseFold.h"
+#include "app/model/servers/UpperName.h"
 #include "app/util/TextConv.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
@@ -241,10 +241,7 @@ std::wstring& CCameraKernelMan::GetCameraNameEx(std::wstring& out, uint32_t c) {
     auto it = m_upperNames.find(c);
     if (it == m_upperNames.end()) {
         std::wstring name;
-        GetCameraName(name, c);
-        for (wchar_t& ch : name)
-            ch = FoldUpperW(ch);
-        it = m_upperNames.emplace(c, std::move(name)).first;
+        it = m_upperNames.emplace(c, ToUpperName(GetCameraName(name, c))).first;
     }
     out = it->second;
     return out;

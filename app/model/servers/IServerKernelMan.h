@@ -111,7 +111,10 @@ public:
     virtual uint32_t GetFirstChildGroupFromServer(uint32_t server) = 0;
     virtual uint32_t GetFirstChildCameraFromServer(uint32_t server) = 0;
     virtual uint32_t GetLastChildServerFromServer(uint32_t server) = 0;
+    virtual uint32_t GetLastChildGroupFromServer(uint32_t server) = 0;
     virtual uint32_t GetLastChildCameraFromServer(uint32_t server) = 0;
+    // True when a camera sits anywhere below the server, in its groups or its sub-servers.
+    virtual bool HasCameras(uint32_t server) = 0;
     virtual bool SetServerName(uint32_t server, const std::wstring& name) = 0;
     virtual std::wstring GetServerName(uint32_t server) = 0;
     virtual int GetServerType(uint32_t server) = 0;

@@ -3,6 +3,7 @@
 #include "app/core/MediaConversions.h"
 #include "app/model/servers/AlarmTicks.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IGroupKernelMan.h"
 #include "platform/clock.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/server/ServerManage.h"
@@ -19,9 +20,11 @@ std::wstring Text(const wchar_t* text) {
 }  // namespace
 
 CServerKernelMan::CServerKernelMan(IConfigSettingMan* settings, IWindowTimerMan* timers,
-                                   ICameraKernelMan* cameraKernel, ServerMan::IServerManageEx* serverManage,
+                                   IGroupKernelMan* groupKernel, ICameraKernelMan* cameraKernel,
+                                   ServerMan::IServerManageEx* serverManage,
                                    ServerMan::IAlarmManageEx* alarmManage)
     : m_settings(settings),
+      m_groupKernel(groupKernel),
       m_cameraKernel(cameraKernel),
       m_serverManage(serverManage),
       m_alarmManage(alarmManage),
@@ -226,6 +229,26 @@ uint32_t CServerKernelMan::GetFirstChildCameraFromServer(uint32_t s) {
 }
 uint32_t CServerKernelMan::GetLastChildServerFromServer(uint32_t s) {
     return GetLastSibServer(GetFirstChildServerFromServer(s));
+}
+uint32_t CServerKernelMan::GetLastChildGroupFromServer(uint32_t s) {
+    return m_groupKernel->GetLastSibGroup(GetFirstChildGroupFromServer(s));
+}
+bool CServerKernelMan::HasCamerasBelow(uint32_t server, int depth) {
+    // Servers nest only a few levels; the bound guards a broken tree from endless recursion.
+    if (server == 0 || depth > 64)
+        return false;
+    if (GetFirstChildCameraFromServer(server) != 0)
+        return true;
+    for (uint32_t g = GetFirstChildGroupFromServer(server); g != 0; g = m_groupKernel->GetNextSibGroup(g))
+        if (m_groupKernel->GroupHasCameras(g))
+            return true;
+    for (uint32_t s = GetFirstChildServerFromServer(server); s != 0; s = GetNextSibServer(s))
+        if (HasCamerasBelow(s, depth + 1))
+            return true;
+    return false;
+}
+bool CServerKernelMan::HasCameras(uint32_t s) {
+    return HasCamerasBelow(s, 0);
 }
 uint32_t CServerKernelMan::GetLastChildCameraFromServer(uint32_t s) {
     return m_cameraKernel->GetLastSibCamera(GetFirstChildCameraFromServer(s));

@@ -12,6 +12,7 @@
 #include "serverman/server/ServerItem.h"
 
 class ICameraKernelMan;
+class IGroupKernelMan;
 namespace ServerMan {
 class IServerManageEx;
 class IAlarmManageEx;
@@ -31,8 +32,9 @@ class CServerKernelMan : public IServerKernelMan,
                          public IAlarmMotionEnableSink,
                          public IWindowTimerSink {
 public:
-    CServerKernelMan(IConfigSettingMan* settings, IWindowTimerMan* timers, ICameraKernelMan* cameraKernel,
-                     ServerMan::IServerManageEx* serverManage, ServerMan::IAlarmManageEx* alarmManage);
+    CServerKernelMan(IConfigSettingMan* settings, IWindowTimerMan* timers, IGroupKernelMan* groupKernel,
+                     ICameraKernelMan* cameraKernel, ServerMan::IServerManageEx* serverManage,
+                     ServerMan::IAlarmManageEx* alarmManage);
     ~CServerKernelMan() override;
     CServerKernelMan(const CServerKernelMan&) = delete;
     CServerKernelMan& operator=(const CServerKernelMan&) = delete;
@@ -82,7 +84,9 @@ public:
     uint32_t GetFirstChildGroupFromServer(uint32_t server) override;
     uint32_t GetFirstChildCameraFromServer(uint32_t server) override;
     uint32_t GetLastChildServerFromServer(uint32_t server) override;
+    uint32_t GetLastChildGroupFromServer(uint32_t server) override;
     uint32_t GetLastChildCameraFromServer(uint32_t server) override;
+    bool HasCameras(uint32_t server) override;
     bool SetServerName(uint32_t server, const std::wstring& name) override;
     std::wstring GetServerName(uint32_t server) override;
     int GetServerType(uint32_t server) override;
@@ -143,9 +147,11 @@ private:
     void BuildMotionList();
     void PushMotionList(uint32_t server);
     void PushMotionListAll(uint32_t parent);
+    bool HasCamerasBelow(uint32_t server, int depth);
 
     std::map<uint32_t, ServerStatus> m_status;
     IConfigSettingMan* m_settings;
+    IGroupKernelMan* m_groupKernel;
     ICameraKernelMan* m_cameraKernel;
     ServerMan::IServerManageEx* m_serverManage;
     ServerMan::IAlarmManageEx* m_alarmManage;

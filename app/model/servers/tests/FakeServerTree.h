@@ -10,6 +10,7 @@
 #include "app/model/live/IWindowTimerMan.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
+#include "serverman/group/GroupManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
 #include "serverman/server/ServerManage.h"
 
@@ -21,17 +22,19 @@ using namespace ServerMan;
 struct FakeCamera {
     uint32_t id = 0;
     uint32_t server = 0;
+    uint32_t group = 0;
     std::wstring name;
     std::wstring serial;
     uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0;
     bool commandConn = false;
 };
 
-inline FakeCamera Camera(uint32_t id, uint32_t server, const std::wstring& name = L"") {
+inline FakeCamera Camera(uint32_t id, uint32_t server, const std::wstring& name = L"", uint32_t group = 0) {
     FakeCamera camera;
     camera.id = id;
     camera.server = server;
     camera.name = name;
+    camera.group = group;
     return camera;
 }
 
@@ -211,10 +214,86 @@ public:
 private:
     uint32_t Sibling(uint32_t k, int step) {
         return HasCamera(k) ? SiblingIn(order, k, step,
-                                        [&](uint32_t o) { return cameras[o].server == cameras[k].server; })
+                                        [&](uint32_t o) {
+                                            return cameras[o].server == cameras[k].server &&
+                                                   cameras[o].group == cameras[k].group;
+                                        })
                             : 0;
     }
     ServerMan::CountedList m_list;
+};
+
+struct FakeGroup {
+    uint32_t server = 0;
+    uint32_t parent = 0;  // 0: directly below the server
+    std::wstring name;
+};
+
+class FakeGroupManage : public ServerMan::IGroupManageEx {
+public:
+    std::map<uint32_t, FakeGroup> groups;
+    std::vector<uint32_t> order;
+    SinkList<ServerMan::IGroupManageSink> sinks;
+    FakeCameraManage* cameraManage = nullptr;
+
+    void Register(ServerMan::IGroupManageSink* s) override { sinks.Add(s); }
+    bool Unregister(ServerMan::IGroupManageSink* s) override { return sinks.Remove(s); }
+    uint32_t GetGroupCount() override { return static_cast<uint32_t>(groups.size()); }
+    bool HasGroup(uint32_t k) override { return k != 0 && groups.count(k) != 0; }
+    uint32_t GetParentServerFromGroup(uint32_t k) override { return HasGroup(k) ? groups[k].server : 0; }
+    uint32_t GetParentGroupFromGroup(uint32_t k) override { return HasGroup(k) ? groups[k].parent : 0; }
+    uint32_t GetFirstChildGroupFromGroup(uint32_t k) override { return FirstChild(groups[k].server, k); }
+    uint32_t GetNextSibGroup(uint32_t k) override { return Sibling(k, +1); }
+    uint32_t GetPrevSibGroup(uint32_t k) override { return Sibling(k, -1); }
+    uint32_t GetFirstChildCameraFromGroup(uint32_t k) override {
+        if (cameraManage != nullptr && HasGroup(k))
+            for (uint32_t c : cameraManage->order)
+                if (cameraManage->cameras[c].group == k)
+                    return c;
+        return 0;
+    }
+    const wchar_t* GetGroupName(uint32_t k) override {
+        return HasGroup(k) ? groups[k].name.c_str() : nullptr;
+    }
+
+    // The first group directly below a server (parent 0) or below a group.
+    uint32_t FirstChild(uint32_t server, uint32_t parent) {
+        for (uint32_t g : order)
+            if (groups[g].server == server && groups[g].parent == parent)
+                return g;
+        return 0;
+    }
+    void Add(uint32_t key, const FakeGroup& group) {
+        groups[key] = group;
+        order.push_back(key);
+    }
+    template <class F>
+    void RaiseAll(F f) {
+        sinks.Each(f);
+    }
+
+    uint32_t GetGroupID(uint32_t) override { return {}; }
+    uint32_t GetTopServerFromGroup(uint32_t) override { return {}; }
+    int32_t GetGroupType(uint32_t) override { return {}; }
+    int32_t GetGroupFlags(uint32_t) override { return {}; }
+    void AddGroupItem(IGroupItem*) override {}
+    IGroupItem* GetGroupItem(uint32_t) override { return {}; }
+    void OnGroupAppend(uint32_t) override {}
+    void OnGroupPreRemove(uint32_t) override {}
+    void OnGroupRemove(uint32_t) override {}
+    void OnGroupRename(uint32_t) override {}
+    void OnGroupMove(uint32_t) override {}
+    void OnGroupType(uint32_t) override {}
+
+private:
+    uint32_t Sibling(uint32_t k, int step) {
+        return HasGroup(k) ? SiblingIn(order, k, step,
+                                       [&](uint32_t o) {
+                                           return groups[o].server == groups[k].server &&
+                                                  groups[o].parent == groups[k].parent;
+                                       })
+                           : 0;
+    }
 };
 
 class FakeServerManage : public ServerMan::IServerManageEx {
@@ -223,6 +302,7 @@ public:
     std::vector<uint32_t> order;  // tree order
     SinkList<ServerMan::IServerManageSink> sinks;
     FakeCameraManage* cameraManage = nullptr;
+    FakeGroupManage* groupManage = nullptr;
     uint32_t nextKey = 1;
     bool refuseLogin = false;
     bool refuseLogout = false;
@@ -275,7 +355,7 @@ public:
     uint32_t GetFirstChildCameraFromServer(uint32_t k) override {
         if (cameraManage != nullptr)
             for (uint32_t c : cameraManage->order)
-                if (cameraManage->cameras[c].server == k)
+                if (cameraManage->cameras[c].server == k && cameraManage->cameras[c].group == 0)
                     return c;
         return 0;
     }
@@ -304,7 +384,9 @@ public:
     uint32_t GetServerParentKey(uint32_t) override { return {}; }
     const wchar_t* GetServerSecondName(uint32_t) override { return {}; }
     uint32_t GetTopServer(uint32_t) override { return {}; }
-    uint32_t GetFirstChildGroupFromServer(uint32_t) override { return {}; }
+    uint32_t GetFirstChildGroupFromServer(uint32_t k) override {
+        return groupManage != nullptr && HasServer(k) ? groupManage->FirstChild(k, 0) : 0;
+    }
     const ServerLoginParam* GetServerParam(uint32_t) override { return {}; }
     bool IsServerCameraListReceived(uint32_t) override { return {}; }
     bool SetServerName(uint32_t, const wchar_t*) override { return {}; }

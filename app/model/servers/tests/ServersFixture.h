@@ -6,6 +6,7 @@
 
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/tests/SettingsFixture.h"
@@ -36,14 +37,18 @@ protected:
         settings_test::SettingsTest::SetUp();
         settings = &Open();
         servers.cameraManage = &cameras;
+        servers.groupManage = &groups;
+        groups.cameraManage = &cameras;
         cameraKernel = std::make_unique<CCameraKernelMan>(&cameras, &alarms, &intra);
-        serverKernel =
-            std::make_unique<CServerKernelMan>(settings, &timers, cameraKernel.get(), &servers, &alarms);
+        groupKernel = std::make_unique<CGroupKernelMan>(cameraKernel.get(), &groups);
+        serverKernel = std::make_unique<CServerKernelMan>(settings, &timers, groupKernel.get(),
+                                                          cameraKernel.get(), &servers, &alarms);
         exInfo = std::make_unique<CCameraExInfoMan>(serverKernel.get(), cameraKernel.get(), &timers);
     }
     void TearDown() override {
         exInfo.reset();
         serverKernel.reset();
+        groupKernel.reset();
         cameraKernel.reset();
         settings_test::SettingsTest::TearDown();
     }
@@ -59,10 +64,12 @@ protected:
     CConfigSettingMan* settings = nullptr;
     FakeCameraManage cameras;
     FakeServerManage servers;
+    FakeGroupManage groups;
     FakeAlarmManage alarms;
     FakeIntraManage intra;
     FakeWindowTimers timers;
     std::unique_ptr<CCameraKernelMan> cameraKernel;
+    std::unique_ptr<CGroupKernelMan> groupKernel;
     std::unique_ptr<CServerKernelMan> serverKernel;
     std::unique_ptr<CCameraExInfoMan> exInfo;
 };
