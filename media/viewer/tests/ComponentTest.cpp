@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -272,7 +271,10 @@ TEST_F(FFmpegComponentTest, SnapshotsAreWrittenInTheFormatOfTheirExtension) {
     Make();
     auto* snapshot = QueryVideoInterface<IVideoSnapshot>(component, VideoInterface::kSnapshot);
     ASSERT_NE(snapshot, nullptr);
-    const std::wstring path = (QDir::tempPath() + "/zelk-snapshot-test.jpg").toStdWString();
+    // A folder of its own: another run of this binary may save its snapshot at the same time.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::wstring path = folder.filePath("snapshot.jpg").toStdWString();
     EXPECT_EQ(snapshot->SaveSnapshot(path), 0);  // nothing decoded yet
     PushAll("mpeg4", false);
     ASSERT_FALSE(NextPicture().isNull());
@@ -281,7 +283,6 @@ TEST_F(FFmpegComponentTest, SnapshotsAreWrittenInTheFormatOfTheirExtension) {
     EXPECT_EQ(saved.size(), QSize(160, 120));
     EXPECT_NE(view->SaveSnapshotSized(path, 1, 40, 30, 1920, 1080), 0);
     EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(40, 30));
-    QFile::remove(QString::fromStdWString(path));
     snapshot->Release();
 }
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QDir>
-#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -251,7 +250,10 @@ TEST_F(SessionTest, FullScreenAndBackRestoresTheParent) {
 
 TEST_F(SessionTest, SnapshotsGoThroughTheViewControlSizedByTheirWindow) {
     ASSERT_TRUE(Feed());
-    const std::wstring path = (QDir::tempPath() + "/zelk-session-snapshot.png").toStdWString();
+    // A folder of its own: another run of this binary may save its snapshot at the same time.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::wstring path = folder.filePath("snapshot.png").toStdWString();
     const std::string narrow = NarrowText(path);
     ASSERT_TRUE(session->QuickSnapshot(path.c_str()));
     EXPECT_EQ(Calls().back(), "SaveSnapshot " + narrow + " 1");
@@ -260,7 +262,6 @@ TEST_F(SessionTest, SnapshotsGoThroughTheViewControlSizedByTheirWindow) {
     EXPECT_EQ(Calls().back().rfind("SaveSnapshotSized " + narrow + " 1 400 300 ", 0), 0u) << Calls().back();
     EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(400, 300));
     EXPECT_FALSE(session->QuickSnapshot(L""));
-    QFile::remove(QString::fromStdWString(path));
 }
 
 TEST_F(SessionTest, FacadeChecksArgumentsAndRemembersSettings) {

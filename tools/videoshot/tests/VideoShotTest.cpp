@@ -98,7 +98,11 @@ TEST_F(VideoShotTest, PaintsTheCamerasPictureThroughEachSession) {
         const char* session;
     };
     for (Case c : {Case{"1", "nods"}, Case{"2", "ds"}}) {
-        const std::string png = (QDir::tempPath() + "/videoshot-test-" + c.session + ".png").toStdString();
+        // Named by this process: another run of this binary may write its picture at the same time.
+        const std::string png =
+            (QDir::tempPath() + "/videoshot-test-" + QString::number(QCoreApplication::applicationPid()) +
+             "-" + c.session + ".png")
+                .toStdString();
         const std::string port = std::to_string(s_server->Port());
         const char* argv[] = {"videoshot", "--host",    "127.0.0.1",  "--port",    port.c_str(),
                               "--user",    "admin",     "--password", "admin",     "--camera",
