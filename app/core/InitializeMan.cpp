@@ -23,6 +23,7 @@
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
+#include "app/model/settings/HotKeyMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "app/model/settings/ShutdownMan.h"
 #include "serverman/ServerManInst.h"
@@ -344,6 +345,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<ICameraExInfoMan>(
                 new CCameraExInfoMan(GetServerKernelMan(), GetCameraKernelMan(), GetWindowTimerMan()));
+        case kHotKeyManSlot:
+            if (registerMan == nullptr || GetModuleConfigMan() == nullptr)
+                return {};
+            return Managed<IHotKeyMan>(new CHotKeyMan(registerMan, GetModuleConfigMan()));
         case kBufferSizeManSlot:
             if (GetPlayModeMan() == nullptr || GetConfigSettingMan() == nullptr ||
                 GetCameraExInfoMan() == nullptr)

@@ -1,12 +1,25 @@
 #pragma once
-// The hot-key manager: the hot key of each function id (1 to 9) and whether it was registered.
+// The hot-key manager: up to nine application-wide hot keys, one per command of the main window
+// (ids 1 to 9), kept in the settings store and raised as an event when pressed.
 #include "app/config/SettingRecords.h"
+#include "app/core/ZelkObservable.h"
 
-class IHotKeyMan {
+struct IHotKeySink {
+    virtual void OnHotKey(int id) = 0;
+};
+
+class IHotKeyMan : public zelk::IZelkObservable<IHotKeySink> {
 public:
-    virtual ~IHotKeyMan() = default;
+    // Every entry, registered or not, in ascending id.
+    virtual bool SaveHotKeys() = 0;
     virtual bool HasHotKey(int id) = 0;
-    // Asked only for ids that HasHotKey holds.
-    virtual HotKeyInfo GetHotKey(int id) = 0;
+    // False for an id without an entry.
     virtual bool IsHotKeyRegistered(int id) = 0;
+    // An all-zero record for an id without an entry.
+    virtual HotKeyInfo GetHotKey(int id) = 0;
+    // False, with nothing changed, for an invalid combination or one the platform refuses.
+    virtual bool SetHotKey(HotKeyInfo info) = 0;
+    virtual bool RemoveHotKey(int id) = 0;
+    virtual bool IsHotKeySuspended() = 0;
+    virtual void SetHotKeySuspended(bool suspended) = 0;
 };

@@ -7,6 +7,8 @@ public:
     virtual int GetVideoFull() = 0;
     // Whether the live view offers a split layout of this many windows.
     virtual bool IsRTLayoutAllowed(int layout) = 0;
+    // "ImageUpdate": the camera firmware-update command is offered.
+    virtual bool GetImageUpdate() = 0;
 
 protected:
     ~IModuleConfigMan() = default;

@@ -41,6 +41,12 @@ public:
     bool HasHotKey(int id) override { return textfake::hotKeys.count(id) != 0; }
     HotKeyInfo GetHotKey(int id) override { return textfake::hotKeys.at(id).info; }
     bool IsHotKeyRegistered(int id) override { return textfake::hotKeys.at(id).registered; }
+    void OnHotKey(int) override {}
+    bool SaveHotKeys() override { return false; }
+    bool SetHotKey(HotKeyInfo) override { return false; }
+    bool RemoveHotKey(int) override { return false; }
+    bool IsHotKeySuspended() override { return false; }
+    void SetHotKeySuspended(bool) override {}
 };
 
 }  // namespace

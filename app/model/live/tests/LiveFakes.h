@@ -22,6 +22,7 @@ namespace livetest {
 struct FakeModuleConfig : IModuleConfigMan {
     int videoFull = 0;
     int GetVideoFull() override { return videoFull; }
+    bool GetImageUpdate() override { return false; }
     bool IsRTLayoutAllowed(int layout) override {
         return layout == 1 || layout == 4 || layout == 9 || layout == 16 || layout == 64;
     }
