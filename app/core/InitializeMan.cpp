@@ -19,6 +19,7 @@
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/BufferSizeMan.h"
@@ -320,6 +321,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
         }
         case kVideoRectManSlot:
             return Managed<IVideoRectMan>(new CVideoRectMan());
+        case kCameraTypeManSlot:
+            return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
         case kCameraKernelManSlot:
