@@ -22,6 +22,7 @@
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ServerKernelMan.h"
+#include "app/model/settings/BCHSMan.h"
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/HotKeyMan.h"
@@ -358,6 +359,12 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IBufferSizeMan>(
                 new CBufferSizeMan(GetPlayModeMan(), GetConfigSettingMan(), GetCameraExInfoMan()));
+        case kBCHSManSlot:
+            if (GetPlayModeMan() == nullptr || GetCameraKernelMan() == nullptr ||
+                GetCameraLocalMan() == nullptr)
+                return {};
+            return Managed<IBCHSMan>(
+                new CBCHSMan(GetPlayModeMan(), GetCameraKernelMan(), GetCameraLocalMan()));
         case kShutdownManSlot:
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
