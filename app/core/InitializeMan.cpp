@@ -17,6 +17,8 @@
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
 #include "app/model/live/WindowTimerMan.h"
+#include "app/model/playback/PBTimeMan.h"
+#include "app/model/playback/PlayBackInitMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/CameraTypeMan.h"
@@ -369,6 +371,15 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
             return Managed<CShutdownMan>(new CShutdownMan(GetConfigSettingMan(), GetWindowTimerMan()));
+        case kPlayBackInitManSlot:
+            if (GetPBMediaKernelMan() == nullptr)
+                return {};
+            return Managed<IPlayBackInitMan>(new CPlayBackInitMan(GetPBMediaKernelMan()));
+        case kPBTimeManSlot:
+            if (!GetPlayModeMan() || !GetVideoStateMan() || !GetCameraKernelMan() || !GetPBMediaKernelMan())
+                return {};
+            return Managed<IPBTimeMan>(new CPBTimeMan(GetPlayModeMan(), GetVideoStateMan(),
+                                                      GetCameraKernelMan(), GetPBMediaKernelMan()));
         default:
             return {};
     }

@@ -109,3 +109,14 @@ DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info) 
     }
     return out;
 }
+
+ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info) {
+    ServerMan::PlaybackRequest query;
+    query.playMode = info.playType;
+    query.recordType = info.flag;
+    query.playSpeed = info.playSpeed;
+    query.begin = info.begin;
+    query.end = info.end;
+    query.position = info.position;
+    return query;
+}

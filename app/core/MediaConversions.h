@@ -3,9 +3,11 @@
 // application's MediaFrame values in another order; these copy them field by field.
 #include "app/core/MediaFrame.h"
 #include "media/buffer/BufferFrame.h"
+#include "app/model/playback/PBDownInfo.h"
 #include "app/model/servers/ServerRecords.h"
 #include "media/record/RecordTypes.h"
 #include "serverman/ServerManSinks.h"
+#include "serverman/camera/CameraItem.h"
 #include "serverman/camera/CameraRules.h"
 #include "serverman/server/ServerManage.h"
 
@@ -24,3 +26,7 @@ CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* qua
 ServerMan::CameraQuality ToServerManCameraQuality(const CameraQualityInfo& quality);
 CameraConnInfo FromServerManTextInfo(const ServerMan::ServerConnAddress* info);
 DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info);
+
+// The server layer's recording request: the same fields, with the flag and the speed code trading
+// places.
+ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info);

@@ -1,6 +1,8 @@
 #pragma once
-// The play settings. Only what the live view reads is declared so far; the server and camera
-// model completes this interface.
+// The play settings. Only what the live view and remote playback read is declared so far; the server and
+// camera model completes this interface.
+#include <cstdint>
+
 #include "app/core/ZelkObservable.h"
 
 // The direct-play option of live streams changed.
@@ -29,4 +31,12 @@ public:
     virtual bool GetRTPlayRecordAVI() = 0;
     // Talk-back: 0 off, 1 the active camera, any other every camera.
     virtual int GetPlayMic() = 0;
+    // Remote playback: play type (1 all recordings, 2 motion-alarm sequences) and speed code.
+    virtual uint32_t GetPBPlayType() = 0;
+    virtual uint32_t GetPBPlaySpeed() = 0;
+    // Played-back video is recorded to the storage library or to AVI files.
+    virtual bool GetPBPlayRecord() = 0;
+    virtual bool GetPBPlayRecordAVI() = 0;
+    // Played-back frames take their time from the header at the start of their data.
+    virtual bool GetPBVideoTime() = 0;
 };

@@ -41,6 +41,11 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetRTPlayRecord() override { return false; }
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
+    uint32_t GetPBPlayType() override { return 1; }
+    uint32_t GetPBPlaySpeed() override { return 1; }
+    bool GetPBPlayRecord() override { return false; }
+    bool GetPBPlayRecordAVI() override { return false; }
+    bool GetPBVideoTime() override { return false; }
     void OnPlayRTRealtime() override {
         zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
             zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());

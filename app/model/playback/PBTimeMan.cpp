@@ -1,0 +1,89 @@
+#include "app/model/playback/PBTimeMan.h"
+
+#include "app/model/settings/IPlayModeMan.h"
+
+namespace {
+constexpr int kRemotePlaybackMode = 2;
+constexpr int kPlayFinished = 3;
+}  // namespace
+
+CPBTimeMan::CPBTimeMan(IPlayModeMan* playModeMan, IVideoStateMan* videoStateMan,
+                       ICameraKernelMan* cameraKernelMan, IPBMediaKernelMan* mediaKernelMan)
+    : CPBTimeManBase(videoStateMan),
+      m_playModeMan(playModeMan),
+      m_videoStateMan(videoStateMan),
+      m_cameraKernelMan(cameraKernelMan),
+      m_mediaKernelMan(mediaKernelMan) {
+    m_cameraKernelMan->Register(static_cast<ICameraStateChangeSink*>(this));
+    m_mediaKernelMan->Register(static_cast<IPBSearchDateSink*>(this));
+    m_mediaKernelMan->Register(static_cast<IPBSearchHourSink*>(this));
+    m_mediaKernelMan->Register(static_cast<IPBSearchMinuSink*>(this));
+    m_videoStateMan->zelk::IZelkObservable<IPlayStateSink>::Register(this);
+}
+
+CPBTimeMan::~CPBTimeMan() {
+    m_cameraKernelMan->Unregister(static_cast<ICameraStateChangeSink*>(this));
+    m_mediaKernelMan->Unregister(static_cast<IPBSearchDateSink*>(this));
+    m_mediaKernelMan->Unregister(static_cast<IPBSearchHourSink*>(this));
+    m_mediaKernelMan->Unregister(static_cast<IPBSearchMinuSink*>(this));
+    m_videoStateMan->zelk::IZelkObservable<IPlayStateSink>::Unregister(this);
+}
+
+bool CPBTimeMan::SearchDate(uint32_t camera) {
+    return m_mediaKernelMan->SearchDate(camera);
+}
+
+bool CPBTimeMan::SearchHour(uint32_t camera, uint32_t date) {
+    return m_mediaKernelMan->SearchHour(camera, date);
+}
+
+bool CPBTimeMan::SearchMinute(uint32_t camera, uint32_t date, uint32_t hour) {
+    return m_mediaKernelMan->SearchMinute(camera, date, hour);
+}
+
+bool CPBTimeMan::Follows(uint32_t camera) {
+    return m_playModeMan->GetPlayMode() == kRemotePlaybackMode && camera != 0 && HasTimeLine(camera);
+}
+
+// Zero entries are no dates: an answer of zeros only is an empty list.
+void CPBTimeMan::OnPBSearchDate(uint32_t camera, const uint32_t* dates, uint32_t count) {
+    if (!Follows(camera))
+        return;
+    std::set<uint32_t> list;
+    for (uint32_t i = 0; dates != nullptr && i < count; ++i) {
+        if (dates[i] != 0)
+            list.insert(dates[i]);
+    }
+    SetDateList(camera, list);
+}
+
+void CPBTimeMan::OnPBSearchHour(uint32_t camera, uint32_t date, const uint8_t* hours) {
+    if (!Follows(camera) || date == 0 || hours == nullptr)
+        return;
+    PBHourList list{};
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = hours[i];
+    SetHourList(camera, date, list);
+}
+
+void CPBTimeMan::OnPBSearchMinu(uint32_t camera, uint32_t date, uint32_t hour, const uint8_t* minutes) {
+    if (!Follows(camera) || date == 0 || hour >= 24 || minutes == nullptr)
+        return;
+    PBMinuteList list{};
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = minutes[i];
+    SetMinuteList(camera, date, hour, list);
+}
+
+void CPBTimeMan::OnCameraStateChange(uint32_t camera) {
+    if (!Follows(camera))
+        return;
+    const uint32_t state = m_cameraKernelMan->GetCameraState(camera);
+    if (state == 1 || state == 3)
+        RefreshTimeLine(camera);
+}
+
+void CPBTimeMan::OnPlayState(uint32_t camera) {
+    if (Follows(camera) && m_videoStateMan->GetPlayState(camera) == kPlayFinished)
+        ResetTimeLine(camera);
+}
