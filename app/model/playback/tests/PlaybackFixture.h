@@ -191,6 +191,11 @@ struct FakePlaySetting : IPLaySettingMan {
 };
 
 struct FakeBufferSize : IBufferSizeMan {
+    void OnBufferSize(uint32_t) override {}
+    void AddCamera(uint32_t, uint32_t) override {}
+    void RemoveCamera(uint32_t) override {}
+    bool UpdateBufferSize(uint32_t) override { return false; }
+    void OnMediaFrame(uint32_t, const MediaFrame*) override {}
     uint32_t GetBufferSize(uint32_t) override { return 0x200000; }
 };
 

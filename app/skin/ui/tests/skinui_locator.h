@@ -21,6 +21,11 @@ public:
     bool GetRTPlayRecord() override { return false; }
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
+    uint32_t GetPBPlayType() override { return 1; }
+    uint32_t GetPBPlaySpeed() override { return 1; }
+    bool GetPBPlayRecord() override { return false; }
+    bool GetPBPlayRecordAVI() override { return false; }
+    bool GetPBVideoTime() override { return false; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     int mic = 0;
