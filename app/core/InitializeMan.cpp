@@ -26,6 +26,7 @@
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/BCHSMan.h"
 #include "app/model/settings/BufferSizeMan.h"
+#include "app/model/settings/CameraAlarmMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/HotKeyMan.h"
 #include "app/model/settings/PlayModeMan.h"
@@ -367,6 +368,14 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IBCHSMan>(
                 new CBCHSMan(GetPlayModeMan(), GetCameraKernelMan(), GetCameraLocalMan()));
+        case kCameraAlarmManSlot:
+            if (GetConfigSettingMan() == nullptr || GetCameraKernelMan() == nullptr ||
+                GetRealTimeInitMan() == nullptr || GetPBDownMan() == nullptr || GetPlayModeMan() == nullptr ||
+                GetWindowTimerMan() == nullptr)
+                return {};
+            return Managed<CCameraAlarmMan>(new CCameraAlarmMan(
+                GetConfigSettingMan(), GetCameraKernelMan(), GetCameraKernelMan(), GetRealTimeInitMan(),
+                GetPBDownMan(), GetPlayModeMan(), GetWindowTimerMan()));
         case kShutdownManSlot:
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
