@@ -28,6 +28,7 @@
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/CameraAlarmMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
+#include "app/model/settings/ModuleConfigMan.h"
 #include "app/model/settings/HotKeyMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "app/model/settings/ShutdownMan.h"
@@ -325,6 +326,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
         }
         case kVideoRectManSlot:
             return Managed<IVideoRectMan>(new CVideoRectMan());
+        case kModuleConfigManSlot:
+            return Managed<IModuleConfigMan>(new CModuleConfigMan());
         case kCameraTypeManSlot:
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:

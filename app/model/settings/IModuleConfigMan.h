@@ -1,15 +1,17 @@
 #pragma once
-// The module configuration's switches. Only what the live view reads is declared so far; the
-// settings model completes this interface.
+// The deployment's module switches ("ModuleCfg.ini"): optional commands and the largest window
+// count each play mode offers.
 class IModuleConfigMan {
 public:
-    // "VideoFull": 1 limits the enlargement of small pictures to 720 x 576.
-    virtual int GetVideoFull() = 0;
-    // Whether the live view offers a split layout of this many windows.
-    virtual bool IsRTLayoutAllowed(int layout) = 0;
     // "ImageUpdate": the camera firmware-update command is offered.
     virtual bool GetImageUpdate() = 0;
-
-protected:
-    ~IModuleConfigMan() = default;
+    // "CameraReboot": the camera reboot command is offered.
+    virtual bool GetCameraReboot() = 0;
+    // Whether live view, remote playback or local playback offers a layout of this many windows.
+    virtual bool IsRTLayoutAllowed(int layout) = 0;
+    virtual bool IsPBTeleLayoutAllowed(int layout) = 0;
+    virtual bool IsPBLocalLayoutAllowed(int layout) = 0;
+    // "VideoFull": 1 limits the enlargement of small pictures to 720 x 576.
+    virtual int GetVideoFull() = 0;
+    virtual ~IModuleConfigMan() = default;
 };

@@ -23,9 +23,12 @@ struct FakeModuleConfig : IModuleConfigMan {
     int videoFull = 0;
     int GetVideoFull() override { return videoFull; }
     bool GetImageUpdate() override { return false; }
+    bool GetCameraReboot() override { return false; }
     bool IsRTLayoutAllowed(int layout) override {
         return layout == 1 || layout == 4 || layout == 9 || layout == 16 || layout == 64;
     }
+    bool IsPBTeleLayoutAllowed(int) override { return false; }
+    bool IsPBLocalLayoutAllowed(int) override { return false; }
 };
 
 struct FakePlaySetting : IPLaySettingMan {

@@ -17,6 +17,9 @@ struct FakeModuleConfig : IModuleConfigMan {
     int GetVideoFull() override { return 0; }
     bool IsRTLayoutAllowed(int) override { return true; }
     bool GetImageUpdate() override { return imageUpdate; }
+    bool GetCameraReboot() override { return true; }
+    bool IsPBTeleLayoutAllowed(int) override { return true; }
+    bool IsPBLocalLayoutAllowed(int) override { return true; }
 };
 
 struct HotKeySink : IHotKeySink {
