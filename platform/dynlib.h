@@ -27,4 +27,10 @@ namespace zplat {
 // what a Windows library gets as its instance handle.
 ZPLAT_API HMODULE ModuleOfAddress(const void* address);
 
+// GetProcAddress as the function type the caller knows the export to have.
+template <class Function>
+Function ProcAddress(HMODULE module, LPCSTR procName) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, procName)));
+}
+
 }  // namespace zplat

@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -73,14 +72,6 @@ void Notify(const BROWSEINFOW* info, HWND window, UINT message, LPARAM lParam) {
 }
 
 }  // namespace
-
-LPVOID CoTaskMemAlloc(size_t size) {
-    return std::malloc(size);
-}
-
-void CoTaskMemFree(LPVOID block) {
-    std::free(block);
-}
 
 void ILFree(LPITEMIDLIST list) {
     CoTaskMemFree(list);

@@ -4,6 +4,7 @@
 // over a non-native Qt folder dialog, or the picker hook of dialog.h (kind "folder") in tests.
 // An item list here is a block from CoTaskMemAlloc holding a file-system path; free it with
 // CoTaskMemFree (or ILFree).
+#include "platform/com/com.h"
 #include "platform/ui/uiexport.h"
 #include "platform/ui/uitypes.h"
 
@@ -26,6 +27,4 @@ struct BROWSEINFOW {
 ZUI_API LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info);
 // Copies the item list's path (at most MAX_PATH characters with the terminator).
 ZUI_API BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
-ZUI_API LPVOID CoTaskMemAlloc(size_t size);
-ZUI_API void CoTaskMemFree(LPVOID block);
 ZUI_API void ILFree(LPITEMIDLIST list);
