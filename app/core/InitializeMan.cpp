@@ -19,6 +19,7 @@
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/playback/PBTimeMan.h"
 #include "app/model/playback/PlayBackInitMan.h"
+#include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/CameraTypeMan.h"
@@ -332,6 +333,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
+        case kActiveCameraManSlot:
+            return Managed<IActiveCameraMan>(new CActiveCameraMan(GetPlaySettingMan()));
         case kCameraKernelManSlot:
             if (tree == nullptr)
                 return {};

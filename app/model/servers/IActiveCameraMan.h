@@ -1,13 +1,23 @@
 #pragma once
-// The camera of the active video window. Only what the live view reads is declared so far; the
-// server and camera model completes this interface.
+// The active video window and the camera it shows, with an event for each change.
 #include <cstdint>
 
-class IActiveCameraMan {
+#include "app/core/ZelkObservable.h"
+
+struct IActiveCameraSink {
+    virtual void OnActiveCamera() = 0;
+};
+// Carries the index that was active before.
+struct IActiveIndexSink {
+    virtual void OnActiveIndex(int oldIndex) = 0;
+};
+
+class IActiveCameraMan : public zelk::IZelkObservables<IActiveCameraSink, IActiveIndexSink> {
 public:
+    // The camera is stored (and announced) before the index; notify false changes both silently.
+    virtual void SetActive(int index, uint32_t camera, bool notify) = 0;
+    // -1 when no window is active.
+    virtual int GetActiveIndex() = 0;
     // 0 when no window is active.
     virtual uint32_t GetActiveCamera() = 0;
-
-protected:
-    ~IActiveCameraMan() = default;
 };

@@ -98,6 +98,10 @@ struct Fakes : IBufferSizeMan, IActiveCameraMan, ICameraRightMan {
     bool UpdateBufferSize(uint32_t) override { return false; }
     void OnMediaFrame(uint32_t, const MediaFrame*) override {}
     uint32_t GetActiveCamera() override { return active; }
+    int GetActiveIndex() override { return -1; }
+    void SetActive(int, uint32_t, bool) override {}
+    void OnActiveCamera() override {}
+    void OnActiveIndex(int) override {}
     bool HasAudioRight(uint32_t camera) override { return camera != deniedCamera; }
     bool HasTalkRight(uint32_t camera) override { return camera != deniedCamera; }
     uint32_t active = 1;

@@ -208,6 +208,10 @@ struct FakeRight : ICameraRightMan {
 struct FakeActiveCamera : IActiveCameraMan {
     uint32_t camera = 0;
     uint32_t GetActiveCamera() override { return camera; }
+    int GetActiveIndex() override { return -1; }
+    void SetActive(int, uint32_t, bool) override {}
+    void OnActiveCamera() override {}
+    void OnActiveIndex(int) override {}
 };
 
 class PlaybackTest : public settings_test::SettingsTest {
