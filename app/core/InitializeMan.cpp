@@ -17,7 +17,10 @@
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
 #include "app/model/live/WindowTimerMan.h"
+#include "app/model/playback/PBLocalTimeMan.h"
+#include "app/model/playback/PBMediaLocalMan.h"
 #include "app/model/playback/PBTimeMan.h"
+#include "app/model/playback/PlaybackLocalMan.h"
 #include "app/model/playback/PlayBackInitMan.h"
 #include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
@@ -266,6 +269,7 @@ ManagedObject CInitializeMan::BuildRoot(RootSlot root) {
 ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
     IRegisterMan* registerMan = GetRegisterMan();
     auto* tree = static_cast<ServerMan::IServerManInst*>(m_roots[kServerManRoot].service);
+    auto* localPlayback = static_cast<PBLocalMan::IPBLocalManage*>(m_roots[kPBLocalRoot].service);
     switch (slot) {
         case kRegisterManSlot:
             return Managed<IRegisterMan>(new CRegisterMan());
@@ -386,6 +390,22 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
             return Managed<CShutdownMan>(new CShutdownMan(GetConfigSettingMan(), GetWindowTimerMan()));
+        case kPlaybackLocalManSlot:
+            if (localPlayback == nullptr)
+                return {};
+            return Managed<IPlaybackLocalMan>(new CPlaybackLocalMan(localPlayback));
+        case kPBMediaLocalManSlot:
+            if (localPlayback == nullptr || !GetPlayModeMan() || !GetPlaySettingMan() ||
+                !GetVideoStateMan() || !GetActiveCameraMan())
+                return {};
+            return Managed<IPBMediaLocalMan>(new CPBMediaLocalMan(GetPlayModeMan(), GetPlaySettingMan(),
+                                                                  GetVideoStateMan(), GetActiveCameraMan(),
+                                                                  localPlayback->GetMediaManage()));
+        case kPBLocalTimeManSlot:
+            if (!GetPlayModeMan() || !GetVideoStateMan() || !GetPBMediaLocalMan())
+                return {};
+            return Managed<IPBTimeMan>(
+                new CPBLocalTimeMan(GetPlayModeMan(), GetVideoStateMan(), GetPBMediaLocalMan()));
         case kPlayBackInitManSlot:
             if (GetPBMediaKernelMan() == nullptr)
                 return {};

@@ -71,6 +71,23 @@ RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame) {
     return out;
 }
 
+MediaFrame FromPBLocalMediaFrame(const RecordMan::BinFrame& frame) {
+    MediaFrame out;
+    out.mediaHandle = frame.camera;
+    out.data = frame.payload;
+    out.size = frame.payloadLength;
+    out.streamValue = static_cast<int16_t>(frame.sequence);
+    out.previewFlag = frame.index;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.time = frame.time;
+    out.type = frame.frameType;
+    out.motion = frame.motion;
+    out.subFlag = frame.codecFlag;
+    out.value2 = frame.packetLength;
+    return out;
+}
+
 CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* quality) {
     CameraQualityInfo out;
     if (quality != nullptr) {
@@ -116,6 +133,17 @@ ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info) {
     query.recordType = info.flag;
     query.playSpeed = info.playSpeed;
     query.begin = info.begin;
+    query.end = info.end;
+    query.position = info.position;
+    return query;
+}
+
+RecordMan::PlayRequest ToPBLocalRecordQuery(const PBDownInfo& info) {
+    RecordMan::PlayRequest query;
+    query.playType = static_cast<int>(info.playType);
+    query.reserved = info.flag;
+    query.speed = static_cast<int>(info.playSpeed);
+    query.start = info.begin;
     query.end = info.end;
     query.position = info.position;
     return query;

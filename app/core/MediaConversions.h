@@ -5,6 +5,7 @@
 #include "media/buffer/BufferFrame.h"
 #include "app/model/playback/PBDownInfo.h"
 #include "app/model/servers/ServerRecords.h"
+#include "media/record/IBinPlaybackManage.h"
 #include "media/record/RecordTypes.h"
 #include "serverman/ServerManSinks.h"
 #include "serverman/camera/CameraItem.h"
@@ -19,6 +20,8 @@ MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame);
 BufferMan::BufferFrame ToBufferMediaFrame(const MediaFrame& frame);
 // The record managers' frame: the packet is found from value 2, since the payload is its tail.
 RecordMan::BinFrame ToRecordMediaFrame(const MediaFrame& frame);
+// A frame handed out by local playback; value 2 carries its packet length.
+MediaFrame FromPBLocalMediaFrame(const RecordMan::BinFrame& frame);
 
 // Camera and server records of the server tree as the application keeps them; texts are copied,
 // a missing record gives an empty one.
@@ -30,3 +33,6 @@ DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info);
 // The server layer's recording request: the same fields, with the flag and the speed code trading
 // places.
 ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info);
+// The local-playback layer's request: the same fields, with the flag and the speed code trading
+// places.
+RecordMan::PlayRequest ToPBLocalRecordQuery(const PBDownInfo& info);

@@ -45,34 +45,19 @@ bool CPBTimeMan::Follows(uint32_t camera) {
     return m_playModeMan->GetPlayMode() == kRemotePlaybackMode && camera != 0 && HasTimeLine(camera);
 }
 
-// Zero entries are no dates: an answer of zeros only is an empty list.
 void CPBTimeMan::OnPBSearchDate(uint32_t camera, const uint32_t* dates, uint32_t count) {
-    if (!Follows(camera))
-        return;
-    std::set<uint32_t> list;
-    for (uint32_t i = 0; dates != nullptr && i < count; ++i) {
-        if (dates[i] != 0)
-            list.insert(dates[i]);
-    }
-    SetDateList(camera, list);
+    if (Follows(camera))
+        SetDateAnswer(camera, dates, count);
 }
 
 void CPBTimeMan::OnPBSearchHour(uint32_t camera, uint32_t date, const uint8_t* hours) {
-    if (!Follows(camera) || date == 0 || hours == nullptr)
-        return;
-    PBHourList list{};
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i] = hours[i];
-    SetHourList(camera, date, list);
+    if (Follows(camera))
+        SetHourAnswer(camera, date, hours);
 }
 
 void CPBTimeMan::OnPBSearchMinu(uint32_t camera, uint32_t date, uint32_t hour, const uint8_t* minutes) {
-    if (!Follows(camera) || date == 0 || hour >= 24 || minutes == nullptr)
-        return;
-    PBMinuteList list{};
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i] = minutes[i];
-    SetMinuteList(camera, date, hour, list);
+    if (Follows(camera))
+        SetMinuteAnswer(camera, date, hour, minutes);
 }
 
 void CPBTimeMan::OnCameraStateChange(uint32_t camera) {

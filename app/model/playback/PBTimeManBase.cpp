@@ -289,6 +289,33 @@ void CPBTimeManBase::SetMinuteList(uint32_t camera, uint32_t date, uint32_t hour
     OnPBMinuListChange(camera);
 }
 
+void CPBTimeManBase::SetDateAnswer(uint32_t camera, const uint32_t* dates, uint32_t count) {
+    std::set<uint32_t> list;
+    for (uint32_t i = 0; dates != nullptr && i < count; ++i) {
+        if (dates[i] != 0)
+            list.insert(dates[i]);
+    }
+    SetDateList(camera, list);
+}
+
+void CPBTimeManBase::SetHourAnswer(uint32_t camera, uint32_t date, const uint8_t* hours) {
+    if (date == 0 || hours == nullptr)
+        return;
+    PBHourList list{};
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = hours[i];
+    SetHourList(camera, date, list);
+}
+
+void CPBTimeManBase::SetMinuteAnswer(uint32_t camera, uint32_t date, uint32_t hour, const uint8_t* minutes) {
+    if (date == 0 || hour >= 24 || minutes == nullptr)
+        return;
+    PBMinuteList list{};
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = minutes[i];
+    SetMinuteList(camera, date, hour, list);
+}
+
 void CPBTimeManBase::ResetTimeLine(uint32_t camera) {
     PBTimeInfo* info = Find(camera);
     if (info == nullptr)

@@ -47,6 +47,11 @@ protected:
     void SetDateList(uint32_t camera, const std::set<uint32_t>& dates);
     void SetHourList(uint32_t camera, uint32_t date, const PBHourList& hours);
     void SetMinuteList(uint32_t camera, uint32_t date, uint32_t hour, const PBMinuteList& minutes);
+    // Search answers as the searches deliver them: zero dates are left out, an hour answer for date 0
+    // and a minute answer for date 0 or an hour of 24 or more are dropped.
+    void SetDateAnswer(uint32_t camera, const uint32_t* dates, uint32_t count);
+    void SetHourAnswer(uint32_t camera, uint32_t date, const uint8_t* hours);
+    void SetMinuteAnswer(uint32_t camera, uint32_t date, uint32_t hour, const uint8_t* minutes);
     // Clears the time line and searches its dates again.
     void ResetTimeLine(uint32_t camera);
     // Asks again for the first level that is missing.

@@ -39,4 +39,7 @@ public:
     virtual bool GetPBPlayRecordAVI() = 0;
     // Played-back frames take their time from the header at the start of their data.
     virtual bool GetPBVideoTime() = 0;
+    // Local playback: play type and speed code.
+    virtual uint32_t GetPBLocalPlayType() = 0;
+    virtual uint32_t GetPBLocalPlaySpeed() = 0;
 };

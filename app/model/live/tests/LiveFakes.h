@@ -49,6 +49,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetPBPlayRecord() override { return false; }
     bool GetPBPlayRecordAVI() override { return false; }
     bool GetPBVideoTime() override { return false; }
+    uint32_t GetPBLocalPlayType() override { return 1; }
+    uint32_t GetPBLocalPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {
         zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
             zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());

@@ -171,7 +171,7 @@ struct FakePlayMode : IPlayModeMan {
 
 struct FakePlaySetting : IPLaySettingMan {
     bool playAudio = false, record = false, recordAVI = false, videoTime = false;
-    uint32_t playType = 1, playSpeed = 4;
+    uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1;
     bool GetRTPlayPreview() override { return false; }
     bool GetPBPlayPreview() override { return false; }
     bool GetPLPlayPreview() override { return false; }
@@ -188,6 +188,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetPBPlayRecord() override { return record; }
     bool GetPBPlayRecordAVI() override { return recordAVI; }
     bool GetPBVideoTime() override { return videoTime; }
+    uint32_t GetPBLocalPlayType() override { return localType; }
+    uint32_t GetPBLocalPlaySpeed() override { return localSpeed; }
 };
 
 struct FakeBufferSize : IBufferSizeMan {

@@ -26,6 +26,8 @@ public:
     bool GetPBPlayRecord() override { return false; }
     bool GetPBPlayRecordAVI() override { return false; }
     bool GetPBVideoTime() override { return false; }
+    uint32_t GetPBLocalPlayType() override { return 1; }
+    uint32_t GetPBLocalPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     int mic = 0;
