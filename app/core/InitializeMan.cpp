@@ -27,6 +27,7 @@
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
+#include "app/model/servers/ListRefreshMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/BCHSMan.h"
 #include "app/model/settings/BufferSizeMan.h"
@@ -337,6 +338,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
+        case kListRefreshManSlot:
+            if (GetWindowTimerMan() == nullptr)
+                return {};
+            return Managed<IListRefreshMan>(new CListRefreshMan(GetWindowTimerMan()));
         case kActiveCameraManSlot:
             return Managed<IActiveCameraMan>(new CActiveCameraMan(GetPlaySettingMan()));
         case kCameraKernelManSlot:
