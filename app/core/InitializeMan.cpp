@@ -29,6 +29,7 @@
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ListRefreshMan.h"
 #include "app/model/servers/ServerKernelMan.h"
+#include "app/model/settings/AudioVolumeMan.h"
 #include "app/model/settings/BCHSMan.h"
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/CameraAlarmMan.h"
@@ -377,6 +378,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IBufferSizeMan>(
                 new CBufferSizeMan(GetPlayModeMan(), GetConfigSettingMan(), GetCameraExInfoMan()));
+        case kAudioVolumeManSlot:
+            if (GetPlaySettingMan() == nullptr || GetActiveCameraMan() == nullptr)
+                return {};
+            return Managed<CAudioVolumeMan>(new CAudioVolumeMan(GetPlaySettingMan(), GetActiveCameraMan()));
         case kBCHSManSlot:
             if (GetPlayModeMan() == nullptr || GetCameraKernelMan() == nullptr ||
                 GetCameraLocalMan() == nullptr)
@@ -549,6 +554,12 @@ IServerKernelListMan* GetServerKernelListMan() {
 }
 ICameraKernelListMan* GetCameraKernelListMan() {
     return GetInitializeMan()->GetCameraKernelListMan();
+}
+IAudioMan* GetAudioMan() {
+    return GetInitializeMan()->GetAudioVolumeMan();
+}
+IVolumeMan* GetVolumeMan() {
+    return GetInitializeMan()->GetAudioVolumeMan();
 }
 IBufferSizeMan* GetBufferSizeMan() {
     return GetInitializeMan()->GetBufferSizeMan();

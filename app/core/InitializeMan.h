@@ -13,6 +13,7 @@ class CMicVolumeMan;
 class CRecordMan;
 class CShutdownMan;
 class IActiveCameraMan;
+class IAudioMan;
 class IAutoRecordMan;
 class IBCHSMan;
 class IBufferSizeMan;
@@ -66,6 +67,7 @@ class IVideoRectMan;
 class IVideoSessionMan;
 class IVideoStateMan;
 class IVideoTextMan;
+class IVolumeMan;
 class IWindowTimerMan;
 namespace ServerMan {
 class IServerManInst;
@@ -274,6 +276,9 @@ ILocalServerMan* GetLocalServerMan();
 IServerKernelListMan* GetServerKernelListMan();
 ICameraKernelListMan* GetCameraKernelListMan();
 IBufferSizeMan* GetBufferSizeMan();
+// The audio-volume manager as its two services; null while it does not exist.
+IAudioMan* GetAudioMan();
+IVolumeMan* GetVolumeMan();
 IMediaStatMan* GetMediaStatMan();
 IOnlineCmdKernelMan* GetOnlineCmdKernelMan();
 IRTMediaKernelMan* GetRTMediaKernelMan();

@@ -15,8 +15,14 @@ struct IPlayMicSink {
     virtual void OnPlayMic() = 0;
 };
 
+// The audio switch changed.
+struct IPlayAudioSink {
+    virtual void OnPlayAudio() = 0;
+};
+
 class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink>,
-                        public zelk::IZelkObservable<IPlayMicSink> {
+                        public zelk::IZelkObservable<IPlayMicSink>,
+                        public zelk::IZelkObservable<IPlayAudioSink> {
 public:
     // With play preview on, only key frames are drawn: live, remote playback, local playback.
     virtual bool GetRTPlayPreview() = 0;

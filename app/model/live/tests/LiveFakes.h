@@ -66,6 +66,7 @@ struct FakePlaySetting : IPLaySettingMan {
         zelk::IZelkObservable<IPlayMicSink>::Notify(
             zelk::COperator<IPlayMicSink, &IPlayMicSink::OnPlayMic>());
     }
+    void OnPlayAudio() override {}
 };
 
 struct FakeTelvane : ITelvaneMan {

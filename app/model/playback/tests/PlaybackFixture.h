@@ -183,6 +183,7 @@ struct FakePlaySetting : IPLaySettingMan {
     int GetPlayMic() override { return 0; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
+    void OnPlayAudio() override {}
     uint32_t GetPBPlayType() override { return playType; }
     uint32_t GetPBPlaySpeed() override { return playSpeed; }
     bool GetPBPlayRecord() override { return record; }

@@ -30,6 +30,7 @@ public:
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
+    void OnPlayAudio() override {}
     int mic = 0;
 };
 
