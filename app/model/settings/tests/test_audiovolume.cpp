@@ -60,6 +60,8 @@ struct PlaySetting : IPLaySettingMan {
     bool GetPBPlayRecord() override { return false; }
     bool GetPBPlayRecordAVI() override { return false; }
     bool GetPBVideoTime() override { return false; }
+    uint32_t GetPBLocalPlayType() override { return 1; }
+    uint32_t GetPBLocalPlaySpeed() override { return 0; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {
