@@ -9,6 +9,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/core/LostSeqStatMan.h"
 #include "app/model/live/LayoutMan.h"
+#include "app/model/live/MediaStatMan.h"
 #include "app/model/live/MicVolumeMan.h"
 #include "app/model/live/PresetLayoutMan.h"
 #include "app/model/live/VideoBufferMan.h"
@@ -400,6 +401,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
             return Managed<CShutdownMan>(new CShutdownMan(GetConfigSettingMan(), GetWindowTimerMan()));
+        case kMediaStatManSlot:
+            if (GetWindowTimerMan() == nullptr)
+                return {};
+            return Managed<IMediaStatMan>(new CMediaStatMan(GetWindowTimerMan()));
         case kPlaybackLocalManSlot:
             if (localPlayback == nullptr)
                 return {};
