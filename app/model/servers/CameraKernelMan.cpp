@@ -351,6 +351,8 @@ bool CCameraKernelMan::CTreeSink::Known(uint32_t key) const {
 void CCameraKernelMan::CTreeSink::OnCameraAppend(uint32_t key) {
     if (!Known(key))
         return;
+    // A name asked for before the camera existed was cached empty; the camera's own replaces it.
+    m_kernel->m_upperNames.erase(key);
     m_kernel->OnCameraAppendEx(key);
     m_kernel->OnCameraAppend(key);
 }

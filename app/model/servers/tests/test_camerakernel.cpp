@@ -69,8 +69,9 @@ TEST_F(CameraKernelTest, AppendAndRemoveComeInOrderOnlyWhenTheTreeAgrees) {
 }
 
 TEST_F(CameraKernelTest, UpperCaseNameIsCachedUntilRename) {
-    cameras.Add(7, Camera(3, 1, L"Cam-1"));
     std::wstring name;
+    EXPECT_EQ(cameraKernel->GetCameraNameEx(name, 7), L"");  // not in the tree yet
+    cameras.Add(7, Camera(3, 1, L"Cam-1"));
     EXPECT_EQ(cameraKernel->GetCameraNameEx(name, 7), L"CAM-1");
     cameras.cameras[7].name = L"door";
     EXPECT_EQ(cameraKernel->GetCameraNameEx(name, 7), L"CAM-1");
