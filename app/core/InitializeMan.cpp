@@ -12,6 +12,7 @@
 #include "app/model/live/MediaStatMan.h"
 #include "app/model/live/MicVolumeMan.h"
 #include "app/model/live/PresetLayoutMan.h"
+#include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
@@ -298,6 +299,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             }
             return Managed<IWindowTimerMan>(timerMan);
         }
+        case kTelvaneManSlot:
+            return Managed<ITelvaneMan>(new CTelvaneMan());
         case kPresetLayoutManSlot:
             if (registerMan == nullptr || GetModuleConfigMan() == nullptr)
                 return {};

@@ -68,11 +68,24 @@ BOOL CImageList::GetIconSize(int* cx, int* cy) const {
     return TRUE;
 }
 
-BOOL CImageList::Draw(CDC* dc, int index, POINT point, UINT) {
+BOOL CImageList::SetOverlayImage(int image, int overlay) {
+    if (overlay < 1 || overlay >= static_cast<int>(overlays_.size()) || image < 0 ||
+        image >= GetImageCount()) {
+        return FALSE;
+    }
+    overlays_[overlay] = image;
+    return TRUE;
+}
+
+BOOL CImageList::Draw(CDC* dc, int index, POINT point, UINT style) {
     if (!dc || index < 0 || index >= GetImageCount() || !dc->GetPainter()) {
         return FALSE;
     }
     dc->GetPainter()->drawImage(QPoint(point.x, point.y), *zui::BitmapImage(images_[index]));
+    const int overlay = overlays_[(style & ILD_OVERLAYMASK) >> 8];
+    if (overlay >= 0 && overlay < GetImageCount()) {
+        dc->GetPainter()->drawImage(QPoint(point.x, point.y), *zui::BitmapImage(images_[overlay]));
+    }
     return TRUE;
 }
 
@@ -82,5 +95,6 @@ BOOL CImageList::Remove(int index) {
     }
     ::DeleteObject(images_[index]);
     images_.erase(images_.begin() + index);
+    overlays_ = MakeNoOverlays();
     return TRUE;
 }

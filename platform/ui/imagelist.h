@@ -1,5 +1,6 @@
 #pragma once
 // An image list: equal-sized images cut from bitmap strips, drawn by index.
+#include <array>
 #include <vector>
 
 #include "platform/ui/gdi.h"
@@ -22,6 +23,9 @@ public:
     int Add(HBITMAP bitmap, COLORREF mask = CLR_NONE);
     int GetImageCount() const { return static_cast<int>(images_.size()); }
     BOOL GetIconSize(int* cx, int* cy) const;
+    // Overlay 1 to 15 stands for the image; a Draw style with INDEXTOOVERLAYMASK(overlay) draws it
+    // over the image.
+    BOOL SetOverlayImage(int image, int overlay);
     BOOL Draw(CDC* dc, int index, POINT point, UINT style);
     BOOL Remove(int index);
 
@@ -29,4 +33,10 @@ private:
     bool created_ = false;
     int cx_ = 0, cy_ = 0;
     std::vector<HBITMAP> images_;
+    std::array<int, 16> overlays_ = MakeNoOverlays();
+    static std::array<int, 16> MakeNoOverlays() {
+        std::array<int, 16> none;
+        none.fill(-1);
+        return none;
+    }  // image of each overlay, -1 when none; 0 is unused
 };

@@ -648,7 +648,8 @@ void CTreeCtrl::Paint() {
             int cx = 0, cy = 0;
             if (images_ && images_->GetIconSize(&cx, &cy)) {
                 images_->Draw(&dc, sel ? row.node->selectedImage : row.node->image,
-                              CPoint(x, top + (h - cy) / 2), ILD_TRANSPARENT);
+                              CPoint(x, top + (h - cy) / 2),
+                              ILD_TRANSPARENT | (row.node->state & TVIS_OVERLAYMASK));
             }
             if (item.clrTextBk != window || sel) {
                 CRect fill = label;

@@ -614,6 +614,7 @@ using PFNLVCOMPARE = int (*)(LPARAM item1, LPARAM item2, LPARAM sortData);
 #define TVIS_SELECTED 0x0002
 #define TVIS_BOLD 0x0010
 #define TVIS_EXPANDED 0x0020
+#define TVIS_OVERLAYMASK 0x0F00
 #define TVIS_STATEIMAGEMASK 0xF000
 #define TVE_COLLAPSE 0x0001
 #define TVE_EXPAND 0x0002
@@ -1020,6 +1021,7 @@ using MONITORENUMPROC = BOOL (*)(HMONITOR monitor, HDC dc, RECT* rect, LPARAM da
 #define TVSIL_NORMAL 0
 #define TVSIL_STATE 2
 #define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
+#define INDEXTOOVERLAYMASK(i) ((UINT)(i) << 8)
 #define LVIR_BOUNDS 0
 #define LVIR_ICON 1
 #define LVIR_LABEL 2
@@ -1036,10 +1038,12 @@ struct NMITEMACTIVATE {
     LPARAM lParam;
     UINT uKeyFlags;
 };
+#define ILC_COLOR24 0x0018
 #define ILC_COLOR32 0x0020
 #define ILC_MASK 0x0001
 #define ILD_NORMAL 0x0000
 #define ILD_TRANSPARENT 0x0001
+#define ILD_OVERLAYMASK 0x0F00
 
 // Header control.
 #define HDM_FIRST 0x1200

@@ -9,7 +9,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/LostSeqStatMan.h"
-#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/TelvaneMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/util/TextConv.h"
@@ -178,13 +178,11 @@ TEST_F(Root, AllocationFailureLeavesNoHalfBuiltRoot) {
     EXPECT_EQ(ends, expected);
 }
 
-struct Telvane : ITelvaneMan {
+struct Telvane : CTelvaneMan {
     std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
     std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
-    HWND GetVideoWnd() override { return nullptr; }
-    bool IsFullScreen() override { return false; }
 };
 
 // Without stand-ins the root builds the managers that exist, each once its collaborators do.
@@ -198,10 +196,12 @@ TEST_F(Root, BuildsWhatExists) {
     ASSERT_NE(CreateInitializeMan(standIns), nullptr);
     EXPECT_NE(GetPlayModeMan(), nullptr);
     EXPECT_EQ(GetPlayModeMan()->GetPlayMode(), 1);
-    EXPECT_EQ(GetConfigSettingMan(), nullptr);  // no main-window facts yet
+    EXPECT_NE(GetTelvaneMan(), nullptr);
+    EXPECT_NE(GetConfigSettingMan(), nullptr);  // over the application object
     EXPECT_NE(GetCameraKernelMan(), nullptr);   // needs only the server tree
-    EXPECT_EQ(GetServerKernelMan(), nullptr);   // no window timers yet
-    EXPECT_EQ(GetCameraExInfoMan(), nullptr);
+    EXPECT_NE(GetWindowTimerMan(), nullptr);
+    EXPECT_NE(GetServerKernelMan(), nullptr);  // over the window timers and the settings
+    EXPECT_NE(GetCameraExInfoMan(), nullptr);
     GetLostSeqStatMan()->AppendCamera(1, 2);
     DestroyInitializeMan();
 

@@ -152,6 +152,17 @@ TEST(OwnerDrawTest, TreeDrawsItemImagesFromItsImageList) {
     EXPECT_EQ(picture.pixelColor(b.left - 3 - 8, b.top + b.Height() / 2), QColor(0, 0, 255));
     const int iconTop = b.top + (b.Height() - 16) / 2;
     EXPECT_EQ(picture.pixelColor(b.left - 3 - 16 + 1, iconTop + 1), QColor(255, 255, 255));  // masked out
+
+    // Overlay 1 is the blue image: drawn over the red one where it is not masked out.
+    EXPECT_FALSE(images.SetOverlayImage(1, 16));
+    EXPECT_FALSE(images.SetOverlayImage(2, 1));
+    ASSERT_TRUE(images.SetOverlayImage(1, 1));
+    ASSERT_TRUE(tree.SetItemState(red, INDEXTOOVERLAYMASK(1), TVIS_OVERLAYMASK));
+    EXPECT_EQ(tree.GetItemState(red, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(1));
+    const QImage overlaid = Grab(&tree);
+    const int redTop = a.top + (a.Height() - 16) / 2;
+    EXPECT_EQ(overlaid.pixelColor(a.left - 3 - 8, a.top + a.Height() / 2), QColor(0, 0, 255));
+    EXPECT_EQ(overlaid.pixelColor(a.left - 3 - 16 + 1, redTop + 1), QColor(255, 0, 0));
     tree.SetImageList(nullptr, TVSIL_NORMAL);
 }
 

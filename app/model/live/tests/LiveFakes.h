@@ -9,7 +9,7 @@
 
 #include "app/config/DDNSURLMan.h"
 #include "app/config/RegisterMan.h"
-#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
@@ -69,16 +69,6 @@ struct FakePlaySetting : IPLaySettingMan {
     void OnPlayAudio() override {}
 };
 
-struct FakeTelvane : ITelvaneMan {
-    bool fullScreen = false;
-    std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
-    std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
-    std::wstring GetDefaultRecordDir(bool) override { return L""; }
-    std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
-    HWND GetVideoWnd() override { return nullptr; }
-    bool IsFullScreen() override { return fullScreen; }
-};
-
 // The real settings and play mode over a registry in a folder of the test's own.
 class SettingsStore {
 public:
@@ -99,7 +89,7 @@ public:
         std::filesystem::remove_all(m_folder);
     }
 
-    FakeTelvane telvane;
+    CTelvaneMan telvane;
     CDDNSURLMan ddns;
     std::unique_ptr<CRegisterMan> store;
     std::unique_ptr<CConfigSettingMan> settings;

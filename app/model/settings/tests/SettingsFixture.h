@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/config/RegisterMan.h"
+#include "app/model/live/TelvaneMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/util/TextConv.h"
 #include "platform/registry.h"
@@ -57,15 +58,13 @@ private:
     }
 };
 
-struct FakeTelvane : ITelvaneMan {
+struct FakeTelvane : CTelvaneMan {
     std::wstring drive;  // empty: no usable drive
     std::wstring Folder(const wchar_t* tail) { return drive.empty() ? std::wstring() : drive + tail; }
     std::wstring GetDefaultSnapshotDir(bool) override { return Folder(L"/Optivra/Snapshot"); }
     std::wstring GetDefaultTransAVIDir(bool) override { return Folder(L"/Optivra/TransAVI"); }
     std::wstring GetDefaultRecordDir(bool) override { return Folder(L"/Optivra/Record"); }
     std::wstring GetDefaultAutoRecordDir(bool) override { return Folder(L"/Optivra/AutoRecord"); }
-    HWND GetVideoWnd() override { return nullptr; }
-    bool IsFullScreen() override { return false; }
 };
 
 struct FakeDDNS : IDDNSURLMan {
