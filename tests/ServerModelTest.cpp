@@ -14,7 +14,7 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
-#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
@@ -32,13 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Telvane : ITelvaneMan {
+struct Telvane : CTelvaneMan {
     std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
     std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
-    HWND GetVideoWnd() override { return nullptr; }
-    bool IsFullScreen() override { return false; }
 };
 
 // Every event of the model a test looks at, in order, as "Name:key".
