@@ -1,0 +1,267 @@
+#pragma once
+// A locator over fakes of the camera and server kernels, the directory-server list and the local
+// server; every other manager is missing. The kernels answer the facts the tests set.
+#include <map>
+#include <string>
+
+#include "app/core/InitializeMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/ILocalServerMan.h"
+#include "app/model/servers/IServerConfigMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+
+namespace coretest {
+
+struct FakeCameraKernel : ICameraKernelMan {
+    struct Camera {
+        std::wstring name, serial;
+        uint32_t server = 0;
+    };
+    std::map<uint32_t, Camera> cameras;
+    std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
+        return out = cameras[camera].name;
+    }
+    std::wstring& GetCameraSerial(std::wstring& out, uint32_t camera) override {
+        return out = cameras[camera].serial;
+    }
+    uint32_t GetParentServerFromCamera(uint32_t camera) override { return cameras[camera].server; }
+    void OnCameraAppendEx(uint32_t) override {}
+    void OnCameraAppend(uint32_t) override {}
+    void OnCameraPreRemove(uint32_t) override {}
+    void OnCameraRemove(uint32_t) override {}
+    void OnCameraRemoveEx(uint32_t) override {}
+    void OnCameraRedebugInfo(uint32_t) override {}
+    void OnCameraMove(uint32_t) override {}
+    void OnCameraRename(uint32_t) override {}
+    void OnCameraRenameEx(uint32_t) override {}
+    void OnCameraStateChange(uint32_t) override {}
+    void OnCameraMediaStateChange(uint32_t) override {}
+    void OnCameraQualityChange(uint32_t) override {}
+    void OnCameraRecordQualityChange(uint32_t) override {}
+    void OnCameraDSExInfoChange(uint32_t) override {}
+    void OnCameraMSExInfoChange(uint32_t) override {}
+    void OnCameraPriExInfoChange(uint32_t) override {}
+    void OnCameraGetType(uint32_t) override {}
+    void OnCameraGetCapability(uint32_t) override {}
+    void OnCameraGetImageVersion(uint32_t) override {}
+    void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
+    void OnCameraCommandConn(uint32_t) override {}
+    void OnCameraMediaConn(uint32_t) override {}
+    void OnCameraConnServerParam(uint32_t) override {}
+    void OnCameraReMSType(uint32_t) override {}
+    void OnCameraLogEvent(uint32_t, uint32_t, uint32_t) override {}
+    void OnCameraGetMailInfo(uint32_t, const void*) override {}
+    void OnCameraGetNTPInfo(uint32_t, const void*) override {}
+    void OnCameraCtlTMALInfo(uint32_t, const void*) override {}
+    void OnCameraGetLinuxTestCmd(uint32_t, const void*) override {}
+    void OnCameraPlatEvent(uint32_t, uint32_t, const wchar_t*) override {}
+    void OnCameraPlatStatus() override {}
+    void OnCameraPlatLogin(uint32_t, uint16_t, const wchar_t*) override {}
+    void OnCameraPlatLogout(uint32_t, uint16_t, const wchar_t*) override {}
+    void OnCameraMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
+    uint32_t GetCameraCount() override { return {}; }
+    bool HasCamera(uint32_t) override { return {}; }
+    uint32_t GetCameraID(uint32_t) override { return {}; }
+    uint32_t GetCameraKeyFromIDEx(uint32_t, uint32_t) override { return {}; }
+    uint32_t GetCameraKeyFromSerialEx(const std::wstring&, uint32_t) override { return {}; }
+    bool RequestCameraMSExInfo(uint32_t) override { return {}; }
+    uint32_t GetTopServerFromCamera(uint32_t) override { return {}; }
+    uint32_t GetParentGroupFromCamera(uint32_t) override { return {}; }
+    uint32_t GetNextSibCamera(uint32_t) override { return {}; }
+    uint32_t GetPrevSibCamera(uint32_t) override { return {}; }
+    uint32_t GetFirstSibCamera(uint32_t) override { return {}; }
+    uint32_t GetLastSibCamera(uint32_t) override { return {}; }
+    uint32_t GetCameraExInfo(uint32_t) override { return {}; }
+    uint32_t GetCameraMSExInfo(uint32_t) override { return {}; }
+    uint32_t GetCameraPriExInfo(uint32_t) override { return {}; }
+    uint32_t GetMSUserType(uint32_t) override { return {}; }
+    uint32_t GetMSConnectMode(uint32_t) override { return {}; }
+    uint32_t GetCameraType(uint32_t) override { return {}; }
+    uint32_t GetCameraCapability(uint32_t) override { return {}; }
+    uint32_t GetCameraSubType(uint32_t) override { return {}; }
+    std::wstring& GetCameraNameEx(std::wstring& out, uint32_t) override { return out; }
+    uint32_t GetCameraState(uint32_t) override { return {}; }
+    uint32_t GetMediaState(uint32_t) override { return {}; }
+    bool SetQuality(uint32_t, const CameraQualityInfo&) override { return {}; }
+    CameraQualityInfo GetQuality(uint32_t) override { return {}; }
+    CameraQualityInfo GetRecordQuality(uint32_t) override { return {}; }
+    bool RequestQuality(uint32_t) override { return {}; }
+    bool RequestRecordQuality(uint32_t) override { return {}; }
+    bool RequestCameraDebugInfo(uint32_t) override { return {}; }
+    std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t) override { return out; }
+    CameraResList GetRESList(uint32_t) override { return {}; }
+    uint32_t GetRESCode(uint32_t, uint32_t) override { return {}; }
+    uint32_t GetRESName(uint32_t, uint32_t) override { return {}; }
+    CameraResList GetFrameRateList(uint32_t) override { return {}; }
+    uint32_t GetFrameRateCode(uint32_t, uint32_t) override { return {}; }
+    uint32_t GetBitRateHigh(uint32_t, uint32_t, uint32_t) override { return {}; }
+    uint32_t GetBitRateLow(uint32_t, uint32_t, uint32_t) override { return {}; }
+    bool HasCommandConn(uint32_t) override { return {}; }
+    bool HasMediaConn(uint32_t) override { return {}; }
+    CameraConnInfo GetCommandConnInfo(uint32_t) override { return {}; }
+    CameraConnInfo GetCommandConnLocalInfo(uint32_t) override { return {}; }
+    CameraConnInfo GetMediaConnInfo(uint32_t) override { return {}; }
+    CameraConnInfo GetMediaConnLocalInfo(uint32_t) override { return {}; }
+    DeviceTextInfo GetConnServerAddr(uint32_t) override { return {}; }
+    void QueryMailInfo(uint32_t) override {}
+    void QueryNTPInfo(uint32_t) override {}
+    void QueryTmalInfo(uint32_t) override {}
+    void SetTmalInfo(uint32_t, const ServerConn::IntraTMALInfo*) override {}
+    void SendLinuxTestCmd(uint32_t, const ServerConn::IntraTestCommand*) override {}
+};
+
+struct FakeServerKernel : IServerKernelMan {
+    struct Server {
+        std::wstring name, serial;
+        ServerLoginInfo login;
+        uint32_t previous = 0;
+    };
+    std::map<uint32_t, Server> servers;
+    std::wstring GetServerName(uint32_t server) override { return servers[server].name; }
+    ServerLoginInfo GetServerParam(uint32_t server) override { return servers[server].login; }
+    std::wstring GetServerSerial(uint32_t server) override { return servers[server].serial; }
+    uint32_t GetPrevSibServer(uint32_t server) override { return servers[server].previous; }
+    int GetServerCount() override { return int(servers.size()); }
+    void OnServerLoginEx(uint32_t) override {}
+    void OnServerLogin(uint32_t) override {}
+    void OnServerPreLogout(uint32_t) override {}
+    void OnServerLogout(uint32_t) override {}
+    void OnServerSubLogin(uint32_t) override {}
+    void OnServerSubPreLogout(uint32_t) override {}
+    void OnServerSubLogout(uint32_t) override {}
+    void OnServerSubMove(uint32_t) override {}
+    void OnServerRename(uint32_t) override {}
+    void OnServerReparam(uint32_t) override {}
+    void OnServerStateChange(uint32_t) override {}
+    void OnServerTypeChange(uint32_t) override {}
+    void OnServerCameraList(uint32_t) override {}
+    void OnServerNeedSMSCheck(uint32_t) override {}
+    void OnServerUserType(uint32_t) override {}
+    void OnServerPrivilige(uint32_t) override {}
+    void OnServerMSDeviceInfo(uint32_t) override {}
+    void OnServerMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
+    void OnServerMSServerType(uint32_t) override {}
+    void OnServerLinestate(uint32_t) override {}
+    void OnServerNVRHardware(uint32_t) override {}
+    bool SetDDNSURL(const std::wstring&) override { return {}; }
+    uint32_t Login(const ServerLoginInfo&, int, bool) override { return {}; }
+    uint32_t LoginEx(const ServerLoginInfo&, int, bool, int) override { return {}; }
+    bool Logout(uint32_t) override { return {}; }
+    bool RefreshServer(uint32_t) override { return {}; }
+    bool RequestCameraMSExInfo(uint32_t, uint32_t) override { return {}; }
+    bool RequestServerMSExInfo(uint32_t) override { return {}; }
+    bool SetServerPassword(uint32_t, const std::wstring&) override { return {}; }
+    bool HasServer(uint32_t) override { return {}; }
+    bool IsServerLanLogin(uint32_t) override { return {}; }
+    uint32_t GetParentServerFromServer(uint32_t) override { return {}; }
+    uint32_t GetTopServer(uint32_t) override { return {}; }
+    uint32_t GetNextSibServer(uint32_t) override { return {}; }
+    uint32_t GetFirstSibServer(uint32_t) override { return {}; }
+    uint32_t GetLastSibServer(uint32_t) override { return {}; }
+    uint32_t GetFirstChildServerFromServer(uint32_t) override { return {}; }
+    uint32_t GetFirstChildGroupFromServer(uint32_t) override { return {}; }
+    uint32_t GetFirstChildCameraFromServer(uint32_t) override { return {}; }
+    uint32_t GetLastChildServerFromServer(uint32_t) override { return {}; }
+    uint32_t GetLastChildGroupFromServer(uint32_t) override { return {}; }
+    uint32_t GetLastChildCameraFromServer(uint32_t) override { return {}; }
+    bool HasCameras(uint32_t) override { return {}; }
+    bool SetServerName(uint32_t, const std::wstring&) override { return {}; }
+    int GetServerType(uint32_t) override { return {}; }
+    int GetServerState(uint32_t) override { return {}; }
+    bool HasServerCameraList(uint32_t) override { return {}; }
+    ServerConnectInfo GetServerConnectInfo(uint32_t) override { return {}; }
+    ServerConnectInfo GetServerLocalConnectInfo(uint32_t) override { return {}; }
+    int GetServerConnectKind(uint32_t) override { return {}; }
+    DeviceTextInfo GetServerAddress(uint32_t) override { return {}; }
+    bool RequestMSDeviceInfo(uint32_t) override { return {}; }
+    int GetMSServerType(uint32_t) override { return {}; }
+    uint8_t IsServerLinestateAlarm(uint32_t) override { return {}; }
+    std::vector<uint32_t> GetLinestateAlarmServers() override { return {}; }
+    uint32_t GetNVRHardwareState(uint32_t) override { return {}; }
+    std::vector<uint32_t> GetNVRHardwareServers() override { return {}; }
+    void SetServerLinestate(uint32_t, uint8_t) override {}
+    void SetNVRHardwareState(uint32_t, uint32_t) override {}
+};
+
+struct FakeServerConfig : IServerConfigMan {
+    std::map<std::wstring, std::wstring> entries;
+    std::wstring GetServerConfigNameByUrl(const std::wstring& host) override {
+        const auto it = entries.find(host);
+        return it == entries.end() ? std::wstring() : it->second;
+    }
+};
+
+struct FakeLocalServer : ILocalServerMan {
+    uint32_t local = 0;
+    bool IsLocalServerHandle(uint32_t server) override { return server != 0 && server == local; }
+};
+
+struct FakeLocator : InitializeManImp {
+    FakeCameraKernel cameras;
+    FakeServerKernel servers;
+    FakeServerConfig serverConfig;
+    FakeLocalServer localServer;
+    IRegisterMan* GetRegisterMan() override { return nullptr; }
+    ITelvaneMan* GetTelvaneMan() override { return nullptr; }
+    ICameraTypeMan* GetCameraTypeMan() override { return nullptr; }
+    IServerConfigMan* GetServerConfigMan() override { return &serverConfig; }
+    IImageServerConfigMan* GetImageServerConfigMan() override { return nullptr; }
+    IServerSettingMan* GetServerSettingMan() override { return nullptr; }
+    IPlayModeMan* GetPlayModeMan() override { return nullptr; }
+    IPLaySettingMan* GetPlaySettingMan() override { return nullptr; }
+    IPresetLayoutMan* GetPresetLayoutMan() override { return nullptr; }
+    IConfigSettingMan* GetConfigSettingMan() override { return nullptr; }
+    IWindowTimerMan* GetWindowTimerMan() override { return nullptr; }
+    IModuleConfigMan* GetModuleConfigMan() override { return nullptr; }
+    IHotKeyMan* GetHotKeyMan() override { return nullptr; }
+    ILayoutMan* GetLayoutMan() override { return nullptr; }
+    CRecordMan* GetRecordMan() override { return nullptr; }
+    IVideoStateMan* GetVideoStateMan() override { return nullptr; }
+    IVideoBufferMan* GetVideoBufferMan() override { return nullptr; }
+    IVideoCameraMan* GetVideoCameraMan() override { return nullptr; }
+    IVideoSessionMan* GetVideoSessionMan() override { return nullptr; }
+    IActiveCameraMan* GetActiveCameraMan() override { return nullptr; }
+    ICameraKernelMan* GetCameraKernelMan() override { return &cameras; }
+    IGroupKernelMan* GetGroupKernelMan() override { return nullptr; }
+    IServerKernelMan* GetServerKernelMan() override { return &servers; }
+    ICameraExInfoMan* GetCameraExInfoMan() override { return nullptr; }
+    ILocalServerMan* GetLocalServerMan() override { return &localServer; }
+    IServerKernelListMan* GetServerKernelListMan() override { return nullptr; }
+    ICameraKernelListMan* GetCameraKernelListMan() override { return nullptr; }
+    IBufferSizeMan* GetBufferSizeMan() override { return nullptr; }
+    IMediaStatMan* GetMediaStatMan() override { return nullptr; }
+    IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override { return nullptr; }
+    IRTMediaKernelMan* GetRTMediaKernelMan() override { return nullptr; }
+    IRealTimeInitMan* GetRealTimeInitMan() override { return nullptr; }
+    IPBMediaKernelMan* GetPBMediaKernelMan() override { return nullptr; }
+    IPlayBackInitMan* GetPlayBackInitMan() override { return nullptr; }
+    IPBDownMediaKernelMan* GetPBDownMediaKernelMan() override { return nullptr; }
+    IPlaybackLocalMan* GetPlaybackLocalMan() override { return nullptr; }
+    ICameraLocalMan* GetCameraLocalMan() override { return nullptr; }
+    IPBMediaLocalMan* GetPBMediaLocalMan() override { return nullptr; }
+    CAudioVolumeMan* GetAudioVolumeMan() override { return nullptr; }
+    CMicVolumeMan* GetMicVolumeMan() override { return nullptr; }
+    IRecordRTMan* GetRecordRTMan() override { return nullptr; }
+    IRecordPBMan* GetRecordPBMan() override { return nullptr; }
+    IRecordPBDownMan* GetRecordPBDownMan() override { return nullptr; }
+    IPBDownMan* GetPBDownMan() override { return nullptr; }
+    IBCHSMan* GetBCHSMan() override { return nullptr; }
+    IVideoRectMan* GetVideoRectMan() override { return nullptr; }
+    IVideoTextMan* GetVideoTextMan() override { return nullptr; }
+    IVideoPTZKitMan* GetVideoPTZKitMan() override { return nullptr; }
+    IVideoPTZCtlMan* GetVideoPTZCtlMan() override { return nullptr; }
+    IVideoPTZPosMan* GetVideoPTZPosMan() override { return nullptr; }
+    IKeyboardPTZMan* GetKeyboardPTZMan() override { return nullptr; }
+    IPBTimeMan* GetPBTimeMan() override { return nullptr; }
+    IPBTimeMan* GetPBLocalTimeMan() override { return nullptr; }
+    ILostSeqStatMan* GetLostSeqStatMan() override { return nullptr; }
+    IListRefreshMan* GetListRefreshMan() override { return nullptr; }
+    CShutdownMan* GetShutdownMan() override { return nullptr; }
+    IUserConfigMan* GetUserConfigMan() override { return nullptr; }
+    ICameraSearchMan* GetCameraSearchMan() override { return nullptr; }
+    IPelcoPTZCtlMan* GetPelcoPTZCtlMan() override { return nullptr; }
+    IAutoRecordMan* GetAutoRecordMan() override { return nullptr; }
+    CCameraAlarmMan* GetCameraAlarmMan() override { return nullptr; }
+};
+
+}  // namespace coretest
