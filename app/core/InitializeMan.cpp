@@ -19,6 +19,7 @@
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
 #include "app/model/live/WindowTimerMan.h"
+#include "app/model/playback/PBDownMan.h"
 #include "app/model/playback/PBLocalTimeMan.h"
 #include "app/model/playback/PBMediaLocalMan.h"
 #include "app/model/playback/PBTimeMan.h"
@@ -408,6 +409,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetWindowTimerMan() == nullptr)
                 return {};
             return Managed<IMediaStatMan>(new CMediaStatMan(GetWindowTimerMan()));
+        case kPBDownManSlot:
+            if (GetWindowTimerMan() == nullptr || GetCameraKernelMan() == nullptr)
+                return {};
+            return Managed<IPBDownMan>(new CPBDownMan(GetWindowTimerMan(), GetCameraKernelMan()));
         case kPlaybackLocalManSlot:
             if (localPlayback == nullptr)
                 return {};
