@@ -41,6 +41,25 @@ struct Cameras : zelk::IZelkObservable<ICameraAppendSink>, zelk::IZelkObservable
 struct Downloads : IPBDownMan {
     std::set<uint32_t> downloading;
     bool IsDownloading(uint32_t camera) override { return downloading.count(camera) != 0; }
+    void OnPBDownFlowRate(uint32_t) override {}
+    void OnPBDownPercent(uint32_t) override {}
+    void OnPBDownTime(uint32_t) override {}
+    void OnPBDownBPS(uint32_t) override {}
+    void OnPBDownState(uint32_t) override {}
+    void OnPBDownStateText(uint32_t) override {}
+    void AppendCamera(uint32_t, uint32_t, const PBDownInfo*) override {}
+    void RemoveCamera(uint32_t) override {}
+    void FinishCamera(uint32_t) override {}
+    int GetCount() override { return static_cast<int>(downloading.size()); }
+    uint32_t GetCamera(int) override { return 0; }
+    bool CountData(uint32_t, const MediaFrame*) override { return false; }
+    PBDownInfo GetRequest(uint32_t) override { return {}; }
+    DataSizeInfo GetFlowRate(uint32_t) override { return {}; }
+    uint32_t GetPercent(uint32_t) override { return 0; }
+    TimeValue GetTime(uint32_t) override { return {}; }
+    uint32_t GetBPS(uint32_t) override { return 0; }
+    uint8_t GetState(uint32_t) override { return 0; }
+    std::wstring GetStateText(uint32_t) override { return {}; }
     void OnPBDownAppendCamera(uint32_t camera) override {
         downloading.insert(camera);
         zelk::IZelkObservable<IPBDownAppendCameraSink>::Notify(
