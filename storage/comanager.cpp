@@ -126,9 +126,8 @@ bool CComManager::Init() {
     for (HANDLE& event : events_) {
         event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     }
-    minuteTimer_ = timeSetEvent(60000, 1000, reinterpret_cast<LPTIMECALLBACK>(events_[kEventMinute]),
-                                reinterpret_cast<DWORD_PTR>(events_[kEventMinute]),
-                                TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
+    minuteTimer_ = timeSetEvent(60000, 1000, &CComManager::OnMinuteTimer, reinterpret_cast<DWORD_PTR>(this),
+                                TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
     tickTimer_ = timeSetEvent(100, 30, reinterpret_cast<LPTIMECALLBACK>(events_[kEventTick]),
                               reinterpret_cast<DWORD_PTR>(events_[kEventTick]),
                               TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
@@ -197,11 +196,9 @@ void CComManager::WorkerLoop() {
         }
         inTurn_ = true;
         // A wait reports only the lowest signalled event: under steady record input the minute
-        // event would never be the one reported, so it is looked at on every wake.
-        if (woke == WAIT_OBJECT_0 + kEventMinute ||
-            WaitForSingleObject(events_[kEventMinute], 0) == WAIT_OBJECT_0) {
+        // event would never be the one reported, so the minute's flag is looked at on every wake.
+        if (minuteDue_.exchange(false)) {
             MinuteTick();
-            ResetEvent(events_[kEventMinute]);
         }
         // One turn: while messages, record input and deletions all wait, ten messages, five
         // record-input drains and one deletion step in turn, so neither heavy recording nor a
@@ -235,8 +232,15 @@ void CComManager::WorkerLoop() {
                 continue;
             }
             if (haveInput && ((bigD <= bigM && bigD <= k) || (!haveMessages && !deleting))) {
-                DrainRecordInput();
-                ++d;
+                // Input taken ahead of its recorder's queued start would be dropped.
+                int32_t task = 0;
+                if (haveMessages && recordInput_->PeekTaskId(task) && AwaitsStart(task)) {
+                    DispatchMessage();
+                    ++m;
+                } else {
+                    DrainRecordInput();
+                    ++d;
+                }
                 continue;
             }
             if (deleting && ((k <= bigD && k <= bigM) || (!haveMessages && !haveInput))) {
@@ -250,8 +254,16 @@ void CComManager::WorkerLoop() {
     }
 }
 
+void CComManager::OnMinuteTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
+    auto* manager = reinterpret_cast<CComManager*>(self);
+    manager->minuteDue_ = true;
+    SetEvent(manager->events_[kEventMinute]);
+}
+
 bool CComManager::IsIdle() {
-    if (inTurn_ || deleting_ || !recordInput_->IsEmpty()) {
+    // Queued work first, the worker's turn last: the worker enters its turn before it takes any
+    // work, so work seen gone was either finished or is still under way in a turn seen here.
+    if (minuteDue_ || !recordInput_->IsEmpty()) {
         return false;
     }
     {
@@ -260,8 +272,19 @@ bool CComManager::IsIdle() {
             return false;
         }
     }
-    std::lock_guard<std::mutex> guard(queueLock_);
-    return messages_.empty();
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (!messages_.empty()) {
+            return false;
+        }
+    }
+    return !inTurn_ && !deleting_;
+}
+
+bool CComManager::AwaitsStart(int32_t taskId) const {
+    int32_t type = 0;
+    CTaskProc* processor = LookupProc(taskId, type);
+    return processor != nullptr && type == kTaskRecord && !static_cast<CRecordProc*>(processor)->Started();
 }
 
 bool CComManager::TakeFillFlag() {
@@ -316,7 +339,12 @@ void CComManager::ApplyPendingTasks() {
 }
 
 void CComManager::DrainAllRecordInput() {
-    while (!recordInput_->IsEmpty()) {
+    ApplyPendingTasks();
+    // A recorder's start queued behind the message being served comes after this drain: its input
+    // waits for it rather than being dropped. Nothing behind that input can belong to the task
+    // that stops or goes, which accepts no input after queuing its message.
+    int32_t task = 0;
+    while (recordInput_->PeekTaskId(task) && !AwaitsStart(task)) {
         DrainRecordInput();
     }
 }

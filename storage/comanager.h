@@ -57,13 +57,14 @@ public:
 
     size_t WaitingResults();
     // True while the worker waits with nothing queued for it: no message, record input, fill
-    // request or unfinished deletion.
+    // request, minute tick or unfinished deletion.
     bool IsIdle();
     uint32_t RecordInputCapacityCameras() const { return static_cast<uint32_t>(capacityCameras_); }
 
 private:
     CComManager();
     static DWORD WorkerMain(LPVOID self);
+    static void OnMinuteTimer(UINT timerId, UINT message, DWORD_PTR self, DWORD_PTR, DWORD_PTR);
     void WorkerLoop();
     bool DispatchMessage();
     bool DrainRecordInput();
@@ -74,6 +75,8 @@ private:
     void RunDeleteSteps();
     bool DeletionUnfinished() const;
     bool TakeFillFlag();
+    // True for a recorder whose input would be dropped now because its start has not come yet.
+    bool AwaitsStart(int32_t taskId) const;
     void ApplyPendingTasks();
     CTaskProc* LookupProc(int32_t id, int32_t& type) const;
 
@@ -105,6 +108,7 @@ private:
     std::mutex flagLock_;
     bool playbackFill_ = false;
     std::atomic<bool> inTurn_{false};
+    std::atomic<bool> minuteDue_{false};  // a minute tick the worker has not taken yet
     std::atomic<bool> deleting_{false};
     std::set<uint16_t> callerHolidays_;
     std::unique_ptr<uint8_t[]> inputBuffer_;

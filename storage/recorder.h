@@ -49,6 +49,7 @@ public:
     void InputData(const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera);
     // The one-minute tick: idle files are closed.
     void OnMinute();
+    bool Started() const { return state_ == kStarted; }
 
 private:
     enum { kStopped = 20, kStarted = 19 };

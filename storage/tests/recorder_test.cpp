@@ -57,8 +57,19 @@ protected:
     bool WaitUntil(const std::function<bool()>& done, int rounds = 20000, uint64_t advanceMs = 20) {
         return storvex_test::PumpUntil(clock_, done, {rounds, 5, advanceMs, false});
     }
+    // The input written, not only taken from the queue: a test that moves the clock next must not
+    // overtake the worker's last packet.
     bool Drained() {
-        return WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); }, 20000, 0);
+        // Virtual time stands still here, so only the five seconds bound the wait.
+        return WaitUntil([] { return CComManager::Existing()->IsIdle(); }, INT32_MAX, 0);
+    }
+    // The hour's files all closed and the worker done with what follows the close (index and
+    // configuration files), so that they can be read.
+    bool Closed(const std::string& hour, size_t count) {
+        return WaitUntil([&] {
+            return ListFiles(hour).size() == count && ListFiles(hour, "_.bin").empty() &&
+                   CComManager::Existing()->IsIdle();
+        });
     }
 
     IRecordEx* MakeRecorder(Sink& sink, uint32_t camera = 0x2a, const char* name = "Gate") {
@@ -122,7 +133,7 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
     ASSERT_TRUE(recorder->Stop());
     EXPECT_FALSE(recorder->Stop());
     std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
-    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 3 && ListFiles(hour, "_.bin").empty(); }));
+    ASSERT_TRUE(Closed(hour, 3));
     std::vector<std::string> files = ListFiles(hour);
     for (int minute = 0; minute < 3; ++minute) {
         char name[32];
@@ -194,7 +205,7 @@ TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
     ASSERT_TRUE(Drained());
     ASSERT_TRUE(recorder->Stop());
     std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
-    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 2 && ListFiles(hour, "_.bin").empty(); }));
+    ASSERT_TRUE(Closed(hour, 2));
     std::vector<std::string> files = ListFiles(hour);
     storvex_test::ParsedFile first = ParseRecordFile(files[0]);
     storvex_test::ParsedFile second = ParseRecordFile(files[1]);
@@ -218,7 +229,7 @@ TEST_F(RecorderTest, EventMaskNamesTheFile) {
     ASSERT_TRUE(Drained());
     recorder->Stop();
     std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
-    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 1 && ListFiles(hour, "_.bin").empty(); }));
+    ASSERT_TRUE(Closed(hour, 1));
     EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "20240101120017.bin");
     EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x11);
     QST_DelIRecord(recorder);
@@ -250,7 +261,7 @@ TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
     ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 2, 20), kNoon + 30, 0));
     ASSERT_TRUE(Drained());
     recorder->Stop();
-    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 2 && ListFiles(hour, "_.bin").empty(); }));
+    ASSERT_TRUE(Closed(hour, 2));
     EXPECT_EQ(std::filesystem::file_size(closed), closedSize);
     EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "202401011200.bin");
     EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x01);
@@ -276,7 +287,7 @@ TEST_F(RecorderTest, PreAndPostEventRecording) {
     ASSERT_TRUE(Drained());
     recorder->Stop();
     std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
-    ASSERT_TRUE(WaitUntil([&] { return ListFiles(hour).size() == 1 && ListFiles(hour, "_.bin").empty(); }));
+    ASSERT_TRUE(Closed(hour, 1));
     storvex_test::ParsedFile f = ParseRecordFile(ListFiles(hour)[0]);
     std::vector<uint16_t> sequences;
     for (const auto& r : f.records) {
