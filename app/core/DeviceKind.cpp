@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "app/core/InitializeMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
 #include "app/text/LangText.h"
 #include "app/util/TextConv.h"
 
@@ -130,6 +132,25 @@ bool IsDeviceIDKindNoUpdate(const std::wstring& id) {
 bool IsDeviceIDKindFixedQuality(const std::wstring& id) {
     const int kind = KindOf(id);
     return kind == 3 || kind == 7 || kind == 10;
+}
+
+// The camera's serial; empty for a camera the kernel does not know.
+static std::wstring SerialOf(uint32_t camera) {
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    std::wstring serial;
+    if (cameras->HasCamera(camera))
+        cameras->GetCameraSerial(serial, camera);
+    return serial;
+}
+
+bool IsCameraKindNoUpdate(uint32_t camera) {
+    const std::wstring serial = SerialOf(camera);
+    return !serial.empty() && IsDeviceIDKindNoUpdate(serial);
+}
+
+bool IsCameraKindFixedQuality(uint32_t camera) {
+    const std::wstring serial = SerialOf(camera);
+    return !serial.empty() && IsDeviceIDKindFixedQuality(serial);
 }
 
 int GetDeviceIDKindClass(const std::wstring& id) {

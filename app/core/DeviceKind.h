@@ -15,6 +15,10 @@ bool IsDeviceIDKindFixedQuality(const std::wstring& id);
 // 1 for any other kind and for an identifier without a readable kind.
 int GetDeviceIDKindClass(const std::wstring& id);
 
+// The same tests on a camera's serial; false for a camera the kernel does not know.
+bool IsCameraKindNoUpdate(uint32_t camera);
+bool IsCameraKindFixedQuality(uint32_t camera);
+
 // Presets by the camera's 32-bit type value.
 bool IsPresetOutOfRange(uint32_t cameraType, int preset);
 bool IsPresetAction(uint32_t cameraType, int preset);

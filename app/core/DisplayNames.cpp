@@ -3,6 +3,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/TimeText.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/ICameraLocalMan.h"
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/servers/IServerConfigMan.h"
 #include "app/model/servers/IServerKernelMan.h"
@@ -32,6 +33,11 @@ std::wstring GetCameraShowName(uint32_t camera) {
     cameras->GetCameraName(name, camera);
     if (name.empty())
         cameras->GetCameraSerial(name, camera);
+    return name.empty() ? GetLangText(L"IDS_CAMERANAME_UNKNOWN") : name;
+}
+
+std::wstring GetLocalCameraShowName(uint32_t camera) {
+    const std::wstring name = GetCameraLocalMan()->GetLocalCameraName(camera);
     return name.empty() ? GetLangText(L"IDS_CAMERANAME_UNKNOWN") : name;
 }
 

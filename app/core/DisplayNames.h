@@ -8,6 +8,8 @@
 
 // The name, else the serial, else the unknown-camera text.
 std::wstring GetCameraShowName(uint32_t camera);
+// The local recording camera's name, else the unknown-camera text.
+std::wstring GetLocalCameraShowName(uint32_t camera);
 // "user@entry" for a listed directory server, else "user@host:port" (no port when 0, no user part
 // when there is no user).
 std::wstring FormatServerAddress(const ServerLoginInfo& login);

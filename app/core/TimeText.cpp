@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "app/core/DisplayNames.h"
+#include "app/core/InitializeMan.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/settings/IPlayModeMan.h"
 #include "app/util/PathUtil.h"
 #include "app/util/TimeUtil.h"
 #include "platform/clock.h"
@@ -139,4 +143,20 @@ std::wstring MakeTimeStampName(const std::wstring& name) {
     std::swprintf(stamp, 32, L"%04d%02d%02d%02d%02d%02d%03d", now.wYear, now.wMonth, now.wDay, now.wHour,
                   now.wMinute, now.wSecond, now.wMilliseconds);
     return RemoveInvalidFileNameCharsW(name) + L"-" + stamp;
+}
+
+std::wstring MakeVideoAreaSnapshotName() {
+    return MakeTimeStampName(GetTelvaneMan()->GetProductName());
+}
+
+std::wstring MakeCameraSnapshotName(uint32_t camera) {
+    switch (GetPlayModeMan()->GetPlayMode()) {
+        case 1:
+        case 2:
+            return MakeTimeStampName(GetCameraShowName(camera));
+        case 4:
+            return MakeTimeStampName(GetLocalCameraShowName(camera));
+        default:
+            return {};
+    }
 }

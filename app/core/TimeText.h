@@ -30,3 +30,7 @@ int GetSecondsUntilTimeOfDay(int secondsOfDay);
 // The name without the characters a file name may not hold, "-" and the local time to the
 // millisecond ("Gate1-20130607090503042").
 std::wstring MakeTimeStampName(const std::wstring& name);
+// Snapshot file names: the product's name for the whole video area; the camera's shown name in live
+// view and remote playback, its local name in local playback, empty in any other mode.
+std::wstring MakeVideoAreaSnapshotName();
+std::wstring MakeCameraSnapshotName(uint32_t camera);

@@ -1,11 +1,14 @@
 #pragma once
-// A locator over fakes of the camera and server kernels, the directory-server list and the local
-// server; every other manager is missing. The kernels answer the facts the tests set.
+// A locator over fakes of the camera and server kernels, the directory-server list, the local
+// server, the local cameras and the play mode; every other manager is missing. The kernels answer the facts
+// the tests set.
 #include <map>
 #include <string>
 
 #include "app/core/InitializeMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/ICameraLocalMan.h"
+#include "app/model/settings/IPlayModeMan.h"
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/servers/IServerConfigMan.h"
 #include "app/model/servers/IServerKernelMan.h"
@@ -25,6 +28,7 @@ struct FakeCameraKernel : ICameraKernelMan {
         return out = cameras[camera].serial;
     }
     uint32_t GetParentServerFromCamera(uint32_t camera) override { return cameras[camera].server; }
+    bool HasCamera(uint32_t camera) override { return cameras.count(camera) != 0; }
     void OnCameraAppendEx(uint32_t) override {}
     void OnCameraAppend(uint32_t) override {}
     void OnCameraPreRemove(uint32_t) override {}
@@ -60,7 +64,6 @@ struct FakeCameraKernel : ICameraKernelMan {
     void OnCameraPlatLogout(uint32_t, uint16_t, const wchar_t*) override {}
     void OnCameraMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
     uint32_t GetCameraCount() override { return {}; }
-    bool HasCamera(uint32_t) override { return {}; }
     uint32_t GetCameraID(uint32_t) override { return {}; }
     uint32_t GetCameraKeyFromIDEx(uint32_t, uint32_t) override { return {}; }
     uint32_t GetCameraKeyFromSerialEx(const std::wstring&, uint32_t) override { return {}; }
@@ -196,7 +199,23 @@ struct FakeLocalServer : ILocalServerMan {
     bool IsLocalServerHandle(uint32_t server) override { return server != 0 && server == local; }
 };
 
+struct FakeCameraLocal : ICameraLocalMan {
+    std::map<uint32_t, std::wstring> names;
+    std::wstring GetLocalCameraName(uint32_t camera) override { return names[camera]; }
+    void OnCameraLocalRemove(uint32_t) override {}
+};
+
+struct FakePlayMode : IPlayModeMan {
+    int mode = 1;
+    void SetPlayMode(int m) override { mode = m; }
+    int GetPlayMode() override { return mode; }
+    void OnPlayMode() override {}
+    void OnPrePlayMode() override {}
+};
+
 struct FakeLocator : InitializeManImp {
+    FakeCameraLocal cameraLocal;
+    FakePlayMode playMode;
     FakeCameraKernel cameras;
     FakeServerKernel servers;
     FakeServerConfig serverConfig;
@@ -207,7 +226,7 @@ struct FakeLocator : InitializeManImp {
     IServerConfigMan* GetServerConfigMan() override { return &serverConfig; }
     IImageServerConfigMan* GetImageServerConfigMan() override { return nullptr; }
     IServerSettingMan* GetServerSettingMan() override { return nullptr; }
-    IPlayModeMan* GetPlayModeMan() override { return nullptr; }
+    IPlayModeMan* GetPlayModeMan() override { return &playMode; }
     IPLaySettingMan* GetPlaySettingMan() override { return nullptr; }
     IPresetLayoutMan* GetPresetLayoutMan() override { return nullptr; }
     IConfigSettingMan* GetConfigSettingMan() override { return nullptr; }
@@ -237,7 +256,7 @@ struct FakeLocator : InitializeManImp {
     IPlayBackInitMan* GetPlayBackInitMan() override { return nullptr; }
     IPBDownMediaKernelMan* GetPBDownMediaKernelMan() override { return nullptr; }
     IPlaybackLocalMan* GetPlaybackLocalMan() override { return nullptr; }
-    ICameraLocalMan* GetCameraLocalMan() override { return nullptr; }
+    ICameraLocalMan* GetCameraLocalMan() override { return &cameraLocal; }
     IPBMediaLocalMan* GetPBMediaLocalMan() override { return nullptr; }
     CAudioVolumeMan* GetAudioVolumeMan() override { return nullptr; }
     CMicVolumeMan* GetMicVolumeMan() override { return nullptr; }

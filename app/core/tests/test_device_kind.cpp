@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CoreFakes.h"
 #include "app/core/DeviceKind.h"
 
 namespace {
@@ -40,6 +41,18 @@ TEST(DeviceKind, KindListsAndClasses) {
     }
     EXPECT_EQ(GetDeviceIDKindClass(L"ABCNEpGHIJKLMNOPQRST"), 1);  // marker does not match
     EXPECT_FALSE(IsDeviceIDKindNoUpdate(L"short"));
+}
+
+TEST(DeviceKind, CamerasByTheirSerial) {
+    coretest::FakeLocator locator;
+    InstallInitializeMan(&locator);
+    locator.cameras.cameras[1].serial = L"ABCNEoGHIJKLMNOPQRST";  // kind 3
+    locator.cameras.cameras[2].serial = L"ABCKEoGHIJKLMNOPQRST";  // kind 0
+    EXPECT_TRUE(IsCameraKindNoUpdate(1));
+    EXPECT_TRUE(IsCameraKindFixedQuality(1));
+    EXPECT_FALSE(IsCameraKindNoUpdate(2));
+    EXPECT_FALSE(IsCameraKindFixedQuality(3));  // unknown camera
+    InstallInitializeMan(nullptr);
 }
 
 TEST(DeviceKind, ReservedFunctionAndScanPresets) {

@@ -4,6 +4,7 @@
 
 #include "CoreFakes.h"
 #include "app/core/DisplayNames.h"
+#include "app/core/TimeText.h"
 #include "app/text/LangText.h"
 #include "platform/clock.h"
 #include "platform/tests/ScopedEnv.h"
@@ -62,6 +63,14 @@ TEST_F(DisplayNames, CameraAndServerNamesFallBack) {
     EXPECT_EQ(GetServerShowName(6), L"10.0.0.6");
     EXPECT_EQ(GetServerShowName(7), L"SER7");
     EXPECT_EQ(FormatServerTextLine(L"", 5, L""), L"2013-06-07 09:05:03  Main");
+
+    locator_.cameras.cameras[4] = {L"Gate:1", L"", 0};
+    locator_.cameraLocal.names[4] = L"Yard";
+    EXPECT_EQ(MakeCameraSnapshotName(4), L"Gate1-20130607090503042");
+    locator_.playMode.mode = 4;
+    EXPECT_EQ(MakeCameraSnapshotName(4), L"Yard-20130607090503042");
+    locator_.playMode.mode = 3;
+    EXPECT_EQ(MakeCameraSnapshotName(4), L"");
     EXPECT_EQ(FormatCameraTextLine(L"before", 1, L"after"), L"2013-06-07 09:05:03  before  Gate  after");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The cameras of local recordings. Only what the picture adjustment listens to is declared so far.
+// The cameras of local recordings. Only what the picture adjustment and the display names use is
+// declared so far.
 #include <cstdint>
+#include <string>
 
 #include "app/core/ZelkObservable.h"
 
@@ -9,4 +11,7 @@ struct ICameraLocalRemoveSink {
     virtual void OnCameraLocalRemove(uint32_t camera) = 0;
 };
 
-class ICameraLocalMan : public zelk::IZelkObservable<ICameraLocalRemoveSink> {};
+class ICameraLocalMan : public zelk::IZelkObservable<ICameraLocalRemoveSink> {
+public:
+    virtual std::wstring GetLocalCameraName(uint32_t camera) = 0;
+};

@@ -21,6 +21,7 @@ struct CameraRemovals : CameraRemoveObservable {
 };
 
 struct LocalRemovals : ICameraLocalMan {
+    std::wstring GetLocalCameraName(uint32_t) override { return {}; }
     void OnCameraLocalRemove(uint32_t camera) override {
         Notify(
             zelk::COperator<ICameraLocalRemoveSink, &ICameraLocalRemoveSink::OnCameraLocalRemove, uint32_t>(
