@@ -6,10 +6,20 @@
 
 namespace {
 
-// Made once and kept for the process; null when the C library lacks C.UTF-8.
+// Made once and freed with the module's statics (a library that holds these helpers may be unloaded
+// long before the process ends); null when the C library lacks C.UTF-8.
+struct FoldLocaleHolder {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    ~FoldLocaleHolder() {
+        if (locale) {
+            freelocale(locale);
+        }
+    }
+};
+
 locale_t FoldLocale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
+    static const FoldLocaleHolder holder;
+    return holder.locale;
 }
 
 }  // namespace

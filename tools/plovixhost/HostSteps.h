@@ -1,0 +1,65 @@
+#pragma once
+// The page's steps over a created control: calls by name, waits for events, pumping.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+
+namespace plovixhost {
+
+// Splits a step at blanks; double quotes group a text (the quotes are dropped).
+std::vector<std::string> SplitStep(const std::string& step);
+
+class Page final : public IDispatch {
+public:
+    Page() = default;
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    // Connects to the control's events; false when it offers none.
+    bool Connect(IDispatch* control);
+    void Disconnect();
+    // Runs one step; false when it failed (its line is printed either way).
+    bool Run(const std::string& step);
+
+    int Calls() const { return calls_; }
+    int Events() const { return events_; }
+    int Failed() const { return failed_; }
+
+    // The event sink (a member of the page: its references do not own it).
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT*) override;
+
+private:
+    struct Seen {
+        std::string name;
+        std::string first;  // the first argument as text
+    };
+
+    bool Call(const std::vector<std::string>& words);
+    bool Wait(const std::vector<std::string>& words);
+    bool Pump(int milliseconds);
+    std::string Expand(const std::string& word) const;
+
+    IDispatch* control_ = nullptr;
+    IConnectionPoint* point_ = nullptr;
+    DWORD cookie_ = 0;
+    std::map<std::string, std::string> variables_;
+    std::vector<Seen> seen_;
+    size_t waited_ = 0;  // events before this index were taken by a wait
+    int calls_ = 0;
+    int events_ = 0;
+    int failed_ = 0;
+};
+
+// A variant as the page prints it: texts quoted, arrays as bytes=N.
+std::string VariantText(const VARIANT& value);
+
+}  // namespace plovixhost
