@@ -14,6 +14,7 @@ MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame) {
     out.motion = frame.videoVariant;
     out.subFlag = frame.extraHeader;
     out.value2 = frame.frameBlockLength;
+    out.packet = frame.frameBlock;
     return out;
 }
 
@@ -31,6 +32,7 @@ MediaFrame FromServerManMediaFrame(const BufferMan::BufferFrame& frame) {
     out.motion = frame.motion;
     out.subFlag = frame.codecFlag;
     out.value2 = frame.packetLength;
+    out.packet = frame.packet;
     return out;
 }
 

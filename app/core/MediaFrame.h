@@ -27,5 +27,6 @@ struct MediaFrame {
     const uint8_t* data = nullptr;  // not owned
     uint32_t size = 0;
     uint32_t value1 = 0;
-    uint32_t value2 = 0;  // the frame's stored size, header and data
+    uint32_t value2 = 0;              // the frame's stored size, header and data
+    const uint8_t* packet = nullptr;  // those value2 bytes as delivered, when known; not owned
 };

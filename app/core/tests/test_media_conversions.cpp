@@ -23,7 +23,10 @@ TEST(MediaConversionsTest, RecordFrameTakesEveryFieldAndFindsThePacket) {
     record.extraHeader = 1;
     record.frameBlock = block.data();
     record.frameBlockLength = static_cast<uint32_t>(block.size());
-    const RecordMan::BinFrame frame = ToRecordMediaFrame(FromServerManMediaFrame(record));
+    const MediaFrame media = FromServerManMediaFrame(record);
+    EXPECT_EQ(media.packet, block.data());  // beside its length, not in a 32-bit field
+    EXPECT_EQ(media.value2, block.size());
+    const RecordMan::BinFrame frame = ToRecordMediaFrame(media);
     EXPECT_EQ(frame.camera, 77u);
     EXPECT_EQ(frame.payload, block.data() + 8);
     EXPECT_EQ(frame.payloadLength, 30u);
