@@ -68,45 +68,34 @@ const zcom::DispTable& EventTable() {
 
 namespace {
 
-VARIANT Long(LONG value) {
+template <class Fill>
+VARIANT Make(VARTYPE type, Fill fill) {
     VARIANT v;
     VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
+    v.vt = type;
+    fill(v);
     return v;
 }
 
+VARIANT Long(LONG value) {
+    return Make(VT_I4, [&](VARIANT& v) { v.lVal = value; });
+}
+
 VARIANT Short(SHORT value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
+    return Make(VT_I2, [&](VARIANT& v) { v.iVal = value; });
 }
 
 // A copy made for the call; Fire frees it afterwards.
 VARIANT Text(LPCWSTR value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(value ? value : L"");
-    return v;
+    return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(value ? value : L""); });
 }
 
 VARIANT LongRef(LONG* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4 | VT_BYREF;
-    v.plVal = value;
-    return v;
+    return Make(VT_I4 | VT_BYREF, [&](VARIANT& v) { v.plVal = value; });
 }
 
 VARIANT VariantRef(VARIANT* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_VARIANT | VT_BYREF;
-    v.pvarVal = value;
-    return v;
+    return Make(VT_VARIANT | VT_BYREF, [&](VARIANT& v) { v.pvarVal = value; });
 }
 
 }  // namespace

@@ -191,10 +191,6 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound) {
     return hr;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) {
-    return array ? array->cDims : 0;
-}
-
 // ---- Variants ----------------------------------------------------------------------------------
 
 void VariantInit(VARIANT* value) {
@@ -631,12 +627,6 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     }
     return FAILED(CLSIDFromString(text.c_str(), clsid)) ? REGDB_E_CLASSNOTREG : S_OK;
 }
-
-HRESULT CoInitialize(LPVOID) {
-    return S_OK;
-}
-
-void CoUninitialize() {}
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPVOID* object) {
     if (!object) {

@@ -334,7 +334,6 @@ ZPLAT_API HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 ZPLAT_API HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 ZPLAT_API HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound);
 ZPLAT_API HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound);
-ZPLAT_API UINT SafeArrayGetDim(SAFEARRAY* array);
 
 // GUID texts: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 ZPLAT_API int StringFromGUID2(REFGUID guid, LPOLESTR text, int chars);
@@ -343,8 +342,6 @@ ZPLAT_API HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
 // taken as the class id itself.
 ZPLAT_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
 
-ZPLAT_API HRESULT CoInitialize(LPVOID reserved);
-ZPLAT_API void CoUninitialize();
 // Finds HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, loads that library (LoadLibraryW rules,
 // once per process) and asks its DllGetClassObject.
 ZPLAT_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID reserved, REFIID riid,
