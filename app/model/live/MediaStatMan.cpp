@@ -2,15 +2,12 @@
 
 #include <vector>
 
+#include "app/core/FrameTypes.h"
 #include "platform/clock.h"
 
 namespace {
 
 constexpr uint32_t kStatPeriodMs = 1000;
-
-bool IsVideoFrame(uint32_t type) {
-    return type == 2 || type == 3 || type == 5 || type == 7 || type == 8;
-}
 
 // Stores the value and tells whether it changed.
 bool Update(uint32_t& stored, uint32_t value) {
@@ -77,7 +74,7 @@ void CMediaStatMan::ResetCamera(uint32_t camera) {
 }
 
 void CMediaStatMan::CountFrame(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsVideoFrame(frame->type))
+    if (frame == nullptr || !IsVideoFrameType(frame->type))
         return;
     auto it = m_stats.find(camera);
     if (it == m_stats.end() || it->second.mediaHandle != frame->mediaHandle)

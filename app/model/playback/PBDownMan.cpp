@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/FrameTypes.h"
 #include "app/core/TimeText.h"
 #include "app/text/StateText.h"
 #include "platform/clock.h"
@@ -10,15 +11,6 @@ namespace {
 
 constexpr uint32_t kProgressPeriodMs = 1000;
 constexpr uint32_t kFullPercent = 10000;
-
-bool IsCountedType(uint32_t type) {
-    return (type >= 1 && type <= 8) || type == 17 || type == 20 || type == 22 || type == 33 || type == 36 ||
-           type == 38 || type == 49 || type == 52 || type == 54;
-}
-
-bool IsVideoType(uint32_t type) {
-    return type == 2 || type == 3 || type == 5 || type == 7 || type == 8;
-}
 
 bool IsReachable(uint32_t cameraState) {
     return cameraState == 1 || cameraState == 3;
@@ -128,7 +120,7 @@ bool CPBDownMan::CountData(uint32_t camera, const MediaFrame* frame) {
     if (it == m_jobs.end() || frame == nullptr || frame->mediaHandle != it->second.mediaHandle)
         return false;
     PBDownJob& job = it->second;
-    if (IsCountedType(frame->type)) {
+    if (IsVideoFrameType(frame->type) || IsAudioFrameType(frame->type)) {
         if (!job.counting) {
             job.counting = true;
             job.lastTick = GetTickCount();
@@ -137,7 +129,7 @@ bool CPBDownMan::CountData(uint32_t camera, const MediaFrame* frame) {
         job.ring.Add(0, frame->size);
     }
     const PBDownInfo& range = job.request;
-    if (!IsVideoType(frame->type) || CompareTimeValue(range.begin, frame->time) > 0 ||
+    if (!IsVideoFrameType(frame->type) || CompareTimeValue(range.begin, frame->time) > 0 ||
         CompareTimeValue(frame->time, range.end) > 0)
         return true;
     uint32_t percent = 0;

@@ -1,9 +1,7 @@
 #include "app/model/playback/PBMediaKernelMan.h"
 
-#include <algorithm>
-#include <array>
-
 #include "app/core/MediaConversions.h"
+#include "app/core/FrameTypes.h"
 #include "app/core/IBufferSizeMan.h"
 #include "app/core/ICameraRightMan.h"
 #include "app/core/TimeText.h"
@@ -19,13 +17,6 @@ constexpr int kRemotePlaybackMode = 2;
 constexpr int kMediaFinished = 3;
 constexpr int kMediaPlaying = 4;
 constexpr int kMediaPaused = 5;
-
-constexpr std::array<uint32_t, 5> kVideoTypes = {2, 3, 5, 7, 8};
-constexpr std::array<uint32_t, 12> kAudioTypes = {1, 4, 6, 17, 20, 22, 33, 36, 38, 49, 52, 54};
-
-bool IsOneOf(uint32_t type, const auto& types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
 
 }  // namespace
 
@@ -254,8 +245,8 @@ void CPBMediaKernelMan::OnMediaResetBuffer(uint32_t key) {
 void CPBMediaKernelMan::OnMediaData(uint32_t key, const ServerMan::MediaFrameRecord* frame) {
     if (!Passes(key) || frame == nullptr || frame->payload == nullptr)
         return;
-    if (!IsOneOf(frame->codec, kVideoTypes) &&
-        !(IsOneOf(frame->codec, kAudioTypes) && m_rightMan->HasAudioRight(key)))
+    if (!IsVideoFrameType(frame->codec) &&
+        !(IsAudioFrameType(frame->codec) && m_rightMan->HasAudioRight(key)))
         return;
     MediaFrame out = FromServerManMediaFrame(*frame);
     if (m_playSettingMan->GetPBVideoTime() && out.subFlag != 0)

@@ -1,8 +1,6 @@
 #include "app/model/playback/PBMediaLocalMan.h"
 
-#include <algorithm>
-#include <array>
-
+#include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "app/model/live/IVideoStateMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
@@ -18,8 +16,6 @@ constexpr int kMediaPaused = 5;
 constexpr uint32_t kReverseSpeed = 255;
 constexpr uint32_t kStepSpeed = 256;
 constexpr uint32_t kLatestSeconds = 2145916799u;
-
-constexpr std::array<uint32_t, 17> kMediaTypes = {1, 2, 3, 4, 5, 6, 7, 8, 17, 20, 22, 33, 36, 38, 49, 52, 54};
 
 }  // namespace
 
@@ -182,7 +178,7 @@ bool CPBMediaLocalMan::Passes(uint32_t camera) {
 void CPBMediaLocalMan::OnLocalMediaData(const PBLocalMan::BinFrame* frame) {
     if (frame == nullptr || !Passes(frame->camera))
         return;
-    if (std::find(kMediaTypes.begin(), kMediaTypes.end(), frame->frameType) == kMediaTypes.end())
+    if (!IsVideoFrameType(frame->frameType) && !IsAudioFrameType(frame->frameType))
         return;
     const MediaFrame out = FromPBLocalMediaFrame(*frame);
     OnPBLocalMediaData(frame->camera, &out);

@@ -48,4 +48,7 @@ public:
     // Local playback: play type and speed code.
     virtual uint32_t GetPBLocalPlayType() = 0;
     virtual uint32_t GetPBLocalPlaySpeed() = 0;
+    // Downloads: play type and speed code.
+    virtual uint32_t GetPBDownPlayType() = 0;
+    virtual uint32_t GetPBDownPlaySpeed() = 0;
 };

@@ -51,6 +51,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetPBVideoTime() override { return false; }
     uint32_t GetPBLocalPlayType() override { return 1; }
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
+    uint32_t GetPBDownPlayType() override { return 1; }
+    uint32_t GetPBDownPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {
         zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
             zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());

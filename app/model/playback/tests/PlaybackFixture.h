@@ -171,7 +171,7 @@ struct FakePlayMode : IPlayModeMan {
 
 struct FakePlaySetting : IPLaySettingMan {
     bool playAudio = false, record = false, recordAVI = false, videoTime = false;
-    uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1;
+    uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1, downType = 2, downSpeed = 8;
     bool GetRTPlayPreview() override { return false; }
     bool GetPBPlayPreview() override { return false; }
     bool GetPLPlayPreview() override { return false; }
@@ -191,6 +191,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetPBVideoTime() override { return videoTime; }
     uint32_t GetPBLocalPlayType() override { return localType; }
     uint32_t GetPBLocalPlaySpeed() override { return localSpeed; }
+    uint32_t GetPBDownPlayType() override { return downType; }
+    uint32_t GetPBDownPlaySpeed() override { return downSpeed; }
 };
 
 struct FakeBufferSize : IBufferSizeMan {

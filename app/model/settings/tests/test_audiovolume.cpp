@@ -62,6 +62,8 @@ struct PlaySetting : IPLaySettingMan {
     bool GetPBVideoTime() override { return false; }
     uint32_t GetPBLocalPlayType() override { return 1; }
     uint32_t GetPBLocalPlaySpeed() override { return 0; }
+    uint32_t GetPBDownPlayType() override { return 1; }
+    uint32_t GetPBDownPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {

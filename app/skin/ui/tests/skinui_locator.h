@@ -28,6 +28,8 @@ public:
     bool GetPBVideoTime() override { return false; }
     uint32_t GetPBLocalPlayType() override { return 1; }
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
+    uint32_t GetPBDownPlayType() override { return 1; }
+    uint32_t GetPBDownPlaySpeed() override { return 1; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {}
