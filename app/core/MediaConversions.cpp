@@ -87,6 +87,7 @@ MediaFrame FromPBLocalMediaFrame(const RecordMan::BinFrame& frame) {
     out.motion = frame.motion;
     out.subFlag = frame.codecFlag;
     out.value2 = frame.packetLength;
+    out.packet = frame.packet;
     return out;
 }
 

@@ -42,6 +42,21 @@ TEST(MediaConversionsTest, RecordFrameTakesEveryFieldAndFindsThePacket) {
     EXPECT_EQ(frame.packet, block.data());
     EXPECT_EQ(frame.packetLength, block.size());
 
+    // Local playback hands the record managers' frame back: every field returns.
+    const MediaFrame back = FromPBLocalMediaFrame(frame);
+    EXPECT_EQ(back.mediaHandle, 77u);
+    EXPECT_EQ(back.data, block.data() + 8);
+    EXPECT_EQ(back.size, 30u);
+    EXPECT_EQ(back.streamValue, 513);
+    EXPECT_EQ(back.previewFlag, 1);
+    EXPECT_EQ(back.time.extra, 250000);
+    EXPECT_EQ(back.width, 176u);
+    EXPECT_EQ(back.type, 3u);
+    EXPECT_EQ(back.motion, 4);
+    EXPECT_EQ(back.subFlag, 1);
+    EXPECT_EQ(back.packet, block.data());
+    EXPECT_EQ(back.value2, block.size());
+
     MediaFrame bare;  // no stored size: the data is all there is
     bare.data = block.data();
     bare.size = 12;
