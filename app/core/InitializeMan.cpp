@@ -28,6 +28,7 @@
 #include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
 #include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/CameraSearchMan.h"
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ListRefreshMan.h"
@@ -344,6 +345,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:
             return Managed<ILostSeqStatMan>(new CLostSeqStatMan());
+        case kCameraSearchManSlot:
+            return Managed<ICameraSearchMan>(new CCameraSearchMan(GetCameraLocalSearchFactory()));
         case kListRefreshManSlot:
             if (GetWindowTimerMan() == nullptr)
                 return {};

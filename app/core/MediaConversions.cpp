@@ -1,5 +1,7 @@
 #include "app/core/MediaConversions.h"
 
+#include "app/util/TextConv.h"
+
 MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame) {
     MediaFrame out;
     out.mediaHandle = frame.cameraId;
@@ -150,4 +152,15 @@ RecordMan::PlayRequest ToPBLocalRecordQuery(const PBDownInfo& info) {
     query.end = info.end;
     query.position = info.position;
     return query;
+}
+
+LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& info) {
+    LocalServerInfo out;
+    out.id = info.CameraId;
+    out.deviceText = AnsiToWide(info.Serial != nullptr ? info.Serial : "");
+    out.deviceValue = static_cast<uint32_t>(info.Kind);
+    out.name = info.Name != nullptr ? info.Name : L"";
+    out.address = AnsiToWide(info.Address != nullptr ? info.Address : "");
+    out.port = info.Port;
+    return out;
 }

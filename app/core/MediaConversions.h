@@ -4,6 +4,7 @@
 #include "app/core/MediaFrame.h"
 #include "media/buffer/BufferFrame.h"
 #include "app/model/playback/PBDownInfo.h"
+#include "app/devices/ICameraLocalSearch.h"
 #include "app/model/servers/ServerRecords.h"
 #include "media/record/IBinPlaybackManage.h"
 #include "media/record/RecordTypes.h"
@@ -36,3 +37,6 @@ ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info);
 // The local-playback layer's request: the same fields, with the flag and the speed code trading
 // places.
 RecordMan::PlayRequest ToPBLocalRecordQuery(const PBDownInfo& info);
+// A device the LAN search found, as a local server record; the model text stays empty and the
+// password is the caller's.
+LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& info);

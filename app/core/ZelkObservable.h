@@ -47,6 +47,10 @@ struct IZelkObservables : public IZelkObservable<Sinks>... {
     bool Unregister(Sink* sink) {
         return IZelkObservable<Sink>::Unregister(sink);
     }
+    template <class Sink>
+    void Notify(const IZelkOperator<Sink>& event) {
+        IZelkObservable<Sink>::Notify(event);
+    }
 };
 
 // The operator of one sink method: keeps the arguments by value (what a pointer points to is not

@@ -8,7 +8,9 @@
 
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/DisplaySource.h"
+#include "app/devices/ICameraLocalSearch.h"
 #include "app/dialogs/main/MainWindows.h"
+#include "app/model/servers/CameraSearchMan.h"
 #include "app/util/PathUtil.h"
 #include "platform/ui/dialog.h"
 
@@ -48,6 +50,13 @@ int main(int argc, char** argv) {
     SetDisplaySource(&displays);
     zui::SetResourceFolder(GetModuleDirW() + L"/resources");
     SetCmdLineText(JoinCmdLine(argc, argv));
+    // The LAN camera search lives beside the model; the camera-search manager gets it from here.
+    SetCameraLocalSearchFactory({[](CameraSearchMan::ICameraLocalSearchSink* sink) {
+                                     return CameraSearchMan::CreateCameraLocalSearch(sink);
+                                 },
+                                 [](CameraSearchMan::ICameraLocalSearch* search) {
+                                     CameraSearchMan::ReleaseCameraLocalSearch(search);
+                                 }});
 
     CMainWindows windows;
     RouteCloseSignals(windows, &application);

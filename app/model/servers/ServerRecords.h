@@ -35,3 +35,15 @@ struct ServerPrivilegeInfo {
     uint32_t mask = 0;
     uint32_t limit = 0;
 };
+
+// A device of the local network as a local server: what the search found and the login needs.
+struct LocalServerInfo {
+    int id = 0;
+    std::wstring deviceText;
+    uint32_t deviceValue = 0;
+    std::wstring name;
+    std::wstring modelText;
+    std::wstring address;
+    int port = 0;
+    std::wstring password;
+};
