@@ -18,6 +18,7 @@
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
+#include "app/model/live/VideoTextMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/playback/PBDownMan.h"
 #include "app/model/playback/PBLocalTimeMan.h"
@@ -408,6 +409,13 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
             return Managed<CShutdownMan>(new CShutdownMan(GetConfigSettingMan(), GetWindowTimerMan()));
+        case kVideoTextManSlot:
+            if (!GetPlayModeMan() || !GetCameraKernelMan() || !GetCameraLocalMan() ||
+                !GetPBMediaKernelMan() || !GetVideoStateMan())
+                return {};
+            return Managed<IVideoTextMan>(new CVideoTextMan(GetPlayModeMan(), GetCameraKernelMan(),
+                                                            GetCameraLocalMan(), GetPBMediaKernelMan(),
+                                                            GetVideoStateMan()));
         case kMediaStatManSlot:
             if (GetWindowTimerMan() == nullptr)
                 return {};

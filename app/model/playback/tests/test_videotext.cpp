@@ -1,0 +1,134 @@
+// Captions per play mode under a language whose texts are their own keys, rebuilt on the changes
+// they depend on and announced only when they change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/model/live/VideoTextMan.h"
+#include "app/model/playback/tests/PlaybackFixture.h"
+#include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/ICameraLocalMan.h"
+#include "app/model/servers/tests/FakeServerTree.h"
+#include "app/skin/NVRLanguage.h"
+#include "app/text/LangKeys.h"
+#include "app/text/StateText.h"
+
+namespace playback_test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint32_t kCamera = 6;
+
+struct Kernel : CCameraKernelMan {
+    using CCameraKernelMan::CCameraKernelMan;
+    uint32_t media = 0;
+    uint32_t GetMediaState(uint32_t) override { return media; }
+};
+
+struct LocalCameras : ICameraLocalMan {
+    std::wstring name;
+    std::wstring GetLocalCameraName(uint32_t) override { return name; }
+    void OnCameraLocalRemove(uint32_t) override {}
+};
+
+struct TextLog : IVideoTextSink {
+    int count = 0;
+    void OnVideoText(uint32_t) override { ++count; }
+};
+
+class VideoTextTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        folder = fs::temp_directory_path() / ("zelk_captions_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        std::ofstream(folder / "Language.xml") << "<lan><language id=\"9\" name=\"en.lng\"/></lan>";
+        std::ofstream en(folder / "en.lng", std::ios::binary);
+        en << "\xEF\xBB\xBF";
+        for (const std::wstring* key : kLangKeys)
+            en << std::string(key->begin(), key->end()) << " == " << std::string(key->begin(), key->end())
+               << "\n";
+        en.close();
+        const std::string native = folder.string();
+        zelk::GetNVRLanguage()->SetLanguagePath(std::wstring(native.begin(), native.end()), L"Language.xml");
+        ASSERT_TRUE(zelk::GetNVRLanguage()->SetFallbackLanguage(9));
+
+        cameraKernel = std::make_unique<Kernel>(&cameras, &alarms, &intra);
+        cameras.Add(kCamera, servers_test::Camera(kCamera, 1, L"Gate"));
+        videoState->AddCamera(kCamera);
+        captions = std::make_unique<CVideoTextMan>(&playMode, cameraKernel.get(), &local, kernel.get(),
+                                                   videoState.get());
+        captions->Register(&log);
+    }
+    void TearDown() override {
+        captions.reset();
+        cameraKernel.reset();
+        zelk::GetNVRLanguage()->SetLanguagePath(L"", L"");
+        fs::remove_all(folder);
+        PlaybackTest::TearDown();
+    }
+    std::wstring Caption(int mode, uint32_t state, uint32_t media) {
+        playMode.mode = mode;
+        cameras.cameras[kCamera].state = state;
+        cameraKernel->media = media;
+        captions->RemoveCamera(kCamera);
+        captions->AddCamera(kCamera);
+        return captions->GetText(kCamera);
+    }
+
+    fs::path folder;
+    servers_test::FakeCameraManage cameras;
+    servers_test::FakeAlarmManage alarms;
+    servers_test::FakeIntraManage intra;
+    std::unique_ptr<Kernel> cameraKernel;
+    LocalCameras local;
+    std::unique_ptr<CVideoTextMan> captions;
+    TextLog log;
+};
+
+TEST_F(VideoTextTest, CaptionsFollowTheModeAndTheStates) {
+    EXPECT_EQ(Caption(1, 1, 1), L"Gate\nIDS_MEDIASTATE_WAITINGMEDIADATA");
+    EXPECT_EQ(Caption(1, 1, 0), L"Gate\nIDS_MEDIASTATE_REQINGMEDIADATA");
+    EXPECT_EQ(Caption(1, 3, 1), L"Gate\nIDS_CAMERASTATE_OFFLINE");
+    EXPECT_EQ(Caption(1, 0, 1), L"Gate\nIDS_CAMERASTATE_CONNING");
+    videoState->SetDateState(kCamera, 2);
+    const std::wstring source = GetPlaySourceText(2);
+    EXPECT_EQ(Caption(2, 3, 1), L"Gate\n[" + source + L"]\nIDS_PBSTATE_DATEEMPTY");
+    videoState->SetPlayState(kCamera, 3);
+    EXPECT_EQ(Caption(2, 1, 0), L"Gate\n[" + source + L"]\nIDS_PBSTATE_FINISH");
+    EXPECT_EQ(Caption(2, 1, 8), L"Gate\n[" + source + L"]\nIDS_MEDIASTATE_MEDIACONFAIL");
+    EXPECT_EQ(Caption(4, 1, 1), L"IDS_CAMERANAME_UNKNOWN\nIDS_PBSTATE_FINISH");
+    local.name = L"Yard";
+    EXPECT_EQ(Caption(4, 1, 1), L"Yard\nIDS_PBSTATE_FINISH");
+    cameras.cameras[kCamera].name.clear();
+    cameras.cameras[kCamera].serial = L"SN42";
+    EXPECT_EQ(Caption(1, 1, 1), L"SN42\nIDS_MEDIASTATE_WAITINGMEDIADATA");
+    cameras.cameras[kCamera].serial.clear();
+    EXPECT_EQ(Caption(1, 1, 1), L"IDS_CAMERANAME_UNKNOWN\nIDS_MEDIASTATE_WAITINGMEDIADATA");
+    EXPECT_EQ(Caption(3, 1, 1), L"");
+}
+
+TEST_F(VideoTextTest, ChangesAreAnnouncedOnlyWhenTheCaptionChanges) {
+    Caption(1, 1, 1);
+    captions->OnCameraRename(kCamera);
+    EXPECT_EQ(log.count, 0);
+    cameras.cameras[kCamera].name = L"Door";
+    captions->OnCameraRename(kCamera);
+    EXPECT_EQ(log.count, 1);
+    captions->OnBufferState(kCamera);
+    EXPECT_EQ(log.count, 1);
+    // In local playback a camera-state change rebuilds nothing.
+    Caption(4, 1, 1);
+    cameras.cameras[kCamera].state = 2;
+    captions->OnCameraStateChange(kCamera);
+    EXPECT_EQ(log.count, 1);
+    videoState->SetPlayState(kCamera, 3);
+    EXPECT_EQ(log.count, 2);
+    captions->OnCameraRename(99);
+    EXPECT_EQ(log.count, 2);
+}
+
+}  // namespace
+}  // namespace playback_test
