@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/FrameTypes.h"
+
 namespace {
 
 constexpr uint32_t kUnmeasuredBase = 0x100000;
@@ -27,30 +29,6 @@ BufferRule RuleOf(int bufferType) {
         default:
             return {0, 0};
     }
-}
-
-bool IsAudio(uint32_t type) {
-    switch (type) {
-        case 1:
-        case 4:
-        case 6:
-        case 17:
-        case 20:
-        case 22:
-        case 33:
-        case 36:
-        case 38:
-        case 49:
-        case 52:
-        case 54:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool IsVideo(uint32_t type) {
-    return type == 2 || type == 3 || type == 5 || type == 7 || type == 8;
 }
 
 // A frame time earlier than the last frame's, or 5 seconds or more after it.
@@ -152,10 +130,10 @@ void CBufferSizeMan::OnMediaFrame(uint32_t camera, const MediaFrame* frame) {
     if (frame == nullptr || it == m_cameras.end() || frame->mediaHandle != it->second.mediaHandle)
         return;
     const uint32_t bytes = frame->value2 + kFrameOverhead;
-    if (IsAudio(frame->type)) {
+    if (IsAudioFrameType(frame->type)) {
         if (it->second.windowStart.seconds != 0)
             it->second.windowBytes += bytes;
-    } else if (IsVideo(frame->type)) {
+    } else if (IsVideoFrameType(frame->type)) {
         CountVideo(camera, *frame, bytes);
     }
 }
