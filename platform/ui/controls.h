@@ -9,6 +9,7 @@
 
 class ZUI_API CButton : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
     void SetCheck(int check);
@@ -34,6 +35,7 @@ private:
 
 class ZUI_API CStatic : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     HBITMAP SetBitmap(HBITMAP bitmap);
     HBITMAP GetBitmap() const { return bitmap_; }
@@ -50,6 +52,7 @@ private:
 
 class ZUI_API CEdit : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetLimitText(UINT max);
     UINT GetLimitText() const;
@@ -73,6 +76,7 @@ private:
 
 class ZUI_API CComboBox : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCount() const;
     int GetCurSel() const;
@@ -132,6 +136,7 @@ private:
 
 class ZUI_API CSliderCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetPos() const;
     void SetPos(int pos);
@@ -155,6 +160,7 @@ private:
 
 class ZUI_API CProgressCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetRange32(int lower, int upper);
     void SetRange(short lower, short upper) { SetRange32(lower, upper); }
@@ -175,6 +181,7 @@ private:
 // It is also the type of those handlers' bar argument; sliders arrive through it too, as in MFC.
 class ZUI_API CScrollBar : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetScrollPos() const;
     int SetScrollPos(int pos, BOOL redraw = TRUE);

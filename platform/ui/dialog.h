@@ -32,6 +32,7 @@ public:
     // Runs the dialog modally: its owner is disabled, window timers, posted messages and the network
     // keep being served; answers the EndDialog result, or -1 when the template cannot be built.
     virtual INT_PTR DoModal();
+    using CWnd::Create;
     // Creates the dialog modeless.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);

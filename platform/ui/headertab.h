@@ -9,6 +9,7 @@
 
 class ZUI_API CHeaderCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetItemCount() const;
     int InsertItem(int index, HDITEMW* item);
@@ -37,6 +38,7 @@ private:
 
 class ZUI_API CTabCtrl : public CWnd {
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertItem(int index, LPCWSTR text);
     int GetItemCount() const;

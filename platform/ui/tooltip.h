@@ -12,6 +12,7 @@
 class ZUI_API CToolTipCtrl : public CWnd {
 public:
     ~CToolTipCtrl() override;
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style = 0);
     BOOL AddTool(CWnd* wnd, LPCWSTR text, const RECT* rect = nullptr, UINT_PTR id = 0);
     void DelTool(CWnd* wnd, UINT_PTR id = 0);

@@ -15,6 +15,7 @@ class ZUI_API CTreeCtrl : public CWnd {
 public:
     CTreeCtrl();
     ~CTreeCtrl() override;
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     HTREEITEM InsertItem(LPCWSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);

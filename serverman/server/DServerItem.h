@@ -127,7 +127,7 @@ public:
 
 private:
     // The resolver connection's sink: hands each directory event to the resolver.
-    class CDServerItemSink : public ServerConn::IDServerSink {
+    class CDServerItemSink final : public ServerConn::IDServerSink {
     public:
         void OnConnect(uint32_t handle, int32_t result) override;
         void OnLogin(uint32_t handle, int32_t result, const ServerConn::DServerLoginInfo*) override;

@@ -26,7 +26,7 @@ struct ServerLoginParam;
 int32_t RequestKindOfMediaType(uint32_t mediaType);
 bool KindAcceptsMediaType(int32_t kind, uint32_t mediaType);
 
-class CDServerItemHelper : public ServerConn::IServerTimerSink {
+class CDServerItemHelper final : public ServerConn::IServerTimerSink {
 public:
     CDServerItemHelper(CDServerItem2* owner, ServerConn::IDServer* dserver, const ServerLoginParam* login,
                        uint8_t option);

@@ -18,7 +18,7 @@ namespace ServerMan {
 class CCameraItemDServer2;
 class CDServerItemHelper;
 
-class CMediaServerItemDServer : public CMediaReplyRouter {
+class CMediaServerItemDServer final : public CMediaReplyRouter {
 public:
     // Null when the connection could not be opened.
     static std::unique_ptr<CMediaServerItemDServer> Open(const ServerConn::MSConnRequest& record,
