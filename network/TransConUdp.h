@@ -125,8 +125,8 @@ public:
     static constexpr int kBuckets = 2048;
     static constexpr int kBufferSize = CClientSocketUDP::kMaxBuffer;
 
-    CTransConUdpAcceptor(ITransConAcceptorSink* sink, int type)
-        : m_pSink(sink), m_nType(type), m_Socket(this) {}
+    // The transport type is the factory's choice; a UDP acceptor serves every type alike.
+    CTransConUdpAcceptor(ITransConAcceptorSink* sink, int /*type*/) : m_pSink(sink), m_Socket(this) {}
     ~CTransConUdpAcceptor() override;
     int Init() { return 0; }
 
@@ -149,7 +149,6 @@ private:
     static int Bucket(const CInetAddr& key);
 
     ITransConAcceptorSink* m_pSink;
-    int m_nType;
     CClientSocketUDP m_Socket;
     std::vector<CUdpReactiveTransCon*> m_Table[kBuckets];
     CInetAddr m_LocalAddr;

@@ -57,8 +57,7 @@ CMediaServerFromDServerImp::CMediaServerFromDServerImp(const MSImpBlock& block, 
                                                        bool deviceRequest)
     : CMediaServerImp(block),
       m_requestId(request.requestId),
-      m_extraValue(request.requestId),
-      m_policy(policy) {
+      m_extraValue(request.requestId) {
     m_userName = MakeCountedText(request.endpoint.userNameLength, request.endpoint.userName);
     m_password = MakeCountedText(request.endpoint.passwordLength, request.endpoint.password);
     if (deviceRequest) {
@@ -95,8 +94,7 @@ CMediaServerFromDServerImp::CMediaServerFromDServerImp(const MSImpBlock& block,
     : CMediaServerImp(block),
       m_connectMode(0),
       m_requestId(request.requestId),
-      m_extraValue(request.requestId),
-      m_policy(policy) {
+      m_extraValue(request.requestId) {
     if (request.cameraId != 0) {
         m_cameras.insert(request.cameraId);
     }

@@ -120,7 +120,6 @@ private:
     uint32_t m_connectionCamera = 0;
     uint32_t m_requestId = 0;
     uint32_t m_extraValue = 0;
-    MSConnPolicy m_policy = 0;
     IDServerMSConnection* m_listener = nullptr;
     INetConnection* m_spare = nullptr;
     INetConnection* m_expectedSecondary = nullptr;
