@@ -1,5 +1,6 @@
 #pragma once
-// The network frame types of video and of audio (live and played back).
+// The network frame types of video and of audio (live and played back), and the decoder of each
+// video type.
 #include <cstdint>
 
 inline bool IsVideoFrameType(uint32_t type) {
@@ -23,5 +24,25 @@ inline bool IsAudioFrameType(uint32_t type) {
             return true;
         default:
             return false;
+    }
+}
+
+// The decoder of a video frame from its type and its second type byte (the frame carries a media
+// data header when that byte is set); 0 for frames that are not video.
+inline int ToDecoderType(uint32_t type, uint8_t subFlag) {
+    const bool sub = subFlag != 0;
+    switch (type) {
+        case 2:
+            return sub ? 2 : 1;
+        case 3:
+            return sub ? 3 : 4;
+        case 5:
+            return sub ? 6 : 5;
+        case 7:
+            return sub ? 8 : 7;
+        case 8:
+            return sub ? 10 : 9;
+        default:
+            return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
@@ -21,24 +22,6 @@ namespace {
 
 constexpr int kCamera = 1;
 constexpr uint32_t kBufferBytes = 4u * 1024 * 1024;
-
-// The decoder number of a video frame, from its type and its second type byte.
-int ToDecoderType(uint32_t type, uint8_t subFlag) {
-    switch (type) {
-        case 2:
-            return subFlag == 0 ? 1 : 2;
-        case 3:
-            return subFlag == 0 ? 4 : 3;
-        case 5:
-            return subFlag == 0 ? 5 : 6;
-        case 7:
-            return subFlag == 0 ? 7 : 8;
-        case 8:
-            return subFlag == 0 ? 9 : 10;
-        default:
-            return 0;
-    }
-}
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "app/core/TimeText.h"
 #include "app/util/TimeUtil.h"
@@ -11,30 +12,6 @@ namespace {
 
 constexpr uint32_t kLiveRequestType = 17;
 constexpr int kMediaPlayStreaming = 4;
-
-bool IsVideoType(uint32_t type) {
-    return type == 2 || type == 3 || type == 5 || type == 7 || type == 8;
-}
-
-bool IsAudioType(uint32_t type) {
-    switch (type) {
-        case 1:
-        case 4:
-        case 6:
-        case 17:
-        case 20:
-        case 22:
-        case 33:
-        case 36:
-        case 38:
-        case 49:
-        case 52:
-        case 54:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -189,7 +166,7 @@ void CRTMediaKernelMan::OnMediaResetBuffer(uint32_t key) {
 void CRTMediaKernelMan::OnMediaData(uint32_t key, const ServerMan::MediaFrameRecord* frame) {
     if (!IsLive() || key == 0 || !IsOpen(key) || frame == nullptr || frame->cameraId == 0)
         return;
-    if (!IsVideoType(frame->codec) && !(IsAudioType(frame->codec) && m_rightMan->HasAudioRight(key)))
+    if (!IsVideoFrameType(frame->codec) && !(IsAudioFrameType(frame->codec) && m_rightMan->HasAudioRight(key)))
         return;
     MediaFrame media = FromServerManMediaFrame(*frame);
     if (m_playSettingMan->GetRTVideoTime() && media.subFlag != 0)

@@ -1,5 +1,6 @@
 #include "app/model/live/VideoSessionMan.h"
 
+#include "app/core/FrameTypes.h"
 #include "app/util/MonitorUtil.h"
 #include "platform/clock.h"
 #include "platform/ui/wnd.h"
@@ -66,24 +67,6 @@ void ScaleUpPicture(int mode, int targetWidth, int targetHeight, int& width, int
     } else {
         height = static_cast<int>(height * sW);
         width = targetWidth;
-    }
-}
-
-int ToDecoderType(uint32_t type, uint8_t subFlag) {
-    const bool sub = subFlag != 0;
-    switch (type) {
-        case 2:
-            return sub ? 2 : 1;
-        case 3:
-            return sub ? 3 : 4;
-        case 5:
-            return sub ? 6 : 5;
-        case 7:
-            return sub ? 8 : 7;
-        case 8:
-            return sub ? 10 : 9;
-        default:
-            return 0;
     }
 }
 

@@ -135,5 +135,3 @@ private:
 void FitPictureInRect(RECT& rect, int width, int height);
 // Enlarges a small picture towards the target, keeping its aspect; VideoFull mode 1 aims at 720 x 576.
 void ScaleUpPicture(int mode, int targetWidth, int targetHeight, int& width, int& height);
-// The decoder type of a video frame, 0 for other frames.
-int ToDecoderType(uint32_t type, uint8_t subFlag);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/FrameTypes.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/tests/LiveFakes.h"
