@@ -1,6 +1,7 @@
 #pragma once
 // The user's rights on a camera, from the privilege record of its server: true when the record
-// denies nothing or not this right. Only what the live view asks is declared so far.
+// denies nothing or not this right. Only what the media kernels ask is declared so far;
+// GetCameraRightMan (CameraRights.h) gives the program's.
 #include <cstdint>
 
 class ICameraRightMan {

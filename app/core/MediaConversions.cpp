@@ -132,6 +132,16 @@ DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info) 
     return out;
 }
 
+ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::ServerFlagInfo* info) {
+    ServerPrivilegeInfo out;
+    if (info != nullptr) {
+        out.flags = info->words[0];
+        out.mask = info->words[1];
+        out.limit = info->words[2];
+    }
+    return out;
+}
+
 ServerMan::PlaybackRequest ToServerManRecordQuery(const PBDownInfo& info) {
     ServerMan::PlaybackRequest query;
     query.playMode = info.playType;

@@ -30,6 +30,8 @@ CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* qua
 ServerMan::CameraQuality ToServerManCameraQuality(const CameraQualityInfo& quality);
 CameraConnInfo FromServerManTextInfo(const ServerMan::ServerConnAddress* info);
 DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info);
+// The tree's three words (flags, denied-rights mask, viewing-time limit) in that order.
+ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::ServerFlagInfo* info);
 
 // The server layer's recording request: the same fields, with the flag and the speed code trading
 // places.

@@ -19,6 +19,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     struct Camera {
         std::wstring name, serial;
         uint32_t server = 0;
+        uint32_t top = 0;
     };
     std::map<uint32_t, Camera> cameras;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
@@ -68,7 +69,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraKeyFromIDEx(uint32_t, uint32_t) override { return {}; }
     uint32_t GetCameraKeyFromSerialEx(const std::wstring&, uint32_t) override { return {}; }
     bool RequestCameraMSExInfo(uint32_t) override { return {}; }
-    uint32_t GetTopServerFromCamera(uint32_t) override { return {}; }
+    uint32_t GetTopServerFromCamera(uint32_t camera) override { return cameras[camera].top; }
     uint32_t GetParentGroupFromCamera(uint32_t) override { return {}; }
     uint32_t GetNextSibCamera(uint32_t) override { return {}; }
     uint32_t GetPrevSibCamera(uint32_t) override { return {}; }
@@ -118,6 +119,7 @@ struct FakeServerKernel : IServerKernelMan {
         std::wstring name, serial;
         ServerLoginInfo login;
         uint32_t previous = 0;
+        ServerPrivilegeInfo privilege;
     };
     std::map<uint32_t, Server> servers;
     std::wstring GetServerName(uint32_t server) override { return servers[server].name; }
@@ -176,6 +178,7 @@ struct FakeServerKernel : IServerKernelMan {
     ServerConnectInfo GetServerLocalConnectInfo(uint32_t) override { return {}; }
     int GetServerConnectKind(uint32_t) override { return {}; }
     DeviceTextInfo GetServerAddress(uint32_t) override { return {}; }
+    ServerPrivilegeInfo GetServerPrivilege(uint32_t server) override { return servers[server].privilege; }
     bool RequestMSDeviceInfo(uint32_t) override { return {}; }
     int GetMSServerType(uint32_t) override { return {}; }
     uint8_t IsServerLinestateAlarm(uint32_t) override { return {}; }

@@ -125,6 +125,8 @@ public:
     virtual ServerConnectInfo GetServerLocalConnectInfo(uint32_t server) = 0;
     virtual int GetServerConnectKind(uint32_t server) = 0;
     virtual DeviceTextInfo GetServerAddress(uint32_t server) = 0;
+    // The login's privilege record; all zero (every right granted) when the server has none.
+    virtual ServerPrivilegeInfo GetServerPrivilege(uint32_t server) = 0;
     virtual bool RequestMSDeviceInfo(uint32_t server) = 0;
     virtual int GetMSServerType(uint32_t server) = 0;
     // 0 none; otherwise the line state that raised the alarm (1 online, 2 offline).

@@ -291,6 +291,9 @@ int CServerKernelMan::GetServerConnectKind(uint32_t s) {
 DeviceTextInfo CServerKernelMan::GetServerAddress(uint32_t s) {
     return FromServerManTextValue(m_serverManage->GetServerAddress(s));
 }
+ServerPrivilegeInfo CServerKernelMan::GetServerPrivilege(uint32_t s) {
+    return FromServerManStatusPair(m_serverManage->GetServerFlagInfo(s));
+}
 bool CServerKernelMan::RequestMSDeviceInfo(uint32_t s) {
     return m_serverManage->RequestServerDeviceInfo(s);
 }

@@ -97,6 +97,7 @@ public:
     ServerConnectInfo GetServerLocalConnectInfo(uint32_t server) override;
     int GetServerConnectKind(uint32_t server) override;
     DeviceTextInfo GetServerAddress(uint32_t server) override;
+    ServerPrivilegeInfo GetServerPrivilege(uint32_t server) override;
     bool RequestMSDeviceInfo(uint32_t server) override;
     int GetMSServerType(uint32_t server) override;
     uint8_t IsServerLinestateAlarm(uint32_t server) override;
