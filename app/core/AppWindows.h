@@ -1,6 +1,8 @@
 #pragma once
 // What start-up needs of the windows; the program's main folder implements it and main() binds it,
 // so the core links nothing of the windows.
+#include <string>
+
 #include "platform/wintypes.h"
 
 // Sent synchronously to the main window by the planned shutdown, both parameters 0: the window
@@ -18,6 +20,9 @@ public:
     virtual INT_PTR RunMainWindow(const RECT& placement) = 0;
     // The main window while it is open, else null.
     virtual HWND GetMainWindow() = 0;
+    // Runs the skinned message box modally over the main window: OK alone unless showCancel;
+    // answers IDOK or IDCANCEL.
+    virtual int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) = 0;
 
 protected:
     ~IAppWindows() = default;

@@ -121,6 +121,7 @@ struct Windows : IAppWindows {
         return result;
     }
     HWND GetMainWindow() override { return nullptr; }
+    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
 };
 
 class Startup : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/TelvaneDlg.h"
+#include "platform/ui/dialog.h"
 #include "platform/winmsg.h"
 
 // The display choice dialog is not built yet; with fewer than two displays it would close at
@@ -23,6 +24,11 @@ INT_PTR CMainWindows::RunMainWindow(const RECT& placement) {
 
 HWND CMainWindows::GetMainWindow() {
     return m_mainWindow != nullptr ? m_mainWindow->GetSafeHwnd() : nullptr;
+}
+
+// The skinned box is not built yet: the platform's box over the main window stands in for it.
+int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) {
+    return MessageBoxW(GetMainWindow(), text.c_str(), caption.c_str(), showCancel ? MB_OKCANCEL : MB_OK);
 }
 
 void CMainWindows::RequestClose() {

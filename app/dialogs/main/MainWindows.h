@@ -10,6 +10,7 @@ public:
     int ChooseDisplay(RECT& rect, int& number) override;
     INT_PTR RunMainWindow(const RECT& placement) override;
     HWND GetMainWindow() override;
+    int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) override;
     // Acts as the close command of the main window.
     void RequestClose();
 

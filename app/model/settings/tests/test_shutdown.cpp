@@ -19,6 +19,7 @@ public:
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return m_window.GetHandle(); }
+    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
     int requests = 0;
 
 private:
