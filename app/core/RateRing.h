@@ -6,10 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct DataSizeInfo {
-    uint32_t gigabytes = 0;
-    uint32_t bytes = 0;  // below 2^30
-};
+#include "app/core/DataSizeInfo.h"
 
 constexpr uint32_t kGigabyte = 0x40000000u;
 

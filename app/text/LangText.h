@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct DataSizeInfo {
-    uint32_t gigabytes = 0;
-    uint32_t bytes = 0;  // below 2^30: the part below one gigabyte
-};
+#include "app/core/DataSizeInfo.h"
 
 // The key's text in the current language, else the fallback language; empty when neither has it.
 std::wstring GetLangText(const std::wstring& key);

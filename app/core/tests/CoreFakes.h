@@ -120,6 +120,7 @@ struct FakeServerKernel : IServerKernelMan {
         ServerLoginInfo login;
         uint32_t previous = 0;
         ServerPrivilegeInfo privilege;
+        uint32_t parent = 0;
     };
     std::map<uint32_t, Server> servers;
     std::wstring GetServerName(uint32_t server) override { return servers[server].name; }
@@ -158,7 +159,10 @@ struct FakeServerKernel : IServerKernelMan {
     bool SetServerPassword(uint32_t, const std::wstring&) override { return {}; }
     bool HasServer(uint32_t) override { return {}; }
     bool IsServerLanLogin(uint32_t) override { return {}; }
-    uint32_t GetParentServerFromServer(uint32_t) override { return {}; }
+    uint32_t GetParentServerFromServer(uint32_t server) override {
+        const auto it = servers.find(server);
+        return it == servers.end() ? 0 : it->second.parent;
+    }
     uint32_t GetTopServer(uint32_t) override { return {}; }
     uint32_t GetNextSibServer(uint32_t) override { return {}; }
     uint32_t GetFirstSibServer(uint32_t) override { return {}; }

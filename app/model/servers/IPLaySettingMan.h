@@ -2,6 +2,7 @@
 // The play settings. Only what the live view and remote playback read is declared so far; the server and
 // camera model completes this interface.
 #include <cstdint>
+#include <string>
 
 #include "app/core/ZelkObservable.h"
 
@@ -51,4 +52,17 @@ public:
     // Downloads: play type and speed code.
     virtual uint32_t GetPBDownPlayType() = 0;
     virtual uint32_t GetPBDownPlaySpeed() = 0;
+    // What the camera trees list: live view 0 all, 1 online, 2 offline, 3 inactive, 4 alarm
+    // cameras only; remote playback 0 all, 1 valid, 2 invalid only.
+    virtual int GetRTShowType() = 0;
+    virtual int GetPBShowType() = 0;
+    // The trees' search text; the mode is 0 for camera names, 1 for group names.
+    virtual std::wstring GetRTShowFilter(int* mode) = 0;
+    virtual std::wstring GetPBShowFilter(int* mode) = 0;
+    // The play source remote playback opens cameras with.
+    virtual uint32_t GetPBPlaySource() = 0;
+    // The window count of the layout of live view, remote playback and local playback.
+    virtual int GetRTLayout() = 0;
+    virtual int GetPBLayout() = 0;
+    virtual int GetPBLocalLayout() = 0;
 };

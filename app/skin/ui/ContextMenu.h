@@ -14,12 +14,27 @@ void SetMenuItemText(CMenu* popup, UINT id, UINT flags, const std::wstring& text
 // The same with the text of a language key; a key without text gives an empty caption.
 void SetMenuItemKey(CMenu* popup, UINT id, UINT flags, const std::wstring& key);
 
+// Each opens its pop-up at the screen point for the owner; the key is the clicked item's where
+// one is taken.
+void ShowMainToolsMenu(int x, int y, CWnd* owner);
+void ShowRealtimeLayoutMenu(int x, int y, CWnd* owner);
+void ShowPlaybackLayoutMenu(int x, int y, CWnd* owner);
+void ShowLocalPlaybackLayoutMenu(int x, int y, CWnd* owner);
+void ShowRealtimeGroupItemMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowRealtimeBlankMenu(int x, int y, CWnd* owner);
+void ShowRealtimeRootMenu(int x, int y, CWnd* owner);
+void ShowRealtimeGroupMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowPlaybackGroupItemMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowPlaybackBlankMenu(int x, int y, CWnd* owner);
+void ShowPlaybackRootMenu(int x, int y, CWnd* owner);
+void ShowPlaybackGroupMenu(int x, int y, CWnd* owner, uint32_t group);
+void ShowLocalPlaybackRootMenu(int x, int y, CWnd* owner);
+void ShowLocalPlaybackCameraMenu(int x, int y, CWnd* owner, uint32_t camera);
+void ShowLocalPlaybackBlankMenu(int x, int y, CWnd* owner);
 void ShowCameraSearchMenu(int x, int y, CWnd* owner);
 void ShowMicModeMenu(int x, int y, CWnd* owner);
 void ShowPresetLayoutMenu(int x, int y, CWnd* owner);
-void ShowRealtimeGroupMenu(int x, int y, CWnd* owner, uint32_t group);
-void ShowPlaybackGroupMenu(int x, int y, CWnd* owner, uint32_t group);
-void ShowPlaybackRootMenu(int x, int y, CWnd* owner);
-void ShowLocalPlaybackCameraMenu(int x, int y, CWnd* owner, uint32_t camera);
-void ShowLocalPlaybackRootMenu(int x, int y, CWnd* owner);
-void ShowLocalPlaybackBlankMenu(int x, int y, CWnd* owner);
+void ShowRealtimeFilterMenu(int x, int y, CWnd* owner);
+void ShowPlaybackFilterMenu(int x, int y, CWnd* owner);
+void ShowRealtimeSearchMenu(int x, int y, CWnd* owner);
+void ShowPlaybackSearchMenu(int x, int y, CWnd* owner);

@@ -53,6 +53,14 @@ struct FakePlaySetting : IPLaySettingMan {
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
     uint32_t GetPBDownPlayType() override { return 1; }
     uint32_t GetPBDownPlaySpeed() override { return 1; }
+    int GetRTShowType() override { return 0; }
+    int GetPBShowType() override { return 0; }
+    std::wstring GetRTShowFilter(int*) override { return {}; }
+    std::wstring GetPBShowFilter(int*) override { return {}; }
+    uint32_t GetPBPlaySource() override { return 2; }
+    int GetRTLayout() override { return 4; }
+    int GetPBLayout() override { return 1; }
+    int GetPBLocalLayout() override { return 1; }
     void OnPlayRTRealtime() override {
         zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
             zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());

@@ -193,6 +193,14 @@ struct FakePlaySetting : IPLaySettingMan {
     uint32_t GetPBLocalPlaySpeed() override { return localSpeed; }
     uint32_t GetPBDownPlayType() override { return downType; }
     uint32_t GetPBDownPlaySpeed() override { return downSpeed; }
+    int GetRTShowType() override { return 0; }
+    int GetPBShowType() override { return 0; }
+    std::wstring GetRTShowFilter(int*) override { return {}; }
+    std::wstring GetPBShowFilter(int*) override { return {}; }
+    uint32_t GetPBPlaySource() override { return 2; }
+    int GetRTLayout() override { return 4; }
+    int GetPBLayout() override { return 1; }
+    int GetPBLocalLayout() override { return 1; }
 };
 
 struct FakeBufferSize : IBufferSizeMan {

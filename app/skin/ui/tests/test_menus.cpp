@@ -1,9 +1,11 @@
 #include <QString>
 #include <vector>
 
+#include "app/model/settings/tests/SettingsFixture.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/skin/ui/tests/skinui_locator.h"
 #include "app/skin/ui/tests/skinui_test.h"
+#include "app/text/StateText.h"
 #include "platform/ui/dialog.h"
 #include "platform/winmsg.h"
 
@@ -124,18 +126,45 @@ TEST_F(ContextMenu, ItemTextKeepsTheIdAndAddsTheFlags) {
 
 namespace {
 
-struct ModelMenus : ContextMenuFixture {
+// The menus over fake models, with the real typed settings over a store of their own.
+struct ModelMenus : settings_test::SettingsTest {
     void SetUp() override {
-        ContextMenuFixture::SetUp();
+        settings_test::SettingsTest::SetUp();
+        zui::SetResourceFolder(QString::fromUtf8(ZELK_ASSET_RESOURCES).toStdWString());
         locator.playSetting = &playSetting;
         locator.presetLayout = &presets;
         locator.videoCamera = &cameras;
+        locator.moduleConfig = &module;
+        locator.downloads = &downloads;
+        locator.configSetting = &Open();
         InstallInitializeMan(&locator);
     }
-    void TearDown() override { InstallInitializeMan(nullptr); }
+    void TearDown() override {
+        InstallInitializeMan(nullptr);
+        settings_test::SettingsTest::TearDown();
+    }
+    UINT StateOf(UINT id) const {
+        for (const Shown& s : capture.items) {
+            if (s.id == id) {
+                return s.state;
+            }
+        }
+        return ~0u;
+    }
+    std::vector<UINT> CheckedIds() const {
+        std::vector<UINT> ids;
+        for (const Shown& s : capture.items) {
+            if (s.state & MF_CHECKED) {
+                ids.push_back(s.id);
+            }
+        }
+        return ids;
+    }
     skinuitest::FakePlaySetting playSetting;
     skinuitest::FakePresetLayout presets;
     skinuitest::FakeVideoCamera cameras;
+    skinuitest::FakeModuleConfig module;
+    skinuitest::FakeDownloads downloads;
     skinuitest::FakeLocator locator;
     skinuitest::RecordingParent owner;
     MenuCapture capture{0};
@@ -179,6 +208,143 @@ TEST_F(ModelMenus, GroupRootAndLocalCameraMenus) {
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32801}));
     ShowLocalPlaybackCameraMenu(0, 0, &owner, 8);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelMenus, LayoutsOfferTheAllowedCountsAndCheckTheCurrent) {
+    struct Case {
+        void (*show)(int, int, CWnd*);
+        std::set<int> skinuitest::FakeModuleConfig::*allowed;
+        int skinuitest::FakePlaySetting::*current;
+    };
+    const Case cases[] = {
+        {ShowRealtimeLayoutMenu, &skinuitest::FakeModuleConfig::rt, &skinuitest::FakePlaySetting::rtLayout},
+        {ShowPlaybackLayoutMenu, &skinuitest::FakeModuleConfig::pb, &skinuitest::FakePlaySetting::pbLayout},
+        {ShowLocalPlaybackLayoutMenu, &skinuitest::FakeModuleConfig::pbLocal,
+         &skinuitest::FakePlaySetting::pbLocalLayout},
+    };
+    for (const Case& c : cases) {
+        module.rt = module.pb = module.pbLocal = {};
+        module.*c.allowed = {1, 4, 9, 16};
+        playSetting.*c.current = 9;
+        c.show(0, 0, &owner);
+        ASSERT_EQ(capture.Ids(), (std::vector<UINT>{32774, 32775, 32778, 32779}));
+        EXPECT_EQ(CheckedIds(), (std::vector<UINT>{32778}));
+        EXPECT_EQ(capture.items[3].text, GetLayoutText(16));
+        // The last two counts follow the same rule; a current count not offered checks nothing.
+        module.*c.allowed = {49, 64};
+        playSetting.*c.current = 64;
+        c.show(0, 0, &owner);
+        EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32782, 32783}));
+        EXPECT_EQ(CheckedIds(), (std::vector<UINT>{32783}));
+        playSetting.*c.current = 4;
+        c.show(0, 0, &owner);
+        EXPECT_TRUE(CheckedIds().empty());
+    }
+}
+
+TEST_F(ModelMenus, ToolsMenuOffersPresetsAndFirmwareInLiveViewOnly) {
+    locator.playMode.mode = 1;
+    module.imageUpdate = true;
+    ShowMainToolsMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(),
+              (std::vector<UINT>{32784, 32787, 32824, 32818, 32832, 32850, 40001, 32785, 32786, 32844}));
+    module.imageUpdate = false;
+    ShowMainToolsMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(),
+              (std::vector<UINT>{32784, 32787, 32824, 32818, 32850, 40001, 32785, 32786, 32844}));
+    locator.playMode.mode = 2;
+    module.imageUpdate = true;
+    ShowMainToolsMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32784, 32787, 32824, 32818, 40001, 32785, 32786, 32844}));
+}
+
+TEST_F(ModelMenus, GroupItemAndRootMenusFollowTheFirmwareSwitch) {
+    ShowRealtimeGroupItemMenu(0, 0, &owner, 3);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32815, 32797, 32798, 32799}));
+    ShowRealtimeRootMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32825, 32826, 32827, 32828, 32829, 32830, 40075}));
+    module.imageUpdate = true;
+    ShowRealtimeGroupItemMenu(0, 0, &owner, 3);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32815, 32797, 32798, 32799, 32832}));
+    ShowRealtimeRootMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32825, 32826, 32827, 32828, 32829, 32830, 32832, 40075}));
+    ShowPlaybackGroupItemMenu(0, 0, &owner, 3);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32815, 32797, 32798, 32799, 40096}));
+}
+
+TEST_F(ModelMenus, BlankTreeMenusOfferLogoutAllAndDownloadsWhenThereAreAny) {
+    for (auto show : {ShowRealtimeBlankMenu, ShowPlaybackBlankMenu}) {
+        locator.servers.servers.clear();
+        downloads.cameras.clear();
+        show(0, 0, &owner);
+        EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32787, 32824}));
+        locator.servers.servers[5] = {};
+        downloads.cameras = {9};
+        show(0, 0, &owner);
+        EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32787, 32824, 32839, 32818}));
+    }
+}
+
+TEST_F(ModelMenus, RealtimeFilterShowsTheAlarmTypeOnlyWithAnAlarmFeature) {
+    playSetting.rtShowType = 4;
+    ShowRealtimeFilterMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40083, 40084, 40085, 40095}));
+    EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40083}));  // alarm-only reads as all without alarms
+    locator.configSetting->SetAlarmMotion(1);
+    ShowRealtimeFilterMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40083, 40084, 40100, 40085, 40095}));
+    EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40100}));
+    playSetting.rtShowType = 3;
+    ShowRealtimeFilterMenu(0, 0, &owner);
+    EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40095}));
+    for (int type : {0, 1, 2}) {
+        playSetting.pbShowType = type;
+        ShowPlaybackFilterMenu(0, 0, &owner);
+        ASSERT_EQ(capture.Ids(), (std::vector<UINT>{40086, 40087, 40088}));
+        EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40086u + static_cast<UINT>(type)}));
+    }
+}
+
+TEST_F(ModelMenus, SearchMenusCheckTheModeOfASearchInForce) {
+    ShowRealtimeSearchMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40089, 40090}));
+    EXPECT_TRUE(CheckedIds().empty());
+    playSetting.rtFilter = L"gate";
+    playSetting.rtFilterMode = 1;
+    ShowRealtimeSearchMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40089, 40090, 40093}));
+    EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40090}));
+    playSetting.pbFilter = L"door";
+    ShowPlaybackSearchMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40091, 40092, 40094}));
+    EXPECT_EQ(CheckedIds(), (std::vector<UINT>{40091}));
+}
+
+// Before the program has made a manager, its menus still open, with the plain items.
+TEST_F(ContextMenu, MenusOpenWithoutModels) {
+    skinuitest::RecordingParent owner;
+    MenuCapture capture(0);
+    CNullInitializeMan none;
+    InstallInitializeMan(&none);
+    ShowRealtimeBlankMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32787, 32824}));
+    ShowRealtimeLayoutMenu(0, 0, &owner);
+    EXPECT_TRUE(capture.Ids().empty());
+    ShowMicModeMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32833, 32834, 32835}));
+    ShowPresetLayoutMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32850, 32851, 32852}));
+    ShowMainToolsMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids().size(), 8u);
+    ShowRealtimeFilterMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids().size(), 4u);
+    ShowLocalPlaybackCameraMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816}));
+    InstallInitializeMan(nullptr);
 }
 
 }  // namespace
