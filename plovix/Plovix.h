@@ -1,9 +1,12 @@
 #pragma once
 // CPlovix: the control a page creates by its ProgID and drives through IPlovix by name or id. It
-// offers the event interface as a connection point.
+// offers the event interface as a connection point, embeds as a child window of the page (its model
+// lives exactly as long as that window) and keeps its extent as its only persisted property.
+#include <cstdint>
 #include <string>
 
 #include "platform/com/atl.h"
+#include "platform/ui/wnd.h"
 #include "plovix/PlovixEvents.h"
 
 namespace plovix {
@@ -11,7 +14,13 @@ namespace plovix {
 // The library's live objects and server locks (DllCanUnloadNow).
 zcom::ModuleLock& Module();
 
-class CPlovix : public zcom::DispatchImpl<CPlovix>, public IConnectionPointContainer {
+class IPlovixMan;
+
+class CPlovix : public zcom::DispatchImpl<CPlovix>,
+                public IConnectionPointContainer,
+                public IOleObject,
+                public IPersistPropertyBag,
+                public CWnd {
 public:
     CPlovix();
     ~CPlovix();
@@ -23,19 +32,63 @@ public:
 
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
 
-    CProxy_IPlovixEvents& Events() { return proxy_; }
+    // IOleObject: in-place activation makes the window a child of the page's window.
+    HRESULT SetClientSite(IOleClientSite* site) override;
+    HRESULT GetClientSite(IOleClientSite** site) override;
+    HRESULT DoVerb(LONG verb, const MSG* message, IOleClientSite* site, LONG index, HWND parent,
+                   const RECT* position) override;
+    HRESULT SetExtent(DWORD aspect, const SIZEL* size) override;
+    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+    HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
+    HRESULT Close(DWORD saveOption) override;
 
-    // IPlovix.
+    // IPersistPropertyBag: the extent as "_cx" and "_cy".
+    HRESULT InitNew() override { return S_OK; }
+    HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+
+    CProxy_IPlovixEvents& Events() { return proxy_; }
+    // The model; null outside the window's life.
+    IPlovixMan* Man() const { return man_; }
+
+    // IPlovix: version, DDNS prefix and servers.
     HRESULT GetVersion(BSTR* pszVersion);
+    HRESULT SetDDNSURL(BSTR szURL, LONG* plResult);
+    HRESULT GetDDNSURL(BSTR* pszURL);
+    HRESULT Login(BSTR szServer, LONG lPort, BSTR szUser, BSTR szPass, LONG* plKey);
+    HRESULT Logout(LONG lServerKey, LONG* plResult);
+    HRESULT GetServerHandle(BSTR szServer, LONG lPort, BSTR szUser, LONG* plKey);
+    HRESULT GetServerParam(LONG lServerKey, BSTR* pszServer, LONG* plPort, BSTR* pszUser, LONG* plResult);
+    HRESULT SetServerName(LONG lServerKey, BSTR szName, LONG* plResult);
+    HRESULT LoginEx(BSTR szLogin, LONG* plKey);
+    HRESULT SetGroupName(LONG lGroupKey, BSTR szName, LONG* plResult);
+
+    // The key of the logged-in top-level server with that address and user (both without regard to
+    // case) and port; 0 when none.
+    uint32_t FindServer(const std::wstring& address, uint32_t port, const std::wstring& user);
+    // -1 when that server is logged in already, 0 when the tree refuses (or the port is not one),
+    // else the new server's key.
+    LONG LoginServer(const std::wstring& address, int64_t port, const std::wstring& user,
+                     const std::wstring& password);
 
 protected:
     void* Cast(REFIID riid);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(CREATESTRUCTW* create) override;
+    void OnDestroy() override;
 
 private:
+    // Logs out every top-level server, one after the other.
+    void LogoutAll();
+
     // The FileVersion of the library's own version information; empty without one.
     std::wstring version_;
+    IPlovixMan* man_ = nullptr;
     zcom::ConnectionPoint events_;
     CProxy_IPlovixEvents proxy_;
+    IOleClientSite* site_ = nullptr;
+    // The extent in HIMETRIC (0.01 mm), persisted as "_cx" and "_cy".
+    SIZEL extent_{5080, 5080};
 };
 
 // The standard layouts' pane counts (1, 4, 6, 8, 9, 16, 20, 24, 25, 28, 36, 49, 64).

@@ -471,20 +471,14 @@ void SetDevicePasswordKey(std::string_view key) {
     g_deviceKey.assign(key);
 }
 
-bool DecryptDevicePassword(std::string_view base64, std::string& password) {
-    password.clear();
-    if (base64.empty()) {
-        return true;
-    }
-    // Count first: a text that would overflow the password area fails instead of being cut.
-    const int count = Base64Decode(nullptr, 0, base64.data(), static_cast<int>(base64.size()));
-    if (count > static_cast<int>(kDevicePasswordArea)) {
-        return false;
-    }
-    std::array<uint8_t, kDevicePasswordArea + 1> area{};
+std::string DecipherWithDeviceKey(std::string_view base64) {
+    const int count =
+        base64.empty() ? 0 : Base64Decode(nullptr, 0, base64.data(), static_cast<int>(base64.size()));
+    // Whole DES blocks: the last one is filled with zeros.
+    std::vector<uint8_t> area((count < 0 ? 0 : static_cast<size_t>(count) + 7) / 8 * 8 + 8);
     const int decoded =
-        count < 0 ? 0
-                  : Base64Decode(area.data(), area.size(), base64.data(), static_cast<int>(base64.size()));
+        count <= 0 ? 0
+                   : Base64Decode(area.data(), area.size(), base64.data(), static_cast<int>(base64.size()));
     const size_t n = decoded < 0 ? 0 : static_cast<size_t>(decoded);
     const size_t m = (n + 7) / 8 * 8;
     std::array<uint8_t, 8> key{};
@@ -495,7 +489,7 @@ bool DecryptDevicePassword(std::string_view base64, std::string& password) {
     mbedtls_des_context context;
     mbedtls_des_init(&context);
     mbedtls_des_setkey_dec(&context, key.data());
-    std::array<uint8_t, kDevicePasswordArea> plain{};
+    std::vector<uint8_t> plain(m);
     for (size_t offset = 0; offset < m; offset += 8) {
         mbedtls_des_crypt_ecb(&context, area.data() + offset, plain.data() + offset);
     }
@@ -504,10 +498,24 @@ bool DecryptDevicePassword(std::string_view base64, std::string& password) {
     while (end < m && plain[end] != 0) {
         ++end;
     }
-    password.assign(reinterpret_cast<const char*>(plain.data()), end);
+    std::string text(reinterpret_cast<const char*>(plain.data()), end);
     WipeSecret(plain.data(), plain.size());
     WipeSecret(area.data(), area.size());
     WipeSecret(key.data(), key.size());
+    return text;
+}
+
+bool DecryptDevicePassword(std::string_view base64, std::string& password) {
+    password.clear();
+    if (base64.empty()) {
+        return true;
+    }
+    // Count first: a text that would overflow the password area fails instead of being cut.
+    const int count = Base64Decode(nullptr, 0, base64.data(), static_cast<int>(base64.size()));
+    if (count > static_cast<int>(kDevicePasswordArea)) {
+        return false;
+    }
+    password = DecipherWithDeviceKey(base64);
     return true;
 }
 

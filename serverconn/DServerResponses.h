@@ -39,6 +39,10 @@ int32_t DServerKindFromWire(uint8_t code);
 constexpr std::string_view kDefaultDevicePasswordKey = "7m3kudra";
 void SetDevicePasswordKey(std::string_view key);
 
+// Base64 text deciphered with that key, block by block (the last block zero-filled), up to the
+// first NUL. Text that does not decode gives an empty result.
+std::string DecipherWithDeviceKey(std::string_view base64);
+
 constexpr size_t kDevicePasswordArea = 256;
 // Deciphers a Base64 device password into `password`. False when the text would decode to more
 // than the 256 bytes the password has room for. A text that does not decode gives an empty one.

@@ -5,32 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "plovix/tests/HostRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs plovixhost from the program folder with its own hive; answers its output and exit code.
-struct HostRun {
-    std::string output;
-    int status = -1;
-};
-
-HostRun RunHost(const fs::path& hive, const std::string& arguments) {
-    const std::string command = "XDG_CONFIG_HOME=" + hive.string() + " timeout 60 " +
-                                (fs::path(PLOVIX_HOST).string()) + " " + arguments + " 2>&1";
-    HostRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) {
-        run.output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using plovix_test::RunHost;
 
 TEST(PlovixHost, RegistersCreatesCallsAndUnloads) {
     const fs::path hive = fs::temp_directory_path() / ("plovixhost_test_" + std::to_string(::getpid()));
@@ -42,13 +23,14 @@ TEST(PlovixHost, RegistersCreatesCallsAndUnloads) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("call GetVersion = \""), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("call GetVersion = \"\""), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("library unloaded\nsummary calls=1 events=0 failed=0\n"), std::string::npos)
+    EXPECT_NE(run.output.find("event EventReady\ncall GetVersion = \""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("library unloaded\nsummary calls=1 events=1 failed=0\n"), std::string::npos)
         << run.output;
 
     run = RunHost(hive, "--step \"call GetVersion 1\" --step \"call GetVersion\"");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("call GetVersion failed hr=0x8002000E\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("summary calls=1 events=0 failed=1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("summary calls=1 events=1 failed=1"), std::string::npos) << run.output;
 
     run = RunHost(hive, "--list");
     EXPECT_NE(run.output.find("method 1 GetVersion\n"), std::string::npos);

@@ -1,13 +1,16 @@
 #include "tools/plovixhost/HostSteps.h"
 
-#include <poll.h>
-
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
+#include "plovix/Plovix.h"
 #include "plovix/PlovixEvents.h"
 #include "plovix/PlovixIds.h"
 
@@ -43,6 +46,13 @@ std::string VariantText(const VARIANT& value) {
     const VARIANT* v = &value;
     if (v->vt == (VT_VARIANT | VT_BYREF) && v->pvarVal) {
         v = v->pvarVal;
+    }
+    if (v->vt == (VT_BSTR | VT_BYREF)) {
+        VARIANT text;
+        VariantInit(&text);
+        text.vt = VT_BSTR;
+        text.bstrVal = v->pbstrVal ? *v->pbstrVal : nullptr;
+        return VariantText(text);
     }
     if (v->vt & VT_ARRAY) {
         return "bytes=" + std::to_string(v->parray ? v->parray->rgsabound[0].cElements : 0);
@@ -143,19 +153,50 @@ std::string Page::Expand(const std::string& word) const {
     return word;
 }
 
-bool Page::Call(const std::vector<std::string>& words) {
-    ++calls_;
-    const std::string& name = words[1];
+HRESULT Page::Invoke(const std::string& name, std::vector<VARIANT>& argsLastFirst, VARIANT& result) {
     const std::wstring wide = zplat::Utf8ToWide(name);
     LPOLESTR names[] = {const_cast<LPOLESTR>(wide.c_str())};
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS params{argsLastFirst.data(), nullptr, static_cast<UINT>(argsLastFirst.size()), 0};
+        hr = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
+                              nullptr);
+    }
+    return hr;
+}
+
+bool Page::Call(const std::vector<std::string>& words) {
+    ++calls_;
+    const std::string& name = words[1];
+    const zcom::DispMember* member = nullptr;
+    for (const zcom::DispMember& candidate : plovix::CPlovix::Table().Members()) {
+        if (zplat::WideToUtf8(candidate.name) == name) {
+            member = &candidate;
+        }
+    }
     // Numbers travel as long, everything else as text; the control converts to its declared kinds.
-    std::vector<VARIANT> args(words.size() - 2);
-    for (size_t i = 2; i < words.size(); ++i) {
-        VARIANT& arg = args[words.size() - 1 - i];  // last first
+    // "@" is an output of the declared kind, "@null" a missing one.
+    const size_t count = words.size() - 2;
+    std::vector<VARIANT> args(count);
+    std::vector<BSTR> texts(count, nullptr);
+    std::vector<LONG> numbers(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        VARIANT& arg = args[count - 1 - i];  // last first
         VariantInit(&arg);
-        const std::string value = Expand(words[i]);
+        const std::string value = Expand(words[i + 2]);
+        const VARTYPE declared = member && i < member->args.size() ? member->args[i] : VARTYPE{VT_EMPTY};
+        if ((value == "@" || value == "@null") && (declared & VT_BYREF)) {
+            arg.vt = declared;
+            if (value == "@null") {
+                arg.byref = nullptr;
+            } else if ((declared & VT_TYPEMASK) == VT_BSTR) {
+                arg.pbstrVal = &texts[i];
+            } else {
+                arg.plVal = &numbers[i];
+            }
+            continue;
+        }
         char* end = nullptr;
         const long number = std::strtol(value.c_str(), &end, 10);
         if (!value.empty() && *end == '\0' && number >= INT32_MIN && number <= INT32_MAX) {
@@ -168,13 +209,17 @@ bool Page::Call(const std::vector<std::string>& words) {
     }
     VARIANT result;
     VariantInit(&result);
-    if (SUCCEEDED(hr)) {
-        DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-        hr = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
-                              nullptr);
-    }
-    for (VARIANT& arg : args) {
-        VariantClear(&arg);
+    const HRESULT hr = Invoke(name, args, result);
+    std::string outputs;
+    for (size_t i = 0; i < count; ++i) {
+        VARIANT& arg = args[count - 1 - i];
+        if ((arg.vt & VT_BYREF) && arg.byref) {
+            outputs += " " + VariantText(arg);
+        }
+        if (!(arg.vt & VT_BYREF)) {
+            VariantClear(&arg);
+        }
+        SysFreeString(texts[i]);
     }
     if (FAILED(hr)) {
         std::printf("call %s failed hr=0x%08X\n", name.c_str(), static_cast<unsigned>(hr));
@@ -182,39 +227,48 @@ bool Page::Call(const std::vector<std::string>& words) {
         return false;
     }
     const std::string text = VariantText(result);
-    std::printf("call %s = %s\n", name.c_str(), text.c_str());
+    std::printf("call %s = %s%s\n", name.c_str(), text.c_str(), outputs.c_str());
     variables_[name] = result.vt == VT_BSTR ? text.substr(1, text.size() - 2) : text;
     VariantClear(&result);
     return true;
 }
 
+std::string Page::KeyText(const char* name, LONG key) {
+    std::vector<VARIANT> args(1);
+    VariantInit(&args[0]);
+    args[0].vt = VT_I4;
+    args[0].lVal = key;
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT hr = Invoke(name, args, result);
+    const std::string text = SUCCEEDED(hr) ? VariantText(result) : "\"\"";
+    VariantClear(&result);
+    return text;
+}
+
+LONG Page::KeyCall(const char* name, LONG key) {
+    return std::atol(KeyText(name, key).c_str());
+}
+
 namespace {
 
-// Dispatches the thread's messages until the deadline or until done() holds; waits on the queue's
-// descriptor in between, never longer than the next timer.
+// Bounds the tree walk, so that a damaged tree cannot keep the page walking.
+constexpr int kMaxItems = 10000;
+
+// Runs the page's event loop until the deadline or until done() holds.
 template <class Done>
 bool PumpUntil(std::chrono::steady_clock::time_point deadline, Done done) {
-    for (;;) {
-        if (!zplat::PumpPending()) {
-            return false;
-        }
-        if (done()) {
-            return true;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return false;
-        }
-        int timeout =
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) +
-            1;
-        const int timer = zplat::NextTimerDelayMs();
-        if (timer >= 0 && timer < timeout) {
-            timeout = timer;
-        }
-        pollfd queue{zplat::QueueFd(), POLLIN, 0};
-        ::poll(&queue, 1, timeout);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    bool expired = left.count() <= 0;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&expired] { expired = true; });
+    timer.start(static_cast<int>(left.count() > 0 ? left.count() : 0));
+    while (!done() && !expired) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    return done();
 }
 
 }  // namespace
@@ -250,6 +304,53 @@ bool Page::Pump(int milliseconds) {
     return true;
 }
 
+void Page::Walk(const char* kind, LONG key, const char* nameMethod, const char* stateMethod, int& cameras) {
+    std::string line = std::string(kind) + " " + std::to_string(key) + " " + KeyText(nameMethod, key) +
+                       " state=" + std::to_string(KeyCall(stateMethod, key));
+    if (std::string(kind) == "camera") {
+        variables_["camera" + std::to_string(++cameras)] = std::to_string(key);
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+void Page::WalkGroups(LONG first, int& cameras, int depth) {
+    int items = 0;
+    for (LONG group = first; group != 0 && items < kMaxItems && depth < kMaxItems;
+         group = KeyCall("GetNextSibGroup", group), ++items) {
+        // A group's state is its type code.
+        Walk("group", group, "GetGroupName", "GetGroupType", cameras);
+        for (LONG camera = KeyCall("GetFirstChildCameraFromGroup", group); camera != 0 && items < kMaxItems;
+             camera = KeyCall("GetNextSibCamera", camera), ++items) {
+            Walk("camera", camera, "GetCameraName", "GetCameraState", cameras);
+        }
+        WalkGroups(KeyCall("GetFirstChildGroupFromGroup", group), cameras, depth + 1);
+    }
+}
+
+bool Page::Tree() {
+    int cameras = 0;
+    int items = 0;
+    for (LONG server = KeyCall("GetFirstChildServerFromServer", 0); server != 0 && items < kMaxItems;
+         server = KeyCall("GetNextSibServer", server), ++items) {
+        Walk("server", server, "GetServerName", "GetServerState", cameras);
+        WalkGroups(KeyCall("GetFirstChildGroupFromServer", server), cameras, 0);
+        for (LONG camera = KeyCall("GetFirstChildCameraFromServer", server); camera != 0 && items < kMaxItems;
+             camera = KeyCall("GetNextSibCamera", camera), ++items) {
+            Walk("camera", camera, "GetCameraName", "GetCameraState", cameras);
+        }
+    }
+    return true;
+}
+
+bool Page::Shot(const std::string& file) {
+    if (!window_ || !zui::SaveWindowPng(window_, zplat::Utf8ToWide(file))) {
+        std::printf("shot %s failed\n", file.c_str());
+        return false;
+    }
+    std::printf("shot %s\n", file.c_str());
+    return true;
+}
+
 bool Page::Run(const std::string& step) {
     const std::vector<std::string> words = SplitStep(step);
     bool ok = false;
@@ -259,6 +360,10 @@ bool Page::Run(const std::string& step) {
         ok = Wait(words);
     } else if (words.size() == 2 && words[0] == "pump") {
         ok = Pump(std::atoi(words[1].c_str()));
+    } else if (words.size() == 1 && words[0] == "tree") {
+        ok = Tree();
+    } else if (words.size() == 2 && words[0] == "shot") {
+        ok = Shot(Expand(words[1]));
     } else {
         std::printf("step \"%s\" not understood\n", step.c_str());
     }

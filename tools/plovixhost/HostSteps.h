@@ -1,5 +1,6 @@
 #pragma once
-// The page's steps over a created control: calls by name, waits for events, pumping.
+// The page's steps over a created control: calls by name, waits for events, the tree walk, pumping
+// and pictures of the control.
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     // Connects to the control's events; false when it offers none.
     bool Connect(IDispatch* control);
     void Disconnect();
+    // The page's window that the control fills (for pictures).
+    void SetWindow(HWND window) { window_ = window; }
     // Runs one step; false when it failed (its line is printed either way).
     bool Run(const std::string& step);
 
@@ -46,9 +49,19 @@ private:
     bool Call(const std::vector<std::string>& words);
     bool Wait(const std::vector<std::string>& words);
     bool Pump(int milliseconds);
+    bool Tree();
+    bool Shot(const std::string& file);
     std::string Expand(const std::string& word) const;
+    // Calls a method by name with the arguments (declaration order) into result; the HRESULT.
+    HRESULT Invoke(const std::string& name, std::vector<VARIANT>& argsLastFirst, VARIANT& result);
+    // A key-taking method's answer as printed (a failed call answers an empty text), and as a number.
+    std::string KeyText(const char* name, LONG key);
+    LONG KeyCall(const char* name, LONG key);
+    void Walk(const char* kind, LONG key, const char* nameMethod, const char* stateMethod, int& cameras);
+    void WalkGroups(LONG first, int& cameras, int depth);
 
     IDispatch* control_ = nullptr;
+    HWND window_ = nullptr;
     IConnectionPoint* point_ = nullptr;
     DWORD cookie_ = 0;
     std::map<std::string, std::string> variables_;
@@ -59,7 +72,8 @@ private:
     int failed_ = 0;
 };
 
-// A variant as the page prints it: texts quoted, arrays as bytes=N.
+// A variant as the page prints it: texts quoted, arrays as bytes=N, by-reference values read
+// through their pointers.
 std::string VariantText(const VARIANT& value);
 
 }  // namespace plovixhost

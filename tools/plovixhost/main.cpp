@@ -1,8 +1,11 @@
 // plovixhost: the page that embeds the control.
-//   plovixhost [--library PATH] [--register|--unregister] [--progid ID] [--list] [--step STEP]...
+//   plovixhost [--library PATH] [--register|--unregister] [--progid ID] [--size WxH] [--list]
+//              [--step STEP]...
 // --register and --unregister call the library's own registration and stop. Otherwise the control
-// is created by its ProgID through the hive, the page connects to its events and runs the steps one
-// by one from posted messages; the last line is the summary, and a failed step makes the exit code 1.
+// is created by its ProgID through the hive, the page connects to its events, activates the control
+// in its window (the control fills the client area) and runs the steps one by one from posted
+// messages; the last line is the summary, and a failed step makes the exit code 1.
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +14,8 @@
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/registry.h"
+#include "platform/ui/uiloop.h"
+#include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixEvents.h"
@@ -19,12 +24,94 @@
 namespace {
 
 constexpr UINT kRunStep = WM_APP + 1;
+// HIMETRIC (0.01 mm) per inch, and the screen's pixels per inch.
+constexpr LONG kHimetricPerInch = 2540;
+constexpr LONG kPixelsPerInch = 96;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: plovixhost [--library PATH] [--register|--unregister] [--progid ID] [--list] "
-                 "[--step STEP]...\n");
+                 "usage: plovixhost [--library PATH] [--register|--unregister] [--progid ID] [--size WxH] "
+                 "[--list] [--step STEP]...\n");
     return 2;
+}
+
+// The page's window: runs the steps from its posted messages, so a step also runs inside a modal
+// loop of the control.
+class HostWindow final : public CWnd {
+public:
+    HostWindow(plovixhost::Page& page, const std::vector<std::string>& steps) : page_(page), steps_(steps) {}
+
+    void Start() {
+        if (steps_.empty()) {
+            PostQuitMessage(0);
+        } else {
+            PostMessage(kRunStep);
+        }
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kRunStep) {
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        if (!page_.Run(steps_[next_++]) || next_ == steps_.size()) {
+            PostQuitMessage(0);
+        } else {
+            PostMessage(kRunStep);
+        }
+        return 0;
+    }
+
+private:
+    plovixhost::Page& page_;
+    const std::vector<std::string>& steps_;
+    size_t next_ = 0;
+};
+
+// The page's side of the embedding: a site that lets the control show itself, and the <param>
+// values with the control's extent.
+class Site final : public IOleClientSite, public IPropertyBag {
+public:
+    explicit Site(SIZEL extent) : extent_(extent) {}
+
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object) {
+            return E_POINTER;
+        }
+        *object = riid == IID_IUnknown || riid == IID_IOleClientSite ? static_cast<IOleClientSite*>(this)
+                  : riid == IID_IPropertyBag ? static_cast<void*>(static_cast<IPropertyBag*>(this))
+                                             : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    // A member of main: its references do not own it.
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT ShowObject() override { return S_OK; }
+    HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+        if (!name || !value) {
+            return E_POINTER;
+        }
+        const std::wstring key = name;
+        if (key != L"_cx" && key != L"_cy") {
+            return E_INVALIDARG;
+        }
+        value->vt = VT_UI4;
+        value->ulVal = static_cast<ULONG>(key == L"_cx" ? extent_.cx : extent_.cy);
+        return S_OK;
+    }
+    HRESULT Write(LPCOLESTR, VARIANT*) override { return S_OK; }
+
+private:
+    SIZEL extent_;
+};
+
+// Releases an interface pointer once.
+template <class T>
+void Drop(T*& pointer) {
+    if (pointer) {
+        pointer->Release();
+        pointer = nullptr;
+    }
 }
 
 void List() {
@@ -75,6 +162,8 @@ int main(int argc, char** argv) {
     bool doRegister = false;
     bool doUnregister = false;
     bool list = false;
+    int width = 640;
+    int height = 480;
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -87,6 +176,11 @@ int main(int argc, char** argv) {
             doUnregister = true;
         } else if (arg == "--progid" && hasValue) {
             progId = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 ||
+                width > 8192 || height > 8192) {
+                return Usage();
+            }
         } else if (arg == "--list") {
             list = true;
         } else if (arg == "--step" && hasValue) {
@@ -106,6 +200,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    QApplication application(argc, argv);
     CLSID clsid{};
     IDispatch* control = nullptr;
     HRESULT hr = CLSIDFromProgID(zplat::Utf8ToWide(progId).c_str(), &clsid);
@@ -121,28 +216,37 @@ int main(int argc, char** argv) {
     if (!page.Connect(control)) {
         std::printf("the control offers no events\n");
     }
-    // Each step runs from a posted message, so a step also runs inside a modal loop of the control.
-    if (!steps.empty()) {
-        PostMessageW(nullptr, kRunStep, 0, 0);
-    } else {
-        PostQuitMessage(0);
+    HostWindow host(page, steps);
+    host.CreateEx(0, L"PlovixHost", L"plovixhost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height,
+                  nullptr, 0);
+    page.SetWindow(host.GetSafeHwnd());
+    Site site({width * kHimetricPerInch / kPixelsPerInch, height * kHimetricPerInch / kPixelsPerInch});
+    IPersistPropertyBag* persist = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist)))) {
+        persist->Load(&site, nullptr);
     }
-    size_t next = 0;
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == nullptr && msg.message == kRunStep) {
-            if (!page.Run(steps[next++]) || next == steps.size()) {
-                PostQuitMessage(0);
-            } else {
-                PostMessageW(nullptr, kRunStep, 0, 0);
-            }
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    IOleObject* embedded = nullptr;
+    RECT client{};
+    host.GetClientRect(&client);
+    if (FAILED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&embedded))) ||
+        FAILED(embedded->SetClientSite(&site)) ||
+        FAILED(embedded->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site, 0, host.GetSafeHwnd(), &client))) {
+        std::printf("the control cannot be activated in the page\n");
+        Drop(embedded);
+        Drop(persist);
+        page.Disconnect();
+        control->Release();
+        return 1;
     }
+    host.Start();
+    zui::RunMessageLoop();
+    // Closing destroys the control's window, which logs its servers out.
+    embedded->Close(OLECLOSE_NOSAVE);
+    Drop(embedded);
+    Drop(persist);
     page.Disconnect();
     control->Release();
+    host.DestroyWindow();
     const std::wstring path = ServerPath(clsid);
     CoFreeUnusedLibraries();
     if (!path.empty() && !GetModuleHandleW(path.c_str())) {

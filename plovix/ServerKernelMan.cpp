@@ -1,0 +1,111 @@
+#include "plovix/ServerKernelMan.h"
+
+#include "platform/com/com.h"
+#include "plovix/Plovix.h"
+#include "serverconn/Login.h"
+#include "serverman/ServerManInst.h"
+#include "serverman/server/ServerManage.h"
+
+namespace plovix {
+
+CServerKernelMan::CServerKernelMan() : inst_(ServerMan::CreateServerManInst()) {}
+
+CServerKernelMan::~CServerKernelMan() {
+    ServerMan::ReleaseServerManInst(inst_);
+}
+
+ServerMan::IServerManageEx* CServerKernelMan::GetServerManage() {
+    return inst_->GetServerManage();
+}
+
+ServerMan::IGroupManageEx* CServerKernelMan::GetGroupManage() {
+    return inst_->GetGroupManage();
+}
+
+ServerMan::ICameraManageEx* CServerKernelMan::GetCameraManage() {
+    return inst_->GetCameraManage();
+}
+
+ServerMan::IMediaManageEx* CServerKernelMan::GetMediaManage() {
+    return inst_->GetMediaManage();
+}
+
+ServerMan::IOnlineCmdManageEx* CServerKernelMan::GetOnlineCmdManage() {
+    return inst_->GetOnlineCmdManage();
+}
+
+CServerListMan::~CServerListMan() {
+    for (auto& [key, entry] : servers_) {
+        ServerConn::WipeSecret(entry.password.data(), entry.password.size() * sizeof(wchar_t));
+    }
+}
+
+void CServerListMan::AddServer(uint32_t key, const std::wstring& server, uint16_t port,
+                               const std::wstring& user, const std::wstring& password) {
+    servers_.emplace(key, ServerListEntry{server, port, user, password, false});
+}
+
+void CServerListMan::RemoveServer(uint32_t key) {
+    auto found = servers_.find(key);
+    if (found != servers_.end()) {
+        ServerConn::WipeSecret(found->second.password.data(),
+                               found->second.password.size() * sizeof(wchar_t));
+        servers_.erase(found);
+    }
+}
+
+void CServerListMan::SetCameraListReady(uint32_t key) {
+    auto found = servers_.find(key);
+    if (found != servers_.end()) {
+        found->second.cameraListReady = true;
+    }
+}
+
+CServerSinkMan::CServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list)
+    : control_(control), kernel_(kernel), list_(list) {
+    kernel_.GetServerManage()->Register(this);
+}
+
+CServerSinkMan::~CServerSinkMan() {
+    kernel_.GetServerManage()->Unregister(this);
+}
+
+void CServerSinkMan::OnServerSubLogin(uint32_t key) {
+    control_.Events().Fire_EventServerAppend(static_cast<LONG>(key));
+}
+
+void CServerSinkMan::OnServerSubLogout(uint32_t key) {
+    control_.Events().Fire_EventServerRemove(static_cast<LONG>(key));
+}
+
+void CServerSinkMan::OnServerSubMove(uint32_t key) {
+    control_.Events().Fire_EventServerMove(static_cast<LONG>(key));
+}
+
+void CServerSinkMan::OnServerStateChange(uint32_t key) {
+    control_.Events().Fire_EventServerState(static_cast<LONG>(key),
+                                            kernel_.GetServerManage()->GetServerState(key));
+}
+
+void CServerSinkMan::OnServerTypeChange(uint32_t key) {
+    control_.Events().Fire_EventServerType(static_cast<LONG>(key),
+                                           kernel_.GetServerManage()->GetServerType(key));
+}
+
+void CServerSinkMan::OnServerRename(uint32_t key) {
+    const wchar_t* name = kernel_.GetServerManage()->GetServerName(key);
+    control_.Events().Fire_EventServerRename(static_cast<LONG>(key), name ? name : L"");
+}
+
+void CServerSinkMan::OnServerCameraList(uint32_t key) {
+    list_.SetCameraListReady(key);
+    control_.Events().Fire_EventCameraListReady(static_cast<LONG>(key));
+}
+
+void CServerSinkMan::OnServerNeedSMSCheck(uint32_t key) {
+    // The control has no second-factor dialog: the demand is refused, so the login ends in its
+    // failed-check state instead of going on unchecked.
+    kernel_.GetServerManage()->AnswerServerSMSCheck(key, false);
+}
+
+}  // namespace plovix
