@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using plovix_test::HostRun;
 using plovix_test::RunHost;
 
 TEST(PlovixHost, RegistersCreatesCallsAndUnloads) {
