@@ -1,7 +1,9 @@
 # Fails unless the library's dynamic symbol table defines exactly COUNT symbols, each line matching
 # PATTERN (a regular expression over nm's "address type name" lines):
 #   cmake -DNM=nm -DLIB=lib.so -DPATTERN=" T Prefix_[A-Za-z_]+$" -DCOUNT=12 -P CheckExports.cmake
-execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+# Local entries that the linker leaves in the dynamic table (an inline variable made local by a
+# version script) are not exports.
+execute_process(COMMAND ${NM} -D --defined-only --extern-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "nm failed on ${LIB}")
 endif()
