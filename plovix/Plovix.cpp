@@ -6,6 +6,8 @@
 
 #include "app/util/VersionInfo.h"
 #include "platform/codepage.h"
+#include "plovix/ControlUtil.h"
+#include "plovix/LanguageMan.h"
 #include "platform/dynlib.h"
 #include "platform/thread.h"
 #include "platform/trace.h"
@@ -684,6 +686,7 @@ int CPlovix::OnCreate(CREATESTRUCTW* create) {
     std::wstring url;
     man_->GetServerParserMan()->GetDDNSURL(url);
     man_->GetServerKernelMan()->GetServerManage()->SetDDNSURL(url.c_str());
+    GetLanguageMan()->SetLanguage(GetSystemDefaultLangID());
     proxy_.Fire_EventReady();
     return 0;
 }
@@ -720,6 +723,32 @@ HRESULT CPlovix::GetVersion(BSTR* pszVersion) {
         return E_POINTER;
     }
     *pszVersion = SysAllocString(version_.c_str());
+    return S_OK;
+}
+
+HRESULT CPlovix::SetLanguage(LONG lLanguage, LONG* plResult) {
+    if (plResult) {
+        *plResult = 0;
+    }
+    ILanguageMan* languages = GetLanguageMan();
+    const uint16_t language = static_cast<uint16_t>(lLanguage);
+    if (languages->GetLanguage() != language) {
+        languages->SetLanguage(language);
+        if (man_) {
+            man_->GetServerListMan()->RefreshAllTexts();
+        }
+    }
+    if (plResult) {
+        *plResult = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::GetLanguage(LONG* plLanguage) {
+    if (!plLanguage) {
+        return E_POINTER;
+    }
+    *plLanguage = GetLanguageMan()->GetLanguage();
     return S_OK;
 }
 
@@ -878,16 +907,9 @@ HRESULT CPlovix::LoginEx(BSTR szLogin, LONG* plKey) {
     ServerConn::WipeSecret(plain);
     // Four fields separated by "||": user, password, address, port.
     std::wstring fields[4];
-    size_t start = 0;
     bool complete = true;
-    for (int k = 0; k < 4 && complete; ++k) {
-        const size_t end = text.find(L"||", start);
-        fields[k] = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (end == std::wstring::npos) {
-            complete = k == 3;
-        } else {
-            start = end + 2;
-        }
+    for (size_t k = 0; k < 4 && complete; ++k) {
+        complete = GetDelimitedField(text, k, L"||", fields[k]);
     }
     if (complete) {
         const int64_t port = std::wcstoll(fields[3].c_str(), nullptr, 10);

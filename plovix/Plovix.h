@@ -51,8 +51,10 @@ public:
     // The model; null outside the window's life.
     IPlovixMan* Man() const { return man_; }
 
-    // IPlovix: version, DDNS prefix and servers.
+    // IPlovix: version, language, DDNS prefix and servers.
     HRESULT GetVersion(BSTR* pszVersion);
+    HRESULT SetLanguage(LONG lLanguage, LONG* plResult);
+    HRESULT GetLanguage(LONG* plLanguage);
     HRESULT SetDDNSURL(BSTR szURL, LONG* plResult);
     HRESULT GetDDNSURL(BSTR* pszURL);
     HRESULT Login(BSTR szServer, LONG lPort, BSTR szUser, BSTR szPass, LONG* plKey);

@@ -5,7 +5,7 @@ namespace plovix {
 CPlovixMan::CPlovixMan(CPlovix& control)
     : serverKernel_(std::make_unique<CServerKernelMan>()),
       serverParser_(std::make_unique<CServerParserMan>()),
-      serverList_(std::make_unique<CServerListMan>()),
+      serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)) {}
 
 CPlovixMan::~CPlovixMan() {

@@ -1,6 +1,7 @@
 #include "plovix/ServerKernelMan.h"
 
 #include "platform/com/com.h"
+#include "plovix/LanguageMan.h"
 #include "plovix/Plovix.h"
 #include "serverconn/Login.h"
 #include "serverman/ServerManInst.h"
@@ -34,6 +35,70 @@ ServerMan::IOnlineCmdManageEx* CServerKernelMan::GetOnlineCmdManage() {
     return inst_->GetOnlineCmdManage();
 }
 
+std::wstring ServerStateText(int32_t state, bool cameraListReady) {
+    uint32_t id = 0;
+    switch (state) {
+        case 0:
+            id = IDS_SERVER_INIT;
+            break;
+        case 1:
+            id = IDS_SERVER_CONNING;
+            break;
+        case 2:
+            id = IDS_SERVER_WRONGUSER;
+            break;
+        case 3:
+            id = IDS_SERVER_WRONGPASS;
+            break;
+        case 4:
+            id = IDS_SERVER_LOGINFAIL;
+            break;
+        case 5:
+            id = cameraListReady ? IDS_SERVER_CONNED : IDS_SERVER_GETCAMLIST;
+            break;
+        case 7:
+            id = IDS_SERVER_CONNFAIL;
+            break;
+        case 10:
+            id = IDS_SERVER_LOCKED;
+            break;
+        case 11:
+            id = IDS_SERVER_EXPIRED;
+            break;
+        case 0xFF01:
+            id = IDS_SERVER_PARSING;
+            break;
+        case 0xFF02:
+            id = IDS_SERVER_PARSEERROR;
+            break;
+        default:
+            return {};
+    }
+    return GetLanguageMan()->GetText(id);
+}
+
+void CServerListMan::UpdateStateText(uint32_t key, ServerListEntry& entry) {
+    entry.stateText = ServerStateText(kernel_.GetServerManage()->GetServerState(key), entry.cameraListReady);
+}
+
+void CServerListMan::RefreshAllTexts() {
+    for (auto& [key, entry] : servers_) {
+        UpdateStateText(key, entry);
+    }
+}
+
+std::wstring CServerListMan::GetStateText(uint32_t key) {
+    auto found = servers_.find(key);
+    return found != servers_.end() ? found->second.stateText : std::wstring();
+}
+
+void CServerListMan::OnStateChange(uint32_t key) {
+    auto found = servers_.find(key);
+    if (found != servers_.end()) {
+        UpdateStateText(key, found->second);
+    }
+}
+
 CServerListMan::~CServerListMan() {
     for (auto& [key, entry] : servers_) {
         ServerConn::WipeSecret(entry.password.data(), entry.password.size() * sizeof(wchar_t));
@@ -42,7 +107,10 @@ CServerListMan::~CServerListMan() {
 
 void CServerListMan::AddServer(uint32_t key, const std::wstring& server, uint16_t port,
                                const std::wstring& user, const std::wstring& password) {
-    servers_.emplace(key, ServerListEntry{server, port, user, password, false});
+    auto [entry, added] = servers_.emplace(key, ServerListEntry{server, port, user, password, false, {}});
+    if (added) {
+        UpdateStateText(key, entry->second);
+    }
 }
 
 void CServerListMan::RemoveServer(uint32_t key) {
@@ -58,6 +126,7 @@ void CServerListMan::SetCameraListReady(uint32_t key) {
     auto found = servers_.find(key);
     if (found != servers_.end()) {
         found->second.cameraListReady = true;
+        UpdateStateText(key, found->second);
     }
 }
 
@@ -83,6 +152,7 @@ void CServerSinkMan::OnServerSubMove(uint32_t key) {
 }
 
 void CServerSinkMan::OnServerStateChange(uint32_t key) {
+    list_.OnStateChange(key);
     control_.Events().Fire_EventServerState(static_cast<LONG>(key),
                                             kernel_.GetServerManage()->GetServerState(key));
 }

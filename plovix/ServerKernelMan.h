@@ -76,33 +76,52 @@ struct ServerListEntry {
     std::wstring user;
     std::wstring password;
     bool cameraListReady = false;
+    std::wstring stateText;
 };
 
 class IServerListMan {
 public:
+    // Recomputes every state text (the language changed).
+    virtual void RefreshAllTexts() = 0;
     virtual bool HasServer(uint32_t key) = 0;
     // An entry already listed for the key stays as it was.
     virtual void AddServer(uint32_t key, const std::wstring& server, uint16_t port, const std::wstring& user,
                            const std::wstring& password) = 0;
     virtual void RemoveServer(uint32_t key) = 0;
+    // The state text of a listed server; empty for another key.
+    virtual std::wstring GetStateText(uint32_t key) = 0;
+    virtual void OnStateChange(uint32_t key) = 0;
     virtual void SetCameraListReady(uint32_t key) = 0;
 
 protected:
     ~IServerListMan() = default;
 };
 
-// The servers the page logged in through the control, by key.
+// The text shown for a server's login state (its camera list received or not) in the current
+// language; empty for states without one.
+std::wstring ServerStateText(int32_t state, bool cameraListReady);
+
+// The servers the page logged in through the control, by key, with the text of their state.
 class CServerListMan final : public IServerListMan {
 public:
+    explicit CServerListMan(IServerKernelMan& kernel) : kernel_(kernel) {}
     ~CServerListMan();
+    CServerListMan(const CServerListMan&) = delete;
+    CServerListMan& operator=(const CServerListMan&) = delete;
 
+    void RefreshAllTexts() override;
     bool HasServer(uint32_t key) override { return servers_.count(key) != 0; }
     void AddServer(uint32_t key, const std::wstring& server, uint16_t port, const std::wstring& user,
                    const std::wstring& password) override;
     void RemoveServer(uint32_t key) override;
+    std::wstring GetStateText(uint32_t key) override;
+    void OnStateChange(uint32_t key) override;
     void SetCameraListReady(uint32_t key) override;
 
 private:
+    void UpdateStateText(uint32_t key, ServerListEntry& entry);
+
+    IServerKernelMan& kernel_;
     std::map<uint32_t, ServerListEntry> servers_;
 };
 
