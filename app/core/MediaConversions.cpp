@@ -132,6 +132,26 @@ DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info) 
     return out;
 }
 
+ServerItemText FromServerManNarrowTextInfo(const ServerMan::SMSCheckInfo* info) {
+    ServerItemText out;
+    if (info != nullptr) {
+        out.value = info->value;
+        out.code = info->code;
+        out.text = WideToAnsi(info->text != nullptr ? info->text : L"");
+    }
+    return out;
+}
+
+ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::LoginFlagInfo* info) {
+    ServerPrivilegeInfo out;
+    if (info != nullptr) {
+        out.flags = static_cast<uint32_t>(info->presence);
+        out.mask = static_cast<uint32_t>(info->first);
+        out.limit = static_cast<uint32_t>(info->second);
+    }
+    return out;
+}
+
 ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::ServerFlagInfo* info) {
     ServerPrivilegeInfo out;
     if (info != nullptr) {
@@ -139,6 +159,73 @@ ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::ServerFlagInfo* inf
         out.mask = info->words[1];
         out.limit = info->words[2];
     }
+    return out;
+}
+
+namespace {
+
+template <size_t N>
+DeviceDetailPart FromTextListPart(const ServerMan::ConnServerPart<N>& part) {
+    DeviceDetailPart out;
+    out.text = part.text != nullptr ? part.text : L"";
+    out.values.assign(part.values, part.values + N);
+    out.flag = (part.values[N - 1] & 1) != 0;
+    for (uint32_t i = 0; part.list != nullptr && i < part.count; ++i) {
+        if (part.list[i] == nullptr || part.list[i][0] == L'\0')
+            continue;
+        std::wstring text = part.list[i];
+        if (!out.flag) {
+            if (text == out.text)
+                out.text.clear();
+            out.list.push_back(std::move(text));
+        } else if (text != out.text) {
+            out.list.push_back(std::move(text));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DeviceDetailInfo FromServerManTextListInfo(const ServerMan::ConnServerParam* param) {
+    DeviceDetailInfo out;
+    if (param != nullptr) {
+        out.direct = FromTextListPart(param->direct);
+        out.relayA = FromTextListPart(param->relayA);
+        out.relayB = FromTextListPart(param->relayB);
+        out.common = FromTextListPart(param->common);
+    }
+    return out;
+}
+
+ServerLoginInfo FromServerManLoginInfo(const ServerMan::ServerLoginParam* param) {
+    ServerLoginInfo out;
+    if (param != nullptr) {
+        out.server = param->host != nullptr ? param->host : L"";
+        out.port = static_cast<uint16_t>(param->port);
+        out.user = param->user != nullptr ? param->user : L"";
+        out.password = param->password != nullptr ? param->password : L"";
+    }
+    return out;
+}
+
+ServerMan::ServerLoginParam ToServerManLoginInfo(const ServerLoginInfo& info) {
+    ServerMan::ServerLoginParam out;
+    out.host = info.server.c_str();
+    out.port = info.port;
+    out.user = info.user.c_str();
+    out.password = info.password.c_str();
+    return out;
+}
+
+ServerMan::ImageUpdateParam ToServerManImageUpdateInfo(const ImageUpdateParam& param) {
+    ServerMan::ImageUpdateParam out;
+    out.text1 = param.user.c_str();
+    out.address = param.server.c_str();
+    out.port = param.port;
+    out.text2 = param.ftpUser.c_str();
+    out.text3 = param.ftpPassword.c_str();
+    out.text4 = param.imagePath.c_str();
     return out;
 }
 

@@ -11,7 +11,10 @@
 #include "serverman/ServerManSinks.h"
 #include "serverman/camera/CameraItem.h"
 #include "serverman/camera/CameraRules.h"
+#include "serverman/server/ConnServerParam.h"
+#include "serverman/server/DServerItem.h"
 #include "serverman/server/ServerManage.h"
+#include "app/config/SettingRecords.h"
 
 // The records' packet pointer has no place in MediaFrame's 32-bit value 1, which stays 0; value 2
 // carries the packet length.
@@ -30,8 +33,19 @@ CameraQualityInfo FromServerManCameraQuality(const ServerMan::CameraQuality* qua
 ServerMan::CameraQuality ToServerManCameraQuality(const CameraQualityInfo& quality);
 CameraConnInfo FromServerManTextInfo(const ServerMan::ServerConnAddress* info);
 DeviceTextInfo FromServerManTextValue(const ServerMan::ServerAddressInfo* info);
+// The second-factor check's text goes to the SMS sender in the system code page.
+ServerItemText FromServerManNarrowTextInfo(const ServerMan::SMSCheckInfo* info);
+ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::LoginFlagInfo* info);
 // The tree's three words (flags, denied-rights mask, viewing-time limit) in that order.
 ServerPrivilegeInfo FromServerManStatusPair(const ServerMan::ServerFlagInfo* info);
+// Each part's current address is shown once: listed among the others when its flag is clear, kept
+// apart (and dropped from the list) when it is set.
+DeviceDetailInfo FromServerManTextListInfo(const ServerMan::ConnServerParam* param);
+ServerLoginInfo FromServerManLoginInfo(const ServerMan::ServerLoginParam* param);
+// The records built here point into the given record's texts: they are valid while it lives
+// unchanged, and the tree copies what it keeps.
+ServerMan::ServerLoginParam ToServerManLoginInfo(const ServerLoginInfo& info);
+ServerMan::ImageUpdateParam ToServerManImageUpdateInfo(const ImageUpdateParam& param);
 
 // The server layer's recording request: the same fields, with the flag and the speed code trading
 // places.

@@ -83,6 +83,14 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraType(uint32_t) override { return {}; }
     uint32_t GetCameraCapability(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
+    uint32_t GetCameraTypeEx(uint32_t) override { return {}; }
+    uint32_t GetCameraFlags(uint32_t) override { return {}; }
+    uint32_t GetCameraFlagsEx(uint32_t) override { return {}; }
+    uint32_t GetVideoModeEx(uint32_t) override { return {}; }
+    bool GetChannelTypeInfo(uint32_t, uint32_t&, uint32_t&) override { return {}; }
+    uint32_t GetBootloaderVersion(uint32_t) override { return {}; }
+    uint32_t GetFirmwareVersion(uint32_t) override { return {}; }
+    uint32_t GetUpdateTime(uint32_t) override { return {}; }
     std::wstring& GetCameraNameEx(std::wstring& out, uint32_t) override { return out; }
     uint32_t GetCameraState(uint32_t) override { return {}; }
     uint32_t GetMediaState(uint32_t) override { return {}; }
@@ -91,6 +99,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     CameraQualityInfo GetRecordQuality(uint32_t) override { return {}; }
     bool RequestQuality(uint32_t) override { return {}; }
     bool RequestRecordQuality(uint32_t) override { return {}; }
+    bool UpdateImage(uint32_t, uint32_t, const ImageUpdateParam&) override { return {}; }
     bool RequestCameraDebugInfo(uint32_t) override { return {}; }
     std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t) override { return out; }
     CameraResList GetRESList(uint32_t) override { return {}; }
@@ -107,6 +116,8 @@ struct FakeCameraKernel : ICameraKernelMan {
     CameraConnInfo GetMediaConnInfo(uint32_t) override { return {}; }
     CameraConnInfo GetMediaConnLocalInfo(uint32_t) override { return {}; }
     DeviceTextInfo GetConnServerAddr(uint32_t) override { return {}; }
+    uint32_t GetConnServerType(uint32_t) override { return {}; }
+    DeviceDetailInfo GetCameraDetail(uint32_t) override { return {}; }
     void QueryMailInfo(uint32_t) override {}
     void QueryNTPInfo(uint32_t) override {}
     void QueryTmalInfo(uint32_t) override {}
@@ -182,7 +193,14 @@ struct FakeServerKernel : IServerKernelMan {
     ServerConnectInfo GetServerLocalConnectInfo(uint32_t) override { return {}; }
     int GetServerConnectKind(uint32_t) override { return {}; }
     DeviceTextInfo GetServerAddress(uint32_t) override { return {}; }
+    DeviceDetailInfo GetServerDetail(uint32_t) override { return {}; }
+    ServerItemText GetServerSMSCheckInfo(uint32_t) override { return {}; }
+    bool SetServerSMSCheckResult(uint32_t, int) override { return {}; }
+    ServerPrivilegeInfo GetServerDSStatus(uint32_t) override { return {}; }
     ServerPrivilegeInfo GetServerPrivilege(uint32_t server) override { return servers[server].privilege; }
+    int GetServerItemID(uint32_t) override { return {}; }
+    int GetServerProtocolVersion(uint32_t) override { return 255; }
+    const ServerMan::ServerDeviceInfo* GetMSDeviceInfo(uint32_t) override { return nullptr; }
     bool RequestMSDeviceInfo(uint32_t) override { return {}; }
     int GetMSServerType(uint32_t) override { return {}; }
     uint8_t IsServerLinestateAlarm(uint32_t) override { return {}; }

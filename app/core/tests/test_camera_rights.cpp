@@ -79,7 +79,8 @@ TEST_F(CameraRights, TreeRecordConvertsWordByWord) {
     EXPECT_EQ(record.flags, 3u);
     EXPECT_EQ(record.mask, 16u);
     EXPECT_EQ(record.limit, 90u);
-    const ServerPrivilegeInfo none = FromServerManStatusPair(nullptr);
+    const ServerPrivilegeInfo none =
+        FromServerManStatusPair(static_cast<const ServerMan::ServerFlagInfo*>(nullptr));
     EXPECT_EQ(none.flags | none.mask | none.limit, 0u);
 }
 

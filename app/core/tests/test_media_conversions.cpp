@@ -65,4 +65,76 @@ TEST(MediaConversionsTest, RecordFrameTakesEveryFieldAndFindsThePacket) {
     EXPECT_EQ(plain.packetLength, 12u);
 }
 
+// The current address appears once: in the list when the flag is clear, apart when it is set.
+TEST(MediaConversionsTest, DetailListKeepsTheCurrentAddressOnce) {
+    const wchar_t* list[] = {L"10.0.0.1", L"", L"10.0.0.2"};
+    struct Case {
+        uint16_t flags;
+        const wchar_t* text;
+        std::vector<std::wstring> expected;
+    } cases[] = {{0, L"", {L"10.0.0.1", L"10.0.0.2"}}, {1, L"10.0.0.1", {L"10.0.0.2"}}};
+    for (const Case& c : cases) {
+        ServerMan::ConnServerParam param;
+        param.relayA.text = L"10.0.0.1";
+        param.relayA.count = 3;
+        param.relayA.list = list;
+        param.relayA.values[0] = 8000;
+        param.relayA.values[8] = c.flags;
+        const DeviceDetailInfo detail = FromServerManTextListInfo(&param);
+        EXPECT_EQ(detail.relayA.text, c.text);
+        EXPECT_EQ(detail.relayA.flag, c.flags != 0);
+        EXPECT_EQ(detail.relayA.list, c.expected);
+        ASSERT_EQ(detail.relayA.values.size(), 9u);
+        EXPECT_EQ(detail.relayA.values[0], 8000);
+        EXPECT_EQ(detail.common.values.size(), 5u);
+        EXPECT_TRUE(detail.direct.list.empty());
+    }
+    EXPECT_TRUE(FromServerManTextListInfo(nullptr).direct.values.empty());
+}
+
+TEST(MediaConversionsTest, ServerRecordsCopyEveryFieldAndMissingOnesAreEmpty) {
+    const ServerMan::SMSCheckInfo sms{7, 9, L"code 12"};
+    const ServerItemText text = FromServerManNarrowTextInfo(&sms);
+    EXPECT_EQ(text.value, 7u);
+    EXPECT_EQ(text.code, 9u);
+    EXPECT_EQ(text.text, "code 12");
+    EXPECT_TRUE(FromServerManNarrowTextInfo(nullptr).text.empty());
+
+    const ServerMan::ServerFlagInfo flags{{1, 0xC0, 3600}};
+    const ServerPrivilegeInfo privilege = FromServerManStatusPair(&flags);
+    EXPECT_EQ(privilege.flags, 1u);
+    EXPECT_EQ(privilege.mask, 0xC0u);
+    EXPECT_EQ(privilege.limit, 3600u);
+    const ServerMan::LoginFlagInfo login{3, 2, 1};
+    const ServerPrivilegeInfo status = FromServerManStatusPair(&login);
+    EXPECT_EQ(status.flags, 3u);
+    EXPECT_EQ(status.mask, 2u);
+    EXPECT_EQ(status.limit, 1u);
+    EXPECT_EQ(FromServerManStatusPair(static_cast<const ServerMan::ServerFlagInfo*>(nullptr)).mask, 0u);
+}
+
+// Each record built points into its own source, so an earlier one stays as it was.
+TEST(MediaConversionsTest, LoginAndImageRequestsPointIntoTheirOwnSource) {
+    ServerLoginInfo first{L"a.example", 80, L"admin", L"one"};
+    ServerLoginInfo second{L"b.example", 81, L"guest", L"two"};
+    const ServerMan::ServerLoginParam a = ToServerManLoginInfo(first);
+    const ServerMan::ServerLoginParam b = ToServerManLoginInfo(second);
+    EXPECT_STREQ(a.host, L"a.example");
+    EXPECT_STREQ(b.password, L"two");
+    const ServerLoginInfo back = FromServerManLoginInfo(&a);
+    EXPECT_EQ(back.server, L"a.example");
+    EXPECT_EQ(back.port, 80);
+    EXPECT_EQ(back.user, L"admin");
+    EXPECT_EQ(back.password, L"one");
+
+    ImageUpdateParam image{L"owner", L"ftp.example", 21, L"ftpuser", L"secret", L"/fw/image.bin"};
+    const ServerMan::ImageUpdateParam request = ToServerManImageUpdateInfo(image);
+    EXPECT_STREQ(request.text1, L"owner");
+    EXPECT_STREQ(request.address, L"ftp.example");
+    EXPECT_EQ(request.port, 21);
+    EXPECT_STREQ(request.text2, L"ftpuser");
+    EXPECT_STREQ(request.text3, L"secret");
+    EXPECT_STREQ(request.text4, L"/fw/image.bin");
+}
+
 }  // namespace

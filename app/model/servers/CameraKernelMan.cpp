@@ -226,11 +226,35 @@ uint32_t CCameraKernelMan::GetMSConnectMode(uint32_t c) {
 uint32_t CCameraKernelMan::GetCameraType(uint32_t c) {
     return m_cameraManage->GetCameraType(c);
 }
+uint32_t CCameraKernelMan::GetCameraTypeEx(uint32_t c) {
+    return m_cameraManage->GetCameraTypeParam(c);
+}
 uint32_t CCameraKernelMan::GetCameraCapability(uint32_t c) {
     return m_cameraManage->GetCameraCapability(c);
 }
+uint32_t CCameraKernelMan::GetCameraFlags(uint32_t c) {
+    return m_cameraManage->GetCameraExCapability(c);
+}
+uint32_t CCameraKernelMan::GetCameraFlagsEx(uint32_t c) {
+    return m_cameraManage->GetOnlineParam(c);
+}
 uint32_t CCameraKernelMan::GetCameraSubType(uint32_t c) {
     return m_cameraManage->GetCameraSubType(c);
+}
+uint32_t CCameraKernelMan::GetVideoModeEx(uint32_t c) {
+    return m_cameraManage->GetVideoMode(c);
+}
+bool CCameraKernelMan::GetChannelTypeInfo(uint32_t c, uint32_t& current, uint32_t& count) {
+    return m_cameraManage->GetValueLimit(c, &current, &count);
+}
+uint32_t CCameraKernelMan::GetBootloaderVersion(uint32_t c) {
+    return m_cameraManage->GetImageVersion1(c);
+}
+uint32_t CCameraKernelMan::GetFirmwareVersion(uint32_t c) {
+    return m_cameraManage->GetImageVersion2(c);
+}
+uint32_t CCameraKernelMan::GetUpdateTime(uint32_t c) {
+    return m_cameraManage->GetImageVersion3(c);
 }
 std::wstring& CCameraKernelMan::GetCameraName(std::wstring& out, uint32_t c) {
     return CopyText(out, m_cameraManage->GetCameraName(c));
@@ -267,6 +291,10 @@ bool CCameraKernelMan::RequestQuality(uint32_t c) {
 }
 bool CCameraKernelMan::RequestRecordQuality(uint32_t c) {
     return m_cameraManage->RefreshRecordQuality(c);
+}
+bool CCameraKernelMan::UpdateImage(uint32_t c, uint32_t option, const ImageUpdateParam& param) {
+    const ServerMan::ImageUpdateParam request = ToServerManImageUpdateInfo(param);
+    return m_cameraManage->UpdateImage(c, option, &request);
 }
 bool CCameraKernelMan::RequestCameraDebugInfo(uint32_t c) {
     return m_cameraManage->RefreshDebugInfo(c);
@@ -314,6 +342,12 @@ CameraConnInfo CCameraKernelMan::GetMediaConnInfo(uint32_t c) {
 }
 CameraConnInfo CCameraKernelMan::GetMediaConnLocalInfo(uint32_t c) {
     return FromServerManTextInfo(m_cameraManage->GetMediaLocalAddress(c));
+}
+uint32_t CCameraKernelMan::GetConnServerType(uint32_t c) {
+    return static_cast<uint32_t>(m_cameraManage->GetServerConnectKind(c));
+}
+DeviceDetailInfo CCameraKernelMan::GetCameraDetail(uint32_t c) {
+    return FromServerManTextListInfo(m_cameraManage->GetConnServerParam(c));
 }
 DeviceTextInfo CCameraKernelMan::GetConnServerAddr(uint32_t c) {
     return FromServerManTextValue(m_cameraManage->GetServerAddress(c));

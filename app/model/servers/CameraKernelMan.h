@@ -80,8 +80,16 @@ public:
     uint32_t GetMSUserType(uint32_t camera) override;
     uint32_t GetMSConnectMode(uint32_t camera) override;
     uint32_t GetCameraType(uint32_t camera) override;
+    uint32_t GetCameraTypeEx(uint32_t camera) override;
     uint32_t GetCameraCapability(uint32_t camera) override;
+    uint32_t GetCameraFlags(uint32_t camera) override;
+    uint32_t GetCameraFlagsEx(uint32_t camera) override;
     uint32_t GetCameraSubType(uint32_t camera) override;
+    uint32_t GetVideoModeEx(uint32_t camera) override;
+    bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) override;
+    uint32_t GetBootloaderVersion(uint32_t camera) override;
+    uint32_t GetFirmwareVersion(uint32_t camera) override;
+    uint32_t GetUpdateTime(uint32_t camera) override;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override;
     std::wstring& GetCameraNameEx(std::wstring& out, uint32_t camera) override;
     uint32_t GetCameraState(uint32_t camera) override;
@@ -91,6 +99,7 @@ public:
     CameraQualityInfo GetRecordQuality(uint32_t camera) override;
     bool RequestQuality(uint32_t camera) override;
     bool RequestRecordQuality(uint32_t camera) override;
+    bool UpdateImage(uint32_t camera, uint32_t option, const ImageUpdateParam& param) override;
     bool RequestCameraDebugInfo(uint32_t camera) override;
     std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) override;
     CameraResList GetRESList(uint32_t camera) override;
@@ -106,7 +115,9 @@ public:
     CameraConnInfo GetCommandConnLocalInfo(uint32_t camera) override;
     CameraConnInfo GetMediaConnInfo(uint32_t camera) override;
     CameraConnInfo GetMediaConnLocalInfo(uint32_t camera) override;
+    uint32_t GetConnServerType(uint32_t camera) override;
     DeviceTextInfo GetConnServerAddr(uint32_t camera) override;
+    DeviceDetailInfo GetCameraDetail(uint32_t camera) override;
     void QueryMailInfo(uint32_t camera) override;
     void QueryNTPInfo(uint32_t camera) override;
     void QueryTmalInfo(uint32_t camera) override;

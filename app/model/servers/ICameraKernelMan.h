@@ -154,8 +154,20 @@ public:
     virtual uint32_t GetMSUserType(uint32_t camera) = 0;
     virtual uint32_t GetMSConnectMode(uint32_t camera) = 0;
     virtual uint32_t GetCameraType(uint32_t camera) = 0;
+    // The type report's parameter word (the zoom limit of a PTZ camera).
+    virtual uint32_t GetCameraTypeEx(uint32_t camera) = 0;
     virtual uint32_t GetCameraCapability(uint32_t camera) = 0;
+    // The extra capability bits, and the online parameter (1 or 2 once the camera answered).
+    virtual uint32_t GetCameraFlags(uint32_t camera) = 0;
+    virtual uint32_t GetCameraFlagsEx(uint32_t camera) = 0;
     virtual uint32_t GetCameraSubType(uint32_t camera) = 0;
+    virtual uint32_t GetVideoModeEx(uint32_t camera) = 0;
+    // The current channel type and how many there are; false until the camera reported them.
+    virtual bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) = 0;
+    virtual uint32_t GetBootloaderVersion(uint32_t camera) = 0;
+    virtual uint32_t GetFirmwareVersion(uint32_t camera) = 0;
+    // Seconds since 1970; 0 while unknown.
+    virtual uint32_t GetUpdateTime(uint32_t camera) = 0;
     virtual std::wstring& GetCameraName(std::wstring& out, uint32_t camera) = 0;
     // The name in upper case, cached until the camera is renamed or removed.
     virtual std::wstring& GetCameraNameEx(std::wstring& out, uint32_t camera) = 0;
@@ -166,6 +178,8 @@ public:
     virtual CameraQualityInfo GetRecordQuality(uint32_t camera) = 0;
     virtual bool RequestQuality(uint32_t camera) = 0;
     virtual bool RequestRecordQuality(uint32_t camera) = 0;
+    // Starts a firmware update; progress comes as OnCameraUpdateImage.
+    virtual bool UpdateImage(uint32_t camera, uint32_t option, const ImageUpdateParam& param) = 0;
     virtual bool RequestCameraDebugInfo(uint32_t camera) = 0;
     virtual std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) = 0;
     virtual CameraResList GetRESList(uint32_t camera) = 0;
@@ -182,7 +196,10 @@ public:
     virtual CameraConnInfo GetCommandConnLocalInfo(uint32_t camera) = 0;
     virtual CameraConnInfo GetMediaConnInfo(uint32_t camera) = 0;
     virtual CameraConnInfo GetMediaConnLocalInfo(uint32_t camera) = 0;
+    // 1 reached directly, 2 through a directory server.
+    virtual uint32_t GetConnServerType(uint32_t camera) = 0;
     virtual DeviceTextInfo GetConnServerAddr(uint32_t camera) = 0;
+    virtual DeviceDetailInfo GetCameraDetail(uint32_t camera) = 0;
     // Intranet queries of the camera's media server; the answers come as events.
     virtual void QueryMailInfo(uint32_t camera) = 0;
     virtual void QueryNTPInfo(uint32_t camera) = 0;

@@ -12,7 +12,8 @@
 
 namespace ServerMan {
 struct DeviceAlarmRecord;
-}
+struct ServerDeviceInfo;
+}  // namespace ServerMan
 
 struct IServerLoginExSink {
     virtual void OnServerLoginEx(uint32_t server) = 0;
@@ -101,6 +102,8 @@ public:
     virtual bool HasServer(uint32_t server) = 0;
     virtual bool IsServerLanLogin(uint32_t server) = 0;
     virtual std::wstring GetServerSerial(uint32_t server) = 0;
+    // -1 for a server logged in here; 0 for an unknown one.
+    virtual int GetServerItemID(uint32_t server) = 0;
     virtual uint32_t GetParentServerFromServer(uint32_t server) = 0;
     virtual uint32_t GetTopServer(uint32_t server) = 0;
     virtual uint32_t GetNextSibServer(uint32_t server) = 0;
@@ -121,14 +124,24 @@ public:
     virtual int GetServerState(uint32_t server) = 0;
     virtual bool HasServerCameraList(uint32_t server) = 0;
     virtual ServerLoginInfo GetServerParam(uint32_t server) = 0;
+    // 255 while the server has not reported one, or for a server of neither known type.
+    virtual int GetServerProtocolVersion(uint32_t server) = 0;
     virtual ServerConnectInfo GetServerConnectInfo(uint32_t server) = 0;
     virtual ServerConnectInfo GetServerLocalConnectInfo(uint32_t server) = 0;
     virtual int GetServerConnectKind(uint32_t server) = 0;
     virtual DeviceTextInfo GetServerAddress(uint32_t server) = 0;
+    // How a directory describes the ways to a media server reached through it.
+    virtual DeviceDetailInfo GetServerDetail(uint32_t server) = 0;
+    virtual ServerItemText GetServerSMSCheckInfo(uint32_t server) = 0;
+    // Non-zero accepts the second-factor check.
+    virtual bool SetServerSMSCheckResult(uint32_t server, int result) = 0;
+    virtual ServerPrivilegeInfo GetServerDSStatus(uint32_t server) = 0;
     // The login's privilege record; all zero (every right granted) when the server has none.
     virtual ServerPrivilegeInfo GetServerPrivilege(uint32_t server) = 0;
     virtual bool RequestMSDeviceInfo(uint32_t server) = 0;
     virtual int GetMSServerType(uint32_t server) = 0;
+    // The tree's own record, valid until the tree changes; null when the server has none.
+    virtual const ServerMan::ServerDeviceInfo* GetMSDeviceInfo(uint32_t server) = 0;
     // 0 none; otherwise the line state that raised the alarm (1 online, 2 offline).
     virtual uint8_t IsServerLinestateAlarm(uint32_t server) = 0;
     virtual std::vector<uint32_t> GetLinestateAlarmServers() = 0;

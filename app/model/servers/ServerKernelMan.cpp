@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kHardwareAlarmBit = 0x20000;
 constexpr int kStateConnected = 5;
+constexpr int kNoProtocolVersion = 255;
 
 std::wstring Text(const wchar_t* text) {
     return text != nullptr ? std::wstring(text) : std::wstring();
@@ -110,11 +111,7 @@ void CServerKernelMan::OnServerNVRHardware(uint32_t s) {
 
 uint32_t CServerKernelMan::LoginWith(const ServerLoginInfo& info, int type, bool lanLogin,
                                      const int* localId) {
-    ServerMan::ServerLoginParam param;
-    param.host = info.server.c_str();
-    param.port = info.port;
-    param.user = info.user.c_str();
-    param.password = info.password.c_str();
+    const ServerMan::ServerLoginParam param = ToServerManLoginInfo(info);
     uint32_t flags = lanLogin ? 2 : 0;
     if (m_settings->GetConn80Port())
         flags |= 1;
@@ -189,6 +186,9 @@ bool CServerKernelMan::IsServerLanLogin(uint32_t s) {
 }
 std::wstring CServerKernelMan::GetServerSerial(uint32_t s) {
     return Text(m_serverManage->GetServerSecondName(s));
+}
+int CServerKernelMan::GetServerItemID(uint32_t s) {
+    return static_cast<int>(m_serverManage->GetServerParentKey(s));
 }
 uint32_t CServerKernelMan::GetParentServerFromServer(uint32_t s) {
     return m_serverManage->GetParentServerFromServer(s);
@@ -269,15 +269,20 @@ bool CServerKernelMan::HasServerCameraList(uint32_t s) {
     return m_serverManage->IsServerCameraListReceived(s);
 }
 ServerLoginInfo CServerKernelMan::GetServerParam(uint32_t s) {
-    ServerLoginInfo out;
-    const ServerMan::ServerLoginParam* param = m_serverManage->GetServerParam(s);
-    if (param != nullptr) {
-        out.server = Text(param->host);
-        out.port = static_cast<uint16_t>(param->port);
-        out.user = Text(param->user);
-        out.password = Text(param->password);
+    return FromServerManLoginInfo(m_serverManage->GetServerParam(s));
+}
+int CServerKernelMan::GetServerProtocolVersion(uint32_t s) {
+    const ServerMan::ServerVersionInfo* version = m_serverManage->GetServerVersionInfo(s);
+    if (version == nullptr)
+        return kNoProtocolVersion;
+    switch (m_serverManage->GetServerType(s)) {
+        case 2:
+            return static_cast<int>(version->version);
+        case 4:
+            return static_cast<int>(version->reserved);
+        default:
+            return kNoProtocolVersion;
     }
-    return out;
 }
 ServerConnectInfo CServerKernelMan::GetServerConnectInfo(uint32_t s) {
     return FromServerManTextInfo(m_serverManage->GetServerPeerAddress(s));
@@ -291,6 +296,18 @@ int CServerKernelMan::GetServerConnectKind(uint32_t s) {
 DeviceTextInfo CServerKernelMan::GetServerAddress(uint32_t s) {
     return FromServerManTextValue(m_serverManage->GetServerAddress(s));
 }
+DeviceDetailInfo CServerKernelMan::GetServerDetail(uint32_t s) {
+    return FromServerManTextListInfo(m_serverManage->GetServerConnServerParam(s));
+}
+ServerItemText CServerKernelMan::GetServerSMSCheckInfo(uint32_t s) {
+    return FromServerManNarrowTextInfo(m_serverManage->GetServerSMSCheckInfo(s));
+}
+bool CServerKernelMan::SetServerSMSCheckResult(uint32_t s, int result) {
+    return m_serverManage->AnswerServerSMSCheck(s, result != 0);
+}
+ServerPrivilegeInfo CServerKernelMan::GetServerDSStatus(uint32_t s) {
+    return FromServerManStatusPair(m_serverManage->GetServerLoginFlagInfo(s));
+}
 ServerPrivilegeInfo CServerKernelMan::GetServerPrivilege(uint32_t s) {
     return FromServerManStatusPair(m_serverManage->GetServerFlagInfo(s));
 }
@@ -299,6 +316,9 @@ bool CServerKernelMan::RequestMSDeviceInfo(uint32_t s) {
 }
 int CServerKernelMan::GetMSServerType(uint32_t s) {
     return m_serverManage->GetServerMSServerType(s);
+}
+const ServerMan::ServerDeviceInfo* CServerKernelMan::GetMSDeviceInfo(uint32_t s) {
+    return m_serverManage->GetServerDeviceInfo(s);
 }
 
 // ---- status ----

@@ -74,6 +74,7 @@ public:
     bool HasServer(uint32_t server) override;
     bool IsServerLanLogin(uint32_t server) override;
     std::wstring GetServerSerial(uint32_t server) override;
+    int GetServerItemID(uint32_t server) override;
     uint32_t GetParentServerFromServer(uint32_t server) override;
     uint32_t GetTopServer(uint32_t server) override;
     uint32_t GetNextSibServer(uint32_t server) override;
@@ -93,13 +94,19 @@ public:
     int GetServerState(uint32_t server) override;
     bool HasServerCameraList(uint32_t server) override;
     ServerLoginInfo GetServerParam(uint32_t server) override;
+    int GetServerProtocolVersion(uint32_t server) override;
     ServerConnectInfo GetServerConnectInfo(uint32_t server) override;
     ServerConnectInfo GetServerLocalConnectInfo(uint32_t server) override;
     int GetServerConnectKind(uint32_t server) override;
     DeviceTextInfo GetServerAddress(uint32_t server) override;
+    DeviceDetailInfo GetServerDetail(uint32_t server) override;
+    ServerItemText GetServerSMSCheckInfo(uint32_t server) override;
+    bool SetServerSMSCheckResult(uint32_t server, int result) override;
+    ServerPrivilegeInfo GetServerDSStatus(uint32_t server) override;
     ServerPrivilegeInfo GetServerPrivilege(uint32_t server) override;
     bool RequestMSDeviceInfo(uint32_t server) override;
     int GetMSServerType(uint32_t server) override;
+    const ServerMan::ServerDeviceInfo* GetMSDeviceInfo(uint32_t server) override;
     uint8_t IsServerLinestateAlarm(uint32_t server) override;
     std::vector<uint32_t> GetLinestateAlarmServers() override;
     uint32_t GetNVRHardwareState(uint32_t server) override;

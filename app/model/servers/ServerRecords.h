@@ -29,6 +29,42 @@ struct DeviceTextInfo {
     uint32_t value = 0;
 };
 
+// One way to reach a server as a directory describes it: the address in use, whether that address
+// is also listed (flag clear) or kept apart (flag set), the further addresses and the port values.
+struct DeviceDetailPart {
+    std::wstring text;
+    bool flag = false;
+    std::vector<std::wstring> list;
+    std::vector<uint16_t> values;
+};
+
+// Direct, two relayed ends and this client's own side.
+struct DeviceDetailInfo {
+    DeviceDetailPart direct;
+    DeviceDetailPart relayA;
+    DeviceDetailPart relayB;
+    DeviceDetailPart common;
+};
+
+// A server's second-factor check: the id and value the directory sent, and the text the SMS
+// sender takes.
+struct ServerItemText {
+    uint32_t value = 0;
+    uint32_t code = 0;
+    std::string text;
+};
+
+// A firmware update for a camera: the user name of its top server, then the image server, its
+// port, its user and password, and the image's path there.
+struct ImageUpdateParam {
+    std::wstring user;
+    std::wstring server;
+    uint16_t port = 0;
+    std::wstring ftpUser;
+    std::wstring ftpPassword;
+    std::wstring imagePath;
+};
+
 // Flags, denied-rights mask and viewing-time limit of a login.
 struct ServerPrivilegeInfo {
     uint32_t flags = 0;

@@ -169,7 +169,7 @@ public:
     uint32_t GetValidFrameRate(uint32_t, uint32_t) override { return {}; }
     uint32_t GetBitrateUpper(uint32_t, uint32_t, uint32_t) override { return {}; }
     uint32_t GetBitrateLower(uint32_t, uint32_t, uint32_t) override { return {}; }
-    bool UpdateImage(uint32_t, uint32_t, const ImageUpdateParam*) override { return {}; }
+    bool UpdateImage(uint32_t, uint32_t, const ServerMan::ImageUpdateParam*) override { return {}; }
     bool RefreshMSExInfo(uint32_t) override { return {}; }
     bool IsMediaConnected(uint32_t) override { return {}; }
     const ServerConnAddress* GetCommandPeerAddress(uint32_t) override { return {}; }
@@ -299,7 +299,8 @@ private:
 class FakeServerManage : public ServerMan::IServerManageEx {
 public:
     std::map<uint32_t, FakeServer> servers;
-    std::vector<uint32_t> order;  // tree order
+    std::map<uint32_t, ServerMan::ServerVersionInfo> versions;  // only servers that reported one
+    std::vector<uint32_t> order;                                // tree order
     SinkList<ServerMan::IServerManageSink> sinks;
     FakeCameraManage* cameraManage = nullptr;
     FakeGroupManage* groupManage = nullptr;
@@ -391,7 +392,10 @@ public:
     bool IsServerCameraListReceived(uint32_t) override { return {}; }
     bool SetServerName(uint32_t, const wchar_t*) override { return {}; }
     const wchar_t* GetServerName(uint32_t) override { return {}; }
-    const ServerVersionInfo* GetServerVersionInfo(uint32_t) override { return {}; }
+    const ServerVersionInfo* GetServerVersionInfo(uint32_t k) override {
+        auto it = versions.find(k);
+        return HasServer(k) && it != versions.end() ? &it->second : nullptr;
+    }
     const ServerConnAddress* GetServerPeerAddress(uint32_t) override { return {}; }
     const ServerConnAddress* GetServerLocalAddress(uint32_t) override { return {}; }
     int32_t GetServerConnectKind(uint32_t) override { return {}; }

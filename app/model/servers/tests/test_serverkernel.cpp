@@ -170,5 +170,21 @@ TEST_F(ServerKernelTest, SiblingWalks) {
     (void)b;
 }
 
+TEST_F(ServerKernelTest, ProtocolVersionByServerType) {
+    struct Case {
+        int32_t type;
+        bool reported;
+        int expected;
+    } cases[] = {{2, true, 11}, {4, true, 22}, {1, true, 255}, {2, false, 255}};
+    for (const Case& c : cases) {
+        const uint32_t s = LoginOne();
+        servers.servers[s].type = c.type;
+        if (c.reported)
+            servers.versions[s] = {11, 22};
+        EXPECT_EQ(serverKernel->GetServerProtocolVersion(s), c.expected) << c.type << c.reported;
+    }
+    EXPECT_EQ(serverKernel->GetServerProtocolVersion(0), 255);
+}
+
 }  // namespace
 }  // namespace servers_test
