@@ -6,7 +6,9 @@
 #include "app/model/servers/ICameraLocalMan.h"
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/servers/IServerConfigMan.h"
+#include "app/model/servers/IServerKernelListMan.h"
 #include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/WStrNoCaseLess.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
@@ -116,6 +118,40 @@ uint32_t GetPrevRemoteServer(uint32_t server) {
          --steps)
         previous = servers->GetPrevSibServer(previous);
     return previous != 0 && IsLocalServer(previous) ? 0 : previous;
+}
+
+uint32_t FindServerByLoginInfo(const ServerLoginInfo& login) {
+    IServerKernelListMan* list = GetServerKernelListMan();
+    IServerKernelMan* servers = GetServerKernelMan();
+    if (list == nullptr || servers == nullptr)
+        return 0;
+    // Bounded by the number of servers, so that a broken list cannot loop forever.
+    int steps = servers->GetServerCount();
+    for (uint32_t server = list->GetFirstServer(); server != 0 && steps >= 0;
+         server = list->GetNextServer(server), --steps) {
+        if (IsLocalServer(server))
+            continue;
+        const ServerLoginInfo other = servers->GetServerParam(server);
+        if (other.port == login.port && WStrEqualNoCase(other.server, login.server) &&
+            WStrEqualNoCase(other.user, login.user))
+            return server;
+    }
+    return 0;
+}
+
+uint32_t FindServerSettingByLoginInfo(const ServerLoginInfo& login) {
+    IServerSettingMan* settings = GetServerSettingMan();
+    return settings == nullptr ? 0 : settings->FindServerSetting(login);
+}
+
+uint32_t FindServerSettingOfServer(uint32_t server) {
+    IServerKernelMan* servers = GetServerKernelMan();
+    return servers == nullptr ? 0 : FindServerSettingByLoginInfo(servers->GetServerParam(server));
+}
+
+uint32_t FindServerOfServerSetting(uint32_t id) {
+    IServerSettingMan* settings = GetServerSettingMan();
+    return settings == nullptr ? 0 : FindServerByLoginInfo(settings->GetServerSettingInfo(id));
 }
 
 bool WStringLessNoCase(const wchar_t* first, const wchar_t* firstEnd, const wchar_t* second,

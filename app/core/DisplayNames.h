@@ -26,6 +26,15 @@ bool IsLocalServer(uint32_t server);
 bool IsCameraOfLocalServer(uint32_t camera);
 // The nearest earlier sibling that is not the local server; 0 when there is none.
 uint32_t GetPrevRemoteServer(uint32_t server);
+// The first logged-in server, other than the local server, whose login has the same host and user
+// (letter case aside) and the same port; passwords are not compared. 0 when none.
+uint32_t FindServerByLoginInfo(const ServerLoginInfo& login);
+// The stored auto-login entry with the same login; 0 when none.
+uint32_t FindServerSettingByLoginInfo(const ServerLoginInfo& login);
+// The stored entry of the server's login; 0 when none.
+uint32_t FindServerSettingOfServer(uint32_t server);
+// The logged-in server of the stored entry's login; 0 when none.
+uint32_t FindServerOfServerSetting(uint32_t id);
 // Character by character after lower-casing each; a proper prefix orders first.
 bool WStringLessNoCase(const wchar_t* first, const wchar_t* firstEnd, const wchar_t* second,
                        const wchar_t* secondEnd);

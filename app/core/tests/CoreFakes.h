@@ -20,6 +20,10 @@ struct FakeCameraKernel : ICameraKernelMan {
         std::wstring name, serial;
         uint32_t server = 0;
         uint32_t top = 0;
+        uint32_t type = 0;
+        std::wstring debugInfo;
+        // Reported channel information: current channel and count; none while the count is 0.
+        uint32_t channel = 0, channels = 0;
     };
     std::map<uint32_t, Camera> cameras;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
@@ -80,7 +84,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraPriExInfo(uint32_t) override { return {}; }
     uint32_t GetMSUserType(uint32_t) override { return {}; }
     uint32_t GetMSConnectMode(uint32_t) override { return {}; }
-    uint32_t GetCameraType(uint32_t) override { return {}; }
+    uint32_t GetCameraType(uint32_t camera) override { return cameras[camera].type; }
     uint32_t GetCameraCapability(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
     uint32_t GetCameraTypeEx(uint32_t) override { return {}; }
@@ -101,7 +105,17 @@ struct FakeCameraKernel : ICameraKernelMan {
     bool RequestRecordQuality(uint32_t) override { return {}; }
     bool UpdateImage(uint32_t, uint32_t, const ImageUpdateParam&) override { return {}; }
     bool RequestCameraDebugInfo(uint32_t) override { return {}; }
-    std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t) override { return out; }
+    std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) override {
+        return out = cameras[camera].debugInfo;
+    }
+    bool GetChannelInfo(uint32_t camera, uint32_t& current, uint32_t& count) override {
+        const Camera& c = cameras[camera];
+        if (c.channels == 0)
+            return false;
+        current = c.channel;
+        count = c.channels;
+        return true;
+    }
     CameraResList GetRESList(uint32_t) override { return {}; }
     uint32_t GetRESCode(uint32_t, uint32_t) override { return {}; }
     uint32_t GetRESName(uint32_t, uint32_t) override { return {}; }

@@ -1,14 +1,25 @@
 #include "app/skin/ui/ContextMenu.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "app/core/AppFunctions.h"
+#include "app/core/CameraRights.h"
+#include "app/core/DisplayNames.h"
 #include "app/core/InitializeMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
+#include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IPBMediaKernelMan.h"
+#include "app/model/servers/ICameraKernelListMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/IServerSettingMan.h"
+#include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -23,13 +34,20 @@ enum Popup {
     kRealtimeLayout = 1,
     kPlaybackLayout = 2,
     kLocalPlaybackLayout = 3,
+    kRealtimeServerItem = 4,
     kRealtimeGroupItem = 5,
+    kRealtimeCameraItem = 6,
+    kPlaybackServerItem = 7,
     kPlaybackGroupItem = 8,
+    kPlaybackCameraItem = 9,
     kPlaybackLocalCamera = 10,
+    kAutoLoginItem = 11,
+    kAutoLoginList = 12,
     kRealtimeBlank = 13,
     kPlaybackBlank = 14,
     kLocalPlaybackRoot = 15,
     kLocalPlaybackBlank = 16,
+    kVideoPane = 17,
     kCameraSearch = 18,
     kRealtimeRoot = 19,
     kPlaybackRoot = 20,
@@ -43,6 +61,11 @@ enum Popup {
 };
 
 constexpr int kLiveView = 1;
+constexpr int kLocalPlayback = 4;
+
+// The channel sub-menu: "all" then one item per channel, at most 64.
+constexpr UINT kFirstChannelCommand = 40007;
+constexpr uint32_t kMostChannels = 64;
 
 // The layout items and the window count each stands for, in menu order.
 constexpr struct {
@@ -101,6 +124,103 @@ void LabelGroupItem(CMenu* popup) {
     SetMenuItemKey(popup, 32797, 0, IDS_APPEND);
     SetMenuItemKey(popup, 32798, 0, IDS_REPLACE);
     SetMenuItemKey(popup, 32799, 0, IDS_CLOSE);
+}
+
+// The server items of both trees. A sub-server can neither be logged out nor stored for automatic
+// login; a top-level server offers to store or to forget its entry, whichever applies.
+void LabelServerItem(CMenu* popup, uint32_t server) {
+    IServerKernelMan* servers = GetServerKernelMan();
+    const bool sub = servers && servers->GetParentServerFromServer(server) != 0;
+    const bool stored = !sub && FindServerSettingOfServer(server) != 0;
+    SetMenuItemKey(popup, 32814, 0, IDS_PLAY);
+    SetMenuItemKey(popup, 32791, 0, IDS_APPEND);
+    SetMenuItemKey(popup, 32792, 0, IDS_REPLACE);
+    SetMenuItemKey(popup, 32793, 0, IDS_CLOSE);
+    SetMenuItemKey(popup, 40099, 0, IDS_DOWNLOAD);
+    SetMenuItemKey(popup, 32794, 0, IDS_REFRESH);
+    SetMenuItemKey(popup, 32795, 0, IDS_LOGOUT);
+    SetMenuItemKey(popup, 32821, 0, IDS_INFO);
+    SetMenuItemKey(popup, 32847, 0, IDS_AUTOLOGINSERVER_APPEND);
+    SetMenuItemKey(popup, 32848, 0, IDS_AUTOLOGINSERVER_REMOVE);
+    ShowIf(popup, 32795, !sub);
+    ShowIf(popup, 32847, !sub && !stored);
+    ShowIf(popup, 32848, !sub && stored);
+}
+
+// What the camera item menus depend on.
+struct CameraFacts {
+    bool downloading = false;
+    bool shown = false;  // in a video window
+    bool local = false;  // of the local server
+};
+
+CameraFacts ReadCamera(uint32_t camera) {
+    CameraFacts facts;
+    IPBDownMan* downloads = GetPBDownMan();
+    facts.downloading = downloads && downloads->IsDownloading(camera);
+    facts.shown = IsInVideoWindow(camera);
+    facts.local = GetCameraKernelMan() && IsCameraOfLocalServer(camera);
+    return facts;
+}
+
+// The camera items of both trees; play and append where the caller allows them.
+void LabelCameraItem(CMenu* popup, const CameraFacts& facts, bool play) {
+    ICameraKernelListMan* list = GetCameraKernelListMan();
+    SetMenuItemKey(popup, 32800, 0, IDS_PLAY);
+    SetMenuItemKey(popup, 32816, 0, IDS_APPEND);
+    SetMenuItemKey(popup, 32801, 0, IDS_CLOSE);
+    SetMenuItemKey(popup, 40073, 0, IDS_LOGOUT);
+    SetMenuItemKey(popup, 32813, 0, IDS_INFO);
+    SetMenuItemKey(popup, 32818, 0, IDS_TITLE_DOWNLOAD_MANAGE);
+    SetMenuItemKey(popup, 40076, 0, IDS_MOVEGROUP);
+    ShowIf(popup, 32800, play);
+    ShowIf(popup, 32816, play);
+    ShowIf(popup, 32801, facts.shown);
+    ShowIf(popup, 40073, facts.local);
+    ShowIf(popup, 32818, facts.downloading);
+    ShowIf(popup, 40076, facts.local && list && list->GetFirstLocalGroup() != 0);
+}
+
+// Devices of these kinds (type masked with 0xF00FFFFF) have no device test.
+bool HasDeviceTest(uint32_t camera) {
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    const uint32_t kind = cameras ? cameras->GetCameraType(camera) & 0xF00FFFFFu : 0;
+    return kind != 0x8000001Cu && kind != 0x4000001Cu;
+}
+
+// Appends the channel sub-menu from what the camera reported before; the query refreshes it for
+// the next opening.
+void AppendChannels(CMenu* popup, uint32_t camera) {
+    if (IOnlineCmdKernelMan* online = GetOnlineCmdKernelMan()) {
+        online->QueryChannelInfo(camera);
+    }
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    uint32_t current = 0;
+    uint32_t count = 0;
+    if (!cameras || !cameras->GetChannelInfo(camera, current, count)) {
+        return;
+    }
+    count = std::min(count, kMostChannels);
+    if (count <= 1 || count < current) {
+        return;
+    }
+    const std::wstring title = GetLangText(IDS_CHANNELTYPE_SELECT);
+    if (title.empty()) {
+        return;
+    }
+    CMenu channels;
+    if (!channels.CreatePopupMenu()) {
+        return;
+    }
+    for (uint32_t i = 0; i <= count; ++i) {
+        const std::wstring caption = i == 0 ? FormatLangTextNum1(IDS_CHANNELTYPE_ALL, count)
+                                            : FormatLangTextNum1(IDS_CHANNELTYPE_ONE, i);
+        if (!caption.empty()) {
+            channels.AppendMenu(MF_STRING | Checked(i == current), kFirstChannelCommand + i, caption.c_str());
+        }
+    }
+    // The pop-up now belongs to the menu and goes with it.
+    popup->AppendMenu(MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(channels.Detach()), title.c_str());
 }
 
 // Login, auto-login and search always; log out all while a server is logged in, the download
@@ -357,5 +477,118 @@ void ShowRealtimeSearchMenu(int x, int y, CWnd* owner) {
 void ShowPlaybackSearchMenu(int x, int y, CWnd* owner) {
     TrackPopup(kPlaybackSearch, x, y, owner, [](CMenu* popup) {
         LabelSearch(popup, &IPLaySettingMan::GetPBShowFilter, 40091, 40092, 40094);
+    });
+}
+
+void ShowRealtimeServerItemMenu(int x, int y, CWnd* owner, uint32_t server) {
+    TrackPopup(kRealtimeServerItem, x, y, owner, [server](CMenu* popup) {
+        LabelServerItem(popup, server);
+        SetMenuItemKey(popup, 32832, 0, IDS_TITLE_IMAGEUPDATE);
+        ShowIf(popup, 32832, ImageUpdate());
+    });
+}
+
+void ShowPlaybackServerItemMenu(int x, int y, CWnd* owner, uint32_t server) {
+    TrackPopup(kPlaybackServerItem, x, y, owner, [server](CMenu* popup) { LabelServerItem(popup, server); });
+}
+
+void ShowRealtimeCameraItemMenu(int x, int y, CWnd* owner, uint32_t camera) {
+    TrackPopup(kRealtimeCameraItem, x, y, owner, [camera](CMenu* popup) {
+        const CameraFacts facts = ReadCamera(camera);
+        ICameraKernelMan* cameras = GetCameraKernelMan();
+        std::wstring debugInfo;
+        if (cameras) {
+            cameras->GetCameraDebugInfo(debugInfo, camera);
+        }
+        LabelCameraItem(popup, facts, !facts.downloading && !facts.shown);
+        SetMenuItemKey(popup, 40111, 0, IDS_DEBUGINFO);
+        ShowIf(popup, 40111, !debugInfo.empty());
+    });
+}
+
+void ShowPlaybackCameraItemMenu(int x, int y, CWnd* owner, uint32_t camera) {
+    TrackPopup(kPlaybackCameraItem, x, y, owner, [camera](CMenu* popup) {
+        const CameraFacts facts = ReadCamera(camera);
+        IPBMediaKernelMan* media = GetPBMediaKernelMan();
+        IPLaySettingMan* settings = GetPlaySettingMan();
+        // A shown camera opened with another source than the current setting can be played again.
+        const bool otherSource =
+            media && settings && media->GetPlaySource(camera) != settings->GetPBPlaySource();
+        LabelCameraItem(popup, facts, !facts.downloading && (!facts.shown || otherSource));
+        SetMenuItemKey(popup, 32812, 0, IDS_DOWNLOAD);
+        ShowIf(popup, 32812, !facts.downloading && !facts.shown);
+    });
+}
+
+void ShowAutoLoginItemMenu(int x, int y, CWnd* owner, uint32_t entry) {
+    TrackPopup(kAutoLoginItem, x, y, owner, [entry](CMenu* popup) {
+        const bool loggedIn = FindServerOfServerSetting(entry) != 0;
+        SetMenuItemKey(popup, 32796, 0, IDS_LOGIN);
+        SetMenuItemKey(popup, 32795, 0, IDS_LOGOUT);
+        SetMenuItemKey(popup, 32790, 0, IDS_CHANGEPASS);
+        SetMenuItemKey(popup, 32789, 0, IDS_DELETE);
+        ShowIf(popup, 32796, !loggedIn);
+        ShowIf(popup, 32795, loggedIn);
+    });
+}
+
+void ShowAutoLoginListMenu(int x, int y, CWnd* owner) {
+    TrackPopup(kAutoLoginList, x, y, owner, [](CMenu* popup) {
+        IServerSettingMan* entries = GetServerSettingMan();
+        const bool any = entries && entries->GetFirstServerSetting() != 0;
+        SetMenuItemKey(popup, 32788, 0, IDS_ADD);
+        SetMenuItemKey(popup, 32810, 0, IDS_SELECTALL);
+        SetMenuItemKey(popup, 32811, 0, IDS_UNSELECTALL);
+        SetMenuItemKey(popup, 32838, 0, IDS_LOGINALL);
+        SetMenuItemKey(popup, 32839, 0, IDS_LOGOUTALL);
+        SetMenuItemKey(popup, 32840, 0, IDS_DELETEALL);
+        for (UINT id : {32810u, 32811u, 32838u, 32839u, 32840u}) {
+            ShowIf(popup, id, any);
+        }
+    });
+}
+
+void ShowVideoPaneMenu(int x, int y, CWnd* owner, uint32_t camera) {
+    TrackPopup(kVideoPane, x, y, owner, [camera](CMenu* popup) {
+        IVideoSessionMan* sessions = GetVideoSessionMan();
+        ITelvaneMan* app = GetTelvaneMan();
+        const int mode = PlayMode();
+        const bool live = mode == kLiveView;
+        const bool shown = sessions && sessions->IsSessionShown(camera);
+        const bool full = app && app->IsSessionFull() != 0;
+        const bool mirrored = sessions && sessions->IsMirrored(camera);
+        const bool flipped = sessions && sessions->IsFlipped(camera);
+        // Local recordings belong to the operator: no server decides their rights.
+        bool snapshot = true;
+        bool record = true;
+        bool autoRecording = false;
+        if (mode != kLocalPlayback) {
+            IAutoRecordMan* autoRecord = GetAutoRecordMan();
+            snapshot = HasSnapshotRight(camera);
+            record = HasRecordRight(camera);
+            autoRecording = autoRecord && autoRecord->IsAutoRecording(camera);
+        }
+        const UINT greyUnlessShown = shown ? 0 : MF_GRAYED;
+        SetMenuItemKey(popup, 32806, shown && snapshot ? 0 : MF_GRAYED, IDS_SNAP);
+        SetMenuItemKey(popup, 32809, greyUnlessShown, full ? IDS_EXIT_FULLSCREEN : IDS_FULLSCREEN);
+        SetMenuItemKey(popup, 32801, 0, IDS_CLOSE);
+        SetMenuItemKey(popup, 32813, 0, IDS_INFO);
+        SetMenuItemKey(popup, 40005, greyUnlessShown, IDS_CTLDO);
+        SetMenuItemKey(popup, 32808, greyUnlessShown | Checked(mirrored), IDS_MIRROR);
+        SetMenuItemKey(popup, 32807, greyUnlessShown | Checked(flipped), IDS_FLIP);
+        SetMenuItemKey(popup, 40004, shown && record ? 0 : MF_GRAYED,
+                       autoRecording ? IDS_KEEPRECORD : IDS_AUTORECORD);
+        SetMenuItemKey(popup, 40109, 0, IDS_ALARMDEAL);
+        ShowIf(popup, 32813, mode != kLocalPlayback);
+        ShowIf(popup, 40005, live);
+        ShowIf(popup, 40004, live);
+        ShowIf(popup, 40109, live);
+        ShowIf(popup, 40107, live && HasDeviceTest(camera));
+        for (UINT id : {40110u, 32849u, 32820u, 40104u}) {
+            popup->DeleteMenu(id, MF_BYCOMMAND);
+        }
+        if (live) {
+            AppendChannels(popup, camera);
+        }
     });
 }

@@ -1,12 +1,22 @@
 #pragma once
 // A locator for the menu tests: every manager slot empty except those a test fills.
+#include <map>
 #include <set>
+#include <vector>
 
 #include "app/core/tests/CoreFakes.h"
 #include "app/model/live/IPresetLayoutMan.h"
+#include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IPBMediaKernelMan.h"
+#include "app/model/servers/ICameraKernelListMan.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/IServerKernelListMan.h"
+#include "app/model/servers/IServerSettingMan.h"
+#include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 
 namespace skinuitest {
@@ -145,6 +155,182 @@ public:
     uint32_t shown = 0;
 };
 
+// Video windows: which cameras are shown, mirrored or flipped.
+class FakeVideoSession : public IVideoSessionMan {
+public:
+    bool IsSessionShown(uint32_t camera) override { return shown.count(camera) != 0; }
+    bool IsFlipped(uint32_t camera) override { return flipped.count(camera) != 0; }
+    bool IsMirrored(uint32_t camera) override { return mirrored.count(camera) != 0; }
+    void OnSessionPreDestroy(uint32_t) override {}
+    void OnSessionCreate(uint32_t) override {}
+    void OnSessionPreHide(uint32_t) override {}
+    void OnSessionShow(uint32_t) override {}
+    void OnSessionMove(uint32_t) override {}
+    void OnSessionVideoPart(uint32_t) override {}
+    void OnSessionPreFull(uint32_t) override {}
+    void OnSessionPreUnFull(uint32_t) override {}
+    void OnSessionButtonClick(uint32_t, int) override {}
+    void OnSessionMediaSize(uint32_t) override {}
+    void OnSessionMotion(uint32_t) override {}
+    void CreatePreviewSession(HWND, const RECT&) override {}
+    void DestroyPreviewSession() override {}
+    void CreateSession(uint32_t, HWND, const RECT&) override {}
+    void DestroySession(uint32_t) override {}
+    void SetCaptionText(uint32_t, const std::wstring&) override {}
+    void SetStatusText(uint32_t, const std::wstring&) override {}
+    void ShowSession(uint32_t, bool) override {}
+    bool MoveSession(uint32_t, const RECT&) override { return {}; }
+    bool SetVideoPart(uint32_t, const RECT&) override { return {}; }
+    RECT GetVideoPart(uint32_t) override { return {}; }
+    HWND GetSessionWnd(uint32_t) override { return {}; }
+    HWND GetRenderWnd(uint32_t) override { return {}; }
+    RECT GetSessionRect(uint32_t) override { return {}; }
+    void ToggleFlip(uint32_t) override {}
+    void ToggleMirror(uint32_t) override {}
+    void SetImageAdjust(uint32_t, int, int, int, int) override {}
+    bool SaveSnapshot(uint32_t, const std::wstring&, HWND) override { return {}; }
+    void SetSessionFull(uint32_t, bool) override {}
+    bool UpdateSessionFull(uint32_t) override { return {}; }
+    bool IsSessionFull(uint32_t) override { return {}; }
+    bool DrawFrame(uint32_t, const MediaFrame&) override { return {}; }
+    LRESULT HandleNotify(WPARAM, NMHDR*, LRESULT*) override { return {}; }
+    bool GetHeaderFlag4(uint32_t) override { return {}; }
+    bool GetHeaderFlag5(uint32_t) override { return {}; }
+    void GetMediaSize(uint32_t, int&, int&) override {}
+    bool GetMotion(uint32_t) override { return {}; }
+    int AddSessionButton2(uint32_t, int, int, HBITMAP, int) override { return {}; }
+    int AddSessionButton3(uint32_t, int, int, HBITMAP, int) override { return {}; }
+    bool RemoveSessionButton(uint32_t, int) override { return {}; }
+    bool ShowSessionButton(uint32_t, int, bool) override { return {}; }
+    bool EnableSessionButton(uint32_t, int, bool) override { return {}; }
+    bool SetSessionButtonImage(uint32_t, int, int) override { return {}; }
+    bool IsSessionButtonShown(uint32_t, int) override { return {}; }
+    bool IsSessionButtonEnabled(uint32_t, int) override { return {}; }
+    int GetSessionButtonImage(uint32_t, int) override { return {}; }
+    int GetTimeShowMode() override { return {}; }
+    bool SetTimeShowMode(int) override { return {}; }
+    int GetSessionOptions() override { return {}; }
+    bool SetSessionOptions(int) override { return {}; }
+    void CheckMotion() override {}
+    std::set<uint32_t> shown, flipped, mirrored;
+};
+
+// The application object: whether one window fills the video area.
+class FakeTelvane : public ITelvaneMan {
+public:
+    uint32_t IsSessionFull() override { return full; }
+    void OnVideoFull() override {}
+    void OnSessionFull() override {}
+    std::wstring GetProductName() override { return {}; }
+    std::wstring GetTitle() override { return {}; }
+    std::wstring GetFileVersion() override { return {}; }
+    std::wstring GetCopyright() override { return {}; }
+    std::wstring GetDefaultSnapshotDir(bool) override { return {}; }
+    std::wstring GetDefaultTransAVIDir(bool) override { return {}; }
+    std::wstring GetDefaultRecordDir(bool) override { return {}; }
+    std::wstring GetDefaultAutoRecordDir(bool) override { return {}; }
+    bool GetStartFlag() override { return {}; }
+    void SetLoginServer(uint32_t) override {}
+    uint32_t GetLoginServer() override { return {}; }
+    void SetPanSpeed(uint32_t) override {}
+    uint32_t GetPanSpeed() override { return {}; }
+    uint32_t GetPanStep() override { return {}; }
+    void SetTiltSpeed(uint32_t) override {}
+    uint32_t GetTiltSpeed() override { return {}; }
+    uint32_t GetTiltStep() override { return {}; }
+    void SetVideoWnd(HWND) override {}
+    HWND GetVideoWnd() override { return {}; }
+    void SetFullScreen(bool, bool) override {}
+    bool IsFullScreen() override { return {}; }
+    bool GetFullScreenRestore() override { return {}; }
+    void SetSessionFull(uint32_t, bool) override {}
+    void SetPageIndex(int) override {}
+    int GetPageIndex() override { return {}; }
+    void SetPresetLayoutIndex(int) override {}
+    int GetPresetLayoutIndex() override { return {}; }
+    HIMAGELIST GetImageList() override { return {}; }
+    uint32_t full = 0;
+};
+
+// Remote playback: the source each camera was opened with.
+class FakePBMediaKernel : public IPBMediaKernelMan {
+public:
+    uint32_t GetPlaySource(uint32_t camera) override { return sources[camera]; }
+    void OnPBResetBuffer(uint32_t, uint32_t) override {}
+    void OnPBMediaData(uint32_t, const MediaFrame*) override {}
+    void OnPBSearchDate(uint32_t, const uint32_t*, uint32_t) override {}
+    void OnPBSearchHour(uint32_t, uint32_t, const uint8_t*) override {}
+    void OnPBSearchMinu(uint32_t, uint32_t, uint32_t, const uint8_t*) override {}
+    void OnPBFinish(uint32_t) override {}
+    bool OpenMedia(uint32_t, uint32_t) override { return {}; }
+    bool CloseMedia(uint32_t) override { return {}; }
+    bool SetStreamMode(uint32_t, uint32_t) override { return {}; }
+    bool SetAudio(uint32_t, bool) override { return {}; }
+    bool SetMediaBufferSize(uint32_t, uint32_t) override { return {}; }
+    bool PlayDefault(uint32_t) override { return {}; }
+    bool StopMedia(uint32_t) override { return {}; }
+    bool PlayRange(uint32_t, const TimeValue&, const TimeValue&) override { return {}; }
+    bool PlayFrom(uint32_t, const TimeValue&) override { return {}; }
+    bool Pause(uint32_t) override { return {}; }
+    bool Resume(uint32_t) override { return {}; }
+    bool StepFrame(uint32_t) override { return {}; }
+    bool SetPlayType(uint32_t, uint32_t) override { return {}; }
+    bool SetPlaySpeed(uint32_t, uint32_t) override { return {}; }
+    bool SearchDate(uint32_t) override { return {}; }
+    bool SearchHour(uint32_t, uint32_t) override { return {}; }
+    bool SearchMinute(uint32_t, uint32_t, uint32_t) override { return {}; }
+    std::map<uint32_t, uint32_t> sources;
+};
+
+// Stored auto-login entries by id, matched by host, port and user.
+class FakeServerSettings : public IServerSettingMan {
+public:
+    uint32_t GetFirstServerSetting() override { return entries.empty() ? 0 : entries.begin()->first; }
+    uint32_t FindServerSetting(const ServerLoginInfo& login) override {
+        for (const auto& [id, entry] : entries) {
+            if (entry.server == login.server && entry.port == login.port && entry.user == login.user) {
+                return id;
+            }
+        }
+        return 0;
+    }
+    ServerLoginInfo GetServerSettingInfo(uint32_t id) override {
+        const auto it = entries.find(id);
+        return it == entries.end() ? ServerLoginInfo{} : it->second;
+    }
+    std::map<uint32_t, ServerLoginInfo> entries;
+};
+
+// The server list in key order over the fake server kernel.
+class FakeServerList : public IServerKernelListMan {
+public:
+    explicit FakeServerList(coretest::FakeServerKernel& kernel) : kernel_(kernel) {}
+    uint32_t GetFirstServer() override {
+        return kernel_.servers.empty() ? 0 : kernel_.servers.begin()->first;
+    }
+    uint32_t GetNextServer(uint32_t server) override {
+        const auto it = kernel_.servers.upper_bound(server);
+        return it == kernel_.servers.end() ? 0 : it->first;
+    }
+
+private:
+    coretest::FakeServerKernel& kernel_;
+};
+
+// Local groups, automatic recordings and channel queries.
+class FakeLists : public ICameraKernelListMan, public IOnlineCmdKernelMan, public IAutoRecordMan {
+public:
+    uint32_t GetFirstLocalGroup() override { return firstGroup; }
+    bool QueryChannelInfo(uint32_t camera) override {
+        queried.push_back(camera);
+        return true;
+    }
+    bool IsAutoRecording(uint32_t camera) override { return recording.count(camera) != 0; }
+    uint32_t firstGroup = 0;
+    std::vector<uint32_t> queried;
+    std::set<uint32_t> recording;
+};
+
 // Over the core's fakes of the kernels and the play mode, with the managers the menus read.
 class FakeLocator : public coretest::FakeLocator {
 public:
@@ -154,6 +340,20 @@ public:
     IModuleConfigMan* GetModuleConfigMan() override { return moduleConfig; }
     IPBDownMan* GetPBDownMan() override { return downloads; }
     IConfigSettingMan* GetConfigSettingMan() override { return configSetting; }
+    IVideoSessionMan* GetVideoSessionMan() override { return &sessions; }
+    ITelvaneMan* GetTelvaneMan() override { return &telvane; }
+    IPBMediaKernelMan* GetPBMediaKernelMan() override { return &pbMedia; }
+    IServerSettingMan* GetServerSettingMan() override { return &serverSettings; }
+    IServerKernelListMan* GetServerKernelListMan() override { return &serverList; }
+    ICameraKernelListMan* GetCameraKernelListMan() override { return &lists; }
+    IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override { return &lists; }
+    IAutoRecordMan* GetAutoRecordMan() override { return &lists; }
+    FakeVideoSession sessions;
+    FakeTelvane telvane;
+    FakePBMediaKernel pbMedia;
+    FakeServerSettings serverSettings;
+    FakeServerList serverList{servers};
+    FakeLists lists;
     IPLaySettingMan* playSetting = nullptr;
     IPresetLayoutMan* presetLayout = nullptr;
     IVideoCameraMan* videoCamera = nullptr;

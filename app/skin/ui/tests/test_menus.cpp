@@ -5,6 +5,9 @@
 #include "app/skin/ui/ContextMenu.h"
 #include "app/skin/ui/tests/skinui_locator.h"
 #include "app/skin/ui/tests/skinui_test.h"
+#include "app/skin/NVRLanguage.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
 #include "app/text/StateText.h"
 #include "platform/ui/dialog.h"
 #include "platform/winmsg.h"
@@ -24,12 +27,24 @@ public:
         zui::SetMenuTrackHook([this, choice](HMENU menu, UINT, int x, int y) {
             at = POINT{x, y};
             items.clear();
+            sub.clear();
+            subTitle.clear();
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 const UINT id = GetMenuItemID(menu, i);
                 const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
                 std::wstring text;
                 CMenu::FromHandle(menu)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
                 items.push_back({(state & MF_SEPARATOR) ? 0u : id, state & (MF_GRAYED | MF_CHECKED), text});
+                if (HMENU popup = GetSubMenu(menu, i)) {
+                    subTitle = text;
+                    for (int j = 0; j < GetMenuItemCount(popup); ++j) {
+                        std::wstring caption;
+                        CMenu::FromHandle(popup)->GetMenuString(static_cast<UINT>(j), caption, MF_BYPOSITION);
+                        sub.push_back({GetMenuItemID(popup, j),
+                                       GetMenuState(popup, static_cast<UINT>(j), MF_BYPOSITION) & MF_CHECKED,
+                                       caption});
+                    }
+                }
             }
             return choice;
         });
@@ -43,6 +58,8 @@ public:
         return ids;
     }
     std::vector<Shown> items;
+    std::vector<Shown> sub;  // the items of a sub-menu, when the pop-up holds one
+    std::wstring subTitle;
     POINT at{};
 };
 
@@ -345,6 +362,198 @@ TEST_F(ContextMenu, MenusOpenWithoutModels) {
     ShowLocalPlaybackCameraMenu(0, 0, &owner, 1);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816}));
     InstallInitializeMan(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own English texts, for menus whose items depend on them.
+struct TextMenus : ModelMenus {
+    void SetUp() override {
+        ModelMenus::SetUp();
+        const std::string folder = std::string(ZELK_ASSET_RESOURCES) + "/../lang/Optivra-11";
+        zelk::INVRLanguage* language = zelk::GetNVRLanguage();
+        language->SetLanguagePath(std::wstring(folder.begin(), folder.end()), L"Language.xml");
+        ASSERT_TRUE(language->SetFallbackLanguage(9));
+        ASSERT_TRUE(language->SetLanguage(9));
+    }
+    void TearDown() override {
+        zelk::GetNVRLanguage()->SetLanguagePath(L"", L"");
+        ModelMenus::TearDown();
+    }
+    // A top-level server 5 logged in as op@Recorder:8000, and camera 7 on it.
+    void LogIn() {
+        locator.servers.servers[5].login = ServerLoginInfo{L"Recorder", 8000, L"op", L"secret"};
+        locator.cameras.cameras[7].server = 5;
+        locator.cameras.cameras[7].top = 5;
+    }
+};
+
+TEST_F(TextMenus, ServerItemsOfferLogoutAndOneAutoLoginItemOnlyForTopLevelServers) {
+    LogIn();
+    locator.servers.servers[6].parent = 5;
+    ShowRealtimeServerItemMenu(0, 0, &owner, 5);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32814, 32791, 32792, 32793, 32794, 32795, 32821, 32847}));
+    EXPECT_EQ(capture.items[7].text, GetLangText(IDS_AUTOLOGINSERVER_APPEND));
+    locator.serverSettings.entries[1] = ServerLoginInfo{L"Recorder", 8000, L"op", L""};
+    module.imageUpdate = true;
+    ShowRealtimeServerItemMenu(0, 0, &owner, 5);
+    EXPECT_EQ(capture.Ids(),
+              (std::vector<UINT>{32814, 32791, 32792, 32793, 32794, 32795, 32821, 32848, 32832}));
+    ShowPlaybackServerItemMenu(0, 0, &owner, 5);
+    EXPECT_EQ(capture.Ids(),
+              (std::vector<UINT>{32814, 32791, 32792, 32793, 40099, 32794, 32795, 32821, 32848}));
+    ShowPlaybackServerItemMenu(0, 0, &owner, 6);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32814, 32791, 32792, 32793, 40099, 32794, 32821}));
+}
+
+TEST_F(TextMenus, CameraItemsFollowWindowDownloadSourceAndLocalServer) {
+    LogIn();
+    ShowRealtimeCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32813}));
+    locator.cameras.cameras[7].debugInfo = L"fps 25";
+    ShowRealtimeCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32813, 40111}));
+    // Shown and downloading: close and the download manager, neither play, append nor download.
+    cameras.shown = 7;
+    downloads.cameras = {7};
+    ShowRealtimeCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32801, 32813, 40111, 32818}));
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32801, 32813, 32818}));
+    // Shown in playback with another source than the setting: play and append again.
+    downloads.cameras.clear();
+    locator.pbMedia.sources[7] = playSetting.pbSource;
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32801, 32813}));
+    locator.pbMedia.sources[7] = 4;
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32801, 32813}));
+    cameras.shown = 0;
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32812, 32813}));
+    // A camera of the local server logs out; it moves to a group once one exists.
+    locator.localServer.local = 5;
+    ShowRealtimeCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 40073, 32813, 40111}));
+    locator.lists.firstGroup = 2;
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32812, 40073, 32813, 40076}));
+}
+
+TEST_F(TextMenus, AutoLoginMenusFollowStoredEntriesAndLogins) {
+    ShowAutoLoginListMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32788}));
+    locator.serverSettings.entries[1] = ServerLoginInfo{L"recorder", 8000, L"OP", L"other"};
+    locator.serverSettings.entries[2] = ServerLoginInfo{L"recorder", 8001, L"op", L""};
+    ShowAutoLoginListMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32788, 32810, 32811, 32838, 32839, 32840}));
+    ShowAutoLoginItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32790, 32789}));
+    // Host and user match without regard to case, the port exactly; the local server never counts.
+    LogIn();
+    ShowAutoLoginItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32795, 32790, 32789}));
+    EXPECT_EQ(capture.items[0].text, GetLangText(IDS_LOGOUT));
+    ShowAutoLoginItemMenu(0, 0, &owner, 2);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32790, 32789}));
+    locator.localServer.local = 5;
+    ShowAutoLoginItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32790, 32789}));
+}
+
+TEST_F(TextMenus, VideoPaneInLiveViewGreysWhatNeedsAShownWindowOrARight) {
+    LogIn();
+    locator.playMode.mode = 1;
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32806, 32809, 32801, 32813, 40005, 32808, 32807, 40004, 0,
+                                                40109, 0, 40107}));
+    for (UINT id : {32806u, 32809u, 40005u, 32808u, 32807u, 40004u}) {
+        EXPECT_EQ(StateOf(id), static_cast<UINT>(MF_GRAYED)) << id;
+    }
+    EXPECT_EQ(StateOf(32801), 0u);
+    EXPECT_EQ(capture.items[12 - 1].text, L"Device test");
+    locator.sessions.shown = {7};
+    locator.sessions.mirrored = {7};
+    locator.telvane.full = 7;
+    locator.lists.recording = {7};
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    EXPECT_EQ(StateOf(32806), 0u);
+    EXPECT_EQ(StateOf(32808), static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(StateOf(32807), 0u);
+    EXPECT_EQ(capture.items[1].text, GetLangText(IDS_EXIT_FULLSCREEN));
+    EXPECT_EQ(capture.items[7].text, GetLangText(IDS_KEEPRECORD));
+    // Snapshots and recording refused by the top server's privilege record grey only their items.
+    locator.servers.servers[5].privilege = ServerPrivilegeInfo{1, 4 | 8, 0};
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    EXPECT_EQ(StateOf(32806), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(StateOf(40004), static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(StateOf(32809), 0u);
+    // No device test for these device kinds, whatever the masked-out bits hold.
+    locator.cameras.cameras[7].type = 0x8000001Cu | 0x0FF00000u;
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids().back(), 0u);
+}
+
+TEST_F(TextMenus, VideoPaneOutsideLiveViewKeepsTheCommonItems) {
+    LogIn();
+    locator.playMode.mode = 2;
+    locator.sessions.shown = {7};
+    locator.servers.servers[5].privilege = ServerPrivilegeInfo{1, 4, 0};
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    // Everything between and after the two separators is gone.
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32806, 32809, 32801, 32813, 32808, 32807, 0, 0}));
+    EXPECT_EQ(StateOf(32806), static_cast<UINT>(MF_GRAYED));
+    // Local recordings: no information item, and no server refuses the snapshot.
+    locator.playMode.mode = 4;
+    ShowVideoPaneMenu(0, 0, &owner, 7);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32806, 32809, 32801, 32808, 32807, 0, 0}));
+    EXPECT_EQ(StateOf(32806), 0u);
+    EXPECT_TRUE(locator.lists.queried.empty());
+}
+
+TEST_F(TextMenus, VideoPaneChannelsFromWhatTheCameraReported) {
+    LogIn();
+    locator.playMode.mode = 1;
+    auto& camera = locator.cameras.cameras[7];
+    camera.channels = 64;
+    camera.channel = 3;
+    skinuitest::RecordingParent chooser;
+    MenuCapture choose(40010);
+    ShowVideoPaneMenu(0, 0, &chooser, 7);
+    ASSERT_EQ(choose.sub.size(), 65u);
+    EXPECT_EQ(choose.subTitle, GetLangText(IDS_CHANNELTYPE_SELECT));
+    EXPECT_EQ(choose.sub.front().id, 40007u);
+    EXPECT_EQ(choose.sub.front().text, FormatLangTextNum1(IDS_CHANNELTYPE_ALL, 64));
+    EXPECT_EQ(choose.sub.back().id, 40071u);
+    EXPECT_EQ(choose.sub.back().text, FormatLangTextNum1(IDS_CHANNELTYPE_ONE, 64));
+    std::vector<UINT> checked;
+    for (const Shown& item : choose.sub) {
+        if (item.state & MF_CHECKED) {
+            checked.push_back(item.id);
+        }
+    }
+    EXPECT_EQ(checked, (std::vector<UINT>{40010}));
+    EXPECT_EQ(locator.lists.queried, (std::vector<uint32_t>{7}));
+    MSG msg;
+    for (int i = 0; i < 20 && chooser.sent.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        DispatchMessageW(&msg);
+    }
+    ASSERT_EQ(chooser.sent.size(), 1u);
+    EXPECT_EQ(LOWORD(chooser.sent[0].wParam), 40010);
+
+    struct Case {
+        uint32_t channels, current;
+        size_t items;
+    };
+    // More than 64 channels count as 64; one channel, or a current channel past the count, none.
+    for (const Case& c : {Case{100, 64, 65}, Case{1, 0, 0}, Case{0, 0, 0}, Case{8, 9, 0}, Case{2, 2, 3}}) {
+        camera.channels = c.channels;
+        camera.channel = c.current;
+        ShowVideoPaneMenu(0, 0, &chooser, 7);
+        EXPECT_EQ(choose.sub.size(), c.items) << c.channels << " " << c.current;
+    }
 }
 
 }  // namespace
