@@ -21,7 +21,7 @@ struct FakeCameraKernel : ICameraKernelMan {
         uint32_t server = 0;
         uint32_t top = 0;
         uint32_t type = 0;
-        std::wstring debugInfo;
+        std::wstring debugInfo{};
         // Reported channel information: current channel and count; none while the count is 0.
         uint32_t channel = 0, channels = 0;
     };
