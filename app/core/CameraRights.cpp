@@ -14,6 +14,7 @@ class CCameraRightMan : public ICameraRightMan {
 public:
     bool HasAudioRight(uint32_t camera) override { return ::HasAudioRight(camera); }
     bool HasTalkRight(uint32_t camera) override { return ::HasTalkRight(camera); }
+    bool HasRecordRight(uint32_t camera) override { return ::HasRecordRight(camera); }
 };
 
 }  // namespace

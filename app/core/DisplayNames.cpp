@@ -30,11 +30,14 @@ std::wstring TextLine(const std::wstring& leading, const std::wstring& name, con
 }  // namespace
 
 std::wstring GetCameraShowName(uint32_t camera) {
-    ICameraKernelMan* cameras = GetCameraKernelMan();
+    return GetCameraShowName(*GetCameraKernelMan(), camera);
+}
+
+std::wstring GetCameraShowName(ICameraKernelMan& cameras, uint32_t camera) {
     std::wstring name;
-    cameras->GetCameraName(name, camera);
+    cameras.GetCameraName(name, camera);
     if (name.empty())
-        cameras->GetCameraSerial(name, camera);
+        cameras.GetCameraSerial(name, camera);
     return name.empty() ? GetLangText(L"IDS_CAMERANAME_UNKNOWN") : name;
 }
 

@@ -6,8 +6,11 @@
 
 #include "app/config/SettingRecords.h"
 
-// The name, else the serial, else the unknown-camera text.
+class ICameraKernelMan;
+
+// The name, else the serial, else the unknown-camera text; by default from the program's kernel.
 std::wstring GetCameraShowName(uint32_t camera);
+std::wstring GetCameraShowName(ICameraKernelMan& cameras, uint32_t camera);
 // The local recording camera's name, else the unknown-camera text.
 std::wstring GetLocalCameraShowName(uint32_t camera);
 // "user@entry" for a listed directory server, else "user@host:port" (no port when 0, no user part

@@ -242,6 +242,7 @@ struct FakeCameraLocal : ICameraLocalMan {
     std::map<uint32_t, std::wstring> names;
     std::wstring GetLocalCameraName(uint32_t camera) override { return names[camera]; }
     void OnCameraLocalRemove(uint32_t) override {}
+    void OnCameraLocalRename(uint32_t) override {}
 };
 
 struct FakePlayMode : IPlayModeMan {

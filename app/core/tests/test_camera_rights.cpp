@@ -57,7 +57,7 @@ TEST_F(CameraRights, ViewTimeLimitOnlyWithItsFlag) {
     EXPECT_EQ(GetCameraViewTimeLimit(7), 0u);
 }
 
-TEST_F(CameraRights, KernelSeamAnswersAudioAndTalk) {
+TEST_F(CameraRights, KernelSeamAnswersAudioTalkAndRecord) {
     ICameraRightMan* rights = GetCameraRightMan();
     ASSERT_NE(rights, nullptr);
     EXPECT_TRUE(rights->HasAudioRight(7));
@@ -68,6 +68,9 @@ TEST_F(CameraRights, KernelSeamAnswersAudioAndTalk) {
     SetRecord(1, 64, 0);
     EXPECT_TRUE(rights->HasAudioRight(7));
     EXPECT_FALSE(rights->HasTalkRight(7));
+    EXPECT_TRUE(rights->HasRecordRight(7));
+    SetRecord(1, 8, 0);
+    EXPECT_FALSE(rights->HasRecordRight(7));
 }
 
 TEST_F(CameraRights, TreeRecordConvertsWordByWord) {

@@ -1,5 +1,6 @@
 #include "app/model/live/VideoTextMan.h"
 
+#include "app/core/DisplayNames.h"
 #include "app/model/playback/IPBMediaKernelMan.h"
 #include "app/model/servers/ICameraLocalMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -32,6 +33,7 @@ CVideoTextMan::CVideoTextMan(IPlayModeMan* playModeMan, ICameraKernelMan* camera
     m_cameraKernelMan->Register(static_cast<ICameraStateChangeSink*>(this));
     m_cameraKernelMan->Register(static_cast<ICameraMediaStateChangeSink*>(this));
     m_cameraKernelMan->Register(static_cast<ICameraRenameSink*>(this));
+    m_cameraLocalMan->Register(static_cast<ICameraLocalRenameSink*>(this));
     m_videoStateMan->zelk::IZelkObservable<IDateStateSink>::Register(this);
     m_videoStateMan->zelk::IZelkObservable<IPlayStateSink>::Register(this);
     m_videoStateMan->zelk::IZelkObservable<IBufferStateSink>::Register(this);
@@ -41,6 +43,7 @@ CVideoTextMan::~CVideoTextMan() {
     m_cameraKernelMan->Unregister(static_cast<ICameraStateChangeSink*>(this));
     m_cameraKernelMan->Unregister(static_cast<ICameraMediaStateChangeSink*>(this));
     m_cameraKernelMan->Unregister(static_cast<ICameraRenameSink*>(this));
+    m_cameraLocalMan->Unregister(static_cast<ICameraLocalRenameSink*>(this));
     m_videoStateMan->zelk::IZelkObservable<IDateStateSink>::Unregister(this);
     m_videoStateMan->zelk::IZelkObservable<IPlayStateSink>::Unregister(this);
     m_videoStateMan->zelk::IZelkObservable<IBufferStateSink>::Unregister(this);
@@ -72,6 +75,9 @@ void CVideoTextMan::OnCameraMediaStateChange(uint32_t camera) {
 }
 void CVideoTextMan::OnCameraRename(uint32_t camera) {
     Update(camera, kLive, kRemotePlayback);
+}
+void CVideoTextMan::OnCameraLocalRename(uint32_t camera) {
+    Update(camera, kLocalPlayback, kLocalPlayback);
 }
 void CVideoTextMan::OnDateState(uint32_t camera) {
     Update(camera, kRemotePlayback, kLocalPlayback);
@@ -113,14 +119,9 @@ std::wstring CVideoTextMan::Build(uint32_t camera) {
 }
 
 std::wstring CVideoTextMan::Name(uint32_t camera, int mode) {
-    std::wstring name;
-    if (mode == kLocalPlayback) {
-        name = m_cameraLocalMan->GetLocalCameraName(camera);
-    } else {
-        m_cameraKernelMan->GetCameraName(name, camera);
-        if (name.empty())
-            m_cameraKernelMan->GetCameraSerial(name, camera);
-    }
+    if (mode != kLocalPlayback)
+        return GetCameraShowName(*m_cameraKernelMan, camera);
+    const std::wstring name = m_cameraLocalMan->GetLocalCameraName(camera);
     return name.empty() ? GetLangText(IDS_CAMERANAME_UNKNOWN) : name;
 }
 

@@ -6,8 +6,8 @@
 #include "app/model/live/IVideoStateMan.h"
 #include "app/model/live/IVideoTextMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/ICameraLocalMan.h"
 
-class ICameraLocalMan;
 class IPBMediaKernelMan;
 class IPlayModeMan;
 
@@ -16,6 +16,7 @@ class CVideoTextMan : public IVideoTextMan,
                       public ICameraStateChangeSink,
                       public ICameraMediaStateChangeSink,
                       public ICameraRenameSink,
+                      public ICameraLocalRenameSink,
                       public IDateStateSink,
                       public IPlayStateSink,
                       public IBufferStateSink {
@@ -33,6 +34,7 @@ public:
     void OnCameraStateChange(uint32_t camera) override;
     void OnCameraMediaStateChange(uint32_t camera) override;
     void OnCameraRename(uint32_t camera) override;
+    void OnCameraLocalRename(uint32_t camera) override;
     void OnDateState(uint32_t camera) override;
     void OnPlayState(uint32_t camera) override;
     void OnBufferState(uint32_t camera) override;

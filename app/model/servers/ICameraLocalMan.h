@@ -11,7 +11,12 @@ struct ICameraLocalRemoveSink {
     virtual void OnCameraLocalRemove(uint32_t camera) = 0;
 };
 
-class ICameraLocalMan : public zelk::IZelkObservable<ICameraLocalRemoveSink> {
+// Raised after a camera of the local recordings got another name.
+struct ICameraLocalRenameSink {
+    virtual void OnCameraLocalRename(uint32_t camera) = 0;
+};
+
+class ICameraLocalMan : public zelk::IZelkObservables<ICameraLocalRemoveSink, ICameraLocalRenameSink> {
 public:
     virtual std::wstring GetLocalCameraName(uint32_t camera) = 0;
 };

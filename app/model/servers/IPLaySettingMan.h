@@ -21,9 +21,32 @@ struct IPlayAudioSink {
     virtual void OnPlayAudio() = 0;
 };
 
+// The local-recording switches changed: live and played-back video to the storage library or to
+// AVI files, and either to local files.
+struct IRTPlayRecordSink {
+    virtual void OnRTPlayRecord() = 0;
+};
+struct IRTPlayRecordAVISink {
+    virtual void OnRTPlayRecordAVI() = 0;
+};
+struct IPBPlayRecordSink {
+    virtual void OnPBPlayRecord() = 0;
+};
+struct IPBPlayRecordAVISink {
+    virtual void OnPBPlayRecordAVI() = 0;
+};
+struct IPlayRecordLOCSink {
+    virtual void OnPlayRecordLOC() = 0;
+};
+
 class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink>,
                         public zelk::IZelkObservable<IPlayMicSink>,
-                        public zelk::IZelkObservable<IPlayAudioSink> {
+                        public zelk::IZelkObservable<IPlayAudioSink>,
+                        public zelk::IZelkObservable<IRTPlayRecordSink>,
+                        public zelk::IZelkObservable<IRTPlayRecordAVISink>,
+                        public zelk::IZelkObservable<IPBPlayRecordSink>,
+                        public zelk::IZelkObservable<IPBPlayRecordAVISink>,
+                        public zelk::IZelkObservable<IPlayRecordLOCSink> {
 public:
     // With play preview on, only key frames are drawn: live, remote playback, local playback.
     virtual bool GetRTPlayPreview() = 0;
@@ -44,6 +67,8 @@ public:
     // Played-back video is recorded to the storage library or to AVI files.
     virtual bool GetPBPlayRecord() = 0;
     virtual bool GetPBPlayRecordAVI() = 0;
+    // Live and played-back video is recorded to local files.
+    virtual bool GetPlayRecordLOC() = 0;
     // Played-back frames take their time from the header at the start of their data.
     virtual bool GetPBVideoTime() = 0;
     // Local playback: play type and speed code.

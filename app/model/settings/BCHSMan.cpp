@@ -53,11 +53,11 @@ CBCHSManTele::~CBCHSManTele() {
 }
 
 CBCHSManLocal::CBCHSManLocal(ICameraLocalMan* cameraLocalMan) : m_cameraLocalMan(cameraLocalMan) {
-    m_cameraLocalMan->Register(this);
+    m_cameraLocalMan->Register(static_cast<ICameraLocalRemoveSink*>(this));
 }
 
 CBCHSManLocal::~CBCHSManLocal() {
-    m_cameraLocalMan->Unregister(this);
+    m_cameraLocalMan->Unregister(static_cast<ICameraLocalRemoveSink*>(this));
 }
 
 CBCHSMan::CBCHSMan(IPlayModeMan* playModeMan, CameraRemoveObservable* cameraKernelMan,

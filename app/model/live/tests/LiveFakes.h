@@ -61,6 +61,12 @@ struct FakePlaySetting : IPLaySettingMan {
     int GetRTLayout() override { return 4; }
     int GetPBLayout() override { return 1; }
     int GetPBLocalLayout() override { return 1; }
+    bool GetPlayRecordLOC() override { return false; }
+    void OnRTPlayRecord() override {}
+    void OnRTPlayRecordAVI() override {}
+    void OnPBPlayRecord() override {}
+    void OnPBPlayRecordAVI() override {}
+    void OnPlayRecordLOC() override {}
     void OnPlayRTRealtime() override {
         zelk::IZelkObservable<IPlayRTRealtimeSink>::Notify(
             zelk::COperator<IPlayRTRealtimeSink, &IPlayRTRealtimeSink::OnPlayRTRealtime>());

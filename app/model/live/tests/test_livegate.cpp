@@ -104,6 +104,7 @@ struct Fakes : IBufferSizeMan, IActiveCameraMan, ICameraRightMan {
     void OnActiveIndex(int) override {}
     bool HasAudioRight(uint32_t camera) override { return camera != deniedCamera; }
     bool HasTalkRight(uint32_t camera) override { return camera != deniedCamera; }
+    bool HasRecordRight(uint32_t camera) override { return camera != deniedCamera; }
     uint32_t active = 1;
     uint32_t deniedCamera = 0;
 };

@@ -171,6 +171,7 @@ struct FakePlayMode : IPlayModeMan {
 
 struct FakePlaySetting : IPLaySettingMan {
     bool playAudio = false, record = false, recordAVI = false, videoTime = false;
+    bool rtRecord = false, rtRecordAVI = false, recordLOC = false;
     uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1, downType = 2, downSpeed = 8;
     bool GetRTPlayPreview() override { return false; }
     bool GetPBPlayPreview() override { return false; }
@@ -178,8 +179,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetRTVideoTime() override { return false; }
     int GetPlayRTRealtime() override { return 0; }
     bool GetPlayAudio() override { return playAudio; }
-    bool GetRTPlayRecord() override { return false; }
-    bool GetRTPlayRecordAVI() override { return false; }
+    bool GetRTPlayRecord() override { return rtRecord; }
+    bool GetRTPlayRecordAVI() override { return rtRecordAVI; }
     int GetPlayMic() override { return 0; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
@@ -201,6 +202,19 @@ struct FakePlaySetting : IPLaySettingMan {
     int GetRTLayout() override { return 4; }
     int GetPBLayout() override { return 1; }
     int GetPBLocalLayout() override { return 1; }
+    bool GetPlayRecordLOC() override { return recordLOC; }
+    // The recording switches tell their sinks, as the settings manager does after a change.
+    void OnRTPlayRecord() override { Raise<IRTPlayRecordSink, &IRTPlayRecordSink::OnRTPlayRecord>(); }
+    void OnRTPlayRecordAVI() override { Raise<IRTPlayRecordAVISink, &IRTPlayRecordAVISink::OnRTPlayRecordAVI>(); }
+    void OnPBPlayRecord() override { Raise<IPBPlayRecordSink, &IPBPlayRecordSink::OnPBPlayRecord>(); }
+    void OnPBPlayRecordAVI() override { Raise<IPBPlayRecordAVISink, &IPBPlayRecordAVISink::OnPBPlayRecordAVI>(); }
+    void OnPlayRecordLOC() override { Raise<IPlayRecordLOCSink, &IPlayRecordLOCSink::OnPlayRecordLOC>(); }
+
+private:
+    template <class Sink, auto Method>
+    void Raise() {
+        zelk::IZelkObservable<Sink>::Notify(zelk::COperator<Sink, Method>());
+    }
 };
 
 struct FakeBufferSize : IBufferSizeMan {
@@ -214,8 +228,10 @@ struct FakeBufferSize : IBufferSizeMan {
 
 struct FakeRight : ICameraRightMan {
     bool audio = true;
+    std::set<uint32_t> recordDenied;
     bool HasAudioRight(uint32_t) override { return audio; }
     bool HasTalkRight(uint32_t) override { return false; }
+    bool HasRecordRight(uint32_t camera) override { return recordDenied.count(camera) == 0; }
 };
 
 struct FakeActiveCamera : IActiveCameraMan {

@@ -31,6 +31,10 @@ struct LocalCameras : ICameraLocalMan {
     std::wstring name;
     std::wstring GetLocalCameraName(uint32_t) override { return name; }
     void OnCameraLocalRemove(uint32_t) override {}
+    void OnCameraLocalRename(uint32_t camera) override {
+        Notify(zelk::COperator<ICameraLocalRenameSink, &ICameraLocalRenameSink::OnCameraLocalRename, uint32_t>(
+            camera));
+    }
 };
 
 struct TextLog : IVideoTextSink {
@@ -128,6 +132,23 @@ TEST_F(VideoTextTest, ChangesAreAnnouncedOnlyWhenTheCaptionChanges) {
     EXPECT_EQ(log.count, 2);
     captions->OnCameraRename(99);
     EXPECT_EQ(log.count, 2);
+}
+
+// The local-recordings camera manager tells the captions of a rename; only local playback shows
+// the local name.
+TEST_F(VideoTextTest, LocalRenameRebuildsOnlyInLocalPlayback) {
+    local.name = L"Yard";
+    Caption(4, 1, 1);
+    local.OnCameraLocalRename(kCamera);
+    EXPECT_EQ(log.count, 0);
+    local.name = L"Shed";
+    local.OnCameraLocalRename(kCamera);
+    EXPECT_EQ(log.count, 1);
+    EXPECT_EQ(captions->GetText(kCamera).substr(0, 5), L"Shed\n");
+    Caption(1, 1, 1);
+    local.name = L"Barn";
+    local.OnCameraLocalRename(kCamera);
+    EXPECT_EQ(log.count, 1);
 }
 
 }  // namespace

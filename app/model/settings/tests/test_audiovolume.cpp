@@ -72,6 +72,12 @@ struct PlaySetting : IPLaySettingMan {
     int GetRTLayout() override { return 4; }
     int GetPBLayout() override { return 1; }
     int GetPBLocalLayout() override { return 1; }
+    bool GetPlayRecordLOC() override { return false; }
+    void OnRTPlayRecord() override {}
+    void OnRTPlayRecordAVI() override {}
+    void OnPBPlayRecord() override {}
+    void OnPBPlayRecordAVI() override {}
+    void OnPlayRecordLOC() override {}
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {

@@ -27,6 +27,7 @@ struct LocalRemovals : ICameraLocalMan {
             zelk::COperator<ICameraLocalRemoveSink, &ICameraLocalRemoveSink::OnCameraLocalRemove, uint32_t>(
                 camera));
     }
+    void OnCameraLocalRename(uint32_t) override {}
 };
 
 std::array<int, 4> Read(IBCHSMan& man, uint32_t camera) {

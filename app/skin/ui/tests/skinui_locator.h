@@ -56,6 +56,12 @@ public:
     int GetRTLayout() override { return rtLayout; }
     int GetPBLayout() override { return pbLayout; }
     int GetPBLocalLayout() override { return pbLocalLayout; }
+    bool GetPlayRecordLOC() override { return false; }
+    void OnRTPlayRecord() override {}
+    void OnRTPlayRecordAVI() override {}
+    void OnPBPlayRecord() override {}
+    void OnPBPlayRecordAVI() override {}
+    void OnPlayRecordLOC() override {}
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {}

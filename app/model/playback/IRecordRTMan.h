@@ -1,0 +1,19 @@
+#pragma once
+// Records live cameras locally in the formats the live recording switches ask for, and keeps each
+// camera's recording clock for stamping talk-back audio.
+#include <cstdint>
+
+#include "app/core/MediaFrame.h"
+
+class IRecordRTMan {
+public:
+    // camera: its key; mediaHandle: its ID, which its frames carry.
+    virtual void AddCamera(uint32_t camera, uint32_t mediaHandle) = 0;
+    // Whether any recorder still records afterwards.
+    virtual bool RemoveCamera(uint32_t camera) = 0;
+    virtual void WriteFrame(uint32_t camera, const MediaFrame* frame) = 0;
+    // The time of the camera's last video frame moved on by the time since it came; null without an
+    // entry or before its first recorded video frame. Valid until the next call.
+    virtual const TimeValue* GetRecordInfo(uint32_t camera) = 0;
+    virtual ~IRecordRTMan() = default;
+};

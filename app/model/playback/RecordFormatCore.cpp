@@ -1,0 +1,124 @@
+#include "app/model/playback/RecordFormatCore.h"
+
+#include "app/core/DisplayNames.h"
+#include "app/core/MediaConversions.h"
+#include "media/mediakit/IPlayRecordLOC.h"
+#include "media/record/IAVIRecordManage.h"
+#include "media/record/IBinRecordManage.h"
+#include "platform/trace.h"
+
+namespace {
+// A new AVI file every 120 minutes or 2000 MB.
+constexpr int kAVISplitMinutes = 120;
+constexpr int kAVISizeLimitMB = 2000;
+}  // namespace
+
+CRecordFormatCore::CRecordFormatCore(ICameraKernelMan* cameraKernelMan,
+                                     RecordMan::IBinRecordManage* binRecordManage,
+                                     RecordMan::IAVIRecordManage* aviRecordManage,
+                                     IPlayRecordLOC* playRecordLOC, QualityGetter quality)
+    : m_cameraKernelMan(cameraKernelMan),
+      m_binRecordManage(binRecordManage),
+      m_aviRecordManage(aviRecordManage),
+      m_playRecordLOC(playRecordLOC),
+      m_quality(quality) {}
+
+CRecordFormatCore::Entry* CRecordFormatCore::Find(uint32_t camera) {
+    auto it = m_entries.find(camera);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+bool CRecordFormatCore::Insert(uint32_t camera, uint32_t mediaHandle) {
+    Entry entry;
+    entry.camera = camera;
+    entry.mediaHandle = mediaHandle;
+    return m_entries.emplace(camera, entry).second;
+}
+
+void CRecordFormatCore::Erase(uint32_t camera) {
+    m_entries.erase(camera);
+}
+
+bool CRecordFormatCore::IsBinHeld(uint32_t mediaHandle) const {
+    for (const auto& [camera, entry] : m_entries) {
+        if (entry.mediaHandle == mediaHandle && (entry.formats & kBin) != 0)
+            return true;
+    }
+    return false;
+}
+
+void CRecordFormatCore::Open(Entry& entry, uint32_t formats) {
+    if ((entry.formats & kBin) == 0 && IsBinHeld(entry.mediaHandle))
+        formats &= ~kBin;
+    if ((formats & (kBin | kAVI | kLOC)) == 0)
+        return;
+    const std::wstring name = GetCameraShowName(*m_cameraKernelMan, entry.camera);
+    for (uint32_t format : {kBin, kAVI, kLOC}) {
+        if ((formats & format) == 0)
+            continue;
+        if (OpenOne(entry, format, name)) {
+            entry.formats |= format;
+        } else {
+            entry.formats &= ~format;
+            OutputDebugStringW((L"Optivra: the record module of format " + std::to_wstring(format) +
+                                L" refused camera " + std::to_wstring(entry.camera) + L"\n")
+                                   .c_str());
+        }
+    }
+}
+
+bool CRecordFormatCore::OpenOne(Entry& entry, uint32_t format, const std::wstring& name) {
+    switch (format) {
+        case kBin:
+            return m_binRecordManage->AddCamera(entry.mediaHandle, name.c_str());
+        case kAVI:
+            return m_aviRecordManage->StartRecordEx(entry.camera, entry.mediaHandle, name.c_str(), 0,
+                                                    kAVISplitMinutes, kAVISizeLimitMB);
+        default:
+            return m_playRecordLOC->StartRecord(entry.camera, entry.mediaHandle, name.c_str());
+    }
+}
+
+void CRecordFormatCore::Close(Entry& entry, uint32_t formats) {
+    formats &= entry.formats;
+    entry.formats &= ~formats;
+    if ((formats & kBin) != 0)
+        m_binRecordManage->RemoveCamera(entry.mediaHandle);
+    if ((formats & kAVI) != 0)
+        m_aviRecordManage->StopRecord(entry.camera);
+    if ((formats & kLOC) != 0)
+        m_playRecordLOC->StopRecord(entry.camera);
+}
+
+void CRecordFormatCore::Rename(uint32_t camera) {
+    const Entry* entry = Find(camera);
+    if (entry == nullptr || entry->formats == 0)
+        return;
+    const std::wstring name = GetCameraShowName(*m_cameraKernelMan, camera);
+    if ((entry->formats & kBin) != 0)
+        m_binRecordManage->SetCameraName(m_cameraKernelMan->GetCameraID(camera), name.c_str());
+    if ((entry->formats & kAVI) != 0)
+        m_aviRecordManage->SetCameraName(camera, name.c_str());
+    if ((entry->formats & kLOC) != 0)
+        m_playRecordLOC->SetCameraName(camera, name.c_str());
+}
+
+CRecordFormatCore::Entry* CRecordFormatCore::Write(uint32_t camera, const MediaFrame* frame) {
+    Entry* entry = Find(camera);
+    if (entry == nullptr || frame == nullptr || frame->mediaHandle != entry->mediaHandle)
+        return nullptr;
+    CameraQualityInfo quality;
+    if ((entry->formats & (kBin | kAVI)) != 0)
+        quality = (m_cameraKernelMan->*m_quality)(camera);
+    if ((entry->formats & kBin) != 0) {
+        const RecordMan::BinFrame record = ToRecordMediaFrame(*frame);
+        m_binRecordManage->InputData(&record, quality.bitrate);
+    }
+    if ((entry->formats & kAVI) != 0) {
+        const RecordMan::BinFrame record = ToRecordMediaFrame(*frame);
+        m_aviRecordManage->InputData(camera, &record, quality.frameRate);
+    }
+    if ((entry->formats & kLOC) != 0)
+        m_playRecordLOC->InputData(camera, frame);
+    return entry;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the live, playback and download recorders share: one record entry per camera and the three
+// record modules opened, closed, renamed and written by format mask (1 storage library, 2 AVI,
+// 4 local files). The storage library keys its writers by media handle, so format 1 is held by
+// one entry per media handle.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "app/core/MediaFrame.h"
+#include "app/model/servers/ICameraKernelMan.h"
+
+class IPlayRecordLOC;
+namespace RecordMan {
+class IBinRecordManage;
+class IAVIRecordManage;
+}  // namespace RecordMan
+
+class CRecordFormatCore {
+public:
+    static constexpr uint32_t kBin = 1;
+    static constexpr uint32_t kAVI = 2;
+    static constexpr uint32_t kLOC = 4;
+
+    struct Entry {
+        uint32_t camera = 0;
+        uint32_t mediaHandle = 0;
+        uint32_t formats = 0;  // the formats whose modules took the camera
+        TimeValue lastVideoTime;
+        uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
+    };
+    // The camera quality whose fields go with written frames: the stream's or the recorded one.
+    using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);
+
+    CRecordFormatCore(ICameraKernelMan* cameraKernelMan, RecordMan::IBinRecordManage* binRecordManage,
+                      RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
+                      QualityGetter quality);
+
+    // Null for a camera without an entry.
+    Entry* Find(uint32_t camera);
+    // A new entry without formats; false (nothing changed) when the camera has one.
+    bool Insert(uint32_t camera, uint32_t mediaHandle);
+    void Erase(uint32_t camera);
+    std::map<uint32_t, Entry>& Entries() { return m_entries; }
+    bool Empty() const { return m_entries.empty(); }
+    // Whether an entry of the media handle holds format 1.
+    bool IsBinHeld(uint32_t mediaHandle) const;
+
+    // Opens the formats of the mask in the order 1, 2, 4 under the camera's name. Format 1 is left
+    // out while another entry of the media handle holds it; a format whose module refuses the
+    // camera is not held, so nothing claims to record it.
+    void Open(Entry& entry, uint32_t formats);
+    // Closes the held formats of the mask, in the order 1, 2, 4.
+    void Close(Entry& entry, uint32_t formats);
+    // The camera's held formats follow its new name.
+    void Rename(uint32_t camera);
+    // A frame of the entry's media handle goes to every held format; others are not written.
+    // Returns the entry written to, null when none.
+    Entry* Write(uint32_t camera, const MediaFrame* frame);
+
+private:
+    bool OpenOne(Entry& entry, uint32_t format, const std::wstring& name);
+
+    ICameraKernelMan* m_cameraKernelMan;
+    RecordMan::IBinRecordManage* m_binRecordManage;
+    RecordMan::IAVIRecordManage* m_aviRecordManage;
+    IPlayRecordLOC* m_playRecordLOC;
+    QualityGetter m_quality;
+    std::map<uint32_t, Entry> m_entries;
+};

@@ -1,0 +1,80 @@
+#include "app/model/playback/RecordMan.h"
+
+#include "media/mediakit/IPlayRecordLOC.h"
+#include "media/record/IAVIRecordManage.h"
+#include "media/record/IBinRecordManage.h"
+
+CRecordMan::CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
+                       RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC)
+    : m_configSettingMan(configSettingMan),
+      m_binRecordManage(binRecordManage),
+      m_aviRecordManage(aviRecordManage),
+      m_playRecordLOC(playRecordLOC) {
+    m_configSettingMan->zelk::IZelkObservable<IRecordPathSink>::Register(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordReserveDaySink>::Register(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordPolicySink>::Register(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordAudioSink>::Register(this);
+    OnRecordPath();
+    OnRecordReserveDay();
+    OnRecordPolicy();
+    OnRecordAudio();
+    m_binRecordManage->SetRecordFlags(0);
+}
+
+CRecordMan::~CRecordMan() {
+    m_configSettingMan->zelk::IZelkObservable<IRecordPathSink>::Unregister(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordReserveDaySink>::Unregister(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordPolicySink>::Unregister(this);
+    m_configSettingMan->zelk::IZelkObservable<IRecordAudioSink>::Unregister(this);
+    m_configSettingMan = nullptr;
+    m_binRecordManage = nullptr;
+    m_aviRecordManage = nullptr;
+    m_playRecordLOC = nullptr;
+}
+
+bool CRecordMan::SetRTRecording(bool recording) {
+    m_rtRecording = recording;
+    return Reevaluate();
+}
+
+bool CRecordMan::SetPBRecording(bool recording) {
+    m_pbRecording = recording;
+    return Reevaluate();
+}
+
+bool CRecordMan::SetPBDownRecording(bool recording) {
+    m_pbDownRecording = recording;
+    return Reevaluate();
+}
+
+// The folder goes out when recording begins; when it ends the push finds nothing recording.
+bool CRecordMan::Reevaluate() {
+    const bool recording = m_rtRecording || m_pbRecording || m_pbDownRecording;
+    if (recording != m_recording) {
+        m_recording = recording;
+        OnRecordPath();
+    }
+    return m_recording;
+}
+
+void CRecordMan::OnRecordPath() {
+    if (!m_recording)
+        return;
+    const std::wstring folder = m_configSettingMan->GetRecordPath(true);
+    const wchar_t* folders[] = {folder.c_str()};
+    m_binRecordManage->SetManagePath(folders, 1);
+    m_aviRecordManage->SetRecordPath(folder.c_str());
+    m_playRecordLOC->SetRecordPath(folder.c_str());
+}
+
+void CRecordMan::OnRecordReserveDay() {
+    m_binRecordManage->SetKeepHours(m_configSettingMan->GetRecordReserveDay() * 24);
+}
+
+void CRecordMan::OnRecordPolicy() {
+    m_binRecordManage->SetRecordPolicy(m_configSettingMan->GetRecordPolicy());
+}
+
+void CRecordMan::OnRecordAudio() {
+    m_binRecordManage->SetRecordAudio(m_configSettingMan->GetRecordAudio());
+}

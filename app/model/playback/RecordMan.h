@@ -1,0 +1,45 @@
+#pragma once
+// Applies the user's local recording settings to the three record modules: the record folder (only
+// while something records), and the keep days, strategy and audio switch of the storage library.
+#include "app/config/RegisterMan.h"
+#include "app/model/settings/IConfigSettingMan.h"
+
+class IPlayRecordLOC;
+namespace RecordMan {
+class IBinRecordManage;
+class IAVIRecordManage;
+}  // namespace RecordMan
+
+class CRecordMan : public ISingletonBase,
+                   public IRecordPathSink,
+                   public IRecordReserveDaySink,
+                   public IRecordPolicySink,
+                   public IRecordAudioSink {
+public:
+    CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
+               RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC);
+    virtual ~CRecordMan();
+
+    // The live, playback and download recorders tell whether they record; each answers whether
+    // any of the three records afterwards.
+    bool SetRTRecording(bool recording);
+    bool SetPBRecording(bool recording);
+    bool SetPBDownRecording(bool recording);
+
+    void OnRecordPath() override;
+    void OnRecordReserveDay() override;
+    void OnRecordPolicy() override;
+    void OnRecordAudio() override;
+
+private:
+    bool Reevaluate();
+
+    IConfigSettingMan* m_configSettingMan;
+    RecordMan::IBinRecordManage* m_binRecordManage;
+    RecordMan::IAVIRecordManage* m_aviRecordManage;
+    IPlayRecordLOC* m_playRecordLOC;
+    bool m_rtRecording = false;
+    bool m_pbRecording = false;
+    bool m_pbDownRecording = false;
+    bool m_recording = false;
+};
