@@ -20,7 +20,14 @@
 #include "app/model/live/VideoStateMan.h"
 #include "app/model/live/VideoTextMan.h"
 #include "app/model/live/WindowTimerMan.h"
+#include "app/core/CameraRights.h"
 #include "app/model/playback/PBDownMan.h"
+#include "app/model/playback/PBDownMediaKernelMan.h"
+#include "app/model/playback/PBMediaKernelMan.h"
+#include "app/model/playback/RecordMan.h"
+#include "app/model/playback/RecordPBDownMan.h"
+#include "app/model/playback/RecordPBMan.h"
+#include "app/model/playback/RecordRTMan.h"
 #include "app/model/playback/PBLocalTimeMan.h"
 #include "app/model/playback/PBMediaLocalMan.h"
 #include "app/model/playback/PBTimeMan.h"
@@ -43,6 +50,10 @@
 #include "app/model/settings/HotKeyMan.h"
 #include "app/model/settings/PlayModeMan.h"
 #include "app/model/settings/ShutdownMan.h"
+#include "media/mediakit/IPlayRecordLOC.h"
+#include "media/record/IAVIRecordManage.h"
+#include "media/record/IBinRecordManage.h"
+#include "media/record/IPBLocalManage.h"
 #include "serverman/ServerManInst.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
@@ -266,10 +277,29 @@ CInitializeMan::CInitializeMan(StandIns& standIns) {
 }
 
 ManagedObject CInitializeMan::BuildRoot(RootSlot root) {
-    if (root != kServerManRoot)
-        return {};
-    ServerMan::IServerManInst* tree = ServerMan::CreateServerManInst();
-    return Made({tree, [tree] { ServerMan::ReleaseServerManInst(tree); }});
+    switch (root) {
+        case kServerManRoot: {
+            ServerMan::IServerManInst* tree = ServerMan::CreateServerManInst();
+            return Made({tree, [tree] { ServerMan::ReleaseServerManInst(tree); }});
+        }
+        case kPBLocalRoot: {
+            PBLocalMan::IPBLocalManage* local = PBLocalMan::CreatePBLocalManage();
+            return Made({local, [local] { PBLocalMan::ReleasePBLocalManage(local); }});
+        }
+        case kBinRecordRoot:
+            // The process's: started and stopped by the application object, only borrowed here.
+            return Made({RecordMan::GetBinRecordManage(), {}});
+        case kAVIRecordRoot: {
+            RecordMan::IAVIRecordManage* avi = RecordMan::CreateAVIRecordManage();
+            return Made({avi, [avi] { RecordMan::ReleaseAVIRecordManage(avi); }});
+        }
+        case kPlayRecordLOCRoot: {
+            IPlayRecordLOC* files = CreatePlayRecordLOC();
+            return Made({files, [files] { ReleasePlayRecordLOC(files); }});
+        }
+        default:
+            return {};
+    }
 }
 
 // The managers built so far; each only when all of its collaborators exist.
@@ -277,6 +307,9 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
     IRegisterMan* registerMan = GetRegisterMan();
     auto* tree = static_cast<ServerMan::IServerManInst*>(m_roots[kServerManRoot].service);
     auto* localPlayback = static_cast<PBLocalMan::IPBLocalManage*>(m_roots[kPBLocalRoot].service);
+    auto* binRecord = static_cast<RecordMan::IBinRecordManage*>(m_roots[kBinRecordRoot].service);
+    auto* aviRecord = static_cast<RecordMan::IAVIRecordManage*>(m_roots[kAVIRecordRoot].service);
+    auto* fileRecord = static_cast<IPlayRecordLOC*>(m_roots[kPlayRecordLOCRoot].service);
     switch (slot) {
         case kRegisterManSlot:
             return Managed<IRegisterMan>(new CRegisterMan());
@@ -444,6 +477,46 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (GetPBMediaKernelMan() == nullptr)
                 return {};
             return Managed<IPlayBackInitMan>(new CPlayBackInitMan(GetPBMediaKernelMan()));
+        case kRecordManSlot:
+            if (!GetConfigSettingMan() || !binRecord || !aviRecord || !fileRecord)
+                return {};
+            return Managed<CRecordMan>(
+                new CRecordMan(GetConfigSettingMan(), binRecord, aviRecord, fileRecord));
+        case kRecordRTManSlot:
+        case kRecordPBManSlot: {
+            auto* recordMan = GetRecordMan();
+            auto* playModeMan = GetPlayModeMan();
+            auto* playSettingMan = GetPlaySettingMan();
+            auto* cameraKernelMan = GetCameraKernelMan();
+            auto* serverKernelMan = GetServerKernelMan();
+            if (!recordMan || !playModeMan || !playSettingMan || !cameraKernelMan || !serverKernelMan ||
+                !binRecord || !aviRecord || !fileRecord)
+                return {};
+            if (slot == kRecordRTManSlot)
+                return Managed<IRecordRTMan>(new CRecordRTMan(recordMan, playModeMan, playSettingMan,
+                                                              cameraKernelMan, serverKernelMan, binRecord,
+                                                              aviRecord, fileRecord, GetCameraRightMan()));
+            return Managed<IRecordPBMan>(new CRecordPBMan(recordMan, playModeMan, playSettingMan,
+                                                          cameraKernelMan, serverKernelMan, binRecord,
+                                                          aviRecord, fileRecord, GetCameraRightMan()));
+        }
+        case kRecordPBDownManSlot:
+            if (!GetRecordMan() || !GetCameraKernelMan() || !GetServerKernelMan() || !binRecord || !aviRecord)
+                return {};
+            return Managed<IRecordPBDownMan>(new CRecordPBDownMan(
+                GetRecordMan(), GetCameraKernelMan(), GetServerKernelMan(), binRecord, aviRecord));
+        case kPBMediaKernelManSlot:
+            if (tree == nullptr || !GetPlayModeMan() || !GetConfigSettingMan() || !GetPlaySettingMan() ||
+                !GetBufferSizeMan() || !GetVideoStateMan() || !GetActiveCameraMan())
+                return {};
+            return Managed<IPBMediaKernelMan>(new CPBMediaKernelMan(
+                GetPlayModeMan(), GetConfigSettingMan(), GetPlaySettingMan(), GetBufferSizeMan(),
+                GetVideoStateMan(), GetActiveCameraMan(), GetCameraRightMan(), tree->GetMediaManage()));
+        case kPBDownMediaKernelManSlot:
+            if (tree == nullptr || !GetConfigSettingMan() || !GetPlaySettingMan())
+                return {};
+            return Managed<IPBDownMediaKernelMan>(new CPBDownMediaKernelMan(
+                GetConfigSettingMan(), GetPlaySettingMan(), GetCameraRightMan(), tree->GetMediaManage()));
         case kPBTimeManSlot:
             if (!GetPlayModeMan() || !GetVideoStateMan() || !GetCameraKernelMan() || !GetPBMediaKernelMan())
                 return {};

@@ -202,6 +202,10 @@ TEST_F(Root, BuildsWhatExists) {
     EXPECT_NE(GetWindowTimerMan(), nullptr);
     EXPECT_NE(GetServerKernelMan(), nullptr);  // over the window timers and the settings
     EXPECT_NE(GetCameraExInfoMan(), nullptr);
+    // The record settings and the download recorder over the record modules the root makes.
+    EXPECT_NE(GetInitializeMan()->GetRecordMan(), nullptr);
+    EXPECT_NE(GetRecordPBDownMan(), nullptr);
+    EXPECT_NE(GetPlaybackLocalMan(), nullptr);
     GetLostSeqStatMan()->AppendCamera(1, 2);
     DestroyInitializeMan();
 

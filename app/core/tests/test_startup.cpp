@@ -175,8 +175,9 @@ TEST_F(Startup, RunsAndShutsDownInOrder) {
     windows_.storageBefore = (RecordMan::GetBinRecordManage(), RecordMan::StorageCount());
     EXPECT_EQ(app.InitInstance(), 2);
     EXPECT_EQ(app.ExitCode(), 0);
-    // The recording root runs while the window does, and stops with the program.
-    EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers storage +1"}));
+    // The recording root runs while the window does, and stops with the program; so do the local
+    // playback's search and playback, one start each.
+    EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers storage +3"}));
     EXPECT_EQ(RecordMan::StorageCount(), windows_.storageBefore);
     EXPECT_EQ(keyboard_.calls, std::vector<std::string>{"down 21692417 37"});
     EXPECT_EQ(GetInitializeMan(), nullptr);

@@ -9,7 +9,8 @@ CRecordPBDownMan::CRecordPBDownMan(CRecordMan* recordMan, ICameraKernelMan* came
                                    RecordMan::IAVIRecordManage* aviRecordManage)
     : m_recordMan(recordMan),
       m_cameraKernelMan(cameraKernelMan),
-      m_core(cameraKernelMan, binRecordManage, aviRecordManage, nullptr, &ICameraKernelMan::GetRecordQuality) {
+      m_core(cameraKernelMan, binRecordManage, aviRecordManage, nullptr,
+             &ICameraKernelMan::GetRecordQuality) {
     m_cameraKernelMan->Register(static_cast<ICameraRenameSink*>(this));
 }
 
@@ -19,7 +20,8 @@ CRecordPBDownMan::~CRecordPBDownMan() {
 
 // Downloads write formats 1 and 2 only: offering local files would lose them silently.
 uint32_t CRecordPBDownMan::GetRecordFormats(uint32_t /*camera*/, uint32_t mediaHandle) {
-    return m_core.IsBinHeld(mediaHandle) ? CRecordFormatCore::kAVI : CRecordFormatCore::kBin | CRecordFormatCore::kAVI;
+    return m_core.IsBinHeld(mediaHandle) ? CRecordFormatCore::kAVI
+                                         : CRecordFormatCore::kBin | CRecordFormatCore::kAVI;
 }
 
 void CRecordPBDownMan::StartRecord(uint32_t camera, uint32_t mediaHandle, uint32_t formats) {

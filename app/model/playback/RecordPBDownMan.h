@@ -10,8 +10,9 @@ class IServerKernelMan;
 
 class CRecordPBDownMan : public IRecordPBDownMan, public ISingletonBase, public ICameraRenameSink {
 public:
-    CRecordPBDownMan(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan, IServerKernelMan* serverKernelMan,
-                     RecordMan::IBinRecordManage* binRecordManage, RecordMan::IAVIRecordManage* aviRecordManage);
+    CRecordPBDownMan(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
+                     IServerKernelMan* serverKernelMan, RecordMan::IBinRecordManage* binRecordManage,
+                     RecordMan::IAVIRecordManage* aviRecordManage);
     ~CRecordPBDownMan() override;
 
     uint32_t GetRecordFormats(uint32_t camera, uint32_t mediaHandle) override;

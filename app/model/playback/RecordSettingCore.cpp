@@ -49,8 +49,9 @@ bool CRecordSettingCore::IsOn(uint32_t format) {
 
 // Every entry counts, with or without the right.
 bool CRecordSettingCore::UpdateRecording() {
-    const bool recording = !m_core.Empty() && (IsOn(CRecordFormatCore::kBin) ||
-                                               IsOn(CRecordFormatCore::kAVI) || IsOn(CRecordFormatCore::kLOC));
+    const bool recording =
+        !m_core.Empty() &&
+        (IsOn(CRecordFormatCore::kBin) || IsOn(CRecordFormatCore::kAVI) || IsOn(CRecordFormatCore::kLOC));
     return (m_recordMan->*m_profile.setRecording)(recording);
 }
 

@@ -14,10 +14,10 @@ class IPlayModeMan;
 
 // How one recorder differs from the other.
 struct RecordSettingProfile {
-    int playMode;                             // notifications count only in this mode
-    bool (IPLaySettingMan::*binSwitch)();     // format 1
-    bool (IPLaySettingMan::*aviSwitch)();     // format 2; format 4 follows the shared switch
-    bool (CRecordMan::*setRecording)(bool);   // where the recording flag goes
+    int playMode;                              // notifications count only in this mode
+    bool (IPLaySettingMan::*binSwitch)();      // format 1
+    bool (IPLaySettingMan::*aviSwitch)();      // format 2; format 4 follows the shared switch
+    bool (CRecordMan::*setRecording)(bool);    // where the recording flag goes
     CRecordFormatCore::QualityGetter quality;  // passed with written frames
 };
 

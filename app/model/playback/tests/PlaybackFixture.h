@@ -205,9 +205,13 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetPlayRecordLOC() override { return recordLOC; }
     // The recording switches tell their sinks, as the settings manager does after a change.
     void OnRTPlayRecord() override { Raise<IRTPlayRecordSink, &IRTPlayRecordSink::OnRTPlayRecord>(); }
-    void OnRTPlayRecordAVI() override { Raise<IRTPlayRecordAVISink, &IRTPlayRecordAVISink::OnRTPlayRecordAVI>(); }
+    void OnRTPlayRecordAVI() override {
+        Raise<IRTPlayRecordAVISink, &IRTPlayRecordAVISink::OnRTPlayRecordAVI>();
+    }
     void OnPBPlayRecord() override { Raise<IPBPlayRecordSink, &IPBPlayRecordSink::OnPBPlayRecord>(); }
-    void OnPBPlayRecordAVI() override { Raise<IPBPlayRecordAVISink, &IPBPlayRecordAVISink::OnPBPlayRecordAVI>(); }
+    void OnPBPlayRecordAVI() override {
+        Raise<IPBPlayRecordAVISink, &IPBPlayRecordAVISink::OnPBPlayRecordAVI>();
+    }
     void OnPlayRecordLOC() override { Raise<IPlayRecordLOCSink, &IPlayRecordLOCSink::OnPlayRecordLOC>(); }
 
 private:

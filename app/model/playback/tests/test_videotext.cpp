@@ -32,8 +32,9 @@ struct LocalCameras : ICameraLocalMan {
     std::wstring GetLocalCameraName(uint32_t) override { return name; }
     void OnCameraLocalRemove(uint32_t) override {}
     void OnCameraLocalRename(uint32_t camera) override {
-        Notify(zelk::COperator<ICameraLocalRenameSink, &ICameraLocalRenameSink::OnCameraLocalRename, uint32_t>(
-            camera));
+        Notify(
+            zelk::COperator<ICameraLocalRenameSink, &ICameraLocalRenameSink::OnCameraLocalRename, uint32_t>(
+                camera));
     }
 };
 

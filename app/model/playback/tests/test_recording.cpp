@@ -1,0 +1,344 @@
+// The record settings and the live, playback and download recorders over logging record modules:
+// which module hears what, in which order, as cameras, switches, rights and names change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/core/tests/CoreFakes.h"
+#include "app/model/playback/RecordMan.h"
+#include "app/model/playback/RecordPBDownMan.h"
+#include "app/model/playback/RecordPBMan.h"
+#include "app/model/playback/RecordRTMan.h"
+#include "app/model/playback/tests/PlaybackFixture.h"
+#include "app/model/playback/tests/RecordFakes.h"
+#include "app/model/servers/tests/FakeServerTree.h"
+#include "platform/clock.h"
+
+namespace playback_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr uint32_t kLiveMode = 1;
+constexpr uint32_t kPlaybackMode = 2;
+
+MediaFrame Frame(uint32_t mediaHandle, uint32_t type, uint32_t seconds = 0, int32_t micros = 0) {
+    MediaFrame frame;
+    frame.mediaHandle = mediaHandle;
+    frame.type = type;
+    frame.time.seconds = seconds;
+    frame.time.extra = micros;
+    return frame;
+}
+
+// The frame lives until the end of the call it is passed to.
+const MediaFrame* Ptr(const MediaFrame& frame) {
+    return &frame;
+}
+
+class RecordingTest : public PlaybackTest {
+protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        folder = fs::temp_directory_path() / ("zelk_recording_" + std::to_string(::getpid()));
+        cameraKernel = std::make_unique<RecordKernel>(&cameras, &alarms, &intra);
+        // Cameras 1 and 2 share the media handle 50 (one device seen twice); 3 has its own.
+        cameras.Add(1, servers_test::Camera(50, 9, L"Gate"));
+        cameras.Add(2, servers_test::Camera(50, 9, L"Gate2"));
+        cameras.Add(3, servers_test::Camera(70, 8, L"Yard"));
+        cameraKernel->topServers = {{1, 9}, {2, 9}, {3, 8}};
+        ASSERT_TRUE(settings->SetRecordPath(Utf8ToWide(folder.string())));
+        recordMan = std::make_unique<CRecordMan>(settings, &bin, &avi, &loc);
+    }
+    void TearDown() override {
+        live.reset();
+        played.reset();
+        downloads.reset();
+        recordMan.reset();
+        cameraKernel.reset();
+        fs::remove_all(folder);
+        PlaybackTest::TearDown();
+    }
+    void MakeLive() {
+        playMode.mode = kLiveMode;
+        live = std::make_unique<CRecordRTMan>(recordMan.get(), &playMode, &playSetting, cameraKernel.get(),
+                                              &serverKernel, &bin, &avi, &loc, &right);
+        modules.Take();
+    }
+    void MakePlayed() {
+        played = std::make_unique<CRecordPBMan>(recordMan.get(), &playMode, &playSetting, cameraKernel.get(),
+                                                &serverKernel, &bin, &avi, &loc, &right);
+        modules.Take();
+    }
+    void MakeDownloads() {
+        downloads = std::make_unique<CRecordPBDownMan>(recordMan.get(), cameraKernel.get(), &serverKernel,
+                                                       &bin, &avi);
+        modules.Take();
+    }
+    void Privilege(uint32_t server) {
+        serverKernel.Notify(
+            zelk::COperator<IServerPriviligeSink, &IServerPriviligeSink::OnServerPrivilige, uint32_t>(
+                server));
+    }
+    void Rename(uint32_t camera) {
+        cameraKernel->Notify(
+            zelk::COperator<ICameraRenameSink, &ICameraRenameSink::OnCameraRename, uint32_t>(camera));
+    }
+    std::string Path() const { return folder.string(); }
+
+    servers_test::FakeCameraManage cameras;
+    servers_test::FakeAlarmManage alarms;
+    servers_test::FakeIntraManage intra;
+    std::unique_ptr<RecordKernel> cameraKernel;
+    coretest::FakeServerKernel serverKernel;
+    ModuleLog modules;
+    FakeBin bin{modules};
+    FakeAVI avi{modules};
+    FakeLOC loc{modules};
+    fs::path folder;
+    std::unique_ptr<CRecordMan> recordMan;
+    std::unique_ptr<CRecordRTMan> live;
+    std::unique_ptr<CRecordPBMan> played;
+    std::unique_ptr<CRecordPBDownMan> downloads;
+};
+
+TEST_F(RecordingTest, SettingsReachTheStorageLibraryAndTheFolderOnlyWhileSomethingRecords) {
+    recordMan.reset();
+    settings->SetRecordReserveDay(30);
+    modules.Take();
+    recordMan = std::make_unique<CRecordMan>(settings, &bin, &avi, &loc);
+    // No folder yet: nothing records.
+    const Lines start = modules.Take();
+    ASSERT_EQ(start.size(), 4u);
+    EXPECT_EQ(start[0], "bin hours 720");
+    EXPECT_EQ(start[3], "bin flags 0");
+
+    const fs::path other = folder / "other";
+    ASSERT_TRUE(settings->SetRecordPath(Utf8ToWide(other.string())));
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_TRUE(recordMan->SetRTRecording(true));
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + other.string(), "avi path " + other.string(),
+                                     "loc path " + other.string()}));
+    EXPECT_TRUE(fs::is_directory(other));
+    // A second recorder does not push it again; a change while recording goes out at once.
+    EXPECT_TRUE(recordMan->SetPBDownRecording(true));
+    EXPECT_EQ(modules.Take(), Lines{});
+    ASSERT_TRUE(settings->SetRecordPath(Utf8ToWide(folder.string())));
+    EXPECT_EQ(modules.Take().size(), 3u);
+    EXPECT_TRUE(recordMan->SetRTRecording(false));
+    EXPECT_FALSE(recordMan->SetPBDownRecording(false));
+    EXPECT_EQ(modules.Take(), Lines{});
+}
+
+TEST_F(RecordingTest, LiveFormatOneIsHeldOncePerMediaHandleAndHandedOver) {
+    playSetting.rtRecord = true;
+    MakeLive();
+    live->AddCamera(1, 50);
+    live->AddCamera(2, 50);
+    live->AddCamera(3, 70);
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path(),
+                                     "bin add 50 Gate", "bin add 70 Yard"}));
+    live->WriteFrame(2, Ptr(Frame(50, 2)));
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_TRUE(live->RemoveCamera(1));
+    EXPECT_EQ(modules.Take(), (Lines{"bin remove 50", "bin add 50 Gate2"}));
+    live->WriteFrame(2, Ptr(Frame(50, 2)));
+    EXPECT_EQ(modules.Take(), Lines{"bin write 2 11"});
+    // A frame of an earlier stream of the camera is not written.
+    live->WriteFrame(2, Ptr(Frame(51, 2)));
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_TRUE(live->RemoveCamera(2));
+    EXPECT_FALSE(live->RemoveCamera(3));
+    EXPECT_EQ(modules.Take(), (Lines{"bin remove 50", "bin remove 70"}));
+}
+
+TEST_F(RecordingTest, LiveSwitchesFollowRightsAndOnlyTheLiveMode) {
+    MakeLive();
+    right.recordDenied = {3};
+    live->AddCamera(1, 50);
+    live->AddCamera(2, 50);
+    live->AddCamera(3, 70);
+    EXPECT_EQ(modules.Take(), Lines{});
+    playSetting.rtRecord = true;
+    playSetting.OnRTPlayRecord();
+    EXPECT_EQ(modules.Take(),
+              (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path(), "bin add 50 Gate"}));
+    // AVI on twice starts a new file for every camera with the right.
+    playSetting.rtRecordAVI = true;
+    playSetting.OnRTPlayRecordAVI();
+    playSetting.OnRTPlayRecordAVI();
+    EXPECT_EQ(modules.Take(), (Lines{"avi start 1 50 Gate 0 120 2000", "avi start 2 50 Gate2 0 120 2000",
+                                     "avi start 1 50 Gate 0 120 2000", "avi start 2 50 Gate2 0 120 2000"}));
+    // In another mode the switches, renames and rights change nothing here.
+    playMode.mode = kPlaybackMode;
+    playSetting.recordLOC = true;
+    playSetting.OnPlayRecordLOC();
+    cameras.cameras[1].name = L"Door";
+    Rename(1);
+    right.recordDenied = {1, 2, 3};
+    Privilege(9);
+    EXPECT_EQ(modules.Take(), Lines{});
+    playMode.mode = kLiveMode;
+    Rename(1);
+    EXPECT_EQ(modules.Take(), (Lines{"bin name 50 Door", "avi name 1 Door"}));
+    // Losing the right closes everything; getting it back opens what the switches ask.
+    Privilege(9);
+    EXPECT_EQ(modules.Take(), (Lines{"bin remove 50", "avi stop 1", "avi stop 2"}));
+    right.recordDenied = {3};
+    Privilege(9);
+    EXPECT_EQ(modules.Take(),
+              (Lines{"bin add 50 Door", "avi start 1 50 Door 0 120 2000", "loc start 1 50 Door",
+                     "avi start 2 50 Gate2 0 120 2000", "loc start 2 50 Gate2"}));
+    playSetting.rtRecord = false;
+    playSetting.OnRTPlayRecord();
+    EXPECT_EQ(modules.Take(), Lines{"bin remove 50"});
+}
+
+TEST_F(RecordingTest, RefusedFormatIsNotHeldButTheEntryStillCounts) {
+    playSetting.rtRecord = true;
+    playSetting.rtRecordAVI = true;
+    modules.refused = {"bin"};
+    MakeLive();
+    live->AddCamera(1, 50);
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path(),
+                                     "bin add 50 Gate", "avi start 1 50 Gate 0 120 2000"}));
+    live->WriteFrame(1, Ptr(Frame(50, 2)));
+    EXPECT_EQ(modules.Take(), Lines{"avi write 1 2 25"});
+    // Nothing holds format 1 for the handle, so the other camera may take it.
+    modules.refused.clear();
+    live->AddCamera(2, 50);
+    EXPECT_EQ(modules.Take(), (Lines{"bin add 50 Gate2", "avi start 2 50 Gate2 0 120 2000"}));
+    // A camera without the right records nothing but keeps the folder pushed.
+    live->RemoveCamera(1);
+    live->RemoveCamera(2);
+    modules.Take();
+    right.recordDenied = {3};
+    live->AddCamera(3, 70);
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path()}));
+}
+
+TEST_F(RecordingTest, LiveRecordingClockFollowsVideoFrames) {
+    zplat::VirtualClock clock(5000);
+    playSetting.recordLOC = true;
+    MakeLive();
+    live->AddCamera(1, 50);
+    EXPECT_EQ(live->GetRecordInfo(1), nullptr);
+    EXPECT_EQ(live->GetRecordInfo(9), nullptr);
+    live->WriteFrame(1, Ptr(Frame(50, 2, 100, 700000)));
+    zplat::AdvanceVirtualClock(1500);
+    const TimeValue* now = live->GetRecordInfo(1);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(Time(*now), "102.200000");
+    EXPECT_EQ(now->date, 0u);
+    // Audio is written but does not move the clock.
+    live->WriteFrame(1, Ptr(Frame(50, 1, 300, 0)));
+    EXPECT_EQ(Time(*live->GetRecordInfo(1)), "102.200000");
+    // A camera recording nothing keeps no clock.
+    playSetting.recordLOC = false;
+    live->AddCamera(3, 70);
+    live->WriteFrame(3, Ptr(Frame(70, 2, 100, 0)));
+    EXPECT_EQ(live->GetRecordInfo(3), nullptr);
+}
+
+TEST_F(RecordingTest, LiveRecordingClockAcrossTheTickWrap) {
+    zplat::VirtualClock clock(0xFFFFFF00u);
+    playSetting.recordLOC = true;
+    MakeLive();
+    live->AddCamera(1, 50);
+    live->WriteFrame(1, Ptr(Frame(50, 7, 10, 0)));
+    zplat::AdvanceVirtualClock(0x200);
+    // 0xFFFFFFFF - tick + now: one millisecond short of the true 512.
+    EXPECT_EQ(Time(*live->GetRecordInfo(1)), "10.511000");
+}
+
+TEST_F(RecordingTest, PlaybackRecorderActsInRemotePlaybackOnly) {
+    playMode.mode = kPlaybackMode;
+    playSetting.recordAVI = true;
+    MakeLive();
+    MakePlayed();
+    playMode.mode = kPlaybackMode;
+    played->AddCamera(3, 70);
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path(),
+                                     "avi start 3 70 Yard 0 120 2000"}));
+    played->WriteFrame(3, Ptr(Frame(70, 2)));
+    EXPECT_EQ(modules.Take(), Lines{"avi write 3 2 12"});
+    playSetting.recordLOC = true;
+    playSetting.OnPlayRecordLOC();
+    EXPECT_EQ(modules.Take(), Lines{"loc start 3 70 Yard"});
+    playMode.mode = kLiveMode;
+    playSetting.recordLOC = false;
+    playSetting.OnPlayRecordLOC();
+    playSetting.record = true;
+    playSetting.OnPBPlayRecord();
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_FALSE(played->RemoveCamera(3));
+    EXPECT_EQ(modules.Take(), (Lines{"avi stop 3", "loc stop 3"}));
+}
+
+TEST_F(RecordingTest, DownloadsOfferTwoFormatsAndWriteOnlyWhatTheyHold) {
+    MakeDownloads();
+    EXPECT_EQ(downloads->GetRecordFormats(1, 50), 3u);
+    downloads->StartRecord(1, 50, 3);
+    EXPECT_EQ(modules.Take(), (Lines{"bin path 1 " + Path(), "avi path " + Path(), "loc path " + Path(),
+                                     "bin add 50 Gate", "avi start 1 50 Gate 0 120 2000"}));
+    EXPECT_EQ(downloads->GetRecordFlags(1), 3u);
+    EXPECT_EQ(downloads->GetRecordFormats(2, 50), 2u);
+    EXPECT_EQ(downloads->GetRecordFormats(3, 70), 3u);
+    // Renames reach both modules at once, in every play mode.
+    playMode.mode = kPlaybackMode;
+    cameras.cameras[1].name = L"Door";
+    Rename(1);
+    EXPECT_EQ(modules.Take(), (Lines{"bin name 50 Door", "avi name 1 Door"}));
+    downloads->WriteFrame(1, Ptr(Frame(50, 2)));
+    downloads->WriteFrame(1, Ptr(Frame(50, 4)));
+    EXPECT_EQ(modules.Take(),
+              (Lines{"bin write 2 22", "avi write 1 2 12", "bin write 4 22", "avi write 1 4 12"}));
+    // No format, or local files only: an entry that writes nothing but keeps the folder pushed.
+    downloads->StartRecord(2, 50, 0);
+    downloads->StartRecord(3, 70, 4);
+    downloads->WriteFrame(2, Ptr(Frame(50, 2)));
+    downloads->WriteFrame(3, Ptr(Frame(70, 2)));
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_EQ(downloads->GetRecordFlags(3), 0u);
+    EXPECT_TRUE(downloads->StopRecord(1));
+    EXPECT_EQ(modules.Take(), (Lines{"bin remove 50", "avi stop 1"}));
+    EXPECT_TRUE(downloads->StopRecord(2));
+    EXPECT_FALSE(downloads->StopRecord(3));
+    EXPECT_EQ(downloads->GetRecordFlags(1), 0u);
+    EXPECT_EQ(modules.Take(), Lines{});
+}
+
+// Camera names come from servers: one named like a path still records inside the record folder.
+TEST_F(RecordingTest, CameraNamedLikeAPathRecordsInsideTheFolder) {
+    cameras.cameras[1].name = L"../x";
+    IPlayRecordLOC* files = CreatePlayRecordLOC();
+    playSetting.recordLOC = true;
+    playMode.mode = kLiveMode;
+    {
+        const fs::path records = folder / "records";
+        ASSERT_TRUE(settings->SetRecordPath(Utf8ToWide(records.string())));
+        CRecordMan recordFiles(settings, &bin, &avi, files);
+        CRecordRTMan recorder(&recordFiles, &playMode, &playSetting, cameraKernel.get(), &serverKernel, &bin,
+                              &avi, files, &right);
+        recorder.AddCamera(1, 50);
+        const uint8_t data[16] = {};
+        MediaFrame frame = Frame(50, 2, 1700000000, 0);
+        frame.data = data;
+        frame.size = sizeof(data);
+        frame.packet = data;
+        frame.value2 = sizeof(data);
+        recorder.WriteFrame(1, &frame);
+        recorder.RemoveCamera(1);
+        int inside = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            inside += entry.is_regular_file() && entry.path().parent_path() == records;
+        EXPECT_GE(inside, 1);
+        EXPECT_FALSE(fs::exists(folder / "x"));
+    }
+    ReleasePlayRecordLOC(files);
+}
+
+}  // namespace
+}  // namespace playback_test
