@@ -4,9 +4,12 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/util/PaneGrid.h"
 #include "app/util/VersionInfo.h"
 #include "platform/codepage.h"
 #include "plovix/ControlUtil.h"
+#include "media/viewer/IVideoManage.h"
+#include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
 #include "platform/dynlib.h"
 #include "platform/thread.h"
@@ -17,6 +20,7 @@
 #include "serverconn/Login.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
+#include "serverman/media/MediaManage.h"
 #include "serverman/server/ServerManage.h"
 
 namespace plovix {
@@ -197,6 +201,24 @@ uint32_t TreeGetCameraID(IServerKernelMan& k, uint32_t key) {
 
 uint32_t TreeGetCameraPriExInfo(IServerKernelMan& k, uint32_t key) {
     return k.GetCameraManage()->GetCameraPriExInfo(key);
+}
+
+// A number from the model; 0 outside the window's life.
+template <class Read>
+HRESULT ManLong(void* object, VARIANT* result, Read read) {
+    result->vt = VT_I4;
+    IPlovixMan* man = Self(object)->Man();
+    result->lVal = man ? static_cast<LONG>(read(*man)) : 0;
+    return S_OK;
+}
+
+// A grid operation's success as 1 or 0; 0 outside the window's life.
+template <class Run>
+HRESULT GridBool(void* object, VARIANT* result, Run run) {
+    result->vt = VT_I4;
+    CDlgVideo* grid = Self(object)->Grid();
+    result->lVal = grid && Self(object)->Man() && run(*grid) ? 1 : 0;
+    return S_OK;
 }
 
 // A camera key by serial below a server (0: any server).
@@ -505,6 +527,237 @@ const zcom::DispTable& CPlovix::Table() {
          {VT_I4},
          L"method GetParentGroupFromCamera",
          KeyToLong<TreeGetParentGroupFromCamera>},
+        {6, L"SetPlayMode", VT_I4, {VT_I4}, L"method SetPlayMode",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetPlayMode(a[0].lVal); });
+         }},
+        {7, L"GetPlayMode", VT_I4, {}, L"method GetPlayMode",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetPlayMode(); });
+         }},
+        {8, L"SetLayout", VT_I4, {VT_I4}, L"method SetLayout",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetLayout(a[0].lVal); });
+         }},
+        {9, L"GetLayout", VT_I4, {}, L"method GetLayout",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) {
+                 int count = 0;
+                 return m.GetVideoLayoutMan()->GetLayout(count) ? count : 0;
+             });
+         }},
+        {10, L"SetLayoutEx", VT_I4, {VT_I4, VT_I4}, L"method SetLayoutEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetLayoutEx(a[0].lVal, a[1].lVal); });
+         }},
+        {11, L"GetLayoutEx", VT_I4, {VT_I4 | VT_BYREF, VT_I4 | VT_BYREF}, L"method GetLayoutEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetLayoutEx(a[0].plVal, a[1].plVal, &r->lVal);
+         }},
+        {41, L"SetCameraName", VT_I4, {VT_I4, VT_BSTR}, L"method SetCameraName",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetCameraName(a[0].lVal, a[1].bstrVal, &r->lVal);
+         }},
+        {53, L"SetConnType", VT_I4, {VT_I4}, L"method SetConnType",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetConnType(a[0].lVal); });
+         }},
+        {54, L"GetConnType", VT_I4, {}, L"method GetConnType",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetConnType(); });
+         }},
+        {55, L"SetConnCount", VT_I4, {VT_I4}, L"method SetConnCount",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetConnCount(a[0].lVal); });
+         }},
+        {56, L"GetConnCount", VT_I4, {}, L"method GetConnCount",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetConnCount(); });
+         }},
+        {59, L"SetPlaySpeed", VT_I4, {VT_I4}, L"method SetPlaySpeed",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetPlaySpeed(a[0].lVal); });
+         }},
+        {60, L"GetPlaySpeed", VT_I4, {}, L"method GetPlaySpeed",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetPlaySpeed(); });
+         }},
+        {61, L"SetPlayType", VT_I4, {VT_I4}, L"method SetPlayType",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SetPlayType(a[0].lVal); });
+         }},
+        {62, L"GetPlayType", VT_I4, {}, L"method GetPlayType",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetPlayType(); });
+         }},
+        {63, L"GetActiveCamera", VT_I4, {}, L"method GetActiveCamera",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoActiveMan()->GetActiveCamera(); });
+         }},
+        {64, L"SetActiveCamera", VT_I4, {VT_I4}, L"method SetActiveCamera",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r,
+                             [a](CDlgVideo& g) { return g.SetActiveCamera(static_cast<uint32_t>(a[0].lVal)); });
+         }},
+        {75, L"GetImageSize", VT_I4, {VT_I4, VT_I4 | VT_BYREF, VT_I4 | VT_BYREF}, L"method GetImageSize",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetImageSize(a[0].lVal, a[1].plVal, a[2].plVal, &r->lVal);
+         }},
+        {78, L"Play", VT_I4, {VT_I4}, L"method Play",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.Play(static_cast<uint32_t>(a[0].lVal)); });
+         }},
+        {79, L"PlayEx", VT_I4, {VT_I4, VT_I4}, L"method PlayEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 return g.PlayEx(static_cast<uint32_t>(a[0].lVal), static_cast<uint32_t>(a[1].lVal));
+             });
+         }},
+        {80, L"Stop", VT_I4, {VT_I4}, L"method Stop",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 if (a[0].lVal != 0) {
+                     return g.StopCamera(static_cast<uint32_t>(a[0].lVal));
+                 }
+                 g.StopAllCameras();
+                 return true;
+             });
+         }},
+        {81, L"Seek", VT_I4, {VT_I4, VT_I4, VT_I2, VT_I2, VT_I2}, L"method Seek",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 return g.Seek(static_cast<uint32_t>(a[0].lVal), a[1].lVal, a[2].iVal, a[3].iVal, a[4].iVal, false);
+             });
+         }},
+        {82, L"Pause", VT_I4, {VT_I4}, L"method Pause",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.Pause(static_cast<uint32_t>(a[0].lVal)); });
+         }},
+        {83, L"Resume", VT_I4, {VT_I4}, L"method Resume",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.Resume(static_cast<uint32_t>(a[0].lVal)); });
+         }},
+        {84, L"NextFrame", VT_I4, {VT_I4}, L"method NextFrame",
+         [](void*, VARIANT*, VARIANT* r) {
+             // Stepping is not supported: 0, and nothing changes.
+             r->vt = VT_I4;
+             r->lVal = 0;
+             return S_OK;
+         }},
+        {87, L"GetPlayState", VT_I4, {VT_I4}, L"method GetPlayState",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetPlayState(a[0].lVal, &r->lVal);
+         }},
+        {97, L"GetImageSizeEx", VT_BSTR, {VT_I4}, L"method GetImageSizeEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetImageSizeEx(a[0].lVal, &r->bstrVal);
+         }},
+        {98, L"AppendPlay", VT_I4, {VT_I4}, L"method AppendPlay",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.AppendPlay(static_cast<uint32_t>(a[0].lVal)); });
+         }},
+        {99, L"AppendPlayEx", VT_I4, {VT_I4, VT_I4}, L"method AppendPlayEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 return g.AppendPlayEx(static_cast<uint32_t>(a[0].lVal), static_cast<uint32_t>(a[1].lVal));
+             });
+         }},
+        {100, L"GetPlayingCameraCount", VT_I4, {}, L"method GetPlayingCameraCount",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoCameraMan()->GetCameraCount(); });
+         }},
+        {101, L"SwitchDirectShow", VT_I4, {VT_I4}, L"method SwitchDirectShow",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [o, a](CDlgVideo& g) {
+                 // Only a changed render mode rebuilds the sessions.
+                 if (Self(o)->Man()->GetVideoSessionMan()->SetDirectShow(a[0].lVal != 0)) {
+                     g.ResetSessions();
+                 }
+                 return true;
+             });
+         }},
+        {102, L"IsDirectShowEnable", VT_I4, {}, L"method IsDirectShowEnable",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoSessionMan()->IsDirectShow(); });
+         }},
+        {103, L"SwitchPlaySourceQuery", VT_I4, {VT_I4}, L"method SwitchPlaySourceQuery",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r,
+                            [a](IPlovixMan& m) { return m.GetVideoPlayModeMan()->SwitchPlaySourceQuery(a[0].lVal != 0); });
+         }},
+        {104, L"IsPlaySourceQueryOpen", VT_I4, {}, L"method IsPlaySourceQueryOpen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->IsPlaySourceQueryOpen(); });
+         }},
+        {107, L"GetCameraIDEx", VT_I4, {VT_I4}, L"method GetCameraIDEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetVideoCameraMan()->GetCamera(a[0].lVal); });
+         }},
+        {110, L"SwitchPreview", VT_I4, {VT_I4}, L"method SwitchPreview",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetMediaSinkMan()->SetPreview(a[0].lVal != 0); });
+         }},
+        {111, L"IsPreview", VT_I4, {}, L"method IsPreview",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetMediaSinkMan()->IsPreview(); });
+         }},
+        {122, L"SeekEx", VT_I4, {VT_I4, VT_I4, VT_I2, VT_I2, VT_I2}, L"method SeekEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 return g.Seek(static_cast<uint32_t>(a[0].lVal), a[1].lVal, a[2].iVal, a[3].iVal, a[4].iVal, true);
+             });
+         }},
+        {137, L"SwitchChannelType", VT_I4, {VT_I4}, L"method SwitchChannelType",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r,
+                            [a](IPlovixMan& m) { return m.GetVideoPlayModeMan()->SwitchChannelType(a[0].lVal != 0); });
+         }},
+        {138, L"IsChannelTypeOpen", VT_I4, {}, L"method IsChannelTypeOpen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->IsChannelTypeOpen(); });
+         }},
+        {139, L"GetCameraIndex", VT_I4, {VT_I4}, L"method GetCameraIndex",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             IPlovixMan* man = Self(o)->Man();
+             r->lVal =
+                 man && a[0].lVal != 0 ? man->GetVideoCameraMan()->GetPane(static_cast<uint32_t>(a[0].lVal)) : -1;
+             return S_OK;
+         }},
+        {140, L"SwapCameraIndex", VT_I4, {VT_I4, VT_I4}, L"method SwapCameraIndex",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SwapPanes(a[0].lVal, a[1].lVal); });
+         }},
+        {141, L"PlayIndex", VT_I4, {VT_I4, VT_I4}, L"method PlayIndex",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r,
+                             [a](CDlgVideo& g) { return g.PlayIndex(static_cast<uint32_t>(a[0].lVal), a[1].lVal); });
+         }},
+        {142, L"PlayIndexEx", VT_I4, {VT_I4, VT_I4, VT_I4}, L"method PlayIndexEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) {
+                 return a[1].lVal >= 0 &&
+                        g.PlayIndexEx(static_cast<uint32_t>(a[0].lVal), a[1].lVal, static_cast<uint32_t>(a[2].lVal));
+             });
+         }},
+        {149, L"GetCameraKeyFromIndex", VT_I4, {VT_I4}, L"method GetCameraKeyFromIndex",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetVideoCameraMan()->GetCamera(a[0].lVal); });
+         }},
+        {155, L"SetMediaMode", VT_I4, {VT_I4}, L"method SetMediaMode",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetMediaMode(a[0].lVal, &r->lVal);
+         }},
+        {156, L"GetMediaMode", VT_I4, {}, L"method GetMediaMode",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetMediaMode(); });
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,
@@ -687,15 +940,55 @@ int CPlovix::OnCreate(CREATESTRUCTW* create) {
     man_->GetServerParserMan()->GetDDNSURL(url);
     man_->GetServerKernelMan()->GetServerManage()->SetDDNSURL(url.c_str());
     GetLanguageMan()->SetLanguage(GetSystemDefaultLangID());
+    RECT client{};
+    GetClientRect(&client);
+    grid_ = new CDlgVideo(*this);
+    grid_->Create(m_hWnd, client);
+    grid_->ShowWindow(SW_SHOW);
     proxy_.Fire_EventReady();
     return 0;
 }
 
 void CPlovix::OnDestroy() {
     LogoutAll();
+    if (grid_) {
+        // The panes' sessions go before the grid's window, the grid before the model.
+        grid_->StopAllCameras();
+        grid_->DestroyWindow();
+        delete grid_;
+        grid_ = nullptr;
+    }
     delete static_cast<CPlovixMan*>(man_);
     man_ = nullptr;
     CWnd::OnDestroy();
+}
+
+void CPlovix::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    if (grid_ && grid_->GetSafeHwnd()) {
+        grid_->MoveWindow(0, 0, cx, cy);
+    }
+}
+
+void CPlovix::ShowCameraVideo(uint32_t camera) {
+    if (!man_) {
+        return;
+    }
+    if (ViewerMan::IVideoSession* session = man_->GetVideoSessionMan()->GetSession(camera)) {
+        session->ShowVideo(true);
+    }
+    if (grid_) {
+        grid_->InvalidatePane(man_->GetVideoCameraMan()->GetPane(camera));
+    }
+}
+
+void CPlovix::ResetCameraVideo(uint32_t camera) {
+    if (!man_ || !man_->GetVideoSessionMan()->ResetSession(camera)) {
+        return;
+    }
+    if (grid_) {
+        grid_->InvalidatePane(man_->GetVideoCameraMan()->GetPane(camera));
+    }
 }
 
 void CPlovix::LogoutAll() {
@@ -897,6 +1190,120 @@ HRESULT CPlovix::SetGroupName(LONG, BSTR, LONG* plResult) {
     return S_OK;
 }
 
+HRESULT CPlovix::SetCameraName(LONG lCameraKey, BSTR szName, LONG* plResult) {
+    if (plResult) {
+        *plResult = 0;
+    }
+    if (man_) {
+        // Only the pane caption's own name changes; the server keeps its name of the camera.
+        const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+        const std::wstring name = Text(szName);
+        VideoTextInfo info = man_->GetVideoCameraMan()->GetVideoText(camera);
+        if (info.entries[0].flag == 0 || info.entries[0].text != name) {
+            info.entries[0].flag = 1;
+            info.entries[0].text = name;
+            man_->GetVideoCameraMan()->SetVideoText(camera, info);
+        }
+    }
+    if (plResult) {
+        *plResult = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::GetLayoutEx(LONG* plWidth, LONG* plHeight, LONG* plResult) {
+    // Only outputs that exist are cleared.
+    for (LONG* output : {plWidth, plHeight, plResult}) {
+        if (output) {
+            *output = 0;
+        }
+    }
+    if (!plWidth || !plHeight || !plResult) {
+        return E_POINTER;
+    }
+    int columns = 0;
+    int rows = 0;
+    if (man_ && man_->GetVideoLayoutMan()->GetLayoutEx(columns, rows)) {
+        *plWidth = columns;
+        *plHeight = rows;
+        *plResult = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::GetImageSize(LONG lCameraKey, LONG* plWidth, LONG* plHeight, LONG* plResult) {
+    for (LONG* output : {plWidth, plHeight, plResult}) {
+        if (output) {
+            *output = 0;
+        }
+    }
+    if (!plWidth || !plHeight || !plResult) {
+        return E_POINTER;
+    }
+    if (man_) {
+        const auto size = man_->GetVideoSessionMan()->GetVideoSize(static_cast<uint32_t>(lCameraKey));
+        *plWidth = size.first;
+        *plHeight = size.second;
+    }
+    *plResult = 1;
+    return S_OK;
+}
+
+HRESULT CPlovix::GetImageSizeEx(LONG lCameraKey, BSTR* pszSize) {
+    if (!pszSize) {
+        return E_POINTER;
+    }
+    const auto size = man_ ? man_->GetVideoSessionMan()->GetVideoSize(static_cast<uint32_t>(lCameraKey))
+                           : std::pair<int, int>{0, 0};
+    *pszSize = SysAllocString((std::to_wstring(size.first) + L"," + std::to_wstring(size.second)).c_str());
+    return S_OK;
+}
+
+HRESULT CPlovix::SetMediaMode(LONG lMode, LONG* plResult) {
+    if (plResult) {
+        *plResult = 0;
+    }
+    if (man_) {
+        CVideoPlayModeMan* playMode = man_->GetVideoPlayModeMan();
+        const bool drew = (playMode->GetMediaMode() & 1) != 0;
+        playMode->SetMediaMode(static_cast<uint32_t>(lMode));
+        // Sessions that stop drawing are rebuilt, so none keeps its last picture.
+        if (drew && (playMode->GetMediaMode() & 1) == 0 && grid_) {
+            grid_->ResetSessions();
+        }
+    }
+    if (plResult) {
+        *plResult = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::GetPlayState(LONG lCameraKey, LONG* plState) {
+    if (!plState) {
+        return E_POINTER;
+    }
+    *plState = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!man_ || man_->GetVideoCameraMan()->GetPane(camera) < 0) {
+        return S_OK;
+    }
+    ServerMan::IMediaManageEx* media = man_->GetServerKernelMan()->GetMediaManage();
+    switch (man_->GetVideoPlayModeMan()->GetPlayMode()) {
+        case 1:
+            *plState = media->GetRealTime()->IsRealTimePlaying(camera) ? 1 : 2;
+            break;
+        case 2:
+            // Frames go straight to the panes: the server's playback state is the camera's.
+            *plState = media->GetPlayback()->IsPlaybackPaused(camera)    ? 6
+                       : media->GetPlayback()->IsPlaybackPlaying(camera) ? 5
+                                                                         : 7;
+            break;
+        default:
+            break;
+    }
+    return S_OK;
+}
+
 HRESULT CPlovix::LoginEx(BSTR szLogin, LONG* plKey) {
     if (!plKey) {
         return E_POINTER;
@@ -923,24 +1330,7 @@ HRESULT CPlovix::LoginEx(BSTR szLogin, LONG* plKey) {
 }
 
 bool IsValidLayoutCount(int count) {
-    switch (count) {
-        case 1:
-        case 4:
-        case 6:
-        case 8:
-        case 9:
-        case 16:
-        case 20:
-        case 24:
-        case 25:
-        case 28:
-        case 36:
-        case 49:
-        case 64:
-            return true;
-        default:
-            return false;
-    }
+    return FindPaneLayout(count) != nullptr;
 }
 
 bool IsValidGridSide(int side) {

@@ -15,6 +15,7 @@ namespace plovix {
 zcom::ModuleLock& Module();
 
 class IPlovixMan;
+class CDlgVideo;
 
 class CPlovix : public zcom::DispatchImpl<CPlovix>,
                 public IConnectionPointContainer,
@@ -48,8 +49,13 @@ public:
     HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
 
     CProxy_IPlovixEvents& Events() { return proxy_; }
-    // The model; null outside the window's life.
+    // The model and the video grid; null outside the window's life.
     IPlovixMan* Man() const { return man_; }
+    CDlgVideo* Grid() const { return grid_; }
+    // Shows the camera's picture in its pane (its frames have started).
+    void ShowCameraVideo(uint32_t camera);
+    // Hides the camera's picture until new frames come.
+    void ResetCameraVideo(uint32_t camera);
 
     // IPlovix: version, language, DDNS prefix and servers.
     HRESULT GetVersion(BSTR* pszVersion);
@@ -64,6 +70,13 @@ public:
     HRESULT SetServerName(LONG lServerKey, BSTR szName, LONG* plResult);
     HRESULT LoginEx(BSTR szLogin, LONG* plKey);
     HRESULT SetGroupName(LONG lGroupKey, BSTR szName, LONG* plResult);
+    HRESULT SetCameraName(LONG lCameraKey, BSTR szName, LONG* plResult);
+    // IPlovix: layout, panes and play.
+    HRESULT GetLayoutEx(LONG* plWidth, LONG* plHeight, LONG* plResult);
+    HRESULT GetImageSize(LONG lCameraKey, LONG* plWidth, LONG* plHeight, LONG* plResult);
+    HRESULT GetImageSizeEx(LONG lCameraKey, BSTR* pszSize);
+    HRESULT SetMediaMode(LONG lMode, LONG* plResult);
+    HRESULT GetPlayState(LONG lCameraKey, LONG* plState);
 
     // The key of the logged-in top-level server with that address and user (both without regard to
     // case) and port; 0 when none.
@@ -78,6 +91,7 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCTW* create) override;
     void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     // Logs out every top-level server, one after the other.
@@ -86,6 +100,7 @@ private:
     // The FileVersion of the library's own version information; empty without one.
     std::wstring version_;
     IPlovixMan* man_ = nullptr;
+    CDlgVideo* grid_ = nullptr;
     zcom::ConnectionPoint events_;
     CProxy_IPlovixEvents proxy_;
     IOleClientSite* site_ = nullptr;

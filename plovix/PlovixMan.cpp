@@ -4,14 +4,38 @@ namespace plovix {
 
 CPlovixMan::CPlovixMan(CPlovix& control)
     : serverKernel_(std::make_unique<CServerKernelMan>()),
+      videoCamera_(std::make_unique<CVideoCameraMan>()),
+      videoCameraState_(std::make_unique<CVideoCameraStateMan>()),
+      videoPlayMode_(std::make_unique<CVideoPlayModeMan>()),
+      videoLayout_(std::make_unique<CVideoLayoutMan>()),
+      videoRect_(std::make_unique<CVideoRectMan>()),
       serverParser_(std::make_unique<CServerParserMan>()),
+      videoSession_(std::make_unique<CVideoSessionMan>(control)),
       serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
-      serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)) {}
+      videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_)),
+      videoActive_(std::make_unique<CVideoActiveMan>(control)),
+      serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
+      groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
+      cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
+                                                   *videoPlayMode_)),
+      mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
+                                                 *videoPlayMode_)) {}
 
 CPlovixMan::~CPlovixMan() {
+    mediaSink_.reset();
+    cameraSink_.reset();
+    groupSink_.reset();
     serverSink_.reset();
+    videoActive_.reset();
+    videoText_.reset();
     serverList_.reset();
+    videoSession_.reset();
     serverParser_.reset();
+    videoRect_.reset();
+    videoLayout_.reset();
+    videoPlayMode_.reset();
+    videoCameraState_.reset();
+    videoCamera_.reset();
     serverKernel_.reset();
 }
 

@@ -4,7 +4,12 @@
 // server tree outlives every manager registered with it.
 #include <memory>
 
+#include "plovix/EventSinkMan.h"
+#include "plovix/MediaSinkMan.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/VideoModel.h"
+#include "plovix/VideoRectText.h"
+#include "plovix/VideoSessionMan.h"
 
 namespace plovix {
 
@@ -15,6 +20,15 @@ public:
     virtual IServerKernelMan* GetServerKernelMan() = 0;
     virtual IServerParserMan* GetServerParserMan() = 0;
     virtual IServerListMan* GetServerListMan() = 0;
+    virtual CVideoActiveMan* GetVideoActiveMan() = 0;
+    virtual CVideoSessionMan* GetVideoSessionMan() = 0;
+    virtual CVideoPlayModeMan* GetVideoPlayModeMan() = 0;
+    virtual CVideoLayoutMan* GetVideoLayoutMan() = 0;
+    virtual CVideoRectMan* GetVideoRectMan() = 0;
+    virtual CVideoCameraMan* GetVideoCameraMan() = 0;
+    virtual CVideoTextMan* GetVideoTextMan() = 0;
+    virtual CVideoCameraStateMan* GetVideoCameraStateMan() = 0;
+    virtual CMediaSinkMan* GetMediaSinkMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -30,12 +44,33 @@ public:
     IServerKernelMan* GetServerKernelMan() override { return serverKernel_.get(); }
     IServerParserMan* GetServerParserMan() override { return serverParser_.get(); }
     IServerListMan* GetServerListMan() override { return serverList_.get(); }
+    CVideoActiveMan* GetVideoActiveMan() override { return videoActive_.get(); }
+    CVideoSessionMan* GetVideoSessionMan() override { return videoSession_.get(); }
+    CVideoPlayModeMan* GetVideoPlayModeMan() override { return videoPlayMode_.get(); }
+    CVideoLayoutMan* GetVideoLayoutMan() override { return videoLayout_.get(); }
+    CVideoRectMan* GetVideoRectMan() override { return videoRect_.get(); }
+    CVideoCameraMan* GetVideoCameraMan() override { return videoCamera_.get(); }
+    CVideoTextMan* GetVideoTextMan() override { return videoText_.get(); }
+    CVideoCameraStateMan* GetVideoCameraStateMan() override { return videoCameraState_.get(); }
+    CMediaSinkMan* GetMediaSinkMan() override { return mediaSink_.get(); }
 
 private:
+    // In creation order; released from the last to the first.
     std::unique_ptr<CServerKernelMan> serverKernel_;
+    std::unique_ptr<CVideoCameraMan> videoCamera_;
+    std::unique_ptr<CVideoCameraStateMan> videoCameraState_;
+    std::unique_ptr<CVideoPlayModeMan> videoPlayMode_;
+    std::unique_ptr<CVideoLayoutMan> videoLayout_;
+    std::unique_ptr<CVideoRectMan> videoRect_;
     std::unique_ptr<CServerParserMan> serverParser_;
+    std::unique_ptr<CVideoSessionMan> videoSession_;
     std::unique_ptr<CServerListMan> serverList_;
+    std::unique_ptr<CVideoTextMan> videoText_;
+    std::unique_ptr<CVideoActiveMan> videoActive_;
     std::unique_ptr<CServerSinkMan> serverSink_;
+    std::unique_ptr<CGroupSinkMan> groupSink_;
+    std::unique_ptr<CCameraSinkMan> cameraSink_;
+    std::unique_ptr<CMediaSinkMan> mediaSink_;
 };
 
 }  // namespace plovix

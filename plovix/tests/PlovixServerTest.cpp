@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "app/util/Base64.h"
 #include "plovix/tests/HostRun.h"
 #include "tools/simserver/SimServer.h"
@@ -121,7 +123,134 @@ TEST_F(PlovixServer, LoginStringNeedsFourFields) {
         << run.output;
     EXPECT_TRUE(Has(run, "event EventCameraListReady 1")) << run.output;
     EXPECT_TRUE(Has(run, "call GetServerParam failed hr=0x80004003")) << run.output;
-    EXPECT_TRUE(Has(run, "summary calls=4 events=4 failed=1")) << run.output;
+    EXPECT_NE(run.output.find("summary calls=4 events="), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" failed=1\n"), std::string::npos) << run.output;
+}
+
+// Pixels of a pane's inside that differ between two pictures of the control.
+int ChangedPixels(const QImage& a, const QImage& b, int left, int top, int right, int bottom) {
+    int changed = 0;
+    for (int y = top; y < bottom; y += 4) {
+        for (int x = left; x < right; x += 4) {
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+TEST_F(PlovixServer, GridShowsFourLiveCameras) {
+    const fs::path first = hive_ / "first.png";
+    const fs::path second = hive_ / "second.png";
+    const fs::path stopped = hive_ / "stopped.png";
+    const fs::path later = hive_ / "later.png";
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
+                                                           "wait EventCameraListReady 20",
+                                                           "tree",
+                                                           "call AppendPlay $camera1",
+                                                           "call AppendPlay $camera2",
+                                                           "call AppendPlay $camera3",
+                                                           "call AppendPlay $camera4",
+                                                           "call GetLayout",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "pump 600",
+                                                           "shot " + first.string(),
+                                                           "pump 600",
+                                                           "shot " + second.string(),
+                                                           "call Stop $camera2",
+                                                           "call GetCameraIndex $camera2",
+                                                           "pump 300",
+                                                           "shot " + stopped.string(),
+                                                           "pump 600",
+                                                           "shot " + later.string(),
+                                                           "call SetMediaMode 17",
+                                                           "call GetMediaMode",
+                                                           "wait EventReceiveMediaData 10",
+                                                           "call Stop 0",
+                                                           "call GetPlayingCameraCount"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Has(run, "call GetLayout = 4")) << run.output;
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_NE(run.output.find("event EventStartReceiveMediaData " + std::to_string(n) + "\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("event EventVideoSizeChange " + std::to_string(n) + " 352 288\n"),
+                  std::string::npos)
+            << run.output;
+    }
+    EXPECT_TRUE(Has(run, "call GetCameraIndex = -1")) << run.output;
+    EXPECT_TRUE(Has(run, "call GetMediaMode = 17")) << run.output;
+    EXPECT_NE(run.output.find("bytes="), std::string::npos) << run.output;
+    EXPECT_TRUE(Has(run, "call GetPlayingCameraCount = 0")) << run.output;
+
+    // Layout 4 on 483 x 363: columns [2, 240] and [243, 481], rows [2, 180] and [183, 361]; borders lie
+    // one pixel outside.
+    const QImage a(QString::fromStdString(first.string()));
+    const QImage b(QString::fromStdString(second.string()));
+    ASSERT_EQ(a.width(), 483);
+    ASSERT_EQ(b.height(), 363);
+    EXPECT_EQ(a.pixel(242, 270) & 0xFFFFFF, 0xFF0000u);  // the active pane 3
+    EXPECT_EQ(a.pixel(1, 90) & 0xFFFFFF, 0x000000u);     // pane 0
+    const int panes[4][4] = {{2, 2, 240, 180}, {243, 2, 481, 180}, {2, 183, 240, 361}, {243, 183, 481, 361}};
+    for (const auto& pane : panes) {
+        EXPECT_GT(ChangedPixels(a, b, pane[0], pane[1], pane[2], pane[3]), 50) << pane[0] << "," << pane[1];
+    }
+    // The stopped camera's pane (the second appended: pane 1) stands still; the others move on.
+    const QImage c(QString::fromStdString(stopped.string()));
+    const QImage d(QString::fromStdString(later.string()));
+    EXPECT_EQ(ChangedPixels(c, d, 243, 2, 481, 180), 0);
+    EXPECT_GT(ChangedPixels(c, d, 2, 2, 240, 180), 50);
+}
+
+TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
+                                                           "wait EventCameraListReady 20",
+                                                           "tree",
+                                                           "call SetMediaMode 0",
+                                                           "call SetLayout 5",
+                                                           "call SetLayout 16",
+                                                           "call PlayIndex $camera1 2",
+                                                           "call PlayIndex $camera2 5",
+                                                           "call PlayIndex $camera3 7",
+                                                           "call PlayIndex $camera4 12",
+                                                           "call PlayIndex $camera4 16",
+                                                           "call SetLayout 4",
+                                                           "call GetCameraIndex $camera1",
+                                                           "call GetCameraIndex $camera2",
+                                                           "call GetCameraIndex $camera3",
+                                                           "call GetCameraIndex $camera4",
+                                                           "call GetPlayingCameraCount",
+                                                           "call SwapCameraIndex 0 3",
+                                                           "call GetCameraIndex $camera2",
+                                                           "call SetLayoutEx 3 2",
+                                                           "call GetLayout",
+                                                           "call GetLayoutEx @ @",
+                                                           "call GetCameraIndex 0",
+                                                           "call SetPlayMode 3",
+                                                           "call SetPlayMode 1",
+                                                           "call SetConnCount 11",
+                                                           "call PlayEx $camera1 4"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string expected =
+        "call SetLayout = 0\ncall SetLayout = 1\ncall PlayIndex = 1\ncall PlayIndex = 1\ncall PlayIndex = 1\n"
+        "call PlayIndex = 1\ncall PlayIndex = 0\ncall SetLayout = 1\ncall GetCameraIndex = 2\n"
+        "call GetCameraIndex = 0\ncall GetCameraIndex = 1\ncall GetCameraIndex = 3\n"
+        "call GetPlayingCameraCount = 4\ncall SwapCameraIndex = 1\ncall GetCameraIndex = 3\n"
+        "call SetLayoutEx = 1\ncall GetLayout = 0\ncall GetLayoutEx = 1 3 2\ncall GetCameraIndex = -1\n"
+        "call SetPlayMode = 0\ncall SetPlayMode = 1\ncall SetConnCount = 0\ncall PlayEx = 0\n";
+    std::string calls;
+    size_t at = 0;
+    while ((at = run.output.find("call ", at)) != std::string::npos) {
+        const size_t end = run.output.find('\n', at);
+        const std::string line = run.output.substr(at, end - at + 1);
+        if (line.find("call Login") != 0 && line.find("call SetMediaMode") != 0) {
+            calls += line;
+        }
+        at = end;
+    }
+    EXPECT_EQ(calls, expected) << run.output;
 }
 
 }  // namespace

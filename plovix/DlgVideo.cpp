@@ -1,0 +1,678 @@
+#include "plovix/DlgVideo.h"
+
+#include "media/viewer/IVideoManage.h"
+#include "plovix/LanguageMan.h"
+#include "plovix/PlaySource.h"
+#include "plovix/Plovix.h"
+#include "plovix/PlovixMan.h"
+#include "serverman/TimeConv.h"
+#include "serverman/camera/CameraManage.h"
+#include "serverman/media/MediaManage.h"
+#include "serverman/server/ServerManage.h"
+
+namespace plovix {
+
+namespace {
+
+constexpr uint32_t kLiveSource = 17;
+constexpr uint32_t kOtherSource = 16;
+// The open end of a playback request (2038-01-01 00:00:00).
+constexpr uint32_t kOpenEnd = 2145916800;
+// Bounds walks over the cameras in panes.
+constexpr int kMaxPanes = 64;
+
+bool IsPlaybackSource(uint32_t source) {
+    return source == 2 || source == 4 || source == 5 || source == 6 || source == 8;
+}
+
+// A record time of the server tree from calendar fields; false for fields no calendar has.
+bool MakeTimeValue(TimeValue& value, int32_t day, int hour, int minute, int second) {
+    ServerMan::CalendarRecord calendar{};
+    calendar.tm_year = day / 10000;
+    calendar.tm_mon = day / 100 % 100;
+    calendar.tm_mday = day % 100;
+    calendar.tm_hour = hour;
+    calendar.tm_min = minute;
+    calendar.tm_sec = second;
+    const int64_t seconds = ServerMan::CalendarToUTC(calendar);
+    if (seconds <= 0) {
+        return false;
+    }
+    return ServerMan::SecondsToTimeValue(value, static_cast<uint32_t>(seconds));
+}
+
+}  // namespace
+
+bool CDlgVideo::Create(HWND parent, const RECT& rect) {
+    return CreateEx(0, L"PlovixVideo", L"Plovix", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect.left,
+                    rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, 0) != FALSE;
+}
+
+IPlovixMan* CDlgVideo::Man() const {
+    return control_ ? control_->Man() : nullptr;
+}
+
+int CDlgVideo::PaneCount() const {
+    return Man() ? Man()->GetVideoLayoutMan()->GetCount() : 0;
+}
+
+int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
+    CWnd::OnCreate(create);
+    normalPen_.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    activePen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    captionFont_.CreatePointFont(110, L"Calibri");
+    Relayout();
+    return 0;
+}
+
+void CDlgVideo::OnDestroy() {
+    control_ = nullptr;
+    CWnd::OnDestroy();
+}
+
+void CDlgVideo::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    Relayout();
+}
+
+LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && Man()) {
+        bool handled = true;
+        const bool result = Man()->GetVideoSessionMan()->HandleNotify(wParam, lParam, &handled);
+        return result ? 1 : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CDlgVideo::Relayout() {
+    IPlovixMan* man = Man();
+    if (!man || !m_hWnd) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    client.right = std::max(client.right, client.left + 1);
+    client.bottom = std::max(client.bottom, client.top + 1);
+    int columns = 0;
+    int rows = 0;
+    int layout = 0;
+    if (man->GetVideoLayoutMan()->GetLayoutEx(columns, rows)) {
+        man->GetVideoRectMan()->SetGridArea(client, columns, rows);
+    } else {
+        man->GetVideoLayoutMan()->GetLayout(layout);
+        man->GetVideoRectMan()->SetLayoutArea(client, layout);
+    }
+    CVideoSessionMan* sessions = man->GetVideoSessionMan();
+    for (ViewerMan::IVideoSession* session = sessions->GetFirstSession(); session;
+         session = sessions->GetNextSession()) {
+        if (session->IsFullScreen()) {
+            continue;
+        }
+        RECT pane{};
+        man->GetVideoRectMan()->GetPaneRect(
+            man->GetVideoCameraMan()->GetPane(sessions->GetSessionCamera(session)), pane);
+        session->SetRect(pane.left, pane.top, pane.right, pane.bottom);
+    }
+    Invalidate(TRUE);
+}
+
+void CDlgVideo::InvalidatePane(int pane) {
+    if (pane < 0 || !Man() || !m_hWnd) {
+        return;
+    }
+    RECT rect{};
+    Man()->GetVideoRectMan()->GetPaneRect(pane, rect);
+    const RECT grown{rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1};
+    InvalidateRect(&grown, TRUE);
+}
+
+void CDlgVideo::OnPaint() {
+    CPaintDC dc(this);
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    CFont* oldFont = dc.SelectObject(&captionFont_);
+    CPen* oldPen = dc.SelectObject(&normalPen_);
+    const int active = man->GetVideoActiveMan()->GetActivePane();
+    for (int pane = 0; pane < PaneCount(); ++pane) {
+        RECT rect{};
+        man->GetVideoRectMan()->GetPaneRect(pane, rect);
+        if (rect.right <= rect.left || rect.bottom <= rect.top) {
+            continue;
+        }
+        dc.SelectObject(pane == active ? &activePen_ : &normalPen_);
+        dc.Rectangle(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1);
+        const uint32_t camera = man->GetVideoCameraMan()->GetCamera(pane);
+        if (camera == 0) {
+            continue;
+        }
+        ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera);
+        if (session && session->IsVideoShown()) {
+            continue;
+        }
+        // The caption centred: measured word-wrapped, then moved down by half the free height.
+        const std::wstring caption = man->GetVideoTextMan()->GetCaption(camera);
+        RECT measure = rect;
+        dc.DrawText(caption, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        RECT text = rect;
+        text.top += ((rect.bottom - rect.top) - (measure.bottom - measure.top)) / 2;
+        dc.DrawText(caption, &text, DT_CENTER | DT_WORDBREAK);
+    }
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldFont);
+}
+
+int CDlgVideo::Select(CPoint point) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return -1;
+    }
+    const int pane = man->GetVideoRectMan()->HitTest(point.x, point.y);
+    if (pane < 0) {
+        return -1;
+    }
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus || (focus != this && focus != control_)) {
+        SetFocus();
+    }
+    const int old = man->GetVideoActiveMan()->GetActivePane();
+    if (pane != old) {
+        man->GetVideoActiveMan()->SetActive(pane, man->GetVideoCameraMan()->GetCamera(pane));
+        InvalidatePane(pane);
+        InvalidatePane(old);
+    }
+    return pane;
+}
+
+void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
+    if (Select(point) >= 0) {
+        SetCapture();
+        dragging_ = true;
+    }
+}
+
+void CDlgVideo::OnMouseMove(UINT flags, CPoint point) {
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CDlgVideo::OnLButtonUp(UINT, CPoint point) {
+    if (!dragging_) {
+        return;
+    }
+    dragging_ = false;
+    ::ReleaseCapture();
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    // A drag that ends on another pane swaps it with the active one.
+    const int target = man->GetVideoRectMan()->HitTest(point.x, point.y);
+    const int active = man->GetVideoActiveMan()->GetActivePane();
+    if (target >= 0 && target != active) {
+        SwapPanes(target, active);
+    }
+}
+
+void CDlgVideo::OnRButtonDown(UINT, CPoint point) {
+    Select(point);
+}
+
+bool CDlgVideo::SwapPanes(int a, int b) {
+    IPlovixMan* man = Man();
+    const int count = PaneCount();
+    if (!man || a < 0 || b < 0 || a >= count || b >= count) {
+        return false;
+    }
+    if (a == b) {
+        return true;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    const int active = man->GetVideoActiveMan()->GetActivePane();
+    cameras->SwapPane(a, b);
+    for (int pane : {a, b}) {
+        const uint32_t camera = cameras->GetCamera(pane);
+        if (ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera)) {
+            RECT rect{};
+            man->GetVideoRectMan()->GetPaneRect(pane, rect);
+            session->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+        }
+    }
+    if (active == a) {
+        man->GetVideoActiveMan()->SetActive(b, cameras->GetCamera(b));
+    } else if (active == b) {
+        man->GetVideoActiveMan()->SetActive(a, cameras->GetCamera(a));
+    }
+    InvalidatePane(a);
+    InvalidatePane(b);
+    return true;
+}
+
+bool CDlgVideo::SetActiveCamera(uint32_t camera) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return false;
+    }
+    const int pane = man->GetVideoCameraMan()->GetPane(camera);
+    if (pane < 0) {
+        return false;
+    }
+    const int old = man->GetVideoActiveMan()->GetActivePane();
+    if (pane == old) {
+        return true;
+    }
+    man->GetVideoActiveMan()->SetActive(pane, camera);
+    InvalidatePane(old);
+    InvalidatePane(pane);
+    return true;
+}
+
+void CDlgVideo::Compact(int count) {
+    IPlovixMan* man = Man();
+    const int current = PaneCount();
+    if (count >= current) {
+        return;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    CVideoActiveMan* active = man->GetVideoActiveMan();
+    int source = count;
+    bool exhausted = false;
+    for (int target = 0; target < count && !exhausted; ++target) {
+        if (cameras->GetCamera(target) != 0) {
+            continue;
+        }
+        while (source < current && cameras->GetCamera(source) == 0) {
+            ++source;
+        }
+        if (source >= current) {
+            exhausted = true;
+            break;
+        }
+        cameras->SwapPane(source, target);
+        if (source == active->GetActivePane() || target == active->GetActivePane()) {
+            active->SetActive(target, cameras->GetCamera(target));
+        }
+        ++source;
+    }
+    for (int pane = source; pane < current; ++pane) {
+        if (const uint32_t camera = cameras->GetCamera(pane)) {
+            StopCamera(camera);
+        }
+    }
+    if (active->GetActivePane() >= count) {
+        active->SetActive(0, cameras->GetCamera(0));
+    }
+}
+
+bool CDlgVideo::SetLayout(int count) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return false;
+    }
+    int layout = 0;
+    if (man->GetVideoLayoutMan()->GetLayout(layout) && layout == count) {
+        return true;
+    }
+    if (!CVideoLayoutMan::IsValidLayout(count)) {
+        return false;
+    }
+    Compact(count);
+    man->GetVideoLayoutMan()->SetLayout(count);
+    Relayout();
+    return true;
+}
+
+bool CDlgVideo::SetLayoutEx(int columns, int rows) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return false;
+    }
+    int oldColumns = 0;
+    int oldRows = 0;
+    if (man->GetVideoLayoutMan()->GetLayoutEx(oldColumns, oldRows) && oldColumns == columns &&
+        oldRows == rows) {
+        return true;
+    }
+    if (!CVideoLayoutMan::IsValidLayoutEx(columns, rows)) {
+        return false;
+    }
+    Compact(columns * rows);
+    man->GetVideoLayoutMan()->SetLayoutEx(columns, rows);
+    Relayout();
+    return true;
+}
+
+uint32_t CDlgVideo::DefaultSource(uint32_t camera) {
+    switch (Man()->GetVideoPlayModeMan()->GetPlayMode()) {
+        case 1:
+            return kLiveSource;
+        case 2:
+            return QueryPlaySource(*Man()->GetServerKernelMan(), camera);
+        default:
+            return kOtherSource;
+    }
+}
+
+bool CDlgVideo::Play(uint32_t camera) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return false;
+    }
+    return PlayCamera(camera, DefaultSource(camera), false, -1);
+}
+
+bool CDlgVideo::PlayIndex(uint32_t camera, int pane) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) || pane < 0 ||
+        pane >= PaneCount()) {
+        return false;
+    }
+    return PlayCamera(camera, DefaultSource(camera), false, pane);
+}
+
+bool CDlgVideo::AppendPlay(uint32_t camera) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return false;
+    }
+    return PlayCamera(camera, DefaultSource(camera), true, -1);
+}
+
+bool CDlgVideo::PlayEx(uint32_t camera, uint32_t source) {
+    return PlayIndexEx(camera, -1, source);
+}
+
+bool CDlgVideo::PlayIndexEx(uint32_t camera, int pane, uint32_t source) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) ||
+        man->GetVideoPlayModeMan()->GetPlayMode() != 2 || !IsPlaybackSource(source) ||
+        (pane != -1 && (pane < 0 || pane >= PaneCount()))) {
+        return false;
+    }
+    return PlayCamera(camera, source, false, pane);
+}
+
+bool CDlgVideo::AppendPlayEx(uint32_t camera, uint32_t source) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) ||
+        man->GetVideoPlayModeMan()->GetPlayMode() != 2 || !IsPlaybackSource(source)) {
+        return false;
+    }
+    return PlayCamera(camera, source, true, -1);
+}
+
+void CDlgVideo::SetCameraAudio(uint32_t camera) {
+    // The speaker is not built yet, so no camera's sound is asked for.
+    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(camera, 0);
+}
+
+void CDlgVideo::StartStream(uint32_t camera, uint32_t source) {
+    IPlovixMan* man = Man();
+    ServerMan::IMediaManageEx* media = man->GetServerKernelMan()->GetMediaManage();
+    media->AddMediaCamera(camera, source);
+    const int mode = man->GetVideoPlayModeMan()->GetPlayMode();
+    if (mode == 1) {
+        // Frames go straight to the panes: the unbuffered request with the initial stream type.
+        media->GetRealTime()->StartRealTimeEx(camera, 0);
+    } else if (mode == 2) {
+        RequestPlayback(camera, 0, 0, 0, 0, false);
+    }
+}
+
+void CDlgVideo::RequestPlayback(uint32_t camera, int32_t day, int hour, int minute, int second,
+                                bool wholeDay) {
+    IPlovixMan* man = Man();
+    ServerMan::PlaybackRequest request;
+    request.playMode = static_cast<uint32_t>(man->GetVideoPlayModeMan()->GetPlayTypeCode());
+    request.playSpeed = static_cast<uint32_t>(man->GetVideoPlayModeMan()->GetPlaySpeed());
+    if (day > 0) {
+        MakeTimeValue(request.begin, day, hour, minute, second);
+        request.position = request.begin;
+    }
+    if (day > 0 && wholeDay) {
+        MakeTimeValue(request.end, day, 23, 59, 59);
+    } else {
+        ServerMan::SecondsToTimeValue(request.end, kOpenEnd);
+    }
+    man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->StartPlayback(camera, &request, 0);
+}
+
+bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pane) {
+    IPlovixMan* man = Man();
+    if (!man || source == 0) {
+        return false;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    const int current = cameras->GetPane(camera);
+    int target = current;
+    if (current < 0) {
+        if (pane >= 0) {
+            target = pane;
+        } else if (append) {
+            auto firstFree = [&] {
+                for (int p = 0; p < PaneCount(); ++p) {
+                    if (cameras->GetCamera(p) == 0) {
+                        return p;
+                    }
+                }
+                return -1;
+            };
+            target = firstFree();
+            if (target < 0) {
+                const int next = NextLayoutCount(PaneCount());
+                if (next == 0 || !SetLayout(next) || (target = firstFree()) < 0) {
+                    return false;
+                }
+            }
+        } else {
+            target = man->GetVideoActiveMan()->GetActivePane();
+        }
+        if (const uint32_t previous = cameras->GetCamera(target)) {
+            StopCamera(previous);
+        }
+    }
+    StartStream(camera, source);
+    SetCameraAudio(camera);
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        if (current < 0) {
+            man->GetVideoCameraStateMan()->AddCamera(camera);
+        } else {
+            man->GetVideoCameraStateMan()->MarkPlaying(camera);
+        }
+    }
+    if (current < 0) {
+        RECT rect{};
+        man->GetVideoRectMan()->GetPaneRect(target, rect);
+        ViewerMan::IVideoSession* session =
+            man->GetVideoSessionMan()->CreateSession(m_hWnd, rect.left, rect.top, rect.right, rect.bottom);
+        if (session) {
+            session->ShowVideo(false);
+            man->GetVideoSessionMan()->AddSession(camera, session);
+        }
+        cameras->SetCamera(target, camera);
+        man->GetVideoTextMan()->AddCamera(camera);
+        if (target == man->GetVideoActiveMan()->GetActivePane()) {
+            man->GetVideoActiveMan()->SetActive(target, camera);
+        }
+        SetActiveCamera(camera);
+    } else {
+        man->GetVideoSessionMan()->ResetSession(camera);
+        man->GetVideoTextMan()->UpdateCamera(camera);
+        SetActiveCamera(camera);
+        if (pane >= 0 && pane != current) {
+            SwapPanes(pane, current);
+        }
+    }
+    return true;
+}
+
+bool CDlgVideo::StopCamera(uint32_t camera) {
+    IPlovixMan* man = Man();
+    if (!man || camera == 0) {
+        return false;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    const int pane = cameras->GetPane(camera);
+    if (pane < 0) {
+        return false;
+    }
+    ServerMan::IMediaManageEx* media = man->GetServerKernelMan()->GetMediaManage();
+    media->StopCameraMedia(camera);
+    media->RemoveMediaCamera(camera);
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        man->GetVideoCameraStateMan()->RemoveCamera(camera);
+    }
+    if (ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera)) {
+        man->GetVideoSessionMan()->DestroySession(session);
+        man->GetVideoSessionMan()->RemoveSession(camera);
+    }
+    man->GetVideoTextMan()->RemoveCamera(camera);
+    cameras->RemovePane(pane);
+    if (pane == man->GetVideoActiveMan()->GetActivePane()) {
+        man->GetVideoActiveMan()->SetActive(pane, 0);
+    }
+    InvalidatePane(pane);
+    return true;
+}
+
+void CDlgVideo::StopAllCameras() {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    // One stop per camera; a camera that does not leave its pane ends the loop.
+    for (int i = 0; i < kMaxPanes; ++i) {
+        const uint32_t camera = man->GetVideoCameraMan()->GetFirstCamera();
+        if (camera == 0 || !StopCamera(camera) || man->GetVideoCameraMan()->GetPane(camera) >= 0) {
+            return;
+        }
+    }
+}
+
+bool CDlgVideo::IsPlaybackCamera(uint32_t camera) {
+    IPlovixMan* man = Man();
+    return man && camera != 0 && man->GetVideoPlayModeMan()->GetPlayMode() == 2 &&
+           man->GetVideoCameraMan()->GetPane(camera) >= 0;
+}
+
+bool CDlgVideo::Pause(uint32_t camera) {
+    if (!IsPlaybackCamera(camera)) {
+        return false;
+    }
+    ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    if (!playback->IsPlaybackPlaying(camera)) {
+        return false;
+    }
+    Man()->GetVideoCameraStateMan()->SetPaused(camera);
+    playback->PausePlayback(camera);
+    return true;
+}
+
+bool CDlgVideo::Resume(uint32_t camera) {
+    if (!IsPlaybackCamera(camera)) {
+        return false;
+    }
+    ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    if (playback->IsPlaybackPlaying(camera)) {
+        Man()->GetVideoCameraStateMan()->ClearPaused(camera);
+        playback->ResumePlayback(camera);
+        return true;
+    }
+    // The playback had ended: it starts again from where it stood.
+    Man()->GetVideoCameraStateMan()->MarkPlaying(camera);
+    const TimeValue position = playback->GetPlayPosition(camera);
+    RequestPlayback(camera, static_cast<int32_t>(position.date), position.hour, position.minute,
+                    position.second, false);
+    SetCameraAudio(camera);
+    return true;
+}
+
+bool CDlgVideo::Seek(uint32_t camera, int32_t day, int hour, int minute, int second, bool wholeDay) {
+    if (!IsPlaybackCamera(camera) || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59) {
+        return false;
+    }
+    TimeValue check;
+    if (!MakeTimeValue(check, day, hour, minute, second)) {
+        return false;
+    }
+    ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    RequestPlayback(camera, day, hour, minute, second, wholeDay);
+    SetCameraAudio(camera);
+    if (Man()->GetVideoCameraStateMan()->IsPaused(camera)) {
+        playback->PausePlayback(camera);
+    }
+    Man()->GetVideoSessionMan()->ResetSession(camera);
+    return true;
+}
+
+bool CDlgVideo::SetPlayMode(int mode) {
+    IPlovixMan* man = Man();
+    if (!man || !CVideoPlayModeMan::IsValidPlayMode(mode)) {
+        return false;
+    }
+    if (mode == man->GetVideoPlayModeMan()->GetPlayMode()) {
+        return true;
+    }
+    StopAllCameras();
+    return man->GetVideoPlayModeMan()->SetPlayMode(mode);
+}
+
+bool CDlgVideo::SetPlayType(int type) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetVideoPlayModeMan()->SetPlayType(type)) {
+        return false;
+    }
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+            man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->SetPlayMode(
+                camera, static_cast<uint32_t>(man->GetVideoPlayModeMan()->GetPlayTypeCode()));
+        }
+    }
+    return true;
+}
+
+bool CDlgVideo::SetPlaySpeed(int code) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetVideoPlayModeMan()->SetPlaySpeed(code)) {
+        return false;
+    }
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+            man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->SetPlaySpeed(
+                camera, static_cast<uint32_t>(code));
+        }
+    }
+    return true;
+}
+
+bool CDlgVideo::SetConnType(int type) {
+    IPlovixMan* man = Man();
+    if (!man || !man->GetVideoPlayModeMan()->SetConnType(type)) {
+        return false;
+    }
+    man->GetServerKernelMan()->GetMediaManage()->SetConnType(static_cast<uint32_t>(type));
+    return true;
+}
+
+bool CDlgVideo::SetConnCount(int count) {
+    IPlovixMan* man = Man();
+    return man && man->GetVideoPlayModeMan()->SetConnCount(count);
+}
+
+void CDlgVideo::ResetSessions() {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+        man->GetVideoSessionMan()->RecreateSession(camera);
+    }
+}
+
+}  // namespace plovix

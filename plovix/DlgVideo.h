@@ -1,0 +1,90 @@
+#pragma once
+// The control's video area: the panes of the current layout, each showing the render session of its
+// camera or, idle, the background; selection, pane drag-swap, layout changes with compaction, and
+// the operations that open, stop and steer cameras in panes. The model lives in the control's
+// managers; this window only reads and changes it.
+#include <cstdint>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/wnd.h"
+
+namespace plovix {
+
+class CPlovix;
+class IPlovixMan;
+
+class CDlgVideo final : public CWnd {
+public:
+    explicit CDlgVideo(CPlovix& control) : control_(&control) {}
+
+    // Creates the window as a child of the control window.
+    bool Create(HWND parent, const RECT& rect);
+
+    // Layouts: false for a count or grid that is not one; true at once when already current.
+    bool SetLayout(int count);
+    bool SetLayoutEx(int columns, int rows);
+    // Exchanges two panes' cameras and captions; the selection follows its camera.
+    bool SwapPanes(int a, int b);
+    // Selects the camera's pane; false when the camera is in no pane.
+    bool SetActiveCamera(uint32_t camera);
+    void Relayout();
+    // Repaints one pane with its border; a negative pane does nothing.
+    void InvalidatePane(int pane);
+
+    // Opening cameras in panes: the mode's source into the active pane, a given pane, or the first
+    // free pane (growing the layout when none is free).
+    bool Play(uint32_t camera);
+    bool PlayIndex(uint32_t camera, int pane);
+    bool AppendPlay(uint32_t camera);
+    bool PlayEx(uint32_t camera, uint32_t source);
+    bool PlayIndexEx(uint32_t camera, int pane, uint32_t source);
+    bool AppendPlayEx(uint32_t camera, uint32_t source);
+    // Stops and unbinds one camera; false for 0 or a camera in no pane.
+    bool StopCamera(uint32_t camera);
+    void StopAllCameras();
+    bool IsPlaybackCamera(uint32_t camera);
+    bool Pause(uint32_t camera);
+    bool Resume(uint32_t camera);
+    // day is YYYYMMDD; a whole day ends at 23:59:59, else the playback runs on.
+    bool Seek(uint32_t camera, int32_t day, int hour, int minute, int second, bool wholeDay);
+    bool SetPlayMode(int mode);
+    bool SetPlayType(int type);
+    bool SetPlaySpeed(int code);
+    bool SetConnType(int type);
+    bool SetConnCount(int count);
+    // A render mode change would rebuild every session.
+    void ResetSessions();
+
+protected:
+    int OnCreate(CREATESTRUCTW* create) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    IPlovixMan* Man() const;
+    int PaneCount() const;
+    // The pane under the point made active (repainting the old and the new one); -1 for none.
+    int Select(CPoint point);
+    bool PlayCamera(uint32_t camera, uint32_t source, bool append, int pane);
+    // The source of a camera opened without one: live 17, playback the chosen one, else 16.
+    uint32_t DefaultSource(uint32_t camera);
+    void Compact(int count);
+    void StartStream(uint32_t camera, uint32_t source);
+    // Requests the camera's playback from `begin` to `end` (0: no start time).
+    void RequestPlayback(uint32_t camera, int32_t day, int hour, int minute, int second, bool wholeDay);
+    void SetCameraAudio(uint32_t camera);
+
+    CPlovix* control_;
+    CPen normalPen_;
+    CPen activePen_;
+    CFont captionFont_;
+    bool dragging_ = false;
+};
+
+}  // namespace plovix

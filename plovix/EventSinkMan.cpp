@@ -1,0 +1,153 @@
+#include "plovix/EventSinkMan.h"
+
+#include "plovix/DlgVideo.h"
+#include "plovix/Plovix.h"
+#include "plovix/ServerKernelMan.h"
+#include "plovix/VideoModel.h"
+#include "plovix/VideoRectText.h"
+#include "serverman/camera/CameraManage.h"
+#include "serverman/group/GroupManage.h"
+
+namespace plovix {
+
+namespace {
+
+const wchar_t* OrEmpty(const wchar_t* text) {
+    return text ? text : L"";
+}
+
+// States of a shown camera that leave its picture cleared.
+bool ClearsPicture(uint32_t state) {
+    return state == 0 || (state >= 2 && state <= 9);
+}
+
+bool MediaStateClearsPicture(uint32_t state) {
+    return state == 0 || state == 2 || state == 3 || (state >= 7 && state <= 10);
+}
+
+}  // namespace
+
+CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts,
+                               CVideoCameraMan& cameras, CVideoPlayModeMan& playMode)
+    : control_(control), kernel_(kernel), texts_(texts), cameras_(cameras), playMode_(playMode) {
+    kernel_.GetCameraManage()->Register(this);
+}
+
+CCameraSinkMan::~CCameraSinkMan() {
+    kernel_.GetCameraManage()->Unregister(this);
+}
+
+bool CCameraSinkMan::IsShown(uint32_t camera) const {
+    return cameras_.GetPane(camera) >= 0;
+}
+
+void CCameraSinkMan::OnCameraAppend(uint32_t camera) {
+    control_.Events().Fire_EventCameraAppend(static_cast<LONG>(camera),
+                                             OrEmpty(kernel_.GetCameraManage()->GetCameraName(camera)));
+}
+
+void CCameraSinkMan::OnCameraRemove(uint32_t camera) {
+    if (CDlgVideo* grid = control_.Grid()) {
+        grid->StopCamera(camera);
+    }
+    control_.Events().Fire_EventCameraRemove(static_cast<LONG>(camera));
+}
+
+void CCameraSinkMan::OnCameraRename(uint32_t camera) {
+    if (IsShown(camera)) {
+        texts_.UpdateCamera(camera);
+    }
+    control_.Events().Fire_EventCameraRename(static_cast<LONG>(camera),
+                                             OrEmpty(kernel_.GetCameraManage()->GetCameraName(camera)));
+}
+
+void CCameraSinkMan::OnCameraMove(uint32_t camera) {
+    control_.Events().Fire_EventCameraMove(static_cast<LONG>(camera));
+}
+
+void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
+    const uint32_t state = kernel_.GetCameraManage()->GetCameraState(camera);
+    if (IsShown(camera)) {
+        const uint32_t effective = playMode_.GetPlayMode() == 2 && state == 3 ? 1 : state;
+        // Frames go straight to the panes, so a camera that went away leaves a cleared picture.
+        if (ClearsPicture(effective)) {
+            control_.ResetCameraVideo(camera);
+        }
+        texts_.UpdateCamera(camera);
+    }
+    control_.Events().Fire_EventCameraState(static_cast<LONG>(camera), static_cast<LONG>(state));
+}
+
+void CCameraSinkMan::OnCameraMediaStateChange(uint32_t camera) {
+    const uint32_t state = kernel_.GetCameraManage()->GetMediaState(camera);
+    if (IsShown(camera)) {
+        if (MediaStateClearsPicture(state)) {
+            control_.ResetCameraVideo(camera);
+        }
+        texts_.UpdateCamera(camera);
+    }
+    control_.Events().Fire_EventMediaState(static_cast<LONG>(camera), static_cast<LONG>(state));
+}
+
+void CCameraSinkMan::OnCameraQualityChange(uint32_t camera) {
+    const ServerMan::CameraQuality* quality = kernel_.GetCameraManage()->GetQuality(camera);
+    const ServerMan::CameraQuality value = quality ? *quality : ServerMan::CameraQuality{};
+    control_.Events().Fire_EventCameraQuality(static_cast<LONG>(camera), value.resolution, value.frameRate,
+                                              static_cast<SHORT>(value.bitrate));
+}
+
+void CCameraSinkMan::OnCameraRecordQualityChange(uint32_t camera) {
+    const ServerMan::CameraQuality* quality = kernel_.GetCameraManage()->GetRecordQuality(camera);
+    const ServerMan::CameraQuality value = quality ? *quality : ServerMan::CameraQuality{};
+    control_.Events().Fire_EventCameraRecordQuality(static_cast<LONG>(camera), value.resolution,
+                                                    value.frameRate, static_cast<SHORT>(value.bitrate));
+}
+
+void CCameraSinkMan::OnCameraDSExInfoChange(uint32_t camera) {
+    control_.Events().Fire_EventCameraExInfo(
+        static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraExInfo(camera)));
+}
+
+void CCameraSinkMan::OnCameraMSExinfoChange(uint32_t camera) {
+    control_.Events().Fire_EventCameraMSExInfo(
+        static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraMSExInfo(camera)));
+}
+
+void CCameraSinkMan::OnCameraPriExInfoChange(uint32_t camera) {
+    control_.Events().Fire_EventCameraPriExInfo(
+        static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraPriExInfo(camera)));
+}
+
+void CCameraSinkMan::OnCameraGetType(uint32_t camera) {
+    control_.Events().Fire_EventCameraType(
+        static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraType(camera)));
+}
+
+CGroupSinkMan::CGroupSinkMan(CPlovix& control, IServerKernelMan& kernel)
+    : control_(control), kernel_(kernel) {
+    kernel_.GetGroupManage()->Register(this);
+}
+
+CGroupSinkMan::~CGroupSinkMan() {
+    kernel_.GetGroupManage()->Unregister(this);
+}
+
+void CGroupSinkMan::OnGroupAppend(uint32_t group) {
+    control_.Events().Fire_EventGroupAppend(static_cast<LONG>(group),
+                                            OrEmpty(kernel_.GetGroupManage()->GetGroupName(group)));
+}
+
+void CGroupSinkMan::OnGroupRemove(uint32_t group) {
+    control_.Events().Fire_EventGroupRemove(static_cast<LONG>(group));
+}
+
+void CGroupSinkMan::OnGroupRename(uint32_t group) {
+    control_.Events().Fire_EventGroupRename(static_cast<LONG>(group),
+                                            OrEmpty(kernel_.GetGroupManage()->GetGroupName(group)));
+}
+
+void CGroupSinkMan::OnGroupMove(uint32_t group) {
+    control_.Events().Fire_EventGroupMove(static_cast<LONG>(group));
+}
+
+}  // namespace plovix

@@ -1,0 +1,53 @@
+#pragma once
+// The control's receiver of media frames: each frame of a camera in a pane is drawn into the
+// camera's render session with its caption, and handed to the page as bytes when the media mode
+// asks for it.
+#include <cstdint>
+#include <string>
+
+#include "serverman/ServerManSinks.h"
+
+namespace plovix {
+
+class CPlovix;
+class CVideoCameraMan;
+class CVideoPlayModeMan;
+class CVideoSessionMan;
+class IServerKernelMan;
+
+class CMediaSinkMan final : public ServerMan::IMediaManageSink {
+public:
+    CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
+                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode);
+    ~CMediaSinkMan();
+    CMediaSinkMan(const CMediaSinkMan&) = delete;
+    CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
+
+    // While on, video frames other than a group's first are neither drawn nor handed to the page.
+    bool SetPreview(bool on);
+    bool IsPreview() const { return preview_; }
+
+    void OnMediaResetBuffer(uint32_t) override {}
+    void OnMediaData(uint32_t camera, const ServerMan::MediaFrameRecord* frame) override;
+
+private:
+    void DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
+    void DrawVideo(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
+    // Fires EventReceiveMediaData with a fresh copy of the bytes.
+    void HandToPage(uint32_t camera, int32_t type, const ServerMan::MediaFrameRecord& frame,
+                    const uint8_t* data, uint32_t length);
+
+    CPlovix& control_;
+    CVideoCameraMan& cameras_;
+    CVideoSessionMan& sessions_;
+    IServerKernelMan& kernel_;
+    CVideoPlayModeMan& playMode_;
+    bool preview_ = false;
+};
+
+// The page's type of a video frame (1, 3, 5, 7, 9 for frame types 3, 2, 5, 7, 8), or of a live audio
+// frame (12, 13, 11, 15, 16, 14 for 1, 4, 6, 33, 36, 38); 0 for other types.
+int32_t PageVideoType(uint32_t frameType);
+int32_t PageAudioType(uint32_t frameType);
+
+}  // namespace plovix
