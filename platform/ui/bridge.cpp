@@ -315,12 +315,20 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
                 consumed = false;
             }
             break;
+        case QEvent::WindowStateChange:
+            // Minimising keeps the size; Windows reports it as a size change all the same.
+            if (watched == widget_ && SizeType(widget_) != lastSizeType) {
+                lastSizeType = SizeType(widget_);
+                Deliver(WM_SIZE, lastSizeType, MAKELPARAM(widget_->width(), widget_->height()));
+            }
+            break;
         case QEvent::Resize:
             if (watched == widget_) {
                 const QSize s = widget_->size();
                 if (s.width() != lastSize.cx || s.height() != lastSize.cy) {
                     lastSize = SIZE{s.width(), s.height()};
-                    Deliver(WM_SIZE, 0, MAKELPARAM(s.width(), s.height()));
+                    lastSizeType = SizeType(widget_);
+                    Deliver(WM_SIZE, lastSizeType, MAKELPARAM(s.width(), s.height()));
                 }
             }
             break;

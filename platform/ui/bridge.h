@@ -15,6 +15,13 @@ class QPainter;
 
 namespace zui::detail {
 
+// The WM_SIZE type of a widget's window state.
+inline WPARAM SizeType(const QWidget* widget) {
+    if (widget->isMinimized())
+        return SIZE_MINIMIZED;
+    return widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
+
 class Bridge : public QObject {
 public:
     Bridge(CWnd* wnd, QWidget* widget);
@@ -31,6 +38,7 @@ public:
     void Retarget(CWnd* wnd) { wnd_ = wnd; }
     bool Dispatching() const { return depth_ > 0; }
     SIZE lastSize{-1, -1};
+    WPARAM lastSizeType = SIZE_RESTORED;
     POINT lastPos{-100000, -100000};
 
 protected:

@@ -433,3 +433,43 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect) {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect);
 }
+
+namespace {
+std::unordered_map<HWND, HMENU>& SystemMenus() {
+    static auto* menus = new std::unordered_map<HWND, HMENU>;
+    return *menus;
+}
+}  // namespace
+
+namespace zui::detail {
+// Called when a window is destroyed.
+void DropSystemMenu(HWND hwnd) {
+    auto it = SystemMenus().find(hwnd);
+    if (it != SystemMenus().end()) {
+        DestroyMenu(it->second);
+        SystemMenus().erase(it);
+    }
+}
+}  // namespace zui::detail
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (!IsWindow(hwnd)) {
+        return nullptr;
+    }
+    if (revert) {
+        zui::detail::DropSystemMenu(hwnd);
+        return nullptr;
+    }
+    HMENU& menu = SystemMenus()[hwnd];
+    if (!menu) {
+        menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, SC_RESTORE, L"Restore");
+        AppendMenuW(menu, MF_STRING, SC_MOVE, L"Move");
+        AppendMenuW(menu, MF_STRING, SC_SIZE, L"Size");
+        AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"Minimize");
+        AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"Maximize");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SC_CLOSE, L"Close");
+    }
+    return menu;
+}

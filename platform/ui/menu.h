@@ -57,6 +57,10 @@ ZUI_API BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 ZUI_API BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 ZUI_API DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 ZUI_API BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// The window's system menu, made on first use with the restore, move, size, minimise, maximise and
+// close items; revert drops the window's changes and answers null. It goes with the window. A
+// chosen item reaches the window as WM_SYSCOMMAND.
+ZUI_API HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 ZUI_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 namespace zui {

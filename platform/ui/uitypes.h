@@ -200,6 +200,21 @@ struct NMHDR {
 #define GW_HWNDPREV 3
 #define GW_OWNER 4
 #define GW_CHILD 5
+// An enabled popup the window owns, or the window itself when it owns none.
+#define GW_ENABLEDPOPUP 6
+
+// WM_SIZE types.
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+// System-menu commands (WM_SYSCOMMAND); the low four bits are the system's own.
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
 
 // RedrawWindow.
 #define RDW_INVALIDATE 0x0001

@@ -9,6 +9,10 @@
 
 using namespace zui::detail;
 
+namespace zui::detail {
+void DropSystemMenu(HWND hwnd);  // menu.cpp
+}  // namespace zui::detail
+
 namespace {
 
 thread_local CWnd* tCreating = nullptr;
@@ -145,7 +149,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     }
     bridge_->lastSize = SIZE{widget_->width(), widget_->height()};
     bridge_->lastPos = POINT{widget_->x(), widget_->y()};
-    CallWindow(this, WM_SIZE, 0, MAKELPARAM(widget_->width(), widget_->height()));
+    CallWindow(this, WM_SIZE, SIZE_RESTORED, MAKELPARAM(widget_->width(), widget_->height()));
     if (m_hWnd && (style & WS_VISIBLE)) {
         widget_->show();
     }
@@ -204,6 +208,7 @@ void CWnd::TearDown() {
             child->DestroyWindow();
         }
     }
+    zui::detail::DropSystemMenu(m_hWnd);
     Registry& reg = Reg();
     if (reg.capture == m_hWnd) {
         reg.capture = nullptr;
@@ -492,6 +497,24 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCHITTEST:
             return HTCLIENT;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_MINIMIZE:
+                    ShowWindow(SW_MINIMIZE);
+                    break;
+                case SC_MAXIMIZE:
+                    ShowWindow(SW_SHOWMAXIMIZED);
+                    break;
+                case SC_RESTORE:
+                    ShowWindow(SW_RESTORE);
+                    break;
+                case SC_CLOSE:
+                    SendMessage(WM_CLOSE);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
         case WM_SETTEXT:
             text_ = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
             if (widget_) {
@@ -799,6 +822,15 @@ CWnd* CWnd::GetWindow(UINT relation) const {
     if (relation == GW_OWNER) {
         return (style_ & WS_CHILD) ? nullptr : GetParent();
     }
+    if (relation == GW_ENABLEDPOPUP) {
+        for (CWnd* w : zui::detail::AllWindows()) {
+            if (w != this && w->parent_ == m_hWnd && m_hWnd && !(w->style_ & WS_CHILD) &&
+                (w->style_ & WS_VISIBLE) && !(w->style_ & WS_DISABLED)) {
+                return w;
+            }
+        }
+        return const_cast<CWnd*>(this);
+    }
     CWnd* parent = GetParent();
     if (!parent || !(style_ & WS_CHILD)) {
         return nullptr;
@@ -927,7 +959,8 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         }
         if (bridge_ && (g.width() != bridge_->lastSize.cx || g.height() != bridge_->lastSize.cy)) {
             bridge_->lastSize = SIZE{g.width(), g.height()};
-            SendMessage(WM_SIZE, 0, MAKELPARAM(g.width(), g.height()));
+            bridge_->lastSizeType = zui::detail::SizeType(widget_);
+            SendMessage(WM_SIZE, bridge_->lastSizeType, MAKELPARAM(g.width(), g.height()));
         }
     }
     if (!widget_) {

@@ -100,3 +100,74 @@ TEST(MonitorTest, MonitorsFollowQtScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the WM_SIZE types a top-level window receives.
+class SizeRecorder : public CWnd {
+public:
+    SizeRecorder() {
+        CreateEx(0, L"ZkSizeRecorder", L"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, 0);
+    }
+    ~SizeRecorder() override { DestroyWindow(); }
+    void OnSize(UINT type, int cx, int cy) override {
+        types.push_back(type);
+        CWnd::OnSize(type, cx, cy);
+    }
+    std::vector<UINT> types;
+};
+
+TEST(SystemMenuTest, MadeOnceWithTheStandardItemsAndGoneWithTheWindow) {
+    SizeRecorder window;
+    HMENU menu = GetSystemMenu(window.m_hWnd, FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetSystemMenu(window.m_hWnd, FALSE), menu);
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    EXPECT_EQ(wrapper->GetMenuState(SC_SIZE, MF_BYCOMMAND), 0u);
+    EXPECT_TRUE(wrapper->DeleteMenu(SC_SIZE, MF_BYCOMMAND));
+    EXPECT_EQ(wrapper->GetMenuState(SC_SIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(wrapper->GetMenuState(SC_CLOSE, MF_BYCOMMAND), 0u);
+    // Reverting drops the changes: the next menu has SC_SIZE again.
+    EXPECT_EQ(GetSystemMenu(window.m_hWnd, TRUE), nullptr);
+    EXPECT_EQ(CMenu::FromHandle(GetSystemMenu(window.m_hWnd, FALSE))->GetMenuState(SC_SIZE, MF_BYCOMMAND),
+              0u);
+    const HWND gone = window.m_hWnd;
+    window.DestroyWindow();
+    EXPECT_EQ(GetSystemMenu(gone, FALSE), nullptr);
+}
+
+TEST(SystemMenuTest, SystemCommandsMinimiseMaximiseRestoreAndReportTheSizeType) {
+    SizeRecorder window;
+    window.types.clear();
+    window.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE | 2, 0);  // the low bits are the system's own
+    EXPECT_TRUE(window.IsZoomed());
+    ASSERT_FALSE(window.types.empty());
+    EXPECT_EQ(window.types.back(), static_cast<UINT>(SIZE_MAXIMIZED));
+    window.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(window.IsZoomed());
+    EXPECT_EQ(window.types.back(), static_cast<UINT>(SIZE_RESTORED));
+    window.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(window.IsIconic());
+    EXPECT_EQ(window.types.back(), static_cast<UINT>(SIZE_MINIMIZED));
+    window.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(window.m_hWnd, nullptr);
+}
+
+TEST(SystemMenuTest, EnabledPopupIsAnEnabledVisibleOwnedPopupElseTheWindow) {
+    SizeRecorder owner;
+    EXPECT_EQ(owner.GetWindow(GW_ENABLEDPOPUP), &owner);
+    CWnd popup;
+    popup.CreateEx(0, L"ZkOwnedPopup", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner.m_hWnd, 0);
+    CWnd child;
+    child.CreateEx(0, L"ZkChild", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner.m_hWnd, 1);
+    EXPECT_EQ(owner.GetWindow(GW_ENABLEDPOPUP), &popup);
+    popup.EnableWindow(FALSE);
+    EXPECT_EQ(owner.GetWindow(GW_ENABLEDPOPUP), &owner);
+    popup.EnableWindow(TRUE);
+    popup.ShowWindow(SW_HIDE);
+    EXPECT_EQ(owner.GetWindow(GW_ENABLEDPOPUP), &owner);
+    child.DestroyWindow();
+    popup.DestroyWindow();
+}
+
+}  // namespace
