@@ -98,7 +98,8 @@ const std::map<QString, DWORD>& StyleNames() {
                                                    {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
                                                    {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
                                                    {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
-                                                   {"WS_EX_TOPMOST", WS_EX_TOPMOST}};
+                                                   {"WS_EX_TOPMOST", WS_EX_TOPMOST},
+                                                   {"WS_EX_APPWINDOW", WS_EX_APPWINDOW}};
     return names;
 }
 

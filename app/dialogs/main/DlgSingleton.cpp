@@ -1,17 +1,19 @@
 #include "app/dialogs/main/DlgSingleton.h"
 
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/main/PaneCommands.h"
 #include "platform/instance.h"
 #include "platform/trace.h"
+#include "platform/winmsg.h"
 
 namespace {
 constexpr UINT kTemplateId = 151;
 }
 
-CDlgSingleton::CDlgSingleton(CWnd* mainWindow) : CDialog(kTemplateId, mainWindow), m_mainWindow(mainWindow) {}
+CDlgSingleton::CDlgSingleton(CWnd* parent) : CDialog(kTemplateId, parent), m_parent(parent) {}
 
 BOOL CDlgSingleton::Create() {
-    if (!CDialog::Create(kTemplateId, m_mainWindow))
+    if (!CDialog::Create(kTemplateId, m_parent))
         return FALSE;
     if (!zplat::ShareWindow(m_hWnd, kSingletonWindowClass, kSingletonWindowTitle))
         OutputDebugStringW(L"activation window: not offered to other starts\n");
@@ -19,7 +21,9 @@ BOOL CDlgSingleton::Create() {
 }
 
 LRESULT CDlgSingleton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP_ACTIVATE)
-        return m_mainWindow->SendMessage(WM_APP_ACTIVATE, wParam, lParam);
+    if (message == WM_APP_ACTIVATE) {
+        HWND main = GetProgramMainWindow();
+        return main != nullptr ? SendMessageW(main, WM_APP_ACTIVATE, wParam, lParam) : 0;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -2,7 +2,8 @@
 
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/TelvaneDlg.h"
-#include "platform/ui/dialog.h"
+#include "app/core/PrivateMessages.h"
+#include "app/dialogs/main/DlgMessageBox.h"
 #include "platform/winmsg.h"
 
 // The display choice dialog is not built yet; with fewer than two displays it would close at
@@ -15,7 +16,7 @@ INT_PTR CMainWindows::RunMainWindow(const RECT& placement) {
     if (m_closeRequested)
         return IDCANCEL;
     CTelvaneDlg dialog;
-    dialog.m_initialRect = placement;
+    dialog.SetScreenRect(placement);
     m_mainWindow = &dialog;
     const INT_PTR result = dialog.DoModal();
     m_mainWindow = nullptr;
@@ -26,13 +27,13 @@ HWND CMainWindows::GetMainWindow() {
     return m_mainWindow != nullptr ? m_mainWindow->GetSafeHwnd() : nullptr;
 }
 
-// The skinned box is not built yet: the platform's box over the main window stands in for it.
 int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) {
-    return MessageBoxW(GetMainWindow(), text.c_str(), caption.c_str(), showCancel ? MB_OKCANCEL : MB_OK);
+    CDlgMessageBox box(text, caption, showCancel, m_mainWindow);
+    return box.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
 void CMainWindows::RequestClose() {
     m_closeRequested = true;
     if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)
-        PostMessageW(m_mainWindow->GetSafeHwnd(), WM_CLOSE, 0, 0);
+        PostMessageW(m_mainWindow->GetSafeHwnd(), WM_APP_QUIT, 0, 0);
 }

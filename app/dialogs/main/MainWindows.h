@@ -1,6 +1,6 @@
 #pragma once
 // The windows start-up runs: the display choice and the main window. A close request (SIGTERM,
-// SIGINT) closes the main window, or keeps it from opening when it comes first.
+// SIGINT) ends the main window without asking, or keeps it from opening when it comes first.
 #include "app/core/AppWindows.h"
 
 class CTelvaneDlg;
@@ -11,7 +11,7 @@ public:
     INT_PTR RunMainWindow(const RECT& placement) override;
     HWND GetMainWindow() override;
     int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) override;
-    // Acts as the close command of the main window.
+    // Asks the main window to exit without asking.
     void RequestClose();
 
 private:

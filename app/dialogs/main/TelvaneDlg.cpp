@@ -1,53 +1,477 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 
+#include "app/core/InitializeMan.h"
+#include "app/core/LangID.h"
+#include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/core/VideoRoads.h"
+#include "app/dialogs/main/CloseButton.h"
+#include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgSingleton.h"
-#include "platform/shutdown.h"
-#include "platform/trace.h"
+#include "app/dialogs/main/DlgVideo.h"
+#include "app/dialogs/main/PanelContainers.h"
+#include "app/model/live/IPresetLayoutMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/IListRefreshMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
+#include "platform/ui/menu.h"
 
 namespace {
+
 constexpr UINT kTemplateId = 102;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// The buttons in member order, with their skin pictures (columns x rows).
+struct ButtonInfo {
+    int id;
+    int columns;
+    int rows;
+};
+constexpr ButtonInfo kButtons[13] = {{2848, 4, 1}, {2847, 4, 1}, {2846, 4, 1}, {2501, 4, 2}, {2502, 4, 2},
+                                     {2503, 4, 2}, {2504, 4, 2}, {2505, 4, 2}, {2506, 4, 1}, {2508, 4, 1},
+                                     {2507, 4, 1}, {2509, 4, 1}, {2510, 4, 1}};
+constexpr int kLogin = 2501;
+constexpr int kLive = 2502;
+constexpr int kRemote = 2503;
+constexpr int kLocal = 2504;
+constexpr int kConfig = 2505;
+constexpr int kAbout = 2506;
+constexpr int kMinimize = 2507;
+constexpr int kMaximize = 2508;
+constexpr int kRestore = 2509;
+constexpr int kLock = 2846;
+constexpr int kUnlock = 2847;
+constexpr int kLanguage = 2848;
+// Buttons anchored to the right edge.
+constexpr int kRightButtons[] = {kAbout,         kMinimize, kMaximize, kRestore,
+                                 kCloseButtonId, kLock,     kUnlock,   kLanguage};
+
+constexpr UINT kSysAbout = 16;
+constexpr UINT kSysMoveScreen = 17;
+constexpr int kCmdLogin = 32796;
+constexpr int kCmdLogoutAll = 32839;
+constexpr int kCmdClearHandleMaps = 40006;
+
+constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
+
+std::wstring Title() {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    return telvane != nullptr ? telvane->GetTitle() : std::wstring();
 }
 
-CTelvaneDlg::CTelvaneDlg() : CDialog(kTemplateId) {}
+int PlayMode() {
+    IPlayModeMan* playMode = GetPlayModeMan();
+    return playMode != nullptr ? playMode->GetPlayMode() : 0;
+}
 
-CTelvaneDlg::~CTelvaneDlg() = default;
+// Hot-key types 1 to 5 and 7 to 9 always act, 6 (firmware update) only in live view.
+bool IsHotKeyTypeAllowed(int type) {
+    if (type == 6)
+        return PlayMode() == 1;
+    return type >= 1 && type <= 9;
+}
+
+}  // namespace
+
+CTelvaneDlg::CTelvaneDlg(CWnd* parent)
+    : CDialogPopup(kTemplateId, parent),
+      m_right(std::make_unique<CDlgRight>(this)),
+      m_bottom(std::make_unique<CDlgBottom>(this)),
+      m_rightBottom(std::make_unique<CDlgRightBottom>(this)),
+      m_video(std::make_unique<CDlgVideo>(this)),
+      m_singleton(std::make_unique<CDlgSingleton>(this)),
+      m_fullHost(std::make_unique<CDlgFullScreen>(this)),
+      m_videoHost(std::make_unique<CDlgFullScreen>(this)),
+      m_previewHost(std::make_unique<CDlgFullScreen>(this)) {
+    if (IPlayModeMan* playMode = GetPlayModeMan())
+        playMode->zelk::IZelkObservable<IPlayModeSink>::Register(this);
+    if (ITelvaneMan* telvane = GetTelvaneMan()) {
+        telvane->zelk::IZelkObservable<IVideoFullSink>::Register(this);
+        telvane->zelk::IZelkObservable<ISessionFullSink>::Register(this);
+    }
+    if (IConfigSettingMan* config = GetConfigSettingMan())
+        config->zelk::IZelkObservable<IHideControlSink>::Register(this);
+    if (IHotKeyMan* hotKeys = GetHotKeyMan())
+        hotKeys->Register(static_cast<IHotKeySink*>(this));
+}
+
+CTelvaneDlg::~CTelvaneDlg() {
+    if (IPlayModeMan* playMode = GetPlayModeMan())
+        playMode->zelk::IZelkObservable<IPlayModeSink>::Unregister(this);
+    if (ITelvaneMan* telvane = GetTelvaneMan()) {
+        telvane->zelk::IZelkObservable<IVideoFullSink>::Unregister(this);
+        telvane->zelk::IZelkObservable<ISessionFullSink>::Unregister(this);
+    }
+    if (IConfigSettingMan* config = GetConfigSettingMan())
+        config->zelk::IZelkObservable<IHideControlSink>::Unregister(this);
+    if (IHotKeyMan* hotKeys = GetHotKeyMan())
+        hotKeys->Unregister(static_cast<IHotKeySink*>(this));
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    m_right.reset();
+    m_bottom.reset();
+    m_rightBottom.reset();
+    m_video.reset();
+    m_singleton.reset();
+    m_fullHost.reset();
+    m_videoHost.reset();
+    m_previewHost.reset();
+}
+
+void CTelvaneDlg::DoDataExchange(CDataExchange* dx) {
+    CDialogPopup::DoDataExchange(dx);
+    for (int i = 0; i < 13; ++i)
+        DDX_Control(dx, kButtons[i].id, m_buttons[i]);
+}
 
 BOOL CTelvaneDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    if (m_initialRect.right > m_initialRect.left && m_initialRect.bottom > m_initialRect.top)
-        MoveWindow(m_initialRect);
-    m_singleton = std::make_unique<CDlgSingleton>(this);
-    m_singleton->Create();
+    CDialogPopup::OnInitDialog();
+    CenterInScreenRect();
+    CreateChildren();
+    InitTitlesAndSystemMenu();
+    UpdateModeButtons();
+    GetClientRect(&m_designRect);
+    m_layoutRect = m_designRect;
+    LayoutPanels();
+    if (IsHideControls())
+        OnHideControl();
+    ApplyStartupPresetLayout();
+    ShowSizeButtons();
+    IConfigSettingMan* config = GetConfigSettingMan();
+    PostMessage(WM_SYSCOMMAND, config != nullptr && config->GetMaximize() ? SC_MAXIMIZE : SC_RESTORE, 0);
+    PostMessage(WM_APP_FRONT, 0, 0);
+    SetLocked(true);
+    if (config != nullptr && config->GetFullScreen()) {
+        if (!HasLocalUser())
+            PostMessage(WM_APP_UNLOCK, 0, 0);
+        PostMessage(WM_APP_FULL_SCREEN, 0, 0);
+    } else {
+        PostMessage(WM_APP_UNLOCK, 0, 0);
+    }
     return TRUE;
 }
 
-LRESULT CTelvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_APP_ACTIVATE:
-            OutputDebugStringW(L"main window: WM_APP+1001\n");
-            return OnDisplayChange(wParam, lParam);
-        case WM_DISPLAYCHANGE:
-            return OnDisplayChange(wParam, lParam);
-        case WM_APP_PLAN_SHUTDOWN:
-            // Nothing plays in the main window yet; the shutdown privilege needs no call here.
-            if (!ExitWindowsEx(EWX_POWEROFF | EWX_FORCE, 0))
-                OutputDebugStringW(L"main window: the planned power-off failed\n");
-            return 1;
-        case WM_DESTROY:
-            if (m_singleton && m_singleton->GetSafeHwnd() != nullptr)
-                m_singleton->DestroyWindow();
-            break;
-        default:
-            break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+void CTelvaneDlg::CenterInScreenRect() {
+    if (m_screenRect.IsRectEmpty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    int x = m_screenRect.left;
+    int y = m_screenRect.top;
+    if (m_screenRect.Width() > client.Width())
+        x += (m_screenRect.Width() - client.Width()) / 2;
+    if (m_screenRect.Height() > client.Height())
+        y += (m_screenRect.Height() - client.Height()) / 2;
+    SetWindowPos(static_cast<HWND>(nullptr), x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CTelvaneDlg::OnDisplayChange(WPARAM, LPARAM) {
-    if (IsIconic())
+void CTelvaneDlg::CreateChildren() {
+    m_right->Create(133, this);
+    m_bottom->Create(134, this);
+    m_rightBottom->Create(135, this);
+    m_video->Create(136, this);
+    m_singleton->Create();
+    m_fullHost->Create(162, this);
+    m_videoHost->Create(162, this);
+    m_previewHost->Create(162, this);
+    for (CWnd* shown : std::initializer_list<CWnd*>{m_right.get(), m_bottom.get(), m_rightBottom.get(),
+                                                    m_video.get(), m_videoHost.get()})
+        shown->ShowWindow(SW_SHOW);
+    for (CWnd* hidden :
+         std::initializer_list<CWnd*>{m_singleton.get(), m_fullHost.get(), m_previewHost.get()})
+        hidden->ShowWindow(SW_HIDE);
+    m_rightBottomHidden = false;
+    if (IVideoSessionMan* sessions = GetVideoSessionMan()) {
+        CRect preview;
+        m_previewHost->GetClientRect(&preview);
+        sessions->CreatePreviewSession(m_previewHost->m_hWnd, preview);
+    }
+    m_singleton->SetWindowText(kSingletonCaption);
+    for (int i = 0; i < 13; ++i) {
+        SkinButton(&m_buttons[i], kButtons[i].columns, kButtons[i].rows);
+        if (kButtons[i].id >= kLogin && kButtons[i].id <= kConfig)
+            m_buttons[i].SetTextColor(kWhite, 0);
+    }
+    GetDlgItem(kLanguage)->ShowWindow(IsLangIDFromCmdLine() ? SW_HIDE : SW_SHOW);
+    static_cast<CZkButtonST*>(GetDlgItem(kAbout))
+        ->SetToolTipText(FormatLangText1(IDS_TITLE_ABOUT, Title()), TRUE);
+    m_videoHost->SetWindowText(Title());
+    m_lockSet = {m_videoHost.get(), m_video.get(), m_right.get(), m_rightBottom.get()};
+    for (int id = kLogin; id <= kCloseButtonId; ++id)
+        m_lockSet.push_back(GetDlgItem(id));
+}
+
+void CTelvaneDlg::InitTitlesAndSystemMenu() {
+    const std::wstring title = Title();
+    SetWindowText(title);
+    m_videoHost->SetWindowText(title);
+    m_fullHost->SetWindowText(title);
+    ModifyStyle(0, WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    if (CMenu* menu = CMenu::FromHandle(::GetSystemMenu(m_hWnd, FALSE))) {
+        menu->DeleteMenu(SC_SIZE, MF_BYCOMMAND);
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, kSysMoveScreen, GetLangText(IDS_MOVE_SCREEN).c_str());
+        menu->AppendMenu(MF_STRING, kSysAbout, FormatLangText1(IDS_TITLE_ABOUT, title).c_str());
+    }
+}
+
+void CTelvaneDlg::UpdateModeButtons() {
+    const int mode = PlayMode();
+    static_cast<CZkButtonST*>(GetDlgItem(kLive))->SetState(mode == 1 ? 1 : 0);
+    static_cast<CZkButtonST*>(GetDlgItem(kRemote))->SetState(mode == 2 ? 1 : 0);
+    static_cast<CZkButtonST*>(GetDlgItem(kLocal))->SetState(mode == 4 ? 1 : 0);
+}
+
+void CTelvaneDlg::LayoutPanels() {
+    CRect client;
+    GetClientRect(&client);
+    const int dx = client.right - m_layoutRect.right;
+    const int dy = client.bottom - m_layoutRect.bottom;
+    m_layoutRect = client;
+    for (int id : kRightButtons)
+        OffsetControl(static_cast<UINT>(id), dx, 0);
+    InflateControl(m_right.get(), 0, 0, 0, dy);
+    OffsetControl(m_right.get(), dx, 0);
+    OffsetControl(m_bottom.get(), 0, dy);
+    InflateControl(m_bottom.get(), 0, 0, dx, 0);
+    OffsetControl(m_rightBottom.get(), dx, dy);
+    ITelvaneMan* telvane = GetTelvaneMan();
+    if (telvane == nullptr || !telvane->IsFullScreen()) {
+        const CRect right = GetControlRect(m_right.get());
+        const CRect bottom = GetControlRect(m_bottom.get());
+        const CRect area(bottom.left, right.top, right.left, bottom.top);
+        m_videoHost->MoveWindow(area, TRUE);
+        m_video->ShowWindow(SW_SHOW);
+        m_video->SetParent(m_videoHost.get());
+        m_video->MoveWindow(0, 0, area.Width(), area.Height(), TRUE);
+        m_video->Invalidate(FALSE);
+    }
+    SetTitleRect(client);
+    SetRoundRegion();
+    Invalidate(FALSE);
+}
+
+void CTelvaneDlg::ShowSizeButtons() {
+    const bool zoomed = IsZoomed() != FALSE;
+    GetDlgItem(kMaximize)->ShowWindow(zoomed ? SW_HIDE : SW_SHOW);
+    GetDlgItem(kRestore)->ShowWindow(zoomed ? SW_SHOW : SW_HIDE);
+}
+
+void CTelvaneDlg::OnSize(UINT type, int cx, int cy) {
+    if (m_designRect.IsRectEmpty()) {
+        CDialogPopup::OnSize(type, cx, cy);
+        return;
+    }
+    if (type == SIZE_MINIMIZED || type == SIZE_MAXIMIZED ||
+        (cx == m_designRect.Width() && cy == m_designRect.Height())) {
+        CDialogPopup::OnSize(type, cx, cy);
+    } else {
+        SetWindowPos(static_cast<HWND>(nullptr), 0, 0, m_designRect.Width(), m_designRect.Height(),
+                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (!client.IsRectEmpty() && client != m_layoutRect)
+        LayoutPanels();
+    ShowSizeButtons();
+    if (IConfigSettingMan* config = GetConfigSettingMan())
+        config->SetMaximize(IsZoomed() != FALSE);
+}
+
+void CTelvaneDlg::OnMove(int x, int y) {
+    CDialogPopup::OnMove(x, y);
+    if (IListRefreshMan* refresh = GetListRefreshMan())
+        refresh->RequestRefresh(reinterpret_cast<uintptr_t>(m_hWnd));
+}
+
+// The skin's picture as a frame stretched around the panes: the band above them and thin edges;
+// white without a picture.
+void CTelvaneDlg::DrawBackground(CDC* dc) {
+    if (!StretchBackground(dc)) {
+        CRect client;
+        GetClientRect(&client);
+        dc->FillSolidRect(&client, kWhite);
+    }
+}
+
+bool CTelvaneDlg::IsInDragArea(CPoint point) {
+    return !m_locked && CDialogPopup::IsInDragArea(point);
+}
+
+void CTelvaneDlg::OnPlayMode() {
+    UpdateModeButtons();
+    OnHideControl();
+}
+
+bool CTelvaneDlg::IsHideControls() const {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (config == nullptr)
+        return false;
+    switch (PlayMode()) {
+        case 1:
+            return config->GetHideControl();
+        case 2:
+            return config->GetHideControlPBTele();
+        case 4:
+            return config->GetHideControlPBLocal();
+        default:
+            return false;
+    }
+}
+
+void CTelvaneDlg::OnHideControl() {
+    if (m_hWnd == nullptr)
+        return;
+    const bool hide = IsHideControls();
+    if (hide == m_rightBottomHidden)
+        return;
+    const int height = GetControlRect(m_rightBottom.get()).Height();
+    m_rightBottomHidden = hide;
+    m_rightBottom->ShowWindow(hide ? SW_HIDE : SW_SHOW);
+    InflateControl(m_right.get(), 0, 0, 0, hide ? height : -height);
+}
+
+void CTelvaneDlg::OnHotKey(int type) {
+    if (m_locked || !IsHotKeyTypeAllowed(type))
+        return;
+    BringToFront();
+    IHotKeyMan* hotKeys = GetHotKeyMan();
+    if (GetEnabledPopup() != this || ::GetForegroundWindow() != m_hWnd || ::GetCapture() != nullptr ||
+        (hotKeys != nullptr && hotKeys->IsHotKeySuspended()))
+        return;
+    // The dialogs the other types open come with their own windows.
+    if (type == 1)
+        SendMessage(WM_COMMAND, kCmdLogin, 0);
+}
+
+CWnd* CTelvaneDlg::GetEnabledPopup() {
+    CWnd* popup = GetWindow(GW_ENABLEDPOPUP);
+    return popup != nullptr ? popup : this;
+}
+
+void CTelvaneDlg::ApplyStartupPresetLayout() {
+    IPresetLayoutMan* presets = GetPresetLayoutMan();
+    if (presets == nullptr)
+        return;
+    for (int number = presets->GetFirstPresetLayout(); number != 0;
+         number = presets->GetNextPresetLayout(number)) {
+        PresetLayoutInfo info;
+        if (!presets->GetPresetLayout(info, number).check)
+            continue;
+        IPlayModeMan* playMode = GetPlayModeMan();
+        if (playMode != nullptr && playMode->GetPlayMode() != 1)
+            playMode->SetPlayMode(1);
+        presets->SelectPresetLayout(number);
+        return;
+    }
+}
+
+BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+        case kLive:
+        case kRemote:
+        case kLocal:
+            if (IPlayModeMan* playMode = GetPlayModeMan())
+                playMode->SetPlayMode(LOWORD(wParam) == kLive ? 1 : LOWORD(wParam) == kRemote ? 2 : 4);
+            return TRUE;
+        case kMinimize:
+            OnMinimize();
+            return TRUE;
+        case kMaximize:
+            OnMaximize();
+            return TRUE;
+        case kRestore:
+            OnRestore();
+            return TRUE;
+        case kCloseButtonId:
+            OnCloseButton(this);
+            return TRUE;
+        case kLock:
+            OnLock();
+            return TRUE;
+        case kUnlock:
+            OnUnlock();
+            return TRUE;
+        case kCmdLogoutAll:
+            OnLogoutAll();
+            return TRUE;
+        case kLogin:
+        case kCmdLogin:
+        case kConfig:
+        case kAbout:
+        case kLanguage:
+        case kCmdClearHandleMaps:
+            // The login, tools menu, about and language windows come with their own issues; the layer
+            // keeps no temporary handle maps.
+            return TRUE;
+        default:
+            return CDialogPopup::OnCommand(wParam, lParam);
+    }
+}
+
+void CTelvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
+    if (id == kSysAbout || id == kSysMoveScreen)
+        return;
+    switch (id & 0xFFF0) {
+        case SC_MINIMIZE:
+            OnMinimize();
+            break;
+        case SC_MAXIMIZE:
+            OnMaximize();
+            break;
+        case SC_CLOSE:
+            OnCancel();
+            break;
+        case SC_RESTORE:
+            OnRestore();
+            break;
+        default:
+            CDialogPopup::DefWindowProc(WM_SYSCOMMAND, id, lParam);
+            break;
+    }
+}
+
+void CTelvaneDlg::LeaveFullScreenForAction() {
+    ExitVideoFullScreen();
+    UnlockMainWindow(true);
+}
+
+void CTelvaneDlg::ReturnFullScreenAfterAction() {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    if (telvane != nullptr && !telvane->IsFullScreen() && telvane->GetFullScreenRestore())
+        LockMainWindow();
+}
+
+void CTelvaneDlg::OnMaximize() {
+    LeaveFullScreenForAction();
+    if (!IsZoomed())
+        ShowWindow(SW_SHOWMAXIMIZED);
+    ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnRestore() {
+    LeaveFullScreenForAction();
+    if (IsZoomed() || IsIconic())
         ShowWindow(SW_RESTORE);
-    ShowWindow(SW_SHOW);
-    SetForegroundWindow();
-    return 0;
+    ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnMinimize() {
+    LeaveFullScreenForAction();
+    if (!IsIconic())
+        ShowWindow(SW_MINIMIZE);
+    ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnLogoutAll() {
+    IServerKernelMan* servers = GetServerKernelMan();
+    if (servers == nullptr)
+        return;
+    for (uint32_t server = servers->GetFirstChildServerFromServer(0); server != 0;) {
+        const uint32_t next = servers->GetNextSibServer(server);
+        servers->Logout(server);
+        server = next;
+    }
 }

@@ -1,0 +1,20 @@
+#include "app/dialogs/main/DlgFullScreen.h"
+
+#include "app/dialogs/main/PaneCommands.h"
+
+namespace {
+constexpr UINT kTemplateId = 162;
+}
+
+CDlgFullScreen::CDlgFullScreen(CWnd* parent) : CDialogChild(kTemplateId, parent) {}
+
+void CDlgFullScreen::OnCancel() {
+    SendCloseToMainWindow();
+}
+
+void CDlgFullScreen::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kVideoAreaColour);
+}

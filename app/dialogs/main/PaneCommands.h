@@ -1,0 +1,9 @@
+#pragma once
+// What the panes of the main window share: Esc in any of them reaches the main window as its close
+// system command, so it first leaves a full-screen mode and then asks to quit.
+#include "platform/wintypes.h"
+
+// The running program's main window; null outside a run.
+HWND GetProgramMainWindow();
+// Sends WM_SYSCOMMAND with SC_CLOSE to the main window, when there is one.
+void SendCloseToMainWindow();

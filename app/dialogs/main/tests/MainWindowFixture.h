@@ -1,0 +1,81 @@
+#pragma once
+// The main window's tests run over the program's own composition root, with the settings store and
+// the registry in a folder of the test's own, and the program folder's skin and resources.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/config/RegisterMan.h"
+#include "app/core/AppWindows.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/SkinStartup.h"
+#include "app/util/PathUtil.h"
+#include "app/util/TextConv.h"
+#include "platform/registry.h"
+#include "platform/ui/dialog.h"
+
+namespace mainwindowtest {
+
+namespace fs = std::filesystem;
+
+// Serves posted messages and Qt's events until the condition holds, at most `rounds` times.
+inline bool PumpUntil(const std::function<bool()>& done, int rounds = 200) {
+    for (int i = 0; i < rounds; ++i) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+inline void Pump() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The running program's main window as the managers see it.
+struct TestWindows : IAppWindows {
+    HWND main = nullptr;
+    int ChooseDisplay(RECT&, int&) override { return 3; }
+    INT_PTR RunMainWindow(const RECT&) override { return 0; }
+    HWND GetMainWindow() override { return main; }
+    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
+};
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("mainwindow_" + std::to_string(getpid()));
+        fs::create_directories(root_ / "store");
+        setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+        zplat::SetRegistryFolder((root_ / "registry").string());
+        zui::SetResourceFolder(GetModuleDirW() + L"/resources");
+        int current = 1033;
+        int fallback = 1033;
+        InitSkinAndLanguage(GetModuleDirW(), current, fallback);
+        const std::wstring store = Utf8ToWide((root_ / "store").string());
+        standIns_.managers[kRegisterManSlot] = [store] {
+            return Managed<IRegisterMan>(new CRegisterMan(store));
+        };
+        ASSERT_NE(CreateInitializeMan(standIns_), nullptr);
+        SetAppWindows(&windows_);
+    }
+    void TearDown() override {
+        SetAppWindows(nullptr);
+        DestroyInitializeMan();
+        UninitSkinAndLanguage();
+        zplat::SetRegistryFolder("");
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(root_);
+    }
+
+    fs::path root_;
+    StandIns standIns_;
+    TestWindows windows_;
+};
+
+}  // namespace mainwindowtest
