@@ -22,10 +22,15 @@ int IconWidth(HBITMAP icon, int* height) {
     return info.bmWidth;
 }
 
-// One balloon for the whole run. It is never destroyed: its windows belong to the window layer,
-// which is gone before static objects are.
+// One balloon of each kind for the whole run. They are never destroyed: their windows belong to
+// the window layer, which is gone before static objects are.
 CExBalloonTipW& TheBalloon() {
     static auto* balloon = new CExBalloonTipW;
+    return *balloon;
+}
+
+CBalloonTipW& ThePlainBalloon() {
+    static auto* balloon = new CBalloonTipW;
     return *balloon;
 }
 
@@ -241,6 +246,35 @@ void CBalloonTipW::OnRButtonDown(UINT, CPoint) {
     OnTimer(kTimerID);
 }
 
+CSize CBalloonTipW::MeasureTitle(const std::wstring& title, HFONT font, HBITMAP icon, int width) {
+    if (title.empty()) {
+        return CSize(0, 0);
+    }
+    CSize size = MeasureText(title, font, width);
+    if (!width) {
+        int iconHeight = 0;
+        if (const int iconWidth = IconWidth(icon, &iconHeight)) {
+            size.cx += iconWidth + 3;
+            size.cy = std::max(static_cast<int>(size.cy), iconHeight);
+        }
+    }
+    return size;
+}
+
+void CBalloonTipW::ShowTitle(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon,
+                             UINT timeout, int width, int height, BOOL noWrap) {
+    CSize size(width, height);
+    if (!(width > 0 && height > 0 && !noWrap)) {
+        size = MeasureTitle(title, titleFont, icon, noWrap ? 0 : width);
+    }
+    const int balloonWidth = size.cx + 20;
+    const int balloonHeight = size.cy + 31;
+    SetMargins(balloonHeight, balloonHeight);
+    if (CreateBalloon(title, titleFont, icon, balloonWidth, balloonHeight, x, y)) {
+        ShowWithTimeout(timeout);
+    }
+}
+
 void CExBalloonTipW::Show(int x, int y, const std::wstring& title, const std::wstring& text, HFONT titleFont,
                           HFONT textFont, HBITMAP icon, UINT timeout, int width, int height, BOOL noWrap) {
     int w = width;
@@ -249,20 +283,9 @@ void CExBalloonTipW::Show(int x, int y, const std::wstring& title, const std::ws
     automatic_ = !(w > 0 && h > 0 && !noWrap);
     if (automatic_) {
         const int wrap = noWrap ? 0 : width;
-        if (!title.empty()) {
-            const CSize t = MeasureText(title, titleFont, wrap);
-            w = t.cx;
-            h = t.cy;
-            if (!wrap) {
-                int iconHeight = 0;
-                if (const int iconWidth = IconWidth(icon, &iconHeight)) {
-                    w += iconWidth + 3;
-                    h = std::max(h, iconHeight);
-                }
-            }
-        } else {
-            w = h = 0;
-        }
+        const CSize t = MeasureTitle(title, titleFont, icon, wrap);
+        w = t.cx;
+        h = t.cy;
         const CSize measured = MeasureText(text, textFont, wrap);
         w = std::max(w, static_cast<int>(measured.cx));
         textHeight = measured.cy;
@@ -325,4 +348,20 @@ CExBalloonTipW* ShowBalloonMessage(int x, int y, const char* title, const char* 
 
 void HideBalloonMessage() {
     TheBalloon().Hide();
+}
+
+CBalloonTipW* ShowBalloon(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon,
+                          UINT timeout, int width, int height, BOOL noWrap) {
+    CBalloonTipW& balloon = ThePlainBalloon();
+    balloon.ShowTitle(x, y, title, titleFont, icon, timeout, width, height, noWrap);
+    return &balloon;
+}
+
+CBalloonTipW* ShowBalloon(int x, int y, const char* title, HFONT titleFont, HBITMAP icon, UINT timeout,
+                          int width, int height, BOOL noWrap) {
+    return ShowBalloon(x, y, Zkwstring(title, CP_ACP), titleFont, icon, timeout, width, height, noWrap);
+}
+
+void HideBalloon() {
+    ThePlainBalloon().Hide();
 }

@@ -14,6 +14,10 @@ public:
     // Measures nothing: the caller gives the balloon's size. Returns whether the window was made.
     bool CreateBalloon(const std::wstring& title, HFONT titleFont, HBITMAP icon, int width, int height, int x,
                        int y);
+    // Lays out and shows the title alone; the size is measured unless width, height and no-wrap
+    // give a fixed one.
+    void ShowTitle(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon, UINT timeout,
+                   int width, int height, BOOL noWrap);
     void ShowWithTimeout(UINT milliseconds);
     void SetMargins(int a, int b);
     void Hide();
@@ -39,6 +43,9 @@ public:
 protected:
     // Measures a text with the font: wrapped at width when it is not 0, else on its own lines.
     static CSize MeasureText(const std::wstring& text, HFONT font, int width);
+    // The title's size: wrapped at width when it is not 0; on its own lines an icon adds its width
+    // (and 3) and raises the height to its own. An empty title measures nothing.
+    static CSize MeasureTitle(const std::wstring& title, HFONT font, HBITMAP icon, int width);
     // The rest of the placement once the left edge, the side and the tail's base are known.
     void PlaceBody(int width, int height, bool above, int tipX, int baseLeft, HBITMAP icon);
 
@@ -84,3 +91,9 @@ CExBalloonTipW* ShowBalloonMessage(int x, int y, const char* title, const char* 
                                    HFONT textFont, HBITMAP icon, UINT timeout, int width, int height,
                                    BOOL noWrap);
 void HideBalloonMessage();
+// The same for the plain balloon, which shows a title only.
+CBalloonTipW* ShowBalloon(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon,
+                          UINT timeout, int width, int height, BOOL noWrap);
+CBalloonTipW* ShowBalloon(int x, int y, const char* title, HFONT titleFont, HBITMAP icon, UINT timeout,
+                          int width, int height, BOOL noWrap);
+void HideBalloon();

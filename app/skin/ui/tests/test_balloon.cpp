@@ -61,4 +61,27 @@ TEST(Balloon, TimerCloseItOnTheVirtualClock) {
     EXPECT_FALSE(::IsWindow(shown));
 }
 
+// The plain balloon shows a title alone, sized from it or as given, apart from the text balloon.
+TEST(Balloon, PlainBalloonShowsItsTitleBesideTheTextBalloon) {
+    const RECT m = Monitor();
+    CExBalloonTipW* message = Show(m.left + 100, m.top + 100);
+    CBalloonTipW* plain =
+        ShowBalloon(m.left + 300, m.bottom - 20, "Title", nullptr, nullptr, 1500, 0, 0, FALSE);
+    ASSERT_TRUE(::IsWindow(plain->m_hWnd));
+    EXPECT_TRUE(::IsWindow(message->m_hWnd));
+    EXPECT_TRUE(plain->IsAbove());
+    // The same title measured for both: the text balloon is at least as wide and taller by its text.
+    EXPECT_LE(plain->GetWindowPlace().Width(), message->GetWindowPlace().Width());
+    EXPECT_LT(plain->GetWindowPlace().Height(), message->GetWindowPlace().Height());
+    plain =
+        ShowBalloon(m.left + 300, m.top + 50, std::wstring(L"Fixed"), nullptr, nullptr, 1500, 120, 40, FALSE);
+    EXPECT_EQ(plain->GetWindowPlace().Width(), 140);
+    EXPECT_EQ(plain->GetWindowPlace().Height(), 71);
+    HideBalloon();
+    EXPECT_EQ(plain->m_hWnd, nullptr);
+    EXPECT_TRUE(::IsWindow(message->m_hWnd));
+    HideBalloonMessage();
+    HideBalloon();  // nothing on screen: nothing happens
+}
+
 }  // namespace
