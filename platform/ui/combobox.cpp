@@ -1,5 +1,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cwctype>
@@ -367,8 +370,17 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             KeepFaceHeight();
             return CWnd::DefWindowProc(message, wParam, lParam);
         case WM_PAINT:
+            // With a DC in wParam the standard face is painted into it (a skinned face copies it
+            // from a memory DC); the window itself is left alone.
+            if (wParam) {
+                if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+                    PaintFace(dc);
+                }
+                return 0;
+            }
             if (OwnerDraw()) {
-                PaintClosed();
+                CPaintDC dc(this);
+                PaintFace(&dc);
                 return 0;
             }
             return CWnd::DefWindowProc(message, wParam, lParam);
@@ -386,9 +398,29 @@ void CComboBox::KeepFaceHeight() {
     }
 }
 
-void CComboBox::PaintClosed() {
+void CComboBox::PaintFace(CDC* dc) {
+    if (OwnerDraw()) {
+        PaintClosed(*dc);
+        return;
+    }
+    // The widget's own look as its style draws it; an edit field paints itself over it.
+    QComboBox* combo = ComboOf(this);
+    QPainter* painter = dc->GetPainter();
+    if (!combo || !painter) {
+        return;
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.subControls = QStyle::SC_All;
+    combo->style()->drawComplexControl(QStyle::CC_ComboBox, &option, painter, combo);
+    combo->style()->drawControl(QStyle::CE_ComboBoxLabel, &option, painter, combo);
+}
+
+void CComboBox::PaintClosed(CDC& dc) {
     // The selection field of an owner-drawn combo box is drawn by its owner, then the arrow.
-    CPaintDC dc(this);
     CRect r;
     GetClientRect(&r);
     dc.FillSolidRect(&r, GetSysColor(COLOR_WINDOW));

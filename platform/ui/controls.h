@@ -123,7 +123,9 @@ private:
     int Find(int startAfter, LPCWSTR text, bool exact) const;
     void Sync();
     void SelectFromUser(int index);
-    void PaintClosed();
+    // The closed face into the DC: the owner-drawn one, or the widget's standard look.
+    void PaintFace(CDC* dc);
+    void PaintClosed(CDC& dc);
     // A drop-down combo box shows at least its selection field's height, however low its window.
     void KeepFaceHeight();
     std::vector<Item> items_;

@@ -51,6 +51,8 @@ CDC* CDC::FromHandle(HDC dc) {
 }
 
 QPainter* CDC::GetPainter() const {
+    // A memory DC starts its painter on first use, as its drawing calls do.
+    const_cast<CDC*>(this)->Begin();
     return painter_;
 }
 

@@ -169,7 +169,7 @@ public:
     int ExcludeClipRect(int left, int top, int right, int bottom);
     int SelectClipRgn(CRgn* region);
 
-    // The painter behind this DC; null when it draws nowhere.
+    // The painter behind this DC (a memory DC's starts here); null when it draws nowhere.
     QPainter* GetPainter() const;
 
     // Draws through a painter owned elsewhere (a window being painted); ResetState lets it go.

@@ -172,8 +172,6 @@ void CZkComboBox::OnPaint() {
         Default();
         return;
     }
-    // The standard face first; the border and the button go over its outer edge.
-    Default();
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
@@ -184,10 +182,22 @@ void CZkComboBox::OnPaint() {
         }
         CPen pen(PS_SOLID, borderWidth_, borderColour_);
         CPen* oldPen = dc.SelectObject(&pen);
-        CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
+        const COLORREF oldBk = dc.SetBkColor(bkColour_);
         dc.Rectangle(&frame);
-        dc.SelectObject(oldBrush);
+        dc.SetBkColor(oldBk);
         dc.SelectObject(oldPen);
+    }
+    // The standard face, painted off screen; its outer 2 pixels stay the border's.
+    CDC memory;
+    CBitmap face;
+    if (memory.CreateCompatibleDC(&dc) && face.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) {
+        CBitmap* oldFace = memory.SelectObject(&face);
+        DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.m_hDC), 0);
+        CRect inner = client;
+        inner.DeflateRect(2, 2);
+        dc.BitBlt(inner.left, inner.top, inner.Width(), inner.Height(), &memory, inner.left, inner.top,
+                  SRCCOPY);
+        memory.SelectObject(oldFace);
     }
     if (picture_.GetHandle() && columns_ > 0) {
         CRect button = GetButtonRect();

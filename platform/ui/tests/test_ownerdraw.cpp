@@ -85,6 +85,46 @@ TEST(OwnerDrawTest, OwnerDrawnComboDrawsItsSelectionField) {
     EXPECT_EQ(picture.pixelColor(5, 12), QColor(0, 0, 255));
 }
 
+// WM_PAINT with a DC in wParam paints the closed face into that DC: the style's look of a plain
+// combo box, the owner's drawing of an owner-drawn one.
+TEST(OwnerDrawTest, ComboPaintsItsFaceIntoAGivenDC) {
+    struct Combo : CComboBox {
+        void DrawItem(DRAWITEMSTRUCT* item) override {
+            CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(0, 0, 255));
+        }
+    };
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    CComboBox plain;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 24), &host, 3));
+    plain.AddString(L"one");
+    plain.SetCurSel(0);
+    Combo drawn;
+    ASSERT_TRUE(drawn.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                             CRect(0, 30, 150, 54), &host, 4));
+    drawn.AddString(L"one");
+    drawn.SetCurSel(0);
+    CClientDC screen(&host);
+    for (CComboBox* combo : {static_cast<CComboBox*>(&plain), static_cast<CComboBox*>(&drawn)}) {
+        CDC memory;
+        CBitmap face;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(face.CreateCompatibleBitmap(&screen, 150, 24));
+        CBitmap* old = memory.SelectObject(&face);
+        memory.FillSolidRect(0, 0, 150, 24, RGB(1, 2, 3));
+        EXPECT_EQ(combo->SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(memory.m_hDC), 0), 0);
+        int changed = 0;
+        for (int x = 0; x < 150; x += 5) {
+            changed += memory.GetPixel(x, 12) != RGB(1, 2, 3);
+        }
+        EXPECT_GT(changed, 10);
+        if (combo == &drawn) {
+            EXPECT_EQ(memory.GetPixel(5, 12), RGB(0, 0, 255));
+        }
+        memory.SelectObject(old);
+    }
+}
+
 TEST(OwnerDrawTest, TreeTakesItemColoursFromCustomDraw) {
     struct Host : CWnd {
         BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {

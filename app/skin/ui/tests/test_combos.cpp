@@ -130,6 +130,33 @@ TEST(ZkComboBox, ButtonStateFollowsTheStripAndMoveKeepsTheFieldHeight) {
     skinuitest::Grab(&four);  // paints the standard face, the border and the button
 }
 
+// A skinned face: the border over the outer pixels, the standard face copied inside them, the
+// button's cell for its state on the right.
+TEST(ZkComboBox, SkinnedFaceLayersBorderStandardFaceAndButton) {
+    RecordingParent parent;
+    CZkComboBox plain;  // neither border nor button: the standard face alone
+    AttachCombo(plain, &parent, kList, 41);
+    plain.MoveWindow(0, 40, 120, 24);
+    CZkComboBox skinned;
+    AttachCombo(skinned, &parent, kList);
+    skinned.MoveWindow(0, 0, 120, 24);
+    CBitmap strip;
+    skinuitest::MakeCells(&strip, 4, 1, 10, 10, {RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0), 0});
+    ASSERT_TRUE(skinned.SetPicture(&strip, 4, 1));
+    skinned.SetBorderColor(RGB(255, 0, 0));
+    skinned.EnableBorder(TRUE);
+    const QImage face = skinuitest::Grab(&skinned);
+    const QImage standard = skinuitest::Grab(&plain);
+    EXPECT_EQ(skinuitest::PixelAt(face, 0, 12), RGB(255, 0, 0));
+    EXPECT_EQ(skinuitest::PixelAt(face, 60, 0), RGB(255, 0, 0));
+    CRect button = skinned.GetButtonRect();
+    EXPECT_EQ(skinuitest::PixelAt(face, button.CenterPoint().x, button.CenterPoint().y), RGB(0, 200, 0));
+    for (const CPoint p : {CPoint(3, 3), CPoint(20, 12), CPoint(40, 20)}) {
+        EXPECT_EQ(skinuitest::PixelAt(face, p.x, p.y), skinuitest::PixelAt(standard, p.x, p.y))
+            << p.x << "," << p.y;
+    }
+}
+
 TEST(ZkComboBox, EditBorderWidthFollowsTheEdgeStyle) {
     RecordingParent parent;
     for (const DWORD ex : {static_cast<DWORD>(WS_EX_CLIENTEDGE), static_cast<DWORD>(0)}) {
