@@ -18,6 +18,8 @@ constexpr uint32_t kLiveSource = 17;
 constexpr uint32_t kOtherSource = 16;
 // The open end of a playback request (2038-01-01 00:00:00).
 constexpr uint32_t kOpenEnd = 2145916800;
+// The once-a-second check of play-time limits and statistics.
+constexpr UINT_PTR kCheckTimer = 1001;
 // Bounds walks over the cameras in panes.
 constexpr int kMaxPanes = 64;
 
@@ -62,12 +64,23 @@ int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
     activePen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
     captionFont_.CreatePointFont(110, L"Calibri");
     Relayout();
+    SetTimer(kCheckTimer, 1000);
     return 0;
 }
 
 void CDlgVideo::OnDestroy() {
+    KillTimer(kCheckTimer);
     control_ = nullptr;
     CWnd::OnDestroy();
+}
+
+void CDlgVideo::OnTimer(UINT_PTR id) {
+    if (id != kCheckTimer || !Man()) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    Man()->GetTimeLimitMan()->CheckLimits();
+    Man()->GetMediaStatMan()->OnTimer();
 }
 
 void CDlgVideo::OnSize(UINT type, int cx, int cy) {
@@ -489,6 +502,10 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
             man->GetVideoSessionMan()->CreateSession(m_hWnd, rect.left, rect.top, rect.right, rect.bottom);
         if (session) {
             session->ShowVideo(false);
+        }
+        man->GetMediaStatMan()->AddCamera(camera,
+                                          man->GetServerKernelMan()->GetCameraManage()->GetCameraID(camera));
+        if (session) {
             man->GetVideoSessionMan()->AddSession(camera, session);
         }
         cameras->SetCamera(target, camera);
@@ -498,6 +515,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         }
         SetActiveCamera(camera);
     } else {
+        man->GetMediaStatMan()->ResetCamera(camera);
         man->GetVideoSessionMan()->ResetSession(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
         SetActiveCamera(camera);
@@ -524,12 +542,15 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         man->GetVideoCameraStateMan()->RemoveCamera(camera);
     }
+    man->GetMediaStatMan()->RemoveCamera(camera);
     if (ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera)) {
         man->GetVideoSessionMan()->DestroySession(session);
         man->GetVideoSessionMan()->RemoveSession(camera);
     }
     man->GetVideoTextMan()->RemoveCamera(camera);
     cameras->RemovePane(pane);
+    man->GetTimeLimitMan()->SetCameraLimitTime(camera, 0);
+    man->GetTimeLimitMan()->SetCameraLimitTime2(camera, 0);
     if (pane == man->GetVideoActiveMan()->GetActivePane()) {
         man->GetVideoActiveMan()->SetActive(pane, 0);
     }

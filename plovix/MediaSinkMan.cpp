@@ -5,6 +5,7 @@
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/VideoSessionMan.h"
 #include "serverman/camera/CameraManage.h"
@@ -65,8 +66,13 @@ int32_t PageAudioType(uint32_t frameType) {
 }
 
 CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                             IServerKernelMan& kernel, CVideoPlayModeMan& playMode)
-    : control_(control), cameras_(cameras), sessions_(sessions), kernel_(kernel), playMode_(playMode) {
+                             IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats)
+    : control_(control),
+      cameras_(cameras),
+      sessions_(sessions),
+      kernel_(kernel),
+      playMode_(playMode),
+      stats_(stats) {
     kernel_.GetMediaManage()->Register(this);
 }
 
@@ -88,6 +94,7 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
     if (!IsVideoFrameType(frame->codec) && !IsAudioFrameType(frame->codec)) {
         return;
     }
+    stats_.CountFrame(camera, *frame);
     const int mode = playMode_.GetPlayMode();
     if (mode == 1 || mode == 2) {
         DeliverFrame(camera, *frame, std::wstring());

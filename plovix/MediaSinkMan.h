@@ -10,6 +10,7 @@
 namespace plovix {
 
 class CPlovix;
+class CMediaStatMan;
 class CVideoCameraMan;
 class CVideoPlayModeMan;
 class CVideoSessionMan;
@@ -18,7 +19,7 @@ class IServerKernelMan;
 class CMediaSinkMan final : public ServerMan::IMediaManageSink {
 public:
     CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode);
+                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats);
     ~CMediaSinkMan();
     CMediaSinkMan(const CMediaSinkMan&) = delete;
     CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
@@ -42,6 +43,7 @@ private:
     CVideoSessionMan& sessions_;
     IServerKernelMan& kernel_;
     CVideoPlayModeMan& playMode_;
+    CMediaStatMan& stats_;
     bool preview_ = false;
 };
 

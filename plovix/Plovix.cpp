@@ -212,6 +212,14 @@ HRESULT ManLong(void* object, VARIANT* result, Read read) {
     return S_OK;
 }
 
+}  // namespace
+
+uint32_t StatUnits(uint32_t hundredths) {
+    return (hundredths + 45) / 100;
+}
+
+namespace {
+
 // A grid operation's success as 1 or 0; 0 outside the window's life.
 template <class Run>
 HRESULT GridBool(void* object, VARIANT* result, Run run) {
@@ -757,6 +765,62 @@ const zcom::DispTable& CPlovix::Table() {
         {156, L"GetMediaMode", VT_I4, {}, L"method GetMediaMode",
          [](void* o, VARIANT*, VARIANT* r) {
              return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->GetMediaMode(); });
+         }},
+        {85, L"SetLimitTime", VT_I4, {VT_I4}, L"method SetLimitTime",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 if (a[0].lVal < 0) {
+                     return 0;
+                 }
+                 m.GetTimeLimitMan()->SetLimitTime(static_cast<uint32_t>(a[0].lVal));
+                 return 1;
+             });
+         }},
+        {86, L"SetLimitTimeEx", VT_I4, {VT_I4, VT_I4}, L"method SetLimitTimeEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 const uint32_t camera = static_cast<uint32_t>(a[0].lVal);
+                 if (a[1].lVal < 0 || m.GetVideoCameraMan()->GetPane(camera) < 0) {
+                     return 0;
+                 }
+                 m.GetTimeLimitMan()->SetCameraLimitTime(camera, static_cast<uint32_t>(a[1].lVal));
+                 return 1;
+             });
+         }},
+        {116, L"SwitchVideoStat", VT_I4, {VT_I4}, L"method SwitchVideoStat",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 m.GetMediaStatMan()->SetEnable(a[0].lVal != 0);
+                 return 1;
+             });
+         }},
+        {117, L"IsVideoStatEnable", VT_I4, {}, L"method IsVideoStatEnable",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetMediaStatMan()->IsEnable(); });
+         }},
+        {118, L"GetVideoStatBps", VT_I4, {VT_I4}, L"method GetVideoStatBps",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return StatUnits(m.GetMediaStatMan()->GetBPS(static_cast<uint32_t>(a[0].lVal)));
+             });
+         }},
+        {119, L"GetVideoStatFps", VT_I4, {VT_I4}, L"method GetVideoStatFps",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return StatUnits(m.GetMediaStatMan()->GetFPS(static_cast<uint32_t>(a[0].lVal)));
+             });
+         }},
+        {120, L"GetTotVideoStatBps", VT_I4, {VT_I4}, L"method GetTotVideoStatBps",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return StatUnits(m.GetMediaStatMan()->GetTotalBPS(static_cast<uint32_t>(a[0].lVal)));
+             });
+         }},
+        {121, L"GetTotVideoStatFps", VT_I4, {VT_I4}, L"method GetTotVideoStatFps",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return StatUnits(m.GetMediaStatMan()->GetTotalFPS(static_cast<uint32_t>(a[0].lVal)));
+             });
          }},
         {157,
          L"GetCameraPriExInfo",

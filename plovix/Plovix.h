@@ -108,6 +108,9 @@ private:
     SIZEL extent_{5080, 5080};
 };
 
+// A statistics value in hundredths as the page reads it: 154 gives 1, 155 gives 2.
+uint32_t StatUnits(uint32_t hundredths);
+
 // The standard layouts' pane counts (1, 4, 6, 8, 9, 16, 20, 24, 25, 28, 36, 49, 64).
 bool IsValidLayoutCount(int count);
 // A custom grid's column or row count: 1 to 8.

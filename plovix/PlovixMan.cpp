@@ -1,5 +1,8 @@
 #include "plovix/PlovixMan.h"
 
+#include "plovix/DlgVideo.h"
+#include "plovix/Plovix.h"
+
 namespace plovix {
 
 CPlovixMan::CPlovixMan(CPlovix& control)
@@ -12,6 +15,10 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       serverParser_(std::make_unique<CServerParserMan>()),
       videoSession_(std::make_unique<CVideoSessionMan>(control)),
       serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
+      timeLimit_(std::make_unique<CTimeLimitMan>(
+          [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
+          *videoCamera_)),
+      mediaStat_(std::make_unique<CMediaStatMan>()),
       videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_)),
       videoActive_(std::make_unique<CVideoActiveMan>(control)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
@@ -19,7 +26,7 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
                                                    *videoPlayMode_)),
       mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
-                                                 *videoPlayMode_)) {}
+                                                 *videoPlayMode_, *mediaStat_)) {}
 
 CPlovixMan::~CPlovixMan() {
     mediaSink_.reset();
@@ -28,6 +35,8 @@ CPlovixMan::~CPlovixMan() {
     serverSink_.reset();
     videoActive_.reset();
     videoText_.reset();
+    mediaStat_.reset();
+    timeLimit_.reset();
     serverList_.reset();
     videoSession_.reset();
     serverParser_.reset();

@@ -7,6 +7,7 @@
 #include "plovix/EventSinkMan.h"
 #include "plovix/MediaSinkMan.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/VideoRectText.h"
 #include "plovix/VideoSessionMan.h"
@@ -29,6 +30,8 @@ public:
     virtual CVideoTextMan* GetVideoTextMan() = 0;
     virtual CVideoCameraStateMan* GetVideoCameraStateMan() = 0;
     virtual CMediaSinkMan* GetMediaSinkMan() = 0;
+    virtual CMediaStatMan* GetMediaStatMan() = 0;
+    virtual CTimeLimitMan* GetTimeLimitMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -53,6 +56,8 @@ public:
     CVideoTextMan* GetVideoTextMan() override { return videoText_.get(); }
     CVideoCameraStateMan* GetVideoCameraStateMan() override { return videoCameraState_.get(); }
     CMediaSinkMan* GetMediaSinkMan() override { return mediaSink_.get(); }
+    CMediaStatMan* GetMediaStatMan() override { return mediaStat_.get(); }
+    CTimeLimitMan* GetTimeLimitMan() override { return timeLimit_.get(); }
 
 private:
     // In creation order; released from the last to the first.
@@ -65,6 +70,8 @@ private:
     std::unique_ptr<CServerParserMan> serverParser_;
     std::unique_ptr<CVideoSessionMan> videoSession_;
     std::unique_ptr<CServerListMan> serverList_;
+    std::unique_ptr<CTimeLimitMan> timeLimit_;
+    std::unique_ptr<CMediaStatMan> mediaStat_;
     std::unique_ptr<CVideoTextMan> videoText_;
     std::unique_ptr<CVideoActiveMan> videoActive_;
     std::unique_ptr<CServerSinkMan> serverSink_;
