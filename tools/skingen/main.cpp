@@ -82,6 +82,36 @@ QImage Icons(int width, int height, int cells) {
     });
 }
 
+// The main window's background: a dark band along the top over a dark body, with a 3-pixel frame.
+QImage MainBack() {
+    QImage image(553, 458, QImage::Format_RGB32);
+    image.fill(QColor(44, 48, 58));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 553, 36), QColor(28, 31, 38));
+    p.setPen(QColor(70, 76, 90));
+    p.drawRect(0, 0, 552, 457);
+    return image;
+}
+
+// Push-button strips: a column per visual state (normal, hovered, pressed, disabled), a row per
+// toggle state (the second row the selected look).
+QImage ButtonStrip(int cellWidth, int cellHeight, int rows) {
+    static const QColor faces[2][4] = {
+        {QColor(52, 60, 76), QColor(66, 78, 100), QColor(40, 46, 58), QColor(70, 70, 70)},
+        {QColor(31, 111, 178), QColor(45, 130, 200), QColor(25, 90, 150), QColor(70, 70, 70)}};
+    QImage image(cellWidth * 4, cellHeight * rows, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QRect cell(c * cellWidth, r * cellHeight, cellWidth, cellHeight);
+            p.fillRect(cell, faces[r][c]);
+            p.setPen(QColor(20, 22, 28));
+            p.drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+    }
+    return image;
+}
+
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {
     return image.save(folder + "/" + name, "PNG");
 }
@@ -113,6 +143,9 @@ int main(int argc, char** argv) {
     }
     bool ok =
         SavePng(VolumeBar(true), skin, "volume_on.png") && SavePng(VolumeBar(false), skin, "volume_off.png");
+    ok = ok && SavePng(MainBack(), skin, "main_back.png") &&
+         SavePng(ButtonStrip(60, 23, 2), skin, "main_button.png") &&
+         SavePng(ButtonStrip(24, 23, 1), skin, "main_icon.png");
     for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
         ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
     }

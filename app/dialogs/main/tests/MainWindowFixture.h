@@ -13,6 +13,7 @@
 #include "app/core/AppWindows.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/SkinStartup.h"
+#include "app/dialogs/main/DisplaySource.h"
 #include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
 #include "platform/registry.h"
@@ -63,8 +64,10 @@ protected:
         };
         ASSERT_NE(CreateInitializeMan(standIns_), nullptr);
         SetAppWindows(&windows_);
+        SetDisplaySource(&displays_);
     }
     void TearDown() override {
+        SetDisplaySource(nullptr);
         SetAppWindows(nullptr);
         DestroyInitializeMan();
         UninitSkinAndLanguage();
@@ -76,6 +79,7 @@ protected:
     fs::path root_;
     StandIns standIns_;
     TestWindows windows_;
+    CScreenDisplaySource displays_;
 };
 
 }  // namespace mainwindowtest

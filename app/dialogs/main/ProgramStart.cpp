@@ -1,0 +1,68 @@
+#include "app/dialogs/main/ProgramStart.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include "app/core/TelvaneApp.h"
+#include "app/dialogs/main/DisplaySource.h"
+#include "app/devices/ICameraLocalSearch.h"
+#include "app/dialogs/main/MainWindows.h"
+#include "app/model/servers/CameraSearchMan.h"
+#include "app/util/PathUtil.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnCloseSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT reach the UI thread through a pipe and act as the close command there.
+void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&windows] {
+        char bytes[16];
+        while (read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        windows.RequestClose();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int RunOptivra(QApplication& application, int argc, const char* const* argv, StandIns standIns) {
+    CScreenDisplaySource displays;
+    SetDisplaySource(&displays);
+    zui::SetResourceFolder(GetModuleDirW() + L"/resources");
+    SetCmdLineText(JoinCmdLine(argc, argv));
+    // The LAN camera search lives beside the model; the camera-search manager gets it from here.
+    SetCameraLocalSearchFactory({[](CameraSearchMan::ICameraLocalSearchSink* sink) {
+                                     return CameraSearchMan::CreateCameraLocalSearch(sink);
+                                 },
+                                 [](CameraSearchMan::ICameraLocalSearch* search) {
+                                     CameraSearchMan::ReleaseCameraLocalSearch(search);
+                                 }});
+
+    CMainWindows windows;
+    RouteCloseSignals(windows, &application);
+    CTelvaneApp app(windows, std::move(standIns));
+    const INT_PTR result = app.InitInstance();
+    SetDisplaySource(nullptr);
+    // A main window that could not be built is a failed start too.
+    return (app.ExitCode() != 0 || result == -1) ? 1 : 0;
+}

@@ -1,0 +1,112 @@
+// The message box's layout and text fitting, and the time scales of the rectangle painter.
+#include <QTimer>
+
+#include "app/core/VideoRoads.h"
+#include "app/dialogs/main/ChildRectHelper.h"
+#include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/tests/MainWindowFixture.h"
+#include "app/skin/ui/ControlSetting.h"
+#include "app/text/SkinLookup.h"
+
+namespace {
+
+class DialogTest : public mainwindowtest::MainWindowFixture {
+protected:
+    // Runs the box modally and looks at it once it is up.
+    void Inspect(CDlgMessageBox& box, const std::function<void()>& look) {
+        zui::SetModalHook([&box, look](CDialog* dialog) {
+            if (dialog != &box)
+                return;
+            QTimer::singleShot(0, [&box, look] {
+                look();
+                box.EndDialog(IDOK);
+            });
+        });
+        EXPECT_EQ(box.DoModal(), IDOK);
+        zui::SetModalHook({});
+    }
+    static CRect RectIn(CWnd* parent, int id) {
+        CRect r;
+        parent->GetDlgItem(id)->GetWindowRect(&r);
+        parent->ScreenToClient(&r);
+        return r;
+    }
+};
+
+TEST_F(DialogTest, WithoutCancelOkSitsHalfwayBetweenTheTwoButtonPlaces) {
+    CDlgMessageBox box(L"Short.", L"Title", FALSE, nullptr);
+    Inspect(box, [&box] {
+        EXPECT_FALSE(box.GetDlgItem(IDCANCEL)->IsWindowVisible());
+        // Template places: OK (10, 55, 50 x 14), Cancel (65, 55, 50 x 14) in dialog units.
+        const CRect ok = RectIn(&box, IDOK);
+        EXPECT_EQ(ok.left, (15 + 97) / 2);
+        EXPECT_EQ(ok.Width(), 75);
+    });
+}
+
+TEST_F(DialogTest, AOneLineTextKeepsTheTemplateSizeAndALongOneWidensTheBox) {
+    CDlgMessageBox shortBox(L"OK?", L"", TRUE, nullptr);
+    CRect template_;
+    Inspect(shortBox, [&] { shortBox.GetWindowRect(&template_); });
+    EXPECT_EQ(template_.Width(), 127 * 3 / 2);
+
+    std::wstring words;
+    for (int i = 0; i < 60; ++i)
+        words += L"several words ";
+    CDlgMessageBox longBox(words, L"", TRUE, nullptr);
+    Inspect(longBox, [&] {
+        CRect wide;
+        longBox.GetWindowRect(&wide);
+        EXPECT_GT(wide.Width(), template_.Width());
+        // Never wider than the work area of the (offscreen) display.
+        const RECT work = GetMainMonitorWorkRect();
+        EXPECT_LE(wide.Width(), work.right - work.left);
+        // The text area never leaves the box; the buttons moved with it.
+        const CRect text = RectIn(&longBox, 2695);
+        CRect client;
+        longBox.GetClientRect(&client);
+        EXPECT_LE(text.right, client.right);
+        EXPECT_GE(RectIn(&longBox, IDOK).top, text.bottom);
+    });
+}
+
+TEST_F(DialogTest, FittingStopsForAnEmptyWorkArea) {
+    std::wstring words;
+    for (int i = 0; i < 80; ++i)
+        words += L"word ";
+    CDlgMessageBox box(words, L"", TRUE, nullptr);
+    Inspect(box, [&box] {
+        CRect before;
+        box.GetWindowRect(&before);
+        box.FitText(RECT{0, 0, 0, 0});
+        CRect after;
+        box.GetWindowRect(&after);
+        EXPECT_LE(after.Width(), before.Width());
+    });
+}
+
+TEST_F(DialogTest, HourScaleLabelsEveryTenPixelsOver240) {
+    CChildRectHelper helper;
+    helper.AddHourScale(RECT{0, 0, 0, 10}, 0);
+    EXPECT_TRUE(helper.Items().empty());
+    helper.AddHourScale(RECT{100, 50, 340, 60}, RGB(1, 2, 3));
+    ASSERT_EQ(helper.Items().size(), 25u);
+    for (int v = 0; v <= 24; ++v) {
+        const CChildRectHelper::Item& item = helper.Items()[v];
+        EXPECT_EQ(item.kind, 1);
+        EXPECT_EQ(item.rect.left, 100 + v * 10 - 7);
+        EXPECT_EQ(item.rect.right, 100 + v * 10 + 7);
+        EXPECT_EQ(item.rect.top, 35);
+        EXPECT_EQ(item.rect.bottom, 50);
+        EXPECT_EQ(item.text, std::to_wstring(v));
+        EXPECT_EQ(item.format, static_cast<UINT>(DT_CENTER | DT_NOPREFIX));
+        EXPECT_EQ(item.font, GetSkinFont(zelk::role::Small_Text));
+    }
+    helper.Clear();
+    helper.AddMinuteScale(RECT{0, 20, 600, 30}, 0);
+    ASSERT_EQ(helper.Items().size(), 13u);
+    EXPECT_EQ(helper.Items()[12].text, L"60");
+    EXPECT_EQ(helper.Items()[1].rect.left, 50 - 7);
+}
+
+}  // namespace

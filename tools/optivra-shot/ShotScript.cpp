@@ -1,0 +1,252 @@
+#include "tools/optivra-shot/ShotScript.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/config/SettingRecords.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/PrivateMessages.h"
+#include "app/dialogs/main/DlgVideo.h"
+#include "app/dialogs/main/TelvaneDlg.h"
+#include "app/model/live/ILayoutMan.h"
+#include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/settings/IPlayModeMan.h"
+#include "app/util/TextConv.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+constexpr int kPollMs = 20;
+// The server state of a logged-in server.
+constexpr int kLoggedIn = 5;
+
+int64_t NowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+bool ParseNumber(const std::string& text, long low, long high, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Verbs and how many arguments each takes.
+struct Verb {
+    const char* name;
+    size_t arguments;
+};
+constexpr Verb kVerbs[] = {{"login", 3}, {"mode", 1}, {"layout", 1}, {"wait-video", 2},
+                           {"shot", 2},  {"idle", 1}, {"quit", 0}};
+
+}  // namespace
+
+bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::vector<std::string>>& steps,
+                        std::string& error) {
+    for (size_t i = 0; i < args.size();) {
+        const Verb* verb = nullptr;
+        for (const Verb& v : kVerbs) {
+            if (args[i] == v.name)
+                verb = &v;
+        }
+        if (verb == nullptr) {
+            error = "unknown step '" + args[i] + "'";
+            return false;
+        }
+        if (i + verb->arguments >= args.size()) {
+            error = std::string("step '") + verb->name + "' needs " + std::to_string(verb->arguments) +
+                    " argument(s)";
+            return false;
+        }
+        steps.emplace_back(args.begin() + static_cast<long>(i),
+                           args.begin() + static_cast<long>(i + 1 + verb->arguments));
+        i += 1 + verb->arguments;
+    }
+    return true;
+}
+
+CShotScript::CShotScript(std::vector<std::vector<std::string>> steps, int timeoutSeconds)
+    : m_steps(std::move(steps)), m_timeoutMs(timeoutSeconds * 1000) {
+    m_timer.setInterval(kPollMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void CShotScript::Start(CTelvaneDlg* window) {
+    m_window = window;
+    QTimer::singleShot(0, this, [this] { Begin(); });
+}
+
+void CShotScript::Begin() {
+    if (m_next >= m_steps.size()) {
+        m_timer.stop();
+        return;
+    }
+    const std::vector<std::string>& step = m_steps[m_next];
+    m_deadline = NowMs() + m_timeoutMs;
+    m_poll = Prepare(step);
+    if (!m_poll) {
+        End({State::Fail, "bad arguments"});
+        return;
+    }
+    const size_t current = m_next;
+    Tick();
+    // A step still running is polled, except an idle one, which wakes the program only at its end.
+    if (m_next == current && m_quietUntil == 0 && !m_timer.isActive())
+        m_timer.start();
+    else if (m_next == current && m_quietUntil != 0)
+        QTimer::singleShot(static_cast<int>(m_quietUntil - NowMs()), this, [this] { Tick(); });
+}
+
+void CShotScript::Tick() {
+    if (!m_poll)
+        return;
+    const Result result = m_poll();
+    if (result.state != State::Pending) {
+        End(result);
+    } else if (NowMs() > m_deadline) {
+        End({State::Fail, "timed out" + (result.detail.empty() ? std::string() : ": " + result.detail)});
+    }
+}
+
+void CShotScript::End(const Result& result) {
+    const bool ok = result.state == State::Ok;
+    std::printf("step %zu %s %s %s\n", m_next + 1, m_steps[m_next][0].c_str(), ok ? "ok" : "fail",
+                result.detail.c_str());
+    std::fflush(stdout);
+    m_poll = nullptr;
+    m_quietUntil = 0;
+    ++m_next;
+    if (!ok) {
+        ++m_failed;
+        m_next = m_steps.size();
+        m_timer.stop();
+        // The program ends as after the last step.
+        if (m_window != nullptr && m_window->m_hWnd != nullptr)
+            m_window->PostMessage(WM_APP_QUIT);
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { Begin(); });
+}
+
+CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
+    const std::string& verb = step[0];
+    int n = 0;
+    int s = 0;
+    if (verb == "login")
+        return Login(step[1], step[2], step[3]);
+    if (verb == "mode" && ParseNumber(step[1], 1, 4, n) && n != 3)
+        return Mode(n);
+    if (verb == "layout" && ParseNumber(step[1], 1, 64, n))
+        return Layout(n);
+    if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
+        return WaitVideo(n, s);
+    if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
+        return Shot(step[1], step[2]);
+    if (verb == "idle" && ParseNumber(step[1], 0, 3600, s))
+        return Idle(s);
+    if (verb == "quit")
+        return Quit();
+    return nullptr;
+}
+
+CShotScript::Poll CShotScript::Login(const std::string& address, const std::string& user,
+                                     const std::string& password) {
+    const size_t colon = address.rfind(':');
+    int port = 0;
+    IServerKernelMan* servers = GetServerKernelMan();
+    if (colon == std::string::npos || !ParseNumber(address.substr(colon + 1), 1, 65535, port) ||
+        servers == nullptr)
+        return nullptr;
+    ServerLoginInfo info;
+    info.server = Utf8ToWide(address.substr(0, colon));
+    info.port = static_cast<uint16_t>(port);
+    info.user = Utf8ToWide(user);
+    info.password = Utf8ToWide(password);
+    const uint32_t server = servers->Login(info, 1, false);
+    if (server == 0)
+        return [] { return Result{State::Fail, "login refused"}; };
+    return [servers, server]() -> Result {
+        const int state = servers->GetServerState(server);
+        if (state == kLoggedIn && servers->HasServerCameraList(server))
+            return {State::Ok, "server state 5"};
+        return {State::Pending, "server state " + std::to_string(state)};
+    };
+}
+
+CShotScript::Poll CShotScript::Mode(int mode) {
+    static constexpr int kButtons[] = {0, 2502, 2503, 0, 2504};
+    m_window->SendMessage(WM_COMMAND, MAKEWPARAM(kButtons[mode], BN_CLICKED), 0);
+    return [mode]() -> Result {
+        IPlayModeMan* playMode = GetPlayModeMan();
+        if (playMode != nullptr && playMode->GetPlayMode() == mode)
+            return {State::Ok, "mode " + std::to_string(mode)};
+        return {State::Pending, {}};
+    };
+}
+
+CShotScript::Poll CShotScript::Layout(int count) {
+    ILayoutMan* layout = GetLayoutMan();
+    if (layout == nullptr)
+        return nullptr;
+    layout->SetLayout(count, true);
+    return [layout, count]() -> Result {
+        if (layout->GetLayout() == count)
+            return {State::Ok, "layout " + std::to_string(count)};
+        return {State::Fail, "layout " + std::to_string(layout->GetLayout())};
+    };
+}
+
+CShotScript::Poll CShotScript::WaitVideo(int count, int seconds) {
+    m_deadline = NowMs() + seconds * 1000;
+    return [count]() -> Result {
+        IVideoCameraMan* cameras = GetVideoCameraMan();
+        IVideoSessionMan* sessions = GetVideoSessionMan();
+        ILayoutMan* layout = GetLayoutMan();
+        if (cameras == nullptr || sessions == nullptr || layout == nullptr)
+            return {State::Fail, "no video model"};
+        int showing = 0;
+        for (int i = 0; i < layout->GetLayout(); ++i) {
+            int width = 0;
+            int height = 0;
+            if (const uint32_t camera = cameras->GetCamera(i); camera != 0) {
+                sessions->GetMediaSize(camera, width, height);
+                showing += width > 0 && height > 0 ? 1 : 0;
+            }
+        }
+        const std::string detail = std::to_string(showing) + " window(s) with a picture";
+        return {showing >= count ? State::Ok : State::Pending, detail};
+    };
+}
+
+CShotScript::Poll CShotScript::Shot(const std::string& which, const std::string& file) {
+    CWnd* window = which == "main" ? static_cast<CWnd*>(m_window) : m_window->GetVideoArea();
+    const bool saved = window != nullptr && zui::SaveWindowPng(window->m_hWnd, Utf8ToWide(file));
+    return [saved, file]() -> Result { return {saved ? State::Ok : State::Fail, file}; };
+}
+
+CShotScript::Poll CShotScript::Idle(int seconds) {
+    std::printf("idle begin\n");
+    std::fflush(stdout);
+    const int64_t until = NowMs() + seconds * 1000;
+    m_deadline = until + m_timeoutMs;
+    m_timer.stop();
+    m_quietUntil = until;
+    return [until, seconds]() -> Result {
+        if (NowMs() >= until)
+            return {State::Ok, std::to_string(seconds) + " s"};
+        return {State::Pending, {}};
+    };
+}
+
+CShotScript::Poll CShotScript::Quit() {
+    m_window->PostMessage(WM_APP_QUIT);
+    return [] { return Result{State::Ok, "exit requested"}; };
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The steps of optivra-shot, run one after the other inside the main window's modal loop. Each
+// prints "step <n> <verb> ok|fail <detail>" when it ends; a step that does not end within its time
+// limit fails. A failed step ends the script.
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTelvaneDlg;
+
+class CShotScript : public QObject {
+public:
+    // The steps as given on the command line (verb and arguments); false with a message for a
+    // script that does not parse.
+    static bool Parse(const std::vector<std::string>& args, std::vector<std::vector<std::string>>& steps,
+                      std::string& error);
+
+    CShotScript(std::vector<std::vector<std::string>> steps, int timeoutSeconds);
+    // Starts with the main window once its modal loop runs.
+    void Start(CTelvaneDlg* window);
+    bool AllPassed() const { return m_failed == 0 && m_next >= m_steps.size(); }
+
+private:
+    enum class State { Pending, Ok, Fail };
+    struct Result {
+        State state = State::Pending;
+        std::string detail;
+    };
+    using Poll = std::function<Result()>;
+
+    void Begin();
+    void Tick();
+    void End(const Result& result);
+    // Sets up the current step; answers the poll that tells when it ended.
+    Poll Prepare(const std::vector<std::string>& step);
+    Poll Login(const std::string& address, const std::string& user, const std::string& password);
+    Poll Mode(int mode);
+    Poll Layout(int count);
+    Poll WaitVideo(int count, int seconds);
+    Poll Shot(const std::string& which, const std::string& file);
+    Poll Idle(int seconds);
+    Poll Quit();
+
+    std::vector<std::vector<std::string>> m_steps;
+    int m_timeoutMs;
+    size_t m_next = 0;
+    int m_failed = 0;
+    CTelvaneDlg* m_window = nullptr;
+    Poll m_poll;
+    int64_t m_deadline = 0;
+    // The end of an idle step, which is not polled; 0 otherwise.
+    int64_t m_quietUntil = 0;
+    QTimer m_timer;
+};

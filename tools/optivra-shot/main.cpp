@@ -1,0 +1,97 @@
+// optivra-shot [--config DIR] [--timeout S] STEP...
+// Runs the program Optivra offscreen and plays the steps against its main window:
+//   login HOST:PORT USER PASSWORD   log in and wait for server state 5 and the camera list
+//   mode 1|2|4                      press the play-mode button
+//   layout N                        set the split layout
+//   wait-video N S                  wait up to S seconds until N video windows show a picture
+//   shot main|video FILE            save the main window or the video area as PNG
+//   idle S                          print "idle begin", then do nothing for S seconds
+//   quit                            exit without asking (WM_APP + 1016)
+// Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
+// settings store and the registry live in DIR (a fresh temporary folder by default).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/dialogs/main/ProgramStart.h"
+#include "app/dialogs/main/TelvaneDlg.h"
+#include "app/util/TextConv.h"
+#include "platform/registry.h"
+#include "platform/ui/dialog.h"
+#include "tools/optivra-shot/ShotScript.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
+                 "steps: login HOST:PORT USER PASSWORD | mode 1|2|4 | layout N | wait-video N S |\n"
+                 "       shot main|video FILE | idle S | quit\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string config;
+    int timeout = 20;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--config") == 0 && i + 1 < argc) {
+            config = argv[++i];
+        } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+            timeout = std::atoi(argv[++i]);
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    std::vector<std::vector<std::string>> steps;
+    std::string error;
+    if (timeout <= 0 || args.empty() || !CShotScript::Parse(args, steps, error)) {
+        if (!error.empty())
+            std::fprintf(stderr, "optivra-shot: %s\n", error.c_str());
+        Usage();
+        return 2;
+    }
+    std::filesystem::path folder = config;
+    bool madeFolder = false;
+    if (folder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "optivra-shot-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("optivra-shot: temporary folder");
+            return 2;
+        }
+        folder = pattern;
+        madeFolder = true;
+    }
+    std::filesystem::create_directories(folder / "program");
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    zplat::SetRegistryFolder((folder / "registry").string());
+
+    QApplication application(argc, argv);
+    CShotScript script(std::move(steps), timeout);
+    zui::SetModalHook([&script](CDialog* dialog) {
+        if (auto* window = dynamic_cast<CTelvaneDlg*>(dialog))
+            script.Start(window);
+    });
+    StandIns standIns;
+    const std::wstring program = Utf8ToWide((folder / "program").string());
+    standIns.managers[kRegisterManSlot] = [program] {
+        return Managed<IRegisterMan>(new CRegisterMan(program));
+    };
+    // Never hands over to a running program: the script needs its own window.
+    const char* const programArgs[] = {argv[0], "-s2"};
+    const int code = RunOptivra(application, 2, programArgs, std::move(standIns));
+    zui::SetModalHook({});
+    if (madeFolder)
+        std::filesystem::remove_all(folder);
+    return code == 0 && script.AllPassed() ? 0 : 1;
+}
