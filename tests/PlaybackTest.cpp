@@ -62,7 +62,8 @@ public:
     void OnResponse51(int32_t, uint32_t, int32_t status) override { started = status; }
     void OnResponse97(int32_t, uint32_t, int32_t status) override { started = status; }
     void OnPlaybackFinish(int32_t, uint32_t) override { finished = true; }
-    int32_t GetMediaState(int32_t, uint32_t) override { return 4; }  // playing a recording
+    int32_t state = 4;  // playing a recording, extended form
+    int32_t GetMediaState(int32_t, uint32_t) override { return state; }
     void OnMediaData(int32_t, uint32_t, const MediaFrameInfo* frame) override {
         if (frame->codec != 2) {
             return;
@@ -150,6 +151,7 @@ TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
         // One second from an hour into yesterday: about 25 frames, then the end notice.
         const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 3600;
         MSPlayRequest play;
+        play.word = 4;  // the extended form, whose media travels in fragments
         play.time1 = {from, 0};
         play.time2 = {from + 1, 0};
         ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
@@ -160,6 +162,23 @@ TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
         EXPECT_EQ(m_media.lastSecond, from);
         EXPECT_EQ(m_media.width, 352u);
     }
+}
+
+// The plain playback form (kind 2) comes as whole packets, as the client takes them in that state.
+TEST_F(PlaybackTest, PlainPlaybackArrivesInWholePackets) {
+    IMSMedia* media = m_server->GetMSMedia();
+    m_media.state = 2;
+    ASSERT_NE(media->CheckMedia(m_handle, m_camera, 2, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
+    const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 7200;
+    MSPlayRequest play;
+    play.word = 2;
+    play.time1 = {from, 0};
+    play.time2 = {from + 1, 0};
+    ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_media.finished; }));
+    EXPECT_GE(m_media.video, 22);
+    EXPECT_EQ(m_media.firstSecond, from);
 }
 
 }  // namespace

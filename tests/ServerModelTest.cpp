@@ -26,6 +26,7 @@
 #include "platform/winmsg.h"
 #include "serverman/ServerManInst.h"
 #include "serverman/alarm/AlarmManage.h"
+#include "tests/ModelWait.h"
 #include "tools/simserver/SimServer.h"
 
 namespace {
@@ -76,6 +77,7 @@ protected:
         fs::create_directories(m_folder / "bin");
         zplat::SetRegistryFolder((m_folder / "registry").string());
         m_clock = std::make_unique<zplat::VirtualClock>(1000000);
+        m_wait = {m_clock.get(), &m_timers};
 
         SimServer::SimOptions options;
         options.cameras = 9;
@@ -113,30 +115,8 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    // Serves the network, moving virtual time on by `stepMs` whenever nothing is ready and ticking
-    // the window timers at every virtual second, until the condition holds, `virtualMs` of virtual
-    // time have passed or twenty real seconds are up.
     bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        uint64_t passed = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            zplat::PumpPending();
-            if (done())
-                return true;
-            pollfd p{zplat::QueueFd(), POLLIN, 0};
-            if (poll(&p, 1, 2) > 0)
-                continue;
-            if (passed >= virtualMs)
-                return false;
-            m_clock->Advance(stepMs);
-            passed += stepMs;
-            m_sinceTick += stepMs;
-            if (m_sinceTick >= 1000) {
-                m_sinceTick -= 1000;
-                m_timers.TickAll();
-            }
-        }
-        return false;
+        return m_wait.WaitFor(done, virtualMs, stepMs);
     }
 
     uint32_t LoginToSimServer() {
@@ -154,7 +134,7 @@ protected:
     ServerMan::IServerManInst* m_tree = nullptr;
     Telvane m_telvane;
     servers_test::FakeWindowTimers m_timers;
-    uint64_t m_sinceTick = 0;
+    e2e::ModelClock m_wait;
 };
 
 TEST_F(ServerModelE2E, LoginBuildsTree) {

@@ -445,10 +445,11 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
 }
 
 void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t length) {
-    uint32_t from = 0, to = 0;
+    uint32_t kind = 0, from = 0, to = 0;
     const bool read = ServerConn::RunReader([&] {
         CGetBuffer in = ServerConn::OpenReader(body, length, command == 96 ? 39 : 31);
-        in.Skip(6);
+        kind = in.GetU32();
+        in.Skip(2);
         from = in.GetU32();
         in.Skip(4);
         to = in.GetU32();
@@ -465,6 +466,7 @@ void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t lengt
     // Without a start time the request asks for the live picture.
     const SimRecording& recording = m_engine.Recording();
     m_playback = from != 0;
+    m_fragments = m_playback && kind >= 4 && kind <= 6;
     if (m_playback) {
         if (to == 0 || to > recording.end) {
             to = recording.end;
@@ -686,7 +688,7 @@ void CSimSession::SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payl
         .PutU32(m_camera->id)
         .PutBytes(payload.data(), payload.size());
     const int mediaKind = kind == kKindGsm ? kMediaAudio : kMediaVideo;
-    if (!m_playback) {
+    if (!m_fragments) {
         Emit(mediaKind, key ? 0 : 1, b.Take());
         return;
     }

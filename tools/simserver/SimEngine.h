@@ -115,6 +115,9 @@ private:
     uint16_t m_frameNumber = 0;
     // Playback of the recording: the span asked for and the fragment numbering.
     bool m_playback = false;
+    // The extended playback forms (request kinds 4 to 6) travel as fragments of frame blocks; the
+    // plain ones as whole packets, as live media does.
+    bool m_fragments = false;
     uint32_t m_playFrom = 0;
     uint32_t m_playTo = 0;
     uint32_t m_sequence = 0;

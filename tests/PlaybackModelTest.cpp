@@ -1,0 +1,300 @@
+// The playback and download model as the program builds it: the composition root's managers over
+// the real server tree, logged in to the simulated server on loopback, driven in the roads' order.
+// Window timers are a stand-in ticked every virtual second; time is the virtual clock; TZ is UTC.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/config/RegisterMan.h"
+#include "app/core/InitializeMan.h"
+#include "app/model/live/IVideoStateMan.h"
+#include "app/model/live/TelvaneMan.h"
+#include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IPBDownMediaKernelMan.h"
+#include "app/model/playback/IPBMediaKernelMan.h"
+#include "app/model/playback/IPBTimeMan.h"
+#include "app/model/playback/IPlayBackInitMan.h"
+#include "app/model/playback/IRecordPBDownMan.h"
+#include "app/model/playback/tests/PlaybackFixture.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/tests/FakeServerTree.h"
+#include "app/model/settings/IConfigSettingMan.h"
+#include "app/model/settings/IPlayModeMan.h"
+#include "app/util/TextConv.h"
+#include "media/record/IBinRecordManage.h"
+#include "media/record/RecordTypes.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/winmsg.h"
+#include "tools/simserver/SimRecord.h"
+#include "tests/ModelWait.h"
+#include "tools/simserver/SimServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRemotePlayback = 2;
+
+struct Telvane : CTelvaneMan {
+    std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
+    std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
+    std::wstring GetDefaultRecordDir(bool) override { return L""; }
+    std::wstring GetDefaultAutoRecordDir(bool) override { return L""; }
+};
+
+TimeValue LocalTime(uint32_t seconds) {
+    TimeValue time;
+    EXPECT_TRUE(RecordMan::MakeTimeValue(seconds, 0, time));
+    return time;
+}
+
+class ModelRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Local seconds are UTC seconds, as the simulated recording counts them.
+        if (const char* zone = getenv("TZ"))
+            m_zone = zone;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_folder = fs::temp_directory_path() / ("playbackmodel_" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "bin");
+        zplat::SetRegistryFolder((m_folder / "registry").string());
+        m_clock = std::make_unique<zplat::VirtualClock>(1000000);
+        m_wait = {m_clock.get(), &m_timers};
+
+        SimServer::SimOptions options;
+        options.cameras = 2;
+        options.clipSeconds = 1;
+        m_server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+        m_recording = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr)));
+
+        // The process's recording root, started as the application object starts it.
+        RecordMan::GetBinRecordManage()->InitStorage();
+        StandIns standIns;
+        const std::wstring bin = Utf8ToWide((m_folder / "bin").string());
+        standIns.managers[kRegisterManSlot] = [bin] { return Managed<IRegisterMan>(new CRegisterMan(bin)); };
+        standIns.managers[kTelvaneManSlot] = [this] {
+            return ManagedObject{static_cast<ITelvaneMan*>(&m_telvane), {}};
+        };
+        standIns.managers[kWindowTimerManSlot] = [this] {
+            return ManagedObject{static_cast<IWindowTimerMan*>(&m_timers), {}};
+        };
+        standIns.managers[kPlaySettingManSlot] = [this] {
+            return ManagedObject{static_cast<IPLaySettingMan*>(&m_playSetting), {}};
+        };
+        ASSERT_NE(CreateInitializeMan(standIns), nullptr);
+
+        ServerLoginInfo info;
+        info.server = L"127.0.0.1";
+        info.port = m_server->Port();
+        info.user = L"admin";
+        info.password = L"admin";
+        const uint32_t server = GetServerKernelMan()->Login(info, 1, false);
+        ASSERT_NE(server, 0u);
+        ASSERT_TRUE(WaitFor([&] { return GetCameraKernelMan()->GetCameraCount() == 2; }, 5000));
+        for (int n = 1; n <= 2; ++n) {
+            m_cameras[n] =
+                GetCameraKernelMan()->GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(n), server);
+            ASSERT_NE(m_cameras[n], 0u);
+        }
+    }
+    void TearDown() override {
+        DestroyInitializeMan();
+        RecordMan::GetBinRecordManage()->UninitStorage();
+        m_server.reset();
+        m_clock.reset();
+        zplat::SetRegistryFolder("");
+        fs::remove_all(m_folder);
+        if (m_zone.has_value())
+            setenv("TZ", m_zone->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
+        return m_wait.WaitFor(done, virtualMs, stepMs);
+    }
+
+    std::optional<std::string> m_zone;
+    fs::path m_folder;
+    std::unique_ptr<zplat::VirtualClock> m_clock;
+    std::unique_ptr<SimServer::CSimServer> m_server;
+    SimServer::SimRecording m_recording;
+    Telvane m_telvane;
+    servers_test::FakeWindowTimers m_timers;
+    e2e::ModelClock m_wait;
+    playback_test::FakePlaySetting m_playSetting;
+    uint32_t m_cameras[3] = {};
+};
+
+class PlaybackModelRoad : public ModelRoad {};
+class DownloadModelRoad : public ModelRoad {};
+
+// What the remote-playback video area does with the stream and the time line's proposal: frames
+// move the time line on; a proposed date is played from its first second, and frames from before
+// the seek that were still on their way are left out.
+struct PlaybackArea : IPBMediaDataSink, IPBSeekDate {
+    uint32_t camera = 0;
+    int frames = 0;
+    int framesAfterSeek = 0;
+    uint32_t proposed = 0;
+    uint32_t seekSeconds = 0;
+    void OnPBMediaData(uint32_t c, const MediaFrame* frame) override {
+        if (c != camera)
+            return;
+        ++frames;
+        if (frame->time.seconds < seekSeconds)
+            return;
+        framesAfterSeek += seekSeconds != 0 ? 1 : 0;
+        GetPBTimeMan()->SetCurrentTime(c, frame->time);
+    }
+    void OnPBSeekDate(uint32_t c, uint32_t date) override {
+        if (c != camera)
+            return;
+        proposed = date;
+        ASSERT_TRUE(RecordMan::DateToLocalSeconds(date, 0, 0, 0, seekSeconds));
+        const TimeValue start = LocalTime(seekSeconds);
+        GetPBTimeMan()->SeekTime(c, start);
+        GetPBMediaKernelMan()->PlayFrom(c, start);
+    }
+};
+
+TEST_F(PlaybackModelRoad, TimeLineSettlesOnTheNewestRecordedDay) {
+    const uint32_t camera = m_cameras[1];
+    GetPlayModeMan()->SetPlayMode(kRemotePlayback);
+    PlaybackArea area;
+    area.camera = camera;
+    GetPBMediaKernelMan()->Register<IPBMediaDataSink>(&area);
+    GetPBTimeMan()->Register<IPBSeekDate>(&area);
+
+    // The remote-playback road's order.
+    ASSERT_TRUE(GetPlayBackInitMan()->OpenMedia(camera, m_playSetting.GetPBPlaySource(), true));
+    GetVideoStateMan()->AddCamera(camera);
+    GetPBTimeMan()->AddCamera(camera);
+    GetVideoStateMan()->SetBufferState(camera, 7);
+    GetVideoStateMan()->SetPlayState(camera, 4);
+    ASSERT_TRUE(GetPBMediaKernelMan()->PlayDefault(camera));
+
+    const std::vector<uint32_t> days = SimServer::RecordDays(m_recording);
+    ASSERT_EQ(days.size(), 2u);
+    const uint32_t newest = days.back();
+    ASSERT_TRUE(WaitFor([&] { return area.proposed != 0; }, 10000));
+    EXPECT_EQ(area.proposed, newest);
+    EXPECT_EQ(GetPBTimeMan()->GetDateList(camera), std::set<uint32_t>(days.begin(), days.end()));
+
+    // Playing from the proposed day's first second: hour 0, then its minutes.
+    const auto hours = SimServer::RecordHours(m_recording, newest);
+    const auto minutes = SimServer::RecordMinutes(m_recording, newest, 0);
+    const auto matches = [&] {
+        IPBTimeMan& line = *GetPBTimeMan();
+        if (line.GetDate(camera) != newest || line.GetHour(camera) != 0 || line.GetMinute(camera) != 0)
+            return false;
+        const PBHourList h = line.GetHourList(camera);
+        const PBMinuteList m = line.GetMinuteList(camera);
+        return std::equal(hours.begin(), hours.end(), h.begin()) &&
+               std::equal(minutes.begin(), minutes.end(), m.begin());
+    };
+    EXPECT_TRUE(WaitFor(matches, 10000))
+        << GetPBTimeMan()->GetDate(camera) << " " << GetPBTimeMan()->GetHour(camera) << " "
+        << GetPBTimeMan()->GetMinute(camera);
+    // Frames of the proposed day come and keep the time line there.
+    EXPECT_TRUE(WaitFor([&] { return area.framesAfterSeek >= 5; }, 5000)) << area.framesAfterSeek;
+    EXPECT_TRUE(matches());
+
+    // The remote-playback close road.
+    GetPBMediaKernelMan()->StopMedia(camera);
+    GetPBTimeMan()->RemoveCamera(camera);
+    GetPlayBackInitMan()->CloseMedia(camera);
+    GetPBTimeMan()->Unregister<IPBSeekDate>(&area);
+    GetPBMediaKernelMan()->Unregister<IPBMediaDataSink>(&area);
+}
+
+// What the download panel does: every frame is counted and written; the end stops the download
+// by the road.
+struct DownloadPanel : IPBDownMediaDataSink, IPBDownFinishSink {
+    uint32_t camera = 0;
+    uint32_t highest = 0;
+    bool finished = false;
+    void OnPBDownMediaData(uint32_t c, const MediaFrame* frame) override {
+        if (c != camera)
+            return;
+        GetPBDownMan()->CountData(c, frame);
+        GetRecordPBDownMan()->WriteFrame(c, frame);
+        highest = std::max(highest, GetPBDownMan()->GetPercent(c));
+    }
+    void OnPBDownFinish(uint32_t c) override {
+        if (c != camera)
+            return;
+        // The stop road.
+        GetPBDownMediaKernelMan()->StopMedia(c);
+        GetRecordPBDownMan()->StopRecord(c);
+        GetPBDownMan()->FinishCamera(c);
+        GetPBDownMediaKernelMan()->CloseMedia(c);
+        finished = true;
+    }
+};
+
+TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
+    const char* output = std::getenv("ZELK_TEST_OUTPUT");
+    const fs::path records = output != nullptr ? fs::path(output) / "download" : m_folder / "download";
+    ASSERT_TRUE(GetConfigSettingMan()->SetRecordPath(Utf8ToWide(records.string())));
+    const uint32_t camera = m_cameras[2];
+    const uint32_t noon = m_recording.begin + 12 * 3600;
+    PBDownInfo request;
+    request.playType = 1;
+    request.playSpeed = 1;
+    request.begin = LocalTime(noon);
+    request.end = LocalTime(noon + 4);
+    request.position = request.begin;
+
+    DownloadPanel panel;
+    panel.camera = camera;
+    GetPBDownMediaKernelMan()->Register<IPBDownMediaDataSink>(&panel);
+    GetPBDownMediaKernelMan()->Register<IPBDownFinishSink>(&panel);
+    ASSERT_TRUE(GetPBDownMediaKernelMan()->OpenMedia(camera, m_playSetting.GetPBPlaySource()));
+    // The download road's order: job, recorder, media.
+    const uint32_t media = GetCameraKernelMan()->GetCameraID(camera);
+    const uint32_t formats = 1 | 2;
+    ASSERT_EQ(GetRecordPBDownMan()->GetRecordFormats(camera, media) & formats, formats);
+    GetPBDownMan()->AppendCamera(camera, media, &request);
+    GetRecordPBDownMan()->StartRecord(camera, media, formats);
+    ASSERT_TRUE(GetPBDownMediaKernelMan()->StartDownload(camera, &request));
+
+    ASSERT_TRUE(WaitFor([&] { return panel.finished; }, 15000));
+    EXPECT_GE(panel.highest, 7500u);
+    EXPECT_LE(panel.highest, 10000u);
+    EXPECT_FALSE(GetPBDownMan()->IsDownloading(camera));
+    EXPECT_EQ(GetRecordPBDownMan()->GetRecordFlags(camera), 0u);
+    // Both recorders closed their files inside the record folder.
+    int files = 0;
+    bool avi = false;
+    for (const auto& entry : fs::recursive_directory_iterator(records)) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        avi = avi || (entry.path().extension() == ".avi" && entry.file_size() > 0);
+    }
+    EXPECT_TRUE(avi);
+    EXPECT_GT(files, 1);
+    GetPBDownMediaKernelMan()->Unregister<IPBDownFinishSink>(&panel);
+    GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(&panel);
+    if (output == nullptr)
+        fs::remove_all(records);
+}
+
+}  // namespace
