@@ -40,6 +40,11 @@
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ListRefreshMan.h"
+#include "app/model/servers/LocalServerMan.h"
+#include "app/model/servers/ServerConfigMan.h"
+#include "app/model/servers/ServerKernelListMan.h"
+#include "app/model/servers/ServerSettingMan.h"
+#include "app/model/servers/UserConfigMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/AudioVolumeMan.h"
 #include "app/model/settings/BCHSMan.h"
@@ -375,6 +380,25 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoRectMan>(new CVideoRectMan());
         case kModuleConfigManSlot:
             return Managed<IModuleConfigMan>(new CModuleConfigMan());
+        case kServerConfigManSlot:
+            return Managed<IServerConfigMan>(new CServerConfigMan());
+        case kImageServerConfigManSlot:
+            return Managed<IImageServerConfigMan>(new CImageServerConfigMan());
+        case kServerSettingManSlot:
+            if (registerMan == nullptr)
+                return {};
+            return Managed<IServerSettingMan>(new CServerSettingMan(registerMan));
+        case kUserConfigManSlot:
+            return Managed<IUserConfigMan>(new CUserConfigMan());
+        case kLocalServerManSlot:
+            if (GetServerKernelMan() == nullptr)
+                return {};
+            return Managed<ILocalServerMan>(new CLocalServerMan(GetServerKernelMan()));
+        case kServerKernelListManSlot:
+            if (GetServerKernelMan() == nullptr || GetLocalServerMan() == nullptr)
+                return {};
+            return Managed<IServerKernelListMan>(
+                new CServerKernelListMan(GetServerKernelMan(), GetLocalServerMan()));
         case kCameraTypeManSlot:
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:

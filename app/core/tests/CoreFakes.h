@@ -91,7 +91,6 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraFlags(uint32_t) override { return {}; }
     uint32_t GetCameraFlagsEx(uint32_t) override { return {}; }
     uint32_t GetVideoModeEx(uint32_t) override { return {}; }
-    bool GetChannelTypeInfo(uint32_t, uint32_t&, uint32_t&) override { return {}; }
     uint32_t GetBootloaderVersion(uint32_t) override { return {}; }
     uint32_t GetFirmwareVersion(uint32_t) override { return {}; }
     uint32_t GetUpdateTime(uint32_t) override { return {}; }
@@ -108,7 +107,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) override {
         return out = cameras[camera].debugInfo;
     }
-    bool GetChannelInfo(uint32_t camera, uint32_t& current, uint32_t& count) override {
+    bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) override {
         const Camera& c = cameras[camera];
         if (c.channels == 0)
             return false;
@@ -231,11 +230,27 @@ struct FakeServerConfig : IServerConfigMan {
         const auto it = entries.find(host);
         return it == entries.end() ? std::wstring() : it->second;
     }
+    std::wstring GetServerConfigName(int) override { return {}; }
+    std::wstring GetServerConfigUrl(int) override { return {}; }
+    std::wstring GetServerConfigUrlByName(const std::wstring&) override { return {}; }
+    int GetServerConfigPort(const std::wstring&) override { return {}; }
+    int GetServerConfigCount() override { return {}; }
 };
 
 struct FakeLocalServer : ILocalServerMan {
     uint32_t local = 0;
     bool IsLocalServerHandle(uint32_t server) override { return server != 0 && server == local; }
+    uint32_t LoginLocalServer(const LocalServerInfo&) override { return {}; }
+    bool UpdateLocalServer(const LocalServerInfo&) override { return {}; }
+    bool HasLocalServer(int) override { return {}; }
+    LocalServerInfo GetLocalServerInfo(int) override { return {}; }
+    LocalServerInfo GetLocalServerInfoByHandle(uint32_t) override { return {}; }
+    uint32_t GetLocalServerHandle(int) override { return {}; }
+    int GetLocalServerID(uint32_t) override { return {}; }
+    uint32_t GetFirstLocalServer() override { return {}; }
+    uint32_t GetNextLocalServer(uint32_t) override { return {}; }
+    uint32_t GetLastLocalServer() override { return {}; }
+    uint32_t GetPreviousLocalServer(uint32_t) override { return {}; }
 };
 
 struct FakeCameraLocal : ICameraLocalMan {

@@ -304,10 +304,6 @@ std::wstring& CCameraKernelMan::GetCameraDebugInfo(std::wstring& out, uint32_t c
     out = text != nullptr ? AnsiToWide(text) : std::wstring();
     return out;
 }
-bool CCameraKernelMan::GetChannelInfo(uint32_t, uint32_t&, uint32_t&) {
-    // The server tree does not carry the cameras' channel answers yet: nothing has been reported.
-    return false;
-}
 CameraResList CCameraKernelMan::GetRESList(uint32_t c) {
     return FromCountedList(m_cameraManage->GetRESList(c));
 }

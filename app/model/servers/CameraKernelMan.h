@@ -102,7 +102,6 @@ public:
     bool UpdateImage(uint32_t camera, uint32_t option, const ImageUpdateParam& param) override;
     bool RequestCameraDebugInfo(uint32_t camera) override;
     std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) override;
-    bool GetChannelInfo(uint32_t camera, uint32_t& current, uint32_t& count) override;
     CameraResList GetRESList(uint32_t camera) override;
     uint32_t GetRESCode(uint32_t camera, uint32_t resolution) override;
     uint32_t GetRESName(uint32_t camera, uint32_t resolution) override;

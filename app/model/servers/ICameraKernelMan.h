@@ -162,7 +162,7 @@ public:
     virtual uint32_t GetCameraFlagsEx(uint32_t camera) = 0;
     virtual uint32_t GetCameraSubType(uint32_t camera) = 0;
     virtual uint32_t GetVideoModeEx(uint32_t camera) = 0;
-    // The current channel type and how many there are; false until the camera reported them.
+    // The current channel and the channel count, once the camera has reported them; false before.
     virtual bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) = 0;
     virtual uint32_t GetBootloaderVersion(uint32_t camera) = 0;
     virtual uint32_t GetFirmwareVersion(uint32_t camera) = 0;
@@ -182,8 +182,6 @@ public:
     virtual bool UpdateImage(uint32_t camera, uint32_t option, const ImageUpdateParam& param) = 0;
     virtual bool RequestCameraDebugInfo(uint32_t camera) = 0;
     virtual std::wstring& GetCameraDebugInfo(std::wstring& out, uint32_t camera) = 0;
-    // The current channel and the channel count, once the camera has reported them; false before.
-    virtual bool GetChannelInfo(uint32_t camera, uint32_t& current, uint32_t& count) = 0;
     virtual CameraResList GetRESList(uint32_t camera) = 0;
     virtual uint32_t GetRESCode(uint32_t camera, uint32_t resolution) = 0;
     // The resolution kind of the camera's resolution with that index; its low byte is a code 1 to 14.

@@ -6,7 +6,7 @@
 class IOnlineCmdKernelMan {
 public:
     // Asks the camera for its channel information; the answer later feeds
-    // ICameraKernelMan::GetChannelInfo. False when the camera has no such connection.
+    // ICameraKernelMan::GetChannelTypeInfo. False when the camera has no such connection.
     virtual bool QueryChannelInfo(uint32_t camera) = 0;
 
 protected:

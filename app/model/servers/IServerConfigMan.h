@@ -1,12 +1,15 @@
 #pragma once
-// The directory-server list. Only what the display names use is declared so far.
+// The list of well-known directory servers the login dialogs offer: a name, its URL and port.
 #include <string>
 
 class IServerConfigMan {
 public:
-    // The name of the list entry for that host; empty when the host is not listed.
-    virtual std::wstring GetServerConfigNameByUrl(const std::wstring& host) = 0;
-
-protected:
-    ~IServerConfigMan() = default;
+    virtual std::wstring GetServerConfigName(int index) = 0;
+    // The name of the list entry for that URL; empty when the URL is not listed.
+    virtual std::wstring GetServerConfigNameByUrl(const std::wstring& url) = 0;
+    virtual std::wstring GetServerConfigUrl(int index) = 0;
+    virtual std::wstring GetServerConfigUrlByName(const std::wstring& name) = 0;
+    virtual int GetServerConfigPort(const std::wstring& url) = 0;
+    virtual int GetServerConfigCount() = 0;
+    virtual ~IServerConfigMan() = default;
 };

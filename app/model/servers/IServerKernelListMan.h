@@ -1,15 +1,14 @@
 #pragma once
-// The logged-in servers as one list: local top-level servers first, then the others in tree order.
-// Only the walk is declared so far.
+// Every server of the tree as one flat list: the local servers first, then the others in tree
+// order, a server before its sub-servers.
 #include <cstdint>
 
 class IServerKernelListMan {
 public:
-    // The first server of the list; 0 when there is none.
+    virtual bool HasServer(uint32_t server) = 0;
     virtual uint32_t GetFirstServer() = 0;
-    // The server after this one; 0 at the end.
+    virtual uint32_t GetLastServer() = 0;
+    virtual uint32_t GetPrevServer(uint32_t server) = 0;
     virtual uint32_t GetNextServer(uint32_t server) = 0;
-
-protected:
-    ~IServerKernelListMan() = default;
+    virtual ~IServerKernelListMan() = default;
 };

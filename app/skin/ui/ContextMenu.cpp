@@ -197,7 +197,7 @@ void AppendChannels(CMenu* popup, uint32_t camera) {
     ICameraKernelMan* cameras = GetCameraKernelMan();
     uint32_t current = 0;
     uint32_t count = 0;
-    if (!cameras || !cameras->GetChannelInfo(camera, current, count)) {
+    if (!cameras || !cameras->GetChannelTypeInfo(camera, current, count)) {
         return;
     }
     count = std::min(count, kMostChannels);

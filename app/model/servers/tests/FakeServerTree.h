@@ -300,7 +300,9 @@ class FakeServerManage : public ServerMan::IServerManageEx {
 public:
     std::map<uint32_t, FakeServer> servers;
     std::map<uint32_t, ServerMan::ServerVersionInfo> versions;  // only servers that reported one
-    std::vector<uint32_t> order;                                // tree order
+    std::map<uint32_t, std::wstring> names;
+    std::map<uint32_t, std::wstring> passwords;
+    std::vector<uint32_t> order;  // tree order
     SinkList<ServerMan::IServerManageSink> sinks;
     FakeCameraManage* cameraManage = nullptr;
     FakeGroupManage* groupManage = nullptr;
@@ -381,7 +383,10 @@ public:
     bool RefreshServer(uint32_t) override { return {}; }
     bool RefreshCameraExInfo(uint32_t, uint32_t) override { return {}; }
     bool RefreshAllCameraExInfo(uint32_t) override { return {}; }
-    bool SetServerPassword(uint32_t, const wchar_t*) override { return {}; }
+    bool SetServerPassword(uint32_t k, const wchar_t* password) override {
+        passwords[k] = password;
+        return HasServer(k);
+    }
     uint32_t GetServerParentKey(uint32_t) override { return {}; }
     const wchar_t* GetServerSecondName(uint32_t) override { return {}; }
     uint32_t GetTopServer(uint32_t) override { return {}; }
@@ -390,8 +395,13 @@ public:
     }
     const ServerLoginParam* GetServerParam(uint32_t) override { return {}; }
     bool IsServerCameraListReceived(uint32_t) override { return {}; }
-    bool SetServerName(uint32_t, const wchar_t*) override { return {}; }
-    const wchar_t* GetServerName(uint32_t) override { return {}; }
+    bool SetServerName(uint32_t k, const wchar_t* name) override {
+        names[k] = name;
+        return HasServer(k);
+    }
+    const wchar_t* GetServerName(uint32_t k) override {
+        return names.count(k) != 0 ? names[k].c_str() : nullptr;
+    }
     const ServerVersionInfo* GetServerVersionInfo(uint32_t k) override {
         auto it = versions.find(k);
         return HasServer(k) && it != versions.end() ? &it->second : nullptr;

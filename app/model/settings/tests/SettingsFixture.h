@@ -35,6 +35,10 @@ public:
         writes.push_back("PBLocalPath#" + std::to_string(f.size()));
         return CRegisterMan::SetPBLocalPathList(f);
     }
+    bool SetServerList(const std::vector<ServerLoginInfo>& logins) override {
+        writes.push_back("ServerList#" + std::to_string(logins.size()));
+        return CRegisterMan::SetServerList(logins);
+    }
     bool SetPlanShutDown(int mode, int time) override {
         writes.push_back("PlanShutDown=" + std::to_string(mode) + "," + std::to_string(time));
         return CRegisterMan::SetPlanShutDown(mode, time);

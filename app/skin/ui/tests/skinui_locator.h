@@ -291,8 +291,8 @@ public:
 // Stored auto-login entries by id, matched by host, port and user.
 class FakeServerSettings : public IServerSettingMan {
 public:
-    uint32_t GetFirstServerSetting() override { return entries.empty() ? 0 : entries.begin()->first; }
-    uint32_t FindServerSetting(const ServerLoginInfo& login) override {
+    int GetFirstServerSetting() override { return entries.empty() ? 0 : entries.begin()->first; }
+    int FindServerSetting(const ServerLoginInfo& login) override {
         for (const auto& [id, entry] : entries) {
             if (entry.server == login.server && entry.port == login.port && entry.user == login.user) {
                 return id;
@@ -300,11 +300,24 @@ public:
         }
         return 0;
     }
-    ServerLoginInfo GetServerSettingInfo(uint32_t id) override {
+    ServerLoginInfo GetServerSettingInfo(int id) override {
         const auto it = entries.find(id);
         return it == entries.end() ? ServerLoginInfo{} : it->second;
     }
-    std::map<uint32_t, ServerLoginInfo> entries;
+    bool HasServerSetting(int id) override { return entries.count(id) != 0; }
+    int GetNextServerSetting(int) override { return 0; }
+    int GetPrevServerSetting(int) override { return 0; }
+    int AddServerSetting(const ServerLoginInfo&, bool) override { return 0; }
+    void RemoveServerSetting(int) override {}
+    void SetServerSetting(int, const std::wstring&) override {}
+    void UpdateServerSetting(int, const std::wstring&) override {}
+    void SetServerSettingFlagA(int, bool) override {}
+    void SetServerSettingFlagB(int, bool) override {}
+    void SaveServerSettings() override {}
+    bool GetServerSettingFlagA(int) override { return false; }
+    bool GetServerSettingFlagB(int) override { return false; }
+    bool GetServerSettingFlagC(int) override { return false; }
+    std::map<int, ServerLoginInfo> entries;
 };
 
 // The server list in key order over the fake server kernel.
@@ -318,6 +331,9 @@ public:
         const auto it = kernel_.servers.upper_bound(server);
         return it == kernel_.servers.end() ? 0 : it->first;
     }
+    bool HasServer(uint32_t server) override { return kernel_.servers.count(server) != 0; }
+    uint32_t GetLastServer() override { return 0; }
+    uint32_t GetPrevServer(uint32_t) override { return 0; }
 
 private:
     coretest::FakeServerKernel& kernel_;
