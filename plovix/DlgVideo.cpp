@@ -1,5 +1,6 @@
 #include "plovix/DlgVideo.h"
 
+#include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlaySource.h"
@@ -427,10 +428,16 @@ void CDlgVideo::StartStream(uint32_t camera, uint32_t source) {
     media->AddMediaCamera(camera, source);
     const int mode = man->GetVideoPlayModeMan()->GetPlayMode();
     if (mode == 1) {
-        // Frames go straight to the panes: the unbuffered request with the initial stream type.
-        media->GetRealTime()->StartRealTimeEx(camera, 0);
+        if (man->GetPlayerBufferMan()->GetBufferType() == 1) {
+            media->GetRealTime()->StartRealTimeEx(camera, man->GetPlayerBufferMan()->GetRTType());
+        } else {
+            media->GetRealTime()->StartRealTime(camera);
+        }
     } else if (mode == 2) {
         RequestPlayback(camera, 0, 0, 0, 0, false);
+    }
+    if (mode == 1 || mode == 2) {
+        media->SetCameraBufferSize(camera, man->GetPlayerBufferMan()->GetCameraBufferSize(camera));
     }
 }
 
@@ -449,7 +456,12 @@ void CDlgVideo::RequestPlayback(uint32_t camera, int32_t day, int hour, int minu
     } else {
         ServerMan::SecondsToTimeValue(request.end, kOpenEnd);
     }
-    man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->StartPlayback(camera, &request, 0);
+    ServerMan::IMediaPlaybackEx* playback = man->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    if (man->GetPlayerBufferMan()->GetBufferType() == 1) {
+        playback->StartPlayback(camera, &request, 0);
+    } else {
+        playback->StartPlaybackEx(camera, &request);
+    }
 }
 
 bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pane) {
@@ -502,9 +514,13 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
             man->GetVideoSessionMan()->CreateSession(m_hWnd, rect.left, rect.top, rect.right, rect.bottom);
         if (session) {
             session->ShowVideo(false);
+            const CVideoBCHSMan::BCHS bchs = man->GetVideoBCHSMan()->GetBCHS(camera);
+            session->SetBCHS(bchs.brightness, bchs.contrast, bchs.hue, bchs.saturation);
         }
-        man->GetMediaStatMan()->AddCamera(camera,
-                                          man->GetServerKernelMan()->GetCameraManage()->GetCameraID(camera));
+        const uint32_t id = man->GetServerKernelMan()->GetCameraManage()->GetCameraID(camera);
+        man->GetMediaStatMan()->AddCamera(camera, id);
+        man->GetBufferSizeMan()->AddCamera(camera, id);
+        man->GetPlayerBufferMan()->AddCamera(camera, id);
         if (session) {
             man->GetVideoSessionMan()->AddSession(camera, session);
         }
@@ -516,6 +532,8 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         SetActiveCamera(camera);
     } else {
         man->GetMediaStatMan()->ResetCamera(camera);
+        man->GetBufferSizeMan()->ResetCamera(camera);
+        man->GetPlayerBufferMan()->ResetCamera(camera);
         man->GetVideoSessionMan()->ResetSession(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
         SetActiveCamera(camera);
@@ -542,6 +560,8 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         man->GetVideoCameraStateMan()->RemoveCamera(camera);
     }
+    man->GetPlayerBufferMan()->RemoveCamera(camera);
+    man->GetBufferSizeMan()->RemoveCamera(camera);
     man->GetMediaStatMan()->RemoveCamera(camera);
     if (ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera)) {
         man->GetVideoSessionMan()->DestroySession(session);
@@ -583,10 +603,17 @@ bool CDlgVideo::Pause(uint32_t camera) {
         return false;
     }
     ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
-    if (!playback->IsPlaybackPlaying(camera)) {
+    const bool buffered = Man()->GetPlayerBufferMan()->GetBufferType() != 1;
+    BufferMan::IBufferManage* buffers = Man()->GetPlayerBufferMan()->GetBufferManage();
+    // Without buffering the server must be playing; with it, frames may still be in the buffer.
+    if (!playback->IsPlaybackPlaying(camera) &&
+        (!buffered || buffers->IsCameraEmpty(static_cast<int>(camera)))) {
         return false;
     }
     Man()->GetVideoCameraStateMan()->SetPaused(camera);
+    if (buffered) {
+        buffers->StopCamera(static_cast<int>(camera));
+    }
     playback->PausePlayback(camera);
     return true;
 }
@@ -601,12 +628,21 @@ bool CDlgVideo::Resume(uint32_t camera) {
         playback->ResumePlayback(camera);
         return true;
     }
+    const bool buffered = Man()->GetPlayerBufferMan()->GetBufferType() != 1;
+    BufferMan::IBufferManage* buffers = Man()->GetPlayerBufferMan()->GetBufferManage();
+    if (buffered && !buffers->IsCameraEmpty(static_cast<int>(camera))) {
+        Man()->GetVideoCameraStateMan()->ClearPaused(camera);
+        buffers->StartCamera(static_cast<int>(camera));
+        return true;
+    }
     // The playback had ended: it starts again from where it stood.
     Man()->GetVideoCameraStateMan()->MarkPlaying(camera);
     const TimeValue position = playback->GetPlayPosition(camera);
     RequestPlayback(camera, static_cast<int32_t>(position.date), position.hour, position.minute,
                     position.second, false);
     SetCameraAudio(camera);
+    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
+        camera, Man()->GetPlayerBufferMan()->GetCameraBufferSize(camera));
     return true;
 }
 
@@ -620,12 +656,20 @@ bool CDlgVideo::Seek(uint32_t camera, int32_t day, int hour, int minute, int sec
         return false;
     }
     ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    if (Man()->GetPlayerBufferMan()->GetBufferType() != 1) {
+        BufferMan::IBufferManage* buffers = Man()->GetPlayerBufferMan()->GetBufferManage();
+        buffers->ClearCamera(static_cast<int>(camera));
+        buffers->StopCamera(static_cast<int>(camera));
+    }
     RequestPlayback(camera, day, hour, minute, second, wholeDay);
     SetCameraAudio(camera);
+    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
+        camera, Man()->GetPlayerBufferMan()->GetCameraBufferSize(camera));
     if (Man()->GetVideoCameraStateMan()->IsPaused(camera)) {
         playback->PausePlayback(camera);
     }
-    Man()->GetVideoSessionMan()->ResetSession(camera);
+    Man()->GetBufferSizeMan()->ResetCamera(camera);
+    control_->ResetCameraVideo(camera);
     return true;
 }
 
@@ -668,6 +712,7 @@ bool CDlgVideo::SetPlaySpeed(int code) {
                 camera, static_cast<uint32_t>(code));
         }
     }
+    man->GetPlayerBufferMan()->OnPlaySpeedChange();
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/core/FrameTypes.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/BufferMan.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/LanguageMan.h"
 #include "plovix/Plovix.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
@@ -66,23 +68,76 @@ int32_t PageAudioType(uint32_t frameType) {
 }
 
 CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                             IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats)
+                             IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
+                             CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states)
     : control_(control),
       cameras_(cameras),
       sessions_(sessions),
       kernel_(kernel),
       playMode_(playMode),
-      stats_(stats) {
+      stats_(stats),
+      buffers_(buffers),
+      sizes_(sizes),
+      states_(states) {
+    buffers_.GetBufferManage()->Register(this);
     kernel_.GetMediaManage()->Register(this);
 }
 
 CMediaSinkMan::~CMediaSinkMan() {
     kernel_.GetMediaManage()->Unregister(this);
+    buffers_.GetBufferManage()->Unregister(this);
 }
 
 bool CMediaSinkMan::SetPreview(bool on) {
     preview_ = on;
     return true;
+}
+
+std::wstring BufferingText(uint32_t percent) {
+    std::wstring text = GetLanguageMan()->GetText(IDS_CAMERA_BUFFING);
+    const size_t place = text.find(L"%1");
+    if (place != std::wstring::npos) {
+        text.replace(place, 2, L"%" + std::to_wstring(percent));
+    }
+    return text;
+}
+
+BufferMan::BufferFrame ToBufferFrame(const ServerMan::MediaFrameRecord& frame) {
+    BufferMan::BufferFrame out;
+    out.mediaHandle = frame.cameraId;
+    out.payload = frame.payload;
+    out.payloadLength = frame.payloadLength;
+    out.reserved = frame.firstWord;
+    out.sequence = frame.word16;
+    out.piece = frame.partByte;
+    out.time = frame.time;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.frameType = frame.codec;
+    out.motion = frame.videoVariant;
+    out.codecFlag = frame.extraHeader;
+    out.packet = frame.frameBlock;
+    out.packetLength = frame.frameBlockLength;
+    return out;
+}
+
+ServerMan::MediaFrameRecord ToFrameRecord(const BufferMan::BufferFrame& frame) {
+    ServerMan::MediaFrameRecord out;
+    out.cameraId = frame.mediaHandle;
+    out.payload = frame.payload;
+    out.payloadLength = frame.payloadLength;
+    out.firstWord = frame.reserved;
+    out.word16 = frame.sequence;
+    out.partByte = frame.piece;
+    out.time = frame.time;
+    out.width = frame.width;
+    out.height = frame.height;
+    out.codec = frame.frameType;
+    out.videoVariant = frame.motion;
+    out.extraHeader = frame.codecFlag;
+    out.frameBlock = frame.packet;
+    out.frameBlockLength = frame.packetLength;
+    return out;
 }
 
 void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameRecord* frame) {
@@ -94,10 +149,73 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
     if (!IsVideoFrameType(frame->codec) && !IsAudioFrameType(frame->codec)) {
         return;
     }
+    sizes_.OnMediaFrame(camera, *frame);
     stats_.CountFrame(camera, *frame);
     const int mode = playMode_.GetPlayMode();
-    if (mode == 1 || mode == 2) {
+    if (mode != 1 && mode != 2) {
+        return;
+    }
+    if (buffers_.GetBufferType() == 1) {
         DeliverFrame(camera, *frame, std::wstring());
+        return;
+    }
+    BufferMan::IBufferManage* buffers = buffers_.GetBufferManage();
+    const int id = static_cast<int>(camera);
+    if (buffers->IsCameraEmpty(id) && (IsAudioFrameType(frame->codec) || frame->partByte != 0)) {
+        DeliverFrame(camera, *frame, BufferingText(0));
+        return;
+    }
+    const BufferMan::BufferFrame buffered = ToBufferFrame(*frame);
+    if (!buffers->InputData(id, &buffered)) {
+        return;
+    }
+    if (!buffers->IsCameraStarted(id)) {
+        const uint32_t percent = buffers->GetCameraFillPercent(id);
+        if (percent >= 100) {
+            if (mode == 1 || !states_.IsPaused(camera)) {
+                buffers->StartCamera(id);
+            }
+        } else if (const BufferMan::BufferFrame* first = buffers->PeekCameraFrame(id)) {
+            DeliverFrame(camera, ToFrameRecord(*first), BufferingText(percent));
+        }
+    }
+    // A full buffer in playback holds the server back until it drains.
+    if (mode == 2 && buffers->IsCameraBuffered(id)) {
+        kernel_.GetMediaManage()->GetPlayback()->PausePlayback(camera);
+    }
+}
+
+void CMediaSinkMan::OnBufferMediaData(int id, const BufferMan::BufferFrame* frame) {
+    const int mode = playMode_.GetPlayMode();
+    if (!frame || (mode != 1 && mode != 2)) {
+        return;
+    }
+    const uint32_t camera = static_cast<uint32_t>(id);
+    BufferMan::IBufferManage* buffers = buffers_.GetBufferManage();
+    std::wstring status;
+    if (buffers->IsCameraEmpty(id)) {
+        buffers->StopCamera(id);
+        status = BufferingText(0);
+    }
+    DeliverFrame(camera, ToFrameRecord(*frame), status);
+    if (mode == 2 && buffers->GetCameraFillPercent(id) <= 80) {
+        kernel_.GetMediaManage()->GetPlayback()->ResumePlayback(camera);
+    }
+    if (!buffers->IsCameraEmpty(id)) {
+        return;
+    }
+    if (mode == 1) {
+        control_.ResetCameraVideo(camera);
+        return;
+    }
+    // In playback a camera whose recording goes on keeps its last picture.
+    ServerMan::ICameraManageEx* cameras = kernel_.GetCameraManage();
+    const uint32_t state = cameras->GetCameraState(camera);
+    const uint32_t media = cameras->GetMediaState(camera);
+    const bool recording =
+        (state == 1 || state == 3) && (media == 1 || media == 4 || media == 5 || media == 6);
+    if (!recording || !kernel_.GetMediaManage()->GetPlayback()->IsPlaybackPlaying(camera)) {
+        control_.ResetCameraVideo(camera);
     }
 }
 

@@ -5,21 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "media/buffer/IBufferManage.h"
 #include "serverman/ServerManSinks.h"
 
 namespace plovix {
 
 class CPlovix;
+class CBufferSizeMan;
 class CMediaStatMan;
+class CPlayerBufferMan;
+class CVideoCameraStateMan;
 class CVideoCameraMan;
 class CVideoPlayModeMan;
 class CVideoSessionMan;
 class IServerKernelMan;
 
-class CMediaSinkMan final : public ServerMan::IMediaManageSink {
+class CMediaSinkMan final : public ServerMan::IMediaManageSink, public BufferMan::IBufferManageSink {
 public:
     CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats);
+                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
+                  CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states);
     ~CMediaSinkMan();
     CMediaSinkMan(const CMediaSinkMan&) = delete;
     CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
@@ -29,7 +34,11 @@ public:
     bool IsPreview() const { return preview_; }
 
     void OnMediaResetBuffer(uint32_t) override {}
+    // A frame from the server tree: drawn at once without buffering, else buffered while the buffer
+    // fills (its first frame shown with the fill level) and released by the buffer's pacing.
     void OnMediaData(uint32_t camera, const ServerMan::MediaFrameRecord* frame) override;
+    // A frame the buffer released.
+    void OnBufferMediaData(int camera, const BufferMan::BufferFrame* frame) override;
 
 private:
     void DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
@@ -44,6 +53,9 @@ private:
     IServerKernelMan& kernel_;
     CVideoPlayModeMan& playMode_;
     CMediaStatMan& stats_;
+    CPlayerBufferMan& buffers_;
+    CBufferSizeMan& sizes_;
+    CVideoCameraStateMan& states_;
     bool preview_ = false;
 };
 
@@ -51,5 +63,10 @@ private:
 // frame (12, 13, 11, 15, 16, 14 for 1, 4, 6, 33, 36, 38); 0 for other types.
 int32_t PageVideoType(uint32_t frameType);
 int32_t PageAudioType(uint32_t frameType);
+// The caption's status while a buffer fills: the buffering text with a percent sign and the level.
+std::wstring BufferingText(uint32_t percent);
+// A frame record as the frame buffers take it, and back.
+BufferMan::BufferFrame ToBufferFrame(const ServerMan::MediaFrameRecord& frame);
+ServerMan::MediaFrameRecord ToFrameRecord(const BufferMan::BufferFrame& frame);
 
 }  // namespace plovix

@@ -8,6 +8,7 @@
 #include "app/util/VersionInfo.h"
 #include "platform/codepage.h"
 #include "plovix/ControlUtil.h"
+#include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
@@ -822,6 +823,24 @@ const zcom::DispTable& CPlovix::Table() {
                  return StatUnits(m.GetMediaStatMan()->GetTotalFPS(static_cast<uint32_t>(a[0].lVal)));
              });
          }},
+        {57, L"SetBufferType", VT_I4, {VT_I4}, L"method SetBufferType",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetPlayerBufferMan()->SetBufferType(a[0].lVal); });
+         }},
+        {58, L"GetBufferType", VT_I4, {}, L"method GetBufferType",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetPlayerBufferMan()->GetBufferType(); });
+         }},
+        {135, L"SwitchRTType", VT_I4, {VT_I4}, L"method SwitchRTType",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return m.GetPlayerBufferMan()->SwitchRTType(static_cast<uint8_t>(a[0].lVal));
+             });
+         }},
+        {136, L"GetRTType", VT_I4, {}, L"method GetRTType",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetPlayerBufferMan()->GetRTType(); });
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,
@@ -1357,10 +1376,18 @@ HRESULT CPlovix::GetPlayState(LONG lCameraKey, LONG* plState) {
             *plState = media->GetRealTime()->IsRealTimePlaying(camera) ? 1 : 2;
             break;
         case 2:
-            // Frames go straight to the panes: the server's playback state is the camera's.
-            *plState = media->GetPlayback()->IsPlaybackPaused(camera)    ? 6
-                       : media->GetPlayback()->IsPlaybackPlaying(camera) ? 5
-                                                                         : 7;
+            if (man_->GetPlayerBufferMan()->GetBufferType() == 1) {
+                *plState = media->GetPlayback()->IsPlaybackPaused(camera)    ? 6
+                           : media->GetPlayback()->IsPlaybackPlaying(camera) ? 5
+                                                                             : 7;
+            } else if (man_->GetVideoCameraStateMan()->IsPaused(camera)) {
+                *plState = 6;
+            } else {
+                // Frames still in the buffer keep the camera playing after the server stopped.
+                const bool empty =
+                    man_->GetPlayerBufferMan()->GetBufferManage()->IsCameraEmpty(static_cast<int>(camera));
+                *plState = !media->GetPlayback()->IsPlaybackPlaying(camera) && empty ? 7 : 5;
+            }
             break;
         default:
             break;

@@ -13,20 +13,25 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       videoLayout_(std::make_unique<CVideoLayoutMan>()),
       videoRect_(std::make_unique<CVideoRectMan>()),
       serverParser_(std::make_unique<CServerParserMan>()),
+      videoBCHS_(std::make_unique<CVideoBCHSMan>()),
       videoSession_(std::make_unique<CVideoSessionMan>(control)),
       serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
       timeLimit_(std::make_unique<CTimeLimitMan>(
           [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
           *videoCamera_)),
+      bufferSize_(std::make_unique<CBufferSizeMan>(*videoPlayMode_)),
       mediaStat_(std::make_unique<CMediaStatMan>()),
       videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_)),
+      playerBuffer_(std::make_unique<CPlayerBufferMan>(control, *serverKernel_, *videoPlayMode_,
+                                                       *videoCameraState_, *bufferSize_)),
       videoActive_(std::make_unique<CVideoActiveMan>(control)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
       groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
       cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
                                                    *videoPlayMode_)),
       mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
-                                                 *videoPlayMode_, *mediaStat_)) {}
+                                                 *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
+                                                 *videoCameraState_)) {}
 
 CPlovixMan::~CPlovixMan() {
     mediaSink_.reset();
@@ -34,11 +39,14 @@ CPlovixMan::~CPlovixMan() {
     groupSink_.reset();
     serverSink_.reset();
     videoActive_.reset();
+    playerBuffer_.reset();
     videoText_.reset();
     mediaStat_.reset();
+    bufferSize_.reset();
     timeLimit_.reset();
     serverList_.reset();
     videoSession_.reset();
+    videoBCHS_.reset();
     serverParser_.reset();
     videoRect_.reset();
     videoLayout_.reset();

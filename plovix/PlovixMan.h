@@ -4,6 +4,7 @@
 // server tree outlives every manager registered with it.
 #include <memory>
 
+#include "plovix/BufferMan.h"
 #include "plovix/EventSinkMan.h"
 #include "plovix/MediaSinkMan.h"
 #include "plovix/ServerKernelMan.h"
@@ -31,6 +32,9 @@ public:
     virtual CVideoCameraStateMan* GetVideoCameraStateMan() = 0;
     virtual CMediaSinkMan* GetMediaSinkMan() = 0;
     virtual CMediaStatMan* GetMediaStatMan() = 0;
+    virtual CPlayerBufferMan* GetPlayerBufferMan() = 0;
+    virtual CBufferSizeMan* GetBufferSizeMan() = 0;
+    virtual CVideoBCHSMan* GetVideoBCHSMan() = 0;
     virtual CTimeLimitMan* GetTimeLimitMan() = 0;
 
 protected:
@@ -57,6 +61,9 @@ public:
     CVideoCameraStateMan* GetVideoCameraStateMan() override { return videoCameraState_.get(); }
     CMediaSinkMan* GetMediaSinkMan() override { return mediaSink_.get(); }
     CMediaStatMan* GetMediaStatMan() override { return mediaStat_.get(); }
+    CPlayerBufferMan* GetPlayerBufferMan() override { return playerBuffer_.get(); }
+    CBufferSizeMan* GetBufferSizeMan() override { return bufferSize_.get(); }
+    CVideoBCHSMan* GetVideoBCHSMan() override { return videoBCHS_.get(); }
     CTimeLimitMan* GetTimeLimitMan() override { return timeLimit_.get(); }
 
 private:
@@ -68,11 +75,14 @@ private:
     std::unique_ptr<CVideoLayoutMan> videoLayout_;
     std::unique_ptr<CVideoRectMan> videoRect_;
     std::unique_ptr<CServerParserMan> serverParser_;
+    std::unique_ptr<CVideoBCHSMan> videoBCHS_;
     std::unique_ptr<CVideoSessionMan> videoSession_;
     std::unique_ptr<CServerListMan> serverList_;
     std::unique_ptr<CTimeLimitMan> timeLimit_;
+    std::unique_ptr<CBufferSizeMan> bufferSize_;
     std::unique_ptr<CMediaStatMan> mediaStat_;
     std::unique_ptr<CVideoTextMan> videoText_;
+    std::unique_ptr<CPlayerBufferMan> playerBuffer_;
     std::unique_ptr<CVideoActiveMan> videoActive_;
     std::unique_ptr<CServerSinkMan> serverSink_;
     std::unique_ptr<CGroupSinkMan> groupSink_;

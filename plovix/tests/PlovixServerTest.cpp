@@ -204,6 +204,23 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
     EXPECT_GT(ChangedPixels(c, d, 2, 2, 240, 180), 50);
 }
 
+TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          "tree", "call SetBufferType 5", "call SetBufferType 2", "call GetBufferType",
+                          "call AppendPlay $camera1", "wait EventVideoSizeChange 20",
+                          "call SwitchVideoStat 1", "pump 2500", "call GetVideoStatFps $camera1",
+                          "call GetPlayState $camera1", "call Stop 0"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(Has(run, "event EventVideoSizeChange 1 352 288")) << run.output;
+    EXPECT_EQ(run.output.find("call GetVideoStatFps = 0\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(Has(run, "call GetPlayState = 1")) << run.output;
+}
+
 TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
     HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
                                                            "wait EventCameraListReady 20",
