@@ -6,6 +6,9 @@
 #include "app/core/TelvaneApp.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
+#include "app/dialogs/main/DlgAbout.h"
+#include "app/dialogs/main/DlgSelLang.h"
+#include "app/skin/ui/ContextMenu.h"
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgSingleton.h"
 #include "app/dialogs/main/DlgVideo.h"
@@ -397,14 +400,19 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdLogoutAll:
             OnLogoutAll();
             return TRUE;
+        case kConfig:
+            OnConfigMenu();
+            return TRUE;
+        case kAbout:
+            OnAbout();
+            return TRUE;
+        case kLanguage:
+            OnSelectLanguage();
+            return TRUE;
         case kLogin:
         case kCmdLogin:
-        case kConfig:
-        case kAbout:
-        case kLanguage:
         case kCmdClearHandleMaps:
-            // The login, tools menu, about and language windows come with their own issues; the layer
-            // keeps no temporary handle maps.
+            // The login dialog comes with its own issue; the layer keeps no temporary handle maps.
             return TRUE;
         default:
             return CDialogPopup::OnCommand(wParam, lParam);
@@ -412,7 +420,11 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CTelvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
-    if (id == kSysAbout || id == kSysMoveScreen)
+    if (id == kSysAbout) {
+        OnAbout();
+        return;
+    }
+    if (id == kSysMoveScreen)
         return;
     switch (id & 0xFFF0) {
         case SC_MINIMIZE:
@@ -463,6 +475,24 @@ void CTelvaneDlg::OnMinimize() {
     if (!IsIconic())
         ShowWindow(SW_MINIMIZE);
     ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnAbout() {
+    LeaveFullScreenForAction();
+    CDlgAbout about(nullptr);
+    if (DoModalDialog(&about))
+        ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnSelectLanguage() {
+    CDlgSelLang language(nullptr);
+    DoModalDialog(&language);
+}
+
+void CTelvaneDlg::OnConfigMenu() {
+    CRect button;
+    GetDlgItem(kConfig)->GetWindowRect(&button);
+    ShowMainToolsMenu(button.left, button.bottom, this);
 }
 
 void CTelvaneDlg::OnLogoutAll() {

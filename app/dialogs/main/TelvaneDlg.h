@@ -90,6 +90,9 @@ private:
     void OnMinimize();
     void OnMaximize();
     void OnRestore();
+    void OnAbout();
+    void OnSelectLanguage();
+    void OnConfigMenu();
     void OnLogoutAll();
     // Leaves the full-screen modes for an action, and comes back after it.
     void LeaveFullScreenForAction();

@@ -2,7 +2,9 @@
 #include <QTimer>
 
 #include "app/core/VideoRoads.h"
+#include "app/core/LangID.h"
 #include "app/dialogs/main/ChildRectHelper.h"
+#include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"
@@ -108,5 +110,44 @@ TEST_F(DialogTest, HourScaleLabelsEveryTenPixelsOver240) {
     EXPECT_EQ(helper.Items()[12].text, L"60");
     EXPECT_EQ(helper.Items()[1].rect.left, 50 - 7);
 }
+
+}  // namespace
+
+namespace {
+
+class LanguageTest : public DialogTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(LanguageTest, TheStoredOrCurrentLanguageIsSelectedByIdThenByItsPrimaryPart) {
+    if (ReadLangIDFile() != 0)
+        GTEST_SKIP() << "the program folder holds a language choice";
+    const auto [current, selected] = GetParam();
+    int saved = 0;
+    CorrectLanguageIDs([&](int& id, int&) {
+        saved = id;
+        id = current;
+    });
+    CDlgSelLang dialog(nullptr);
+    zui::SetModalHook([&dialog, selected = selected](CDialog* modal) {
+        if (modal != &dialog)
+            return;
+        QTimer::singleShot(0, [&dialog, selected] {
+            ASSERT_EQ(dialog.GetLanguageCount(), 9);
+            const int expectedOrder[] = {2052, 4, 9, 12, 13, 17, 18, 10, 42};
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(dialog.GetLanguageId(i), expectedOrder[i]);
+            ASSERT_GE(dialog.GetSelectedIndex(), 0);
+            EXPECT_EQ(dialog.GetLanguageId(dialog.GetSelectedIndex()), selected);
+            dialog.EndDialog(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    zui::SetModalHook({});
+    CorrectLanguageIDs([saved](int& id, int&) { id = saved; });
+    EXPECT_EQ(ReadLangIDFile(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
+                         ::testing::Values(std::make_pair(1033, 9), std::make_pair(2052, 2052),
+                                           std::make_pair(1036, 12)));
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "app/dialogs/main/DlgAbout.h"
+
+#include "app/core/InitializeMan.h"
+#include "app/dialogs/main/CloseButton.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
+
+namespace {
+constexpr UINT kTemplateId = 137;
+// Label and value pairs: name, legal text, version.
+constexpr int kStatics[6] = {2588, 2589, 2590, 2591, 2592, 2593};
+}  // namespace
+
+CDlgAbout::CDlgAbout(CWnd* parent) : CDialogPopup(kTemplateId, parent) {}
+
+void CDlgAbout::DoDataExchange(CDataExchange* dx) {
+    CDialogPopup::DoDataExchange(dx);
+    DDX_Control(dx, kCloseButtonId, m_close);
+    DDX_Control(dx, IDOK, m_ok);
+    for (int i = 0; i < 6; ++i)
+        DDX_Control(dx, kStatics[i], m_statics[i]);
+}
+
+BOOL CDlgAbout::OnInitDialog() {
+    CDialogPopup::OnInitDialog();
+    ITelvaneMan* telvane = GetTelvaneMan();
+    SetTitle(FormatLangText1(IDS_TITLE_ABOUT, telvane != nullptr ? telvane->GetTitle() : std::wstring()));
+    for (CZkStaticText& text : m_statics)
+        SkinStatic(&text, DT_NOPREFIX);
+    if (telvane != nullptr) {
+        m_statics[1].SetWindowText(telvane->GetProductName());
+        m_statics[3].SetWindowText(telvane->GetCopyright());
+        m_statics[5].SetWindowText(telvane->GetFileVersion());
+    }
+    SkinButton(&m_close, 4, 1);
+    SkinButton(&m_ok, 4, 1);
+    return TRUE;
+}
+
+void CDlgAbout::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDlgAbout::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kCloseButtonId) {
+        OnCloseButton(this);
+        return TRUE;
+    }
+    return CDialogPopup::OnCommand(wParam, lParam);
+}
