@@ -4,12 +4,18 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/DlgScreen.h"
 #include "platform/winmsg.h"
 
-// The display choice dialog is not built yet; with fewer than two displays it would close at
-// once with "none" anyway.
-int CMainWindows::ChooseDisplay(RECT&, int&) {
-    return 3;
+int CMainWindows::ChooseDisplay(RECT& rect, int& number) {
+    CDlgScreen choice(TRUE, 0, nullptr);
+    choice.DoModal();
+    const int result = choice.GetResult();
+    if (result == 1 || result == 2) {
+        rect = choice.GetChosenRect();
+        number = choice.GetChosenNumber();
+    }
+    return result;
 }
 
 INT_PTR CMainWindows::RunMainWindow(const RECT& placement) {

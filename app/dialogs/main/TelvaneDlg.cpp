@@ -7,6 +7,7 @@
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/main/DlgAbout.h"
+#include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/dialogs/main/DlgFullScreen.h"
@@ -424,8 +425,10 @@ void CTelvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnAbout();
         return;
     }
-    if (id == kSysMoveScreen)
+    if (id == kSysMoveScreen) {
+        OnMoveToScreen();
         return;
+    }
     switch (id & 0xFFF0) {
         case SC_MINIMIZE:
             OnMinimize();
@@ -482,6 +485,15 @@ void CTelvaneDlg::OnAbout() {
     CDlgAbout about(nullptr);
     if (DoModalDialog(&about))
         ReturnFullScreenAfterAction();
+}
+
+void CTelvaneDlg::OnMoveToScreen() {
+    CDlgScreen choice(FALSE, 1, this);
+    choice.DoModal();
+    if (choice.GetResult() != 1)
+        return;
+    const RECT rect = choice.GetChosenRect();
+    SendMessage(WM_APP_MOVE_TO_RECT, reinterpret_cast<WPARAM>(&rect), 0);
 }
 
 void CTelvaneDlg::OnSelectLanguage() {

@@ -91,6 +91,7 @@ private:
     void OnMaximize();
     void OnRestore();
     void OnAbout();
+    void OnMoveToScreen();
     void OnSelectLanguage();
     void OnConfigMenu();
     void OnLogoutAll();
