@@ -2,11 +2,13 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/PresetRules.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/VideoRectText.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
+#include "serverman/onlinecmd/OnlineCmdManage.h"
 
 namespace plovix {
 
@@ -148,6 +150,34 @@ void CGroupSinkMan::OnGroupRename(uint32_t group) {
 
 void CGroupSinkMan::OnGroupMove(uint32_t group) {
     control_.Events().Fire_EventGroupMove(static_cast<LONG>(group));
+}
+
+COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel)
+    : control_(control), kernel_(kernel) {
+    kernel_.GetOnlineCmdManage()->Register(this);
+}
+
+COnlineSinkMan::~COnlineSinkMan() {
+    kernel_.GetOnlineCmdManage()->Unregister(this);
+}
+
+void COnlineSinkMan::OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,
+                                       const ServerMan::PresetValue* presets) {
+    std::map<uint32_t, std::wstring> reported;
+    for (uint32_t i = 0; presets && i < count; ++i) {
+        reported.emplace(presets[i].number, std::to_wstring(presets[i].number));
+    }
+    const uint32_t type = kernel_.GetCameraManage()->GetCameraType(camera);
+    for (const auto& [index, name] : PresetList(type, maximum, reported)) {
+        control_.Events().Fire_EventGetPreset(static_cast<LONG>(camera), index, name.c_str());
+    }
+}
+
+void COnlineSinkMan::OnOnlineGetControlDO(uint32_t camera, const ServerMan::ControlDO* control) {
+    if (control) {
+        control_.Events().Fire_EventGetControlDO(static_cast<LONG>(camera), control->enable,
+                                                 static_cast<LONG>(control->interval));
+    }
 }
 
 }  // namespace plovix

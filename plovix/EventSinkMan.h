@@ -75,4 +75,28 @@ private:
     IServerKernelMan& kernel_;
 };
 
+// Answers to online commands: the camera's preset list and its digital-output state.
+class COnlineSinkMan final : public ServerMan::IOnlineCmdManageSink {
+public:
+    COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel);
+    ~COnlineSinkMan();
+    COnlineSinkMan(const COnlineSinkMan&) = delete;
+    COnlineSinkMan& operator=(const COnlineSinkMan&) = delete;
+
+    // The tree reports numbers only: a preset is named by its number.
+    void OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,
+                           const ServerMan::PresetValue* presets) override;
+    void OnOnlineGetPTZOPos(uint32_t, const ServerMan::PTZPosition*) override {}
+    void OnOnlineGetSDRecordStatus(uint32_t, const ServerMan::SDRecordStatus*) override {}
+    void OnOnlineGetControlDO(uint32_t camera, const ServerMan::ControlDO* control) override;
+    void OnOnlineQueryAutoScan(uint32_t, uint8_t) override {}
+    void OnOnlineGetPresetSchedule(uint32_t, const void*) override {}
+    void OnOnlineSetPresetSchedule(uint32_t) override {}
+    void OnOnlineCommand(uint32_t, const ServerMan::OnlineCommandRecord*) override {}
+
+private:
+    CPlovix& control_;
+    IServerKernelMan& kernel_;
+};
+
 }  // namespace plovix

@@ -31,9 +31,11 @@ CPlovixMan::CPlovixMan(CPlovix& control)
                                                    *videoPlayMode_)),
       mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
                                                  *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
-                                                 *videoCameraState_)) {}
+                                                 *videoCameraState_)),
+      onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)) {}
 
 CPlovixMan::~CPlovixMan() {
+    onlineSink_.reset();
     mediaSink_.reset();
     cameraSink_.reset();
     groupSink_.reset();

@@ -88,6 +88,7 @@ private:
     std::unique_ptr<CGroupSinkMan> groupSink_;
     std::unique_ptr<CCameraSinkMan> cameraSink_;
     std::unique_ptr<CMediaSinkMan> mediaSink_;
+    std::unique_ptr<COnlineSinkMan> onlineSink_;
 };
 
 }  // namespace plovix

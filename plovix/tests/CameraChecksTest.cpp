@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "plovix/CameraChecks.h"
+#include "plovix/LanguageMan.h"
+#include "plovix/PresetRules.h"
 
 namespace plovix {
 namespace {
@@ -48,6 +50,21 @@ TEST(CameraChecks, DirectionRemap) {
             EXPECT_EQ(RemapPTZDirection(0, flip, mirror), 0);
         }
     }
+}
+
+TEST(PresetRules, ListOfAnAutoScanCamera) {
+    GetLanguageMan()->SetLanguage(1033);
+    const auto list = PresetList(0x85100000, 128, {{1, L"1"}, {5, L"5"}, {90, L"90"}, {100, L"100"}});
+    const std::vector<std::pair<int32_t, std::wstring>> expected = {
+        {-1, L""}, {90, L"Auto Patrol"}, {97, L"360 Auto Patrol"}, {1, L"1"}, {5, L"5"}};
+    EXPECT_EQ(list, expected);
+    // A 0x11 camera gets the turn for 97 whether or not reported, never its name.
+    EXPECT_EQ(PresetList(0x11, 97, {{97, L"x"}}).back(),
+              (std::pair<int32_t, std::wstring>{97, L"360 Auto Patrol"}));
+    EXPECT_EQ(PresetList(0x11, 96, {{97, L"x"}}).size(), 1u);
+    EXPECT_TRUE(IsPresetScan(0x84000012, 96));
+    EXPECT_TRUE(IsPresetReserved(0x46000003, 65));
+    EXPECT_FALSE(IsPresetReserved(0x12345678, 65));
 }
 
 }  // namespace
