@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/codepage.h"
 #include "plovix/ControlUtil.h"
 #include "plovix/LanguageMan.h"
@@ -38,12 +40,39 @@ TEST(LanguageMan, FallsBackToEnglishAndFillsInNumbers) {
     EXPECT_EQ(languages.GetText(IDS_OK), L"确定");
     languages.SetLanguage(1028);
     EXPECT_EQ(languages.GetText(IDS_SAVE), L"儲存");
+    languages.SetLanguage(1042);
+    EXPECT_EQ(languages.GetText(IDS_SERVER_LOCKED), L"서버 사용자가 잠겼습니다");
+    languages.SetLanguage(3082);  // Spanish names OK twice: the first text stays
+    EXPECT_EQ(languages.GetText(IDS_OK), L"aceptar");
+    EXPECT_EQ(languages.GetText(IDS_PRESET_RESET), L"Reset");
+    languages.SetLanguage(1041);
+    EXPECT_EQ(languages.GetText(IDS_SAVE), L"保存");
+    languages.SetLanguage(1044);
+    EXPECT_EQ(languages.GetText(IDS_SAVE), L"lagre");
     languages.SetLanguage(1031);  // German: the English texts
     EXPECT_EQ(languages.GetText(IDS_SAVE), L"save");
 }
 
 std::string Resource(const std::wstring& text) {
     return zplat::WideToUtf16Le(L"\xFEFF" + text);
+}
+
+TEST(LanguageMan, ResourcesHoldTheirLanguagesKeys) {
+    struct Case {
+        int resource;
+        size_t keys;
+    };
+    for (const Case& c : {Case{301, 80}, Case{302, 80}, Case{303, 80}, Case{304, 56}, Case{305, 55},
+                          Case{306, 54}, Case{307, 54}, Case{319, 80}}) {
+        QFile file(QString(":/plovix/LANGUAGE/%1.txt").arg(c.resource));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.resource;
+        const QByteArray data = file.readAll();
+        ASSERT_TRUE(data.startsWith("\xFF\xFE")) << c.resource;
+        EXPECT_NE(data.indexOf(QByteArray("\r\0\n\0", 4)), -1) << c.resource;
+        EXPECT_EQ(ParseLanguageTexts(std::string(data.constData(), static_cast<size_t>(data.size()))).size(),
+                  c.keys)
+            << c.resource;
+    }
 }
 
 TEST(LanguageMan, ReadsKeysAndTextsLineByLine) {
