@@ -33,6 +33,10 @@
 #include "app/util/TextConv.h"
 #include "media/record/IBinRecordManage.h"
 #include "media/record/RecordTypes.h"
+#include "media/record/tests/RecordTestUtil.h"
+#include "app/model/playback/IPBMediaLocalMan.h"
+#include "app/model/playback/IPlaybackLocalMan.h"
+#include "media/record/IPBLocalManage.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"
@@ -76,6 +80,7 @@ protected:
 
         SimServer::SimOptions options;
         options.cameras = 2;
+        options.offerUdp = false;  // media over TCP: nothing lost on a loaded machine
         options.clipSeconds = 1;
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
@@ -275,12 +280,22 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     GetRecordPBDownMan()->StartRecord(camera, media, formats);
     ASSERT_TRUE(GetPBDownMediaKernelMan()->StartDownload(camera, &request));
 
-    ASSERT_TRUE(WaitFor([&] { return panel.finished; }, 15000));
+    // Virtual time goes near the real pace: the simulated server skips frames it is late for, and
+    // on a loaded machine a faster clock would leave it whole seconds behind.
+    ASSERT_TRUE(WaitFor([&] { return panel.finished; }, 15000, 3));
     EXPECT_GE(panel.highest, 7500u);
     EXPECT_LE(panel.highest, 10000u);
     EXPECT_FALSE(GetPBDownMan()->IsDownloading(camera));
     EXPECT_EQ(GetRecordPBDownMan()->GetRecordFlags(camera), 0u);
-    // Both recorders closed their files inside the record folder.
+    // Both recorders close their files inside the record folder; the storage library's worker
+    // renames its file from "_.bin" once it is closed.
+    const auto closed = [&] {
+        bool open = false;
+        for (const auto& entry : fs::recursive_directory_iterator(records))
+            open = open || entry.path().filename().string().ends_with("_.bin");
+        return !open && record_test::HasClosedRecordFile(records.string());
+    };
+    EXPECT_TRUE(WaitFor(closed, 10000));
     int files = 0;
     bool avi = false;
     for (const auto& entry : fs::recursive_directory_iterator(records)) {
@@ -295,6 +310,116 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(&panel);
     if (output == nullptr)
         fs::remove_all(records);
+}
+
+// Two minutes of one camera recorded with the storage library in a local folder, found and played
+// back in local playback, their day, hour and minutes listed by the local time line.
+class LocalPlaybackModelRoad : public ::testing::Test {
+protected:
+    static constexpr uint32_t kCamera = 5;
+    static constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
+
+    void SetUp() override {
+        if (const char* zone = getenv("TZ"))
+            m_zone = zone;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        m_clock = std::make_unique<zplat::VirtualClock>(1000, int64_t(kNoon) * 1000);
+        m_wait = {m_clock.get(), &m_timers};
+        ASSERT_TRUE(record_test::RecordClip(*m_clock, m_dir.Path("store"), kCamera, L"Porch", kNoon, 120));
+        fs::create_directories(m_dir.Path("bin"));
+        zplat::SetRegistryFolder(m_dir.Path("registry"));
+
+        StandIns standIns;
+        const std::wstring bin = m_dir.WPath("bin");
+        standIns.managers[kRegisterManSlot] = [bin] { return Managed<IRegisterMan>(new CRegisterMan(bin)); };
+        standIns.managers[kTelvaneManSlot] = [this] {
+            return ManagedObject{static_cast<ITelvaneMan*>(&m_telvane), {}};
+        };
+        standIns.managers[kWindowTimerManSlot] = [this] {
+            return ManagedObject{static_cast<IWindowTimerMan*>(&m_timers), {}};
+        };
+        standIns.managers[kPlaySettingManSlot] = [this] {
+            return ManagedObject{static_cast<IPLaySettingMan*>(&m_playSetting), {}};
+        };
+        // The root's own local playback, kept in view to see which cameras it found.
+        standIns.roots[kPBLocalRoot] = [this] {
+            m_local = PBLocalMan::CreatePBLocalManage();
+            return ManagedObject{m_local, [this] { PBLocalMan::ReleasePBLocalManage(m_local); }};
+        };
+        ASSERT_NE(CreateInitializeMan(standIns), nullptr);
+        ASSERT_NE(GetPBMediaLocalMan(), nullptr);
+        ASSERT_NE(GetPBLocalTimeMan(), nullptr);
+    }
+    void TearDown() override {
+        DestroyInitializeMan();
+        m_clock.reset();
+        zplat::SetRegistryFolder("");
+        if (m_zone.has_value())
+            setenv("TZ", m_zone->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+    std::optional<std::string> m_zone;
+    record_test::TempDir m_dir;
+    std::unique_ptr<zplat::VirtualClock> m_clock;
+    Telvane m_telvane;
+    servers_test::FakeWindowTimers m_timers;
+    playback_test::FakePlaySetting m_playSetting;
+    e2e::ModelClock m_wait;
+    PBLocalMan::IPBLocalManage* m_local = nullptr;
+};
+
+// What the local-playback video area does with the frames: they move the time line on.
+struct LocalPlaybackArea : IPBLocalMediaDataSink {
+    uint32_t camera = 0;
+    int frames = 0;
+    void OnPBLocalMediaData(uint32_t c, const MediaFrame* frame) override {
+        if (c != camera)
+            return;
+        ++frames;
+        GetPBLocalTimeMan()->SetCurrentTime(c, frame->time);
+    }
+};
+
+TEST_F(LocalPlaybackModelRoad, RecordedMinutesAreFoundPlayedAndListed) {
+    GetPlayModeMan()->SetPlayMode(4);
+    GetPlaybackLocalMan()->SetRecordPaths({m_dir.WPath("store")});
+    ASSERT_TRUE(m_wait.WaitFor([&] { return m_local->GetCameraManage()->HasCamera(kCamera); }, 10000));
+
+    LocalPlaybackArea area;
+    area.camera = kCamera;
+    GetPBMediaLocalMan()->Register<IPBLocalMediaDataSink>(&area);
+    // The local-playback road's order.
+    ASSERT_TRUE(GetPBMediaLocalMan()->OpenMedia(kCamera));
+    GetVideoStateMan()->AddCamera(kCamera);
+    GetPBLocalTimeMan()->AddCamera(kCamera);
+    GetVideoStateMan()->SetPlayState(kCamera, 4);
+    ASSERT_TRUE(GetPBMediaLocalMan()->PlayDefault(kCamera));
+
+    PBHourList hours{};
+    hours[12] = 1;
+    PBMinuteList minutes{};
+    minutes[0] = minutes[1] = 1;
+    IPBTimeMan& line = *GetPBLocalTimeMan();
+    const bool listed = m_wait.WaitFor(
+        [&] {
+            return area.frames > 0 && line.GetDateList(kCamera) == std::set<uint32_t>{20240101} &&
+                   line.GetDate(kCamera) == 20240101 && line.GetHour(kCamera) == 12 &&
+                   line.GetHourList(kCamera) == hours && line.GetMinuteList(kCamera) == minutes;
+        },
+        20000);
+    EXPECT_TRUE(listed) << area.frames << " " << line.GetDate(kCamera) << " " << line.GetHour(kCamera) << " "
+                        << line.GetMinute(kCamera);
+
+    // The local-playback close road.
+    GetPBMediaLocalMan()->StopMedia(kCamera);
+    GetPBLocalTimeMan()->RemoveCamera(kCamera);
+    GetVideoStateMan()->RemoveCamera(kCamera);
+    GetPBMediaLocalMan()->CloseMedia(kCamera);
+    GetPBMediaLocalMan()->Unregister<IPBLocalMediaDataSink>(&area);
 }
 
 }  // namespace
