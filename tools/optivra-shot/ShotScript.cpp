@@ -13,6 +13,7 @@
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/util/TextConv.h"
 #include "platform/ui/wnd.h"
@@ -44,8 +45,8 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3}, {"mode", 1}, {"layout", 1}, {"wait-video", 2},
-                           {"shot", 2},  {"idle", 1}, {"quit", 0}};
+constexpr Verb kVerbs[] = {{"login", 3},      {"autologin", 0}, {"mode", 1}, {"layout", 1},
+                           {"wait-video", 2}, {"shot", 2},      {"idle", 1}, {"quit", 0}};
 
 }  // namespace
 
@@ -142,6 +143,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
     int s = 0;
     if (verb == "login")
         return Login(step[1], step[2], step[3]);
+    if (verb == "autologin")
+        return AutoLogin();
     if (verb == "mode" && ParseNumber(step[1], 1, 4, n) && n != 3)
         return Mode(n);
     if (verb == "layout" && ParseNumber(step[1], 1, 64, n))
@@ -173,12 +176,28 @@ CShotScript::Poll CShotScript::Login(const std::string& address, const std::stri
     const uint32_t server = servers->Login(info, 1, false);
     if (server == 0)
         return [] { return Result{State::Fail, "login refused"}; };
+    m_lastLogin = info;
     return [servers, server]() -> Result {
         const int state = servers->GetServerState(server);
         if (state == kLoggedIn && servers->HasServerCameraList(server))
             return {State::Ok, "server state 5"};
         return {State::Pending, "server state " + std::to_string(state)};
     };
+}
+
+// Stores the last login as an entry that logs in at start-up, as the live tree's command does.
+CShotScript::Poll CShotScript::AutoLogin() {
+    IServerSettingMan* stored = GetServerSettingMan();
+    if (stored == nullptr || m_lastLogin.server.empty())
+        return [] { return Result{State::Fail, "no login to store"}; };
+    int id = stored->FindServerSetting(m_lastLogin);
+    if (id == 0)
+        id = stored->AddServerSetting(m_lastLogin, false);
+    if (id == 0)
+        return [] { return Result{State::Fail, "entry refused"}; };
+    stored->SetServerSettingFlagA(id, true);
+    stored->SaveServerSettings();
+    return [id]() -> Result { return {State::Ok, "entry " + std::to_string(id)}; };
 }
 
 CShotScript::Poll CShotScript::Mode(int mode) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/config/SettingRecords.h"
+
 class CTelvaneDlg;
 
 class CShotScript : public QObject {
@@ -37,6 +39,7 @@ private:
     // Sets up the current step; answers the poll that tells when it ended.
     Poll Prepare(const std::vector<std::string>& step);
     Poll Login(const std::string& address, const std::string& user, const std::string& password);
+    Poll AutoLogin();
     Poll Mode(int mode);
     Poll Layout(int count);
     Poll WaitVideo(int count, int seconds);
@@ -49,6 +52,7 @@ private:
     size_t m_next = 0;
     int m_failed = 0;
     CTelvaneDlg* m_window = nullptr;
+    ServerLoginInfo m_lastLogin;
     Poll m_poll;
     int64_t m_deadline = 0;
     // The end of an idle step, which is not polled; 0 otherwise.

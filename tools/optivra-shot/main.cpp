@@ -1,6 +1,7 @@
 // optivra-shot [--config DIR] [--timeout S] STEP...
 // Runs the program Optivra offscreen and plays the steps against its main window:
 //   login HOST:PORT USER PASSWORD   log in and wait for server state 5 and the camera list
+//   autologin                       store the last login to log in at every start
 //   mode 1|2|4                      press the play-mode button
 //   layout N                        set the split layout
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
@@ -31,10 +32,11 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
-                 "steps: login HOST:PORT USER PASSWORD | mode 1|2|4 | layout N | wait-video N S |\n"
-                 "       shot main|video FILE | idle S | quit\n");
+    std::fprintf(
+        stderr,
+        "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
+        "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | wait-video N S |\n"
+        "       shot main|video FILE | idle S | quit\n");
 }
 
 }  // namespace

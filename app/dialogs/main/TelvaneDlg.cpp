@@ -18,6 +18,7 @@
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/IServerSettingMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
 #include "platform/ui/menu.h"
@@ -141,6 +142,7 @@ BOOL CTelvaneDlg::OnInitDialog() {
     LayoutPanels();
     if (IsHideControls())
         OnHideControl();
+    AutoLoginServers();
     ApplyStartupPresetLayout();
     ShowSizeButtons();
     IConfigSettingMan* config = GetConfigSettingMan();
@@ -353,6 +355,20 @@ void CTelvaneDlg::OnHotKey(int type) {
 CWnd* CTelvaneDlg::GetEnabledPopup() {
     CWnd* popup = GetWindow(GW_ENABLEDPOPUP);
     return popup != nullptr ? popup : this;
+}
+
+void CTelvaneDlg::AutoLoginServers() {
+    IServerSettingMan* stored = GetServerSettingMan();
+    IServerKernelMan* servers = GetServerKernelMan();
+    if (stored == nullptr || servers == nullptr)
+        return;
+    for (int id = stored->GetFirstServerSetting(); id != 0; id = stored->GetNextServerSetting(id)) {
+        if (!stored->GetServerSettingFlagA(id))
+            continue;
+        const bool third = stored->GetServerSettingFlagC(id);
+        servers->Login(stored->GetServerSettingInfo(id), third ? 2 : 1,
+                       stored->GetServerSettingFlagB(id) || third);
+    }
 }
 
 void CTelvaneDlg::ApplyStartupPresetLayout() {

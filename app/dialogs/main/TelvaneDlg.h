@@ -68,8 +68,8 @@ public:
 
 protected:
     // The lock's local users: whether one exists, the first-user dialog and the unlock login (each
-    // answers whether it ran; the login's result, 1 = OK, goes to `result`). No user exists and no
-    // dialog runs until the user manager and its dialogs are part of the program.
+    // answers whether it ran; the login's result, 1 = OK, goes to `result`). The dialogs run nothing
+    // until they are part of the program.
     virtual bool HasLocalUser();
     virtual bool RunUserAddDialog();
     virtual bool RunUserLoginDialog(INT_PTR* result);

@@ -14,6 +14,7 @@
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/servers/IServerKernelMan.h"
+#include "app/model/servers/IUserConfigMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
 #include "platform/shutdown.h"
@@ -241,7 +242,8 @@ void CTelvaneDlg::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 bool CTelvaneDlg::HasLocalUser() {
-    return false;
+    IUserConfigMan* users = GetUserConfigMan();
+    return users != nullptr && users->GetFirstUser() != 0;
 }
 
 bool CTelvaneDlg::RunUserAddDialog() {
