@@ -318,9 +318,9 @@ bool CPlayerBufferMan::SetBufferType(int type) {
             request.end = media->GetPlayback()->GetPlayEnd(camera);
             request.position = media->GetPlayback()->GetPlayPosition(camera);
             if (type == 1) {
-                media->GetPlayback()->StartPlayback(camera, &request, 0);
-            } else {
                 media->GetPlayback()->StartPlaybackEx(camera, &request);
+            } else {
+                media->GetPlayback()->StartPlayback(camera, &request, 0);
             }
             media->SetCameraAudio(camera, 0);
             if (states_.IsPaused(camera)) {

@@ -457,10 +457,11 @@ void CDlgVideo::RequestPlayback(uint32_t camera, int32_t day, int hour, int minu
         ServerMan::SecondsToTimeValue(request.end, kOpenEnd);
     }
     ServerMan::IMediaPlaybackEx* playback = man->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    // The extended request plays straight to the panes; the plain one feeds the frame buffer.
     if (man->GetPlayerBufferMan()->GetBufferType() == 1) {
-        playback->StartPlayback(camera, &request, 0);
-    } else {
         playback->StartPlaybackEx(camera, &request);
+    } else {
+        playback->StartPlayback(camera, &request, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,6 +222,55 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     EXPECT_TRUE(Has(run, "call GetPlayState = 1")) << run.output;
 }
 
+// The day before today as YYYYMMDD (the simulated recording covers it).
+std::string Yesterday() {
+    const time_t day = time(nullptr) - 86400;
+    tm parts{};
+    gmtime_r(&day, &parts);
+    char text[16] = {};
+    std::strftime(text, sizeof(text), "%Y%m%d", &parts);
+    return text;
+}
+
+// The "call" lines of a run in order, without the logins and media modes.
+std::string CallLines(const std::string& output) {
+    std::string calls;
+    size_t at = 0;
+    while ((at = output.find("call ", at)) != std::string::npos) {
+        const size_t end = output.find('\n', at);
+        const std::string line = output.substr(at, end - at + 1);
+        if (line.find("call Login") != 0 && line.find("call SetMediaMode") != 0) {
+            calls += line;
+        }
+        at = end;
+    }
+    return calls;
+}
+
+TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
+    const fs::path first = hive_ / "first.png";
+    const fs::path second = hive_ / "second.png";
+    const std::string seek = "call Seek $camera1 " + Yesterday();
+    HostRun run = RunHost(
+        hive_,
+        "--size 483x363" +
+            Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20", "tree",
+                   "call SetPlayMode 2", "call PlayEx $camera1 3", "call PlayEx $camera1 4", seek + " 24 0 0",
+                   seek + " 10 0 0", "wait EventVideoSizeChange 20", "pump 800", "shot " + first.string(),
+                   "pump 800", "shot " + second.string(), "call Pause $camera1", "call GetPlayState $camera1",
+                   "call Resume $camera1", "call GetPlayState $camera1", "call NextFrame $camera1"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CallLines(run.output),
+              "call SetPlayMode = 1\ncall PlayEx = 0\ncall PlayEx = 1\ncall Seek = 0\ncall Seek = 1\n"
+              "call Pause = 1\ncall GetPlayState = 6\ncall Resume = 1\ncall GetPlayState = 5\n"
+              "call NextFrame = 0\n")
+        << run.output;
+    const QImage a(QString::fromStdString(first.string()));
+    const QImage b(QString::fromStdString(second.string()));
+    ASSERT_EQ(a.width(), 483);
+    EXPECT_GT(ChangedPixels(a, b, 2, 2, 481, 361), 50);
+}
+
 TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
     HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
                                                            "wait EventCameraListReady 20",
@@ -257,17 +307,7 @@ TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
         "call GetPlayingCameraCount = 4\ncall SwapCameraIndex = 1\ncall GetCameraIndex = 3\n"
         "call SetLayoutEx = 1\ncall GetLayout = 0\ncall GetLayoutEx = 1 3 2\ncall GetCameraIndex = -1\n"
         "call SetPlayMode = 0\ncall SetPlayMode = 1\ncall SetConnCount = 0\ncall PlayEx = 0\n";
-    std::string calls;
-    size_t at = 0;
-    while ((at = run.output.find("call ", at)) != std::string::npos) {
-        const size_t end = run.output.find('\n', at);
-        const std::string line = run.output.substr(at, end - at + 1);
-        if (line.find("call Login") != 0 && line.find("call SetMediaMode") != 0) {
-            calls += line;
-        }
-        at = end;
-    }
-    EXPECT_EQ(calls, expected) << run.output;
+    EXPECT_EQ(CallLines(run.output), expected) << run.output;
 }
 
 }  // namespace
