@@ -24,6 +24,7 @@ struct FakeCameraKernel : ICameraKernelMan {
         std::wstring debugInfo{};
         // Reported channel information: current channel and count; none while the count is 0.
         uint32_t channel = 0, channels = 0;
+        uint32_t id = 0;
     };
     std::map<uint32_t, Camera> cameras;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
@@ -69,7 +70,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     void OnCameraPlatLogout(uint32_t, uint16_t, const wchar_t*) override {}
     void OnCameraMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
     uint32_t GetCameraCount() override { return {}; }
-    uint32_t GetCameraID(uint32_t) override { return {}; }
+    uint32_t GetCameraID(uint32_t camera) override { return cameras[camera].id; }
     uint32_t GetCameraKeyFromIDEx(uint32_t, uint32_t) override { return {}; }
     uint32_t GetCameraKeyFromSerialEx(const std::wstring&, uint32_t) override { return {}; }
     bool RequestCameraMSExInfo(uint32_t) override { return {}; }
@@ -256,6 +257,7 @@ struct FakeLocalServer : ILocalServerMan {
 struct FakeCameraLocal : ICameraLocalMan {
     std::map<uint32_t, std::wstring> names;
     std::wstring GetLocalCameraName(uint32_t camera) override { return names[camera]; }
+    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
     void OnCameraLocalRemove(uint32_t) override {}
     void OnCameraLocalRename(uint32_t) override {}
 };

@@ -4,6 +4,7 @@
 #include "app/core/LangID.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/main/DlgAbout.h"

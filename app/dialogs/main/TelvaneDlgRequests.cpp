@@ -3,6 +3,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/DlgAutoClose.h"
 #include "app/dialogs/main/DlgFullScreen.h"

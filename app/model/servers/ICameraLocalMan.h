@@ -19,4 +19,6 @@ struct ICameraLocalRenameSink {
 class ICameraLocalMan : public zelk::IZelkObservables<ICameraLocalRemoveSink, ICameraLocalRenameSink> {
 public:
     virtual std::wstring GetLocalCameraName(uint32_t camera) = 0;
+    // A local camera's key is its id.
+    virtual uint32_t GetLocalCameraID(uint32_t camera) = 0;
 };

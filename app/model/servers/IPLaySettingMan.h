@@ -57,6 +57,9 @@ public:
     // The option of unbuffered live play.
     virtual int GetPlayRTRealtime() = 0;
     virtual bool GetPlayAudio() = 0;
+    virtual void SetPlayAudio(bool on) = 0;
+    // 1: sound follows the active window.
+    virtual int GetAudioMode() = 0;
     virtual bool GetRTPlayRecord() = 0;
     virtual bool GetRTPlayRecordAVI() = 0;
     // Talk-back: 0 off, 1 the active camera, any other every camera.

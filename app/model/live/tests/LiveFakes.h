@@ -41,6 +41,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetRTVideoTime() override { return videoTime; }
     int GetPlayRTRealtime() override { return 1; }
     bool GetPlayAudio() override { return true; }
+    void SetPlayAudio(bool) override {}
+    int GetAudioMode() override { return 0; }
     bool GetRTPlayRecord() override { return false; }
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }

@@ -179,6 +179,8 @@ struct FakePlaySetting : IPLaySettingMan {
     bool GetRTVideoTime() override { return false; }
     int GetPlayRTRealtime() override { return 0; }
     bool GetPlayAudio() override { return playAudio; }
+    void SetPlayAudio(bool) override {}
+    int GetAudioMode() override { return 0; }
     bool GetRTPlayRecord() override { return rtRecord; }
     bool GetRTPlayRecordAVI() override { return rtRecordAVI; }
     int GetPlayMic() override { return 0; }

@@ -30,6 +30,7 @@ struct Kernel : CCameraKernelMan {
 struct LocalCameras : ICameraLocalMan {
     std::wstring name;
     std::wstring GetLocalCameraName(uint32_t) override { return name; }
+    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
     void OnCameraLocalRemove(uint32_t) override {}
     void OnCameraLocalRename(uint32_t camera) override {
         Notify(

@@ -52,6 +52,8 @@ struct PlaySetting : IPLaySettingMan {
     bool GetRTVideoTime() override { return false; }
     int GetPlayRTRealtime() override { return 0; }
     bool GetPlayAudio() override { return audio; }
+    void SetPlayAudio(bool) override {}
+    int GetAudioMode() override { return 0; }
     bool GetRTPlayRecord() override { return false; }
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return 0; }

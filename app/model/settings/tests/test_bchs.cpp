@@ -22,6 +22,7 @@ struct CameraRemovals : CameraRemoveObservable {
 
 struct LocalRemovals : ICameraLocalMan {
     std::wstring GetLocalCameraName(uint32_t) override { return {}; }
+    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
     void OnCameraLocalRemove(uint32_t camera) override {
         Notify(
             zelk::COperator<ICameraLocalRemoveSink, &ICameraLocalRemoveSink::OnCameraLocalRemove, uint32_t>(

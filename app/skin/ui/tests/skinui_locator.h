@@ -30,6 +30,8 @@ public:
     bool GetRTVideoTime() override { return false; }
     int GetPlayRTRealtime() override { return 0; }
     bool GetPlayAudio() override { return false; }
+    void SetPlayAudio(bool) override {}
+    int GetAudioMode() override { return 0; }
     bool GetRTPlayRecord() override { return false; }
     bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
