@@ -579,9 +579,12 @@ void CTreeCtrl::UpdateScroll() {
     SetScrollInfo(SB_VERT, &info, FALSE);
 }
 
-void CTreeCtrl::Paint() {
+void CTreeCtrl::Paint(CDC& dc) {
     UpdateScroll();
-    CPaintDC dc(this);
+    // A DC of another window or a memory DC starts with no font of the tree's own.
+    if (QPainter* painter = dc.GetPainter()) {
+        painter->setFont(GetWidget()->font());
+    }
     CRect client;
     GetClientRect(&client);
     const COLORREF window =
@@ -758,7 +761,15 @@ void CTreeCtrl::Key(UINT vk) {
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
-            Paint();
+            // With a DC in wParam the tree paints into it (off screen, say), else into itself.
+            if (wParam) {
+                if (CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam))) {
+                    Paint(*dc);
+                }
+            } else {
+                CPaintDC dc(this);
+                Paint(dc);
+            }
             return 0;
         case WM_ERASEBKGND:
             return TRUE;

@@ -79,7 +79,7 @@ private:
     void DeleteNode(Node* node);
     bool Select(Node* node, UINT action);
     bool ExpandNode(Node* node, UINT code, bool notify);
-    void Paint();
+    void Paint(CDC& dc);
     // Keeps the vertical scroll bar's range, page and position in step with the rows.
     void UpdateScroll();
     void OnMouse(UINT message, CPoint point);

@@ -450,7 +450,9 @@ struct DELETEITEMSTRUCT {
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
 #define SB_TOP 6
+#define SB_LEFT 6
 #define SB_BOTTOM 7
+#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 #define SBS_HORZ 0x0L
 #define SBS_VERT 0x1L

@@ -47,14 +47,25 @@ void CColumnTreeCtrl::CreateControls() {
     const auto font = static_cast<WPARAM>(tree_.SendMessage(WM_GETFONT));
     header_.SendMessage(WM_SETFONT, font, TRUE);
     spareHeader_.SendMessage(WM_SETFONT, font, TRUE);
+    LayoutHeader();
+    offset_ = 0;
+    UpdateColumns();
+}
+
+void CColumnTreeCtrl::LayoutHeader() {
     CRect client;
     GetClientRect(&client);
     WINDOWPOS position{};
     HDLAYOUT layout{&client, &position};
     header_.Layout(&layout);
     headerHeight_ = position.cy;
-    offset_ = 0;
-    UpdateColumns();
+}
+
+int CColumnTreeCtrl::VerticalBarWidth() const {
+    int minimum = 0;
+    int maximum = 0;
+    tree_.GetScrollRange(SB_VERT, &minimum, &maximum);
+    return maximum > minimum ? GetSystemMetrics(SM_CXVSCROLL) : 0;
 }
 
 int CColumnTreeCtrl::ColumnCount() const {
@@ -184,10 +195,7 @@ BOOL CColumnTreeCtrl::RepositionControls() {
     GetClientRect(&client);
     const int w = client.Width();
     const int h = client.Height();
-    int minimum = 0;
-    int maximum = 0;
-    tree_.GetScrollRange(SB_VERT, &minimum, &maximum);
-    const int v = maximum > minimum ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int v = VerticalBarWidth();
     const int s = GetSystemMetrics(SM_CYHSCROLL);
     const int total = totalWidth_ + v;
     offset_ = std::max(0, std::min(offset_, total - w));
@@ -216,6 +224,184 @@ BOOL CColumnTreeCtrl::RepositionControls() {
 void CColumnTreeCtrl::OnSize(UINT type, int cx, int cy) {
     CStatic::OnSize(type, cx, cy);
     RepositionControls();
+}
+
+void CColumnTreeCtrl::CancelModes() {
+    for (CWnd* child : {static_cast<CWnd*>(&header_), static_cast<CWnd*>(&spareHeader_),
+                        static_cast<CWnd*>(&tree_), static_cast<CWnd*>(&scroll_)}) {
+        if (child->GetSafeHwnd()) {
+            child->SendMessage(WM_CANCELMODE);
+        }
+    }
+}
+
+void CColumnTreeCtrl::OnPaint() {
+    CPaintDC dc(this);
+    // Only the corner below the tree's vertical scroll bar is the control's own.
+    if (VerticalBarWidth() > 0) {
+        CRect client;
+        GetClientRect(&client);
+        CRect corner(client.right - GetSystemMetrics(SM_CXVSCROLL),
+                     client.bottom - GetSystemMetrics(SM_CYHSCROLL), client.right, client.bottom);
+        CBrush face(GetSysColor(COLOR_BTNFACE));
+        dc.FillRect(&corner, &face);
+    }
+}
+
+void CColumnTreeCtrl::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width();
+    const int total = totalWidth_ + VerticalBarWidth();
+    int offset = offset_;
+    switch (code) {
+        case SB_LINELEFT:
+            offset -= 15;
+            break;
+        case SB_LINERIGHT:
+            offset += 15;
+            break;
+        case SB_PAGELEFT:
+            offset -= w;
+            break;
+        case SB_PAGERIGHT:
+            offset += w;
+            break;
+        case SB_THUMBTRACK:
+            offset = static_cast<int>(pos);
+            break;
+        case SB_LEFT:
+            offset = 0;
+            break;
+        case SB_RIGHT:
+            offset = total - w;
+            break;
+        default:
+            return;
+    }
+    offset = std::max(0, std::min(offset, total - w));
+    if (offset != offset_) {
+        offset_ = offset;
+        SetScrollPos(SB_HORZ, offset_);
+        CStatic::OnHScroll(code, pos, bar);
+        RepositionControls();
+    }
+}
+
+void CColumnTreeCtrl::OnEnable(BOOL enable) {
+    for (CWnd* child : {static_cast<CWnd*>(&header_), static_cast<CWnd*>(&spareHeader_),
+                        static_cast<CWnd*>(&tree_), static_cast<CWnd*>(&scroll_)}) {
+        if (child->GetSafeHwnd()) {
+            child->EnableWindow(enable);
+        }
+    }
+}
+
+void CColumnTreeCtrl::OnSettingChange() {
+    for (CWnd* child : {static_cast<CWnd*>(&tree_), static_cast<CWnd*>(&scroll_),
+                        static_cast<CWnd*>(&header_), static_cast<CWnd*>(&spareHeader_)}) {
+        if (child->GetSafeHwnd()) {
+            child->SendMessage(WM_SETTINGCHANGE);
+        }
+    }
+    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    header_.SendMessage(WM_SETFONT, font, TRUE);
+    spareHeader_.SendMessage(WM_SETFONT, font, TRUE);
+    LayoutHeader();
+    RepositionControls();
+}
+
+LRESULT CColumnTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE && tree_.GetSafeHwnd()) {
+        OnSettingChange();
+        return 0;
+    }
+    return CStatic::WindowProc(message, wParam, lParam);
+}
+
+void CCustomTreeChildCtrl::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    // The tree paints into a memory bitmap first, so that the columns drawn over it never flicker.
+    CDC memory;
+    CBitmap picture;
+    if (!memory.CreateCompatibleDC(&dc) ||
+        !picture.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) {
+        return;
+    }
+    CBitmap* old = memory.SelectObject(&picture);
+    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.m_hDC), 0);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void CCustomTreeChildCtrl::OnKeyDown(UINT, UINT, UINT) {
+    // The drawn columns follow a selection made with the keyboard.
+    Invalidate(TRUE);
+    Default();
+}
+
+HTREEITEM CCustomTreeChildCtrl::ItemAt(CPoint point) const {
+    UINT flags = 0;
+    HTREEITEM item = HitTest(point, &flags);
+    if (!item) {
+        return nullptr;
+    }
+    if (flags & (TVHT_ONITEMICON | TVHT_ONITEMBUTTON | TVHT_ONITEMSTATEICON)) {
+        return item;
+    }
+    CRect label;
+    if (!GetItemRect(item, &label, TRUE)) {
+        return nullptr;
+    }
+    if (GetStyle() & TVS_FULLROWSELECT) {
+        CRect client;
+        GetClientRect(&client);
+        label.right = client.right;
+        return label.PtInRect(point) ? item : nullptr;
+    }
+    if (!(flags & TVHT_ONITEMLABEL)) {
+        return nullptr;
+    }
+    // The label shows the joined texts: only the first column's own text counts.
+    std::wstring text;
+    GetTreeItemText(text, GetSafeHwnd(), item);
+    const std::wstring first = GetDelimitedFieldW(text, 0, L'\n');
+    CClientDC dc(const_cast<CCustomTreeChildCtrl*>(this));
+    CFont* font = CFont::FromHandle(
+        reinterpret_cast<HFONT>(const_cast<CCustomTreeChildCtrl*>(this)->SendMessage(WM_GETFONT)));
+    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    const int textWidth = dc.GetTextExtent(first).cx;
+    if (oldFont) {
+        dc.SelectObject(oldFont);
+    }
+    label.right = std::min(
+        {static_cast<int>(label.right), firstColumnWidth_, static_cast<int>(label.left) + textWidth + 6});
+    return label.PtInRect(point) ? item : nullptr;
+}
+
+void CCustomTreeChildCtrl::Click(CPoint point) {
+    if (HTREEITEM item = ItemAt(point)) {
+        SelectItem(item);
+        Default();
+    } else {
+        SetFocus();
+    }
+}
+
+void CCustomTreeChildCtrl::OnLButtonDown(UINT, CPoint point) {
+    Click(point);
+}
+
+void CCustomTreeChildCtrl::OnLButtonDblClk(UINT, CPoint point) {
+    Click(point);
+}
+
+void CCustomTreeChildCtrl::OnMouseMove(UINT, CPoint point) {
+    if (ItemAt(point)) {
+        Default();
+    }
 }
 
 void CColumnTreeCtrl::DrawColumns(NMTVCUSTOMDRAW* draw) {
@@ -255,14 +441,34 @@ void CColumnTreeCtrl::DrawColumns(NMTVCUSTOMDRAW* draw) {
             dc->DrawFocusRect(&highlight);
         }
     }
+    // A hot item of a tracking tree shows its texts in an underlined copy of the tree's font.
+    CFont underlined;
+    CFont* oldFont = nullptr;
+    if ((tree_.GetStyle() & TVS_TRACKSELECT) && draw->nmcd.uItemState != 0) {
+        if (CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(tree_.SendMessage(WM_GETFONT)))) {
+            LOGFONTW logFont{};
+            font->GetLogFont(&logFont);
+            logFont.lfUnderline = TRUE;
+            if (underlined.CreateFontIndirect(&logFont)) {
+                oldFont = dc->SelectObject(&underlined);
+            }
+        }
+    }
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(draw->clrText);
     CRect text = label;
     text.InflateRect(-2, -1);
     constexpr UINT kFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
     dc->DrawText(first, &text, kFormat);
-    if (!fullRow && IsWindowEnabled()) {
-        dc->SetTextColor(GetSysColor(COLOR_MENUTEXT));
+    if (!fullRow) {
+        // Only the first column shows the selection's colour and underline.
+        if (oldFont) {
+            dc->SelectObject(oldFont);
+            oldFont = nullptr;
+        }
+        if (IsWindowEnabled()) {
+            dc->SetTextColor(GetSysColor(COLOR_MENUTEXT));
+        }
     }
     int left = widths_[0];
     for (int i = 1; i < count; ++i) {
@@ -282,6 +488,9 @@ void CColumnTreeCtrl::DrawColumns(NMTVCUSTOMDRAW* draw) {
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
+    if (oldFont) {
+        dc->SelectObject(oldFont);
+    }
 }
 
 bool CColumnTreeCtrl::AllowWidthChange(NMHEADERW* change) {

@@ -17,12 +17,27 @@ struct ColumnHitTestInfo {
     int iSubItem;
 };
 
+// The column tree's inner tree: paints off screen, and takes clicks only on an item's icon, button
+// or first-column text, so that the other columns' area neither selects nor expands.
 class CCustomTreeChildCtrl : public CTreeCtrl {
 public:
     int GetFirstColumnWidth() const { return firstColumnWidth_; }
     void SetFirstColumnWidth(int width) { firstColumnWidth_ = width; }
 
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnTimer(UINT_PTR) override {}  // the tree's own timers never run
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+
 private:
+    // The item whose icon, button, state icon or first-column text holds the point (with
+    // TVS_FULLROWSELECT its label to the right edge); null elsewhere.
+    HTREEITEM ItemAt(CPoint point) const;
+    void Click(CPoint point);
+
     int firstColumnWidth_ = 0;
 };
 
@@ -46,6 +61,8 @@ public:
     HTREEITEM HitTest(POINT point, UINT* flags = nullptr) const;
     void UpdateColumns();
     BOOL RepositionControls();
+    // Ends a drag or a capture in any of the four children.
+    void CancelModes();
     int GetHeaderHeight() const { return headerHeight_; }
     int GetColumnWidth(int column) const;
 
@@ -56,8 +73,18 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
+    void OnPaint() override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    void OnEnable(BOOL enable) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The header's height for the client rectangle.
+    void LayoutHeader();
+    // The width of the inner tree's vertical scroll bar while it has one, else 0.
+    int VerticalBarWidth() const;
+    // New system settings: the children hear of them, the headers take the default font.
+    void OnSettingChange();
     // The columns over an item the tree has drawn: background, grid, then each column's text.
     void DrawColumns(NMTVCUSTOMDRAW* draw);
     // Whether the header may take the width the record asks for; corrects the record when not.

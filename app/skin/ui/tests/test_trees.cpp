@@ -148,4 +148,96 @@ TEST_F(ColumnTree, EachColumnShowsItsOwnText) {
     EXPECT_EQ(DarkPixels(face, RECT{250 + 9, row.top + 1, 350 - 3, row.bottom - 1}), 0);
 }
 
+// Clicks count on an item's button, icon or first-column text; the rest of the row does nothing.
+TEST_F(ColumnTree, ClicksRightOfTheFirstColumnTextNeitherSelectNorExpand) {
+    CCustomTreeChildCtrl& inner = tree.GetTreeCtrl();
+    inner.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    HTREEITEM top = inner.InsertItem(L"top\nonline\n");
+    inner.InsertItem(L"child\n\n", top);
+    HTREEITEM other = inner.InsertItem(L"other\n\n");
+    inner.SelectItem(other);
+    RECT label{};
+    ASSERT_TRUE(inner.GetItemRect(top, &label, TRUE));
+    const int y = (label.top + label.bottom) / 2;
+    auto click = [&](int x) { inner.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); };
+    click(200);              // the second column's text
+    click(label.left + 60);  // the label's joined texts beyond "top"
+    EXPECT_EQ(inner.GetSelectedItem(), other);
+    EXPECT_FALSE(inner.GetItemState(top, TVIS_EXPANDED) & TVIS_EXPANDED);
+    click(label.left + 3);
+    EXPECT_EQ(inner.GetSelectedItem(), top);
+    // The expand button, left of the label, expands.
+    int button = -1;
+    for (int x = 0; x < label.left && button < 0; ++x) {
+        UINT flags = 0;
+        if (inner.HitTest(CPoint(x, y), &flags) == top && (flags & TVHT_ONITEMBUTTON)) {
+            button = x;
+        }
+    }
+    ASSERT_GE(button, 0);
+    click(button);
+    EXPECT_TRUE(inner.GetItemState(top, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(ColumnTree, HorizontalScrollMovesTheColumnsWithinTheirWidth) {
+    tree.MoveWindow(0, 0, 200, 200);  // 350 pixels of columns in 200
+    CRect place;
+    auto headerLeft = [&] {
+        tree.GetHeaderCtrl().GetWindowRect(&place);
+        tree.ScreenToClient(&place);
+        return place.left;
+    };
+    EXPECT_EQ(headerLeft(), 0);
+    tree.SendMessage(WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(headerLeft(), -15);
+    tree.SendMessage(WM_HSCROLL, SB_RIGHT);
+    EXPECT_EQ(headerLeft(), -150);
+    tree.SendMessage(WM_HSCROLL, SB_PAGERIGHT);  // already at the end
+    EXPECT_EQ(headerLeft(), -150);
+    tree.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40));
+    EXPECT_EQ(headerLeft(), -40);
+    tree.SendMessage(WM_HSCROLL, SB_PAGELEFT);
+    EXPECT_EQ(headerLeft(), 0);
+}
+
+TEST_F(ColumnTree, EnablingAndSettingsReachTheChildren) {
+    tree.EnableWindow(FALSE);
+    EXPECT_FALSE(tree.GetHeaderCtrl().IsWindowEnabled());
+    EXPECT_FALSE(tree.GetTreeCtrl().IsWindowEnabled());
+    tree.EnableWindow(TRUE);
+    EXPECT_TRUE(tree.GetTreeCtrl().IsWindowEnabled());
+    tree.SendMessage(WM_SETTINGCHANGE);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(tree.GetHeaderCtrl().SendMessage(WM_GETFONT)),
+              GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_GT(tree.GetHeaderHeight(), 0);
+}
+
+// With tracking selection, a selected (hot) item's first-column text is underlined.
+TEST_F(ColumnTree, HotItemTextIsUnderlinedInTrackingTrees) {
+    CCustomTreeChildCtrl& inner = tree.GetTreeCtrl();
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, L"Sans"));
+    inner.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
+    HTREEITEM item = inner.InsertItem(L"abc\n\n\n");
+    inner.SelectItem(item);
+    RECT row{};
+    ASSERT_TRUE(inner.GetItemRect(item, &row, FALSE));
+    const QImage plain = skinuitest::Grab(&inner);
+    inner.ModifyStyle(0, TVS_TRACKSELECT);
+    const QImage hot = skinuitest::Grab(&inner);
+    // Only the first column's text changes: a line of pixels below it.
+    auto changed = [&](int left, int right) {
+        int n = 0;
+        for (int y = row.top; y < row.bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                n += plain.pixel(x, y) != hot.pixel(x, y);
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(changed(0, 150), 0);
+    EXPECT_EQ(changed(150, 400), 0);
+    inner.SendMessage(WM_SETFONT, 0, FALSE);
+}
+
 }  // namespace
