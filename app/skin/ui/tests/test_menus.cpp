@@ -144,7 +144,7 @@ TEST_F(ContextMenu, ItemTextKeepsTheIdAndAddsTheFlags) {
 namespace {
 
 // The menus over fake models, with the real typed settings over a store of their own.
-struct ModelMenus : settings_test::SettingsTest {
+struct ContextMenuModel : settings_test::SettingsTest {
     void SetUp() override {
         settings_test::SettingsTest::SetUp();
         zui::SetResourceFolder(QString::fromUtf8(ZELK_ASSET_RESOURCES).toStdWString());
@@ -187,7 +187,7 @@ struct ModelMenus : settings_test::SettingsTest {
     MenuCapture capture{0};
 };
 
-TEST_F(ModelMenus, MicModeIsChecked) {
+TEST_F(ContextMenuModel, MicModeIsChecked) {
     for (int mode : {0, 1, 2}) {
         playSetting.mic = mode;
         ShowMicModeMenu(0, 0, &owner);
@@ -199,7 +199,7 @@ TEST_F(ModelMenus, MicModeIsChecked) {
     }
 }
 
-TEST_F(ModelMenus, PresetLayoutsListOnlyStoredOnes) {
+TEST_F(ContextMenuModel, PresetLayoutsListOnlyStoredOnes) {
     presets.stored = {3, 17};
     presets.automatic = true;
     ShowPresetLayoutMenu(0, 0, &owner);
@@ -213,7 +213,7 @@ TEST_F(ModelMenus, PresetLayoutsListOnlyStoredOnes) {
     EXPECT_EQ(capture.items[2].state, static_cast<UINT>(MF_CHECKED | MF_GRAYED));
 }
 
-TEST_F(ModelMenus, GroupRootAndLocalCameraMenus) {
+TEST_F(ContextMenuModel, GroupRootAndLocalCameraMenus) {
     ShowRealtimeGroupMenu(0, 0, &owner, 5);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40077, 40078, 40079, 40080, 40082, 40081}));
     ShowPlaybackGroupMenu(0, 0, &owner, 5);
@@ -231,7 +231,7 @@ TEST_F(ModelMenus, GroupRootAndLocalCameraMenus) {
 
 namespace {
 
-TEST_F(ModelMenus, LayoutsOfferTheAllowedCountsAndCheckTheCurrent) {
+TEST_F(ContextMenuModel, LayoutsOfferTheAllowedCountsAndCheckTheCurrent) {
     struct Case {
         void (*show)(int, int, CWnd*);
         std::set<int> skinuitest::FakeModuleConfig::*allowed;
@@ -263,7 +263,7 @@ TEST_F(ModelMenus, LayoutsOfferTheAllowedCountsAndCheckTheCurrent) {
     }
 }
 
-TEST_F(ModelMenus, ToolsMenuOffersPresetsAndFirmwareInLiveViewOnly) {
+TEST_F(ContextMenuModel, ToolsMenuOffersPresetsAndFirmwareInLiveViewOnly) {
     locator.playMode.mode = 1;
     module.imageUpdate = true;
     ShowMainToolsMenu(0, 0, &owner);
@@ -279,7 +279,7 @@ TEST_F(ModelMenus, ToolsMenuOffersPresetsAndFirmwareInLiveViewOnly) {
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32784, 32787, 32824, 32818, 40001, 32785, 32786, 32844}));
 }
 
-TEST_F(ModelMenus, GroupItemAndRootMenusFollowTheFirmwareSwitch) {
+TEST_F(ContextMenuModel, GroupItemAndRootMenusFollowTheFirmwareSwitch) {
     ShowRealtimeGroupItemMenu(0, 0, &owner, 3);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32815, 32797, 32798, 32799}));
     ShowRealtimeRootMenu(0, 0, &owner);
@@ -293,7 +293,7 @@ TEST_F(ModelMenus, GroupItemAndRootMenusFollowTheFirmwareSwitch) {
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32815, 32797, 32798, 32799, 40096}));
 }
 
-TEST_F(ModelMenus, BlankTreeMenusOfferLogoutAllAndDownloadsWhenThereAreAny) {
+TEST_F(ContextMenuModel, BlankTreeMenusOfferLogoutAllAndDownloadsWhenThereAreAny) {
     for (auto show : {ShowRealtimeBlankMenu, ShowPlaybackBlankMenu}) {
         locator.servers.servers.clear();
         downloads.cameras.clear();
@@ -306,7 +306,7 @@ TEST_F(ModelMenus, BlankTreeMenusOfferLogoutAllAndDownloadsWhenThereAreAny) {
     }
 }
 
-TEST_F(ModelMenus, RealtimeFilterShowsTheAlarmTypeOnlyWithAnAlarmFeature) {
+TEST_F(ContextMenuModel, RealtimeFilterShowsTheAlarmTypeOnlyWithAnAlarmFeature) {
     playSetting.rtShowType = 4;
     ShowRealtimeFilterMenu(0, 0, &owner);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40083, 40084, 40085, 40095}));
@@ -326,7 +326,7 @@ TEST_F(ModelMenus, RealtimeFilterShowsTheAlarmTypeOnlyWithAnAlarmFeature) {
     }
 }
 
-TEST_F(ModelMenus, SearchMenusCheckTheModeOfASearchInForce) {
+TEST_F(ContextMenuModel, SearchMenusCheckTheModeOfASearchInForce) {
     ShowRealtimeSearchMenu(0, 0, &owner);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{40089, 40090}));
     EXPECT_TRUE(CheckedIds().empty());
@@ -361,6 +361,16 @@ TEST_F(ContextMenu, MenusOpenWithoutModels) {
     EXPECT_EQ(capture.Ids().size(), 4u);
     ShowLocalPlaybackCameraMenu(0, 0, &owner, 1);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816}));
+    ShowRealtimeServerItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32814, 32791, 32792, 32793, 32794, 32795, 32821, 32847}));
+    ShowPlaybackCameraItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32812, 32813}));
+    ShowAutoLoginItemMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32790, 32789}));
+    ShowAutoLoginListMenu(0, 0, &owner);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32788}));
+    ShowVideoPaneMenu(0, 0, &owner, 1);
+    EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32806, 32809, 32801, 32813, 32808, 32807, 0, 0}));
     InstallInitializeMan(nullptr);
 }
 
@@ -369,9 +379,9 @@ TEST_F(ContextMenu, MenusOpenWithoutModels) {
 namespace {
 
 // The program's own English texts, for menus whose items depend on them.
-struct TextMenus : ModelMenus {
+struct ContextMenuText : ContextMenuModel {
     void SetUp() override {
-        ModelMenus::SetUp();
+        ContextMenuModel::SetUp();
         const std::string folder = std::string(ZELK_ASSET_RESOURCES) + "/../lang/Optivra-11";
         zelk::INVRLanguage* language = zelk::GetNVRLanguage();
         language->SetLanguagePath(std::wstring(folder.begin(), folder.end()), L"Language.xml");
@@ -380,7 +390,7 @@ struct TextMenus : ModelMenus {
     }
     void TearDown() override {
         zelk::GetNVRLanguage()->SetLanguagePath(L"", L"");
-        ModelMenus::TearDown();
+        ContextMenuModel::TearDown();
     }
     // A top-level server 5 logged in as op@Recorder:8000, and camera 7 on it.
     void LogIn() {
@@ -390,7 +400,7 @@ struct TextMenus : ModelMenus {
     }
 };
 
-TEST_F(TextMenus, ServerItemsOfferLogoutAndOneAutoLoginItemOnlyForTopLevelServers) {
+TEST_F(ContextMenuText, ServerItemsOfferLogoutAndOneAutoLoginItemOnlyForTopLevelServers) {
     LogIn();
     locator.servers.servers[6].parent = 5;
     ShowRealtimeServerItemMenu(0, 0, &owner, 5);
@@ -408,7 +418,7 @@ TEST_F(TextMenus, ServerItemsOfferLogoutAndOneAutoLoginItemOnlyForTopLevelServer
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32814, 32791, 32792, 32793, 40099, 32794, 32821}));
 }
 
-TEST_F(TextMenus, CameraItemsFollowWindowDownloadSourceAndLocalServer) {
+TEST_F(ContextMenuText, CameraItemsFollowWindowDownloadSourceAndLocalServer) {
     LogIn();
     ShowRealtimeCameraItemMenu(0, 0, &owner, 7);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32813}));
@@ -442,7 +452,7 @@ TEST_F(TextMenus, CameraItemsFollowWindowDownloadSourceAndLocalServer) {
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32800, 32816, 32812, 40073, 32813, 40076}));
 }
 
-TEST_F(TextMenus, AutoLoginMenusFollowStoredEntriesAndLogins) {
+TEST_F(ContextMenuText, AutoLoginMenusFollowStoredEntriesAndLogins) {
     ShowAutoLoginListMenu(0, 0, &owner);
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32788}));
     locator.serverSettings.entries[1] = ServerLoginInfo{L"recorder", 8000, L"OP", L"other"};
@@ -463,7 +473,7 @@ TEST_F(TextMenus, AutoLoginMenusFollowStoredEntriesAndLogins) {
     EXPECT_EQ(capture.Ids(), (std::vector<UINT>{32796, 32790, 32789}));
 }
 
-TEST_F(TextMenus, VideoPaneInLiveViewGreysWhatNeedsAShownWindowOrARight) {
+TEST_F(ContextMenuText, VideoPaneInLiveViewGreysWhatNeedsAShownWindowOrARight) {
     LogIn();
     locator.playMode.mode = 1;
     ShowVideoPaneMenu(0, 0, &owner, 7);
@@ -496,7 +506,7 @@ TEST_F(TextMenus, VideoPaneInLiveViewGreysWhatNeedsAShownWindowOrARight) {
     EXPECT_EQ(capture.Ids().back(), 0u);
 }
 
-TEST_F(TextMenus, VideoPaneOutsideLiveViewKeepsTheCommonItems) {
+TEST_F(ContextMenuText, VideoPaneOutsideLiveViewKeepsTheCommonItems) {
     LogIn();
     locator.playMode.mode = 2;
     locator.sessions.shown = {7};
@@ -513,7 +523,7 @@ TEST_F(TextMenus, VideoPaneOutsideLiveViewKeepsTheCommonItems) {
     EXPECT_TRUE(locator.lists.queried.empty());
 }
 
-TEST_F(TextMenus, VideoPaneChannelsFromWhatTheCameraReported) {
+TEST_F(ContextMenuText, VideoPaneChannelsFromWhatTheCameraReported) {
     LogIn();
     locator.playMode.mode = 1;
     auto& camera = locator.cameras.cameras[7];
