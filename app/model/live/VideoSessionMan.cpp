@@ -1,5 +1,6 @@
 #include "app/model/live/VideoSessionMan.h"
 
+#include "app/core/AppWindows.h"
 #include "app/core/FrameTypes.h"
 #include "app/util/MonitorUtil.h"
 #include "platform/clock.h"
@@ -20,6 +21,14 @@ void Raise(IVideoSessionMan* man, Args... args) {
     man->zelk::IZelkObservable<Sink>::Notify(zelk::COperator<Sink, Method, Args...>(args...));
 }
 
+
+// Nobody sees the pictures then, so nothing is decoded.
+bool MainWindowMinimised() {
+    IAppWindows* windows = GetAppWindows();
+    HWND mainWindow = windows != nullptr ? windows->GetMainWindow() : nullptr;
+    CWnd* window = mainWindow != nullptr ? CWnd::FromHandle(mainWindow) : nullptr;
+    return window != nullptr && window->IsIconic();
+}
 }  // namespace
 
 void FitPictureInRect(RECT& rect, int width, int height) {
@@ -406,6 +415,8 @@ bool CVideoSessionMan::DrawFrame(uint32_t camera, const MediaFrame& frame) {
         if (keysOnly)
             return false;
     }
+    if (MainWindowMinimised())
+        return false;
     const int width = static_cast<int>(frame.width);
     const int height = static_cast<int>(frame.height);
     const int decoder = ToDecoderType(frame.type, frame.subFlag);

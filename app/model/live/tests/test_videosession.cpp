@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppWindows.h"
 #include "app/core/FrameTypes.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/VideoSessionMan.h"
@@ -139,6 +140,32 @@ TEST_F(VideoSessionTest, HiddenUntilTheFirstSizedKeyFrame) {
     tiny.size = 1;
     man->DrawFrame(7, tiny);
     EXPECT_FALSE(man->GetHeaderFlag4(7));
+}
+
+// The program's main window as the session manager asks for it.
+struct MainWindow : IAppWindows {
+    HWND window = nullptr;
+    int ChooseDisplay(RECT&, int&) override { return 3; }
+    INT_PTR RunMainWindow(const RECT&) override { return 0; }
+    HWND GetMainWindow() override { return window; }
+};
+
+TEST_F(VideoSessionTest, MinimisedMainWindowDrawsNothingButKeepsMotion) {
+    MainWindow windows;
+    windows.window = zui::CreateProcWindow(0, &DefWindowProcW, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                           nullptr, 0, nullptr);
+    ASSERT_NE(windows.window, nullptr);
+    SetAppWindows(&windows);
+    man->CreateSession(7, parent, RECT{0, 0, 400, 300});
+    ShowWindow(windows.window, SW_MINIMIZE);
+    EXPECT_FALSE(man->DrawFrame(7, Frame(1, 0, 352, 288, 1)));
+    EXPECT_FALSE(man->IsSessionShown(7));
+    EXPECT_TRUE(man->GetMotion(7));
+    ShowWindow(windows.window, SW_RESTORE);
+    EXPECT_TRUE(man->DrawFrame(7, Frame(2, 0, 352, 288)));
+    EXPECT_TRUE(man->IsSessionShown(7));
+    SetAppWindows(nullptr);
+    DestroyWindow(windows.window);
 }
 
 TEST_F(VideoSessionTest, CallsForACameraWithoutSessionAnswerNothing) {
