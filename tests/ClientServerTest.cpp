@@ -147,10 +147,7 @@ TEST_F(ClientServerTest, LiveMediaReportsCodecSizeAndRate) {
         {4, "tcp", 3, false},  // the last camera shows H.264
     };
     for (const Case& c : cases) {
-        // Two seconds: the client resets the media link's flow control just after asking for the
-        // stream, and when that reaches the server after its first key frame, the rest of that
-        // frame's group is left out until the next key frame, a second later. A loaded machine
-        // does that often; the second second has the full rate.
+        // Two seconds, so that a slow start on a loaded machine does not decide the count.
         const RunResult r = Run({"--user", "operator", "--password", "S3cret", "--camera",
                                  std::to_string(c.camera), "--seconds", "2", "--transport", c.transport});
         ASSERT_EQ(r.status, 0) << r.err;

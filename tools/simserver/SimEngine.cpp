@@ -439,9 +439,32 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
         case 110:
             Reply(static_cast<uint8_t>(command + 1), 0);
             break;
+        case 69:
+            // The client resets its flow control just before this request, and a reset sender
+            // drops everything up to the next key frame: go on from one at once rather than
+            // leave the live picture a group behind.
+            if (m_playing && !m_playback)
+                SkipToKeyFrame();
+            break;  // no reply
         default:
-            break;  // 68 and 69 have no reply
+            break;  // 68 has no reply
     }
+}
+
+void CSimSession::SkipToKeyFrame() {
+    if (m_framesSent == 0 || m_camera == nullptr)
+        return;  // the first frame, a key frame, is still to come
+    const SimVideoClip& clip = *m_camera->clip;
+    const size_t count = clip.frames.size();
+    uint64_t skip = 0;
+    while (skip < count && !clip.frames[(m_framesSent + skip) % count].key)
+        ++skip;
+    if (skip == count)
+        return;
+    // The clock moves back with the frames skipped, so the key frame is due now.
+    m_framesSent += skip;
+    const uint64_t fps = static_cast<uint64_t>(clip.fps);
+    m_playStart -= static_cast<uint32_t>((skip * 1000 + fps - 1) / fps);
 }
 
 void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t length) {

@@ -80,6 +80,7 @@ private:
     void Flush(uint32_t now);
     void SendVideoFrame();
     void StartMedia(uint8_t command, const uint8_t* body, int32_t length);
+    void SkipToKeyFrame();
     // `index` is the frame's place in its group (0 for the key frame), `group` the group number.
     void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, uint16_t group, uint8_t index,
                          uint32_t seconds, uint32_t micros);

@@ -21,7 +21,6 @@ void Raise(IVideoSessionMan* man, Args... args) {
     man->zelk::IZelkObservable<Sink>::Notify(zelk::COperator<Sink, Method, Args...>(args...));
 }
 
-
 // Nobody sees the pictures then, so nothing is decoded.
 bool MainWindowMinimised() {
     IAppWindows* windows = GetAppWindows();

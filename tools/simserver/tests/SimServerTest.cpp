@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -285,6 +286,36 @@ TEST_F(SimServerTest, LiveMediaOfTheFirstCameraHasVideoAndAudio) {
     const Message* stopped = media.Ask(52, {}, 53);
     ASSERT_NE(stopped, nullptr);
     EXPECT_EQ(stopped->header.status, 0);
+}
+
+// The client resets its flow control just before request 69, and a reset sender waits for a key
+// frame: the live picture goes on from one at once instead of a group later.
+TEST_F(SimServerTest, RequestSixtyNineGoesOnFromAKeyFrame) {
+    const uint32_t camera = SimServer::CSimServer::CameraId(2);
+    Peer media;
+    ASSERT_TRUE(media.Connect(m_server->Port()));
+    ASSERT_EQ(media.Login("admin", "Secret1", 2, camera), 0);
+    ASSERT_NE(media.Ask(50, std::vector<uint8_t>(31, 0), 51), nullptr);
+    // Video pieces from `from` on, as the index within the group of each.
+    auto indexes = [&](size_t from) {
+        std::vector<int> seen;
+        for (size_t i = from; i < media.media.size(); ++i) {
+            if (media.media[i].size() > 20 && media.media[i][12] == 0x11)
+                seen.push_back(media.media[i][13]);
+        }
+        return seen;
+    };
+    // Well inside the first group of 25 pictures.
+    ASSERT_TRUE(PumpUntil([&] { return indexes(0).size() >= 3; }));
+    const size_t sent = media.media.size();
+    media.Send(69, {0});
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<int> seen = indexes(sent);
+        return std::find(seen.begin(), seen.end(), 0) != seen.end();
+    }));
+    const std::vector<int> after = indexes(sent);
+    // Only what was already on its way comes before the key frame.
+    EXPECT_LE(std::find(after.begin(), after.end(), 0) - after.begin(), 2) << after.size();
 }
 
 TEST(SimServerFaults, LatencyDelaysEveryReplyAndLossThinsTheVideo) {
