@@ -7,11 +7,14 @@
 
 #include "app/config/DDNSURLMan.h"
 #include "app/config/RegisterMan.h"
+#include "app/core/CameraRights.h"
 #include "app/core/LostSeqStatMan.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/MediaStatMan.h"
 #include "app/model/live/MicVolumeMan.h"
 #include "app/model/live/PresetLayoutMan.h"
+#include "app/model/live/RTMediaKernelMan.h"
+#include "app/model/live/RealTimeInitMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
@@ -473,6 +476,17 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoTextMan>(new CVideoTextMan(GetPlayModeMan(), GetCameraKernelMan(),
                                                             GetCameraLocalMan(), GetPBMediaKernelMan(),
                                                             GetVideoStateMan()));
+        case kRTMediaKernelManSlot:
+            if (tree == nullptr || !GetPlayModeMan() || !GetConfigSettingMan() || !GetPlaySettingMan() ||
+                !GetBufferSizeMan() || !GetVideoStateMan() || !GetActiveCameraMan())
+                return {};
+            return Managed<IRTMediaKernelMan>(new CRTMediaKernelMan(
+                GetPlayModeMan(), GetConfigSettingMan(), GetPlaySettingMan(), GetBufferSizeMan(),
+                GetVideoStateMan(), GetActiveCameraMan(), GetCameraRightMan(), tree->GetMediaManage()));
+        case kRealTimeInitManSlot:
+            if (GetRTMediaKernelMan() == nullptr)
+                return {};
+            return Managed<IRealTimeInitMan>(new CRealTimeInitMan(GetRTMediaKernelMan()));
         case kMediaStatManSlot:
             if (GetWindowTimerMan() == nullptr)
                 return {};
