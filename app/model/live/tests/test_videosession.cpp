@@ -148,6 +148,7 @@ struct MainWindow : IAppWindows {
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return window; }
+    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDOK; }
 };
 
 TEST_F(VideoSessionTest, MinimisedMainWindowDrawsNothingButKeepsMotion) {
