@@ -345,6 +345,7 @@ private:
 class FakeLists : public ICameraKernelListMan, public IOnlineCmdKernelMan, public IAutoRecordMan {
 public:
     uint32_t GetFirstLocalGroup() override { return firstGroup; }
+    bool PTZControl(uint32_t, int, int, int) override { return false; }
     bool QueryChannelInfo(uint32_t camera) override {
         queried.push_back(camera);
         return true;
