@@ -12,12 +12,15 @@
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/MediaStatMan.h"
 #include "app/model/live/MicVolumeMan.h"
+#include "app/model/live/KeyboardPTZMan.h"
+#include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/live/PresetLayoutMan.h"
 #include "app/model/live/RTMediaKernelMan.h"
 #include "app/model/live/RealTimeInitMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
+#include "app/model/live/VideoPTZKitMan.h"
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
@@ -44,6 +47,7 @@
 #include "app/model/servers/GroupKernelMan.h"
 #include "app/model/servers/ListRefreshMan.h"
 #include "app/model/servers/LocalServerMan.h"
+#include "app/model/servers/OnlineCmdKernelMan.h"
 #include "app/model/servers/ServerConfigMan.h"
 #include "app/model/servers/ServerKernelListMan.h"
 #include "app/model/servers/ServerSettingMan.h"
@@ -476,6 +480,33 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoTextMan>(new CVideoTextMan(GetPlayModeMan(), GetCameraKernelMan(),
                                                             GetCameraLocalMan(), GetPBMediaKernelMan(),
                                                             GetVideoStateMan()));
+        case kOnlineCmdKernelManSlot:
+            if (tree == nullptr)
+                return {};
+            return Managed<IOnlineCmdKernelMan>(new COnlineCmdKernelMan(tree->GetOnlineCmdManage()));
+        case kVideoPTZKitManSlot:
+            if (!GetCameraKernelMan() || !GetVideoCameraMan() || !GetVideoSessionMan() || !GetBCHSMan())
+                return {};
+            return Managed<IVideoPTZKitMan>(new CVideoPTZKitMan(GetCameraKernelMan(), GetVideoCameraMan(),
+                                                                GetVideoSessionMan(), GetBCHSMan()));
+        case kKeyboardPTZManSlot:
+            if (!GetPlayModeMan() || !GetTelvaneMan() || !GetCameraKernelMan() || !GetServerKernelMan() ||
+                !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() || !GetActiveCameraMan() ||
+                !GetVideoPTZKitMan() || !GetWindowTimerMan())
+                return {};
+            return Managed<IKeyboardPTZMan>(
+                new CKeyboardPTZMan(GetPlayModeMan(), GetTelvaneMan(), GetCameraKernelMan(),
+                                    GetServerKernelMan(), GetCameraExInfoMan(), GetOnlineCmdKernelMan(),
+                                    GetActiveCameraMan(), GetVideoPTZKitMan(), GetWindowTimerMan()));
+        case kPelcoPTZCtlManSlot:
+            if (!GetOnlineCmdKernelMan() || !GetActiveCameraMan() || !GetPlayModeMan() ||
+                !GetCameraKernelMan() || !GetServerKernelMan() || !GetCameraExInfoMan() ||
+                !GetVideoPTZKitMan() || !GetWindowTimerMan())
+                return {};
+            return Managed<IPelcoPTZCtlMan>(
+                new CPelcoPTZCtlMan(GetOnlineCmdKernelMan(), GetActiveCameraMan(), GetPlayModeMan(),
+                                    GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan(),
+                                    GetVideoPTZKitMan(), GetWindowTimerMan(), GetPelcoReaderFactory()));
         case kRTMediaKernelManSlot:
             if (tree == nullptr || !GetPlayModeMan() || !GetConfigSettingMan() || !GetPlaySettingMan() ||
                 !GetBufferSizeMan() || !GetVideoStateMan() || !GetActiveCameraMan())

@@ -25,6 +25,8 @@ struct FakeCameraKernel : ICameraKernelMan {
         // Reported channel information: current channel and count; none while the count is 0.
         uint32_t channel = 0, channels = 0;
         uint32_t id = 0;
+        // The user class of the camera's command connection and its orientation report.
+        uint32_t msUserType = 0, orientation = 0;
     };
     std::map<uint32_t, Camera> cameras;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
@@ -83,14 +85,14 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraExInfo(uint32_t) override { return {}; }
     uint32_t GetCameraMSExInfo(uint32_t) override { return {}; }
     uint32_t GetCameraPriExInfo(uint32_t) override { return {}; }
-    uint32_t GetMSUserType(uint32_t) override { return {}; }
+    uint32_t GetMSUserType(uint32_t camera) override { return cameras[camera].msUserType; }
     uint32_t GetMSConnectMode(uint32_t) override { return {}; }
     uint32_t GetCameraType(uint32_t camera) override { return cameras[camera].type; }
     uint32_t GetCameraCapability(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
     uint32_t GetCameraTypeEx(uint32_t) override { return {}; }
     uint32_t GetCameraFlags(uint32_t) override { return {}; }
-    uint32_t GetCameraFlagsEx(uint32_t) override { return {}; }
+    uint32_t GetCameraFlagsEx(uint32_t camera) override { return cameras[camera].orientation; }
     uint32_t GetVideoModeEx(uint32_t) override { return {}; }
     uint32_t GetBootloaderVersion(uint32_t) override { return {}; }
     uint32_t GetFirmwareVersion(uint32_t) override { return {}; }
@@ -146,6 +148,7 @@ struct FakeServerKernel : IServerKernelMan {
         uint32_t previous = 0;
         ServerPrivilegeInfo privilege;
         uint32_t parent = 0;
+        int type = 0;
     };
     std::map<uint32_t, Server> servers;
     std::wstring GetServerName(uint32_t server) override { return servers[server].name; }
@@ -200,7 +203,7 @@ struct FakeServerKernel : IServerKernelMan {
     uint32_t GetLastChildCameraFromServer(uint32_t) override { return {}; }
     bool HasCameras(uint32_t) override { return {}; }
     bool SetServerName(uint32_t, const std::wstring&) override { return {}; }
-    int GetServerType(uint32_t) override { return {}; }
+    int GetServerType(uint32_t server) override { return servers[server].type; }
     int GetServerState(uint32_t) override { return {}; }
     bool HasServerCameraList(uint32_t) override { return {}; }
     ServerConnectInfo GetServerConnectInfo(uint32_t) override { return {}; }

@@ -11,6 +11,7 @@
 #include "app/dialogs/main/DisplaySource.h"
 #include "app/devices/ICameraLocalSearch.h"
 #include "app/dialogs/main/MainWindows.h"
+#include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/servers/CameraSearchMan.h"
 #include "app/util/PathUtil.h"
 #include "platform/ui/dialog.h"
@@ -57,6 +58,9 @@ int RunOptivra(QApplication& application, int argc, const char* const* argv, Sta
                                  [](CameraSearchMan::ICameraLocalSearch* search) {
                                      CameraSearchMan::ReleaseCameraLocalSearch(search);
                                  }});
+    // So is the serial PTZ keyboard's reader.
+    SetPelcoReaderFactory({[] { return PelcoMan::CreatePelcoManage(); },
+                           [](PelcoMan::IPelcoManage* reader) { PelcoMan::ReleasePelcoManage(reader); }});
 
     CMainWindows windows;
     RouteCloseSignals(windows, &application);

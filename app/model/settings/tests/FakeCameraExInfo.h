@@ -1,6 +1,6 @@
 #pragma once
-// A camera-ex-info manager that knows only the download facts; every other fact is empty and its
-// events are never raised.
+// A camera-ex-info manager that knows only the download and PTZ facts; every other fact is empty
+// and its events are never raised.
 #include <set>
 
 #include "app/model/servers/ICameraExInfoMan.h"
@@ -8,6 +8,7 @@
 struct FakeCameraExInfo : ICameraExInfoMan {
     std::set<uint32_t> rtDown;
     std::set<uint32_t> pbDown;
+    std::set<uint32_t> ptz, pan, tilt, zoom;
     bool GetRTDownExInfo(uint32_t camera) override { return rtDown.count(camera) != 0; }
     bool GetPBDownExInfo(uint32_t camera) override { return pbDown.count(camera) != 0; }
     void OnCameraOnlineExInfo(uint32_t) override {}
@@ -50,7 +51,7 @@ struct FakeCameraExInfo : ICameraExInfoMan {
     void OnCameraLinestate(uint32_t) override {}
     void OnCameraNVRanalyze(uint32_t) override {}
     bool GetOnlineExInfo(uint32_t) override { return {}; }
-    bool GetPTZExInfo(uint32_t) override { return {}; }
+    bool GetPTZExInfo(uint32_t camera) override { return ptz.count(camera) != 0; }
     bool GetUpdateImageExInfo(uint32_t) override { return {}; }
     bool GetRTNServerExInfo1(uint32_t) override { return {}; }
     bool GetRTNServerExInfo2(uint32_t) override { return {}; }
@@ -63,9 +64,9 @@ struct FakeCameraExInfo : ICameraExInfoMan {
     bool GetPBNASExInfo1(uint32_t) override { return {}; }
     bool GetPBNASExInfo2(uint32_t) override { return {}; }
     bool GetPBNASExInfo3(uint32_t) override { return {}; }
-    bool GetPCapaInfo(uint32_t) override { return {}; }
-    bool GetTCapaInfo(uint32_t) override { return {}; }
-    bool GetZCapaInfo(uint32_t) override { return {}; }
+    bool GetPCapaInfo(uint32_t camera) override { return pan.count(camera) != 0; }
+    bool GetTCapaInfo(uint32_t camera) override { return tilt.count(camera) != 0; }
+    bool GetZCapaInfo(uint32_t camera) override { return zoom.count(camera) != 0; }
     bool GetIrisCapaInfo(uint32_t) override { return {}; }
     bool GetFocusCapaInfo(uint32_t) override { return {}; }
     bool GetPresetCapaInfo(uint32_t) override { return {}; }

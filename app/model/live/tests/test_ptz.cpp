@@ -1,0 +1,502 @@
+// Steering cameras: the capability rule, the PTZ kit, the PC keyboard and the serial keyboard.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/AppWindows.h"
+#include "app/core/CameraRights.h"
+#include "app/core/DeviceKind.h"
+#include "app/core/PrivateMessages.h"
+#include "app/core/tests/CoreFakes.h"
+#include "app/model/live/HiddenWindow.h"
+#include "app/model/live/KeyboardPTZMan.h"
+#include "app/model/live/LayoutMan.h"
+#include "app/model/live/PTZCaps.h"
+#include "app/model/live/PelcoPTZCtlMan.h"
+#include "app/model/live/TelvaneMan.h"
+#include "app/model/live/VideoCameraMan.h"
+#include "app/model/live/VideoPTZKitMan.h"
+#include "app/model/live/VideoSessionMan.h"
+#include "app/model/live/WindowTimerMan.h"
+#include "app/model/live/tests/LiveFakes.h"
+#include "app/model/servers/ActiveCameraMan.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/model/settings/IBCHSMan.h"
+#include "app/model/settings/tests/FakeCameraExInfo.h"
+#include "media/viewer/component/NullComponent.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+using namespace livetest;
+
+constexpr uint32_t kCamera = 7;
+constexpr uint32_t kOther = 8;
+constexpr uint32_t kServer = 1;
+
+// Every PTZ command as "camera:code pan tilt".
+struct CommandLog : IOnlineCmdKernelMan {
+    std::vector<std::string> sent;
+    bool PTZControl(uint32_t camera, int command, int pan, int tilt) override {
+        sent.push_back(std::to_string(camera) + ":" + std::to_string(command) + " " + std::to_string(pan) +
+                       " " + std::to_string(tilt));
+        return true;
+    }
+    bool QueryChannelInfo(uint32_t) override { return false; }
+    std::vector<std::string> Take() { return std::exchange(sent, {}); }
+};
+
+// Window timers that the test fires, by their period.
+struct ManualTimers : IWindowTimerMan {
+    struct Timer {
+        IWindowTimerSink* sink;
+        uint32_t ms;
+    };
+    std::map<uint32_t, Timer> timers;
+    uint32_t next = 100;
+    uint32_t SetTimer(IWindowTimerSink* sink, uint32_t ms) override {
+        timers[next] = {sink, ms};
+        return next++;
+    }
+    void KillTimer(uint32_t id) override { timers.erase(id); }
+    void ResetTimer(uint32_t id, uint32_t ms) override { timers[id].ms = ms; }
+    void OnSystemTimeChange() override {}
+    void Fire(uint32_t ms) {
+        const auto due = timers;
+        for (const auto& [id, timer] : due) {
+            if (timer.ms == ms && timers.count(id) != 0)
+                timer.sink->OnWindowTimer(id);
+        }
+    }
+    size_t Count(uint32_t ms) const {
+        size_t n = 0;
+        for (const auto& [id, timer] : timers)
+            n += timer.ms == ms;
+        return n;
+    }
+};
+
+// Shows the cameras in `mirrored` mirrored.
+struct FakeKit : IVideoPTZKitMan {
+    std::set<uint32_t> mirrored;
+    int MapDirection(uint32_t camera, int direction) override {
+        return mirrored.count(camera) != 0 ? MirrorPTZDirection(direction) : direction;
+    }
+    int MapImageDirection(uint32_t, int direction) override { return direction; }
+    RECT MapWindowRect(uint32_t, int, int, RECT rect) override { return rect; }
+};
+
+// The main window as far as the keyboard asks it: whether the focus lies with the video.
+class MainWindow : public IAppWindows {
+public:
+    MainWindow() : m_window(&Procedure, L"optivra-test ptzfocus", &s_classRefs, this) {}
+    int ChooseDisplay(RECT&, int&) override { return 3; }
+    INT_PTR RunMainWindow(const RECT&) override { return 0; }
+    HWND GetMainWindow() override { return m_window.GetHandle(); }
+    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDOK; }
+    bool focus = true;
+
+private:
+    static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_APP_FOCUS_QUERY) {
+            auto* self = CHiddenWindow::GetOwner<MainWindow>(window);
+            return self != nullptr && self->focus ? 1 : 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    static inline LONG volatile s_classRefs = 0;
+    CHiddenWindow m_window;
+};
+
+// Camera 7 on a server of type 2, kind 0, with pan and tilt; camera 8 likewise.
+class PTZTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallInitializeMan(&locator);
+        locator.servers.servers[kServer].type = 2;
+        for (uint32_t camera : {kCamera, kOther}) {
+            locator.cameras.cameras[camera].server = kServer;
+            locator.cameras.cameras[camera].top = kServer;
+            exInfo.pan.insert(camera);
+            exInfo.tilt.insert(camera);
+        }
+        telvane.SetPanSpeed(40);
+        telvane.SetTiltSpeed(40);
+    }
+    void TearDown() override { InstallInitializeMan(nullptr); }
+    uint32_t Caps(uint32_t camera) { return GetPTZCaps(camera, &locator.cameras, &locator.servers, &exInfo); }
+
+    coretest::FakeLocator locator;
+    FakeCameraExInfo exInfo;
+    CommandLog commands;
+    ManualTimers timers;
+    CTelvaneMan telvane;
+    FakePlaySetting playSetting;
+    CActiveCameraMan active{&playSetting};
+    FakeKit kit;
+};
+
+TEST(PTZCameraTypes, TableAndZoomGroup) {
+    const struct {
+        uint32_t type;
+        bool ptz, zoom;
+    } cases[] = {
+        {0x10, true, false},        {0x11, false, false},     {0x12, true, true},
+        {0x81, true, true},         {0x82, false, false},     {0xA8, true, false},
+        {0xA7, true, true},         {0xB2, true, false},      {0xE4, true, true},
+        {0x8030001C, true, true},   {0x80000012, true, true}, {0x84000012, false, false},
+        {0x44100012, false, false}, {0x40500012, true, true}, {0x40000004, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPTZCameraType(c.type), c.ptz) << std::hex << c.type;
+        EXPECT_EQ(IsZoomCameraType(c.type), c.zoom) << std::hex << c.type;
+    }
+}
+
+TEST_F(PTZTest, CapabilityRule) {
+    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsTilt);
+    exInfo.tilt.erase(kCamera);
+    exInfo.zoom.insert(kCamera);
+    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsZoom);
+    // A PTZ camera type pans and tilts whatever the camera reports; its zoom comes from the type.
+    exInfo.pan.erase(kCamera);
+    exInfo.zoom.erase(kCamera);
+    locator.cameras.cameras[kCamera].type = 0x83;
+    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsTilt | kPTZCapsZoom);
+    // Kinds 2 to 5 need the PTZ ex-info, other kinds never steer.
+    locator.cameras.cameras[kCamera].msUserType = 3;
+    EXPECT_EQ(Caps(kCamera), 0u);
+    exInfo.ptz.insert(kCamera);
+    EXPECT_NE(Caps(kCamera), 0u);
+    locator.cameras.cameras[kCamera].msUserType = 6;
+    EXPECT_EQ(Caps(kCamera), 0u);
+    // A recorder needs the PTZ ex-info; other server types never steer.
+    locator.servers.servers[kServer].type = 4;
+    EXPECT_NE(Caps(kCamera), 0u);
+    exInfo.ptz.clear();
+    EXPECT_EQ(Caps(kCamera), 0u);
+    locator.servers.servers[kServer].type = 3;
+    exInfo.ptz.insert(kCamera);
+    EXPECT_EQ(Caps(kCamera), 0u);
+    // Without the PTZ right nothing steers.
+    locator.servers.servers[kServer].type = 2;
+    EXPECT_NE(Caps(kOther), 0u);
+    locator.servers.servers[kServer].privilege.flags = 1;
+    locator.servers.servers[kServer].privilege.mask = kPTZRight;
+    EXPECT_EQ(Caps(kOther), 0u);
+}
+
+TEST(PTZCommands, ArrowsPairsAndGroups) {
+    EXPECT_EQ(ArrowsToPTZDirection(true, false, false, false), 4);
+    EXPECT_EQ(ArrowsToPTZDirection(true, true, false, false), 1);
+    EXPECT_EQ(ArrowsToPTZDirection(false, true, true, false), 3);
+    EXPECT_EQ(ArrowsToPTZDirection(true, false, false, true), 6);
+    EXPECT_EQ(ArrowsToPTZDirection(false, false, true, true), 8);
+    EXPECT_EQ(ArrowsToPTZDirection(true, false, true, false), 0);
+    EXPECT_EQ(ArrowsToPTZDirection(true, true, true, false), 0);
+    EXPECT_EQ(PairToPTZCommand(true, 9, true, 10), 0);
+    EXPECT_EQ(PairToPTZCommand(false, 9, true, 10), 10);
+    EXPECT_EQ(CombinePTZGroups({0, 9, 0, 0}), 9);
+    EXPECT_EQ(CombinePTZGroups({4, 9, 0, 0}), 0);
+}
+
+// The kit over the real camera placement and render sessions with the null video component.
+class PTZKitTest : public PTZTest {
+protected:
+    struct Bchs : IBCHSMan {
+        bool a = false, b = false;
+        void SetBCHS(uint32_t, int, int, int, int) override {}
+        void GetBCHS(uint32_t, int*, int*, int*, int*) override {}
+        void SetDisplayFlagA(uint32_t, bool on) override { a = on; }
+        void SetDisplayFlagB(uint32_t, bool on) override { b = on; }
+        bool GetDisplayFlagA(uint32_t) override { return a; }
+        bool GetDisplayFlagB(uint32_t) override { return b; }
+    };
+    void SetUp() override {
+        PTZTest::SetUp();
+        SetVideoComponentFactory(&factory);
+        sessions =
+            std::make_unique<CVideoSessionMan>(&moduleConfig, store.settings.get(), &playSetting,
+                                               store.playMode.get(), &layout, &store.telvane, &windowTimers);
+        parent = zui::CreateProcWindow(0, &DefWindowProcW, L"area", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                                       nullptr, 0, nullptr);
+        sessions->CreateSession(kCamera, parent, RECT{0, 0, 800, 600});
+        placement.AppendCamera(0, kCamera);
+        kitMan = std::make_unique<CVideoPTZKitMan>(&locator.cameras, &placement, sessions.get(), &bchs);
+    }
+    void TearDown() override {
+        kitMan.reset();
+        sessions.reset();
+        DestroyWindow(parent);
+        SetVideoComponentFactory(nullptr);
+        PTZTest::TearDown();
+    }
+    void MirrorAndFlip(bool mirror, bool flip) {
+        if (sessions->IsFlipped(kCamera) != flip)
+            sessions->ToggleFlip(kCamera);
+        if (sessions->IsMirrored(kCamera) != mirror)
+            sessions->ToggleMirror(kCamera);
+        ASSERT_EQ(sessions->IsMirrored(kCamera), mirror);
+        ASSERT_EQ(sessions->IsFlipped(kCamera), flip);
+    }
+    CNullVideoComponentFactory factory;
+    FakeModuleConfig moduleConfig;
+    SettingsStore store;
+    CLayoutMan layout;
+    CWindowTimerMan windowTimers;
+    CVideoCameraMan placement;
+    Bchs bchs;
+    std::unique_ptr<CVideoSessionMan> sessions;
+    std::unique_ptr<CVideoPTZKitMan> kitMan;
+    HWND parent = nullptr;
+};
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(PTZKitTest, DirectionsFollowThePicture) {
+    MirrorAndFlip(true, true);
+    const std::pair<int, int> turned[] = {{1, 8}, {2, 7}, {4, 5}, {8, 1}, {5, 4}};
+    for (auto [in, out] : turned)
+        EXPECT_EQ(kitMan->MapDirection(kCamera, in), out) << in;
+    for (int code : {0, 9, 10, 11, 12, 13, 14, 15})
+        EXPECT_EQ(kitMan->MapDirection(kCamera, code), code);
+    MirrorAndFlip(true, false);
+    EXPECT_EQ(kitMan->MapDirection(kCamera, 4), 5);
+    MirrorAndFlip(false, true);
+    EXPECT_EQ(kitMan->MapDirection(kCamera, 2), 7);
+    // A camera in no window keeps its codes; the camera's own settings steer the image mapping.
+    EXPECT_EQ(kitMan->MapDirection(kOther, 1), 1);
+    bchs.a = true;
+    EXPECT_EQ(kitMan->MapImageDirection(kOther, 1), 3);
+}
+
+TEST_F(PTZKitTest, RectanglesFollowOrientationAndDigitalZoom) {
+    const RECT rect{100, 50, 300, 150};
+    MirrorAndFlip(false, false);
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), rect));
+    // A picture reported turned half a turn.
+    locator.cameras.cameras[kCamera].orientation = 1;
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
+    MirrorAndFlip(true, true);
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), rect));
+    locator.cameras.cameras[kCamera].orientation = 2;
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
+    MirrorAndFlip(false, false);
+    // Digital zoom on the left half: a rectangle at the window's centre stays at the centre.
+    ASSERT_TRUE(sessions->SetVideoPart(kCamera, RECT{0, 0, 5000, 10000}));
+    const RECT centred{350, 250, 450, 350};
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, centred), centred));
+    // A window without size maps nothing.
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 0, 600, rect), rect));
+}
+
+// The PC keyboard over a window of the layer whose key events feed the key states.
+class KeyboardPTZTest : public PTZTest {
+protected:
+    void SetUp() override {
+        PTZTest::SetUp();
+        SetAppWindows(&mainWindow);
+        keys = zui::CreateProcWindow(0, &DefWindowProcW, L"keys", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                     nullptr, 0, nullptr);
+        man = std::make_unique<CKeyboardPTZMan>(&locator.playMode, &telvane, &locator.cameras,
+                                                &locator.servers, &exInfo, &commands, &active, &kit, &timers);
+        active.SetActive(0, kCamera, true);
+    }
+    void TearDown() override {
+        man.reset();
+        zui::ClearKeyStates();
+        DestroyWindow(keys);
+        SetAppWindows(nullptr);
+        PTZTest::TearDown();
+    }
+    void Key(bool down, Qt::Key key) {
+        QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(CWnd::FromHandle(keys)->GetWidget(), &event);
+        if (down)
+            man->OnKeyDown(0, 0);
+        else
+            man->OnKeyUp(0, 0);
+    }
+    MainWindow mainWindow;
+    HWND keys = nullptr;
+    std::unique_ptr<CKeyboardPTZMan> man;
+};
+
+TEST_F(KeyboardPTZTest, HeldArrowRampsUpAndReleaseStops) {
+    Key(true, Qt::Key_Left);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:4 10 10"});
+    for (int i = 0; i < 6; ++i)
+        timers.Fire(500);
+    EXPECT_EQ(commands.Take(),
+              (std::vector<std::string>{"7:4 16 16", "7:4 22 22", "7:4 28 28", "7:4 34 34", "7:4 40 40"}));
+    timers.Fire(100);  // the keys still say Left
+    Key(false, Qt::Key_Left);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:11 0 0"});
+    timers.Fire(500);
+    EXPECT_EQ(timers.Count(500), 0u);
+}
+
+TEST_F(KeyboardPTZTest, CombinationsModifiersAndFocus) {
+    Key(true, Qt::Key_Left);
+    Key(true, Qt::Key_Up);
+    Key(true, Qt::Key_Right);  // three arrows give none
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:4 10 10", "7:11 0 0", "7:1 10 10", "7:11 0 0"}));
+    Key(false, Qt::Key_Right);
+    Key(false, Qt::Key_Up);
+    Key(true, Qt::Key_PageUp);  // zoom and an arrow together give none
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:1 10 10", "7:11 0 0", "7:4 10 10", "7:11 0 0"}));
+    Key(false, Qt::Key_PageUp);
+    commands.Take();
+    Key(true, Qt::Key_Control);
+    Key(false, Qt::Key_Control);
+    mainWindow.focus = false;
+    timers.Fire(100);
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:11 0 0", "7:4 10 10", "7:11 0 0"}));
+}
+
+TEST_F(KeyboardPTZTest, WheelMirrorActiveCameraAndMode) {
+    man->OnMouseWheel(0, static_cast<WPARAM>(120) << 16);
+    timers.Fire(100);
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:9 10 10", "7:11 0 0"}));
+    // A wheel notch backwards, the delta's sign in the high word of the low 32 bits.
+    man->OnMouseWheel(0, static_cast<WPARAM>(static_cast<uint16_t>(-120)) << 16);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:10 10 10"});
+    timers.Fire(100);
+    commands.Take();
+    kit.mirrored.insert(kCamera);
+    Key(true, Qt::Key_Left);
+    Key(true, Qt::Key_Left);  // a repeat sends nothing
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:5 10 10"});
+    active.SetActive(1, kOther, true);
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:11 0 0", "8:4 10 10"}));
+    // Outside live mode the keys do nothing, and stop nothing.
+    locator.playMode.mode = 2;
+    Key(false, Qt::Key_Left);
+    EXPECT_TRUE(commands.Take().empty());
+    // Going away with a movement running stops the camera.
+    man.reset();
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"8:11 0 0"});
+}
+
+TEST_F(KeyboardPTZTest, LostCapabilityEndsTheRampSilently) {
+    Key(true, Qt::Key_Down);
+    exInfo.pan.erase(kCamera);
+    exInfo.tilt.erase(kCamera);
+    timers.Fire(500);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:7 10 10"});
+    EXPECT_EQ(timers.Count(500), 0u);
+    timers.Fire(100);
+    EXPECT_TRUE(commands.Take().empty());
+}
+
+// The serial reader as the keyboard manager sees it.
+struct FakeReader : PelcoMan::IPelcoManage {
+    PelcoMan::IPelcoDataSink* sink = nullptr;
+    int port = -1;
+    bool opens = true;
+    bool Advise(PelcoMan::IPelcoDataSink* s) override { return (sink = s) != nullptr; }
+    bool Unadvise(PelcoMan::IPelcoDataSink*) override { return (sink = nullptr) == nullptr; }
+    bool Open(int p) override {
+        port = opens ? p : -1;
+        return opens;
+    }
+    bool Close() override {
+        port = -1;
+        return true;
+    }
+    int GetPort() override { return port; }
+};
+
+class PelcoPTZTest : public PTZTest {
+protected:
+    void SetUp() override {
+        PTZTest::SetUp();
+        PelcoReaderFactory factory{[this] { return &reader; },
+                                   [this](PelcoMan::IPelcoManage* r) { released = r == &reader; }};
+        man = std::make_unique<CPelcoPTZCtlMan>(&commands, &active, &locator.playMode, &locator.cameras,
+                                                &locator.servers, &exInfo, &kit, &timers, factory);
+        active.SetActive(0, kCamera, true);
+    }
+    void Frame(uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2) {
+        const uint8_t frame[7] = {0xFF, 1, command1, command2, data1, data2, 0};
+        reader.sink->OnPelcoFrame(frame, 7);
+    }
+    FakeReader reader;
+    bool released = false;
+    std::unique_ptr<CPelcoPTZCtlMan> man;
+};
+
+TEST(PelcoFrames, CommandsAndSpeeds) {
+    const struct {
+        uint8_t command1, command2;
+        int command;
+    } cases[] = {{0, 0x0C, 1}, {0, 0x04, 4},  {0, 0x02, 5}, {0, 0x12, 8}, {0, 0x06, 0},
+                 {0, 0x20, 9}, {0, 0x40, 10}, {0, 0x60, 0}, {1, 0, 12},   {0, 0x80, 13},
+                 {1, 0x80, 0}, {2, 0, 14},    {4, 0, 15},   {0, 0x24, 0}, {0xF8, 0x01, 0}};
+    for (const auto& c : cases) {
+        const uint8_t frame[7] = {0xFF, 1, c.command1, c.command2, 0, 0, 0};
+        EXPECT_EQ(PelcoFrameToPTZCommand(frame), c.command) << int(c.command1) << " " << int(c.command2);
+    }
+    const std::pair<uint8_t, int> speeds[] = {{0, 1},     {1, 1},      {0x10, 25}, {0x20, 50},
+                                              {0x3F, 98}, {0x40, 100}, {0xFF, 100}};
+    for (auto [data, speed] : speeds)
+        EXPECT_EQ(PelcoDataToSpeed(data), speed) << int(data);
+}
+
+TEST_F(PelcoPTZTest, FramesSteerTheActiveCamera) {
+    Frame(0, 0x0C, 0x20, 0x10);
+    Frame(0, 0x0C, 0x20, 0x10);  // the keyboard repeats its frames
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:1 50 25"});
+    Frame(0, 0x0C, 0x30, 0x10);  // another speed goes again, after a stop
+    Frame(0, 0x24, 0x30, 0x10);  // zoom with a direction gives none
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:11 0 0", "7:1 75 25", "7:11 0 0"}));
+    kit.mirrored.insert(kCamera);
+    Frame(0, 0x04, 0, 0);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:5 1 1"});
+    active.SetActive(1, kOther, true);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:11 0 0"});
+    // A camera that cannot pan, tilt or zoom receives nothing.
+    exInfo.pan.erase(kOther);
+    exInfo.tilt.erase(kOther);
+    Frame(0, 0x08, 0x10, 0x10);
+    EXPECT_TRUE(commands.Take().empty());
+    // Outside live mode frames change nothing.
+    exInfo.zoom.insert(kOther);
+    locator.playMode.mode = 2;
+    Frame(0, 0x08, 0x10, 0x10);
+    EXPECT_TRUE(commands.Take().empty());
+}
+
+TEST_F(PelcoPTZTest, OpenCloseAndSilence) {
+    EXPECT_EQ(man->IsOpen(), -1);
+    ASSERT_TRUE(man->Open(3));
+    EXPECT_EQ(man->IsOpen(), 3);
+    EXPECT_EQ(timers.Count(2000), 1u);
+    Frame(0, 0x10, 0x10, 0x10);
+    timers.Fire(2000);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:7 25 25"});
+    // A full period without frames stops the camera: the held movement's stop, then the stop itself.
+    timers.Fire(2000);
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:11 0 0", "7:11 0 0"}));
+    timers.Fire(2000);
+    EXPECT_TRUE(commands.Take().empty());
+    EXPECT_TRUE(man->Close());
+    EXPECT_EQ(man->IsOpen(), -1);
+    EXPECT_EQ(timers.Count(2000), 0u);
+    reader.opens = false;
+    EXPECT_FALSE(man->Open(4));
+    EXPECT_EQ(timers.Count(2000), 0u);
+    man.reset();
+    EXPECT_TRUE(released);
+}
+
+}  // namespace
