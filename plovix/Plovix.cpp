@@ -15,6 +15,7 @@
 #include "platform/dynlib.h"
 #include "platform/thread.h"
 #include "platform/trace.h"
+#include "platform/ui/gdi.h"
 #include "plovix/PlovixIds.h"
 #include "plovix/PlovixMan.h"
 #include "serverconn/DServerResponses.h"
@@ -1051,6 +1052,14 @@ void CPlovix::OnSize(UINT type, int cx, int cy) {
     if (grid_ && grid_->GetSafeHwnd()) {
         grid_->MoveWindow(0, 0, cx, cy);
     }
+}
+
+void CPlovix::OnPaint() {
+    CPaintDC dc(this);
+    RECT bounds{};
+    GetClientRect(&bounds);
+    dc.Rectangle(&bounds);
+    dc.DrawText(L"Plovix" + version_, &bounds, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void CPlovix::ShowCameraVideo(uint32_t camera) {

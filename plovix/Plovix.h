@@ -92,6 +92,8 @@ protected:
     int OnCreate(CREATESTRUCTW* create) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    // Seen only where no child window covers the control (a container's design view).
+    void OnPaint() override;
 
 private:
     // Logs out every top-level server, one after the other.
