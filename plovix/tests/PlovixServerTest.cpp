@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -144,6 +145,8 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
     const fs::path second = hive_ / "second.png";
     const fs::path stopped = hive_ / "stopped.png";
     const fs::path later = hive_ / "later.png";
+    const fs::path third = hive_ / "third.png";
+    const fs::path latest = hive_ / "latest.png";
     HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
                                                            "wait EventCameraListReady 20",
                                                            "tree",
@@ -156,16 +159,20 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
                                                            "wait EventVideoSizeChange 20",
                                                            "wait EventVideoSizeChange 20",
                                                            "wait EventVideoSizeChange 20",
-                                                           "pump 600",
+                                                           "pump 700",
                                                            "shot " + first.string(),
-                                                           "pump 600",
+                                                           "pump 700",
                                                            "shot " + second.string(),
+                                                           "pump 700",
+                                                           "shot " + third.string(),
                                                            "call Stop $camera2",
                                                            "call GetCameraIndex $camera2",
                                                            "pump 300",
                                                            "shot " + stopped.string(),
-                                                           "pump 600",
+                                                           "pump 700",
                                                            "shot " + later.string(),
+                                                           "pump 700",
+                                                           "shot " + latest.string(),
                                                            "call SetMediaMode 17",
                                                            "call GetMediaMode",
                                                            "wait EventReceiveMediaData 10",
@@ -194,15 +201,23 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
     ASSERT_EQ(b.height(), 363);
     EXPECT_EQ(a.pixel(242, 270) & 0xFFFFFF, 0xFF0000u);  // the active pane 3
     EXPECT_EQ(a.pixel(1, 90) & 0xFFFFFF, 0x000000u);     // pane 0
+    // The simulated clips loop, so two pictures may meet the same frame by chance: a pane moves when
+    // one of two consecutive pairs differs.
+    const QImage c3(QString::fromStdString(third.string()));
     const int panes[4][4] = {{2, 2, 240, 180}, {243, 2, 481, 180}, {2, 183, 240, 361}, {243, 183, 481, 361}};
     for (const auto& pane : panes) {
-        EXPECT_GT(ChangedPixels(a, b, pane[0], pane[1], pane[2], pane[3]), 50) << pane[0] << "," << pane[1];
+        EXPECT_GT(std::max(ChangedPixels(a, b, pane[0], pane[1], pane[2], pane[3]),
+                           ChangedPixels(b, c3, pane[0], pane[1], pane[2], pane[3])),
+                  50)
+            << pane[0] << "," << pane[1];
     }
     // The stopped camera's pane (the second appended: pane 1) stands still; the others move on.
     const QImage c(QString::fromStdString(stopped.string()));
     const QImage d(QString::fromStdString(later.string()));
+    const QImage e(QString::fromStdString(latest.string()));
     EXPECT_EQ(ChangedPixels(c, d, 243, 2, 481, 180), 0);
-    EXPECT_GT(ChangedPixels(c, d, 2, 2, 240, 180), 50);
+    EXPECT_EQ(ChangedPixels(d, e, 243, 2, 481, 180), 0);
+    EXPECT_GT(std::max(ChangedPixels(c, d, 2, 2, 240, 180), ChangedPixels(d, e, 2, 2, 240, 180)), 50);
 }
 
 TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
@@ -250,15 +265,28 @@ std::string CallLines(const std::string& output) {
 TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
     const fs::path first = hive_ / "first.png";
     const fs::path second = hive_ / "second.png";
+    const fs::path third = hive_ / "third.png";
     const std::string seek = "call Seek $camera1 " + Yesterday();
-    HostRun run = RunHost(
-        hive_,
-        "--size 483x363" +
-            Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20", "tree",
-                   "call SetPlayMode 2", "call PlayEx $camera1 3", "call PlayEx $camera1 4", seek + " 24 0 0",
-                   seek + " 10 0 0", "wait EventVideoSizeChange 20", "pump 800", "shot " + first.string(),
-                   "pump 800", "shot " + second.string(), "call Pause $camera1", "call GetPlayState $camera1",
-                   "call Resume $camera1", "call GetPlayState $camera1", "call NextFrame $camera1"}));
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
+                                                           "wait EventCameraListReady 20",
+                                                           "tree",
+                                                           "call SetPlayMode 2",
+                                                           "call PlayEx $camera1 3",
+                                                           "call PlayEx $camera1 4",
+                                                           seek + " 24 0 0",
+                                                           seek + " 10 0 0",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "pump 700",
+                                                           "shot " + first.string(),
+                                                           "pump 700",
+                                                           "shot " + second.string(),
+                                                           "pump 700",
+                                                           "shot " + third.string(),
+                                                           "call Pause $camera1",
+                                                           "call GetPlayState $camera1",
+                                                           "call Resume $camera1",
+                                                           "call GetPlayState $camera1",
+                                                           "call NextFrame $camera1"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CallLines(run.output),
               "call SetPlayMode = 1\ncall PlayEx = 0\ncall PlayEx = 1\ncall Seek = 0\ncall Seek = 1\n"
@@ -268,7 +296,9 @@ TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
     const QImage a(QString::fromStdString(first.string()));
     const QImage b(QString::fromStdString(second.string()));
     ASSERT_EQ(a.width(), 483);
-    EXPECT_GT(ChangedPixels(a, b, 2, 2, 481, 361), 50);
+    const QImage c(QString::fromStdString(third.string()));
+    // The recorded clip loops too: one of two consecutive pairs differs.
+    EXPECT_GT(std::max(ChangedPixels(a, b, 2, 2, 481, 361), ChangedPixels(b, c, 2, 2, 481, 361)), 50);
 }
 
 TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
