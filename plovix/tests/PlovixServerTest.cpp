@@ -319,7 +319,9 @@ TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
                                                            "call GetCameraIndex $camera3",
                                                            "call GetCameraIndex $camera4",
                                                            "call GetPlayingCameraCount",
+                                                           "call GetActiveCamera",
                                                            "call SwapCameraIndex 0 3",
+                                                           "call GetActiveCamera",
                                                            "call GetCameraIndex $camera2",
                                                            "call SetLayoutEx 3 2",
                                                            "call GetLayout",
@@ -334,7 +336,8 @@ TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
         "call SetLayout = 0\ncall SetLayout = 1\ncall PlayIndex = 1\ncall PlayIndex = 1\ncall PlayIndex = 1\n"
         "call PlayIndex = 1\ncall PlayIndex = 0\ncall SetLayout = 1\ncall GetCameraIndex = 2\n"
         "call GetCameraIndex = 0\ncall GetCameraIndex = 1\ncall GetCameraIndex = 3\n"
-        "call GetPlayingCameraCount = 4\ncall SwapCameraIndex = 1\ncall GetCameraIndex = 3\n"
+        "call GetPlayingCameraCount = 4\ncall GetActiveCamera = 4\ncall SwapCameraIndex = 1\n"
+        "call GetActiveCamera = 4\ncall GetCameraIndex = 3\n"
         "call SetLayoutEx = 1\ncall GetLayout = 0\ncall GetLayoutEx = 1 3 2\ncall GetCameraIndex = -1\n"
         "call SetPlayMode = 0\ncall SetPlayMode = 1\ncall SetConnCount = 0\ncall PlayEx = 0\n";
     EXPECT_EQ(CallLines(run.output), expected) << run.output;
