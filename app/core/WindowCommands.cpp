@@ -1,8 +1,25 @@
 #include "app/core/WindowCommands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "app/core/ActiveWindow.h"
+#include "app/core/CameraLists.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/VideoRoads.h"
+#include "app/model/live/ILayoutMan.h"
+#include "app/model/live/IPresetLayoutMan.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoRectMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/playback/IPBDownMan.h"
+#include "app/model/servers/IActiveCameraMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/settings/IAutoRecordMan.h"
+#include "app/model/settings/IBCHSMan.h"
+#include "app/model/settings/IPlayModeMan.h"
 #include "app/util/PathUtil.h"
 #include "platform/codepage.h"
 
@@ -10,12 +27,257 @@ namespace {
 
 constexpr int kPresetLayoutCommandBase = 32860;
 constexpr int kPresetLayoutCount = 32;
+constexpr int kLiveMode = 1;
+
+int WindowCount() {
+    ILayoutMan* layout = GetLayoutMan();
+    return layout != nullptr ? layout->GetLayout() : 0;
+}
+
+uint32_t CameraInWindow(int index) {
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    return cameras != nullptr ? cameras->GetCamera(index) : 0;
+}
+
+bool IsLiveMode() {
+    IPlayModeMan* playMode = GetPlayModeMan();
+    return playMode != nullptr && playMode->GetPlayMode() == kLiveMode;
+}
+
+uint32_t ActiveCamera() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    return active != nullptr ? active->GetActiveCamera() : 0;
+}
+
+int ActiveIndex() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    return active != nullptr ? active->GetActiveIndex() : -1;
+}
+
+bool IsDownloading(uint32_t camera) {
+    IPBDownMan* downloads = GetPBDownMan();
+    return downloads != nullptr && downloads->IsDownloading(camera);
+}
+
+// The camera now in the window takes the window's rectangle.
+void MoveSessionToWindow(int index) {
+    const uint32_t camera = CameraInWindow(index);
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    IVideoRectMan* rects = GetVideoRectMan();
+    if (camera != 0 && sessions != nullptr && rects != nullptr)
+        sessions->MoveSession(camera, rects->GetRect(index));
+}
+
+// The two windows trade cameras and sessions; the active window follows the camera that was
+// active.
+void SwapWindows(int a, int b) {
+    if (IVideoCameraMan* cameras = GetVideoCameraMan())
+        cameras->SwapCamera(a, b);
+    MoveSessionToWindow(a);
+    MoveSessionToWindow(b);
+    const int active = ActiveIndex();
+    if (active == a)
+        ActivateVideoWindow(b);
+    else if (active == b)
+        ActivateVideoWindow(a);
+}
 
 }  // namespace
+
+int ForEachWindowCamera(const std::function<void(uint32_t camera)>& call) {
+    if (!call)
+        return 0;
+    const int count = WindowCount();
+    for (int index = 0; index < count; ++index) {
+        if (const uint32_t camera = CameraInWindow(index))
+            call(camera);
+    }
+    return count;
+}
+
+void CloseActiveCamera(bool keepPreset, bool notify) {
+    if (const uint32_t camera = ActiveCamera())
+        CloseCamera(camera, keepPreset, notify);
+}
+
+int CloseAllCameras(bool keepPreset, bool notify) {
+    return ForEachWindowCamera([&](uint32_t camera) { CloseCamera(camera, keepPreset, notify); });
+}
+
+bool SwapVideoWindows(int a, int b, bool keepPreset) {
+    const int count = WindowCount();
+    if (a == b || a < 0 || b < 0 || a >= count || b >= count)
+        return false;
+    SwapWindows(a, b);
+    if (!keepPreset && IsLiveMode() && (CameraInWindow(a) != 0 || CameraInWindow(b) != 0))
+        if (IPresetLayoutMan* presets = GetPresetLayoutMan())
+            presets->SelectPresetLayout(0);
+    return true;
+}
+
+void ToggleActiveFlip() {
+    const uint32_t camera = ActiveCamera();
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    if (camera == 0 || sessions == nullptr || !sessions->IsSessionShown(camera))
+        return;
+    sessions->ToggleFlip(camera);
+    if (IBCHSMan* pictures = GetBCHSMan())
+        pictures->SetDisplayFlagB(camera, sessions->IsFlipped(camera));
+}
+
+void ToggleActiveMirror() {
+    const uint32_t camera = ActiveCamera();
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    if (camera == 0 || sessions == nullptr || !sessions->IsSessionShown(camera))
+        return;
+    sessions->ToggleMirror(camera);
+    if (IBCHSMan* pictures = GetBCHSMan())
+        pictures->SetDisplayFlagA(camera, sessions->IsMirrored(camera));
+}
+
+void StartActiveAutoRecord() {
+    if (const uint32_t camera = ActiveCamera())
+        StartCameraAutoRecord(camera);
+}
+
+void StartCameraAutoRecord(uint32_t camera) {
+    IAutoRecordMan* records = GetAutoRecordMan();
+    ICameraKernelMan* kernel = GetCameraKernelMan();
+    if (records != nullptr && kernel != nullptr)
+        records->StartAutoRecord(camera, kernel->GetCameraID(camera));
+}
+
+void HideCameraSession(uint32_t camera) {
+    RestoreCameraWindow(camera);
+    if (IVideoSessionMan* sessions = GetVideoSessionMan())
+        sessions->ShowSession(camera, false);
+    ITelvaneMan* telvane = GetTelvaneMan();
+    if (telvane != nullptr && !telvane->IsFullScreen() && telvane->GetFullScreenRestore() &&
+        telvane->IsSessionFull() == 0)
+        LockMainWindow();
+}
+
+void FillEmptyWindows(int n) {
+    const int count = WindowCount();
+    if (n >= count)
+        return;
+    if (IsLiveMode()) {
+        int scan = n;
+        for (int index = 0; index < n && scan < count; ++index) {
+            if (CameraInWindow(index) != 0)
+                continue;
+            while (scan < count && CameraInWindow(scan) == 0)
+                ++scan;
+            if (scan == count)
+                break;
+            SwapWindows(index, scan);
+            ++scan;
+        }
+        return;
+    }
+    int next = 0;
+    for (int index = 0; index < count; ++index) {
+        if (CameraInWindow(index) != 0)
+            continue;
+        next = std::max(next, index + 1);
+        while (next < count && CameraInWindow(next) == 0)
+            ++next;
+        if (next == count)
+            break;
+        SwapWindows(index, next);
+    }
+}
+
+void OpenCameraList(const std::vector<uint32_t>& cameras) {
+    IVideoCameraMan* windows = GetVideoCameraMan();
+    for (uint32_t camera : cameras) {
+        if (!IsDownloading(camera) && (windows == nullptr || windows->GetIndex(camera) < 0))
+            OpenRTCameraInFreeWindow(camera, false);
+    }
+}
+
+void ShowCameraPage(int direction) {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    if (telvane == nullptr)
+        return;
+    std::vector<uint32_t> cameras;
+    for (uint32_t camera : GetAllCameras()) {
+        if (!IsDownloading(camera))
+            cameras.push_back(camera);
+    }
+    const int count = int(cameras.size());
+    const int windows = WindowCount();
+    // With no window there is no page to show.
+    const int pages = windows > 0 ? (count + windows - 1) / windows : 0;
+    if (pages == 0) {
+        telvane->SetPageIndex(-1);
+        return;
+    }
+    if (pages == 1) {
+        telvane->SetPageIndex(0);
+        OpenCameraList(cameras);
+        return;
+    }
+    const int current = telvane->GetPageIndex();
+    int page = current + direction;
+    if (current < 0 || page < 0 || page >= pages)
+        page = direction < 0 ? pages - 1 : 0;
+    telvane->SetPageIndex(page);
+    CloseAllCameras(false, false);
+    const int first = page * windows;
+    const int end = std::min(first + windows, count);
+    OpenCameraList(std::vector<uint32_t>(cameras.begin() + first, cameras.begin() + end));
+}
+
+void ShowNextCameraPage() {
+    ShowCameraPage(+1);
+}
+
+void ShowPrevCameraPage() {
+    ShowCameraPage(-1);
+}
+
+void ActivateNextPresetLayout() {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    IPresetLayoutMan* presets = GetPresetLayoutMan();
+    if (!IsLiveMode() || telvane == nullptr || presets == nullptr)
+        return;
+    const int current = telvane->GetPresetLayoutIndex();
+    for (int step = 1; step <= kPresetLayoutCount; ++step) {
+        const int number = (current + step - 1) % kPresetLayoutCount + 1;
+        if (!presets->HasPresetLayout(number))
+            continue;
+        if (number != current) {
+            telvane->SetPresetLayoutIndex(number);
+            presets->SelectPresetLayout(number);
+        }
+        return;
+    }
+}
 
 int GetPresetLayoutIndexFromCommand(int command) {
     const int index = command - kPresetLayoutCommandBase;
     return index >= 1 && index <= kPresetLayoutCount ? index : 0;
+}
+
+PresetLayoutInfo CaptureCurrentLayout() {
+    PresetLayoutInfo info;
+    info.layout = WindowCount();
+    ICameraKernelMan* kernel = GetCameraKernelMan();
+    for (int index = 0; index < info.layout; ++index) {
+        const uint32_t camera = CameraInWindow(index);
+        if (camera == 0)
+            continue;
+        PresetCameraInfo entry;
+        entry.cameraKey = int(camera);
+        entry.windowIndex = index;
+        if (kernel != nullptr) {
+            entry.cameraId = int(kernel->GetCameraID(camera));
+            kernel->GetCameraName(entry.cameraName, camera);
+        }
+        info.cameras.push_back(entry);
+    }
+    return info;
 }
 
 std::wstring MakeSnapshotFilePath(const std::wstring& name) {

@@ -33,6 +33,7 @@
 #include "app/model/playback/IRecordRTMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 
@@ -760,6 +761,19 @@ struct LogModuleConfig : IModuleConfigMan {
     bool IsPBTeleLayoutAllowed(int) override { return {}; }
     bool IsPBLocalLayoutAllowed(int) override { return {}; }
     int GetVideoFull() override { return {}; }
+};
+
+struct LogAutoRecord : IAutoRecordMan {
+    std::string name = "AutoRecord";
+    void StartAutoRecord(uint32_t a0, uint32_t a1) override {
+        Note(name + ".StartAutoRecord", {int64_t(a0), int64_t(a1)});
+    }
+    void StopAutoRecord(uint32_t a0) override { Note(name + ".StopAutoRecord", {int64_t(a0)}); }
+    bool IsAutoRecording(uint32_t) override { return {}; }
+    void InputMediaData(uint32_t a0, const MediaFrame*) override {
+        Note(name + ".InputMediaData", {int64_t(a0)});
+    }
+    const TimeValue* GetAutoRecordInfo(uint32_t) override { return {}; }
 };
 
 }  // namespace coretest

@@ -10,6 +10,7 @@
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoCameraMan.h"
+#include "app/model/servers/ICameraKernelListMan.h"
 
 namespace coretest {
 
@@ -82,6 +83,28 @@ struct Sessions : LogVideoSession {
     }
 };
 
+struct CameraList : ICameraKernelListMan {
+    std::vector<uint32_t> order;
+    uint32_t GetFirstLocalGroup() override { return 0; }
+    uint32_t GetFirstItem() override { return order.empty() ? 0 : order.front(); }
+    uint32_t GetNextItem(uint32_t camera) override { return Step(camera, 1); }
+    uint32_t GetPrevItem(uint32_t camera) override { return Step(camera, -1); }
+    uint32_t Step(uint32_t camera, int by) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == camera) {
+                const size_t next = i + size_t(by);
+                return next < order.size() ? order[next] : 0;
+            }
+        }
+        return 0;
+    }
+};
+
+struct Presets : LogPresetLayout {
+    std::set<int> stored;
+    bool HasPresetLayout(int number) override { return stored.count(number) != 0; }
+};
+
 struct RoadLocator : FakeLocator {
     RoadLocator() { localTime.name = "PBLocalTime"; }
     NotedLayout layout;
@@ -100,7 +123,9 @@ struct RoadLocator : FakeLocator {
     LogVideoBuffer videoBuffer;
     LogLostSeqStat lostSeq;
     LogRTKernel rtKernel;
-    LogPresetLayout presets;
+    Presets presets;
+    CameraList cameraList;
+    LogAutoRecord autoRecord;
     LogPlayBackInit playBackInit;
     LogRecordPB recordPB;
     LogPBTime pbTime;
@@ -145,6 +170,8 @@ struct RoadLocator : FakeLocator {
     IRecordPBDownMan* GetRecordPBDownMan() override { return &recordPBDown; }
     IPBDownMediaKernelMan* GetPBDownMediaKernelMan() override { return &pbDownKernel; }
     IVideoRectMan* GetVideoRectMan() override { return &videoRect; }
+    ICameraKernelListMan* GetCameraKernelListMan() override { return &cameraList; }
+    IAutoRecordMan* GetAutoRecordMan() override { return &autoRecord; }
 };
 
 // A test with the road locator installed, a layout of the count and an empty log.

@@ -346,6 +346,13 @@ class FakeLists : public ICameraKernelListMan, public IOnlineCmdKernelMan, publi
 public:
     uint32_t GetFirstLocalGroup() override { return firstGroup; }
     bool PTZControl(uint32_t, int, int, int) override { return false; }
+    uint32_t GetFirstItem() override { return 0; }
+    uint32_t GetNextItem(uint32_t) override { return 0; }
+    uint32_t GetPrevItem(uint32_t) override { return 0; }
+    void StartAutoRecord(uint32_t, uint32_t) override {}
+    void StopAutoRecord(uint32_t) override {}
+    void InputMediaData(uint32_t, const MediaFrame*) override {}
+    const TimeValue* GetAutoRecordInfo(uint32_t) override { return nullptr; }
     bool QueryChannelInfo(uint32_t camera) override {
         queried.push_back(camera);
         return true;
