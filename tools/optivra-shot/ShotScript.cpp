@@ -1,6 +1,7 @@
 #include "tools/optivra-shot/ShotScript.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,8 +103,6 @@ void CShotScript::Begin() {
     // A step still running is polled, except an idle one, which wakes the program only at its end.
     if (m_next == current && m_quietUntil == 0 && !m_timer.isActive())
         m_timer.start();
-    else if (m_next == current && m_quietUntil != 0)
-        QTimer::singleShot(static_cast<int>(m_quietUntil - NowMs()), this, [this] { Tick(); });
 }
 
 void CShotScript::Tick() {
@@ -112,6 +111,10 @@ void CShotScript::Tick() {
     const Result result = m_poll();
     if (result.state != State::Pending) {
         End(result);
+    } else if (m_quietUntil != 0) {
+        const int64_t left = m_quietUntil - NowMs();
+        QTimer::singleShot(static_cast<int>(std::max<int64_t>(left, 1)), Qt::PreciseTimer, this,
+                           [this] { Tick(); });
     } else if (NowMs() > m_deadline) {
         End({State::Fail, "timed out" + (result.detail.empty() ? std::string() : ": " + result.detail)});
     }

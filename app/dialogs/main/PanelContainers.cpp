@@ -57,7 +57,8 @@ void CPanelContainer::OnSize(UINT type, int cx, int cy) {
     CDialogChild::OnSize(type, cx, cy);
     CRect client;
     GetClientRect(&client);
-    if (!client.IsRectEmpty() && !m_layoutRect.IsRectEmpty() && client != m_layoutRect)
+    if (!client.IsRectEmpty() && !m_layoutRect.IsRectEmpty() &&
+        !(client == static_cast<const RECT&>(m_layoutRect)))
         Layout();
 }
 

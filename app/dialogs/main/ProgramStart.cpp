@@ -70,3 +70,7 @@ int RunOptivra(QApplication& application, int argc, const char* const* argv, Sta
     // A main window that could not be built is a failed start too.
     return (app.ExitCode() != 0 || result == -1) ? 1 : 0;
 }
+
+int RunOptivra(QApplication& application, int argc, const char* const* argv) {
+    return RunOptivra(application, argc, argv, StandIns{});
+}

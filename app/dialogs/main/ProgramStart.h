@@ -6,5 +6,8 @@
 
 class QApplication;
 
-// Answers the process's exit code: non-zero when start-up failed.
-int RunOptivra(QApplication& application, int argc, const char* const* argv, StandIns standIns = {});
+// Answers the process's exit code: non-zero when start-up failed. Without stand-ins the root builds
+// every manager itself. (No default argument: clang leaves the stand-in table's constructors
+// unemitted when a default argument makes it, and the program would not link.)
+int RunOptivra(QApplication& application, int argc, const char* const* argv);
+int RunOptivra(QApplication& application, int argc, const char* const* argv, StandIns standIns);

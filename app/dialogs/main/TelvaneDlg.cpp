@@ -280,7 +280,7 @@ void CTelvaneDlg::OnSize(UINT type, int cx, int cy) {
     }
     CRect client;
     GetClientRect(&client);
-    if (!client.IsRectEmpty() && client != m_layoutRect)
+    if (!client.IsRectEmpty() && !(client == static_cast<const RECT&>(m_layoutRect)))
         LayoutPanels();
     ShowSizeButtons();
     if (IConfigSettingMan* config = GetConfigSettingMan())
