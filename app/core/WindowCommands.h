@@ -4,6 +4,7 @@
 // layouts, and where snapshots are put.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,17 @@ PresetLayoutInfo CaptureCurrentLayout();
 // once, readable by the user alone, so that no other user can place or swap a file there. Empty
 // when the folder cannot be made.
 std::wstring MakeSnapshotFilePath(const std::wstring& name);
+
+// Exchanges the cameras of two windows; the active window follows the moved camera.
+void SwapVideoWindows(int target, int source, int flag);
+void ShowServerInfo(uint32_t server);
+void ShowCameraInfo(uint32_t camera);
+void ShowCameraDebugInfo(uint32_t camera);
+// The download dialog for one camera or several (remote playback only, non-empty set).
+void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix);
+
+void ShowServerInfo(uint32_t server);
+void ShowCameraInfo(uint32_t camera);
+void ShowCameraDebugInfo(uint32_t camera);
+// The download dialog for one camera or several (remote playback only, non-empty set).
+void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix);

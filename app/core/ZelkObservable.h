@@ -66,4 +66,19 @@ private:
     std::tuple<Args...> m_args;
 };
 
+// Registers the sink on the manager's observable of that sink's kind; nothing while the manager
+// does not exist.
+template <class Sink, class Manager>
+void RegisterSink(Manager* manager, Sink* sink) {
+    if (manager) {
+        static_cast<IZelkObservable<Sink>*>(manager)->Register(sink);
+    }
+}
+template <class Sink, class Manager>
+void UnregisterSink(Manager* manager, Sink* sink) {
+    if (manager) {
+        static_cast<IZelkObservable<Sink>*>(manager)->Unregister(sink);
+    }
+}
+
 }  // namespace zelk

@@ -14,6 +14,8 @@ public:
 
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
     BOOL DeleteImageList();
+    // The list behind a handle GetSafeHandle gave; null stays null.
+    static CImageList* FromHandle(HIMAGELIST handle) { return reinterpret_cast<CImageList*>(handle); }
     HIMAGELIST GetSafeHandle() const {
         return created_ ? reinterpret_cast<HIMAGELIST>(const_cast<CImageList*>(this)) : nullptr;
     }

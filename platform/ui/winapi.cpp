@@ -2,8 +2,11 @@
 #include <QCursor>
 #include <QPixmap>
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "platform/ui/bridge.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 
@@ -215,6 +218,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     CWnd* w = W(hwnd);
     return w ? (w->InvalidateRect(rect, erase), TRUE) : FALSE;
 }
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+    CWnd* w = W(hwnd);
+    return w ? (w->InvalidateRgn(region, erase), TRUE) : FALSE;
+}
 BOOL UpdateWindow(HWND hwnd) {
     CWnd* w = W(hwnd);
     return w ? (w->UpdateWindow(), TRUE) : FALSE;
@@ -318,11 +325,48 @@ Qt::CursorShape ShapeOf(uintptr_t id) {
     }
 }
 HCURSOR currentCursor = nullptr;
+
+// Program cursors (cursor_N.png of the resource folder, hot spot in the middle) get handles above
+// every system shape's; they stay loaded for the run, as a module's cursors do.
+constexpr uintptr_t kProgramCursorBase = 0x10000;
+std::vector<QCursor>& ProgramCursors() {
+    static std::vector<QCursor> cursors;
+    return cursors;
+}
+std::map<uintptr_t, HCURSOR>& ProgramCursorIds() {
+    static std::map<uintptr_t, HCURSOR> ids;
+    return ids;
+}
+HCURSOR LoadProgramCursor(uintptr_t id) {
+    auto& ids = ProgramCursorIds();
+    if (const auto it = ids.find(id); it != ids.end()) {
+        return it->second;
+    }
+    const std::wstring path = zui::ResourcePath(L"cursor_" + std::to_wstring(id) + L".png");
+    QPixmap picture;
+    if (path.empty() || !picture.load(QString::fromStdWString(path))) {
+        return nullptr;
+    }
+    ProgramCursors().emplace_back(picture);
+    const auto handle = reinterpret_cast<HCURSOR>(kProgramCursorBase + ProgramCursors().size() - 1);
+    ids[id] = handle;
+    return handle;
+}
+QCursor CursorOf(HCURSOR cursor) {
+    const auto value = reinterpret_cast<uintptr_t>(cursor);
+    if (value >= kProgramCursorBase && value - kProgramCursorBase < ProgramCursors().size()) {
+        return ProgramCursors()[value - kProgramCursorBase];
+    }
+    return QCursor(static_cast<Qt::CursorShape>(value - 1));
+}
 }  // namespace
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (!IS_INTRESOURCE(name)) {
         return nullptr;
+    }
+    if (instance) {
+        return LoadProgramCursor(reinterpret_cast<uintptr_t>(name));
     }
     // A system cursor's handle carries its shape.
     return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(ShapeOf(reinterpret_cast<uintptr_t>(name))) + 1);
@@ -338,13 +382,15 @@ HCURSOR SetCursor(HCURSOR cursor) {
     }
     if (target) {
         if (cursor) {
-            target->setCursor(QCursor(static_cast<Qt::CursorShape>(reinterpret_cast<uintptr_t>(cursor) - 1)));
+            target->setCursor(CursorOf(cursor));
         } else {
             target->setCursor(Qt::BlankCursor);
         }
     }
     return old;
 }
+
+HCURSOR GetCursor() { return currentCursor; }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     if (!track || !W(track->hwndTrack)) {

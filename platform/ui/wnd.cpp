@@ -1081,14 +1081,29 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
         widget_->update();
     }
 }
+void CWnd::InvalidateRgn(HRGN region, BOOL erase) {
+    if (!widget_) {
+        return;
+    }
+    const QRegion* area = region ? zui::RegionOf(region) : nullptr;
+    if (area) {
+        widget_->update(*area);
+    } else if (!region) {
+        Invalidate(erase);
+    }
+}
 void CWnd::UpdateWindow() {
     if (widget_ && widget_->isVisible()) {
         widget_->repaint();
     }
 }
-BOOL CWnd::RedrawWindow(const RECT* rect, HRGN, UINT flags) {
+BOOL CWnd::RedrawWindow(const RECT* rect, HRGN region, UINT flags) {
     if (flags & RDW_INVALIDATE) {
-        InvalidateRect(rect, flags & RDW_ERASE);
+        if (region && !rect) {
+            InvalidateRgn(region, flags & RDW_ERASE);
+        } else {
+            InvalidateRect(rect, flags & RDW_ERASE);
+        }
     }
     if (flags & RDW_UPDATENOW) {
         UpdateWindow();

@@ -149,6 +149,8 @@ public:
     std::wstring GetDlgItemText(int id) const;
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    // Only the region's area is repainted (null: the whole window).
+    void InvalidateRgn(HRGN region, BOOL erase = TRUE);
     void UpdateWindow();
     BOOL RedrawWindow(const RECT* rect = nullptr, HRGN region = nullptr, UINT flags = RDW_INVALIDATE);
     CWnd* SetFocus();
@@ -277,6 +279,7 @@ ZUI_API HWND GetCapture();
 ZUI_API HWND WindowFromPoint(POINT point);
 ZUI_API HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 ZUI_API BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+ZUI_API BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
 ZUI_API BOOL UpdateWindow(HWND hwnd);
 ZUI_API BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 ZUI_API int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count);
@@ -286,9 +289,13 @@ ZUI_API BOOL IsChild(HWND parent, HWND hwnd);
 ZUI_API int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 ZUI_API BOOL GetCursorPos(POINT* point);
 ZUI_API BOOL SetCursorPos(int x, int y);
+// A null instance names a system cursor; the program's instance a cursor of its resources
+// (cursor_N.png), null when there is none.
 ZUI_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // Sets the shape of the window under the mouse (or of the capture owner).
 ZUI_API HCURSOR SetCursor(HCURSOR cursor);
+// The cursor last set.
+ZUI_API HCURSOR GetCursor();
 ZUI_API BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 // Bit 0x8000 while the key is down, bit 1 toggled. The table is fed by the key and mouse events of
 // the layer's windows and cleared when the application loses the focus.

@@ -261,6 +261,10 @@ struct FakeCameraLocal : ICameraLocalMan {
     std::map<uint32_t, std::wstring> names;
     std::wstring GetLocalCameraName(uint32_t camera) override { return names[camera]; }
     uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
+    uint32_t GetFirstLocalCamera() override { return 0; }
+    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
+    uint32_t GetPrevLocalCamera(uint32_t) override { return 0; }
+    void OnCameraLocalAppend(uint32_t) override {}
     void OnCameraLocalRemove(uint32_t) override {}
     void OnCameraLocalRename(uint32_t) override {}
 };

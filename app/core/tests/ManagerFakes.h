@@ -585,6 +585,9 @@ struct LogPTZPos : IVideoPTZPosMan {
     std::string name = "PTZPos";
     void AddCamera(uint32_t a0) override { Note(name + ".AddCamera", {int64_t(a0)}); }
     void RemoveCamera(uint32_t a0) override { Note(name + ".RemoveCamera", {int64_t(a0)}); }
+    bool BeginDrag(uint32_t, POINT) override { return false; }
+    bool TrackDrag(uint32_t, POINT) override { return false; }
+    bool FinishDrag(uint32_t, POINT) override { return false; }
 };
 
 struct LogVideoText : IVideoTextMan {
@@ -740,6 +743,11 @@ struct LogPlaySetting : IPLaySettingMan {
     void OnPBPlayRecord() override {}
     void OnPBPlayRecordAVI() override {}
     void OnPlayRecordLOC() override {}
+    void OnRTShowType() override {}
+    void OnRTShowFilter() override {}
+    void OnPBShowType() override {}
+    void OnPBShowFilter() override {}
+    void OnPBPlaySource() override {}
 };
 
 struct LogActiveCamera : IActiveCameraMan {

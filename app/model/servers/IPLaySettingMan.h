@@ -39,6 +39,25 @@ struct IPlayRecordLOCSink {
     virtual void OnPlayRecordLOC() = 0;
 };
 
+// The live tree's show type or text filter changed.
+struct IRTShowTypeSink {
+    virtual void OnRTShowType() = 0;
+};
+struct IRTShowFilterSink {
+    virtual void OnRTShowFilter() = 0;
+};
+
+// The remote-playback tree's show type, name filter or recording source changed.
+struct IPBShowTypeSink {
+    virtual void OnPBShowType() = 0;
+};
+struct IPBShowFilterSink {
+    virtual void OnPBShowFilter() = 0;
+};
+struct IPBPlaySourceSink {
+    virtual void OnPBPlaySource() = 0;
+};
+
 class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink>,
                         public zelk::IZelkObservable<IPlayMicSink>,
                         public zelk::IZelkObservable<IPlayAudioSink>,
@@ -46,7 +65,12 @@ class IPLaySettingMan : public zelk::IZelkObservable<IPlayRTRealtimeSink>,
                         public zelk::IZelkObservable<IRTPlayRecordAVISink>,
                         public zelk::IZelkObservable<IPBPlayRecordSink>,
                         public zelk::IZelkObservable<IPBPlayRecordAVISink>,
-                        public zelk::IZelkObservable<IPlayRecordLOCSink> {
+                        public zelk::IZelkObservable<IPlayRecordLOCSink>,
+                        public zelk::IZelkObservable<IRTShowTypeSink>,
+                        public zelk::IZelkObservable<IRTShowFilterSink>,
+                        public zelk::IZelkObservable<IPBShowTypeSink>,
+                        public zelk::IZelkObservable<IPBShowFilterSink>,
+                        public zelk::IZelkObservable<IPBPlaySourceSink> {
 public:
     // With play preview on, only key frames are drawn: live, remote playback, local playback.
     virtual bool GetRTPlayPreview() = 0;

@@ -84,6 +84,11 @@ struct FakePlaySetting : IPLaySettingMan {
         zelk::IZelkObservable<IPlayMicSink>::Notify(
             zelk::COperator<IPlayMicSink, &IPlayMicSink::OnPlayMic>());
     }
+    void OnRTShowType() override {}
+    void OnRTShowFilter() override {}
+    void OnPBShowType() override {}
+    void OnPBShowFilter() override {}
+    void OnPBPlaySource() override {}
     void OnPlayAudio() override {}
 };
 

@@ -186,6 +186,11 @@ struct FakePlaySetting : IPLaySettingMan {
     int GetPlayMic() override { return 0; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
+    void OnRTShowType() override {}
+    void OnRTShowFilter() override {}
+    void OnPBShowType() override {}
+    void OnPBShowFilter() override {}
+    void OnPBPlaySource() override {}
     void OnPlayAudio() override {}
     uint32_t GetPBPlayType() override { return playType; }
     uint32_t GetPBPlaySpeed() override { return playSpeed; }

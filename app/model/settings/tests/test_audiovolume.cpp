@@ -82,6 +82,11 @@ struct PlaySetting : IPLaySettingMan {
     void OnPlayRecordLOC() override {}
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
+    void OnRTShowType() override {}
+    void OnRTShowFilter() override {}
+    void OnPBShowType() override {}
+    void OnPBShowFilter() override {}
+    void OnPBPlaySource() override {}
     void OnPlayAudio() override {
         zelk::IZelkObservable<IPlayAudioSink>::Notify(
             zelk::COperator<IPlayAudioSink, &IPlayAudioSink::OnPlayAudio>());

@@ -66,6 +66,11 @@ public:
     void OnPlayRecordLOC() override {}
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
+    void OnRTShowType() override {}
+    void OnRTShowFilter() override {}
+    void OnPBShowType() override {}
+    void OnPBShowFilter() override {}
+    void OnPBPlaySource() override {}
     void OnPlayAudio() override {}
     int mic = 0;
     int rtShowType = 0;
@@ -353,6 +358,18 @@ public:
     void StopAutoRecord(uint32_t) override {}
     void InputMediaData(uint32_t, const MediaFrame*) override {}
     const TimeValue* GetAutoRecordInfo(uint32_t) override { return nullptr; }
+    uint32_t GetNextLocalGroup(uint32_t) override { return 0; }
+    uint32_t GetPrevLocalGroup(uint32_t) override { return 0; }
+    uint32_t GetLastLocalGroup() override { return firstGroup; }
+    std::wstring& GetLocalGroupName(std::wstring& out, uint32_t) override { return out; }
+    uint32_t GetLocalGroupOfCamera(uint32_t) override { return 0; }
+    uint32_t GetFirstLocalCamera(uint32_t) override { return 0; }
+    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
+    uint32_t GetPreviousLocalCamera(uint32_t) override { return 0; }
+    void OnLocalGroupAppend(uint32_t) override {}
+    void OnLocalGroupRemove(uint32_t) override {}
+    void OnLocalGroupRename(uint32_t) override {}
+    void OnLocalCameraReparent(uint32_t) override {}
     bool QueryChannelInfo(uint32_t camera) override {
         queried.push_back(camera);
         return true;
