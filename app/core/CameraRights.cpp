@@ -20,6 +20,8 @@ public:
 }  // namespace
 
 ServerPrivilegeInfo GetCameraPrivilege(uint32_t camera) {
+    if (GetInitializeMan() == nullptr)
+        return {};
     ICameraKernelMan* cameras = GetCameraKernelMan();
     IServerKernelMan* servers = GetServerKernelMan();
     if (cameras == nullptr || servers == nullptr)

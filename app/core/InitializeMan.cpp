@@ -54,6 +54,7 @@
 #include "app/model/servers/UserConfigMan.h"
 #include "app/model/servers/ServerKernelMan.h"
 #include "app/model/settings/AudioVolumeMan.h"
+#include "app/model/settings/AutoRecordMan.h"
 #include "app/model/settings/BCHSMan.h"
 #include "app/model/settings/BufferSizeMan.h"
 #include "app/model/settings/CameraAlarmMan.h"
@@ -469,6 +470,13 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<CCameraAlarmMan>(new CCameraAlarmMan(
                 GetConfigSettingMan(), GetCameraKernelMan(), GetCameraKernelMan(), GetRealTimeInitMan(),
                 GetPBDownMan(), GetPlayModeMan(), GetWindowTimerMan()));
+        case kAutoRecordManSlot:
+            if (!GetConfigSettingMan() || !GetWindowTimerMan() || !GetCameraKernelMan() ||
+                !GetPlayModeMan() || !GetVideoCameraMan())
+                return {};
+            return Managed<IAutoRecordMan>(new CAutoRecordMan(GetConfigSettingMan(), GetWindowTimerMan(),
+                                                              GetCameraKernelMan(), GetPlayModeMan(),
+                                                              GetVideoCameraMan()));
         case kShutdownManSlot:
             if (GetConfigSettingMan() == nullptr || GetWindowTimerMan() == nullptr)
                 return {};
