@@ -39,12 +39,34 @@ TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::string main = (root_ / "main.png").string();
     const std::string video = (root_ / "video.png").string();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login", address, "admin",
-                "admin", "mode", "1", "layout", "4", "shot", "main", main, "shot", "video", video, "quit"});
+    Child shot({ZELK_OPTIVRA_SHOT_PATH,
+                "--config",
+                (root_ / "config").string(),
+                "login",
+                address,
+                "admin",
+                "admin",
+                "mode",
+                "1",
+                "layout",
+                "4",
+                "open",
+                "camera#0",
+                "0",
+                "open",
+                "camera#1",
+                "1",
+                "shot",
+                "main",
+                main,
+                "shot",
+                "video",
+                video,
+                "quit"});
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
-    for (const char* line : {"step 1 login ok", "step 2 mode ok", "step 3 layout ok", "step 4 shot ok",
-                             "step 5 shot ok", "step 6 quit ok"})
+    for (const char* line : {"step 1 login ok", "step 2 mode ok", "step 3 layout ok", "step 4 open ok",
+                             "step 5 open ok", "step 6 shot ok", "step 7 shot ok", "step 8 quit ok"})
         EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();
     QImage area(QString::fromStdString(video));
     ASSERT_FALSE(area.isNull());
@@ -57,6 +79,11 @@ TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
     EXPECT_EQ(refused.Wait(60000), 1) << refused.Out() << refused.Err();
     EXPECT_NE(refused.Out().find("step 1 login fail"), std::string::npos) << refused.Out();
     EXPECT_EQ(refused.Out().find("step 2"), std::string::npos) << refused.Out();
+    // The tree holds 4 cameras: a fifth cannot be opened.
+    Child fifth(
+        {ZELK_OPTIVRA_SHOT_PATH, "login", address, "admin", "admin", "open", "camera#4", "0", "quit"});
+    EXPECT_EQ(fifth.Wait(60000), 1) << fifth.Out() << fifth.Err();
+    EXPECT_NE(fifth.Out().find("step 2 open fail 4 camera(s) in the tree"), std::string::npos) << fifth.Out();
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

@@ -8,11 +8,14 @@
 #include "app/config/SettingRecords.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
+#include "app/core/VideoRoads.h"
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IGroupKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -46,7 +49,7 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3},      {"autologin", 0}, {"mode", 1}, {"layout", 1},
+constexpr Verb kVerbs[] = {{"login", 3},      {"autologin", 0}, {"mode", 1}, {"layout", 1}, {"open", 2},
                            {"wait-video", 2}, {"shot", 2},      {"idle", 1}, {"quit", 0}};
 
 }  // namespace
@@ -152,6 +155,9 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return Mode(n);
     if (verb == "layout" && ParseNumber(step[1], 1, 64, n))
         return Layout(n);
+    if (verb == "open" && step[1].rfind("camera#", 0) == 0 && ParseNumber(step[1].substr(7), 0, 100000, n) &&
+        ParseNumber(step[2], 0, 63, s))
+        return Open(n, s);
     if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
         return WaitVideo(n, s);
     if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
@@ -223,6 +229,71 @@ CShotScript::Poll CShotScript::Layout(int count) {
         if (layout->GetLayout() == count)
             return {State::Ok, "layout " + std::to_string(count)};
         return {State::Fail, "layout " + std::to_string(layout->GetLayout())};
+    };
+}
+
+namespace {
+
+// The cameras in the live tree's order: each server's child servers, then its groups (their child
+// groups, then their cameras), then its own cameras.
+void CollectGroupCameras(uint32_t group, std::vector<uint32_t>& out) {
+    IGroupKernelMan* groups = GetGroupKernelMan();
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    for (uint32_t g = groups->GetFirstChildGroupFromGroup(group); g != 0; g = groups->GetNextSibGroup(g))
+        CollectGroupCameras(g, out);
+    for (uint32_t c = groups->GetFirstChildCameraFromGroup(group); c != 0; c = cameras->GetNextSibCamera(c))
+        out.push_back(c);
+}
+
+void CollectServerCameras(uint32_t server, std::vector<uint32_t>& out) {
+    IServerKernelMan* servers = GetServerKernelMan();
+    IGroupKernelMan* groups = GetGroupKernelMan();
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    for (uint32_t s = servers->GetFirstChildServerFromServer(server); s != 0;
+         s = servers->GetNextSibServer(s))
+        CollectServerCameras(s, out);
+    for (uint32_t g = servers->GetFirstChildGroupFromServer(server); g != 0; g = groups->GetNextSibGroup(g))
+        CollectGroupCameras(g, out);
+    for (uint32_t c = servers->GetFirstChildCameraFromServer(server); c != 0;
+         c = cameras->GetNextSibCamera(c))
+        out.push_back(c);
+}
+
+}  // namespace
+
+// Opens the k-th camera of the tree in window `index` by the current play mode's road.
+CShotScript::Poll CShotScript::Open(int k, int index) {
+    IServerKernelMan* servers = GetServerKernelMan();
+    IPlayModeMan* playMode = GetPlayModeMan();
+    if (servers == nullptr || GetGroupKernelMan() == nullptr || GetCameraKernelMan() == nullptr ||
+        playMode == nullptr)
+        return nullptr;
+    std::vector<uint32_t> cameras;
+    for (uint32_t s = servers->GetFirstChildServerFromServer(0); s != 0; s = servers->GetNextSibServer(s))
+        CollectServerCameras(s, cameras);
+    if (k >= static_cast<int>(cameras.size())) {
+        const std::string detail = std::to_string(cameras.size()) + " camera(s) in the tree";
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    const uint32_t camera = cameras[static_cast<size_t>(k)];
+    switch (playMode->GetPlayMode()) {
+        case 1:
+            OpenRTCameraInWindow(camera, index, false, false);
+            break;
+        case 2:
+            OpenPBCameraInWindow(camera, index, false, false);
+            break;
+        case 4:
+            OpenPBLocalCameraInWindow(camera, index, false, false);
+            break;
+        default:
+            return [] { return Result{State::Fail, "no play mode"}; };
+    }
+    return [camera, index]() -> Result {
+        IVideoCameraMan* shown = GetVideoCameraMan();
+        if (shown != nullptr && shown->GetCamera(index) == camera)
+            return {State::Ok, "camera " + std::to_string(camera) + " in window " + std::to_string(index)};
+        return {State::Fail, "not opened"};
     };
 }
 

@@ -42,6 +42,7 @@ private:
     Poll AutoLogin();
     Poll Mode(int mode);
     Poll Layout(int count);
+    Poll Open(int k, int index);
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
     Poll Idle(int seconds);

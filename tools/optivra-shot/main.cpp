@@ -4,6 +4,7 @@
 //   autologin                       store the last login to log in at every start
 //   mode 1|2|4                      press the play-mode button
 //   layout N                        set the split layout
+//   open camera#k W                 open the k-th camera of the tree (from 0) in window W
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
 //   idle S                          print "idle begin", then do nothing for S seconds
@@ -35,8 +36,8 @@ void Usage() {
     std::fprintf(
         stderr,
         "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
-        "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | wait-video N S |\n"
-        "       shot main|video FILE | idle S | quit\n");
+        "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | open camera#k W |\n"
+        "       wait-video N S | shot main|video FILE | idle S | quit\n");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
+#include "app/core/VideoRoads.h"
+#include "app/core/WindowCommands.h"
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
@@ -11,6 +14,8 @@
 #include "app/model/live/IVideoRectMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IPBMediaKernelMan.h"
+#include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
 #include "app/skin/ui/ControlSetting.h"
@@ -20,9 +25,23 @@ namespace {
 constexpr UINT kTemplateId = 136;
 constexpr UINT kEscape = 27;
 constexpr COLORREF kNameColour = RGB(90, 98, 112);
+
+bool IsDownloading(uint32_t camera) {
+    IPBDownMan* downloads = GetPBDownMan();
+    return downloads != nullptr && downloads->IsDownloading(camera);
+}
+
 }  // namespace
 
-CDlgVideo::CDlgVideo(CWnd* parent) : CDialogChild(kTemplateId, parent) {}
+CDlgVideo::CDlgVideo(CWnd* parent) : CDialogChild(kTemplateId, parent) {
+    if (ILayoutMan* layout = GetLayoutMan())
+        layout->zelk::IZelkObservable<IPosPlayLayoutSink>::Register(this);
+}
+
+CDlgVideo::~CDlgVideo() {
+    if (ILayoutMan* layout = GetLayoutMan())
+        layout->zelk::IZelkObservable<IPosPlayLayoutSink>::Unregister(this);
+}
 
 BOOL CDlgVideo::OnInitDialog() {
     CDialogChild::OnInitDialog();
@@ -30,7 +49,36 @@ BOOL CDlgVideo::OnInitDialog() {
         telvane->SetVideoWnd(m_hWnd);
         SetWindowText(telvane->GetTitle());
     }
+    UpdateLayout();
     return TRUE;
+}
+
+void CDlgVideo::OnSize(UINT type, int cx, int cy) {
+    CDialogChild::OnSize(type, cx, cy);
+    UpdateLayout();
+}
+
+void CDlgVideo::OnPosPlayLayout() {
+    UpdateLayout();
+}
+
+void CDlgVideo::UpdateLayout() {
+    IVideoRectMan* rects = GetVideoRectMan();
+    ILayoutMan* layout = GetLayoutMan();
+    if (m_hWnd == nullptr || rects == nullptr || layout == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    rects->SetArea(client.left, client.top, client.right, client.bottom, layout->GetLayout());
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    if (cameras != nullptr && sessions != nullptr) {
+        for (int i = 0; i < layout->GetLayout(); ++i) {
+            if (const uint32_t camera = cameras->GetCamera(i); camera != 0)
+                sessions->MoveSession(camera, rects->GetRect(i));
+        }
+    }
+    Invalidate(FALSE);
 }
 
 BOOL CDlgVideo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -70,6 +118,14 @@ LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnDragQuery(1, wParam, lParam);
         case WM_APP_LOCAL_DRAG_QUERY:
             return OnDragQuery(4, wParam, lParam);
+        case WM_APP_REMOTE_DRAG_QUERY:
+            return OnDragQuery(2, wParam, lParam);
+        case WM_APP_LIVE_DROP:
+            return OnLiveDrop(wParam, lParam);
+        case WM_APP_REMOTE_DROP:
+            return OnRemotePlaybackDrop(wParam, lParam);
+        case WM_APP_LOCAL_DROP:
+            return OnLocalPlaybackDrop(wParam, lParam);
         case WM_APP_SAVE_AREA_PICTURE:
             return OnSaveAreaPicture(reinterpret_cast<const wchar_t*>(lParam));
         case WM_KEYDOWN:
@@ -101,8 +157,7 @@ int CDlgVideo::AcceptsDroppedCamera(int mode, WPARAM pid, uint32_t camera) {
     const int index = rects->HitTest(cursor.x, cursor.y);
     if (index < 0)
         return -1;
-    IPBDownMan* downloads = GetPBDownMan();
-    if ((mode == 1 || mode == 2) && downloads != nullptr && downloads->IsDownloading(camera))
+    if ((mode == 1 || mode == 2) && IsDownloading(camera))
         return -1;
     return index;
 }
@@ -113,7 +168,91 @@ LRESULT CDlgVideo::OnDragQuery(int mode, WPARAM pid, LPARAM camera) {
     IVideoCameraMan* cameras = GetVideoCameraMan();
     if (index < 0 || cameras == nullptr)
         return 0;
-    return cameras->GetCamera(index) != key ? 1 : 0;
+    if (cameras->GetCamera(index) != key)
+        return 1;
+    return mode == 2 && PlaySourceDiffers(key) ? 1 : 0;
+}
+
+bool CDlgVideo::PlaySourceDiffers(uint32_t camera) {
+    IPBMediaKernelMan* playback = GetPBMediaKernelMan();
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    return playback != nullptr && settings != nullptr &&
+           playback->GetPlaySource(camera) != settings->GetPBPlaySource();
+}
+
+LRESULT CDlgVideo::OnLiveDrop(WPARAM pid, LPARAM camera) {
+    const uint32_t c = static_cast<uint32_t>(camera);
+    const int i = AcceptsDroppedCamera(1, pid, c);
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    if (i < 0 || cameras == nullptr)
+        return 0;
+    const uint32_t t = cameras->GetCamera(i);
+    if (c == t)
+        return 0;
+    const int j = cameras->GetIndex(c);
+    if (j < 0) {
+        if (!IsDownloading(c)) {
+            if (t != 0)
+                CloseCamera(t, false, false);
+            OpenRTCameraInWindow(c, i, false, false);
+        }
+    } else {
+        SwapVideoWindows(j, i, false);
+    }
+    ActivateCameraWindow(c);
+    return 1;
+}
+
+LRESULT CDlgVideo::OnRemotePlaybackDrop(WPARAM pid, LPARAM camera) {
+    const uint32_t c = static_cast<uint32_t>(camera);
+    const int i = AcceptsDroppedCamera(2, pid, c);
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    if (i < 0 || cameras == nullptr)
+        return 0;
+    const uint32_t t = cameras->GetCamera(i);
+    const bool differs = PlaySourceDiffers(c);
+    const int j = cameras->GetIndex(c);
+    if (c == t) {
+        if (!differs)
+            return 0;
+        CloseCamera(c, false, false);
+        OpenPBCameraInWindow(c, i, false, false);
+    } else if (j < 0) {
+        if (!IsDownloading(c)) {
+            if (t != 0)
+                CloseCamera(t, false, false);
+            OpenPBCameraInWindow(c, i, false, false);
+        }
+    } else {
+        if (differs) {
+            CloseCamera(c, false, false);
+            OpenPBCameraInWindow(c, j, false, false);
+        }
+        SwapVideoWindows(j, i, false);
+    }
+    ActivateCameraWindow(c);
+    return 1;
+}
+
+LRESULT CDlgVideo::OnLocalPlaybackDrop(WPARAM pid, LPARAM camera) {
+    const uint32_t c = static_cast<uint32_t>(camera);
+    const int i = AcceptsDroppedCamera(4, pid, c);
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    if (i < 0 || cameras == nullptr)
+        return 0;
+    const uint32_t t = cameras->GetCamera(i);
+    if (c == t)
+        return 0;
+    const int j = cameras->GetIndex(c);
+    if (j < 0) {
+        if (t != 0)
+            CloseCamera(t, false, false);
+        OpenPBLocalCameraInWindow(c, i, false, false);
+    } else {
+        SwapVideoWindows(j, i, false);
+    }
+    ActivateCameraWindow(c);
+    return 1;
 }
 
 LRESULT CDlgVideo::OnSaveAreaPicture(const wchar_t* path) {

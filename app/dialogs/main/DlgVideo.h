@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/model/live/ILayoutMan.h"
 #include "app/skin/ui/DialogBase.h"
 
-class CDlgVideo : public CDialogChild {
+class CDlgVideo : public CDialogChild, public IPosPlayLayoutSink {
 public:
     explicit CDlgVideo(CWnd* parent);
+    ~CDlgVideo() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void DoDataExchange(CDataExchange*) override {}
     BOOL OnInitDialog() override;
@@ -17,16 +19,27 @@ public:
     void DrawBackground(CDC* dc) override;
     void DrawContent(CDC* dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPosPlayLayout() override;
 
     // The window index under the cursor that would take a camera dragged in play mode `mode` by the
     // process `pid`; -1 when refused.
     int AcceptsDroppedCamera(int mode, WPARAM pid, uint32_t camera);
     // 1 when the window under the cursor would take the camera.
     LRESULT OnDragQuery(int mode, WPARAM pid, LPARAM camera);
+    // Opens or moves the camera into the window under the cursor; 1 when done.
+    LRESULT OnLiveDrop(WPARAM pid, LPARAM camera);
+    LRESULT OnRemotePlaybackDrop(WPARAM pid, LPARAM camera);
+    LRESULT OnLocalPlaybackDrop(WPARAM pid, LPARAM camera);
     // Saves a picture of the whole area as BMP; 1 on success.
     LRESULT OnSaveAreaPicture(const wchar_t* path);
 
 private:
+    // The window rectangles of the current layout over the client area, and the shown cameras'
+    // sessions moved into them.
+    void UpdateLayout();
+    // The camera's playback source differs from the current playback-source setting.
+    static bool PlaySourceDiffers(uint32_t camera);
     // Paints the area's background and, with `picture`, in a form fit for a saved picture.
     void PaintArea(CDC* dc, bool picture);
 };

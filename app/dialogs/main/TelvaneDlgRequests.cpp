@@ -5,6 +5,7 @@
 #include "app/core/TelvaneApp.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
+#include "app/core/WindowCommands.h"
 #include "app/dialogs/main/DlgAutoClose.h"
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -321,6 +322,7 @@ LRESULT CTelvaneDlg::OnPowerOffRequest() {
 }
 
 void CTelvaneDlg::PrepareExit() {
+    CloseAllCameras(true, false);
     if (IServerKernelMan* servers = GetServerKernelMan())
         servers->Logout(0);
     if (IRealTimeInitMan* live = GetRealTimeInitMan())

@@ -14,6 +14,8 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/ILayoutMan.h"
+#include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoRectMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -328,6 +330,29 @@ TEST_F(MainWindowTest, DragQueriesRefuseOtherProcessesNoCameraAndACameraShownAlo
     area->ClientToScreen(&outside);
     SetCursorPos(outside.x, outside.y);
     EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DRAG_QUERY, self, 7), 0);
+}
+
+TEST_F(MainWindowTest, ALiveDropOnItsOwnWindowDoesNothingAndOnAnotherSwapsTheWindows) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    GetPlayModeMan()->SetPlayMode(1);
+    GetLayoutMan()->SetLayout(4, true);
+    CDlgVideo* area = dialog.GetVideoArea();
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    cameras->AppendCamera(0, 7);
+    cameras->AppendCamera(1, 9);
+    const RECT second = GetVideoRectMan()->GetRect(1);
+    POINT inSecond{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+    area->ClientToScreen(&inSecond);
+    SetCursorPos(inSecond.x, inSecond.y);
+    const WPARAM self = static_cast<WPARAM>(getpid());
+    EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DRAG_QUERY, self, 9), 0);
+    EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DROP, self, 9), 0);
+    EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DROP, self + 1, 7), 0);
+    EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DRAG_QUERY, self, 7), 1);
+    EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DROP, self, 7), 1);
+    EXPECT_EQ(cameras->GetCamera(0), 9u);
+    EXPECT_EQ(cameras->GetCamera(1), 7u);
 }
 
 // Counts the exit's wait and lets it end on the virtual clock.
