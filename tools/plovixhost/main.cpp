@@ -5,6 +5,9 @@
 // is created by its ProgID through the hive, the page connects to its events, activates the control
 // in its window (the control fills the client area) and runs the steps one by one from posted
 // messages; the last line is the summary, and a failed step makes the exit code 1.
+// Steps: "call METHOD ARG..." (numbers go as long, other words as text, "$NAME" is a result or event
+// argument seen before, "@" an output of the declared kind and "@null" a missing one), "wait EVENT
+// [SECONDS]", "tree" (names the cameras $camera1...), "pump MS" and "shot FILE" (a PNG of the page).
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
