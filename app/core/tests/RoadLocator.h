@@ -101,6 +101,10 @@ struct CameraList : ICameraKernelListMan {
     uint32_t GetFirstItem() override { return order.empty() ? 0 : order.front(); }
     uint32_t GetNextItem(uint32_t camera) override { return Step(camera, 1); }
     uint32_t GetPrevItem(uint32_t camera) override { return Step(camera, -1); }
+    std::map<uint32_t, uint32_t> groups;
+    std::map<uint32_t, std::wstring> groupNames;
+    uint32_t GetCameraLocalGroup(uint32_t camera) override { return groups[camera]; }
+    std::wstring GetLocalGroupUpperName(uint32_t group) override { return groupNames[group]; }
     uint32_t Step(uint32_t camera, int by) {
         for (size_t i = 0; i < order.size(); ++i) {
             if (order[i] == camera) {

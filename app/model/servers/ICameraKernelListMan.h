@@ -4,6 +4,7 @@
 // declared so far.
 #include <cstdint>
 #include <string>
+#include <string>
 
 #include "app/core/ZelkObservable.h"
 
@@ -22,12 +23,16 @@ struct ILocalCameraReparentSink {
 };
 
 class ICameraKernelListMan : public zelk::IZelkObservables<ILocalGroupAppendSink, ILocalGroupRemoveSink,
-                                                          ILocalGroupRenameSink, ILocalCameraReparentSink> {
+                                                           ILocalGroupRenameSink, ILocalCameraReparentSink> {
 public:
     // The cameras in list order; 0 for an empty list, after the last and before the first.
     virtual uint32_t GetFirstItem() = 0;
     virtual uint32_t GetNextItem(uint32_t camera) = 0;
     virtual uint32_t GetPrevItem(uint32_t camera) = 0;
+    // The local group of a listed camera; 0 for none.
+    virtual uint32_t GetCameraLocalGroup(uint32_t camera) = 0;
+    // Empty for an unknown group.
+    virtual std::wstring GetLocalGroupUpperName(uint32_t group) = 0;
     // Local groups in list order; 0 at the ends (and when there is none).
     virtual uint32_t GetFirstLocalGroup() = 0;
     virtual uint32_t GetNextLocalGroup(uint32_t group) = 0;

@@ -354,6 +354,8 @@ public:
     uint32_t GetFirstItem() override { return 0; }
     uint32_t GetNextItem(uint32_t) override { return 0; }
     uint32_t GetPrevItem(uint32_t) override { return 0; }
+    uint32_t GetCameraLocalGroup(uint32_t) override { return 0; }
+    std::wstring GetLocalGroupUpperName(uint32_t) override { return {}; }
     void StartAutoRecord(uint32_t, uint32_t) override {}
     void StopAutoRecord(uint32_t) override {}
     void InputMediaData(uint32_t, const MediaFrame*) override {}
