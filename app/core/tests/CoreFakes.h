@@ -11,6 +11,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/servers/IServerConfigMan.h"
+#include "app/model/servers/IServerKernelListMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 
 namespace coretest {
@@ -228,6 +229,25 @@ struct FakeServerKernel : IServerKernelMan {
     void SetNVRHardwareState(uint32_t, uint32_t) override {}
 };
 
+// The server list in key order over the fake server kernel.
+class FakeServerList : public IServerKernelListMan {
+public:
+    explicit FakeServerList(coretest::FakeServerKernel& kernel) : kernel_(kernel) {}
+    uint32_t GetFirstServer() override {
+        return kernel_.servers.empty() ? 0 : kernel_.servers.begin()->first;
+    }
+    uint32_t GetNextServer(uint32_t server) override {
+        const auto it = kernel_.servers.upper_bound(server);
+        return it == kernel_.servers.end() ? 0 : it->first;
+    }
+    bool HasServer(uint32_t server) override { return kernel_.servers.count(server) != 0; }
+    uint32_t GetLastServer() override { return 0; }
+    uint32_t GetPrevServer(uint32_t) override { return 0; }
+
+private:
+    coretest::FakeServerKernel& kernel_;
+};
+
 struct FakeServerConfig : IServerConfigMan {
     std::map<std::wstring, std::wstring> entries;
     std::wstring GetServerConfigNameByUrl(const std::wstring& host) override {
@@ -284,6 +304,8 @@ struct FakeLocator : CNullInitializeMan {
     FakeServerKernel servers;
     FakeServerConfig serverConfig;
     FakeLocalServer localServer;
+    FakeServerList serverList{servers};
+    IServerKernelListMan* GetServerKernelListMan() override { return &serverList; }
     IServerConfigMan* GetServerConfigMan() override { return &serverConfig; }
     IPlayModeMan* GetPlayModeMan() override { return &playMode; }
     ICameraKernelMan* GetCameraKernelMan() override { return &cameras; }

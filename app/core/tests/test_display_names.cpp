@@ -95,4 +95,21 @@ TEST_F(DisplayNames, LocalServersAndHelpers) {
     EXPECT_TRUE(WStringLessNoCase(a.data(), a.data() + a.size(), c.data(), c.data() + c.size()));
 }
 
+TEST_F(DisplayNames, ServerFoundByHostPortAndUser) {
+    locator_.servers.servers[1].login = {L"recorder", 8000, L"op", L"x"};  // the local server
+    locator_.servers.servers[2].login = {L"RECORDER", 8000, L"OP", L"secret"};
+    locator_.servers.servers[3].login = {L"recorder", 8001, L"op", L""};
+    locator_.localServer.local = 1;
+    const struct {
+        ServerLoginInfo login;
+        uint32_t server;
+    } cases[] = {{{L"recorder", 8000, L"op", L"other"}, 2},
+                 {{L"Recorder", 8001, L"Op", L""}, 3},
+                 {{L"recorder", 8002, L"op", L""}, 0},
+                 {{L"recorder", 8000, L"admin", L""}, 0},
+                 {{L"recorde", 8000, L"op", L""}, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FindServerByLoginInfo(c.login), c.server) << c.login.port;
+}
+
 }  // namespace

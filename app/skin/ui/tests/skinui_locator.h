@@ -327,24 +327,7 @@ public:
     std::map<int, ServerLoginInfo> entries;
 };
 
-// The server list in key order over the fake server kernel.
-class FakeServerList : public IServerKernelListMan {
-public:
-    explicit FakeServerList(coretest::FakeServerKernel& kernel) : kernel_(kernel) {}
-    uint32_t GetFirstServer() override {
-        return kernel_.servers.empty() ? 0 : kernel_.servers.begin()->first;
-    }
-    uint32_t GetNextServer(uint32_t server) override {
-        const auto it = kernel_.servers.upper_bound(server);
-        return it == kernel_.servers.end() ? 0 : it->first;
-    }
-    bool HasServer(uint32_t server) override { return kernel_.servers.count(server) != 0; }
-    uint32_t GetLastServer() override { return 0; }
-    uint32_t GetPrevServer(uint32_t) override { return 0; }
-
-private:
-    coretest::FakeServerKernel& kernel_;
-};
+using coretest::FakeServerList;
 
 // Local groups, automatic recordings and channel queries.
 class FakeLists : public ICameraKernelListMan, public IOnlineCmdKernelMan, public IAutoRecordMan {
