@@ -48,14 +48,6 @@ PresetLayoutInfo CaptureCurrentLayout();
 // when the folder cannot be made.
 std::wstring MakeSnapshotFilePath(const std::wstring& name);
 
-// Exchanges the cameras of two windows; the active window follows the moved camera.
-void SwapVideoWindows(int target, int source, int flag);
-void ShowServerInfo(uint32_t server);
-void ShowCameraInfo(uint32_t camera);
-void ShowCameraDebugInfo(uint32_t camera);
-// The download dialog for one camera or several (remote playback only, non-empty set).
-void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix);
-
 void ShowServerInfo(uint32_t server);
 void ShowCameraInfo(uint32_t camera);
 void ShowCameraDebugInfo(uint32_t camera);

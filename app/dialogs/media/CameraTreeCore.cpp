@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "app/core/CameraFilters.h"
+#include "app/core/CameraLists.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"

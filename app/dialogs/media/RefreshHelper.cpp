@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/config/IRegisterMan.h"
-#include "app/core/CameraFilters.h"
+#include "app/core/CameraLists.h"
 #include "app/core/CameraRights.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/VideoRoads.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/media/RightPlaybackHelper.h"
 
-#include "app/core/CameraFilters.h"
+#include "app/core/CameraLists.h"
 #include "app/core/CameraRights.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/InitializeMan.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/media/RightRealTimeHelper.h"
 
-#include "app/core/CameraFilters.h"
+#include "app/core/CameraLists.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/VideoRoads.h"
@@ -53,7 +53,8 @@ std::wstring RTNServerText(uint32_t camera) {
     if (!info->GetRTNServerExInfo1(camera)) {
         return {};
     }
-    return GetLangText(info->GetRTNServerExInfo2(camera) ? L"IDS_RTNSERVER_ONLINE" : L"IDS_RTNSERVER_OFFLINE");
+    return GetLangText(info->GetRTNServerExInfo2(camera) ? L"IDS_RTNSERVER_ONLINE"
+                                                         : L"IDS_RTNSERVER_OFFLINE");
 }
 
 std::wstring CameraConnTypeText(uint32_t camera) {
@@ -66,44 +67,45 @@ std::wstring CameraConnTypeText(uint32_t camera) {
     const wchar_t* key = nullptr;
     if (serverType == 4) {
         switch (source) {
-        case 4:
-            key = L"IDS_RTCONNTYPE_LINUXNVR";
-            break;
-        case 5:
-            key = L"IDS_RTCONNTYPE_RELAYSERVER";
-            break;
-        default:
-            switch (cameras->GetMSConnectMode(camera)) {
-            case 1:
-                key = relayDependent;
+            case 4:
+                key = L"IDS_RTCONNTYPE_LINUXNVR";
                 break;
+            case 5:
+                key = L"IDS_RTCONNTYPE_RELAYSERVER";
+                break;
+            default:
+                switch (cameras->GetMSConnectMode(camera)) {
+                    case 1:
+                        key = relayDependent;
+                        break;
+                    case 2:
+                        key = L"IDS_RTCONNTYPE_DIRECT";
+                        break;
+                    case 3:
+                        key = L"IDS_RTCONNTYPE_RELAYSERVER";
+                        break;
+                    default:
+                        key = (cameras->GetCameraExInfo(camera) & 0x8000) ? L"IDS_RTCONNTYPE_AUTORELAY"
+                                                                          : relayDependent;
+                        break;
+                }
+        }
+    } else {
+        switch (source) {
             case 2:
                 key = L"IDS_RTCONNTYPE_DIRECT";
                 break;
             case 3:
+                key = L"IDS_RTCONNTYPE_WINNVR";
+                break;
+            case 4:
+                key = L"IDS_RTCONNTYPE_LINUXNVR";
+                break;
+            case 5:
                 key = L"IDS_RTCONNTYPE_RELAYSERVER";
                 break;
             default:
-                key = (cameras->GetCameraExInfo(camera) & 0x8000) ? L"IDS_RTCONNTYPE_AUTORELAY" : relayDependent;
-                break;
-            }
-        }
-    } else {
-        switch (source) {
-        case 2:
-            key = L"IDS_RTCONNTYPE_DIRECT";
-            break;
-        case 3:
-            key = L"IDS_RTCONNTYPE_WINNVR";
-            break;
-        case 4:
-            key = L"IDS_RTCONNTYPE_LINUXNVR";
-            break;
-        case 5:
-            key = L"IDS_RTCONNTYPE_RELAYSERVER";
-            break;
-        default:
-            return {};
+                return {};
         }
     }
     return GetLangText(key);
@@ -122,7 +124,9 @@ std::wstring LiveCameraTip(uint32_t camera) {
     return tip;
 }
 
-bool LiveCameraShown(uint32_t camera) { return IsRTCameraShown(camera, true); }
+bool LiveCameraShown(uint32_t camera) {
+    return IsRTCameraShown(camera, true);
+}
 
 const CameraTreeRules kLiveRules{1,
                                  LiveCameraShown,
@@ -215,13 +219,15 @@ void CRightRealTimeHelper::UpdateCameraAlarmSounds() {
     IConfigSettingMan* settings = GetConfigSettingMan();
     ICameraExInfoMan* info = GetCameraExInfoMan();
     const bool on = settings->GetAlarmAudio() && settings->GetAlarmMotion();
-    UpdateAlarmSound(0, on && (!info->GetMotionCamerasUnacked().empty() || !info->GetPlatCamerasUnacked().empty()),
-                     settings->GetAlarmAudioCamera());
+    UpdateAlarmSound(
+        0, on && (!info->GetMotionCamerasUnacked().empty() || !info->GetPlatCamerasUnacked().empty()),
+        settings->GetAlarmAudioCamera());
     UpdateAlarmSound(1,
                      on && (!info->GetLinestateCamerasUnacked().empty() ||
                             !GetServerKernelMan()->GetLinestateAlarmServers().empty()),
                      settings->GetAlarmAudioLinestate());
-    UpdateAlarmSound(2, on && !info->GetNVRanalyzeCamerasUnacked().empty(), settings->GetAlarmAudioNVRanalyze());
+    UpdateAlarmSound(2, on && !info->GetNVRanalyzeCamerasUnacked().empty(),
+                     settings->GetAlarmAudioNVRanalyze());
 }
 
 void CRightRealTimeHelper::UpdateServerAlarmSound() {
@@ -318,29 +324,49 @@ void CRightRealTimeHelper::OnCameraRTOnline(uint32_t camera) {
     UpdateCameraTip(camera);
     RefreshCamera(camera, false);
 }
-void CRightRealTimeHelper::OnCameraRTOnlineEx(uint32_t camera) { RefreshCamera(camera, false); }
-void CRightRealTimeHelper::OnCameraReMSType(uint32_t camera) { UpdateCameraTip(camera); }
-void CRightRealTimeHelper::OnCameraRTNServerExInfo(uint32_t camera) { UpdateCameraTip(camera); }
+void CRightRealTimeHelper::OnCameraRTOnlineEx(uint32_t camera) {
+    RefreshCamera(camera, false);
+}
+void CRightRealTimeHelper::OnCameraReMSType(uint32_t camera) {
+    UpdateCameraTip(camera);
+}
+void CRightRealTimeHelper::OnCameraRTNServerExInfo(uint32_t camera) {
+    UpdateCameraTip(camera);
+}
 
 void CRightRealTimeHelper::RefreshOnAlarm(uint32_t camera) {
     if (GetPlaySettingMan()->GetRTShowType() == 4) {
         RefreshCamera(camera, false);
     }
 }
-void CRightRealTimeHelper::OnCameraMotion(uint32_t camera) { RefreshOnAlarm(camera); }
-void CRightRealTimeHelper::OnCameraPlat(uint32_t camera) { RefreshOnAlarm(camera); }
-void CRightRealTimeHelper::OnCameraLinestate(uint32_t camera) { RefreshOnAlarm(camera); }
-void CRightRealTimeHelper::OnCameraNVRanalyze(uint32_t camera) { RefreshOnAlarm(camera); }
+void CRightRealTimeHelper::OnCameraMotion(uint32_t camera) {
+    RefreshOnAlarm(camera);
+}
+void CRightRealTimeHelper::OnCameraPlat(uint32_t camera) {
+    RefreshOnAlarm(camera);
+}
+void CRightRealTimeHelper::OnCameraLinestate(uint32_t camera) {
+    RefreshOnAlarm(camera);
+}
+void CRightRealTimeHelper::OnCameraNVRanalyze(uint32_t camera) {
+    RefreshOnAlarm(camera);
+}
 void CRightRealTimeHelper::OnSessionMotion(uint32_t camera) {
     if (IsTreeMode()) {
         RefreshCamera(camera, false);
     }
 }
-void CRightRealTimeHelper::OnRTShowType() { RefreshAllCameras(); }
-void CRightRealTimeHelper::OnRTShowFilter() { RefreshAllCameras(); }
+void CRightRealTimeHelper::OnRTShowType() {
+    RefreshAllCameras();
+}
+void CRightRealTimeHelper::OnRTShowFilter() {
+    RefreshAllCameras();
+}
 void CRightRealTimeHelper::OnAlarmMotionEnable() {
     if (GetPlaySettingMan()->GetRTShowType() == 4) {
         RefreshAllCameras();
     }
 }
-void CRightRealTimeHelper::OnAlarmPlatEnable() { OnAlarmMotionEnable(); }
+void CRightRealTimeHelper::OnAlarmPlatEnable() {
+    OnAlarmMotionEnable();
+}

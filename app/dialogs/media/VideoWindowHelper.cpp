@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/CameraFilters.h"
+#include "app/core/CameraLists.h"
 #include "app/core/CameraRights.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"

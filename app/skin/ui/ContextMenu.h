@@ -45,5 +45,3 @@ void ShowRealtimeFilterMenu(int x, int y, CWnd* owner);
 void ShowPlaybackFilterMenu(int x, int y, CWnd* owner);
 void ShowRealtimeSearchMenu(int x, int y, CWnd* owner);
 void ShowPlaybackSearchMenu(int x, int y, CWnd* owner);
-// The video-pane menu of the camera, run at once for the owner (the video area).
-void ShowVideoPaneMenu(int x, int y, CWnd* owner, uint32_t camera);

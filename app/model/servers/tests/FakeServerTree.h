@@ -144,7 +144,7 @@ public:
     uint32_t GetCameraKeyFromSerialEx(const char*, uint32_t) override { return {}; }
     uint32_t GetCameraKeyFromSerial(const char*) override { return {}; }
     uint32_t GetTopServerFromCamera(uint32_t) override { return {}; }
-    uint32_t GetParentGroupFromCamera(uint32_t) override { return {}; }
+    uint32_t GetParentGroupFromCamera(uint32_t k) override { return HasCamera(k) ? cameras[k].group : 0; }
     uint32_t GetCameraType(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
     uint32_t GetCameraExCapability(uint32_t) override { return {}; }

@@ -1,0 +1,55 @@
+#include "app/dialogs/testing/TreeListing.h"
+
+#include "app/util/TextConv.h"
+
+const char* TreeItemKind(int image) {
+    switch (image) {
+        case 2:
+        case 3:
+        case 4:
+        case 23:
+        case 24:
+        case 27:
+            return "server";
+        case 5:
+            return "group";
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 22:
+        case 25:
+        case 26:
+        case 28:
+        case 29:
+            return "camera";
+        case 21:
+            return "localgroup";
+        case 14:
+            return "root";
+        default:
+            return "other";
+    }
+}
+
+namespace {
+
+void ListBelow(const CTreeCtrl& tree, HTREEITEM first, int depth, std::vector<std::string>& lines) {
+    for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
+        int image = -1;
+        int selected = -1;
+        tree.GetItemImage(item, image, selected);
+        lines.push_back("tree " + std::to_string(depth) + " " + TreeItemKind(image) + " " +
+                        std::to_string(image) + " " + WideToUtf8(tree.GetItemText(item)));
+        ListBelow(tree, tree.GetChildItem(item), depth + 1, lines);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ListTree(const CTreeCtrl& tree) {
+    std::vector<std::string> lines;
+    ListBelow(tree, tree.GetRootItem(), 0, lines);
+    return lines;
+}
