@@ -55,6 +55,19 @@ bool Has(const HostRun& run, const std::string& line) {
     return run.output.find(line + "\n") != std::string::npos;
 }
 
+// The host's "call" lines alone: events raised between two calls do not break a run of answers.
+std::string Calls(const HostRun& run) {
+    std::string calls;
+    for (size_t at = 0; at < run.output.size();) {
+        const size_t end = std::min(run.output.find('\n', at), run.output.size());
+        if (run.output.compare(at, 5, "call ") == 0) {
+            calls.append(run.output, at, end - at).push_back('\n');
+        }
+        at = end + 1;
+    }
+    return calls;
+}
+
 class PlovixServer : public testing::Test {
 protected:
     void SetUp() override {
@@ -110,7 +123,7 @@ TEST_F(PlovixServer, LogsInWalksTheTreeAndLogsOut) {
     EXPECT_TRUE(Has(run, "call Login = 0")) << run.output;
     EXPECT_TRUE(Has(run, "call GetFirstChildServerFromServer = 0")) << run.output;
     EXPECT_TRUE(Has(run, "call Login = 2")) << run.output;
-    EXPECT_NE(run.output.find("call Logout = 1\ncall Logout = 0\n"), std::string::npos) << run.output;
+    EXPECT_NE(Calls(run).find("call Logout = 1\ncall Logout = 0\n"), std::string::npos) << run.output;
     EXPECT_TRUE(Has(run, "library unloaded")) << run.output;
 }
 
@@ -121,7 +134,7 @@ TEST_F(PlovixServer, LoginStringNeedsFourFields) {
         RunHost(hive_, Steps({"call LoginEx " + three, "call LoginEx \"\"", "call LoginEx " + four,
                               "wait EventCameraListReady 20", "call GetServerParam $LoginEx @ @ @null"}));
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("call LoginEx = 0\ncall LoginEx = 0\ncall LoginEx = 1\n"), std::string::npos)
+    EXPECT_NE(Calls(run).find("call LoginEx = 0\ncall LoginEx = 0\ncall LoginEx = 1\n"), std::string::npos)
         << run.output;
     EXPECT_TRUE(Has(run, "event EventCameraListReady 1")) << run.output;
     EXPECT_TRUE(Has(run, "call GetServerParam failed hr=0x80004003")) << run.output;
@@ -229,7 +242,7 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
                           "call SwitchVideoStat 1", "pump 2500", "call GetVideoStatFps $camera1",
                           "call GetPlayState $camera1", "call Stop 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
+    EXPECT_NE(Calls(run).find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
               std::string::npos)
         << run.output;
     EXPECT_TRUE(Has(run, "event EventVideoSizeChange 1 352 288")) << run.output;
