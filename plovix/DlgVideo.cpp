@@ -674,6 +674,26 @@ bool CDlgVideo::Seek(uint32_t camera, int32_t day, int hour, int minute, int sec
     return true;
 }
 
+bool CDlgVideo::StepMinute(uint32_t camera, bool forward) {
+    if (!IsPlaybackCamera(camera)) {
+        return false;
+    }
+    ServerMan::IMediaPlaybackEx* playback = Man()->GetServerKernelMan()->GetMediaManage()->GetPlayback();
+    if (!playback->IsPlaybackPlaying(camera)) {
+        return false;
+    }
+    const uint32_t now = playback->GetPlayPosition(camera).seconds;
+    if (forward ? (now == 0 || now > kOpenEnd - 60) : (now <= 60 || now > kOpenEnd)) {
+        return false;
+    }
+    ServerMan::CalendarRecord calendar{};
+    if (!ServerMan::SecondsToCalendar(int64_t{now} + (forward ? 60 : -60), calendar)) {
+        return false;
+    }
+    return Seek(camera, calendar.tm_year * 10000 + calendar.tm_mon * 100 + calendar.tm_mday, calendar.tm_hour,
+                calendar.tm_min, 0, false);
+}
+
 bool CDlgVideo::SetPlayMode(int mode) {
     IPlovixMan* man = Man();
     if (!man || !CVideoPlayModeMan::IsValidPlayMode(mode)) {

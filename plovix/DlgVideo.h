@@ -47,6 +47,8 @@ public:
     bool Resume(uint32_t camera);
     // day is YYYYMMDD; a whole day ends at 23:59:59, else the playback runs on.
     bool Seek(uint32_t camera, int32_t day, int hour, int minute, int second, bool wholeDay);
+    // Seeks a playing camera to the start of the next or the previous minute of its position.
+    bool StepMinute(uint32_t camera, bool forward);
     bool SetPlayMode(int mode);
     bool SetPlayType(int type);
     bool SetPlaySpeed(int code);

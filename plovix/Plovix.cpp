@@ -842,6 +842,14 @@ const zcom::DispTable& CPlovix::Table() {
          [](void* o, VARIANT*, VARIANT* r) {
              return ManLong(o, r, [](IPlovixMan& m) { return m.GetPlayerBufferMan()->GetRTType(); });
          }},
+        {90, L"NextMinute", VT_I4, {VT_I4}, L"method NextMinute",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.StepMinute(static_cast<uint32_t>(a[0].lVal), true); });
+         }},
+        {91, L"PreMinute", VT_I4, {VT_I4}, L"method PreMinute",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.StepMinute(static_cast<uint32_t>(a[0].lVal), false); });
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,

@@ -299,12 +299,14 @@ TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
                                                            "call GetPlayState $camera1",
                                                            "call Resume $camera1",
                                                            "call GetPlayState $camera1",
+                                                           "call NextMinute $camera1",
+                                                           "call PreMinute $camera1",
                                                            "call NextFrame $camera1"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CallLines(run.output),
               "call SetPlayMode = 1\ncall PlayEx = 0\ncall PlayEx = 1\ncall Seek = 0\ncall Seek = 1\n"
               "call Pause = 1\ncall GetPlayState = 6\ncall Resume = 1\ncall GetPlayState = 5\n"
-              "call NextFrame = 0\n")
+              "call NextMinute = 1\ncall PreMinute = 1\ncall NextFrame = 0\n")
         << run.output;
     const QImage a(QString::fromStdString(first.string()));
     const QImage b(QString::fromStdString(second.string()));
