@@ -83,12 +83,14 @@ void CRefreshHelper::StopRefreshTimers() {
 }
 
 void CRefreshHelper::StartAutoSearch() {
-    IConfigSettingMan* settings = GetConfigSettingMan();
-    zelk::RegisterSink<IAutoSearchCameraSink>(settings, this);
-    zelk::RegisterSink<IAutoSearchCameraTimeSink>(settings, this);
-    m_searchDue = settings->GetAutoSearchCamera();
-    if (const uint32_t period = GetResearchPeriod(settings->GetResearchTime())) {
-        m_researchTimer = GetWindowTimerMan()->SetTimer(this, period);
+    // Without the settings manager (not made yet) no search is ever due.
+    if (IConfigSettingMan* settings = GetConfigSettingMan()) {
+        zelk::RegisterSink<IAutoSearchCameraSink>(settings, this);
+        zelk::RegisterSink<IAutoSearchCameraTimeSink>(settings, this);
+        m_searchDue = settings->GetAutoSearchCamera();
+        if (const uint32_t period = GetResearchPeriod(settings->GetResearchTime())) {
+            m_researchTimer = GetWindowTimerMan()->SetTimer(this, period);
+        }
     }
     m_searchCheckTimer = GetWindowTimerMan()->SetTimer(this, kSearchCheckMs);
 }
@@ -143,7 +145,9 @@ void CRefreshHelper::OnWindowTimer(uint32_t timerId) {
     } else if (timerId == m_searchCheckTimer) {
         RunDueSearch();
     } else if (timerId == m_saveTimer) {
-        GetRegisterMan()->Save();
+        if (IRegisterMan* store = GetRegisterMan()) {
+            store->Save();
+        }
     } else if (timerId == m_viewLimitTimer) {
         CheckViewLimits();
     }

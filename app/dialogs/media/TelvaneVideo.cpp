@@ -51,6 +51,12 @@ void CTelvaneVideo::OnPrePlayLayout(int count) {
     }
 }
 
-void CTelvaneVideo::OnDDNSURL() { ApplyDDNSURL(); }
+void CTelvaneVideo::OnDDNSURL() {
+    ApplyDDNSURL();
+}
 
-void CTelvaneVideo::ApplyDDNSURL() { GetServerKernelMan()->SetDDNSURL(GetConfigSettingMan()->GetDDNSURL()); }
+void CTelvaneVideo::ApplyDDNSURL() {
+    if (IConfigSettingMan* settings = GetConfigSettingMan()) {
+        GetServerKernelMan()->SetDDNSURL(settings->GetDDNSURL());
+    }
+}
