@@ -10,6 +10,7 @@
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
+#include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoRectMan.h"
 #include "app/model/live/IVideoSessionMan.h"
@@ -25,6 +26,11 @@ namespace {
 constexpr UINT kTemplateId = 136;
 constexpr UINT kEscape = 27;
 constexpr COLORREF kNameColour = RGB(90, 98, 112);
+// Commands of the video-pane menu handled so far; the others act once their functions exist.
+constexpr int kCmdClose = 32801;
+constexpr int kCmdFlip = 32807;
+constexpr int kCmdMirror = 32808;
+constexpr int kCmdFullScreen = 32809;
 
 bool IsDownloading(uint32_t camera) {
     IPBDownMan* downloads = GetPBDownMan();
@@ -86,6 +92,40 @@ BOOL CDlgVideo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (sessions != nullptr && sessions->HandleNotify(wParam, reinterpret_cast<NMHDR*>(lParam), result))
         return TRUE;
     return CDialogChild::OnNotify(wParam, lParam, result);
+}
+
+BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+        case kCmdClose:
+            CloseActiveCamera(false, false);
+            return TRUE;
+        case kCmdFlip:
+            ToggleActiveFlip();
+            return TRUE;
+        case kCmdMirror:
+            ToggleActiveMirror();
+            return TRUE;
+        case kCmdFullScreen:
+            OnFullScreenCommand();
+            return TRUE;
+        default:
+            return CDialogChild::OnCommand(wParam, lParam);
+    }
+}
+
+void CDlgVideo::OnFullScreenCommand() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    ITelvaneMan* telvane = GetTelvaneMan();
+    const uint32_t camera = active != nullptr ? active->GetActiveCamera() : 0;
+    if (camera == 0 || telvane == nullptr)
+        return;
+    if (camera != telvane->IsSessionFull()) {
+        ShowCameraFullScreen(camera);
+        return;
+    }
+    ExitVideoFullScreen();
+    if (!telvane->IsFullScreen() && telvane->GetFullScreenRestore())
+        LockMainWindow();
 }
 
 void CDlgVideo::OnCancel() {

@@ -13,6 +13,8 @@ public:
     explicit CDlgVideo(CWnd* parent);
     ~CDlgVideo() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The video-pane menu's commands on the active camera.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange*) override {}
     BOOL OnInitDialog() override;
     void OnCancel() override;
@@ -38,6 +40,8 @@ private:
     // The window rectangles of the current layout over the client area, and the shown cameras'
     // sessions moved into them.
     void UpdateLayout();
+    // Shows the active camera alone over the screen, or returns it to the grid.
+    void OnFullScreenCommand();
     // The camera's playback source differs from the current playback-source setting.
     static bool PlaySourceDiffers(uint32_t camera);
     // Paints the area's background and, with `picture`, in a form fit for a saved picture.

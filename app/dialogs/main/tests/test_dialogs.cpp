@@ -5,6 +5,7 @@
 #include "app/core/LangID.h"
 #include "app/dialogs/main/ChildRectHelper.h"
 #include "app/dialogs/main/DlgSelLang.h"
+#include "app/dialogs/main/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"
@@ -149,5 +150,27 @@ TEST_P(LanguageTest, TheStoredOrCurrentLanguageIsSelectedByIdThenByItsPrimaryPar
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
                          ::testing::Values(std::make_pair(1033, 9), std::make_pair(2052, 2052),
                                            std::make_pair(1036, 12)));
+
+}  // namespace
+
+namespace {
+
+TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {
+    CPresetLayoutRectHelper helper;
+    helper.SetArea(RECT{100, 50, 900, 650}, 4);
+    const RECT expected[] = {{2, 2, 399, 299}, {402, 2, 798, 299}, {2, 302, 399, 598}, {402, 302, 798, 598}};
+    for (int i = 0; i < 4; ++i) {
+        const RECT r = helper.GetRect(i);
+        EXPECT_EQ(r.left, expected[i].left) << i;
+        EXPECT_EQ(r.top, expected[i].top) << i;
+        EXPECT_EQ(r.right, expected[i].right) << i;
+        EXPECT_EQ(r.bottom, expected[i].bottom) << i;
+    }
+    // A count that is no layout keeps the last rectangles.
+    helper.SetArea(RECT{0, 0, 400, 300}, 5);
+    EXPECT_EQ(helper.GetRect(1).left, 402);
+    helper.SetArea(RECT{0, 0, 400, 300}, 1);
+    EXPECT_EQ(helper.GetRect(0).right, 398);
+}
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/model/live/ITelvaneMan.h"
+#include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoRectMan.h"
@@ -353,6 +354,23 @@ TEST_F(MainWindowTest, ALiveDropOnItsOwnWindowDoesNothingAndOnAnotherSwapsTheWin
     EXPECT_EQ(area->SendMessage(WM_APP_LIVE_DROP, self, 7), 1);
     EXPECT_EQ(cameras->GetCamera(0), 9u);
     EXPECT_EQ(cameras->GetCamera(1), 7u);
+}
+
+TEST_F(MainWindowTest, TheCloseCommandClosesTheActiveCameraAndFullScreenNeedsOne) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    GetPlayModeMan()->SetPlayMode(1);
+    GetLayoutMan()->SetLayout(4, true);
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    cameras->AppendCamera(0, 7);
+    cameras->AppendCamera(2, 9);
+    GetActiveCameraMan()->SetActive(2, 9, false);
+    dialog.GetVideoArea()->SendMessage(WM_COMMAND, 32801, 0);
+    EXPECT_EQ(cameras->GetCamera(2), 0u);
+    EXPECT_EQ(cameras->GetCamera(0), 7u);
+    GetActiveCameraMan()->SetActive(1, 0, false);
+    dialog.GetVideoArea()->SendMessage(WM_COMMAND, 32809, 0);
+    EXPECT_EQ(GetTelvaneMan()->IsSessionFull(), 0u);
 }
 
 // Counts the exit's wait and lets it end on the virtual clock.
