@@ -7,6 +7,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
+#include "app/dialogs/media/RefreshHelper.h"
 #include "app/dialogs/main/DlgAbout.h"
 #include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/main/DlgSelLang.h"
@@ -101,9 +102,11 @@ CTelvaneDlg::CTelvaneDlg(CWnd* parent)
         config->zelk::IZelkObservable<IHideControlSink>::Register(this);
     if (IHotKeyMan* hotKeys = GetHotKeyMan())
         hotKeys->Register(static_cast<IHotKeySink*>(this));
+    m_refresh = std::make_unique<CRefreshHelper>();
 }
 
 CTelvaneDlg::~CTelvaneDlg() {
+    m_refresh.reset();
     if (IPlayModeMan* playMode = GetPlayModeMan())
         playMode->zelk::IZelkObservable<IPlayModeSink>::Unregister(this);
     if (ITelvaneMan* telvane = GetTelvaneMan()) {
@@ -145,6 +148,7 @@ BOOL CTelvaneDlg::OnInitDialog() {
         OnHideControl();
     AutoLoginServers();
     ApplyStartupPresetLayout();
+    m_refresh->Start();
     ShowSizeButtons();
     IConfigSettingMan* config = GetConfigSettingMan();
     PostMessage(WM_SYSCOMMAND, config != nullptr && config->GetMaximize() ? SC_MAXIMIZE : SC_RESTORE, 0);

@@ -20,6 +20,7 @@ class CDlgRightBottom;
 class CDlgVideo;
 class CDlgSingleton;
 class CDlgFullScreen;
+class CRefreshHelper;
 
 class CTelvaneDlg : public CDialogPopup,
                     public IPlayModeSink,
@@ -130,6 +131,7 @@ private:
     std::vector<std::wstring> m_recordSearchFolders;
     CRect m_screenRect;
     std::vector<CWnd*> m_lockSet;
+    std::unique_ptr<CRefreshHelper> m_refresh;
     bool m_locked = false;
     CZkButtonST m_buttons[13];
     HICON m_icon = nullptr;

@@ -12,6 +12,7 @@
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
+#include "app/dialogs/media/RefreshHelper.h"
 #include "app/model/live/IRealTimeInitMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
@@ -329,6 +330,7 @@ void CTelvaneDlg::PrepareExit() {
         live->CloseUnusedMedia();
     if (IPlaybackLocalMan* local = GetPlaybackLocalMan())
         local->SetRecordPaths({});
+    m_refresh->Stop();
     if (IVideoSessionMan* sessions = GetVideoSessionMan())
         sessions->DestroyPreviewSession();
 }
