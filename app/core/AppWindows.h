@@ -1,13 +1,46 @@
 #pragma once
 // What start-up needs of the windows; the program's main folder implements it and main() binds it,
 // so the core links nothing of the windows.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ui/dialog.h"
 #include "platform/wintypes.h"
 
 // Sent synchronously to the main window by the planned shutdown, both parameters 0: the window
 // closes what is open and powers the computer off.
 inline constexpr UINT WM_APP_PLAN_SHUTDOWN = WM_APP + 1014;
+
+// Sent to the video-area window, wParam 0 and lParam the wide file path: the window saves a picture
+// of the whole video area to that file and answers non-zero, or 0 when the area is empty or the
+// save fails. Same thread only, as it carries a pointer.
+inline constexpr UINT WM_APP_SAVE_VIDEO_AREA = WM_APP + 1012;
+
+// The dialogs the window commands open.
+enum class AppDialog {
+    kSnapshot,
+    kCameraInfo,
+    kDebugInfo,
+    kServerInfo,
+    kCameraDownload,
+    kCameraDownloadBatch,
+    kSDCardStatus,
+    kControlDO,
+    kIntranetTunnel,
+    kLinuxTestCmd,
+    kAudioRestrain,
+};
+
+// What a dialog is opened on; each dialog reads its own fields.
+struct AppDialogArgs {
+    uint32_t subject = 0;           // the camera, or the server of the server information
+    std::vector<uint32_t> cameras;  // the cameras of a batch download
+    LPARAM request = 0;             // the download dialogs' request argument
+    std::wstring path;              // the snapshot's file
+    std::wstring name;              // the snapshot's name
+    int kind = 0;                   // the snapshot: 1 the whole video area, 0 one camera
+};
 
 class IAppWindows {
 public:
@@ -23,6 +56,8 @@ public:
     // Runs the skinned message box modally over the main window: OK alone unless showCancel;
     // answers IDOK or IDCANCEL.
     virtual int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) = 0;
+    // The dialog, without a parent, for the caller to run; null while it is not built.
+    virtual std::unique_ptr<CDialog> MakeDialog(AppDialog dialog, const AppDialogArgs& args) = 0;
 
 protected:
     ~IAppWindows() = default;

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "app/core/ActiveWindow.h"
+#include "app/core/AppWindows.h"
+#include "app/core/CameraRights.h"
 #include "app/core/CameraLists.h"
 #include "app/core/InitializeMan.h"
+#include "app/core/TelvaneApp.h"
+#include "app/core/TimeText.h"
 #include "app/core/VideoRoads.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
@@ -22,6 +26,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/util/PathUtil.h"
 #include "platform/codepage.h"
+#include "platform/winmsg.h"
 
 namespace {
 
@@ -39,9 +44,14 @@ uint32_t CameraInWindow(int index) {
     return cameras != nullptr ? cameras->GetCamera(index) : 0;
 }
 
-bool IsLiveMode() {
+bool InMode(std::initializer_list<int> modes) {
     IPlayModeMan* playMode = GetPlayModeMan();
-    return playMode != nullptr && playMode->GetPlayMode() == kLiveMode;
+    const int mode = playMode != nullptr ? playMode->GetPlayMode() : 0;
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool IsLiveMode() {
+    return InMode({kLiveMode});
 }
 
 uint32_t ActiveCamera() {
@@ -80,6 +90,35 @@ void SwapWindows(int a, int b) {
         ActivateVideoWindow(b);
     else if (active == b)
         ActivateVideoWindow(a);
+}
+
+// Runs one guarded dialog without a parent, leaving the video area's full screen for it and
+// returning to it afterwards when it was on; a dialog not built yet opens nothing.
+void RunAppDialog(AppDialog kind, const AppDialogArgs& args) {
+    IAppWindows* windows = GetAppWindows();
+    std::unique_ptr<CDialog> dialog = windows != nullptr ? windows->MakeDialog(kind, args) : nullptr;
+    if (!dialog)
+        return;
+    ExitVideoFullScreen();
+    UnlockMainWindow(true);
+    const bool ran = DoModalDialog(dialog.get());
+    ITelvaneMan* telvane = GetTelvaneMan();
+    if (ran && telvane != nullptr && !telvane->IsFullScreen() && telvane->GetFullScreenRestore())
+        LockMainWindow();
+}
+
+void RunCameraDialog(AppDialog kind, uint32_t camera) {
+    AppDialogArgs args;
+    args.subject = camera;
+    RunAppDialog(kind, args);
+}
+
+void RunSnapshotDialog(const std::wstring& path, const std::wstring& name, int kind) {
+    AppDialogArgs args;
+    args.path = path;
+    args.name = name;
+    args.kind = kind;
+    RunAppDialog(AppDialog::kSnapshot, args);
 }
 
 }  // namespace
@@ -290,4 +329,120 @@ std::wstring MakeSnapshotFilePath(const std::wstring& name) {
             folder = zplat::Utf8ToWide(pattern);
     }
     return folder.empty() ? std::wstring() : folder + L"/" + name;
+}
+
+void SnapshotVideoArea() {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    HWND videoArea = telvane != nullptr ? telvane->GetVideoWnd() : nullptr;
+    const std::wstring name = MakeVideoAreaSnapshotName();
+    const std::wstring path = MakeSnapshotFilePath(name);
+    if (videoArea == nullptr || path.empty() ||
+        SendMessageW(videoArea, WM_APP_SAVE_VIDEO_AREA, 0, reinterpret_cast<LPARAM>(path.c_str())) == 0)
+        return;
+    RunSnapshotDialog(path, name, 1);
+}
+
+void SnapshotCamera(uint32_t camera) {
+    if (!InMode({4}) && !(InMode({1, 2}) && HasSnapshotRight(camera)))
+        return;
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    if (camera == 0 || sessions == nullptr || !sessions->IsSessionShown(camera))
+        return;
+    const std::wstring name = MakeCameraSnapshotName(camera);
+    const std::wstring path = MakeSnapshotFilePath(name);
+    if (path.empty() || !sessions->SaveSnapshot(camera, path, nullptr))
+        return;
+    RunSnapshotDialog(path, name, 0);
+}
+
+void ShowCameraInfo(uint32_t camera) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kCameraInfo, camera);
+}
+
+void ShowCameraDebugInfo(uint32_t camera) {
+    if (!InMode({1, 2}))
+        return;
+    if (ICameraKernelMan* kernel = GetCameraKernelMan())
+        kernel->RequestCameraDebugInfo(camera);
+    RunCameraDialog(AppDialog::kDebugInfo, camera);
+}
+
+void ShowServerInfo(uint32_t server) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kServerInfo, server);
+}
+
+void ShowCameraDownloadBatch(const std::vector<uint32_t>& cameras, LPARAM request) {
+    if (!InMode({2}) || cameras.empty())
+        return;
+    AppDialogArgs args;
+    args.request = request;
+    if (cameras.size() == 1) {
+        args.subject = cameras.front();
+        RunAppDialog(AppDialog::kCameraDownload, args);
+        return;
+    }
+    args.cameras = cameras;
+    RunAppDialog(AppDialog::kCameraDownloadBatch, args);
+}
+
+void ShowSDCardStatus(uint32_t camera) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kSDCardStatus, camera);
+}
+
+void ShowControlDO(uint32_t camera) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kControlDO, camera);
+}
+
+void ShowIntranetTunnel(uint32_t camera) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kIntranetTunnel, camera);
+}
+
+void ShowLinuxTestCmd(uint32_t camera) {
+    if (InMode({1, 2}))
+        RunCameraDialog(AppDialog::kLinuxTestCmd, camera);
+}
+
+void ShowAudioRestrain(uint32_t camera) {
+    if (InMode({1}))
+        RunCameraDialog(AppDialog::kAudioRestrain, camera);
+}
+
+void SnapshotActiveCamera() {
+    if (const uint32_t camera = ActiveCamera())
+        SnapshotCamera(camera);
+}
+
+void ShowActiveCameraInfo() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowCameraInfo(camera);
+}
+
+void ShowActiveSDCardStatus() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowSDCardStatus(camera);
+}
+
+void ShowActiveControlDO() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowControlDO(camera);
+}
+
+void ShowActiveIntranetTunnel() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowIntranetTunnel(camera);
+}
+
+void ShowActiveLinuxTestCmd() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowLinuxTestCmd(camera);
+}
+
+void ShowActiveAudioRestrain() {
+    if (const uint32_t camera = ActiveCamera())
+        ShowAudioRestrain(camera);
 }

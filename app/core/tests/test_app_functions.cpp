@@ -27,6 +27,7 @@ struct BoxWindows : IAppWindows {
         boxes.push_back({text, caption, UINT(showCancel)});
         return showCancel ? IDCANCEL : IDOK;
     }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
 };
 
 struct TitleLocator : CNullInitializeMan {

@@ -122,6 +122,7 @@ struct Windows : IAppWindows {
     }
     HWND GetMainWindow() override { return nullptr; }
     int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
 };
 
 class Startup : public ::testing::Test {

@@ -38,6 +38,12 @@ int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& ca
     return box.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
+// The snapshot, information, download and per-camera dialogs are not built yet: their commands do
+// nothing until they are.
+std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog, const AppDialogArgs&) {
+    return nullptr;
+}
+
 void CMainWindows::RequestClose() {
     m_closeRequested = true;
     if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)

@@ -11,6 +11,7 @@ public:
     INT_PTR RunMainWindow(const RECT& placement) override;
     HWND GetMainWindow() override;
     int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) override;
+    std::unique_ptr<CDialog> MakeDialog(AppDialog dialog, const AppDialogArgs& args) override;
     // Asks the main window to exit without asking.
     void RequestClose();
 
