@@ -36,7 +36,7 @@ enum class AppDialog {
 struct AppDialogArgs {
     uint32_t subject = 0;           // the camera, or the server of the server information
     std::vector<uint32_t> cameras;  // the cameras of a batch download
-    LPARAM request = 0;             // the download dialogs' request argument
+    std::wstring title;             // the start of the download dialogs' title
     std::wstring path;              // the snapshot's file
     std::wstring name;              // the snapshot's name
     int kind = 0;                   // the snapshot: 1 the whole video area, 0 one camera

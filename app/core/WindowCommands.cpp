@@ -373,17 +373,17 @@ void ShowServerInfo(uint32_t server) {
         RunCameraDialog(AppDialog::kServerInfo, server);
 }
 
-void ShowCameraDownloadBatch(const std::vector<uint32_t>& cameras, LPARAM request) {
+void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix) {
     if (!InMode({2}) || cameras.empty())
         return;
     AppDialogArgs args;
-    args.request = request;
+    args.title = prefix;
     if (cameras.size() == 1) {
-        args.subject = cameras.front();
+        args.subject = *cameras.begin();
         RunAppDialog(AppDialog::kCameraDownload, args);
         return;
     }
-    args.cameras = cameras;
+    args.cameras.assign(cameras.begin(), cameras.end());
     RunAppDialog(AppDialog::kCameraDownloadBatch, args);
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/config/SettingRecords.h"
-#include "platform/wintypes.h"
 
 // Calls the function for the camera of every window that shows one, in window order; the window
 // count (0 for a null function).
@@ -49,12 +48,6 @@ PresetLayoutInfo CaptureCurrentLayout();
 // when the folder cannot be made.
 std::wstring MakeSnapshotFilePath(const std::wstring& name);
 
-void ShowServerInfo(uint32_t server);
-void ShowCameraInfo(uint32_t camera);
-void ShowCameraDebugInfo(uint32_t camera);
-// The download dialog for one camera or several (remote playback only, non-empty set).
-void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix);
-
 // Snapshots and the per-camera and per-server dialogs, each in its play modes only; each dialog
 // leaves full screen while it is open and returns to it afterwards. The active-camera twins do
 // nothing without an active camera.
@@ -63,8 +56,9 @@ void SnapshotCamera(uint32_t camera);
 void ShowCameraInfo(uint32_t camera);
 void ShowCameraDebugInfo(uint32_t camera);
 void ShowServerInfo(uint32_t server);
-// Remote playback only; one camera opens the single download dialog.
-void ShowCameraDownloadBatch(const std::vector<uint32_t>& cameras, LPARAM request);
+// The download dialog for one camera or several (remote playback only, non-empty set), its title
+// starting with the prefix.
+void ShowCameraDownloadBatch(const std::set<uint32_t>& cameras, const std::wstring& prefix);
 void ShowSDCardStatus(uint32_t camera);
 void ShowControlDO(uint32_t camera);
 void ShowIntranetTunnel(uint32_t camera);

@@ -113,18 +113,18 @@ TEST_F(DialogCommands, EachDialogInItsPlayModesOnly) {
 }
 
 TEST_F(DialogCommands, DownloadDialogsForOneOrSeveralCameras) {
-    ShowCameraDownloadBatch({4, 5}, 9);  // live view: nothing
+    ShowCameraDownloadBatch({4, 5}, L"T");  // live view: nothing
     locator_.playMode.mode = 2;
-    ShowCameraDownloadBatch({}, 9);
+    ShowCameraDownloadBatch({}, L"T");
     EXPECT_TRUE(windows_.opened.empty());
-    ShowCameraDownloadBatch({4}, 9);
-    ShowCameraDownloadBatch({4, 5}, 9);
+    ShowCameraDownloadBatch({4}, L"T");
+    ShowCameraDownloadBatch({5, 4}, L"T");
     ASSERT_EQ(windows_.opened.size(), 2u);
     EXPECT_EQ(windows_.opened[0].kind, AppDialog::kCameraDownload);
     EXPECT_EQ(windows_.opened[0].args.subject, 4u);
     EXPECT_EQ(windows_.opened[1].kind, AppDialog::kCameraDownloadBatch);
     EXPECT_EQ(windows_.opened[1].args.cameras, (std::vector<uint32_t>{4, 5}));
-    EXPECT_EQ(windows_.opened[1].args.request, 9);
+    EXPECT_EQ(windows_.opened[1].args.title, L"T");
 }
 
 TEST_F(DialogCommands, VideoAreaSnapshotOnlyWhenSaved) {

@@ -45,6 +45,7 @@ struct TestWindows : IAppWindows {
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return main; }
     int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
 };
 
 class MainWindowFixture : public ::testing::Test {

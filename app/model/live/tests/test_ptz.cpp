@@ -101,6 +101,7 @@ public:
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return m_window.GetHandle(); }
     int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDOK; }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
     bool focus = true;
 
 private:

@@ -149,6 +149,7 @@ struct MainWindow : IAppWindows {
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return window; }
     int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDOK; }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
 };
 
 TEST_F(VideoSessionTest, MinimisedMainWindowDrawsNothingButKeepsMotion) {
