@@ -66,8 +66,11 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
+    void TakeOver(CWnd* previous) override;
 
 private:
+    // The widget's signals reach the object that answers the window now.
+    void ConnectSignals(QWidget* widget);
     void ApplyStyle();
     LRESULT MultiLineProc(UINT message, WPARAM wParam, LPARAM lParam);
     bool setting_ = false;

@@ -74,6 +74,19 @@ QWidget* CEdit::CreateWidget(QWidget* parent) {
                                                                                         : QFrame::NoFrame);
         text->setLineWrapMode((GetStyle() & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
                                                             : QPlainTextEdit::WidgetWidth);
+        ConnectSignals(text);
+        return text;
+    }
+    auto* line = new QLineEdit(parent);
+    line->setFrame(GetExStyle() & WS_EX_CLIENTEDGE || GetStyle() & WS_BORDER);
+    line->setValidator(new EditValidator(line));
+    ConnectSignals(line);
+    return line;
+}
+
+void CEdit::ConnectSignals(QWidget* widget) {
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+        QObject::disconnect(text, &QPlainTextEdit::textChanged, nullptr, nullptr);
         QObject::connect(text, &QPlainTextEdit::textChanged, text, [this] {
             QPlainTextEdit* t = TextOf(this);
             if (setting_ || !t) {
@@ -89,18 +102,24 @@ QWidget* CEdit::CreateWidget(QWidget* parent) {
             }
             NotifyParentCommand(EN_CHANGE);
         });
-        return text;
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        QObject::disconnect(line, &QLineEdit::textChanged, nullptr, nullptr);
+        QObject::disconnect(line, &QLineEdit::textEdited, nullptr, nullptr);
+        QObject::connect(line, &QLineEdit::textChanged, line, [this] {
+            if (!setting_) {
+                NotifyParentCommand(EN_CHANGE);
+            }
+        });
+        QObject::connect(line, &QLineEdit::textEdited, line, [this] { NotifyParentCommand(EN_UPDATE); });
     }
-    auto* line = new QLineEdit(parent);
-    line->setFrame(GetExStyle() & WS_EX_CLIENTEDGE || GetStyle() & WS_BORDER);
-    line->setValidator(new EditValidator(line));
-    QObject::connect(line, &QLineEdit::textChanged, line, [this] {
-        if (!setting_) {
-            NotifyParentCommand(EN_CHANGE);
-        }
-    });
-    QObject::connect(line, &QLineEdit::textEdited, line, [this] { NotifyParentCommand(EN_UPDATE); });
-    return line;
+}
+
+// A control made by a template and then subclassed: the old object goes, its widget stays.
+void CEdit::TakeOver(CWnd* previous) {
+    if (auto* e = dynamic_cast<CEdit*>(previous)) {
+        limit_ = e->limit_;
+        ConnectSignals(GetWidget());
+    }
 }
 
 void CEdit::ApplyStyle() {
