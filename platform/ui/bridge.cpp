@@ -496,6 +496,10 @@ bool Bridge::OnMouse(QWidget* source, QEvent* event) {
     if (reg.capture) {
         if (CWnd* owner = CWnd::FromHandle(reg.capture)) {
             target = owner;
+        } else if (::IsWindow(reg.capture)) {
+            // A window without a face gets the mouse in screen coordinates.
+            ::SendMessageW(reg.capture, message, MouseKeyFlags(), PackPoint(screen));
+            return true;
         }
     } else if (message == WM_LBUTTONDOWN && !(wnd_->GetStyle() & WS_CHILD) &&
                !(wnd_->GetStyle() & WS_CAPTION)) {

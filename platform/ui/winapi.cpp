@@ -116,25 +116,33 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return w ? w->SetForegroundWindow() : FALSE;
 }
 
+// A plain message window may hold the capture too (an overlay manager's hidden window): it is told
+// through its procedure.
+namespace {
+void NotifyCaptureChanged(HWND old, HWND next) {
+    if (CWnd* previous = W(old)) {
+        previous->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(next));
+    } else if (old != nullptr && ::IsWindow(old)) {
+        ::SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(next));
+    }
+}
+}  // namespace
+
 HWND SetCapture(HWND hwnd) {
     Registry& reg = Reg();
     HWND old = reg.capture;
-    if (!W(hwnd) || old == hwnd) {
+    if ((!W(hwnd) && (hwnd == nullptr || !::IsWindow(hwnd))) || old == hwnd) {
         return old;
     }
     reg.capture = hwnd;
-    if (CWnd* previous = W(old)) {
-        previous->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
-    }
+    NotifyCaptureChanged(old, hwnd);
     return old;
 }
 BOOL ReleaseCapture() {
     Registry& reg = Reg();
     HWND old = reg.capture;
     reg.capture = nullptr;
-    if (CWnd* previous = W(old)) {
-        previous->SendMessage(WM_CAPTURECHANGED, 0, 0);
-    }
+    NotifyCaptureChanged(old, nullptr);
     return TRUE;
 }
 HWND GetCapture() {

@@ -169,6 +169,36 @@ TEST(WindowTest, HiddenCaptureOwnerGetsTheMouseInItsOwnCoordinates) {
     SendMouse(host.GetWidget(), QEvent::MouseButtonRelease, QPoint(5, 6));
 }
 
+// A plain message window (an overlay manager's hidden window) may hold the capture as well.
+std::vector<UINT> g_plainMessages;
+LRESULT CALLBACK PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_CAPTURECHANGED)
+        g_plainMessages.push_back(message);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(WindowTest, PlainWindowCaptureOwnerGetsTheMouse) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &PlainProcedure;
+    windowClass.lpszClassName = L"zui-test plain capture";
+    RegisterClassW(&windowClass);
+    HWND plain = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    Recorder host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+    g_plainMessages.clear();
+    SetCapture(plain);
+    EXPECT_EQ(GetCapture(), plain);
+    SendMouse(host.GetWidget(), QEvent::MouseButtonPress, QPoint(20, 30));
+    SendMouse(host.GetWidget(), QEvent::MouseButtonRelease, QPoint(20, 30));
+    EXPECT_FALSE(host.Saw(WM_LBUTTONDOWN));
+    ReleaseCapture();
+    EXPECT_EQ(g_plainMessages, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED}));
+    DestroyWindow(plain);
+    UnregisterClassW(windowClass.lpszClassName, nullptr);
+}
+
 TEST(WindowTest, KeysAndWheelArriveWithWin32ParametersAndKeyStateClearsOnFocusLoss) {
     Recorder host;
     ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
