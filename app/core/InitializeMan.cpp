@@ -20,6 +20,7 @@
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoCameraMan.h"
+#include "app/model/live/VideoPTZCtlMan.h"
 #include "app/model/live/VideoPTZKitMan.h"
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/VideoSessionMan.h"
@@ -497,6 +498,15 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IVideoPTZKitMan>(new CVideoPTZKitMan(GetCameraKernelMan(), GetVideoCameraMan(),
                                                                 GetVideoSessionMan(), GetBCHSMan()));
+        case kVideoPTZCtlManSlot:
+            if (!GetPlayModeMan() || !GetTelvaneMan() || !GetConfigSettingMan() || !GetCameraKernelMan() ||
+                !GetServerKernelMan() || !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() ||
+                !GetVideoSessionMan() || !GetVideoPTZKitMan())
+                return {};
+            return Managed<IVideoPTZCtlMan>(
+                new CVideoPTZCtlMan(GetPlayModeMan(), GetTelvaneMan(), GetConfigSettingMan(),
+                                    GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan(),
+                                    GetOnlineCmdKernelMan(), GetVideoSessionMan(), GetVideoPTZKitMan()));
         case kKeyboardPTZManSlot:
             if (!GetPlayModeMan() || !GetTelvaneMan() || !GetCameraKernelMan() || !GetServerKernelMan() ||
                 !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() || !GetActiveCameraMan() ||

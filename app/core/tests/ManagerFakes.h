@@ -581,6 +581,7 @@ struct LogPTZCtl : IVideoPTZCtlMan {
     std::string name = "PTZCtl";
     void AddCamera(uint32_t a0) override { Note(name + ".AddCamera", {int64_t(a0)}); }
     void RemoveCamera(uint32_t a0) override { Note(name + ".RemoveCamera", {int64_t(a0)}); }
+    void ShowDOControl(uint32_t a0) override { Note(name + ".ShowDOControl", {int64_t(a0)}); }
 };
 
 struct LogPTZPos : IVideoPTZPosMan {

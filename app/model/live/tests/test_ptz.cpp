@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +23,7 @@
 #include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoCameraMan.h"
+#include "app/model/live/VideoPTZCtlMan.h"
 #include "app/model/live/VideoPTZKitMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/WindowTimerMan.h"
@@ -31,6 +33,9 @@
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/tests/FakeCameraExInfo.h"
 #include "media/viewer/component/NullComponent.h"
+#include "app/util/PathUtil.h"
+#include "platform/clock.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -298,6 +303,103 @@ TEST_F(PTZKitTest, RectanglesFollowOrientationAndDigitalZoom) {
     EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, centred), centred));
     // A window without size maps nothing.
     EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 0, 600, rect), rect));
+}
+
+// The pad on the live windows, over the real sessions and kit, timed by the virtual clock.
+class PTZPadTest : public PTZKitTest {
+protected:
+    void SetUp() override {
+        PTZKitTest::SetUp();
+        zui::SetResourceFolder(GetModuleDirW() + L"/resources");
+        pad = std::make_unique<CVideoPTZCtlMan>(&locator.playMode, &telvane, store.settings.get(),
+                                                &locator.cameras, &locator.servers, &exInfo, &commands,
+                                                sessions.get(), kitMan.get());
+        pad->AddCamera(kCamera);
+    }
+    void TearDown() override {
+        pad.reset();
+        PTZKitTest::TearDown();
+    }
+    void Press(int button) { pad->OnSessionButtonClick(kCamera, pad->GetButtons(kCamera)[button]); }
+    void Tick() {
+        clock.Advance(500);
+        zplat::PumpPending();
+    }
+    int Arrows() {
+        const auto buttons = pad->GetButtons(kCamera);
+        return static_cast<int>(
+            std::count_if(buttons.begin(), buttons.begin() + 8, [](int id) { return id != 0; }));
+    }
+    zplat::VirtualClock clock{0x20000000};
+    std::unique_ptr<CVideoPTZCtlMan> pad;
+};
+
+TEST_F(PTZPadTest, ButtonsFollowSettingsCapabilityAndMode) {
+    EXPECT_EQ(Arrows(), 8);
+    const auto buttons = pad->GetButtons(kCamera);
+    for (int button = 0; button < 9; ++button)
+        EXPECT_EQ(sessions->GetSessionButtonImage(kCamera, buttons[button]), button);
+    // The capability unchanged rebuilds nothing.
+    pad->OnCameraPCapaInfo(kCamera);
+    EXPECT_EQ(pad->GetButtons(kCamera), buttons);
+    exInfo.pan.clear();
+    exInfo.tilt.clear();
+    pad->OnCameraPCapaInfo(kCamera);
+    EXPECT_EQ(Arrows(), 0);
+    EXPECT_NE(pad->GetButtons(kCamera)[8], 0);
+    exInfo.pan.insert(kCamera);
+    pad->OnCameraPCapaInfo(kCamera);
+    EXPECT_EQ(Arrows(), 8);
+    store.settings->SetVideoPTZCtl(false);
+    pad->OnVideoPTZCtrl();
+    EXPECT_EQ(Arrows(), 0);
+    // Outside live mode the centre button still follows its setting.
+    locator.playMode.mode = 2;
+    store.settings->SetDigitalZoom(false);
+    pad->OnDigitalZoom();
+    EXPECT_EQ(pad->GetButtons(kCamera)[8], 0);
+    store.settings->SetDigitalZoom(true);
+    pad->OnDigitalZoom();
+    EXPECT_NE(pad->GetButtons(kCamera)[8], 0);
+    pad->RemoveCamera(kCamera);
+    EXPECT_EQ(pad->GetButtons(kCamera), (std::array<int, 9>{}));
+}
+
+TEST_F(PTZPadTest, HeldArrowRampsUpAndReleaseStops) {
+    Press(0);
+    EXPECT_EQ(GetCapture(), pad->GetWindow());
+    for (int i = 0; i < 6; ++i)
+        Tick();
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:4 10 10", "7:4 16 16", "7:4 22 22", "7:4 28 28",
+                                                         "7:4 34 34", "7:4 40 40"}));
+    SendMessageW(pad->GetWindow(), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:11 0 0"});
+    EXPECT_NE(GetCapture(), pad->GetWindow());
+    // On a mirrored picture the left arrow turns the camera right.
+    MirrorAndFlip(true, false);
+    Press(0);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:5 10 10"});
+}
+
+TEST_F(PTZPadTest, MovingTheSessionOrLosingTheMouseStops) {
+    Press(2);
+    sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:2 10 10", "7:11 0 0"}));
+    Press(6);
+    HWND other = zui::CreateProcWindow(0, &DefWindowProcW, L"other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                       nullptr, 0, nullptr);
+    SetCapture(other);
+    Tick();
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:7 10 10", "7:11 0 0"}));
+    ReleaseCapture();
+    DestroyWindow(other);
+    // The output popup's request ends a movement; going away with one running stops the camera.
+    Press(4);
+    pad->ShowDOControl(kCamera);
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:5 10 10", "7:11 0 0"}));
+    Press(4);
+    pad.reset();
+    EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:5 10 10", "7:11 0 0"}));
 }
 
 // The PC keyboard over a window of the layer whose key events feed the key states.

@@ -1,0 +1,350 @@
+#include "app/model/live/VideoPTZCtlMan.h"
+
+#include <algorithm>
+
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/IVideoPTZKitMan.h"
+#include "app/model/live/PTZCaps.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/model/settings/IPlayModeMan.h"
+#include "app/text/SkinLookup.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+constexpr uint16_t kButtonPicture = 306;
+constexpr UINT WM_APP_DIGITAL_ZOOM = WM_APP + 2;
+constexpr UINT WM_APP_OUTPUT = WM_APP + 3;
+constexpr UINT_PTR kRampTimer = 1001;
+constexpr UINT kRampMs = 500;
+constexpr int kStartSpeed = 10;
+constexpr int kStop = 11;
+
+// Column, row and direction of the eight arrows; the centre button is the ninth.
+struct Arrow {
+    int column, row, direction;
+};
+constexpr Arrow kArrows[8] = {{0, 1, 4}, {0, 0, 1}, {1, 0, 2}, {2, 0, 3},
+                              {2, 1, 5}, {2, 2, 8}, {1, 2, 7}, {0, 2, 6}};
+constexpr int kCentreColumn = 1;
+constexpr int kCentreRow = 1;
+
+}  // namespace
+
+CVideoPTZCtlMan::CVideoPTZCtlMan(IPlayModeMan* playModeMan, ITelvaneMan* telvaneMan,
+                                 IConfigSettingMan* configSettingMan, ICameraKernelMan* cameraKernelMan,
+                                 IServerKernelMan* serverKernelMan, ICameraExInfoMan* cameraExInfoMan,
+                                 IOnlineCmdKernelMan* onlineCmdKernelMan, IVideoSessionMan* videoSessionMan,
+                                 IVideoPTZKitMan* videoPTZKitMan)
+    : m_playModeMan(playModeMan),
+      m_telvaneMan(telvaneMan),
+      m_configSettingMan(configSettingMan),
+      m_cameraKernelMan(cameraKernelMan),
+      m_serverKernelMan(serverKernelMan),
+      m_cameraExInfoMan(cameraExInfoMan),
+      m_onlineCmdKernelMan(onlineCmdKernelMan),
+      m_videoSessionMan(videoSessionMan),
+      m_videoPTZKitMan(videoPTZKitMan),
+      m_window(&Procedure, L"videoptzctl", &s_classRefs, this) {
+    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Register(this);
+    m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Register(this);
+    m_cameraExInfoMan->Register<ICameraPCapaInfoSink>(this);
+    m_cameraExInfoMan->Register<ICameraTCapaInfoSink>(this);
+    m_cameraExInfoMan->Register<ICameraPTZExInfoSink>(this);
+    m_cameraKernelMan->Register<ICameraReMSTypeSink>(this);
+    m_serverKernelMan->Register<IServerPriviligeSink>(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Register(this);
+    if (GetWindow() != nullptr)
+        ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
+    m_picture = LoadPictureResource(kButtonPicture);
+    const SIZE size = GetBitmapSize(m_picture);
+    m_buttonWidth = size.cx / kButtons;
+    m_buttonHeight = size.cy;
+}
+
+CVideoPTZCtlMan::~CVideoPTZCtlMan() {
+    // A movement still running is stopped, or the camera would keep moving.
+    StopAction();
+    if (GetWindow() != nullptr)
+        ::KillTimer(GetWindow(), kRampTimer);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Unregister(this);
+    m_serverKernelMan->Unregister<IServerPriviligeSink>(this);
+    m_cameraKernelMan->Unregister<ICameraReMSTypeSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraPTZExInfoSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraTCapaInfoSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraPCapaInfoSink>(this);
+    m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Unregister(this);
+    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Unregister(this);
+    if (m_picture != nullptr)
+        DeleteObject(m_picture);
+}
+
+LRESULT CALLBACK CVideoPTZCtlMan::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = CHiddenWindow::GetOwner<CVideoPTZCtlMan>(window);
+    if (self != nullptr) {
+        switch (message) {
+            case WM_APP_DIGITAL_ZOOM:
+            case WM_APP_OUTPUT:
+                self->OnPopupRequest(static_cast<uint32_t>(wParam), message == WM_APP_DIGITAL_ZOOM);
+                return 0;
+            case WM_LBUTTONUP:
+                self->StopAction();
+                return 0;
+            case WM_TIMER:
+                if (wParam == kRampTimer)
+                    self->OnRampTimer();
+                break;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::array<int, CVideoPTZCtlMan::kButtons> CVideoPTZCtlMan::GetButtons(uint32_t camera) const {
+    const auto it = m_cameras.find(camera);
+    return it == m_cameras.end() ? std::array<int, kButtons>{} : it->second.buttons;
+}
+
+bool CVideoPTZCtlMan::IsLive() {
+    return m_playModeMan->GetPlayMode() == 1;
+}
+
+uint32_t CVideoPTZCtlMan::ComputeCaps(uint32_t camera) {
+    return GetPTZCaps(camera, m_cameraKernelMan, m_serverKernelMan, m_cameraExInfoMan) &
+           (kPTZCapsPan | kPTZCapsTilt);
+}
+
+void CVideoPTZCtlMan::AddCamera(uint32_t camera) {
+    m_cameras.try_emplace(camera);
+    RefreshButtons(camera, false);
+}
+
+void CVideoPTZCtlMan::RemoveCamera(uint32_t camera) {
+    StopIfActing(camera);
+    RefreshButtons(camera, true);
+    m_cameras.erase(camera);
+}
+
+void CVideoPTZCtlMan::ShowDOControl(uint32_t camera) {
+    if (m_cameras.count(camera) == 0 || !IsLive())
+        return;
+    StopAction();
+    PostMessageW(GetWindow(), WM_APP_OUTPUT, camera, 0);
+}
+
+void CVideoPTZCtlMan::CreateButton(uint32_t camera, CameraState& state, int button, int width) {
+    if (state.buttons[button] != 0)
+        return;
+    const int column = button == kCentre ? kCentreColumn : kArrows[button].column;
+    const int row = button == kCentre ? kCentreRow : kArrows[button].row;
+    const int id = m_videoSessionMan->AddSessionButton2(camera, width - (3 - column) * m_buttonWidth,
+                                                        row * m_buttonHeight, m_picture, kButtons);
+    if (id == 0)
+        return;
+    state.buttons[button] = id;
+    m_videoSessionMan->ShowSessionButton(camera, id, true);
+    m_videoSessionMan->EnableSessionButton(camera, id, true);
+    m_videoSessionMan->SetSessionButtonImage(camera, id, button);
+}
+
+void CVideoPTZCtlMan::RemoveButton(uint32_t camera, CameraState& state, int button) {
+    if (state.buttons[button] == 0)
+        return;
+    m_videoSessionMan->RemoveSessionButton(camera, state.buttons[button]);
+    state.buttons[button] = 0;
+}
+
+void CVideoPTZCtlMan::RefreshButtons(uint32_t camera, bool removing) {
+    const auto it = m_cameras.find(camera);
+    if (it == m_cameras.end())
+        return;
+    CameraState& state = it->second;
+    const RECT rect = m_videoSessionMan->GetSessionRect(camera);
+    const int width = static_cast<int>(rect.right - rect.left);
+    if (IsLive()) {
+        state.caps = ComputeCaps(camera);
+        const bool arrows = !removing && m_configSettingMan->GetVideoPTZCtl() && state.caps != 0;
+        for (int button = 0; button < kCentre; ++button) {
+            if (arrows)
+                CreateButton(camera, state, button, width);
+            else
+                RemoveButton(camera, state, button);
+        }
+    }
+    if (!removing && m_configSettingMan->GetDigitalZoom())
+        CreateButton(camera, state, kCentre, width);
+    else
+        RemoveButton(camera, state, kCentre);
+}
+
+void CVideoPTZCtlMan::RefreshAll() {
+    std::vector<uint32_t> cameras;
+    for (const auto& entry : m_cameras)
+        cameras.push_back(entry.first);
+    for (uint32_t camera : cameras)
+        RefreshButtons(camera, false);
+}
+
+void CVideoPTZCtlMan::StopAction() {
+    if (m_camera == 0)
+        return;
+    HWND window = GetWindow();
+    if (window != nullptr && GetCapture() == window) {
+        ReleaseCapture();
+        if (IsLive())
+            m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+    } else if (m_direction != 0 && IsLive()) {
+        m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+    }
+    m_camera = 0;
+    m_direction = 0;
+    m_panSpeed = m_tiltSpeed = kStartSpeed;
+}
+
+void CVideoPTZCtlMan::StopIfActing(uint32_t camera) {
+    if (camera != 0 && camera == m_camera)
+        StopAction();
+}
+
+void CVideoPTZCtlMan::OnVideoPTZCtrl() {
+    if (!IsLive())
+        return;
+    StopAction();
+    RefreshAll();
+}
+
+void CVideoPTZCtlMan::OnDigitalZoom() {
+    StopAction();
+    RefreshAll();
+}
+
+void CVideoPTZCtlMan::OnCapsChange(uint32_t camera) {
+    const auto it = m_cameras.find(camera);
+    if (!IsLive() || it == m_cameras.end() || ComputeCaps(camera) == it->second.caps)
+        return;
+    StopIfActing(camera);
+    RefreshButtons(camera, false);
+}
+
+void CVideoPTZCtlMan::OnCameraPCapaInfo(uint32_t camera) {
+    OnCapsChange(camera);
+}
+void CVideoPTZCtlMan::OnCameraTCapaInfo(uint32_t camera) {
+    OnCapsChange(camera);
+}
+void CVideoPTZCtlMan::OnCameraPTZExInfo(uint32_t camera) {
+    OnCapsChange(camera);
+}
+void CVideoPTZCtlMan::OnCameraReMSType(uint32_t camera) {
+    OnCapsChange(camera);
+}
+
+void CVideoPTZCtlMan::OnServerPrivilige(uint32_t server) {
+    if (!IsLive())
+        return;
+    std::vector<uint32_t> cameras;
+    for (const auto& entry : m_cameras) {
+        if (m_cameraKernelMan->GetTopServerFromCamera(entry.first) == server)
+            cameras.push_back(entry.first);
+    }
+    for (uint32_t camera : cameras)
+        OnCapsChange(camera);
+}
+
+void CVideoPTZCtlMan::OnSessionPreDestroy(uint32_t camera) {
+    StopIfActing(camera);
+    RefreshButtons(camera, true);
+}
+
+void CVideoPTZCtlMan::OnSessionCreate(uint32_t camera) {
+    RefreshButtons(camera, false);
+}
+
+void CVideoPTZCtlMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
+    const auto it = m_cameras.find(camera);
+    if (it == m_cameras.end() || buttonId == 0)
+        return;
+    const auto& buttons = it->second.buttons;
+    const int button =
+        static_cast<int>(std::find(buttons.begin(), buttons.end(), buttonId) - buttons.begin());
+    if (button < kCentre && IsLive()) {
+        const int direction = m_videoPTZKitMan->MapDirection(camera, kArrows[button].direction);
+        if (direction == 0)
+            return;
+        StopAction();
+        m_camera = camera;
+        m_direction = direction;
+        m_panSpeed = std::min<int>(kStartSpeed, static_cast<int>(m_telvaneMan->GetPanSpeed()));
+        m_tiltSpeed = std::min<int>(kStartSpeed, static_cast<int>(m_telvaneMan->GetTiltSpeed()));
+        m_onlineCmdKernelMan->PTZControl(camera, m_direction, m_panSpeed, m_tiltSpeed);
+        SetCapture(GetWindow());
+        RestartRamp();
+    } else if (button == kCentre) {
+        StopAction();
+        PostMessageW(GetWindow(), WM_APP_DIGITAL_ZOOM, camera, 0);
+    }
+}
+
+void CVideoPTZCtlMan::OnSessionPreHide(uint32_t camera) {
+    StopIfActing(camera);
+}
+void CVideoPTZCtlMan::OnSessionMove(uint32_t camera) {
+    StopIfActing(camera);
+}
+void CVideoPTZCtlMan::OnSessionPreFull(uint32_t camera) {
+    StopIfActing(camera);
+}
+void CVideoPTZCtlMan::OnSessionPreUnFull(uint32_t camera) {
+    StopIfActing(camera);
+}
+
+void CVideoPTZCtlMan::RestartRamp() {
+    if (GetWindow() != nullptr)
+        ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
+}
+
+void CVideoPTZCtlMan::OnRampTimer() {
+    if (m_camera == 0 || m_direction == 0)
+        return;
+    if (GetCapture() != GetWindow()) {
+        // Another window took the mouse: the button is no longer held.
+        StopAction();
+        return;
+    }
+    const int pan = std::min<int>(static_cast<int>(m_telvaneMan->GetPanSpeed()),
+                                  m_panSpeed + static_cast<int>(m_telvaneMan->GetPanStep()));
+    const int tilt = std::min<int>(static_cast<int>(m_telvaneMan->GetTiltSpeed()),
+                                   m_tiltSpeed + static_cast<int>(m_telvaneMan->GetTiltStep()));
+    if (pan == m_panSpeed && tilt == m_tiltSpeed)
+        return;
+    m_panSpeed = pan;
+    m_tiltSpeed = tilt;
+    m_onlineCmdKernelMan->PTZControl(m_camera, m_direction, m_panSpeed, m_tiltSpeed);
+    RestartRamp();
+}
+
+// The digital-zoom and output popups are not built yet: a request only ends the running action.
+void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
+    const auto it = m_cameras.find(camera);
+    if (it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera))
+        return;
+    if (digitalZoom &&
+        (it->second.buttons[kCentre] == 0 ||
+         m_videoSessionMan->GetSessionButtonImage(camera, it->second.buttons[kCentre]) != kCentre))
+        return;
+    StopAction();
+}
