@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/core/CameraRights.h"
+#include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
@@ -106,4 +107,16 @@ int CombinePTZGroups(const int (&groups)[4]) {
         command = group;
     }
     return command;
+}
+
+bool RampPTZSpeeds(ITelvaneMan* telvane, int& panSpeed, int& tiltSpeed) {
+    const int pan = std::min<int>(static_cast<int>(telvane->GetPanSpeed()),
+                                  panSpeed + static_cast<int>(telvane->GetPanStep()));
+    const int tilt = std::min<int>(static_cast<int>(telvane->GetTiltSpeed()),
+                                   tiltSpeed + static_cast<int>(telvane->GetTiltStep()));
+    if (pan == panSpeed && tilt == tiltSpeed)
+        return false;
+    panSpeed = pan;
+    tiltSpeed = tilt;
+    return true;
 }

@@ -6,6 +6,7 @@
 class ICameraKernelMan;
 class IServerKernelMan;
 class ICameraExInfoMan;
+class ITelvaneMan;
 
 inline constexpr uint32_t kPTZCapsPan = 1;
 inline constexpr uint32_t kPTZCapsTilt = 2;
@@ -31,3 +32,7 @@ inline int PairToPTZCommand(bool first, int firstCommand, bool second, int secon
 // The command of the groups (directions, zoom, focus, iris): the one group that gives a command,
 // 0 when none or several do.
 int CombinePTZGroups(const int (&groups)[4]);
+
+// One step of the speed ramp of a held movement: each speed rises by its configured step up to the
+// configured speed. False when neither changed.
+bool RampPTZSpeeds(ITelvaneMan* telvane, int& panSpeed, int& tiltSpeed);

@@ -325,14 +325,8 @@ void CVideoPTZCtlMan::OnRampTimer() {
         StopAction();
         return;
     }
-    const int pan = std::min<int>(static_cast<int>(m_telvaneMan->GetPanSpeed()),
-                                  m_panSpeed + static_cast<int>(m_telvaneMan->GetPanStep()));
-    const int tilt = std::min<int>(static_cast<int>(m_telvaneMan->GetTiltSpeed()),
-                                   m_tiltSpeed + static_cast<int>(m_telvaneMan->GetTiltStep()));
-    if (pan == m_panSpeed && tilt == m_tiltSpeed)
+    if (!RampPTZSpeeds(m_telvaneMan, m_panSpeed, m_tiltSpeed))
         return;
-    m_panSpeed = pan;
-    m_tiltSpeed = tilt;
     m_onlineCmdKernelMan->PTZControl(m_camera, m_direction, m_panSpeed, m_tiltSpeed);
     RestartRamp();
 }
