@@ -35,6 +35,7 @@
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 #include "app/model/settings/IPlayModeMan.h"
+#include "app/skin/ui/Screen.h"
 #include "app/util/MonitorUtil.h"
 #include "platform/ui/wnd.h"
 
@@ -407,6 +408,11 @@ RECT GetMainMonitorRect() {
 RECT GetMainMonitorWorkRect() {
     const RECT r = WorkRectFromWindow(MainWindow(), MONITOR_DEFAULTTONEAREST);
     return IsEmpty(r) ? GetPrimaryScreenRect() : r;
+}
+
+RECT GetMainWindowRect() {
+    HWND window = MainWindow();
+    return window != nullptr ? GetWindowRectOnScreen(window) : RECT{};
 }
 
 void AttachCameraToWindow(uint32_t camera, int index) {

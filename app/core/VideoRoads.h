@@ -47,6 +47,8 @@ int GetNextAllowedLayoutSize();
 // screen's when there is none.
 RECT GetMainMonitorRect();
 RECT GetMainMonitorWorkRect();
+// The main window's rectangle on the screen; empty while there is none.
+RECT GetMainWindowRect();
 
 // The camera's session is made in the window with its stored picture settings and overlays.
 void AttachCameraToWindow(uint32_t camera, int index);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/core/DialogFunctions.h"
+#include "app/core/VideoRoads.h"
+#include "app/util/MonitorUtil.h"
 #include "platform/ui/dialog.h"
 
 namespace {
@@ -90,6 +92,17 @@ TEST_F(Pickers, AmpersandIsDrawnAsItIs) {
     }
     EXPECT_EQ(differencesFromPlain, 0);
     EXPECT_GT(differencesFromPrefixed, 0);
+}
+
+TEST_F(Pickers, BeforeTheMainWindowThePrimaryScreenAnswers) {
+    const RECT screen = GetPrimaryScreenRect();
+    const RECT monitor = GetMainMonitorRect();
+    EXPECT_EQ(monitor.left, 0);
+    EXPECT_EQ(monitor.top, 0);
+    EXPECT_EQ(monitor.right, screen.right - screen.left);
+    EXPECT_EQ(monitor.bottom, screen.bottom - screen.top);
+    const RECT window = GetMainWindowRect();
+    EXPECT_EQ(window.right - window.left, 0);
 }
 
 }  // namespace
