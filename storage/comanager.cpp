@@ -430,13 +430,13 @@ bool CComManager::DrainRecordInput() {
         } else if (next != firstId) {
             return false;
         }
-        StorTime time{};
-        uint32_t camera = 0;
-        int32_t task = 0;
-        uint32_t length = recordInput_->PopRecordInput(inputBuffer_.get(), kPopCapacity, time, camera, task);
-        if (length > 0 && recorder != nullptr) {
-            recorder->InputData(inputBuffer_.get(), length, time, camera);
-        }
+        recordInput_->TakeRecordInput(
+            inputBuffer_.get(), kPopCapacity,
+            [recorder](const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera, int32_t) {
+                if (length > 0 && recorder != nullptr) {
+                    recorder->InputData(packet, length, time, camera);
+                }
+            });
     }
     return true;
 }

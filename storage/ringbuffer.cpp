@@ -31,17 +31,21 @@ bool CRingBuffer::Write(const void* bytes, uint32_t n) {
     if (Free() < n) {
         return false;
     }
-    const uint8_t* src = static_cast<const uint8_t*>(bytes);
-    uint32_t first = size_ - write_;
-    if (n <= first) {
-        std::memcpy(storage_ + write_, src, n);
-        write_ = (write_ + n) % size_;
-    } else {
-        std::memcpy(storage_ + write_, src, first);
-        std::memcpy(storage_, src + first, n - first);
-        write_ = n - first;
-    }
+    CopyIn(write_, bytes, n);
+    Advance(n);
     return true;
+}
+
+void CRingBuffer::CopyIn(uint32_t at, const void* bytes, uint32_t n) {
+    const uint8_t* src = static_cast<const uint8_t*>(bytes);
+    at %= size_;
+    uint32_t first = size_ - at;
+    if (n <= first) {
+        std::memcpy(storage_ + at, src, n);
+    } else {
+        std::memcpy(storage_ + at, src, first);
+        std::memcpy(storage_, src + first, n - first);
+    }
 }
 
 void CRingBuffer::CopyOut(uint32_t from, void* dest, uint32_t n) const {
@@ -67,6 +71,15 @@ bool CRingBuffer::PeekAt(uint32_t offset, void* dest, uint32_t n) const {
     }
     CopyOut(read_ + offset, dest, n);
     return true;
+}
+
+const uint8_t* CRingBuffer::SpanAt(uint32_t offset, uint32_t n) const {
+    uint32_t used = Used();
+    if (offset > used || used - offset < n) {
+        return nullptr;
+    }
+    uint32_t from = (read_ + offset) % size_;
+    return n <= size_ - from ? storage_ + from : nullptr;
 }
 
 bool CRingBuffer::Skip(uint32_t n) {
@@ -103,15 +116,22 @@ CRingBufferSafe::CRingBufferSafe(uint32_t capacity) : ring_(capacity) {}
 CRingBufferSafe::~CRingBufferSafe() = default;
 
 void CRingBufferSafe::Grow(uint32_t extra) {
+    std::lock_guard<std::mutex> reader(readLock_);
+    std::lock_guard<std::mutex> writer(writeLock_);
     std::lock_guard<std::mutex> guard(lock_);
     ring_.Grow(extra);
 }
 
 bool CRingBufferSafe::PushRecordInput(const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera,
                                       int32_t task) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (length > UINT32_MAX - kInputHead || ring_.Free() < length + kInputHead) {
-        return false;
+    std::lock_guard<std::mutex> writer(writeLock_);
+    uint32_t start;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (length > UINT32_MAX - kInputHead || ring_.Free() < length + kInputHead) {
+            return false;
+        }
+        start = ring_.WritePos();
     }
     uint8_t head[kInputHead];
     zplat::StoreLE32(head, static_cast<uint32_t>(task));
@@ -119,7 +139,16 @@ bool CRingBufferSafe::PushRecordInput(const uint8_t* packet, uint32_t length, St
     zplat::StoreLE32(head + 8, static_cast<uint32_t>(time.sec));
     zplat::StoreLE32(head + 12, static_cast<uint32_t>(time.usec));
     zplat::StoreLE32(head + 16, length);
-    return ring_.Write(head, kInputHead) && ring_.Write(packet, length);
+    // The free space is this writer's alone and the reader stops at the write position, so the
+    // copy holds up neither the reader nor the worker's looks at the ring.
+    ring_.CopyIn(start, head, kInputHead);
+    ring_.CopyIn(start + kInputHead, packet, length);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ring_.WritePos() != start) {
+        return false;  // the ring was emptied after a damaged entry: this one goes with it
+    }
+    ring_.Advance(kInputHead + length);
+    return true;
 }
 
 uint32_t CRingBufferSafe::PopBody(uint32_t length, uint8_t* dest, uint32_t capacity) {
@@ -131,22 +160,40 @@ uint32_t CRingBufferSafe::PopBody(uint32_t length, uint8_t* dest, uint32_t capac
     return take;
 }
 
-uint32_t CRingBufferSafe::PopRecordInput(uint8_t* dest, uint32_t capacity, StorTime& time, uint32_t& camera,
-                                         int32_t& task) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (ring_.IsEmpty()) {
-        return 0;
-    }
+bool CRingBufferSafe::TakeRecordInput(uint8_t* scratch, uint32_t capacity, const RecordInputUse& use) {
+    std::lock_guard<std::mutex> reader(readLock_);
     uint8_t head[kInputHead];
-    if (!ring_.Read(head, kInputHead)) {
-        ring_.Reset();
-        return 0;
+    uint32_t length;
+    uint32_t take;
+    const uint8_t* packet;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (ring_.IsEmpty()) {
+            return false;
+        }
+        if (!ring_.Peek(head, kInputHead)) {
+            ring_.Reset();
+            return false;
+        }
+        length = zplat::LoadLE32(head + 16);
+        if (length > UINT32_MAX - kInputHead || ring_.UsedLess(kInputHead + length)) {
+            ring_.Reset();
+            return false;
+        }
+        take = length < capacity ? length : capacity;
+        packet = ring_.SpanAt(kInputHead, take);
+        if (packet == nullptr) {
+            ring_.PeekAt(kInputHead, scratch, take);
+            packet = scratch;
+        }
     }
-    task = static_cast<int32_t>(zplat::LoadLE32(head));
-    camera = zplat::LoadLE32(head + 4);
-    time.sec = static_cast<int32_t>(zplat::LoadLE32(head + 8));
-    time.usec = static_cast<int32_t>(zplat::LoadLE32(head + 12));
-    return PopBody(zplat::LoadLE32(head + 16), dest, capacity);
+    use(packet, take,
+        StorTime{static_cast<int32_t>(zplat::LoadLE32(head + 8)),
+                 static_cast<int32_t>(zplat::LoadLE32(head + 12))},
+        zplat::LoadLE32(head + 4), static_cast<int32_t>(zplat::LoadLE32(head)));
+    std::lock_guard<std::mutex> guard(lock_);
+    ring_.Skip(kInputHead + length);
+    return true;
 }
 
 bool CRingBufferSafe::PeekTaskId(int32_t& task) {
@@ -160,6 +207,7 @@ bool CRingBufferSafe::PeekTaskId(int32_t& task) {
 }
 
 bool CRingBufferSafe::PushFrame(const uint8_t* packet, uint32_t length, StorTime time, uint8_t gap) {
+    std::lock_guard<std::mutex> writer(writeLock_);
     std::lock_guard<std::mutex> guard(lock_);
     if (length > UINT32_MAX - kFrameHead || ring_.Free() < length + kFrameHead) {
         return false;
@@ -247,6 +295,8 @@ bool CRingBufferSafe::IsFull() {
 }
 
 bool CRingBufferSafe::Reset() {
+    std::lock_guard<std::mutex> reader(readLock_);
+    std::lock_guard<std::mutex> writer(writeLock_);
     std::lock_guard<std::mutex> guard(lock_);
     return ring_.Reset();
 }

@@ -3,6 +3,7 @@
 // frame and record-input entry layouts, and the per-camera ring set of a player.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -18,10 +19,17 @@ public:
     CRingBuffer& operator=(const CRingBuffer&) = delete;
 
     bool Write(const void* bytes, uint32_t n);
+    // A write in two steps, so a writer may copy without a lock: bytes go to the free space from
+    // WritePos on, and Advance then makes n of them readable.
+    uint32_t WritePos() const { return write_; }
+    void CopyIn(uint32_t at, const void* bytes, uint32_t n);
+    void Advance(uint32_t n) { write_ = (write_ + n) % size_; }
     bool Peek(void* dest, uint32_t n) const;
     bool PeekAt(uint32_t offset, void* dest, uint32_t n) const;
     bool Skip(uint32_t n);
     bool Read(void* dest, uint32_t n);
+    // The n bytes from offset where they lie, or null when they wrap round the end.
+    const uint8_t* SpanAt(uint32_t offset, uint32_t n) const;
     void Grow(uint32_t extra);
     bool Reset();
     bool IsEmpty() const { return Used() == 0; }
@@ -44,6 +52,9 @@ private:
 // Pops copy at most the caller's capacity; the rest of a longer entry is skipped.
 constexpr uint32_t kPopCapacity = 1048576;
 
+using RecordInputUse =
+    std::function<void(const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera, int32_t task)>;
+
 class CRingBufferSafe {
 public:
     explicit CRingBufferSafe(uint32_t capacity);
@@ -52,8 +63,11 @@ public:
     void Grow(uint32_t extra);
     bool PushRecordInput(const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera,
                          int32_t task);
-    uint32_t PopRecordInput(uint8_t* dest, uint32_t capacity, StorTime& time, uint32_t& camera,
-                            int32_t& task);
+    // The oldest record input goes to `use` (at most `capacity` bytes of its packet), then leaves
+    // the ring; false when there is none. The packet is read where it lies, so it is copied once,
+    // on its way in; one that wraps round the ring's end is joined in `scratch` first. Pushes go on
+    // meanwhile (they fill only free space) and Grow waits for `use` to return.
+    bool TakeRecordInput(uint8_t* scratch, uint32_t capacity, const RecordInputUse& use);
     bool PeekTaskId(int32_t& task);
     bool PushFrame(const uint8_t* packet, uint32_t length, StorTime time, uint8_t gap);
     uint32_t PopFrame(uint8_t* dest, uint32_t capacity, StorTime& time, uint8_t& gap);
@@ -73,6 +87,10 @@ public:
 private:
     uint32_t PopBody(uint32_t length, uint8_t* dest, uint32_t capacity);
 
+    // Lock order: readLock_, writeLock_, lock_. A reader using bytes in place holds readLock_, a
+    // writer copying into free space writeLock_; lock_ guards the positions.
+    std::mutex readLock_;
+    std::mutex writeLock_;
     std::mutex lock_;
     CRingBuffer ring_;
     int32_t refs_ = 1;

@@ -83,24 +83,71 @@ TEST(RingBufferSafe, PeekTimeOnNewRingFails) {
     EXPECT_FALSE(ring.PeekTime(time));
 }
 
+struct TakenInput {
+    std::vector<uint8_t> packet;
+    StorTime time{};
+    uint32_t camera = 0;
+    int32_t task = 0;
+};
+
+// Takes the oldest record input; `taken` keeps a copy of what the reader was handed.
+bool Take(CRingBufferSafe& ring, std::vector<uint8_t>& scratch, TakenInput& taken) {
+    return ring.TakeRecordInput(
+        scratch.data(), static_cast<uint32_t>(scratch.size()),
+        [&](const uint8_t* packet, uint32_t length, StorTime time, uint32_t camera, int32_t task) {
+            taken = {{packet, packet + length}, time, camera, task};
+        });
+}
+
 TEST(RingBufferSafe, LongEntryIsCutAndTheRestSkipped) {
     CRingBufferSafe ring(4 * 1048576);
     std::vector<uint8_t> big = Bytes(1572864, 3);
     std::vector<uint8_t> small = Bytes(10, 9);
     ASSERT_TRUE(ring.PushRecordInput(big.data(), static_cast<uint32_t>(big.size()), StorTime{1, 2}, 7, 3));
     ASSERT_TRUE(ring.PushRecordInput(small.data(), 10, StorTime{3, 4}, 8, 4));
-    std::vector<uint8_t> out(kPopCapacity);
-    StorTime time{};
-    uint32_t camera = 0;
+    std::vector<uint8_t> scratch(kPopCapacity);
+    TakenInput taken;
+    ASSERT_TRUE(Take(ring, scratch, taken));
+    EXPECT_EQ(taken.packet.size(), kPopCapacity);
+    EXPECT_EQ(taken.camera, 7u);
+    EXPECT_EQ(taken.task, 3);
     int32_t task = 0;
-    EXPECT_EQ(ring.PopRecordInput(out.data(), kPopCapacity, time, camera, task), kPopCapacity);
-    EXPECT_EQ(camera, 7u);
     EXPECT_TRUE(ring.PeekTaskId(task));
     EXPECT_EQ(task, 4);
-    EXPECT_EQ(ring.PopRecordInput(out.data(), kPopCapacity, time, camera, task), 10u);
-    EXPECT_EQ(camera, 8u);
-    EXPECT_EQ(time.usec, 4);
+    ASSERT_TRUE(Take(ring, scratch, taken));
+    EXPECT_EQ(taken.packet, small);
+    EXPECT_EQ(taken.camera, 8u);
+    EXPECT_EQ(taken.time.usec, 4);
     EXPECT_TRUE(ring.IsEmpty());
+    EXPECT_FALSE(Take(ring, scratch, taken));
+}
+
+// Entries read in place and entries wrapped round the ring's end arrive the same; a push while
+// the reader holds an entry lands behind it without touching it.
+TEST(RingBufferSafe, RecordInputReadInPlaceAndAcrossTheEnd) {
+    CRingBufferSafe ring(256);
+    std::vector<uint8_t> scratch(kPopCapacity);
+    TakenInput taken;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<uint8_t> packet = Bytes(37 + i % 5, static_cast<uint8_t>(i));
+        ASSERT_TRUE(
+            ring.PushRecordInput(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{i, i}, 1, i));
+        std::vector<uint8_t> next = Bytes(41, static_cast<uint8_t>(i + 100));
+        bool pushed = false;
+        ASSERT_TRUE(ring.TakeRecordInput(
+            scratch.data(), kPopCapacity,
+            [&](const uint8_t* bytes, uint32_t length, StorTime time, uint32_t, int32_t task) {
+                pushed =
+                    ring.PushRecordInput(next.data(), static_cast<uint32_t>(next.size()), StorTime{}, 2, -1);
+                taken = {{bytes, bytes + length}, time, 1, task};
+            }));
+        EXPECT_TRUE(pushed);
+        EXPECT_EQ(taken.packet, packet);
+        EXPECT_EQ(taken.task, i);
+        ASSERT_TRUE(Take(ring, scratch, taken));
+        EXPECT_EQ(taken.packet, next);
+        EXPECT_TRUE(ring.IsEmpty());
+    }
 }
 
 TEST(RingBufferManager, KeepsFirstRingAndEmptiesOnDeliveryOff) {
