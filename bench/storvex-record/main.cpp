@@ -180,9 +180,11 @@ int main(int argc, char** argv) {
     const bool quick = bench::ShortMode(argc, argv);
     // Ten minutes at 25 frames a second; a short run records two seconds.
     const int frames = quick ? 2 * kFramesPerSecond : 10 * 60 * kFramesPerSecond;
-    std::vector<std::pair<std::string, std::string>> places = {{"tmpfs", "/dev/shm/storvex-bench"}};
+    // Folders of this process alone: two runs at once (two builds' tests) must not share one.
+    const std::string own = "/storvex-bench-" + std::to_string(getpid());
+    std::vector<std::pair<std::string, std::string>> places = {{"tmpfs", "/dev/shm" + own}};
     if (!quick) {
-        places.push_back({"disk", "/var/tmp/storvex-bench"});
+        places.push_back({"disk", "/var/tmp" + own});
     }
     std::printf("storvex-record: %d frames of %zu bytes at %d fps, median of 3 interleaved runs\n", frames,
                 kFrameBytes, kFramesPerSecond);

@@ -2,6 +2,7 @@
 // minute requests), each answer awaited (sequential) or all requests of a level posted at once
 // (pipelined), against a std::filesystem walk of the same tree. The ratio is pipelined over walk.
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (size_t days : spans) {
         // A store of exactly these days, so that ours and the walk see the same tree.
-        const std::string root = "/dev/shm/storvex-search-bench/";
+        // A folder of this process alone: two runs at once (two builds' tests) must not share one.
+        const std::string root = "/dev/shm/storvex-search-bench-" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(root);
         BuildTree(root, Days(int(days)));
         const std::wstring wroot = Utf8ToWide(root);
