@@ -207,3 +207,29 @@ TEST(OwnerDrawTest, TreeDrawsItemImagesFromItsImageList) {
 }
 
 }  // namespace
+
+// A template's edit taken over by a dialog's member: its changes reach the parent through the
+// member (the first object, gone with the takeover, is never called).
+TEST(OwnerDrawTest, SubclassedTemplateEditReportsItsChanges) {
+    struct Dialog : CDialog {
+        Dialog() : CDialog(130) {}
+        void DoDataExchange(CDataExchange* dx) override {
+            CDialog::DoDataExchange(dx);
+            DDX_Control(dx, 1005, edit);
+        }
+        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+            if (LOWORD(wParam) == 1005 && HIWORD(wParam) == EN_CHANGE) {
+                ++changes;
+            }
+            return CDialog::OnCommand(wParam, lParam);
+        }
+        CEdit edit;
+        int changes = 0;
+    } dialog;
+    ASSERT_TRUE(dialog.Create(130, nullptr));
+    dialog.changes = 0;
+    dialog.edit.SetWindowText(L"typed");
+    EXPECT_EQ(dialog.GetDlgItemText(1005), L"typed");
+    EXPECT_EQ(dialog.changes, 1);
+    dialog.DestroyWindow();
+}

@@ -2,6 +2,8 @@
 // cameras, local groups, server images, the Play budget, closing, tooltips and found devices.
 #include <cstdlib>
 
+#include "app/util/TextConv.h"
+
 #include "app/dialogs/media/RightRealTimeHelper.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
 
@@ -157,6 +159,61 @@ TEST_F(LiveTree, ToolTipIsAnOwnedCopyNamedByTheItem) {
     TOOLINFOW none{};
     EXPECT_EQ(helper->OnTreeToolHitTest(CPoint(290, 390), &none), -1);
 }
+
+}  // namespace
+}  // namespace mediatest
+
+namespace mediatest {
+namespace {
+
+struct DiskCase {
+    const char* what;
+    uint32_t version;
+    std::vector<uint32_t> health;
+    size_t diskLines;  // after the name line (the test server has no type line)
+    bool blinks;
+};
+
+class DiskLines : public LiveTree, public ::testing::WithParamInterface<DiskCase> {};
+
+TEST_P(DiskLines, OnlyDisksAtEightyOrBelowGetALineAndMakeTheServerBlink) {
+    const DiskCase& c = GetParam();
+    helper->Init();
+    ServerMan::ServerDeviceInfo info;
+    info.version = c.version;
+    info.main = 2;
+    info.sub = 1;
+    for (size_t i = 0; i < c.health.size(); ++i) {
+        info.entries.push_back({uint32_t(i + 1), c.health[i]});
+    }
+    servers.deviceInfo[10] = info;
+    LoginServer(10);
+    RECT rect{};
+    ASSERT_TRUE(tree.GetItemRect(helper->FindServerItem(10), &rect, TRUE));
+    TOOLINFOW tool{};
+    ASSERT_GE(helper->OnTreeToolHitTest(CPoint(rect.left + 2, rect.top + 2), &tool), 0);
+    std::string tip = WideToUtf8(tool.lpszText);
+    free(tool.lpszText);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end = 0; end != std::string::npos; start = end + 2) {
+        end = tip.find("\r\n", start);
+        lines.push_back(tip.substr(start, end == std::string::npos ? end : end - start));
+    }
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines.size() - 1, c.diskLines) << c.what;
+    helper->OnBlinkServers();  // phase on
+    int image = -1;
+    int selected = -1;
+    tree.GetItemImage(helper->FindServerItem(10), image, selected);
+    EXPECT_EQ(image == 23, c.blinks) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Health, DiskLines,
+                         ::testing::Values(DiskCase{"two need care", 1, {90, 35, 70}, 2, true},
+                                           DiskCase{"all good", 1, {95, 90, 85}, 1, false},
+                                           DiskCase{
+                                               "edges 80 and 40 count, 81 is good", 1, {80, 40, 81}, 2, true},
+                                           DiskCase{"another kind of record", 3, {10}, 0, false}));
 
 }  // namespace
 }  // namespace mediatest

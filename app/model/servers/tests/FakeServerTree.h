@@ -299,6 +299,7 @@ private:
 class FakeServerManage : public ServerMan::IServerManageEx {
 public:
     std::map<uint32_t, FakeServer> servers;
+    std::map<uint32_t, ServerDeviceInfo> deviceInfo;
     std::map<uint32_t, ServerMan::ServerVersionInfo> versions;  // only servers that reported one
     std::map<uint32_t, std::wstring> names;
     std::map<uint32_t, std::wstring> passwords;
@@ -416,7 +417,10 @@ public:
     const LoginFlagInfo* GetServerLoginFlagInfo(uint32_t) override { return {}; }
     const ServerFlagInfo* GetServerFlagInfo(uint32_t) override { return {}; }
     bool RequestServerDeviceInfo(uint32_t) override { return {}; }
-    const ServerDeviceInfo* GetServerDeviceInfo(uint32_t) override { return {}; }
+    const ServerDeviceInfo* GetServerDeviceInfo(uint32_t k) override {
+        const auto it = deviceInfo.find(k);
+        return it == deviceInfo.end() ? nullptr : &it->second;
+    }
     void AddSubServer(IServerItem*) override {}
     IServerItem* GetServerItem(uint32_t) override { return {}; }
     void OnServerSubLogin(uint32_t) override {}
