@@ -1,0 +1,73 @@
+#pragma once
+// The client side of a server login's second factor: verification codes sent by short message
+// through the outside library libSMS.so (program folder), each send on its own worker thread so the
+// interface never waits for the library. Without the library every request fails with 0x30000.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sync.h"
+
+// Start failure codes of a request; otherwise the result is what the library's send returned.
+enum : int32_t {
+    SMS_RESULT_NO_VALUE = 0x10000,
+    SMS_RESULT_NO_TEXT = 0x20000,
+    SMS_RESULT_NO_LIBRARY = 0x30000,
+    SMS_RESULT_NO_SESSION = 0x40000,
+    SMS_RESULT_NO_THREAD = 0x50000,
+};
+
+// The file the library binding loads on its first use ("libSMS.so", from the program folder).
+// Tests point it at a stand-in; it takes effect at the next load, when nothing holds the binding.
+void SetSMSLibraryFile(const std::wstring& file);
+
+// One send request: opens a library session and sends the text on a worker thread.
+class CSMSSendCheckImp {
+public:
+    CSMSSendCheckImp(uint32_t value, const std::string& text);
+    virtual ~CSMSSendCheckImp();
+    CSMSSendCheckImp(const CSMSSendCheckImp&) = delete;
+    CSMSSendCheckImp& operator=(const CSMSSendCheckImp&) = delete;
+
+    bool IsBusy();
+    int32_t GetResult();
+    // True only for a sent request (not busy, result 0) whose session accepts the code.
+    bool CheckCode(const char* code);
+
+private:
+    static DWORD WorkerThread(LPVOID self);
+
+    CRITICAL_SECTION lock_{};
+    std::string text_;
+    HANDLE worker_ = nullptr;
+    uint32_t session_ = 0;
+    bool busy_ = false;
+    int32_t result_ = -1;
+};
+
+class CSMSSendCheck {
+public:
+    // A null text counts as empty.
+    CSMSSendCheck(uint32_t value, const char* text);
+    // Waits for every request's worker, so never destroy it on a worker thread.
+    virtual ~CSMSSendCheck();
+    CSMSSendCheck(const CSMSSendCheck&) = delete;
+    CSMSSendCheck& operator=(const CSMSSendCheck&) = delete;
+
+    // Adds a request whether or not it could start; its result tells.
+    void Send();
+    // -1 without requests; else 1 when any request is busy, 0 when none is.
+    int IsAnySending();
+    // -1 without requests; else the newest request's busy flag.
+    int IsLastSending();
+    // -1 without requests; else the newest request's result.
+    int GetLastResult();
+    // A code from any sent request is accepted: a new request does not cancel the older ones.
+    bool CheckCode(const char* code);
+
+private:
+    uint32_t value_;
+    std::string text_;
+    std::vector<std::unique_ptr<CSMSSendCheckImp>> requests_;
+};

@@ -1,0 +1,168 @@
+// The SMS verification sender over the test stand-in library: start failures, busy while a send is
+// held, codes of older sends still accepted, and destruction waiting for the send.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/dialogs/media/SMSSendCheck.h"
+#include "platform/codepage.h"
+#include "platform/dynlib.h"
+#include "platform/fileapi.h"
+
+namespace {
+
+// The stand-in's test controls, reached through our own handle on it.
+struct FakeControls {
+    HMODULE module = nullptr;
+    void (*reset)() = nullptr;
+    void (*setInitFails)(int) = nullptr;
+    void (*setSendResult)(int) = nullptr;
+    void (*setCode)(const char*) = nullptr;
+    void (*hold)(int) = nullptr;
+    int (*waitHeld)(int, unsigned) = nullptr;
+    void (*log)(char*, unsigned) = nullptr;
+
+    explicit FakeControls(const char* path) : module(LoadLibraryA(path)) {
+        if (module == nullptr) {
+            return;
+        }
+        reset = zplat::ProcAddress<void (*)()>(module, "SMSFakeReset");
+        setInitFails = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeSetInitFails");
+        setSendResult = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeSetSendResult");
+        setCode = zplat::ProcAddress<void (*)(const char*)>(module, "SMSFakeSetCode");
+        hold = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeHold");
+        waitHeld = zplat::ProcAddress<int (*)(int, unsigned)>(module, "SMSFakeWaitHeld");
+        log = zplat::ProcAddress<void (*)(char*, unsigned)>(module, "SMSFakeLog");
+        reset();
+    }
+    ~FakeControls() {
+        if (module != nullptr) {
+            hold(0);
+            FreeLibrary(module);
+        }
+    }
+    std::string Log() const {
+        char buffer[1024];
+        log(buffer, sizeof buffer);
+        return buffer;
+    }
+};
+
+class SMSSendCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(fake.module, nullptr);
+        SetSMSLibraryFile(zplat::Utf8ToWide(SMSFAKE_FULL));
+    }
+    void TearDown() override { SetSMSLibraryFile(L"libSMS.so"); }
+
+    // The worker ends on its own once released; bounded in time.
+    static bool WaitIdle(CSMSSendCheck& sender) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sender.IsAnySending() == 1) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    FakeControls fake{SMSFAKE_FULL};
+};
+
+struct StartCase {
+    const char* name;
+    uint32_t value;
+    const char* text;
+    const char* library;  // null: no library in the program folder
+    bool initFails;
+    int32_t result;
+    const char* log;
+};
+
+TEST_F(SMSSendCheck, RequestsThatCannotStartReportWhy) {
+    const StartCase cases[] = {
+        {"value 0", 0, "hello", SMSFAKE_FULL, false, SMS_RESULT_NO_VALUE, ""},
+        {"empty text", 5, "", SMSFAKE_FULL, false, SMS_RESULT_NO_TEXT, ""},
+        {"null text", 5, nullptr, SMSFAKE_FULL, false, SMS_RESULT_NO_TEXT, ""},
+        {"no library", 5, "hello", nullptr, false, SMS_RESULT_NO_LIBRARY, ""},
+        {"no CheckRandNo", 5, "hello", SMSFAKE_NOCHECK, false, SMS_RESULT_NO_LIBRARY, ""},
+        {"no session", 5, "hello", SMSFAKE_FULL, true, SMS_RESULT_NO_SESSION, "init 5;"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.reset();
+        fake.setInitFails(c.initFails);
+        SetSMSLibraryFile(c.library ? zplat::Utf8ToWide(c.library) : std::wstring(L"libSMS.so"));
+        {
+            CSMSSendCheck sender(c.value, c.text);
+            sender.Send();
+            EXPECT_EQ(sender.GetLastResult(), c.result);
+            EXPECT_EQ(sender.IsAnySending(), 0);
+            EXPECT_EQ(sender.IsLastSending(), 0);
+            EXPECT_FALSE(sender.CheckCode(""));
+        }
+        EXPECT_EQ(fake.Log(), c.log);
+    }
+}
+
+TEST_F(SMSSendCheck, NoRequestYet) {
+    CSMSSendCheck sender(5, "hello");
+    EXPECT_EQ(sender.IsAnySending(), -1);
+    EXPECT_EQ(sender.IsLastSending(), -1);
+    EXPECT_EQ(sender.GetLastResult(), -1);
+    EXPECT_FALSE(sender.CheckCode("1234"));
+}
+
+TEST_F(SMSSendCheck, FirstCodeStillAcceptedAfterASecondSendFailed) {
+    CSMSSendCheck sender(5, "hello");
+    fake.setCode("1234");
+    fake.hold(1);
+    sender.Send();
+    ASSERT_TRUE(fake.waitHeld(1, 10000));
+    EXPECT_EQ(sender.IsAnySending(), 1);
+    EXPECT_EQ(sender.IsLastSending(), 1);
+    EXPECT_EQ(sender.GetLastResult(), -1);
+    EXPECT_FALSE(sender.CheckCode("1234"));  // not sent yet
+    fake.hold(0);
+    ASSERT_TRUE(WaitIdle(sender));
+    EXPECT_EQ(sender.GetLastResult(), 0);
+
+    fake.setSendResult(7);
+    fake.setCode("9999");
+    fake.hold(1);
+    sender.Send();
+    ASSERT_TRUE(fake.waitHeld(1, 10000));
+    EXPECT_EQ(sender.IsAnySending(), 1);
+    EXPECT_EQ(sender.IsLastSending(), 1);
+    fake.hold(0);
+    ASSERT_TRUE(WaitIdle(sender));
+    EXPECT_EQ(sender.IsLastSending(), 0);
+    EXPECT_EQ(sender.GetLastResult(), 7);
+    EXPECT_TRUE(sender.CheckCode("1234"));
+    EXPECT_FALSE(sender.CheckCode("9999"));
+    EXPECT_FALSE(sender.CheckCode("0000"));
+}
+
+TEST_F(SMSSendCheck, DestroyingWhileSendingWaitsThenEndsTheSession) {
+    fake.hold(1);
+    std::thread release;
+    {
+        CSMSSendCheck sender(9, "code please");
+        sender.Send();
+        ASSERT_TRUE(fake.waitHeld(1, 10000));
+        release = std::thread([this] { fake.hold(0); });
+    }
+    release.join();
+    EXPECT_EQ(fake.Log(), "init 9;send 1 code please;sent 1;finish 1;");
+}
+
+TEST_F(SMSSendCheck, NoLibraryBesideTheProgram) {
+    EXPECT_FALSE(std::filesystem::exists(zplat::WideToUtf8(zplat::ProgramFolder()) + "/libSMS.so"));
+}
+
+}  // namespace
