@@ -1,6 +1,7 @@
 // Found devices of the LAN search, the remote-playback tree and the local-playback tree.
 #include <algorithm>
 
+#include "app/dialogs/media/RefreshHelper.h"
 #include "app/dialogs/media/RightPBLocalHelper.h"
 #include "app/dialogs/media/RightPlaybackHelper.h"
 #include "app/dialogs/media/RightRealTimeHelper.h"
@@ -198,6 +199,70 @@ TEST_F(LocalTree, CamerasFollowTheirNamesAndARenameMovesTheItem) {
         EXPECT_TRUE(helper.IsRootItem(tree.GetSelectedItem()));
     }
     InstallInitializeMan(&locator);
+}
+
+}  // namespace
+}  // namespace mediatest
+
+namespace mediatest {
+namespace {
+
+// Window timers fired by period.
+struct Timers : IWindowTimerMan {
+    std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>> timers;
+    uint32_t next = 1;
+    uint32_t SetTimer(IWindowTimerSink* sink, uint32_t ms) override {
+        timers[next] = {sink, ms};
+        return next++;
+    }
+    void KillTimer(uint32_t id) override { timers.erase(id); }
+    void ResetTimer(uint32_t id, uint32_t ms) override { timers[id].second = ms; }
+    void OnSystemTimeChange() override {}
+    void Fire(uint32_t ms) {
+        for (auto [id, timer] : std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>>(timers)) {
+            if (timer.second == ms && timers.count(id)) {
+                timer.first->OnWindowTimer(id);
+            }
+        }
+    }
+};
+
+struct CountingSearch : Search {
+    int starts = 0;
+    bool StartSearch() override {
+        ++starts;
+        return true;
+    }
+};
+
+struct RefreshLocator : MediaLocator {
+    CountingSearch search;
+    Timers timers;
+    ICameraSearchMan* GetCameraSearchMan() override { return &search; }
+    IWindowTimerMan* GetWindowTimerMan() override { return &timers; }
+};
+
+class AutomaticSearch : public MediaTest {};
+
+TEST_F(AutomaticSearch, ResearchTimeOneRunsOnlyTheStartUpSearchAndOffRunsNone) {
+    for (const bool on : {true, false}) {
+        RefreshLocator refresh;
+        refresh.settings = settings;
+        refresh.serverKernel = serverKernel.get();
+        InstallInitializeMan(&refresh);
+        settings->SetAutoSearchCamera(on);
+        settings->SetResearchTime(1);
+        {
+            CRefreshHelper helper;
+            helper.Start();
+            for (int check = 0; check < 5; ++check) {
+                refresh.timers.Fire(3000);
+            }
+            EXPECT_EQ(refresh.search.starts, on ? 1 : 0);
+            helper.Stop();
+        }
+        InstallInitializeMan(&locator);
+    }
 }
 
 }  // namespace
