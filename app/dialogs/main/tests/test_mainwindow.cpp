@@ -22,6 +22,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
 #include "platform/clock.h"
+#include "platform/ui/menu.h"
 
 namespace {
 
@@ -100,6 +101,19 @@ TEST_F(MainWindowTest, StartsLockedAndUnlocksItselfWithoutUsers) {
     // The single-instance window is hidden and carries the name another start looks for.
     EXPECT_FALSE(dialog.GetSingletonWindow()->IsWindowVisible());
     EXPECT_EQ(dialog.GetSingletonWindow()->GetWindowText(), L"Optivra-11-Singleton-Window-2011-05-19-Dorvel");
+}
+
+TEST_F(MainWindowTest, TheSystemMenuLosesSizeAndGainsMoveToDisplayAndAbout) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    CMenu* menu = CMenu::FromHandle(GetSystemMenu(dialog.m_hWnd, FALSE));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetMenuState(SC_SIZE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    const UINT count = menu->GetMenuItemCount();
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(menu->GetMenuItemID(static_cast<int>(count) - 2), 17u);
+    EXPECT_EQ(menu->GetMenuItemID(static_cast<int>(count) - 1), 16u);
+    EXPECT_EQ(menu->GetMenuItemID(static_cast<int>(count) - 3), 0u);  // the separator
 }
 
 TEST_F(MainWindowTest, AResizeSnapsBackToTheDesignSize) {
