@@ -102,6 +102,10 @@ protected:
             return ManagedObject{static_cast<IPLaySettingMan*>(&m_playSetting), {}};
         };
         ASSERT_NE(CreateInitializeMan(standIns), nullptr);
+        // With play settings every playback and recording manager is built.
+        ASSERT_NE(GetRecordRTMan(), nullptr);
+        ASSERT_NE(GetRecordPBMan(), nullptr);
+        ASSERT_NE(GetPBDownMediaKernelMan(), nullptr);
 
         ServerLoginInfo info;
         info.server = L"127.0.0.1";

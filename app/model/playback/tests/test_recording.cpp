@@ -142,8 +142,16 @@ TEST_F(RecordingTest, LiveFormatOneIsHeldOncePerMediaHandleAndHandedOver) {
                                      "bin add 50 Gate", "bin add 70 Yard"}));
     live->WriteFrame(2, Ptr(Frame(50, 2)));
     EXPECT_EQ(modules.Take(), Lines{});
-    EXPECT_TRUE(live->RemoveCamera(1));
+    // Losing the right on camera 1's server hands the format to camera 2, reached elsewhere.
+    cameraKernel->topServers[2] = 8;
+    right.recordDenied = {1};
+    Privilege(9);
     EXPECT_EQ(modules.Take(), (Lines{"bin remove 50", "bin add 50 Gate2"}));
+    right.recordDenied.clear();
+    Privilege(9);
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_TRUE(live->RemoveCamera(1));
+    EXPECT_EQ(modules.Take(), Lines{});
     live->WriteFrame(2, Ptr(Frame(50, 2)));
     EXPECT_EQ(modules.Take(), Lines{"bin write 2 11"});
     // A frame of an earlier stream of the camera is not written.
