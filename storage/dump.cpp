@@ -223,9 +223,8 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     if (CSearchFunc::IsAccessible(path_)) {
         walker->RemoveRecordFile(path_);
     }
-    // Opened as created, not truncated: truncating makes ext4 write the file back at its close.
     if (walker->CreateEmptyFile(path_)) {
-        file_ = std::fopen(NativePath(path_).c_str(), "r+b");
+        file_ = std::fopen(NativePath(path_).c_str(), "wb");
     }
     if (file_ == nullptr) {
         error_ = QST_STATUS_CREATE_FILE;
