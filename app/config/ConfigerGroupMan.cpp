@@ -7,7 +7,7 @@
 namespace {
 
 // Keeps `localgroups` through a load and save without reading it.
-class CLocalGroupsKeeper : public IConfigerGroupMan {
+class CLocalGroupsKeeper : public IConfigerGroupStore {
 public:
     explicit CLocalGroupsKeeper(TiXmlNode* document) : m_document(document) {
         if (m_document == nullptr) {
@@ -33,7 +33,7 @@ private:
     std::unique_ptr<TiXmlElement> m_element;
 };
 
-IConfigerGroupMan* CreateKeeper(CRegisterMan*, TiXmlNode* document) {
+IConfigerGroupStore* CreateKeeper(CRegisterMan*, TiXmlNode* document) {
     return new CLocalGroupsKeeper(document);
 }
 
@@ -45,6 +45,6 @@ void SetConfigerGroupManFactory(ConfigerGroupManFactory factory) {
     g_factory = factory ? factory : &CreateKeeper;
 }
 
-IConfigerGroupMan* CreateConfigerGroupMan(CRegisterMan* owner, TiXmlNode* document) {
+IConfigerGroupStore* CreateConfigerGroupMan(CRegisterMan* owner, TiXmlNode* document) {
     return g_factory(owner, document);
 }

@@ -5,15 +5,15 @@
 class CRegisterMan;
 class TiXmlNode;
 
-class IConfigerGroupMan {
+class IConfigerGroupStore {
 public:
     // Appends the detached `localgroups` element to the document as its last child and reads it.
     virtual void Load() = 0;
-    virtual ~IConfigerGroupMan() = default;
+    virtual ~IConfigerGroupStore() = default;
 };
 
 // Makes a group manager for a store and its document: it finds or creates `localgroups` and
 // detaches it from the document, which the store clears next.
-using ConfigerGroupManFactory = IConfigerGroupMan* (*)(CRegisterMan* owner, TiXmlNode* document);
+using ConfigerGroupManFactory = IConfigerGroupStore* (*)(CRegisterMan* owner, TiXmlNode* document);
 void SetConfigerGroupManFactory(ConfigerGroupManFactory factory);
-IConfigerGroupMan* CreateConfigerGroupMan(CRegisterMan* owner, TiXmlNode* document);
+IConfigerGroupStore* CreateConfigerGroupMan(CRegisterMan* owner, TiXmlNode* document);

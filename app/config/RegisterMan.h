@@ -167,7 +167,7 @@ public:
     // Marks the store changed; the next Save writes the file.
     void SetModified() { m_modified = true; }
     bool IsModified() const { return m_modified; }
-    IConfigerGroupMan* GetConfigerGroupMan() const { return m_groupMan.get(); }
+    IConfigerGroupStore* GetConfigerGroupMan() const { return m_groupMan.get(); }
     // The path that saves go to.
     const std::wstring& GetFilePath() const { return m_filePath; }
 
@@ -179,7 +179,7 @@ private:
     std::wstring m_programFolder;
     bool m_folderBeside = false;
     std::unique_ptr<TiXmlDocument> m_document;
-    std::unique_ptr<IConfigerGroupMan> m_groupMan;
+    std::unique_ptr<IConfigerGroupStore> m_groupMan;
     std::unique_ptr<CConfigerSettingMan> m_settingMan;
     bool m_modified = false;
     std::wstring m_filePath;

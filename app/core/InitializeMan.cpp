@@ -46,6 +46,7 @@
 #include "app/model/servers/CameraSearchMan.h"
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
+#include "app/model/servers/ConfigerGroupMan.h"
 #include "app/model/servers/ListRefreshMan.h"
 #include "app/model/servers/LocalServerMan.h"
 #include "app/model/servers/OnlineCmdKernelMan.h"
@@ -326,6 +327,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
     auto* fileRecord = static_cast<IPlayRecordLOC*>(m_roots[kPlayRecordLOCRoot].service);
     switch (slot) {
         case kRegisterManSlot:
+            // The store makes the local groups while it reads its file.
+            SetConfigerGroupManFactory(&CConfigerGroupMan::Create);
             return Managed<IRegisterMan>(new CRegisterMan());
         case kDDNSURLManSlot:
             return Managed<IDDNSURLMan>(new CDDNSURLMan());
