@@ -64,6 +64,7 @@
 #include "app/model/settings/ModuleConfigMan.h"
 #include "app/model/settings/HotKeyMan.h"
 #include "app/model/settings/PlayModeMan.h"
+#include "app/model/settings/PlaySettingMan.h"
 #include "app/model/settings/ShutdownMan.h"
 #include "media/mediakit/IPlayRecordLOC.h"
 #include "media/record/IAVIRecordManage.h"
@@ -276,6 +277,8 @@ ManagedObject Made(ManagedObject object) {
 
 // A half-built root is never kept: whatever was made goes again, newest first.
 CInitializeMan::CInitializeMan(StandIns& standIns) {
+    // The store makes the local groups while it reads its file, a stand-in store too.
+    SetConfigerGroupManFactory(&CConfigerGroupMan::Create);
     try {
         for (int root = 0; root < kRootCount; ++root) {
             const auto& standIn = standIns.roots[root];
@@ -327,8 +330,6 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
     auto* fileRecord = static_cast<IPlayRecordLOC*>(m_roots[kPlayRecordLOCRoot].service);
     switch (slot) {
         case kRegisterManSlot:
-            // The store makes the local groups while it reads its file.
-            SetConfigerGroupManFactory(&CConfigerGroupMan::Create);
             return Managed<IRegisterMan>(new CRegisterMan());
         case kDDNSURLManSlot:
             return Managed<IDDNSURLMan>(new CDDNSURLMan());
@@ -392,6 +393,10 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoRectMan>(new CVideoRectMan());
         case kModuleConfigManSlot:
             return Managed<IModuleConfigMan>(new CModuleConfigMan());
+        case kPlaySettingManSlot:
+            if (registerMan == nullptr || GetModuleConfigMan() == nullptr)
+                return {};
+            return Managed<IPLaySettingMan>(new CPlaySettingMan(registerMan, GetModuleConfigMan()));
         case kServerConfigManSlot:
             return Managed<IServerConfigMan>(new CServerConfigMan());
         case kImageServerConfigManSlot:

@@ -10,7 +10,7 @@
 #include "app/config/DDNSURLMan.h"
 #include "app/config/RegisterMan.h"
 #include "app/model/live/TelvaneMan.h"
-#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 #include "app/model/settings/PlayModeMan.h"
@@ -31,7 +31,7 @@ struct FakeModuleConfig : IModuleConfigMan {
     bool IsPBLocalLayoutAllowed(int) override { return false; }
 };
 
-struct FakePlaySetting : IPLaySettingMan {
+struct FakePlaySetting : NullPlaySetting {
     bool rtPreview = false;
     bool videoTime = true;
     int mic = 0;

@@ -12,7 +12,7 @@
 #include "app/model/live/VideoStateMan.h"
 #include "app/model/playback/PBMediaKernelMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
-#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/model/settings/tests/SettingsFixture.h"
 #include "serverman/media/MediaManage.h"
@@ -169,7 +169,7 @@ struct FakePlayMode : IPlayModeMan {
     int GetPlayMode() override { return mode; }
 };
 
-struct FakePlaySetting : IPLaySettingMan {
+struct FakePlaySetting : NullPlaySetting {
     bool playAudio = false, record = false, recordAVI = false, videoTime = false;
     bool rtRecord = false, rtRecordAVI = false, recordLOC = false;
     uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1, downType = 2, downSpeed = 8;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/AudioVolumeMan.h"
 
 namespace {
@@ -44,7 +45,7 @@ ViewerMan::IAudioVolume* CreateNoVolume() {
     return nullptr;
 }
 
-struct PlaySetting : IPLaySettingMan {
+struct PlaySetting : NullPlaySetting {
     bool audio = true;
     bool GetRTPlayPreview() override { return false; }
     bool GetPBPlayPreview() override { return false; }

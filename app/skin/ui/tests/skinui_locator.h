@@ -13,7 +13,7 @@
 #include "app/model/playback/IPBMediaKernelMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
-#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/servers/IServerKernelListMan.h"
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IAutoRecordMan.h"
@@ -22,7 +22,7 @@
 namespace skinuitest {
 
 // The play settings the menus read; the rest answers nothing.
-class FakePlaySetting : public IPLaySettingMan {
+class FakePlaySetting : public NullPlaySetting {
 public:
     bool GetRTPlayPreview() override { return false; }
     bool GetPBPlayPreview() override { return false; }
