@@ -17,9 +17,15 @@
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IConfigerGroupMan.h"
+#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/IServerSettingMan.h"
+#include "app/model/servers/ServerSettingMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/IConfigSettingMan.h"
+#include "app/model/settings/ModuleConfigMan.h"
+#include "app/model/settings/PlaySettingMan.h"
 #include "app/util/TextConv.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
@@ -198,12 +204,64 @@ TEST_F(ServerModelE2E, LoginBuildsTree) {
     cameras.Unregister<ICameraRemoveSink>(&log);
 }
 
+// What the operator sets is in the settings file for the next start: stored servers, local groups,
+// show types and the live layout, read back by a new store and a new play-settings manager.
+TEST_F(ServerModelE2E, SettingsRoundTrip) {
+    IServerSettingMan& stored = *GetServerSettingMan();
+    ServerLoginInfo login;
+    login.server = L"127.0.0.1";
+    login.port = m_server->Port();
+    login.user = L"admin";
+    login.password = L"admin";
+    const int entry = stored.AddServerSetting(login, false);
+    ASSERT_NE(entry, 0);
+    stored.SetServerSettingFlagA(entry, true);
+    stored.SaveServerSettings();
+    auto* store = dynamic_cast<CRegisterMan*>(GetRegisterMan());
+    ASSERT_NE(store, nullptr);
+    auto* groups = dynamic_cast<IConfigerGroupMan*>(store->GetConfigerGroupMan());
+    ASSERT_NE(groups, nullptr);
+    const int lobby = groups->AppendGroup(L"Lobby");
+    groups->SetCameraGroup(static_cast<int>(SimServer::CSimServer::CameraId(2)), lobby);
+    IPLaySettingMan& play = *GetPlaySettingMan();
+    play.SetRTShowType(1);
+    play.SetPBShowType(2);
+    play.SetRTLayout(9);
+    store->Save();
+    DestroyInitializeMan();
+
+    CRegisterMan again(Utf8ToWide((m_folder / "bin").string()));
+    const std::vector<ServerLoginInfo> servers = again.GetServerList();
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].port, m_server->Port());
+    EXPECT_EQ(servers[0].password, L"admin");
+    EXPECT_TRUE(servers[0].first);
+    auto* groupsAgain = dynamic_cast<IConfigerGroupMan*>(again.GetConfigerGroupMan());
+    ASSERT_NE(groupsAgain, nullptr);
+    EXPECT_EQ(groupsAgain->GetGroupName(lobby), L"Lobby");
+    EXPECT_EQ(groupsAgain->GetCameraGroup(static_cast<int>(SimServer::CSimServer::CameraId(2))), lobby);
+    CModuleConfigMan modules(Utf8ToWide((m_folder / "bin").string()));
+    CPlaySettingMan playAgain(&again, &modules);
+    EXPECT_EQ(playAgain.GetRTShowType(), 1);
+    EXPECT_EQ(playAgain.GetPBShowType(), 2);
+    EXPECT_EQ(playAgain.GetRTLayout(), 9);
+    CServerSettingMan storedAgain(&again);
+    EXPECT_TRUE(storedAgain.GetServerSettingFlagA(storedAgain.GetFirstServerSetting()));
+}
+
 // Alarm notices of the simulated server as the camera facts and the server kernel keep them.
 struct AlarmLog : ICameraMotionSink, ICameraLinestateSink, ICameraNVRanalyzeSink, IServerNVRHardwareSink {
     int motion = 0, linestate = 0, analysis = 0, hardware = 0;
     uint32_t camera1 = 0, dropped = 0;
+    ICameraExInfoMan* facts = nullptr;
+    std::vector<uint8_t> values;  // the dropped camera's line state at each of its events
     void OnCameraMotion(uint32_t c) override { motion += c == camera1; }
-    void OnCameraLinestate(uint32_t c) override { linestate += c == dropped; }
+    void OnCameraLinestate(uint32_t c) override {
+        if (c != dropped)
+            return;
+        ++linestate;
+        values.push_back(facts->GetLinestate(c));
+    }
     void OnCameraNVRanalyze(uint32_t c) override { analysis += c == camera1; }
     void OnServerNVRHardware(uint32_t) override { ++hardware; }
 };
@@ -229,6 +287,7 @@ TEST_F(ServerModelAlarmsE2E, AlarmsExpire) {
     AlarmLog log;
     log.camera1 = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server);
     log.dropped = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(3), server);
+    log.facts = &facts;
     facts.Register<ICameraMotionSink>(&log);
     facts.Register<ICameraLinestateSink>(&log);
     facts.Register<ICameraNVRanalyzeSink>(&log);
@@ -241,9 +300,15 @@ TEST_F(ServerModelAlarmsE2E, AlarmsExpire) {
     EXPECT_EQ(facts.GetNVRanalyze(log.camera1), 0x10000u);
     EXPECT_EQ(log.analysis, 1);
 
-    // Camera 3 leaves the list at 20 s and comes back at 40 s: its line state is news.
-    ASSERT_TRUE(WaitFor([&] { return log.linestate > 0; }, 45000, 100));
+    // Camera 3 leaves the list at 20 s and comes back at 40 s. A line value is worked out only when
+    // the camera's state or extended information changes: when nothing changed between its append
+    // and the drop, the drop is its first value and says nothing new, and only the return (1) is
+    // news; otherwise the drop shows 2 and the return 1.
+    ASSERT_TRUE(WaitFor([&] { return facts.GetLinestate(log.dropped) == 1; }, 45000, 100));
     EXPECT_EQ(facts.GetLinestateCameras(), std::vector<uint32_t>{log.dropped});
+    EXPECT_EQ(facts.GetLinestate(log.dropped), 1);
+    EXPECT_TRUE(log.values == std::vector<uint8_t>({2, 1}) || log.values == std::vector<uint8_t>({1}))
+        << log.values.size();
 
     // The log item 70 s after the list was set marks motion on camera 1.
     ASSERT_TRUE(WaitFor([&] { return facts.GetMotion(log.camera1) == 0x01; }, 60000, 100));

@@ -34,7 +34,7 @@
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/IGroupKernelMan.h"
-#include "app/model/servers/IPLaySettingMan.h"
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
@@ -707,7 +707,7 @@ struct LogVideoRect : IVideoRectMan {
     RECT GetArea() override { return {}; }
 };
 
-struct LogPlaySetting : IPLaySettingMan {
+struct LogPlaySetting : NullPlaySetting {
     std::string name = "PlaySetting";
     bool GetRTPlayPreview() override { return {}; }
     bool GetPBPlayPreview() override { return {}; }

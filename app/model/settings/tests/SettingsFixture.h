@@ -35,6 +35,13 @@ public:
         writes.push_back("PBLocalPath#" + std::to_string(f.size()));
         return CRegisterMan::SetPBLocalPathList(f);
     }
+    bool SetShowOnlineCamera(int v) override {
+        return Log("ShowOnlineCamera", v) && CRegisterMan::SetShowOnlineCamera(v);
+    }
+    bool SetPBDownRecordType(int v) override {
+        return Log("PBDownRecordType", v) && CRegisterMan::SetPBDownRecordType(v);
+    }
+    bool SetRTLayout(int v) override { return Log("RTLayout", v) && CRegisterMan::SetRTLayout(v); }
     bool SetServerList(const std::vector<ServerLoginInfo>& logins) override {
         writes.push_back("ServerList#" + std::to_string(logins.size()));
         return CRegisterMan::SetServerList(logins);

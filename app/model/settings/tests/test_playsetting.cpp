@@ -67,7 +67,8 @@ TEST_F(PlaySettingTest, SetterKinds) {
     p.SetRTShowType(7);  // now a change back to 0, stored and raised
     EXPECT_EQ(p.GetRTShowType(), 0);
     p.SetPBShowType(3);  // as 0: nothing
-    p.SetPBDownRecordType(9);
+    p.SetPBDownRecordType(3);
+    p.SetPBDownRecordType(9);  // masked to 1
     p.SetPBDownRecordType(0);  // kept as 0, stored, never raised
     EXPECT_EQ(p.GetPBDownRecordType(), 0);
     p.SetRTLayout(1000);  // not checked against the module switches here
@@ -79,8 +80,8 @@ TEST_F(PlaySettingTest, SetterKinds) {
     EXPECT_TRUE(p.GetRTVideoTime());
     p.SetRTLayoutCurrent(16);
     EXPECT_EQ(p.GetRTLayoutCurrent(), 16);
-    const std::vector<std::string> writes = {"ShowOnlineCamera=2", "ShowOnlineCamera=0", "PBDownRecordType=1",
-                                             "PBDownRecordType=0", "RTLayout=1000"};
+    const std::vector<std::string> writes = {"ShowOnlineCamera=2", "ShowOnlineCamera=0", "PBDownRecordType=3",
+                                             "PBDownRecordType=1", "PBDownRecordType=0", "RTLayout=1000"};
     EXPECT_EQ(store_->writes, writes);
     EXPECT_EQ(events.lines,
               (std::vector<std::string>{"RTShowType", "RTShowType", "PlayAudio", "PBDownPlaySpeed"}));
