@@ -294,10 +294,13 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     // Both recorders close their files inside the record folder; the storage library's worker
     // renames its file from "_.bin" once it is closed.
     const auto closed = [&] {
+        // A folder the worker removes during the walk only means: look again.
+        std::error_code error;
         bool open = false;
-        for (const auto& entry : fs::recursive_directory_iterator(records))
-            open = open || entry.path().filename().string().ends_with("_.bin");
-        return !open && record_test::HasClosedRecordFile(records.string());
+        for (fs::recursive_directory_iterator it(records, error), end; !error && it != end;
+             it.increment(error))
+            open = open || it->path().filename().string().ends_with("_.bin");
+        return !error && !open && record_test::HasClosedRecordFile(records.string());
     };
     EXPECT_TRUE(WaitFor(closed, 10000));
     int files = 0;
@@ -312,8 +315,8 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     EXPECT_GT(files, 1);
     GetPBDownMediaKernelMan()->Unregister<IPBDownFinishSink>(&panel);
     GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(&panel);
-    if (output == nullptr)
-        fs::remove_all(records);
+    // The folder goes with the fixture's, after the storage library stops: its worker may still
+    // be removing empty folders and the day file now.
 }
 
 // Two minutes of one camera recorded with the storage library in a local folder, found and played
