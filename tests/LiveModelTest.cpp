@@ -205,7 +205,6 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
     ASSERT_TRUE(server.Start(error)) << error;
 
     Telvane telvane;
-    FakePlaySetting playSetting;
     ServerMan::IServerManInst* tree = nullptr;
     // The root goes first, before the server and the folder, also when an assertion ends the test.
     struct RootEnd {
@@ -226,9 +225,7 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
     standIns.managers[kTelvaneManSlot] = [&telvane] {
         return ManagedObject{static_cast<ITelvaneMan*>(&telvane), {}};
     };
-    standIns.managers[kPlaySettingManSlot] = [&playSetting] {
-        return ManagedObject{static_cast<IPLaySettingMan*>(&playSetting), {}};
-    };
+    // The root's own play settings: the program builds the live kernel and its opener as here.
     ASSERT_NE(CreateInitializeMan(standIns), nullptr);
     ASSERT_NE(GetRTMediaKernelMan(), nullptr);
     ASSERT_NE(GetRealTimeInitMan(), nullptr);
