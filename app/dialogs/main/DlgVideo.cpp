@@ -7,7 +7,6 @@
 #include "app/core/PrivateMessages.h"
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
-#include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
@@ -19,13 +18,10 @@
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
-#include "app/skin/ui/ControlSetting.h"
-#include "app/text/SkinLookup.h"
 
 namespace {
 constexpr UINT kTemplateId = 136;
 constexpr UINT kEscape = 27;
-constexpr COLORREF kNameColour = RGB(90, 98, 112);
 // Commands of the video-pane menu handled so far; the others act once their functions exist.
 constexpr int kCmdClose = 32801;
 constexpr int kCmdFlip = 32807;
@@ -39,52 +35,26 @@ bool IsDownloading(uint32_t camera) {
 
 }  // namespace
 
-CDlgVideo::CDlgVideo(CWnd* parent) : CDialogChild(kTemplateId, parent) {
-    if (ILayoutMan* layout = GetLayoutMan())
-        layout->zelk::IZelkObservable<IPosPlayLayoutSink>::Register(this);
-}
+CDlgVideo::CDlgVideo(CWnd* parent)
+    : CDialogChild(kTemplateId, parent),
+      m_guard(std::make_unique<CTelvaneVideo>()),
+      m_windows(std::make_unique<CVideoWindowHelper>()) {}
 
 CDlgVideo::~CDlgVideo() {
-    if (ILayoutMan* layout = GetLayoutMan())
-        layout->zelk::IZelkObservable<IPosPlayLayoutSink>::Unregister(this);
+    m_guard.reset();
+    m_windows.reset();
 }
 
 BOOL CDlgVideo::OnInitDialog() {
     CDialogChild::OnInitDialog();
-    if (ITelvaneMan* telvane = GetTelvaneMan()) {
-        telvane->SetVideoWnd(m_hWnd);
-        SetWindowText(telvane->GetTitle());
-    }
-    UpdateLayout();
+    m_windows->Attach(m_hWnd, nullptr);
+    m_windows->Relayout();
     return TRUE;
 }
 
 void CDlgVideo::OnSize(UINT type, int cx, int cy) {
     CDialogChild::OnSize(type, cx, cy);
-    UpdateLayout();
-}
-
-void CDlgVideo::OnPosPlayLayout() {
-    UpdateLayout();
-}
-
-void CDlgVideo::UpdateLayout() {
-    IVideoRectMan* rects = GetVideoRectMan();
-    ILayoutMan* layout = GetLayoutMan();
-    if (m_hWnd == nullptr || rects == nullptr || layout == nullptr)
-        return;
-    CRect client;
-    GetClientRect(&client);
-    rects->SetArea(client.left, client.top, client.right, client.bottom, layout->GetLayout());
-    IVideoCameraMan* cameras = GetVideoCameraMan();
-    IVideoSessionMan* sessions = GetVideoSessionMan();
-    if (cameras != nullptr && sessions != nullptr) {
-        for (int i = 0; i < layout->GetLayout(); ++i) {
-            if (const uint32_t camera = cameras->GetCamera(i); camera != 0)
-                sessions->MoveSession(camera, rects->GetRect(i));
-        }
-    }
-    Invalidate(FALSE);
+    m_windows->OnSize();
 }
 
 BOOL CDlgVideo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -133,23 +103,61 @@ void CDlgVideo::OnCancel() {
 }
 
 void CDlgVideo::DrawBackground(CDC* dc) {
-    PaintArea(dc, false);
+    m_windows->EraseBackground(dc);
 }
 
-void CDlgVideo::DrawContent(CDC*) {}
+void CDlgVideo::DrawContent(CDC* dc) {
+    m_windows->PaintWindows(dc, false);
+}
 
-void CDlgVideo::PaintArea(CDC* dc, bool) {
-    CRect client;
-    GetClientRect(&client);
-    dc->FillSolidRect(&client, kVideoAreaColour);
-    ITelvaneMan* telvane = GetTelvaneMan();
-    if (telvane == nullptr)
-        return;
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(kNameColour);
-    CFont* old = dc->SelectObject(GetSkinFont(zelk::role::Normal_Text));
-    dc->DrawText(telvane->GetProductName(), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    dc->SelectObject(old);
+void CDlgVideo::OnMouse(UINT message, CPoint point) {
+    const bool alone = GetTelvaneMan()->IsSessionFull() != 0;
+    const auto release = [this] {
+        if (::GetCapture() == m_hWnd)
+            ReleaseCapture();
+    };
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            release();
+            SetFocus();
+            m_windows->OnButtonDown(point);
+            if (!m_windows->OnLButtonDown(point)) {
+                // A press on a window may start dragging its camera elsewhere.
+                if (!alone && GetVideoRectMan()->HitTest(point.x, point.y) >= 0)
+                    SetCapture();
+                m_windows->UpdateCursor(point);
+            }
+            break;
+        case WM_LBUTTONDBLCLK:
+            release();
+            m_windows->OnLButtonDblClk(point);
+            m_windows->UpdateCursor(point);
+            break;
+        case WM_LBUTTONUP: {
+            if (alone)
+                release();
+            // The logic reads the capture to tell a drag's end from a click's.
+            const bool taken = m_windows->OnLButtonUp(point);
+            release();
+            if (!taken)
+                m_windows->UpdateCursor(point);
+            break;
+        }
+        case WM_MOUSEMOVE:
+            if (alone)
+                release();
+            if (!m_windows->OnMouseMove(point))
+                m_windows->UpdateCursor(point);
+            break;
+        case WM_RBUTTONDOWN:
+            release();
+            SetFocus();
+            m_windows->OnButtonDown(point);
+            m_windows->OnRButtonDown(point);
+            break;
+        default:
+            break;
+    }
 }
 
 LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -168,14 +176,19 @@ LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return OnLocalPlaybackDrop(wParam, lParam);
         case WM_APP_SAVE_AREA_PICTURE:
             return OnSaveAreaPicture(reinterpret_cast<const wchar_t*>(lParam));
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_RBUTTONDOWN:
+            OnMouse(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+            break;
         case WM_KEYDOWN:
             if (wParam == kEscape)
                 OnCancel();
             break;
         case WM_DESTROY:
-            if (ITelvaneMan* telvane = GetTelvaneMan();
-                telvane != nullptr && telvane->GetVideoWnd() == m_hWnd)
-                telvane->SetVideoWnd(nullptr);
+            m_windows->Detach();
             break;
         default:
             break;
@@ -309,7 +322,8 @@ LRESULT CDlgVideo::OnSaveAreaPicture(const wchar_t* path) {
         !bitmap.CreateCompatibleBitmap(&windowDC, client.Width(), client.Height()))
         return 0;
     CBitmap* old = memory.SelectObject(&bitmap);
-    PaintArea(&memory, true);
+    m_windows->EraseBackground(&memory);
+    m_windows->PaintWindows(&memory, true);
     memory.SelectObject(old);
     CSkinPicture picture;
     picture.AttachBitmap(static_cast<HBITMAP>(bitmap.Detach()));

@@ -1,14 +1,17 @@
 #pragma once
 // The video area: the pane in which the video windows of the current split layout are drawn and the
-// cameras' render sessions live. It registers itself as the application's video window, answers the
-// camera-tree panels' drag queries and saves a picture of itself.
+// cameras' render sessions live. A thin window: the video-window logic paints, lays out and takes
+// the mouse; the area answers the video-pane commands, the camera-tree panels' drag queries and
+// saves a picture of itself.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "app/model/live/ILayoutMan.h"
+#include "app/dialogs/media/TelvaneVideo.h"
+#include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/skin/ui/DialogBase.h"
 
-class CDlgVideo : public CDialogChild, public IPosPlayLayoutSink {
+class CDlgVideo : public CDialogChild {
 public:
     explicit CDlgVideo(CWnd* parent);
     ~CDlgVideo() override;
@@ -22,7 +25,6 @@ public:
     void DrawContent(CDC* dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnPosPlayLayout() override;
 
     // The window index under the cursor that would take a camera dragged in play mode `mode` by the
     // process `pid`; -1 when refused.
@@ -37,13 +39,13 @@ public:
     LRESULT OnSaveAreaPicture(const wchar_t* path);
 
 private:
-    // The window rectangles of the current layout over the client area, and the shown cameras'
-    // sessions moved into them.
-    void UpdateLayout();
+    // The mouse as the video-window logic takes it; false lets the default handling run.
+    void OnMouse(UINT message, CPoint point);
     // Shows the active camera alone over the screen, or returns it to the grid.
     void OnFullScreenCommand();
     // The camera's playback source differs from the current playback-source setting.
     static bool PlaySourceDiffers(uint32_t camera);
-    // Paints the area's background and, with `picture`, in a form fit for a saved picture.
-    void PaintArea(CDC* dc, bool picture);
+
+    std::unique_ptr<CTelvaneVideo> m_guard;
+    std::unique_ptr<CVideoWindowHelper> m_windows;
 };

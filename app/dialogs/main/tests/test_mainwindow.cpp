@@ -319,7 +319,8 @@ TEST_F(MainWindowTest, TheVideoAreaSavesItsPictureAsBmp) {
     EXPECT_EQ(size.cy, area.Height());
     COLORREF corner = 0;
     picture.GetPixel(1, 1, &corner);
-    EXPECT_EQ(corner, kVideoAreaColour);
+    // The area's corner lies outside every video window.
+    EXPECT_EQ(corner, kVideoOutside);
 }
 
 TEST_F(MainWindowTest, DragQueriesRefuseOtherProcessesNoCameraAndACameraShownAlone) {
