@@ -709,35 +709,7 @@ struct LogVideoRect : IVideoRectMan {
 
 struct LogPlaySetting : NullPlaySetting {
     std::string name = "PlaySetting";
-    bool GetRTPlayPreview() override { return {}; }
-    bool GetPBPlayPreview() override { return {}; }
-    bool GetPLPlayPreview() override { return {}; }
-    bool GetRTVideoTime() override { return {}; }
-    int GetPlayRTRealtime() override { return {}; }
-    bool GetPlayAudio() override { return {}; }
     void SetPlayAudio(bool a0) override { Note(name + ".SetPlayAudio", {int64_t(a0)}); }
-    int GetAudioMode() override { return {}; }
-    bool GetRTPlayRecord() override { return {}; }
-    bool GetRTPlayRecordAVI() override { return {}; }
-    int GetPlayMic() override { return {}; }
-    uint32_t GetPBPlayType() override { return {}; }
-    uint32_t GetPBPlaySpeed() override { return {}; }
-    bool GetPBPlayRecord() override { return {}; }
-    bool GetPBPlayRecordAVI() override { return {}; }
-    bool GetPlayRecordLOC() override { return {}; }
-    bool GetPBVideoTime() override { return {}; }
-    uint32_t GetPBLocalPlayType() override { return {}; }
-    uint32_t GetPBLocalPlaySpeed() override { return {}; }
-    uint32_t GetPBDownPlayType() override { return {}; }
-    uint32_t GetPBDownPlaySpeed() override { return {}; }
-    int GetRTShowType() override { return {}; }
-    int GetPBShowType() override { return {}; }
-    std::wstring GetRTShowFilter(int*) override { return {}; }
-    std::wstring GetPBShowFilter(int*) override { return {}; }
-    uint32_t GetPBPlaySource() override { return {}; }
-    int GetRTLayout() override { return {}; }
-    int GetPBLayout() override { return {}; }
-    int GetPBLocalLayout() override { return {}; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnPlayAudio() override {}

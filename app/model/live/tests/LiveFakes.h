@@ -36,34 +36,21 @@ struct FakePlaySetting : NullPlaySetting {
     bool videoTime = true;
     int mic = 0;
     bool GetRTPlayPreview() override { return rtPreview; }
-    bool GetPBPlayPreview() override { return false; }
-    bool GetPLPlayPreview() override { return false; }
     bool GetRTVideoTime() override { return videoTime; }
     int GetPlayRTRealtime() override { return 1; }
     bool GetPlayAudio() override { return true; }
     void SetPlayAudio(bool) override {}
-    int GetAudioMode() override { return 0; }
-    bool GetRTPlayRecord() override { return false; }
-    bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
     uint32_t GetPBPlayType() override { return 1; }
     uint32_t GetPBPlaySpeed() override { return 1; }
-    bool GetPBPlayRecord() override { return false; }
-    bool GetPBPlayRecordAVI() override { return false; }
-    bool GetPBVideoTime() override { return false; }
     uint32_t GetPBLocalPlayType() override { return 1; }
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
     uint32_t GetPBDownPlayType() override { return 1; }
     uint32_t GetPBDownPlaySpeed() override { return 1; }
-    int GetRTShowType() override { return 0; }
-    int GetPBShowType() override { return 0; }
-    std::wstring GetRTShowFilter(int*) override { return {}; }
-    std::wstring GetPBShowFilter(int*) override { return {}; }
     uint32_t GetPBPlaySource() override { return 2; }
     int GetRTLayout() override { return 4; }
     int GetPBLayout() override { return 1; }
     int GetPBLocalLayout() override { return 1; }
-    bool GetPlayRecordLOC() override { return false; }
     void OnRTPlayRecord() override {}
     void OnRTPlayRecordAVI() override {}
     void OnPBPlayRecord() override {}

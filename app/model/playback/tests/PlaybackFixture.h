@@ -173,17 +173,10 @@ struct FakePlaySetting : NullPlaySetting {
     bool playAudio = false, record = false, recordAVI = false, videoTime = false;
     bool rtRecord = false, rtRecordAVI = false, recordLOC = false;
     uint32_t playType = 1, playSpeed = 4, localType = 1, localSpeed = 1, downType = 2, downSpeed = 8;
-    bool GetRTPlayPreview() override { return false; }
-    bool GetPBPlayPreview() override { return false; }
-    bool GetPLPlayPreview() override { return false; }
-    bool GetRTVideoTime() override { return false; }
-    int GetPlayRTRealtime() override { return 0; }
     bool GetPlayAudio() override { return playAudio; }
     void SetPlayAudio(bool) override {}
-    int GetAudioMode() override { return 0; }
     bool GetRTPlayRecord() override { return rtRecord; }
     bool GetRTPlayRecordAVI() override { return rtRecordAVI; }
-    int GetPlayMic() override { return 0; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}
     void OnRTShowType() override {}
@@ -201,10 +194,6 @@ struct FakePlaySetting : NullPlaySetting {
     uint32_t GetPBLocalPlaySpeed() override { return localSpeed; }
     uint32_t GetPBDownPlayType() override { return downType; }
     uint32_t GetPBDownPlaySpeed() override { return downSpeed; }
-    int GetRTShowType() override { return 0; }
-    int GetPBShowType() override { return 0; }
-    std::wstring GetRTShowFilter(int*) override { return {}; }
-    std::wstring GetPBShowFilter(int*) override { return {}; }
     uint32_t GetPBPlaySource() override { return 2; }
     int GetRTLayout() override { return 4; }
     int GetPBLayout() override { return 1; }

@@ -24,22 +24,10 @@ namespace skinuitest {
 // The play settings the menus read; the rest answers nothing.
 class FakePlaySetting : public NullPlaySetting {
 public:
-    bool GetRTPlayPreview() override { return false; }
-    bool GetPBPlayPreview() override { return false; }
-    bool GetPLPlayPreview() override { return false; }
-    bool GetRTVideoTime() override { return false; }
-    int GetPlayRTRealtime() override { return 0; }
-    bool GetPlayAudio() override { return false; }
     void SetPlayAudio(bool) override {}
-    int GetAudioMode() override { return 0; }
-    bool GetRTPlayRecord() override { return false; }
-    bool GetRTPlayRecordAVI() override { return false; }
     int GetPlayMic() override { return mic; }
     uint32_t GetPBPlayType() override { return 1; }
     uint32_t GetPBPlaySpeed() override { return 1; }
-    bool GetPBPlayRecord() override { return false; }
-    bool GetPBPlayRecordAVI() override { return false; }
-    bool GetPBVideoTime() override { return false; }
     uint32_t GetPBLocalPlayType() override { return 1; }
     uint32_t GetPBLocalPlaySpeed() override { return 1; }
     uint32_t GetPBDownPlayType() override { return 1; }
@@ -58,7 +46,6 @@ public:
     int GetRTLayout() override { return rtLayout; }
     int GetPBLayout() override { return pbLayout; }
     int GetPBLocalLayout() override { return pbLocalLayout; }
-    bool GetPlayRecordLOC() override { return false; }
     void OnRTPlayRecord() override {}
     void OnRTPlayRecordAVI() override {}
     void OnPBPlayRecord() override {}
