@@ -93,7 +93,7 @@ void CFreeTimeRange::Init(CDialogBase* dialog) {
         FillNumbers(m_lists[side][kMinute], 0, 59, 2);
         m_lists[side][kMinute].SetCurSel(end ? 59 : 0);
     }
-    KeepEndAfterBegin();
+    KeepOrdered(true);
 }
 
 bool CFreeTimeRange::OnSelChange(int id) {
@@ -105,11 +105,7 @@ bool CFreeTimeRange::OnSelChange(int id) {
             if (unit == kYear || unit == kMonth) {
                 FillDays(side != 0);
             }
-            if (side == 0) {
-                KeepEndAfterBegin();
-            } else {
-                KeepBeginBeforeEnd();
-            }
+            KeepOrdered(side == 0);
             return true;
         }
     }
@@ -183,7 +179,7 @@ void CFreeTimeRange::FillDays(bool end) {
     SelectLastNotAbove(side[kDay], remembered, end);
 }
 
-void CFreeTimeRange::KeepEndAfterBegin() {
+void CFreeTimeRange::KeepOrdered(bool moveEnd) {
     for (int round = 0; round < kMaxRounds; ++round) {
         int unit = 0;
         while (unit < kUnits && Value(m_lists[0][unit]) == Value(m_lists[1][unit])) {
@@ -192,31 +188,17 @@ void CFreeTimeRange::KeepEndAfterBegin() {
         if (unit == kUnits || Value(m_lists[0][unit]) < Value(m_lists[1][unit])) {
             return;
         }
-        SelectFirstNotBelow(m_lists[1][unit], Value(m_lists[0][unit]));
+        // The first unit where the begin lies after the end: the moved side meets the other.
+        if (moveEnd) {
+            SelectFirstNotBelow(m_lists[1][unit], Value(m_lists[0][unit]));
+        } else {
+            SelectLastNotAbove(m_lists[0][unit], Value(m_lists[1][unit]), false);
+        }
         if (unit == kMinute) {
             return;
         }
         if (unit == kYear || unit == kMonth) {
-            FillDays(true);
-        }
-    }
-}
-
-void CFreeTimeRange::KeepBeginBeforeEnd() {
-    for (int round = 0; round < kMaxRounds; ++round) {
-        int unit = 0;
-        while (unit < kUnits && Value(m_lists[0][unit]) == Value(m_lists[1][unit])) {
-            ++unit;
-        }
-        if (unit == kUnits || Value(m_lists[0][unit]) < Value(m_lists[1][unit])) {
-            return;
-        }
-        SelectLastNotAbove(m_lists[0][unit], Value(m_lists[1][unit]), false);
-        if (unit == kMinute) {
-            return;
-        }
-        if (unit == kYear || unit == kMonth) {
-            FillDays(false);
+            FillDays(moveEnd);
         }
     }
 }

@@ -47,8 +47,8 @@ private:
     static void SelectLastNotAbove(CZkWComboBox& list, int value, bool end);
     static void SelectFirstNotBelow(CZkWComboBox& list, int value);
     void FillDays(bool end);
-    void KeepEndAfterBegin();
-    void KeepBeginBeforeEnd();
+    // Moves the end up to the begin, or the begin down to the end, until the begin is not after it.
+    void KeepOrdered(bool moveEnd);
 
     CZkWComboBox m_lists[2][kUnits];
     CZkStaticText m_statics[12];
