@@ -2,6 +2,7 @@
 
 #include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/ControlUtil.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlaySource.h"
 #include "plovix/Plovix.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr uint32_t kLiveSource = 17;
 constexpr uint32_t kOtherSource = 16;
-// The open end of a playback request (2038-01-01 00:00:00).
-constexpr uint32_t kOpenEnd = 2145916800;
 // The once-a-second check of play-time limits and statistics.
 constexpr UINT_PTR kCheckTimer = 1001;
 // Bounds walks over the cameras in panes.
@@ -26,22 +25,6 @@ constexpr int kMaxPanes = 64;
 
 bool IsPlaybackSource(uint32_t source) {
     return source == 2 || source == 4 || source == 5 || source == 6 || source == 8;
-}
-
-// A record time of the server tree from calendar fields; false for fields no calendar has.
-bool MakeTimeValue(TimeValue& value, int32_t day, int hour, int minute, int second) {
-    ServerMan::CalendarRecord calendar{};
-    calendar.tm_year = day / 10000;
-    calendar.tm_mon = day / 100 % 100;
-    calendar.tm_mday = day % 100;
-    calendar.tm_hour = hour;
-    calendar.tm_min = minute;
-    calendar.tm_sec = second;
-    const int64_t seconds = ServerMan::CalendarToUTC(calendar);
-    if (seconds <= 0) {
-        return false;
-    }
-    return ServerMan::SecondsToTimeValue(value, static_cast<uint32_t>(seconds));
 }
 
 }  // namespace
@@ -503,8 +486,10 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
     SetCameraAudio(camera);
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         if (current < 0) {
+            man->GetRecordTimeMan()->AddCamera(camera);
             man->GetVideoCameraStateMan()->AddCamera(camera);
         } else {
+            man->GetRecordTimeMan()->ClearCalendar(camera);
             man->GetVideoCameraStateMan()->MarkPlaying(camera);
         }
     }
@@ -560,6 +545,7 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     media->RemoveMediaCamera(camera);
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         man->GetVideoCameraStateMan()->RemoveCamera(camera);
+        man->GetRecordTimeMan()->RemoveCamera(camera);
     }
     man->GetPlayerBufferMan()->RemoveCamera(camera);
     man->GetBufferSizeMan()->RemoveCamera(camera);
@@ -636,12 +622,17 @@ bool CDlgVideo::Resume(uint32_t camera) {
         buffers->StartCamera(static_cast<int>(camera));
         return true;
     }
-    // The playback had ended: it starts again from where it stood.
+    // The playback had ended: it starts again where the calendar last stood.
     Man()->GetVideoCameraStateMan()->MarkPlaying(camera);
-    const TimeValue position = playback->GetPlayPosition(camera);
-    RequestPlayback(camera, static_cast<int32_t>(position.date), position.hour, position.minute,
-                    position.second, false);
+    uint32_t date = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    Man()->GetRecordTimeMan()->GetPlayPosition(camera, date, hour, minute, second);
+    RequestPlayback(camera, static_cast<int32_t>(date), std::max(hour, 0), std::max(minute, 0),
+                    std::max(second, 0), false);
     SetCameraAudio(camera);
+    Man()->GetRecordTimeMan()->ClearCalendar(camera);
     Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
         camera, Man()->GetPlayerBufferMan()->GetCameraBufferSize(camera));
     return true;
@@ -669,6 +660,8 @@ bool CDlgVideo::Seek(uint32_t camera, int32_t day, int hour, int minute, int sec
     if (Man()->GetVideoCameraStateMan()->IsPaused(camera)) {
         playback->PausePlayback(camera);
     }
+    Man()->GetRecordTimeMan()->OnPlayPosition(camera, static_cast<uint32_t>(day), hour, minute, second, true,
+                                              wholeDay);
     Man()->GetBufferSizeMan()->ResetCamera(camera);
     control_->ResetCameraVideo(camera);
     return true;

@@ -2,6 +2,7 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/PresetRules.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
@@ -30,8 +31,14 @@ bool MediaStateClearsPicture(uint32_t state) {
 }  // namespace
 
 CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts,
-                               CVideoCameraMan& cameras, CVideoPlayModeMan& playMode)
-    : control_(control), kernel_(kernel), texts_(texts), cameras_(cameras), playMode_(playMode) {
+                               CVideoCameraMan& cameras, CVideoPlayModeMan& playMode,
+                               CRecordTimeMan& calendar)
+    : control_(control),
+      kernel_(kernel),
+      texts_(texts),
+      cameras_(cameras),
+      playMode_(playMode),
+      calendar_(calendar) {
     kernel_.GetCameraManage()->Register(this);
 }
 
@@ -77,6 +84,7 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
         }
         texts_.UpdateCamera(camera);
     }
+    calendar_.OnCameraStateChange(camera);
     control_.Events().Fire_EventCameraState(static_cast<LONG>(camera), static_cast<LONG>(state));
 }
 

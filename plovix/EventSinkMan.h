@@ -8,6 +8,7 @@
 namespace plovix {
 
 class CPlovix;
+class CRecordTimeMan;
 class CVideoCameraMan;
 class CVideoPlayModeMan;
 class CVideoTextMan;
@@ -16,7 +17,7 @@ class IServerKernelMan;
 class CCameraSinkMan final : public ServerMan::ICameraManageSink {
 public:
     CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts, CVideoCameraMan& cameras,
-                   CVideoPlayModeMan& playMode);
+                   CVideoPlayModeMan& playMode, CRecordTimeMan& calendar);
     ~CCameraSinkMan();
     CCameraSinkMan(const CCameraSinkMan&) = delete;
     CCameraSinkMan& operator=(const CCameraSinkMan&) = delete;
@@ -54,6 +55,7 @@ private:
     CVideoTextMan& texts_;
     CVideoCameraMan& cameras_;
     CVideoPlayModeMan& playMode_;
+    CRecordTimeMan& calendar_;
 };
 
 class CGroupSinkMan final : public ServerMan::IGroupManageSink {

@@ -6,6 +6,7 @@
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/Plovix.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
@@ -69,7 +70,8 @@ int32_t PageAudioType(uint32_t frameType) {
 
 CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
                              IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
-                             CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states)
+                             CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
+                             CRecordTimeMan& calendar, const CRecordDateMan& dates)
     : control_(control),
       cameras_(cameras),
       sessions_(sessions),
@@ -78,7 +80,9 @@ CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoS
       stats_(stats),
       buffers_(buffers),
       sizes_(sizes),
-      states_(states) {
+      states_(states),
+      calendar_(calendar),
+      dates_(dates) {
     buffers_.GetBufferManage()->Register(this);
     kernel_.GetMediaManage()->Register(this);
 }
@@ -208,14 +212,18 @@ void CMediaSinkMan::OnBufferMediaData(int id, const BufferMan::BufferFrame* fram
         control_.ResetCameraVideo(camera);
         return;
     }
-    // In playback a camera whose recording goes on keeps its last picture.
+    // In playback a camera with recordings whose media goes on keeps its last picture.
     ServerMan::ICameraManageEx* cameras = kernel_.GetCameraManage();
     const uint32_t state = cameras->GetCameraState(camera);
     const uint32_t media = cameras->GetMediaState(camera);
-    const bool recording =
-        (state == 1 || state == 3) && (media == 1 || media == 4 || media == 5 || media == 6);
-    if (!recording || !kernel_.GetMediaManage()->GetPlayback()->IsPlaybackPlaying(camera)) {
+    const bool recording = (state == 1 || state == 3) &&
+                           (media == 1 || media == 4 || media == 5 || media == 6) &&
+                           dates_.GetDateState(camera) == 2;
+    if (!recording) {
         control_.ResetCameraVideo(camera);
+    }
+    if (!kernel_.GetMediaManage()->GetPlayback()->IsPlaybackPlaying(camera)) {
+        calendar_.OnPlayEnd(camera);
     }
 }
 
@@ -229,28 +237,37 @@ void CMediaSinkMan::DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRec
         if ((mediaMode & kDrawVideo) != 0) {
             DrawVideo(camera, frame, status);
         }
-        const int32_t type = PageVideoType(frame.codec);
-        const uint8_t* data = frame.payload;
-        const uint32_t length = frame.payloadLength;
-        if (!data || length == 0) {
-            return;
-        }
-        if (frame.extraHeader == 0 && (mediaMode & (kPageVideo | kPageVideoWhole)) != 0) {
-            HandToPage(camera, type, frame, data, length);
-        } else if (frame.extraHeader != 0 && (mediaMode & kPageVideoWhole) != 0) {
-            HandToPage(camera, type + 1, frame, data, length);
-        } else if (frame.extraHeader != 0 && (mediaMode & kPageVideo) != 0) {
-            // Without the whole-frame bit the page gets the frame behind its header.
-            const uint8_t header = data[0];
-            if (header >= kMinHeader && header < length) {
-                HandToPage(camera, type, frame, data + header, length - header);
-            }
+        HandVideoToPage(camera, frame, mediaMode);
+        if (playMode_.GetPlayMode() == 2) {
+            calendar_.OnPlayPosition(camera, frame.time.date, frame.time.hour, frame.time.minute,
+                                     frame.time.second, false, false);
         }
         return;
     }
     if (IsLiveAudio(frame.codec) && (mediaMode & kPageAudio) != 0 && frame.payload &&
         frame.payloadLength != 0) {
         HandToPage(camera, PageAudioType(frame.codec), frame, frame.payload, frame.payloadLength);
+    }
+}
+
+void CMediaSinkMan::HandVideoToPage(uint32_t camera, const ServerMan::MediaFrameRecord& frame,
+                                    uint32_t mediaMode) {
+    const int32_t type = PageVideoType(frame.codec);
+    const uint8_t* data = frame.payload;
+    const uint32_t length = frame.payloadLength;
+    if (!data || length == 0) {
+        return;
+    }
+    if (frame.extraHeader == 0 && (mediaMode & (kPageVideo | kPageVideoWhole)) != 0) {
+        HandToPage(camera, type, frame, data, length);
+    } else if (frame.extraHeader != 0 && (mediaMode & kPageVideoWhole) != 0) {
+        HandToPage(camera, type + 1, frame, data, length);
+    } else if (frame.extraHeader != 0 && (mediaMode & kPageVideo) != 0) {
+        // Without the whole-frame bit the page gets the frame behind its header.
+        const uint8_t header = data[0];
+        if (header >= kMinHeader && header < length) {
+            HandToPage(camera, type, frame, data + header, length - header);
+        }
     }
 }
 

@@ -14,6 +14,8 @@ class CPlovix;
 class CBufferSizeMan;
 class CMediaStatMan;
 class CPlayerBufferMan;
+class CRecordDateMan;
+class CRecordTimeMan;
 class CVideoCameraStateMan;
 class CVideoCameraMan;
 class CVideoPlayModeMan;
@@ -24,7 +26,8 @@ class CMediaSinkMan final : public ServerMan::IMediaManageSink, public BufferMan
 public:
     CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
                   IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
-                  CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states);
+                  CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
+                  CRecordTimeMan& calendar, const CRecordDateMan& dates);
     ~CMediaSinkMan();
     CMediaSinkMan(const CMediaSinkMan&) = delete;
     CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
@@ -43,6 +46,8 @@ public:
 private:
     void DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
     void DrawVideo(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
+    // The video frame as the media mode gives it to the page; nothing for an empty frame.
+    void HandVideoToPage(uint32_t camera, const ServerMan::MediaFrameRecord& frame, uint32_t mediaMode);
     // Fires EventReceiveMediaData with a fresh copy of the bytes.
     void HandToPage(uint32_t camera, int32_t type, const ServerMan::MediaFrameRecord& frame,
                     const uint8_t* data, uint32_t length);
@@ -56,6 +61,8 @@ private:
     CPlayerBufferMan& buffers_;
     CBufferSizeMan& sizes_;
     CVideoCameraStateMan& states_;
+    CRecordTimeMan& calendar_;
+    const CRecordDateMan& dates_;
     bool preview_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "serverman/media/MediaManage.h"
 
 namespace plovix {
 
@@ -12,6 +13,7 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       videoPlayMode_(std::make_unique<CVideoPlayModeMan>()),
       videoLayout_(std::make_unique<CVideoLayoutMan>()),
       videoRect_(std::make_unique<CVideoRectMan>()),
+      recordDate_(std::make_unique<CRecordDateMan>()),
       serverParser_(std::make_unique<CServerParserMan>()),
       videoBCHS_(std::make_unique<CVideoBCHSMan>()),
       videoSession_(std::make_unique<CVideoSessionMan>(control)),
@@ -21,17 +23,21 @@ CPlovixMan::CPlovixMan(CPlovix& control)
           *videoCamera_)),
       bufferSize_(std::make_unique<CBufferSizeMan>(*videoPlayMode_)),
       mediaStat_(std::make_unique<CMediaStatMan>()),
-      videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_)),
+      videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_,
+                                                 *recordDate_)),
       playerBuffer_(std::make_unique<CPlayerBufferMan>(control, *serverKernel_, *videoPlayMode_,
                                                        *videoCameraState_, *bufferSize_)),
+      recordTime_(std::make_unique<CRecordTimeMan>(
+          control, *serverKernel_->GetMediaManage()->GetPlayback(), *serverKernel_->GetCameraManage(),
+          *recordDate_, *videoText_, *playerBuffer_, *videoPlayMode_, *videoCameraState_, *bufferSize_)),
       videoActive_(std::make_unique<CVideoActiveMan>(control)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
       groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
       cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
-                                                   *videoPlayMode_)),
+                                                   *videoPlayMode_, *recordTime_)),
       mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
                                                  *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
-                                                 *videoCameraState_)),
+                                                 *videoCameraState_, *recordTime_, *recordDate_)),
       onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)) {}
 
 CPlovixMan::~CPlovixMan() {
@@ -41,6 +47,7 @@ CPlovixMan::~CPlovixMan() {
     groupSink_.reset();
     serverSink_.reset();
     videoActive_.reset();
+    recordTime_.reset();
     playerBuffer_.reset();
     videoText_.reset();
     mediaStat_.reset();
@@ -50,6 +57,7 @@ CPlovixMan::~CPlovixMan() {
     videoSession_.reset();
     videoBCHS_.reset();
     serverParser_.reset();
+    recordDate_.reset();
     videoRect_.reset();
     videoLayout_.reset();
     videoPlayMode_.reset();

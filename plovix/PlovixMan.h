@@ -7,6 +7,7 @@
 #include "plovix/BufferMan.h"
 #include "plovix/EventSinkMan.h"
 #include "plovix/MediaSinkMan.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
@@ -36,6 +37,7 @@ public:
     virtual CBufferSizeMan* GetBufferSizeMan() = 0;
     virtual CVideoBCHSMan* GetVideoBCHSMan() = 0;
     virtual CTimeLimitMan* GetTimeLimitMan() = 0;
+    virtual CRecordTimeMan* GetRecordTimeMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -65,6 +67,7 @@ public:
     CBufferSizeMan* GetBufferSizeMan() override { return bufferSize_.get(); }
     CVideoBCHSMan* GetVideoBCHSMan() override { return videoBCHS_.get(); }
     CTimeLimitMan* GetTimeLimitMan() override { return timeLimit_.get(); }
+    CRecordTimeMan* GetRecordTimeMan() override { return recordTime_.get(); }
 
 private:
     // In creation order; released from the last to the first.
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<CVideoPlayModeMan> videoPlayMode_;
     std::unique_ptr<CVideoLayoutMan> videoLayout_;
     std::unique_ptr<CVideoRectMan> videoRect_;
+    std::unique_ptr<CRecordDateMan> recordDate_;
     std::unique_ptr<CServerParserMan> serverParser_;
     std::unique_ptr<CVideoBCHSMan> videoBCHS_;
     std::unique_ptr<CVideoSessionMan> videoSession_;
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<CMediaStatMan> mediaStat_;
     std::unique_ptr<CVideoTextMan> videoText_;
     std::unique_ptr<CPlayerBufferMan> playerBuffer_;
+    std::unique_ptr<CRecordTimeMan> recordTime_;
     std::unique_ptr<CVideoActiveMan> videoActive_;
     std::unique_ptr<CServerSinkMan> serverSink_;
     std::unique_ptr<CGroupSinkMan> groupSink_;

@@ -1,6 +1,7 @@
 #include "plovix/VideoModel.h"
 
 #include "plovix/Plovix.h"
+#include "plovix/PlovixMan.h"
 
 namespace plovix {
 
@@ -207,6 +208,10 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
     }
     activeCamera_ = camera;
     control_.Events().Fire_EventActiveChange(static_cast<LONG>(camera));
+    IPlovixMan* man = control_.Man();
+    if (man && man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        man->GetRecordTimeMan()->FireCalendar(camera);
+    }
 }
 
 }  // namespace plovix

@@ -4,6 +4,7 @@
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/Plovix.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
 #include "serverman/camera/CameraManage.h"
@@ -68,7 +69,8 @@ int CVideoRectMan::HitTest(int x, int y) const {
     return -1;
 }
 
-uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bool playbackPlaying) {
+uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bool playbackPlaying,
+                           int dateState) {
     const bool playback = playMode == 2;
     if (playback && state == 3) {
         state = 1;
@@ -100,9 +102,11 @@ uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bo
         case 4:
         case 5:
         case 6:
-            // In remote playback the recording dates decide; without their cache the request is
-            // still pending.
-            return playback ? IDS_CAMERA_MEDIAREQING : IDS_CAMERA_MEDIAWAITING;
+            // In remote playback the recording dates decide: none, some, or not answered yet.
+            if (!playback || dateState == 2) {
+                return IDS_CAMERA_MEDIAWAITING;
+            }
+            return dateState == 1 ? IDS_CAMERA_RECDATAEMPTY : IDS_CAMERA_MEDIAREQING;
         case 2:
             return IDS_CAMERA_PLAYFAIL;
         case 3:
@@ -125,8 +129,8 @@ std::wstring CVideoTextMan::BuildCaption(uint32_t camera) {
     const wchar_t* name = cameras->GetCameraName(camera);
     const int mode = playMode_.GetPlayMode();
     const bool playing = mode == 2 && kernel_.GetMediaManage()->GetPlayback()->IsPlaybackPlaying(camera);
-    const uint32_t id =
-        CameraStateTextId(cameras->GetCameraState(camera), cameras->GetMediaState(camera), mode, playing);
+    const uint32_t id = CameraStateTextId(cameras->GetCameraState(camera), cameras->GetMediaState(camera),
+                                          mode, playing, dates_.GetDateState(camera));
     return std::wstring(name ? name : L"") + L"\n" + GetLanguageMan()->GetText(id);
 }
 

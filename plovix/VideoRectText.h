@@ -12,6 +12,7 @@
 namespace plovix {
 
 class CPlovix;
+class CRecordDateMan;
 class CVideoCameraMan;
 class CVideoPlayModeMan;
 class IServerKernelMan;
@@ -41,14 +42,15 @@ private:
 };
 
 // The caption of a camera's state: which language text it shows (0: none) from the camera state,
-// the media state, the play mode and whether its playback still plays.
-uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bool playbackPlaying);
+// the media state, the play mode, whether its playback still plays and its recording-date state.
+uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bool playbackPlaying,
+                           int dateState);
 
 class CVideoTextMan final {
 public:
     CVideoTextMan(CPlovix& control, CVideoCameraMan& cameras, IServerKernelMan& kernel,
-                  CVideoPlayModeMan& playMode)
-        : control_(control), cameras_(cameras), kernel_(kernel), playMode_(playMode) {}
+                  CVideoPlayModeMan& playMode, const CRecordDateMan& dates)
+        : control_(control), cameras_(cameras), kernel_(kernel), playMode_(playMode), dates_(dates) {}
 
     // Rebuilds every caption (no repaint).
     void RefreshAllCaptions();
@@ -65,6 +67,7 @@ private:
     CVideoCameraMan& cameras_;
     IServerKernelMan& kernel_;
     CVideoPlayModeMan& playMode_;
+    const CRecordDateMan& dates_;
     std::map<uint32_t, std::wstring> captions_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixIds.h"
+#include "plovix/tests/EventLog.h"
 
 namespace fs = std::filesystem;
 
@@ -131,43 +132,6 @@ TEST_F(PlovixLibrary, CreatedByProgIdAndHeldWhileAlive) {
     EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
-// Records each event's id and its arguments as given (last first).
-class EventLog final : public IDispatch {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        *object = riid == IID_IUnknown || riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT*) override {
-        std::wstring line = std::to_wstring(id);
-        for (UINT i = 0; i < params->cArgs; ++i) {
-            const VARIANT& arg = params->rgvarg[i];
-            line += L" ";
-            if (arg.vt == VT_BSTR) {
-                line += arg.bstrVal;
-            } else if (arg.vt == VT_I2) {
-                line += L"s" + std::to_wstring(arg.iVal);
-            } else if (arg.vt == (VT_I4 | VT_BYREF)) {
-                line += L"&" + std::to_wstring(*arg.plVal);
-                *arg.plVal = 1;
-            } else {
-                line += std::to_wstring(arg.lVal);
-            }
-        }
-        lines.push_back(line);
-        result->vt = VT_I4;
-        result->lVal = -7;
-        return S_OK;
-    }
-    std::vector<std::wstring> lines;
-};
-
 TEST(PlovixEvents, FireReachesSinksWithArgumentsLastFirst) {
     IDispatch* control = nullptr;
     ASSERT_EQ(zcom::CreateObject<plovix::CPlovix>(plovix::Module(), IID_IDispatch,
@@ -182,7 +146,7 @@ TEST(PlovixEvents, FireReachesSinksWithArgumentsLastFirst) {
     IConnectionPoint* point = nullptr;
     ASSERT_EQ(container->FindConnectionPoint(plovix::DIID__IPlovixEvents, &point), S_OK);
     container->Release();
-    EventLog sink;
+    plovix_test::EventLog sink;
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
 

@@ -250,14 +250,19 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     EXPECT_TRUE(Has(run, "call GetPlayState = 1")) << run.output;
 }
 
-// The day before today as YYYYMMDD (the simulated recording covers it).
-std::string Yesterday() {
-    const time_t day = time(nullptr) - 86400;
+// The day that many days before today as YYYYMMDD (UTC).
+std::string DayText(int daysBack) {
+    const time_t day = time(nullptr) - 86400 * daysBack;
     tm parts{};
     gmtime_r(&day, &parts);
     char text[16] = {};
     std::strftime(text, sizeof(text), "%Y%m%d", &parts);
     return text;
+}
+
+// The day before today (the simulated recording covers it).
+std::string Yesterday() {
+    return DayText(1);
 }
 
 // The "call" lines of a run in order, without the logins and media modes.
@@ -314,6 +319,12 @@ TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
     const QImage c(QString::fromStdString(third.string()));
     // The recorded clip loops too: one of two consecutive pairs differs.
     EXPECT_GT(std::max(ChangedPixels(a, b, 2, 2, 481, 361), ChangedPixels(b, c, 2, 2, 481, 361)), 50);
+    // The calendar: the recorded days (UTC), then the marks of the selected day's 24 hours.
+    EXPECT_TRUE(Has(run, "event EventRecordDate 1 \"" + Yesterday() + "," + DayText(0) + "\"")) << run.output;
+    const size_t hours = run.output.find("event EventRecordHour 1 \"1,");
+    ASSERT_NE(hours, std::string::npos) << run.output;
+    const std::string marks = run.output.substr(hours, run.output.find('\n', hours) - hours);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), ','), 23) << marks;
 }
 
 TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {

@@ -140,14 +140,20 @@ TEST(VideoModel, CamerasInPanesSwapAndWalkByKey) {
 }
 
 TEST(VideoModel, CaptionStateLines) {
-    EXPECT_EQ(CameraStateTextId(1, 1, 1, false), IDS_CAMERA_MEDIAWAITING);
-    EXPECT_EQ(CameraStateTextId(1, 99, 1, false), IDS_CAMERA_MEDIAREQING);
-    EXPECT_EQ(CameraStateTextId(1, 99, 2, false), IDS_CAMERA_PLAYFINISH);
-    EXPECT_EQ(CameraStateTextId(3, 8, 1, false), IDS_CAMERA_OFFLINE);
+    EXPECT_EQ(CameraStateTextId(1, 1, 1, false, 0), IDS_CAMERA_MEDIAWAITING);
+    EXPECT_EQ(CameraStateTextId(1, 99, 1, false, 0), IDS_CAMERA_MEDIAREQING);
+    EXPECT_EQ(CameraStateTextId(1, 99, 2, false, 0), IDS_CAMERA_PLAYFINISH);
+    EXPECT_EQ(CameraStateTextId(3, 8, 1, false, 0), IDS_CAMERA_OFFLINE);
     // Offline counts as online in remote playback: the media state decides.
-    EXPECT_EQ(CameraStateTextId(3, 8, 2, true), IDS_CAMERA_MEDIACONNFAIL);
-    EXPECT_EQ(CameraStateTextId(0, 0, 1, false), IDS_CAMERA_CONNING);
-    EXPECT_EQ(CameraStateTextId(9, 0, 1, false), IDS_CAMERA_FORWARDLIMIT);
+    EXPECT_EQ(CameraStateTextId(3, 8, 2, true, 0), IDS_CAMERA_MEDIACONNFAIL);
+    EXPECT_EQ(CameraStateTextId(0, 0, 1, false, 0), IDS_CAMERA_CONNING);
+    EXPECT_EQ(CameraStateTextId(9, 0, 1, false, 0), IDS_CAMERA_FORWARDLIMIT);
+    // A waiting camera in remote playback shows what its recording dates say.
+    const std::pair<int, uint32_t> byDates[] = {
+        {0, IDS_CAMERA_MEDIAREQING}, {1, IDS_CAMERA_RECDATAEMPTY}, {2, IDS_CAMERA_MEDIAWAITING}};
+    for (auto [dates, id] : byDates) {
+        EXPECT_EQ(CameraStateTextId(1, 4, 2, true, dates), id) << dates;
+    }
 }
 
 TEST(PlaySource, OfferedSourcesAndDefault) {

@@ -1,0 +1,291 @@
+// The playback calendar against a scripted playback manager, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "plovix/BufferMan.h"
+#include "plovix/Plovix.h"
+#include "plovix/PlovixIds.h"
+#include "plovix/RecordTimeMan.h"
+#include "plovix/ServerKernelMan.h"
+#include "plovix/TimeStatMan.h"
+#include "plovix/VideoModel.h"
+#include "plovix/VideoRectText.h"
+#include "plovix/tests/EventLog.h"
+#include "serverman/media/MediaManage.h"
+
+namespace plovix {
+namespace {
+
+// Counts the calendar's requests; every request goes out.
+class ScriptedPlayback final : public ServerMan::IMediaPlaybackEx {
+public:
+    void Register(ServerMan::IMediaPlaybackSink* sink) override { this->sink = sink; }
+    bool Unregister(ServerMan::IMediaPlaybackSink*) override {
+        sink = nullptr;
+        return true;
+    }
+    bool SearchRecordTime(uint32_t) override { return true; }
+    bool SearchRecordDate(uint32_t) override {
+        ++dateRequests;
+        return true;
+    }
+    bool SearchRecordHour(uint32_t, uint32_t date) override {
+        hourRequests.push_back(date);
+        return true;
+    }
+    bool SearchRecordMinute(uint32_t, uint32_t, uint32_t hour) override {
+        minuteRequests.push_back(hour);
+        return true;
+    }
+    bool StartPlayback(uint32_t, const ServerMan::PlaybackRequest*, uint8_t) override { return true; }
+    bool StartPlaybackEx(uint32_t, const ServerMan::PlaybackRequest*) override { return true; }
+    bool SeekPlayback(uint32_t, const TimeValue*) override { return true; }
+    bool SetPlaybackRange(uint32_t, const TimeValue* begin, const TimeValue* end,
+                          const TimeValue* position) override {
+        ranges.push_back({begin->seconds, end->seconds, *position});
+        return true;
+    }
+    bool PausePlayback(uint32_t) override { return true; }
+    bool ResumePlayback(uint32_t) override { return true; }
+    bool StepPlayback(uint32_t) override { return true; }
+    bool SetPlayMode(uint32_t, uint32_t) override { return true; }
+    bool SetPlaySpeed(uint32_t, uint32_t) override { return true; }
+    bool IsPlaybackOpen(uint32_t) override { return true; }
+    bool IsPlaybackPlaying(uint32_t) override { return false; }
+    bool IsPlaybackPaused(uint32_t) override { return false; }
+    uint32_t GetPlayMode(uint32_t) override { return 1; }
+    uint32_t GetPlaySpeed(uint32_t) override { return 1; }
+    TimeValue GetPlayPosition(uint32_t) override { return {}; }
+    TimeValue GetPlayBegin(uint32_t) override { return {}; }
+    TimeValue GetPlayEnd(uint32_t) override { return {}; }
+
+    struct Range {
+        uint32_t begin;
+        uint32_t end;
+        TimeValue position;
+    };
+    ServerMan::IMediaPlaybackSink* sink = nullptr;
+    int dateRequests = 0;
+    std::vector<uint32_t> hourRequests;
+    std::vector<uint32_t> minuteRequests;
+    std::vector<Range> ranges;
+};
+
+constexpr uint32_t kCamera = 9;
+constexpr uint32_t kDay = 20260314;
+
+class RecordTimeTest : public testing::Test {
+protected:
+    RecordTimeTest() : clock_(0xFFFFFF00u), control_(NewControl()) {
+        IConnectionPoint* point = nullptr;
+        control_->FindConnectionPoint(DIID__IPlovixEvents, &point);
+        point->Advise(&log_, &cookie_);
+        point->Release();
+        playMode_.SetPlayMode(2);
+        calendar_ = std::make_unique<CRecordTimeMan>(*control_, playback_, *kernel_.GetCameraManage(), dates_,
+                                                     texts_, buffers_, playMode_, states_, sizes_);
+    }
+    ~RecordTimeTest() override {
+        calendar_.reset();
+        static_cast<IDispatch*>(control_)->Release();
+    }
+
+    static CPlovix* NewControl() {
+        IDispatch* control = nullptr;
+        zcom::CreateObject<CPlovix>(Module(), IID_IDispatch, reinterpret_cast<void**>(&control));
+        return static_cast<CPlovix*>(control);
+    }
+
+    // The events since the last call, each as "id arguments-last-first".
+    std::vector<std::wstring> Events() {
+        std::vector<std::wstring> lines;
+        lines.swap(log_.lines);
+        return lines;
+    }
+
+    void Dates(std::vector<uint32_t> dates) {
+        playback_.sink->OnPlaybackGetRecDate(kCamera, dates.data(), static_cast<uint32_t>(dates.size()));
+    }
+
+    void Hours(uint32_t date, std::vector<int> marked) {
+        uint8_t hours[24] = {};
+        for (int hour : marked) {
+            hours[hour] = 1;
+        }
+        playback_.sink->OnPlaybackGetRecHour(kCamera, date, hours);
+    }
+
+    void Minutes(uint32_t date, uint32_t hour, std::vector<int> marked) {
+        uint8_t minutes[60] = {};
+        for (int minute : marked) {
+            minutes[minute] = 3;
+        }
+        playback_.sink->OnPlaybackGetRecMinu(kCamera, date, hour, minutes);
+    }
+
+    // A calendar on kDay 10:20 with recordings in hour 10 and minute 20.
+    void Known() {
+        calendar_->AddCamera(kCamera);
+        Dates({kDay});
+        Hours(kDay, {10});
+        Minutes(kDay, 10, {20});
+        Events();
+    }
+
+    zplat::VirtualClock clock_;
+    CPlovix* control_;
+    plovix_test::EventLog log_;
+    DWORD cookie_ = 0;
+    CServerKernelMan kernel_;
+    ScriptedPlayback playback_;
+    CVideoCameraMan cameras_;
+    CVideoPlayModeMan playMode_;
+    CVideoCameraStateMan states_;
+    CBufferSizeMan sizes_{playMode_};
+    CRecordDateMan dates_;
+    CVideoTextMan texts_{*control_, cameras_, kernel_, playMode_, dates_};
+    CPlayerBufferMan buffers_{*control_, kernel_, playMode_, states_, sizes_};
+    std::unique_ptr<CRecordTimeMan> calendar_;
+};
+
+std::wstring Zeros(int count) {
+    std::wstring text = L"0";
+    for (int i = 1; i < count; ++i) {
+        text += L",0";
+    }
+    return text;
+}
+
+TEST(RecordDateList, ZerosAreLeftOutButATrailingOneKeepsItsComma) {
+    const struct {
+        std::vector<uint32_t> dates;
+        std::wstring text;
+    } cases[] = {{{5, 0, 7}, L"5,7"}, {{5, 6, 0}, L"5,6,"}, {{0}, L""}, {{}, L""}, {{8}, L"8"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateListText(c.dates.data(), static_cast<uint32_t>(c.dates.size())), c.text) << c.text;
+    }
+}
+
+TEST_F(RecordTimeTest, DatesSelectTheSmallestAndAskItsHours) {
+    calendar_->AddCamera(kCamera);
+    EXPECT_EQ(playback_.dateRequests, 1);
+    Dates({20260316, 0, kDay});
+    EXPECT_EQ(dates_.GetDateState(kCamera), 2);
+    EXPECT_EQ(playback_.hourRequests, std::vector<uint32_t>{kDay});
+    EXPECT_EQ(Events(), (std::vector<std::wstring>{L"18 20260316,20260314 9", L"21 20260314 9"}));
+    Hours(kDay, {3, 10});
+    EXPECT_EQ(playback_.minuteRequests, std::vector<uint32_t>{3});
+    std::vector<std::wstring> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], L"19 " + Zeros(3) + L",1" + L"," + Zeros(6) + L",1," + Zeros(13) + L" 9");
+    EXPECT_EQ(events[1], L"22 s3 9");
+    Minutes(kDay, 3, {7});
+    events = Events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1], L"23 s7 9");
+    EXPECT_EQ(events[2], L"24 s0 9");
+    // Answers for another hour, another day or another camera change nothing.
+    Minutes(kDay, 4, {1});
+    Hours(20260316, {1});
+    playback_.sink->OnPlaybackGetRecDate(kCamera + 1, nullptr, 0);
+    EXPECT_TRUE(Events().empty());
+    uint32_t date = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    ASSERT_TRUE(calendar_->GetPlayPosition(kCamera, date, hour, minute, second));
+    EXPECT_EQ(std::vector<int>({static_cast<int>(date), hour, minute, second}),
+              std::vector<int>({static_cast<int>(kDay), 3, 7, 0}));
+}
+
+TEST_F(RecordTimeTest, NoDatesGiveStateOneAndAnEmptyListWithoutJump) {
+    calendar_->AddCamera(kCamera);
+    Dates({});
+    EXPECT_EQ(dates_.GetDateState(kCamera), 1);
+    EXPECT_TRUE(playback_.hourRequests.empty());
+    EXPECT_EQ(Events(), std::vector<std::wstring>{L"18  9"});
+    calendar_->RemoveCamera(kCamera);
+    EXPECT_EQ(dates_.GetDateState(kCamera), 0);
+    EXPECT_EQ(Events(), std::vector<std::wstring>{L"18  9"});
+}
+
+TEST_F(RecordTimeTest, FramesOfAnUnknownDayAskAtMostOncePerSecond) {
+    Known();
+    const int asked = playback_.dateRequests;
+    // The dates were answered just now: a frame of a day they lack waits.
+    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    EXPECT_EQ(playback_.dateRequests, asked);
+    EXPECT_TRUE(Events().empty());
+    // Across the wrap of the tick the elapsed time counts one less: a second passes at 1001 ms.
+    clock_.Advance(1000);
+    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    EXPECT_EQ(playback_.dateRequests, asked);
+    clock_.Advance(1);
+    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    EXPECT_EQ(playback_.dateRequests, asked + 1);
+    EXPECT_EQ(Events().front(), L"18  9");
+    for (int i = 0; i < 5; ++i) {
+        clock_.Advance(100);
+        calendar_->OnPlayPosition(kCamera, 20260402 + static_cast<uint32_t>(i), 0, 0, 0, false, false);
+    }
+    EXPECT_EQ(playback_.dateRequests, asked + 1);
+    clock_.Advance(500);
+    calendar_->OnPlayPosition(kCamera, 20260410, 0, 0, 0, false, false);
+    EXPECT_EQ(playback_.dateRequests, asked + 2);
+}
+
+TEST_F(RecordTimeTest, JumpIntoAnHourWithoutRecordingsSelectsItWithoutRequest) {
+    Known();
+    const size_t hours = playback_.hourRequests.size();
+    const size_t minutes = playback_.minuteRequests.size();
+    calendar_->OnPlayPosition(kCamera, kDay, 15, 5, 30, true, false);
+    EXPECT_EQ(playback_.hourRequests.size(), hours);
+    EXPECT_EQ(playback_.minuteRequests.size(), minutes);
+    const std::vector<std::wstring> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], L"22 s15 9");
+    EXPECT_EQ(events[1], L"20 " + Zeros(60) + L" 9");
+    // The same position again raises nothing; a later second only its jump.
+    calendar_->OnPlayPosition(kCamera, kDay, 15, -1, -1, false, false);
+    EXPECT_TRUE(Events().empty());
+    // A played minute that the calendar lacks asks for the hour's minutes.
+    calendar_->OnPlayPosition(kCamera, kDay, 15, 6, 0, false, false);
+    EXPECT_EQ(playback_.minuteRequests.size(), minutes + 1);
+}
+
+TEST_F(RecordTimeTest, HeldSeekPlaysFromTheHeldPositionOnceTheFramesCome) {
+    Known();
+    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 45, true, true);
+    EXPECT_TRUE(playback_.ranges.empty());
+    EXPECT_EQ(Events(), std::vector<std::wstring>{L"24 s45 9"});
+    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 46, false, false);
+    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 47, false, false);
+    ASSERT_EQ(playback_.ranges.size(), 1u);
+    EXPECT_EQ(playback_.ranges[0].begin, 1u);
+    EXPECT_EQ(playback_.ranges[0].end, 2145916800u);
+    const TimeValue& at = playback_.ranges[0].position;
+    EXPECT_EQ(std::vector<int>({static_cast<int>(at.date), at.hour, at.minute, at.second}),
+              std::vector<int>({static_cast<int>(kDay), 10, 20, 45}));
+}
+
+TEST_F(RecordTimeTest, PlaybackEndOnAKnownDayAsksItsHoursAgain) {
+    Known();
+    const size_t hours = playback_.hourRequests.size();
+    states_.SetPaused(kCamera);
+    playback_.sink->OnPlaybackFinish(kCamera);
+    EXPECT_FALSE(states_.IsPaused(kCamera));
+    EXPECT_EQ(playback_.hourRequests.size(), hours + 1);
+    EXPECT_EQ(Events(), std::vector<std::wstring>{L"30 9"});
+    // Outside remote playback the calendar keeps still.
+    playMode_.SetPlayMode(1);
+    playback_.sink->OnPlaybackFinish(kCamera);
+    calendar_->OnPlayPosition(kCamera, 20260101, 1, 1, 1, true, false);
+    calendar_->FireCalendar(kCamera);
+    EXPECT_TRUE(Events().empty());
+}
+
+}  // namespace
+}  // namespace plovix
