@@ -1,13 +1,36 @@
 #pragma once
 // The panels the containers host whose content comes with their own windows: plain panes on their
-// templates until then. The bars keep the lock operation the bottom pane calls.
+// templates until then. The bars keep the lock operation the bottom pane calls; the playback bars
+// and panels already carry their logic, so that playback works meanwhile.
+#include <memory>
+
+#include "app/dialogs/main/PBDownHelper.h"
+#include "app/dialogs/main/PBLocalHelper.h"
+#include "app/dialogs/main/PlaybackBars.h"
+#include "app/dialogs/main/PlaybackHelper.h"
 #include "app/skin/ui/DialogBase.h"
 
-// A bar whose child controls follow the main window's lock; the bar itself stays enabled.
-class CLockableBar : public CDialogChild {
+// The remote-playback panel: the video-area logic of remote playback and the downloads' logic.
+class CDlgRightPBTele : public CDialogChild {
 public:
-    using CDialogChild::CDialogChild;
-    void SetLocked(bool locked);
+    explicit CDlgRightPBTele(CWnd* parent)
+        : CDialogChild(139, parent),
+          m_playback(std::make_unique<CPlaybackHelper>()),
+          m_downloads(std::make_unique<CPBDownHelper>()) {}
+
+private:
+    std::unique_ptr<CPlaybackHelper> m_playback;
+    std::unique_ptr<CPBDownHelper> m_downloads;
+};
+
+// The local-playback panel: the video-area logic of local playback.
+class CDlgRightPBLocal : public CDialogChild {
+public:
+    explicit CDlgRightPBLocal(CWnd* parent)
+        : CDialogChild(140, parent), m_playback(std::make_unique<CPBLocalHelper>()) {}
+
+private:
+    std::unique_ptr<CPBLocalHelper> m_playback;
 };
 
 #define ZELK_PENDING_PANEL(name, base, templateId)                \
@@ -17,11 +40,7 @@ public:
     };
 
 ZELK_PENDING_PANEL(CDlgRightRealtime, CDialogChild, 138)
-ZELK_PENDING_PANEL(CDlgRightPBTele, CDialogChild, 139)
-ZELK_PENDING_PANEL(CDlgRightPBLocal, CDialogChild, 140)
 ZELK_PENDING_PANEL(CDlgBottomRealtime, CLockableBar, 141)
-ZELK_PENDING_PANEL(CDlgBottomPBTele, CLockableBar, 142)
-ZELK_PENDING_PANEL(CDlgBottomPBLocal, CLockableBar, 143)
 ZELK_PENDING_PANEL(CDlgQuality, CDialogChild, 144)
 ZELK_PENDING_PANEL(CDlgBCHS, CDialogChild, 145)
 ZELK_PENDING_PANEL(CDlgPTZ, CDialogChild, 146)

@@ -1,0 +1,25 @@
+#pragma once
+// Keeps downloads running and ends them: every downloaded frame goes to the job list for progress
+// and to the download recorder for the files; a finished stream, or a camera about to leave the
+// server tree, ends its download through the stop road. Lives as long as the main window.
+#include "app/config/RegisterMan.h"
+#include "app/model/playback/IPBDownMediaKernelMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+
+class CPBDownHelper : public ISingletonBase,
+                      public ICameraPreRemoveSink,
+                      public IPBDownFinishSink,
+                      public IPBDownMediaDataSink {
+public:
+    CPBDownHelper();
+    CPBDownHelper(const CPBDownHelper&) = delete;
+    CPBDownHelper& operator=(const CPBDownHelper&) = delete;
+    void OnCameraPreRemove(uint32_t camera) override;
+    virtual ~CPBDownHelper();
+    void OnPBDownFinish(uint32_t camera) override;
+    void OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) override;
+
+private:
+    ICameraKernelMan* m_cameras;
+    IPBDownMediaKernelMan* m_media;
+};
