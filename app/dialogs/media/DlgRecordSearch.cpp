@@ -299,17 +299,8 @@ void CDlgRecordSearch::SearchMinutes() {
 }
 
 void CDlgRecordSearch::OnSearchCamera(const uint32_t* cameras, int count) {
-    m_cameraTree.DeleteAllItems();
     m_buttons[2].EnableWindow(TRUE);
-    for (int i = 0; i < count; ++i) {
-        const wchar_t* name = m_search ? m_search->GetCameraName(cameras[i]) : nullptr;
-        const std::wstring text = name && *name ? std::wstring(name) : GetLangText(L"IDS_CAMERANAME_UNKNOWN");
-        const HTREEITEM item = m_cameraTree.InsertItem(text.c_str(), TVI_ROOT, TVI_LAST);
-        m_cameraTree.SetItemData(item, cameras[i]);
-        if (!m_cameraTree.GetSelectedItem()) {
-            m_cameraTree.SelectItem(item);
-        }
-    }
+    FillRecordedCameras(m_cameraTree, m_search, cameras, count);
 }
 
 void CDlgRecordSearch::OnSearchTime(uint32_t camera, const TimeValue* start, const TimeValue* end) {

@@ -1,6 +1,23 @@
 #include "app/dialogs/media/RecordManagers.h"
 
+#include "app/text/LangText.h"
+#include "platform/ui/treectrl.h"
+
 RecordManagerFactory& RecordManagers() {
     static RecordManagerFactory factory;
     return factory;
+}
+
+void FillRecordedCameras(CTreeCtrl& tree, RecordMan::IBinSearchManage* search, const uint32_t* cameras,
+                         int count) {
+    tree.DeleteAllItems();
+    for (int i = 0; i < count; ++i) {
+        const wchar_t* name = search ? search->GetCameraName(cameras[i]) : nullptr;
+        const std::wstring text = name && *name ? std::wstring(name) : GetLangText(L"IDS_CAMERANAME_UNKNOWN");
+        const HTREEITEM item = tree.InsertItem(text.c_str(), TVI_ROOT, TVI_LAST);
+        tree.SetItemData(item, cameras[i]);
+        if (!tree.GetSelectedItem()) {
+            tree.SelectItem(item);
+        }
+    }
 }

@@ -11,3 +11,9 @@ struct RecordManagerFactory {
 };
 
 RecordManagerFactory& RecordManagers();
+
+class CTreeCtrl;
+// Replaces the tree's items by one root item per camera found (its stored name, or the unknown
+// camera's text), item data the camera; the first is selected when nothing is.
+void FillRecordedCameras(CTreeCtrl& tree, RecordMan::IBinSearchManage* search, const uint32_t* cameras,
+                         int count);

@@ -350,6 +350,10 @@ void HideBalloonMessage() {
     TheBalloon().Hide();
 }
 
+CExBalloonTipW* GetBalloonMessage() {
+    return &TheBalloon();
+}
+
 CBalloonTipW* ShowBalloon(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon,
                           UINT timeout, int width, int height, BOOL noWrap) {
     CBalloonTipW& balloon = ThePlainBalloon();

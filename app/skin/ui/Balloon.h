@@ -74,6 +74,7 @@ public:
     void Show(int x, int y, const std::wstring& title, const std::wstring& text, HFONT titleFont,
               HFONT textFont, HBITMAP icon, UINT timeout, int width, int height, BOOL noWrap);
     CRect GetTextRect() const { return textRect_; }
+    const std::wstring& GetText() const { return text_; }
     void DrawContent(CDC* dc) override;
 
 private:
@@ -91,6 +92,8 @@ CExBalloonTipW* ShowBalloonMessage(int x, int y, const char* title, const char* 
                                    HFONT textFont, HBITMAP icon, UINT timeout, int width, int height,
                                    BOOL noWrap);
 void HideBalloonMessage();
+// The process-wide balloon message, shown or not.
+CExBalloonTipW* GetBalloonMessage();
 // The same for the plain balloon, which shows a title only.
 CBalloonTipW* ShowBalloon(int x, int y, const std::wstring& title, HFONT titleFont, HBITMAP icon,
                           UINT timeout, int width, int height, BOOL noWrap);

@@ -15,6 +15,7 @@
 #include "app/core/tests/NullInitializeMan.h"
 #include "app/dialogs/media/RecordManagers.h"
 #include "app/model/servers/IListRefreshMan.h"
+#include "app/model/settings/tests/SettingsFixture.h"
 
 namespace mediatest {
 
@@ -135,6 +136,63 @@ public:
     bool searchCameraResult = true;
 };
 
+class FakeConvert : public RecordMan::IBinAVIConvertManage {
+public:
+    bool Register(RecordMan::IBinAVIConvertManageSink* s) override { return sink = s, true; }
+    bool Unregister(RecordMan::IBinAVIConvertManageSink* s) override {
+        if (sink == s) {
+            sink = nullptr;
+        }
+        return true;
+    }
+    bool SetSourcePath(const wchar_t* const* folders, int count) override {
+        sources.assign(folders, folders + count);
+        return true;
+    }
+    bool SetDestPath(const wchar_t* folder) override {
+        dest = folder;
+        return true;
+    }
+    bool SetCameraList(const uint32_t* list, const wchar_t* const* names, int count) override {
+        cameras.assign(list, list + count);
+        cameraNames.assign(names, names + count);
+        return cameraListResult;
+    }
+    bool StartConvertEx(const TimeValue* f, const TimeValue* t, uint8_t standardFlag, int split,
+                        int sizeMB) override {
+        from = *f;
+        to = *t;
+        standard = standardFlag;
+        limits = {split, sizeMB};
+        converting = startResult;
+        return startResult;
+    }
+    bool StartConvert(const TimeValue* f, const TimeValue* t) override {
+        return StartConvertEx(f, t, 0, 0, 0);
+    }
+    void StopConvert() override {
+        ++stops;
+        converting = false;
+    }
+    bool PauseConvert() override { return false; }
+    bool ResumeConvert() override { return false; }
+    bool IsConverting() override { return converting; }
+    bool IsPaused() override { return false; }
+
+    RecordMan::IBinAVIConvertManageSink* sink = nullptr;
+    std::vector<std::wstring> sources;
+    std::wstring dest;
+    std::vector<uint32_t> cameras;
+    std::vector<std::wstring> cameraNames;
+    TimeValue from, to;
+    uint8_t standard = 9;
+    std::pair<int, int> limits;
+    bool converting = false;
+    bool cameraListResult = true;
+    bool startResult = true;
+    int stops = 0;
+};
+
 struct MessageBoxes : IAppWindows {
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
@@ -167,13 +225,17 @@ struct ListRefresh : IListRefreshMan {
 
 struct PopupLocator : CNullInitializeMan {
     IListRefreshMan* GetListRefreshMan() override { return &refresh; }
+    IConfigSettingMan* GetConfigSettingMan() override { return settings; }
     ListRefresh refresh;
+    IConfigSettingMan* settings = nullptr;
 };
 
-// Installs the locator, the message boxes and the fake search for one test.
-class PopupTest : public ::testing::Test {
+// Installs the locator with real settings, the message boxes and the fake managers for one test.
+class PopupTest : public settings_test::SettingsTest {
 protected:
     void SetUp() override {
+        settings_test::SettingsTest::SetUp();
+        locator.settings = &Open();
         InstallInitializeMan(&locator);
         SetAppWindows(&boxes);
         saved = RecordManagers();
@@ -184,12 +246,22 @@ protected:
         RecordManagers().releaseSearch = [](RecordMan::IBinSearchManage* s) {
             return current->ReleaseSearch(s);
         };
+        RecordManagers().createConvert = [] {
+            current->converts.push_back(std::make_unique<FakeConvert>());
+            return static_cast<RecordMan::IBinAVIConvertManage*>(current->converts.back().get());
+        };
+        RecordManagers().releaseConvert = [](RecordMan::IBinAVIConvertManage* c) {
+            ++current->released;
+            EXPECT_EQ(static_cast<FakeConvert*>(c)->sink, nullptr) << "released while still registered";
+            return true;
+        };
     }
     void TearDown() override {
         RecordManagers() = saved;
         SetAppWindows(nullptr);
         InstallInitializeMan(nullptr);
         current = nullptr;
+        settings_test::SettingsTest::TearDown();
     }
     virtual FakeSearch* NewSearch() {
         searches.push_back(std::make_unique<FakeSearch>());
@@ -203,6 +275,7 @@ protected:
         return true;
     }
     FakeSearch& search() { return *searches.back(); }
+    FakeConvert& convert() { return *converts.back(); }
 
     inline static PopupTest* current = nullptr;
     PopupLocator locator;
@@ -211,6 +284,7 @@ protected:
     Catalogue catalogue;
     std::map<uint32_t, std::wstring> names;
     std::vector<std::unique_ptr<FakeSearch>> searches;
+    std::vector<std::unique_ptr<FakeConvert>> converts;
     int released = 0;
 };
 

@@ -1,0 +1,251 @@
+// The AVI conversion: cameras of the source folders, start and end lists offering only recorded
+// times and kept in order, the input checks in their order, the range handed to the converter, and
+// the converter's reports carried from its worker thread to the dialog's thread.
+#include <thread>
+
+#include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/media/tests/PopupFakes.h"
+#include "app/dialogs/media/tests/RangeLists.h"
+#include "app/skin/ui/Balloon.h"
+#include "app/text/LangText.h"
+#include "platform/thread.h"
+#include "platform/winmsg.h"
+
+namespace mediatest {
+namespace {
+
+using Unit = CSearchedTimeRange::Unit;
+constexpr uint32_t kDay1 = 20130523;
+constexpr uint32_t kDay2 = 20130524;
+
+// Records on which thread each report is handled.
+class RecordingAVIConvert : public CDlgAVIConvert {
+public:
+    using CDlgAVIConvert::CDlgAVIConvert;
+    void OnAVIConvertProgress(int percent) override {
+        handledOn.push_back(GetCurrentThreadId());
+        CDlgAVIConvert::OnAVIConvertProgress(percent);
+    }
+    void OnAVIConvertFinish() override {
+        handledOn.push_back(GetCurrentThreadId());
+        CDlgAVIConvert::OnAVIConvertFinish();
+    }
+    std::vector<DWORD> handledOn;
+};
+
+class AVIConvert : public PopupTest {
+protected:
+    void SetUp() override {
+        PopupTest::SetUp();
+        catalogue[1] = {{kDay1, {{22, {50, 59}}}}, {kDay2, {{0, {0, 1}}, {3, {10, 40}}}}};
+        catalogue[5] = {{kDay2, {{14, {10, 40}}}}};
+        names[1] = L"Door";
+        locator.settings->SetAVISourPaths({L"/src1", L"/src2"});
+        locator.settings->SetAVIDestPath(Under("avi"));
+    }
+    void TearDown() override {
+        HideBalloonMessage();
+        if (dialog) {
+            dialog->DestroyWindow();
+            dialog.reset();
+        }
+        PopupTest::TearDown();
+    }
+    void Open() {
+        dialog = std::make_unique<RecordingAVIConvert>(nullptr);
+        ASSERT_TRUE(dialog->Create(CDlgAVIConvert::kTemplate, nullptr));
+        search().Answer();
+    }
+    CZkComboBox& List(bool end, Unit unit) { return dialog->m_range.List(end, unit); }
+    std::vector<int> Side(bool end) {
+        std::vector<int> values;
+        for (int unit = 0; unit < CSearchedTimeRange::kUnits; ++unit) {
+            values.push_back(SelectedValue(List(end, Unit(unit))));
+        }
+        return values;
+    }
+    void SelectCamera(int index) {
+        HTREEITEM item = dialog->m_tree.GetRootItem();
+        for (int i = 0; i < index; ++i) {
+            item = dialog->m_tree.GetNextSiblingItem(item);
+        }
+        dialog->m_tree.SelectItem(item);
+        search().Answer();
+    }
+    void Pick(bool end, Unit unit, int value) {
+        Choose(List(end, unit), value);
+        search().Answer();
+    }
+    std::wstring Balloon() {
+        CExBalloonTipW* balloon = GetBalloonMessage();
+        return balloon->GetSafeHwnd() && balloon->IsWindowVisible() ? balloon->GetText() : std::wstring();
+    }
+    bool Shown(int id) { return (dialog->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
+    // Serves what the worker threads posted to this thread; bounded.
+    void Pump() {
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            DispatchMessageW(&msg);
+        }
+    }
+
+    std::unique_ptr<RecordingAVIConvert> dialog;
+};
+
+TEST_F(AVIConvert, ListsTheCamerasAndOffersTheFirstCamerasRecordedRange) {
+    Open();
+    EXPECT_EQ(search().paths, (std::vector<std::wstring>{L"/src1", L"/src2"}));
+    EXPECT_EQ(convert().sources, (std::vector<std::wstring>{L"/src1", L"/src2"}));
+    std::vector<std::wstring> cameras;
+    for (HTREEITEM i = dialog->m_tree.GetRootItem(); i; i = dialog->m_tree.GetNextSiblingItem(i)) {
+        cameras.push_back(dialog->m_tree.GetItemText(i));
+    }
+    EXPECT_EQ(cameras, (std::vector<std::wstring>{L"Door", GetLangText(L"IDS_CAMERANAME_UNKNOWN")}));
+    // Two days: the earlier starts, the later ends; each side with its own hours.
+    EXPECT_EQ(Side(false), (std::vector<int>{kDay1, 22, 50, 0}));
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 3, 40, 59}));
+    EXPECT_EQ(ListValues(List(false, Unit::kHour)), (std::vector<int>{22}));
+    EXPECT_EQ(ListValues(List(true, Unit::kHour)), (std::vector<int>{0, 3}));
+    EXPECT_EQ(List(false, Unit::kSecond).GetCount(), 60);
+}
+
+TEST_F(AVIConvert, OneDayAndHourIsSearchedOnceForBothSides) {
+    Open();
+    search().calls.clear();
+    SelectCamera(1);
+    EXPECT_EQ(search().calls,
+              (std::vector<std::string>{"days 5", "hours 5 20130524", "minutes 5 20130524 14"}));
+    EXPECT_EQ(Side(false), (std::vector<int>{kDay2, 14, 10, 0}));
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 14, 40, 59}));
+}
+
+TEST_F(AVIConvert, TheOtherSideFollowsWhenTheRangeWouldTurnRound) {
+    Open();
+    Pick(true, Unit::kDate, kDay1);
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay1, 22, 59, 59}));
+    // A start date after the end: the end takes the same day and waits for its hours.
+    Choose(List(false, Unit::kDate), kDay2);
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, -1, -1, -1}));
+    search().Answer();
+    EXPECT_EQ(Side(false), (std::vector<int>{kDay2, 0, 0, 0}));
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 3, 40, 59}));
+
+    SelectCamera(1);
+    Pick(true, Unit::kMinute, 10);
+    Pick(false, Unit::kMinute, 40);
+    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 14, 40, 59}));
+    Pick(false, Unit::kSecond, 30);
+    Pick(true, Unit::kSecond, 20);
+    EXPECT_EQ(Side(false), (std::vector<int>{kDay2, 14, 40, 0}));
+}
+
+TEST_F(AVIConvert, InputIsCheckedInOrderAndNothingStartsOnAFault) {
+    catalogue.clear();
+    Open();
+    dialog->OnConvert();
+    EXPECT_EQ(Balloon(), GetLangText(L"IDS_NO_CAMERA"));
+    dialog->DestroyWindow();
+    dialog.reset();
+
+    catalogue[5] = {{kDay2, {{14, {10, 40}}}}};
+    Open();
+    List(true, Unit::kMinute).ResetContent();
+    List(true, Unit::kSecond).ResetContent();
+    dialog->OnConvert();
+    EXPECT_EQ(Balloon(), GetLangText(L"IDS_ENDMINU_ERROR"));
+    EXPECT_TRUE(convert().cameras.empty());
+    List(false, Unit::kHour).SetCurSel(-1);
+    dialog->OnConvert();
+    EXPECT_EQ(Balloon(), GetLangText(L"IDS_STARTHOUR_ERROR"));
+}
+
+TEST_F(AVIConvert, ConvertsTheRangeWithItsLastSecondAndTheStandardFlag) {
+    Open();
+    SelectCamera(1);
+    Pick(true, Unit::kMinute, 10);
+    Pick(true, Unit::kSecond, 0);
+    dialog->m_standard.SetCheck(1);
+    dialog->OnStandardClick();
+    EXPECT_TRUE(locator.settings->GetAVIStandard());
+    dialog->OnConvert();
+    EXPECT_EQ(convert().cameras, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(convert().cameraNames, (std::vector<std::wstring>{L""}));
+    EXPECT_EQ(convert().dest, Under("avi"));
+    EXPECT_EQ(std::vector<int>({int(convert().from.date), convert().from.hour, convert().from.minute,
+                                convert().from.second}),
+              std::vector<int>({int(kDay2), 14, 10, 0}));
+    // The same start and end second converts exactly that second.
+    EXPECT_EQ(std::vector<int>(
+                  {int(convert().to.date), convert().to.hour, convert().to.minute, convert().to.second}),
+              std::vector<int>({int(kDay2), 14, 10, 1}));
+    EXPECT_EQ(convert().standard, 1);
+    EXPECT_EQ(convert().limits, std::make_pair(120, 2000));
+    EXPECT_FALSE(Shown(2574));
+    EXPECT_FALSE(dialog->GetDlgItem(2552)->IsWindowEnabled());
+}
+
+TEST_F(AVIConvert, ReportsFromTheWorkerAreHandledOnTheDialogsThread) {
+    Open();
+    dialog->OnConvert();
+    ASSERT_TRUE(convert().converting);
+    RecordMan::IBinAVIConvertManageSink* sink = convert().sink;
+    std::thread worker([sink] {
+        sink->OnConvertProgress(40);
+        sink->OnConvertFinish();
+    });
+    worker.join();
+    // Nothing is touched on the worker: the reports wait for the dialog's thread.
+    EXPECT_TRUE(dialog->handledOn.empty());
+    EXPECT_FALSE(dialog->CanClose());
+    EXPECT_EQ(Balloon(), GetLangText(L"IDS_CONVERTING"));
+    Pump();
+    EXPECT_EQ(dialog->handledOn, (std::vector<DWORD>{GetCurrentThreadId(), GetCurrentThreadId()}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, GetLangText(L"IDS_CONVERT_FINISH"));
+    EXPECT_EQ(convert().stops, 1);
+    EXPECT_TRUE(dialog->CanClose());
+    EXPECT_TRUE(Shown(2574));
+}
+
+TEST_F(AVIConvert, AReportAfterStopOrClosingIsDropped) {
+    Open();
+    dialog->OnConvert();
+    RecordMan::IBinAVIConvertManageSink* sink = convert().sink;
+    dialog->StopConversion();
+    std::thread([sink] { sink->OnConvertError(66); }).join();
+    Pump();
+    EXPECT_TRUE(boxes.shown.empty());
+
+    dialog->OnConvert();
+    std::thread([sink] { sink->OnConvertProgress(10); }).join();
+    dialog->DestroyWindow();
+    Pump();
+    EXPECT_TRUE(dialog->handledOn.empty());
+    // The managers go unregistered with the dialog.
+    dialog.reset();
+    EXPECT_EQ(released, 2 * int(converts.size()));
+}
+
+TEST_F(AVIConvert, AFailedStartIsReportedAndReturnsToIdle) {
+    Open();
+    convert().startResult = false;
+    dialog->OnConvert();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, GetLangText(L"IDS_START_ERROR"));
+    EXPECT_TRUE(Shown(2574));
+    EXPECT_TRUE(dialog->GetDlgItem(2552)->IsWindowEnabled());
+}
+
+TEST_F(AVIConvert, NewSourceFoldersStartOverWithFreshManagers) {
+    Open();
+    const size_t before = searches.size();
+    locator.settings->SetAVISourPaths({L"/other"});
+    search().Answer();
+    EXPECT_EQ(searches.size(), before + 1);
+    EXPECT_EQ(search().paths, (std::vector<std::wstring>{L"/other"}));
+    EXPECT_EQ(convert().sources, (std::vector<std::wstring>{L"/other"}));
+    EXPECT_EQ(Side(false), (std::vector<int>{kDay1, 22, 50, 0}));
+}
+
+}  // namespace
+}  // namespace mediatest
