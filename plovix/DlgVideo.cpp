@@ -401,8 +401,94 @@ bool CDlgVideo::AppendPlayEx(uint32_t camera, uint32_t source) {
 }
 
 void CDlgVideo::SetCameraAudio(uint32_t camera) {
-    // The speaker is not built yet, so no camera's sound is asked for.
-    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(camera, 0);
+    // The tree keeps no listening rights: every camera may be heard while the speaker is open.
+    const bool open = Man()->GetAudioVolumeMan()->IsAudioOpen();
+    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(camera, open ? 1 : 0);
+}
+
+bool CDlgVideo::SwitchAudio(bool open) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return false;
+    }
+    if (open) {
+        man->GetAudioVolumeMan()->OpenAudio();
+    } else {
+        man->GetAudioVolumeMan()->CloseAudio();
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+        SetCameraAudio(camera);
+    }
+    return true;
+}
+
+bool CDlgVideo::SwitchMicAudio(int mode) {
+    IPlovixMan* man = Man();
+    if (!man || man->GetVideoPlayModeMan()->GetPlayMode() != 1) {
+        return false;
+    }
+    man->GetMicVolumeMan()->SetTalkMode(mode);
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+        UpdateTalkAudio(camera);
+    }
+    return true;
+}
+
+void CDlgVideo::UpdateTalkAudio(uint32_t camera) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    // The tree keeps no talk rights: a camera talks when the mode includes it.
+    const int mode = man->GetMicVolumeMan()->GetTalkMode();
+    const bool talk = mode == 2 || (mode == 1 && camera == man->GetVideoActiveMan()->GetActiveCamera());
+    man->GetServerKernelMan()->GetMediaManage()->SetCameraTalk(camera, talk ? 1 : 0);
+}
+
+void CDlgVideo::OnActiveCameraChange(uint32_t) {
+    IPlovixMan* man = Man();
+    if (!man || man->GetVideoPlayModeMan()->GetPlayMode() != 1 ||
+        man->GetMicVolumeMan()->GetTalkMode() != 1) {
+        return;
+    }
+    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+        UpdateTalkAudio(camera);
+    }
+}
+
+void CDlgVideo::OnMicData(const uint8_t* data, uint32_t length) {
+    IPlovixMan* man = Man();
+    if (!man || man->GetVideoPlayModeMan()->GetPlayMode() != 1 || !data || length == 0) {
+        return;
+    }
+    ServerMan::IMediaManageEx* media = man->GetServerKernelMan()->GetMediaManage();
+    const int mode = man->GetMicVolumeMan()->GetTalkMode();
+    if (mode == 2) {
+        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
+            media->SendTalkData(camera, data, length);
+        }
+    } else if (mode == 1) {
+        if (const uint32_t active = man->GetVideoActiveMan()->GetActiveCamera()) {
+            media->SendTalkData(active, data, length);
+        }
+    }
+}
+
+bool CDlgVideo::SwitchAVIRecord(bool start) {
+    IPlovixMan* man = Man();
+    if (!man) {
+        return false;
+    }
+    if (start) {
+        man->GetAVIRecordMan()->StartRecording();
+    } else {
+        man->GetAVIRecordMan()->StopRecording();
+    }
+    return man->GetAVIRecordMan()->IsRecording() == start;
 }
 
 void CDlgVideo::StartStream(uint32_t camera, uint32_t source) {
@@ -512,17 +598,26 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         }
         cameras->SetCamera(target, camera);
         man->GetVideoTextMan()->AddCamera(camera);
+        // The tree keeps no recording rights: every camera may be recorded.
+        man->GetAVIRecordMan()->AddCamera(camera, id, true);
         if (target == man->GetVideoActiveMan()->GetActivePane()) {
             man->GetVideoActiveMan()->SetActive(target, camera);
         }
         SetActiveCamera(camera);
+        if (man->GetVideoPlayModeMan()->GetPlayMode() == 1) {
+            UpdateTalkAudio(camera);
+        }
     } else {
         man->GetMediaStatMan()->ResetCamera(camera);
         man->GetBufferSizeMan()->ResetCamera(camera);
         man->GetPlayerBufferMan()->ResetCamera(camera);
         man->GetVideoSessionMan()->ResetSession(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
+        man->GetAVIRecordMan()->SetCameraRecord(camera, true);
         SetActiveCamera(camera);
+        if (man->GetVideoPlayModeMan()->GetPlayMode() == 1) {
+            UpdateTalkAudio(camera);
+        }
         if (pane >= 0 && pane != current) {
             SwapPanes(pane, current);
         }
@@ -556,6 +651,7 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     }
     man->GetVideoTextMan()->RemoveCamera(camera);
     cameras->RemovePane(pane);
+    man->GetAVIRecordMan()->RemoveCamera(camera);
     man->GetTimeLimitMan()->SetCameraLimitTime(camera, 0);
     man->GetTimeLimitMan()->SetCameraLimitTime2(camera, 0);
     if (pane == man->GetVideoActiveMan()->GetActivePane()) {

@@ -57,6 +57,18 @@ public:
     // A render mode change would rebuild every session.
     void ResetSessions();
 
+    // Opens or closes the speaker and asks every camera in a pane for its sound accordingly.
+    bool SwitchAudio(bool open);
+    // Live view only: the talk-back mode (0 off, 1 the active camera, 2 every camera) for every camera.
+    bool SwitchMicAudio(int mode);
+    void UpdateTalkAudio(uint32_t camera);
+    // The active camera changed: in talk mode 1 only it talks.
+    void OnActiveCameraChange(uint32_t camera);
+    // Captured microphone audio for the cameras of the talk mode (live view only).
+    void OnMicData(const uint8_t* data, uint32_t length);
+    // True when recording is afterwards as asked.
+    bool SwitchAVIRecord(bool start);
+
 protected:
     int OnCreate(CREATESTRUCTW* create) override;
     void OnDestroy() override;

@@ -2,6 +2,8 @@
 
 #include "app/core/FrameTypes.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/AVIRecordMan.h"
+#include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
@@ -20,6 +22,7 @@ namespace {
 
 // Media mode bits.
 constexpr uint32_t kDrawVideo = 0x01;
+constexpr uint32_t kPlaySound = 0x02;
 constexpr uint32_t kPageVideo = 0x10;
 constexpr uint32_t kPageAudio = 0x20;
 constexpr uint32_t kPageVideoWhole = 0x40;
@@ -71,7 +74,8 @@ int32_t PageAudioType(uint32_t frameType) {
 CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
                              IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
                              CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
-                             CRecordTimeMan& calendar, const CRecordDateMan& dates)
+                             CRecordTimeMan& calendar, const CRecordDateMan& dates, CAudioVolumeMan& audio,
+                             CAVIRecordMan& avi, const CVideoActiveMan& active)
     : control_(control),
       cameras_(cameras),
       sessions_(sessions),
@@ -82,7 +86,10 @@ CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoS
       sizes_(sizes),
       states_(states),
       calendar_(calendar),
-      dates_(dates) {
+      dates_(dates),
+      audio_(audio),
+      avi_(avi),
+      active_(active) {
     buffers_.GetBufferManage()->Register(this);
     kernel_.GetMediaManage()->Register(this);
 }
@@ -160,13 +167,13 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
         return;
     }
     if (buffers_.GetBufferType() == 1) {
-        DeliverFrame(camera, *frame, std::wstring());
+        DeliverFrame(camera, *frame, std::wstring(), false);
         return;
     }
     BufferMan::IBufferManage* buffers = buffers_.GetBufferManage();
     const int id = static_cast<int>(camera);
     if (buffers->IsCameraEmpty(id) && (IsAudioFrameType(frame->codec) || frame->partByte != 0)) {
-        DeliverFrame(camera, *frame, BufferingText(0));
+        DeliverFrame(camera, *frame, BufferingText(0), false);
         return;
     }
     const BufferMan::BufferFrame buffered = ToBufferFrame(*frame);
@@ -180,7 +187,7 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
                 buffers->StartCamera(id);
             }
         } else if (const BufferMan::BufferFrame* first = buffers->PeekCameraFrame(id)) {
-            DeliverFrame(camera, ToFrameRecord(*first), BufferingText(percent));
+            DeliverFrame(camera, ToFrameRecord(*first), BufferingText(percent), true);
         }
     }
     // A full buffer in playback holds the server back until it drains.
@@ -201,7 +208,7 @@ void CMediaSinkMan::OnBufferMediaData(int id, const BufferMan::BufferFrame* fram
         buffers->StopCamera(id);
         status = BufferingText(0);
     }
-    DeliverFrame(camera, ToFrameRecord(*frame), status);
+    DeliverFrame(camera, ToFrameRecord(*frame), status, false);
     if (mode == 2 && buffers->GetCameraFillPercent(id) <= 80) {
         kernel_.GetMediaManage()->GetPlayback()->ResumePlayback(camera);
     }
@@ -228,8 +235,15 @@ void CMediaSinkMan::OnBufferMediaData(int id, const BufferMan::BufferFrame* fram
 }
 
 void CMediaSinkMan::DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame,
-                                 const std::wstring& status) {
+                                 const std::wstring& status, bool peek) {
     const uint32_t mediaMode = playMode_.GetMediaMode();
+    const int mode = playMode_.GetPlayMode();
+    const bool liveAudio = IsLiveAudio(frame.codec);
+    const bool playedAudio = IsAudioFrameType(frame.codec) && !liveAudio;
+    if (!peek && (!playedAudio || mode != 1)) {
+        const VideoTextInfo text = cameras_.GetVideoText(camera);
+        avi_.InputData(camera, frame, text.entries[1].text, text.entries[2].text, text.entries[3].text);
+    }
     if (IsVideoFrameType(frame.codec)) {
         if (preview_ && frame.partByte != 0) {
             return;
@@ -238,14 +252,20 @@ void CMediaSinkMan::DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRec
             DrawVideo(camera, frame, status);
         }
         HandVideoToPage(camera, frame, mediaMode);
-        if (playMode_.GetPlayMode() == 2) {
+        if (mode == 2) {
             calendar_.OnPlayPosition(camera, frame.time.date, frame.time.hour, frame.time.minute,
                                      frame.time.second, false, false);
         }
         return;
     }
-    if (IsLiveAudio(frame.codec) && (mediaMode & kPageAudio) != 0 && frame.payload &&
-        frame.payloadLength != 0) {
+    if (peek || (!liveAudio && !playedAudio)) {
+        return;
+    }
+    // Only the active camera is heard; played-back sound only outside live view.
+    if ((mediaMode & kPlaySound) != 0 && camera == active_.GetActiveCamera() && (liveAudio || mode != 1)) {
+        audio_.PlayAudio(frame.codec, frame.payload, frame.payloadLength);
+    }
+    if (liveAudio && (mediaMode & kPageAudio) != 0 && frame.payload && frame.payloadLength != 0) {
         HandToPage(camera, PageAudioType(frame.codec), frame, frame.payload, frame.payloadLength);
     }
 }

@@ -11,6 +11,9 @@
 namespace plovix {
 
 class CPlovix;
+class CAudioVolumeMan;
+class CAVIRecordMan;
+class CVideoActiveMan;
 class CBufferSizeMan;
 class CMediaStatMan;
 class CPlayerBufferMan;
@@ -27,7 +30,8 @@ public:
     CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
                   IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
                   CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
-                  CRecordTimeMan& calendar, const CRecordDateMan& dates);
+                  CRecordTimeMan& calendar, const CRecordDateMan& dates, CAudioVolumeMan& audio,
+                  CAVIRecordMan& avi, const CVideoActiveMan& active);
     ~CMediaSinkMan();
     CMediaSinkMan(const CMediaSinkMan&) = delete;
     CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
@@ -44,7 +48,9 @@ public:
     void OnBufferMediaData(int camera, const BufferMan::BufferFrame* frame) override;
 
 private:
-    void DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
+    // A peek shows a buffered frame before its turn: it is neither recorded nor heard.
+    void DeliverFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status,
+                      bool peek);
     void DrawVideo(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& status);
     // The video frame as the media mode gives it to the page; nothing for an empty frame.
     void HandVideoToPage(uint32_t camera, const ServerMan::MediaFrameRecord& frame, uint32_t mediaMode);
@@ -63,6 +69,9 @@ private:
     CVideoCameraStateMan& states_;
     CRecordTimeMan& calendar_;
     const CRecordDateMan& dates_;
+    CAudioVolumeMan& audio_;
+    CAVIRecordMan& avi_;
+    const CVideoActiveMan& active_;
     bool preview_ = false;
 };
 

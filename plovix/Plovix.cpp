@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/util/FileTree.h"
 #include "app/util/PaneGrid.h"
 #include "app/util/VersionInfo.h"
 #include "platform/codepage.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/gdi.h"
 #include "plovix/PlovixIds.h"
 #include "plovix/PlovixMan.h"
+#include "plovix/RegisterMan.h"
 #include "serverconn/DServerResponses.h"
 #include "serverconn/Login.h"
 #include "serverman/camera/CameraManage.h"
@@ -849,6 +851,62 @@ const zcom::DispTable& CPlovix::Table() {
         {91, L"PreMinute", VT_I4, {VT_I4}, L"method PreMinute",
          [](void* o, VARIANT* a, VARIANT* r) {
              return GridBool(o, r, [a](CDlgVideo& g) { return g.StepMinute(static_cast<uint32_t>(a[0].lVal), false); });
+         }},
+        {12, L"SetVolume", VT_I4, {VT_I4}, L"method SetVolume",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return m.GetAudioVolumeMan()->SetVolume(static_cast<uint32_t>(a[0].lVal));
+             });
+         }},
+        {13, L"GetVolume", VT_I4, {}, L"method GetVolume",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetAudioVolumeMan()->GetVolume(); });
+         }},
+        {14, L"SwitchAudio", VT_I4, {VT_I4}, L"method SwitchAudio",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SwitchAudio(a[0].lVal != 0); });
+         }},
+        {15, L"IsAudioOpen", VT_I4, {}, L"method IsAudioOpen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetAudioVolumeMan()->IsAudioOpen(); });
+         }},
+        {123, L"SetMicVolume", VT_I4, {VT_I4}, L"method SetMicVolume",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) {
+                 return m.GetMicVolumeMan()->SetVolume(static_cast<uint32_t>(a[0].lVal));
+             });
+         }},
+        {124, L"GetMicVolume", VT_I4, {}, L"method GetMicVolume",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetMicVolumeMan()->GetVolume(); });
+         }},
+        {125, L"SwitchMicAudio", VT_I4, {VT_I4}, L"method SwitchMicAudio",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SwitchMicAudio(a[0].lVal); });
+         }},
+        {126, L"IsMicAudioOpen", VT_I4, {}, L"method IsMicAudioOpen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetMicVolumeMan()->GetTalkMode(); });
+         }},
+        {48, L"SwitchAVIRecord", VT_I4, {VT_I4}, L"method SwitchAVIRecord",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return GridBool(o, r, [a](CDlgVideo& g) { return g.SwitchAVIRecord(a[0].lVal != 0); });
+         }},
+        {49, L"IsAVIRecording", VT_I4, {}, L"method IsAVIRecording",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetAVIRecordMan()->IsRecording(); });
+         }},
+        {51, L"ViewRecordDirecotry", VT_I4, {}, L"method ViewRecordDirecotry",
+         [](void*, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             r->lVal = ExploreFolderW(GetRegisterMan()->GetRecordPath()) ? 1 : 0;
+             return S_OK;
+         }},
+        {52, L"ViewSnapshotDirectory", VT_I4, {}, L"method ViewSnapshotDirectory",
+         [](void*, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             r->lVal = ExploreFolderW(GetRegisterMan()->GetSnapshotPath()) ? 1 : 0;
+             return S_OK;
          }},
         {157,
          L"GetCameraPriExInfo",

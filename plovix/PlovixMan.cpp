@@ -2,6 +2,7 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/RegisterMan.h"
 #include "serverman/media/MediaManage.h"
 
 namespace plovix {
@@ -16,11 +17,14 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       recordDate_(std::make_unique<CRecordDateMan>()),
       serverParser_(std::make_unique<CServerParserMan>()),
       videoBCHS_(std::make_unique<CVideoBCHSMan>()),
+      audioVolume_(std::make_unique<CAudioVolumeMan>(control)),
+      micVolume_(std::make_unique<CMicVolumeMan>(control)),
       videoSession_(std::make_unique<CVideoSessionMan>(control)),
       serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
       timeLimit_(std::make_unique<CTimeLimitMan>(
           [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
           *videoCamera_)),
+      aviRecord_(std::make_unique<CAVIRecordMan>(*serverKernel_, GetRegisterMan()->GetRecordPath())),
       bufferSize_(std::make_unique<CBufferSizeMan>(*videoPlayMode_)),
       mediaStat_(std::make_unique<CMediaStatMan>()),
       videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_,
@@ -37,7 +41,8 @@ CPlovixMan::CPlovixMan(CPlovix& control)
                                                    *videoPlayMode_, *recordTime_)),
       mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
                                                  *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
-                                                 *videoCameraState_, *recordTime_, *recordDate_)),
+                                                 *videoCameraState_, *recordTime_, *recordDate_,
+                                                 *audioVolume_, *aviRecord_, *videoActive_)),
       onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)) {}
 
 CPlovixMan::~CPlovixMan() {
@@ -52,9 +57,12 @@ CPlovixMan::~CPlovixMan() {
     videoText_.reset();
     mediaStat_.reset();
     bufferSize_.reset();
+    aviRecord_.reset();
     timeLimit_.reset();
     serverList_.reset();
     videoSession_.reset();
+    micVolume_.reset();
+    audioVolume_.reset();
     videoBCHS_.reset();
     serverParser_.reset();
     recordDate_.reset();

@@ -4,6 +4,8 @@
 // server tree outlives every manager registered with it.
 #include <memory>
 
+#include "plovix/AVIRecordMan.h"
+#include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
 #include "plovix/EventSinkMan.h"
 #include "plovix/MediaSinkMan.h"
@@ -38,6 +40,9 @@ public:
     virtual CVideoBCHSMan* GetVideoBCHSMan() = 0;
     virtual CTimeLimitMan* GetTimeLimitMan() = 0;
     virtual CRecordTimeMan* GetRecordTimeMan() = 0;
+    virtual CAudioVolumeMan* GetAudioVolumeMan() = 0;
+    virtual CMicVolumeMan* GetMicVolumeMan() = 0;
+    virtual CAVIRecordMan* GetAVIRecordMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -68,6 +73,9 @@ public:
     CVideoBCHSMan* GetVideoBCHSMan() override { return videoBCHS_.get(); }
     CTimeLimitMan* GetTimeLimitMan() override { return timeLimit_.get(); }
     CRecordTimeMan* GetRecordTimeMan() override { return recordTime_.get(); }
+    CAudioVolumeMan* GetAudioVolumeMan() override { return audioVolume_.get(); }
+    CMicVolumeMan* GetMicVolumeMan() override { return micVolume_.get(); }
+    CAVIRecordMan* GetAVIRecordMan() override { return aviRecord_.get(); }
 
 private:
     // In creation order; released from the last to the first.
@@ -80,9 +88,12 @@ private:
     std::unique_ptr<CRecordDateMan> recordDate_;
     std::unique_ptr<CServerParserMan> serverParser_;
     std::unique_ptr<CVideoBCHSMan> videoBCHS_;
+    std::unique_ptr<CAudioVolumeMan> audioVolume_;
+    std::unique_ptr<CMicVolumeMan> micVolume_;
     std::unique_ptr<CVideoSessionMan> videoSession_;
     std::unique_ptr<CServerListMan> serverList_;
     std::unique_ptr<CTimeLimitMan> timeLimit_;
+    std::unique_ptr<CAVIRecordMan> aviRecord_;
     std::unique_ptr<CBufferSizeMan> bufferSize_;
     std::unique_ptr<CMediaStatMan> mediaStat_;
     std::unique_ptr<CVideoTextMan> videoText_;

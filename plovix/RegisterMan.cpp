@@ -103,4 +103,9 @@ int CRegisterMan::GetSnapshotType() {
     return snapshotType_;
 }
 
+IRegisterMan* GetRegisterMan() {
+    static CRegisterMan manager(false);
+    return &manager;
+}
+
 }  // namespace plovix

@@ -54,4 +54,8 @@ private:
     int snapshotType_ = 2;
 };
 
+// The process-wide settings, made on first use. No browser here runs in a protected mode, so the
+// registry is always used.
+IRegisterMan* GetRegisterMan();
+
 }  // namespace plovix

@@ -1,5 +1,6 @@
 #include "plovix/VideoModel.h"
 
+#include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixMan.h"
 
@@ -209,9 +210,15 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
     activeCamera_ = camera;
     control_.Events().Fire_EventActiveChange(static_cast<LONG>(camera));
     IPlovixMan* man = control_.Man();
-    if (man && man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
-        man->GetRecordTimeMan()->FireCalendar(camera);
+    if (!man) {
+        return;
     }
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
+        man->GetRecordTimeMan()->FireCalendar(camera);
+    } else if (CDlgVideo* grid = control_.Grid()) {
+        grid->OnActiveCameraChange(camera);
+    }
+    man->GetAudioVolumeMan()->OnActiveCamera(camera);
 }
 
 }  // namespace plovix

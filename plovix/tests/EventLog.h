@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/com/com.h"
+#include "plovix/Plovix.h"
+#include "plovix/PlovixIds.h"
 
 namespace plovix_test {
 
@@ -43,5 +45,18 @@ public:
     }
     std::vector<std::wstring> lines;
 };
+
+// A control without a window whose events go to the log; the caller releases it.
+inline plovix::CPlovix* NewControl(EventLog& log) {
+    IDispatch* control = nullptr;
+    zcom::CreateObject<plovix::CPlovix>(plovix::Module(), IID_IDispatch, reinterpret_cast<void**>(&control));
+    auto* plovixControl = static_cast<plovix::CPlovix*>(control);
+    IConnectionPoint* point = nullptr;
+    plovixControl->FindConnectionPoint(plovix::DIID__IPlovixEvents, &point);
+    DWORD cookie = 0;
+    point->Advise(&log, &cookie);
+    point->Release();
+    return plovixControl;
+}
 
 }  // namespace plovix_test

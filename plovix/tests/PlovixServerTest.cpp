@@ -239,8 +239,9 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
                    Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
                           "tree", "call SetBufferType 5", "call SetBufferType 2", "call GetBufferType",
                           "call AppendPlay $camera1", "wait EventVideoSizeChange 20",
-                          "call SwitchVideoStat 1", "pump 2500", "call GetVideoStatFps $camera1",
-                          "call GetPlayState $camera1", "call Stop 0"}));
+                          "call SwitchVideoStat 1", "call SwitchAudio 1", "pump 2500",
+                          "call GetVideoStatFps $camera1", "call GetPlayState $camera1", "call IsAudioOpen",
+                          "call SwitchMicAudio 2", "call IsMicAudioOpen", "call Stop 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(Calls(run).find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
               std::string::npos)
@@ -248,6 +249,9 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     EXPECT_TRUE(Has(run, "event EventVideoSizeChange 1 352 288")) << run.output;
     EXPECT_EQ(run.output.find("call GetVideoStatFps = 0\n"), std::string::npos) << run.output;
     EXPECT_TRUE(Has(run, "call GetPlayState = 1")) << run.output;
+    // The speaker plays the live camera's sound on the silent device; talk-back runs to every camera.
+    EXPECT_TRUE(Has(run, "call IsAudioOpen = 1")) << run.output;
+    EXPECT_TRUE(Has(run, "call IsMicAudioOpen = 2")) << run.output;
 }
 
 // The day that many days before today as YYYYMMDD (UTC).

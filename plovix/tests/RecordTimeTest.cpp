@@ -79,11 +79,7 @@ constexpr uint32_t kDay = 20260314;
 
 class RecordTimeTest : public testing::Test {
 protected:
-    RecordTimeTest() : clock_(0xFFFFFF00u), control_(NewControl()) {
-        IConnectionPoint* point = nullptr;
-        control_->FindConnectionPoint(DIID__IPlovixEvents, &point);
-        point->Advise(&log_, &cookie_);
-        point->Release();
+    RecordTimeTest() : clock_(0xFFFFFF00u), control_(plovix_test::NewControl(log_)) {
         playMode_.SetPlayMode(2);
         calendar_ = std::make_unique<CRecordTimeMan>(*control_, playback_, *kernel_.GetCameraManage(), dates_,
                                                      texts_, buffers_, playMode_, states_, sizes_);
@@ -91,12 +87,6 @@ protected:
     ~RecordTimeTest() override {
         calendar_.reset();
         static_cast<IDispatch*>(control_)->Release();
-    }
-
-    static CPlovix* NewControl() {
-        IDispatch* control = nullptr;
-        zcom::CreateObject<CPlovix>(Module(), IID_IDispatch, reinterpret_cast<void**>(&control));
-        return static_cast<CPlovix*>(control);
     }
 
     // The events since the last call, each as "id arguments-last-first".
@@ -136,9 +126,8 @@ protected:
     }
 
     zplat::VirtualClock clock_;
-    CPlovix* control_;
     plovix_test::EventLog log_;
-    DWORD cookie_ = 0;
+    CPlovix* control_;
     CServerKernelMan kernel_;
     ScriptedPlayback playback_;
     CVideoCameraMan cameras_;

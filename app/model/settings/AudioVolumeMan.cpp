@@ -1,36 +1,7 @@
 #include "app/model/settings/AudioVolumeMan.h"
 
-namespace {
-
-// The session's codec number of a live audio type (1, 4, 6 and those plus 32); 0 for any other.
-int LiveCodec(uint32_t type) {
-    switch (type) {
-        case 1:
-            return 1;
-        case 4:
-            return 2;
-        case 6:
-            return 3;
-        case 33:
-            return 17;
-        case 36:
-            return 18;
-        case 38:
-            return 19;
-        default:
-            return 0;
-    }
-}
-
-// Played-back audio types are the live ones plus 16.
-int PlaybackCodec(uint32_t type) {
-    return type >= 16 ? LiveCodec(type - 16) : 0;
-}
-
-}  // namespace
-
 CAudioVolumeMan::CAudioVolumeMan(IPLaySettingMan* playSettingMan, IActiveCameraMan* activeCameraMan,
-                                 AudioParts parts)
+                                 ViewerMan::AudioParts parts)
     : m_playSettingMan(playSettingMan), m_activeCameraMan(activeCameraMan), m_parts(parts) {
     m_playSettingMan->zelk::IZelkObservable<IPlayAudioSink>::Register(this);
     m_activeCameraMan->Register<IActiveCameraSink>(this);
@@ -67,12 +38,12 @@ bool CAudioVolumeMan::PlayAudioFrame(uint32_t camera, const MediaFrame* frame) {
     if (frame == nullptr || !m_playSettingMan->GetPlayAudio() ||
         camera != m_activeCameraMan->GetActiveCamera())
         return false;
-    const int liveCodec = LiveCodec(frame->type);
+    const int liveCodec = ViewerMan::LiveAudioStreamType(frame->type);
     if (m_live != nullptr && m_live->IsReady() && liveCodec != 0)
         return m_live->InputAudioData(liveCodec, frame->data, frame->size);
     if (m_playback == nullptr || !m_playback->IsReady())
         return false;
-    const int playbackCodec = PlaybackCodec(frame->type);
+    const int playbackCodec = ViewerMan::PlaybackAudioStreamType(frame->type);
     return playbackCodec != 0 && m_playback->InputAudioData(playbackCodec, frame->data, frame->size);
 }
 

@@ -6,16 +6,7 @@
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IAudioMan.h"
 #include "app/model/settings/IVolumeMan.h"
-#include "media/viewer/audio/ViewerManAudioSession.h"
-#include "media/viewer/audio/ViewerManAudioVolume.h"
-
-// Where the sessions and the mixer volume come from; tests bring their own.
-struct AudioParts {
-    ViewerMan::IAudioSession* (*createSession)() = ViewerMan::CreateAudioSession;
-    bool (*releaseSession)(ViewerMan::IAudioSession*) = ViewerMan::ReleaseAudioSession;
-    ViewerMan::IAudioVolume* (*createVolume)() = ViewerMan::CreateAudioVolume;
-    bool (*releaseVolume)(ViewerMan::IAudioVolume*) = ViewerMan::ReleaseAudioVolume;
-};
+#include "media/viewer/audio/AudioParts.h"
 
 class CAudioVolumeMan : public IAudioMan,
                         public IVolumeMan,
@@ -25,7 +16,7 @@ class CAudioVolumeMan : public IAudioMan,
                         public IActiveCameraSink {
 public:
     CAudioVolumeMan(IPLaySettingMan* playSettingMan, IActiveCameraMan* activeCameraMan,
-                    AudioParts parts = {});
+                    ViewerMan::AudioParts parts = {});
     ~CAudioVolumeMan() override;
 
     bool PlayAudioFrame(uint32_t camera, const MediaFrame* frame) override;
@@ -43,7 +34,7 @@ private:
 
     IPLaySettingMan* m_playSettingMan;
     IActiveCameraMan* m_activeCameraMan;
-    AudioParts m_parts;
+    ViewerMan::AudioParts m_parts;
     ViewerMan::IAudioVolume* m_mixerVolume = nullptr;
     ViewerMan::IAudioSession* m_live = nullptr;
     ViewerMan::IAudioSession* m_playback = nullptr;

@@ -75,6 +75,29 @@ private:
 
 }  // namespace
 
+int LiveAudioStreamType(uint32_t frameType) {
+    switch (frameType) {
+        case 1:
+            return 1;
+        case 4:
+            return 2;
+        case 6:
+            return 3;
+        case 33:
+            return 17;
+        case 36:
+            return 18;
+        case 38:
+            return 19;
+        default:
+            return 0;
+    }
+}
+
+int PlaybackAudioStreamType(uint32_t frameType) {
+    return frameType >= 16 ? LiveAudioStreamType(frameType - 16) : 0;
+}
+
 IAudioSession* CreateAudioSession() {
     return new (std::nothrow) CAudioSession;
 }

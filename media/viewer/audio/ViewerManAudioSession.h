@@ -18,6 +18,12 @@ struct IAudioSession {
     virtual bool SetVolume(uint32_t volume) = 0;
 };
 
+// The session stream type of a live audio frame type (1, 4, 6, 33, 36, 38 give 1, 2, 3, 17, 18, 19);
+// 0 for any other.
+int LiveAudioStreamType(uint32_t frameType);
+// The same for played-back audio frame types (the live ones plus 16).
+int PlaybackAudioStreamType(uint32_t frameType);
+
 IAudioSession* CreateAudioSession();
 bool ReleaseAudioSession(IAudioSession* session);
 

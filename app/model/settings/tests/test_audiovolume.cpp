@@ -99,7 +99,8 @@ protected:
         g_sessions = 0;
         active_.camera = 7;
         man_ = std::make_unique<CAudioVolumeMan>(
-            &settings_, &active_, AudioParts{&CreateSession, &ReleaseSession, &CreateNoVolume, nullptr});
+            &settings_, &active_,
+            ViewerMan::AudioParts{&CreateSession, &ReleaseSession, &CreateNoVolume, nullptr});
         man_->Register(&volumeSink_);
         g_calls.clear();
     }

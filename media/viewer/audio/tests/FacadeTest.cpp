@@ -198,3 +198,17 @@ TEST_F(FacadeTest, PlayKeepsOneSoundAndReportsOnlyTheLatestFile) {
 }
 
 }  // namespace
+
+TEST(AudioStreamType, LiveAndPlayedBackFrameTypes) {
+    const struct {
+        uint32_t frameType;
+        int live;
+        int playback;
+    } cases[] = {{1, 1, 0},   {4, 2, 0},   {6, 3, 0},  {33, 17, 0}, {36, 18, 0},
+                 {38, 19, 0}, {17, 0, 1},  {20, 0, 2}, {22, 0, 3},  {49, 0, 17},
+                 {52, 0, 18}, {54, 0, 19}, {2, 0, 0},  {0, 0, 0},   {16, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ViewerMan::LiveAudioStreamType(c.frameType), c.live) << c.frameType;
+        EXPECT_EQ(ViewerMan::PlaybackAudioStreamType(c.frameType), c.playback) << c.frameType;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// AVI recording of the cameras in the control's panes: one switch for all of them, each camera with
+// its recording right, and one record folder, created only once a camera is really recorded.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "serverman/ServerManSinks.h"
+
+namespace RecordMan {
+class IAVIRecordManage;
+}
+
+namespace plovix {
+
+class IServerKernelMan;
+
+// The pieces of one video frame are recorded only in order: a piece of a new frame must follow on
+// from the last piece recorded.
+class CPieceGate {
+public:
+    // True (and the frame's number and piece remembered) when the piece may be recorded.
+    bool Accept(uint16_t sequence, uint8_t piece);
+
+private:
+    uint16_t sequence_ = 0;
+    uint8_t piece_ = 0;
+};
+
+class CAVIRecordMan final {
+public:
+    CAVIRecordMan(IServerKernelMan& kernel, const std::wstring& folder);
+    ~CAVIRecordMan();
+    CAVIRecordMan(const CAVIRecordMan&) = delete;
+    CAVIRecordMan& operator=(const CAVIRecordMan&) = delete;
+
+    bool SetRecordPath(const std::wstring& folder);
+    // A listed camera keeps its entry; it is (re)started under the given identifier when allowed.
+    void AddCamera(uint32_t camera, uint32_t cameraId, bool allowed);
+    void RemoveCamera(uint32_t camera);
+    // Ignored while recording is off.
+    void SetCameraRecord(uint32_t camera, bool allowed);
+    void StartRecording();
+    void StopRecording();
+    bool IsRecording() const { return recording_; }
+    // The frame with the pane's caption texts; false when it is not recorded.
+    bool InputData(uint32_t camera, const ServerMan::MediaFrameRecord& frame, const std::wstring& textA,
+                   const std::wstring& textB, const std::wstring& textC);
+
+private:
+    struct Entry {
+        uint32_t cameraId = 0;
+        bool allowed = false;
+        CPieceGate pieces;
+    };
+    void Start(uint32_t camera, uint32_t cameraId);
+    void UpdateActive();
+    void ApplyFolder();
+
+    IServerKernelMan& kernel_;
+    std::wstring folder_;
+    bool active_ = false;
+    bool recording_ = false;
+    std::map<uint32_t, Entry> cameras_;
+    RecordMan::IAVIRecordManage* recorder_;
+};
+
+}  // namespace plovix
