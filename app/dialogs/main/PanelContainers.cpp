@@ -12,6 +12,7 @@ constexpr int kPTZTab = 2643;
 constexpr int kQualityTab = 2644;
 constexpr int kBCHSTab = 2645;
 constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr UINT kLogList = 2602;
 
 int PlayMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
@@ -37,6 +38,29 @@ void CLockableBar::SetLocked(bool locked) {
     for (CWnd* child : GetChildren())
         child->EnableWindow(locked ? FALSE : TRUE);
     Invalidate(FALSE);
+}
+
+// The SMS check popup comes with the login dialogs; until then a check that needs the user is refused.
+CDlgBottomRealtime::CDlgBottomRealtime(CWnd* parent)
+    : CLockableBar(141, parent), m_helper(std::make_unique<CBottomRealTimeHelper>(&m_logList, nullptr)) {}
+
+CDlgBottomRealtime::~CDlgBottomRealtime() = default;
+
+void CDlgBottomRealtime::DoDataExchange(CDataExchange* dx) {
+    CLockableBar::DoDataExchange(dx);
+    DDX_Control(dx, kLogList, m_logList);
+}
+
+BOOL CDlgBottomRealtime::OnInitDialog() {
+    CLockableBar::OnInitDialog();
+    m_helper->CreateSMSCheckDialog();
+    return TRUE;
+}
+
+void CDlgBottomRealtime::OnSize(UINT type, int cx, int cy) {
+    CLockableBar::OnSize(type, cx, cy);
+    if (m_logList.GetSafeHwnd() != nullptr)
+        m_logList.MoveWindow(0, 0, cx, cy, TRUE);
 }
 
 CPanelContainer::CPanelContainer(UINT templateId, CWnd* parent) : CDialogChild(templateId, parent) {

@@ -12,6 +12,7 @@
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
+#include "serverman/server/DServerItem.h"
 #include "serverman/server/ServerManage.h"
 
 namespace servers_test {
@@ -317,6 +318,8 @@ public:
         std::vector<uint32_t> values;
     };
     std::vector<LoginCall> logins;
+    std::map<uint32_t, SMSCheckInfo> smsChecks;
+    std::vector<std::pair<uint32_t, bool>> smsAnswers;  // in answer order
 
     void Register(ServerMan::IServerManageSink* s) override { sinks.Add(s); }
     bool Unregister(ServerMan::IServerManageSink* s) override { return sinks.Remove(s); }
@@ -412,8 +415,14 @@ public:
     int32_t GetServerConnectKind(uint32_t) override { return {}; }
     const ServerAddressInfo* GetServerAddress(uint32_t) override { return {}; }
     const ConnServerParam* GetServerConnServerParam(uint32_t) override { return {}; }
-    const SMSCheckInfo* GetServerSMSCheckInfo(uint32_t) override { return {}; }
-    bool AnswerServerSMSCheck(uint32_t, bool) override { return {}; }
+    const SMSCheckInfo* GetServerSMSCheckInfo(uint32_t k) override {
+        const auto it = smsChecks.find(k);
+        return it == smsChecks.end() ? nullptr : &it->second;
+    }
+    bool AnswerServerSMSCheck(uint32_t k, bool accept) override {
+        smsAnswers.emplace_back(k, accept);
+        return HasServer(k);
+    }
     const LoginFlagInfo* GetServerLoginFlagInfo(uint32_t) override { return {}; }
     const ServerFlagInfo* GetServerFlagInfo(uint32_t) override { return {}; }
     bool RequestServerDeviceInfo(uint32_t) override { return {}; }
