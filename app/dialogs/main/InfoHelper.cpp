@@ -111,3 +111,11 @@ void CInfoHelper::ClearTree() {
         item.treeItem = nullptr;
     }
 }
+
+void AddInfoItems(CInfoHelper& info, uint32_t parent, std::initializer_list<InfoIdRun> runs) {
+    for (const InfoIdRun& run : runs) {
+        for (uint32_t id = run.first; id <= run.last; ++id) {
+            info.AddItem(parent, id);
+        }
+    }
+}

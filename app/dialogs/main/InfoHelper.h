@@ -3,6 +3,7 @@
 // parent and sibling links, put on screen and taken off one item at a time. Items appear in the
 // order they were added, whatever the order in which a dialog shows them.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -53,6 +54,15 @@ private:
     uint32_t m_lastTop = 0;
     CColumnTreeCtrl* m_tree;
 };
+
+// Consecutive ids, first to last.
+struct InfoIdRun {
+    uint32_t first;
+    uint32_t last;
+};
+
+// Adds every id of the runs, in order, under the parent.
+void AddInfoItems(CInfoHelper& info, uint32_t parent, std::initializer_list<InfoIdRun> runs);
 
 // The base of a dialog's information helper: the dialog's column tree and the model working on it.
 class CInfoHelperEx {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/dialogs/main/CameraInfoHelper.h"
+#include "app/dialogs/main/ServerInfoHelper.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "app/util/TextConv.h"
 
@@ -28,6 +29,15 @@ protected:
                             WideToUtf8(tree.GetItemText(item, 1)));
             List(tree.GetTreeCtrl().GetChildItem(item), depth + 1, lines);
         }
+    }
+    // The children of the parent (0: the top level) in model order.
+    static std::vector<uint32_t> Children(CInfoHelper& model, uint32_t parent, uint32_t first) {
+        std::vector<uint32_t> ids;
+        for (uint32_t id = first; id != 0 && ids.size() < 1000; id = model.GetItem(id).nextSibling) {
+            EXPECT_EQ(model.GetItem(id).parent, parent);
+            ids.push_back(id);
+        }
+        return ids;
     }
     // A group 0x100 with members 0x101..0x103, and a second group 0x200.
     void AddGroups() {
@@ -137,23 +147,46 @@ TEST_F(InfoTree, CameraInfoStructure) {
     CCameraInfoHelper helper(&cameraTree);
     helper.Fill();
     CInfoHelper& model = helper.GetInfoHelper();
-    std::vector<uint32_t> top;
-    for (uint32_t id = model.GetItem(0x100).id; id != 0; id = model.GetItem(id).nextSibling) {
-        top.push_back(id);
-    }
-    EXPECT_EQ(top, (std::vector<uint32_t>{0x100, 0x200, 0x300, 0x400, 0x800, 0x900, 0x901, 0xA00, 0xE00,
-                                          0x1200, 0x3B00, 0x2F00, 0x4200, 0x4320, 0x1500, 0x2300, 0x2900}));
-    size_t members = 0;
-    for (uint32_t id = model.GetItem(0x1500).firstChild; id != 0; id = model.GetItem(id).nextSibling) {
-        EXPECT_EQ(model.GetItem(id).parent, 0x1500u);
-        ++members;
-    }
-    EXPECT_EQ(members, 70u);
+    EXPECT_EQ(Children(model, 0, 0x100),
+              (std::vector<uint32_t>{0x100, 0x200, 0x300, 0x400, 0x800, 0x900, 0x901, 0xA00, 0xE00, 0x1200,
+                                     0x3B00, 0x2F00, 0x4200, 0x4320, 0x1500, 0x2300, 0x2900}));
+    EXPECT_EQ(Children(model, 0x1500, model.GetItem(0x1500).firstChild).size(), 70u);
     EXPECT_EQ(model.GetItem(0x4320).firstChild, 0x4321u);
     EXPECT_EQ(model.GetLastChild(0x4320), 0x4328u);
     EXPECT_EQ(model.GetLastChild(0x1500), 0x221Au);
     EXPECT_EQ(cameraTree.GetHeaderCtrl().GetItemCount(), 2);
     EXPECT_EQ(cameraTree.GetTreeCtrl().GetStyle() & 0x1007u, 0x1007u);
+}
+
+TEST_F(InfoTree, ServerInfoStructureAndOrder) {
+    CColumnTreeCtrl serverTree;
+    ASSERT_TRUE(serverTree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &parent, 2722));
+    CServerInfoHelper helper(&serverTree);
+    helper.Fill();
+    CInfoHelper& model = helper.GetInfoHelper();
+    EXPECT_EQ(Children(model, 0, 1),
+              (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 21, 22, 23, 32, 5376, 8968}));
+    EXPECT_EQ(Children(model, 32, 33), (std::vector<uint32_t>{33, 34, 35, 36, 37, 38, 39, 40}));
+    const std::vector<uint32_t> device = Children(model, 5376, model.GetItem(5376).firstChild);
+    ASSERT_EQ(device.size(), 52u);
+    EXPECT_EQ(device.front(), 5392u);
+    EXPECT_EQ(device[33], 6192u);
+    EXPECT_EQ(device.back(), 8728u);
+    EXPECT_EQ(Children(model, 8968, 8969), (std::vector<uint32_t>{8969, 8970, 8971, 8972, 8973}));
+    EXPECT_EQ(serverTree.GetHeaderCtrl().GetItemCount(), 2);
+    EXPECT_EQ(serverTree.GetTreeCtrl().GetCount(), 0u);
+
+    model.ShowItem(23, L"Port", L"8000");
+    model.ShowItem(21, L"User", L"admin");
+    model.ShowItem(8968, L"Connection", L"");
+    model.ShowItem(8970, L"Port", L"6001");
+    model.ShowItem(8969, L"IP", L"10.0.0.5");
+    CTreeCtrl& tree = serverTree.GetTreeCtrl();
+    HTREEITEM first = tree.GetRootItem();
+    EXPECT_EQ(serverTree.GetItemText(first, 0), L"User");
+    EXPECT_EQ(serverTree.GetItemText(tree.GetNextSiblingItem(first), 0), L"Port");
+    HTREEITEM connection = tree.GetNextSiblingItem(tree.GetNextSiblingItem(first));
+    EXPECT_EQ(serverTree.GetItemText(tree.GetChildItem(connection), 1), L"10.0.0.5");
 }
 
 }  // namespace
