@@ -91,6 +91,7 @@ protected:
     // The active camera while the bar's play mode is current, else 0.
     uint32_t ActingCamera() const;
     bool Reverse() const;
+    CDialogBase* Dialog() const { return m_controls.dialog; }
 
 private:
     bool ForActiveCamera(uint32_t camera) const;

@@ -2,8 +2,10 @@
 
 #include "app/core/IBufferSizeMan.h"
 #include "app/core/InitializeMan.h"
+#include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/PlayStates.h"
 #include "app/core/WindowCommands.h"
+#include "app/dialogs/media/DlgSeekTime.h"
 #include "app/model/live/IVideoBufferMan.h"
 #include "app/model/playback/IPBMediaKernelMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
@@ -94,6 +96,21 @@ void CBottomPlaybackHelper::PlayRangeTo(const TimeValue& begin, const TimeValue&
     if (IPBMediaKernelMan* kernel = GetPBMediaKernelMan())
         kernel->PlayRange(camera, begin, end);
     AfterSeek(camera, begin);
+}
+
+void CBottomPlaybackHelper::PlayRangeFromDialog() {
+    if (ActingCamera() == 0)
+        return;
+    CDlgSeekTime dialog(Dialog());
+    INT_PTR result = 0;
+    if (!DoModalDialog(&dialog, &result) || result != IDOK)
+        return;
+    uint32_t beginDate = 0;
+    uint32_t endDate = 0;
+    int beginHour = 0, beginMinute = 0, endHour = 0, endMinute = 0;
+    dialog.GetRange(beginDate, beginHour, beginMinute, endDate, endHour, endMinute);
+    PlayRangeTo(MakeSeekTime(beginDate, beginHour, beginMinute, 0),
+                MakeSeekTime(endDate, endHour, endMinute, 59));
 }
 
 void CBottomPlaybackHelper::AfterSeek(uint32_t camera, const TimeValue& time) {

@@ -14,6 +14,8 @@ public:
     void StepFrame();
     // Plays the range from begin to end; the time line moves to the begin.
     void PlayRangeTo(const TimeValue& begin, const TimeValue& end);
+    // Asks for a range with the seek-time dialog and plays it, from second 0 to second 59.
+    void PlayRangeFromDialog();
 
     void OnPBPlaySpeed() override;
 

@@ -10,8 +10,25 @@ constexpr int kPlayButton = 2660;
 constexpr int kPauseCommand = 2664;
 constexpr int kMinuteBack = 2676;
 constexpr int kMinuteForward = 2677;
+constexpr int kPlayRangeCommand = 2849;
 constexpr COLORREF kKind2Colour = RGB(0x01, 0xFF, 0x2B);
 constexpr COLORREF kKind3Colour = RGB(0xFF, 0xD8, 0x01);
+
+// The play button's rows until the bar has its skin pictures: play green, pause amber, next frame
+// blue.
+void SetPlayPictures(CZkButtonST& button) {
+    constexpr int kCell = 16;
+    constexpr COLORREF kRows[] = {RGB(0x30, 0xA0, 0x30), RGB(0xE0, 0xA0, 0x20), RGB(0x30, 0x60, 0xD0)};
+    CBitmap picture;
+    picture.CreateBitmap(kCell, kCell * 3);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&picture);
+    for (int row = 0; row < 3; ++row)
+        dc.FillSolidRect(0, row * kCell, kCell, kCell, kRows[row]);
+    dc.SelectObject(old);
+    button.SetPicture(&picture, 1, 3, FALSE);
+}
 
 void SetUpSegments(CZkSegSlider& bar, int count) {
     bar.SetSegmentCount(count, FALSE);
@@ -39,7 +56,7 @@ BOOL CPlaybackBar<Helper>::OnInitDialog() {
     SetUpSegments(m_hours, 24);
     SetUpSegments(m_minutes, 60);
     m_seconds.SetRange(0, 59, FALSE);
-    m_play.SetText(L">");
+    SetPlayPictures(m_play);
     m_back.SetText(L"<");
     m_forward.SetText(L">>");
     m_helper = std::make_unique<Helper>(
@@ -81,6 +98,11 @@ BOOL CPlaybackBar<Helper>::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kMinuteForward:
             m_helper->SeekByMinutes(1);
+            return TRUE;
+        case kPlayRangeCommand:
+            // Only remote playback plays a chosen range.
+            if constexpr (requires { m_helper->PlayRangeFromDialog(); })
+                m_helper->PlayRangeFromDialog();
             return TRUE;
         default:
             if (LayoutCountFromCommand(id) != 0) {
