@@ -14,8 +14,10 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
+#include "app/model/live/IVideoTextMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
+#include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IConfigerGroupMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
@@ -183,6 +185,29 @@ TEST_F(ServerModelE2E, LoginBuildsTree) {
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+
+    // The camera list visits each camera once forwards and the same way back.
+    ICameraKernelListMan& list = *GetCameraKernelListMan();
+    std::vector<uint32_t> forwards, backwards;
+    for (uint32_t c = list.GetFirstItem(); c != 0 && forwards.size() < 20; c = list.GetNextItem(c))
+        forwards.push_back(c);
+    for (uint32_t c = list.GetLastItem(); c != 0 && backwards.size() < 20; c = list.GetPrevItem(c))
+        backwards.insert(backwards.begin(), c);
+    EXPECT_EQ(forwards, backwards);
+    std::vector<uint32_t> listed = forwards;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, seen);
+
+    // A camera in a video window has its caption: the camera's name over its state (the state's
+    // text needs the language files, which this test does not load).
+    IVideoTextMan& captions = *GetVideoTextMan();
+    captions.AddCamera(seen.front());
+    std::wstring name;
+    cameras.GetCameraName(name, seen.front());
+    const std::wstring caption = captions.GetText(seen.front());
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(caption.substr(0, name.size() + 1), name + L"\n");
+    captions.RemoveCamera(seen.front());
 
     log.lines.clear();
     EXPECT_TRUE(servers.Logout(server));

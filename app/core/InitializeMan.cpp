@@ -42,7 +42,9 @@
 #include "app/model/playback/PlayBackInitMan.h"
 #include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/CameraExInfoMan.h"
+#include "app/model/servers/CameraKernelListMan.h"
 #include "app/model/servers/CameraKernelMan.h"
+#include "app/model/servers/CameraLocalMan.h"
 #include "app/model/servers/CameraSearchMan.h"
 #include "app/model/servers/CameraTypeMan.h"
 #include "app/model/servers/GroupKernelMan.h"
@@ -416,6 +418,22 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
                 return {};
             return Managed<IServerKernelListMan>(
                 new CServerKernelListMan(GetServerKernelMan(), GetLocalServerMan()));
+        case kCameraKernelListManSlot: {
+            // The local groups are the store's: they come with the settings document.
+            auto* store = dynamic_cast<CRegisterMan*>(registerMan);
+            auto* localGroups =
+                store != nullptr ? dynamic_cast<IConfigerGroupMan*>(store->GetConfigerGroupMan()) : nullptr;
+            if (!GetServerKernelMan() || !GetGroupKernelMan() || !GetCameraKernelMan() ||
+                !GetLocalServerMan() || !localGroups)
+                return {};
+            return Managed<ICameraKernelListMan>(
+                new CCameraKernelListMan(GetServerKernelMan(), GetGroupKernelMan(), GetCameraKernelMan(),
+                                         GetLocalServerMan(), localGroups));
+        }
+        case kCameraLocalManSlot:
+            if (localPlayback == nullptr)
+                return {};
+            return Managed<ICameraLocalMan>(new CCameraLocalMan(localPlayback->GetCameraManage()));
         case kCameraTypeManSlot:
             return Managed<ICameraTypeMan>(new CCameraTypeMan());
         case kLostSeqStatManSlot:

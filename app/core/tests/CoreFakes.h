@@ -8,6 +8,7 @@
 #include "app/core/tests/NullInitializeMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/ICameraLocalMan.h"
+#include "app/model/servers/tests/NullCameraLocal.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/servers/IServerConfigMan.h"
@@ -277,16 +278,9 @@ struct FakeLocalServer : ILocalServerMan {
     uint32_t GetPreviousLocalServer(uint32_t) override { return {}; }
 };
 
-struct FakeCameraLocal : ICameraLocalMan {
+struct FakeCameraLocal : NullCameraLocal {
     std::map<uint32_t, std::wstring> names;
     std::wstring GetLocalCameraName(uint32_t camera) override { return names[camera]; }
-    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
-    uint32_t GetFirstLocalCamera() override { return 0; }
-    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetPrevLocalCamera(uint32_t) override { return 0; }
-    void OnCameraLocalAppend(uint32_t) override {}
-    void OnCameraLocalRemove(uint32_t) override {}
-    void OnCameraLocalRename(uint32_t) override {}
 };
 
 struct FakePlayMode : IPlayModeMan {

@@ -11,6 +11,7 @@
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
+#include "app/model/servers/tests/NullCameraList.h"
 
 namespace coretest {
 
@@ -83,21 +84,8 @@ struct Sessions : LogVideoSession {
     }
 };
 
-struct CameraList : ICameraKernelListMan {
+struct CameraList : NullCameraList {
     std::vector<uint32_t> order;
-    uint32_t GetFirstLocalGroup() override { return 0; }
-    uint32_t GetNextLocalGroup(uint32_t) override { return 0; }
-    uint32_t GetPrevLocalGroup(uint32_t) override { return 0; }
-    uint32_t GetLastLocalGroup() override { return 0; }
-    std::wstring& GetLocalGroupName(std::wstring& out, uint32_t) override { return out; }
-    uint32_t GetLocalGroupOfCamera(uint32_t) override { return 0; }
-    uint32_t GetFirstLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetPreviousLocalCamera(uint32_t) override { return 0; }
-    void OnLocalGroupAppend(uint32_t) override {}
-    void OnLocalGroupRemove(uint32_t) override {}
-    void OnLocalGroupRename(uint32_t) override {}
-    void OnLocalCameraReparent(uint32_t) override {}
     uint32_t GetFirstItem() override { return order.empty() ? 0 : order.front(); }
     uint32_t GetNextItem(uint32_t camera) override { return Step(camera, 1); }
     uint32_t GetPrevItem(uint32_t camera) override { return Step(camera, -1); }

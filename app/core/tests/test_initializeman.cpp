@@ -206,6 +206,11 @@ TEST_F(Root, BuildsWhatExists) {
     EXPECT_NE(GetInitializeMan()->GetRecordMan(), nullptr);
     EXPECT_NE(GetRecordPBDownMan(), nullptr);
     EXPECT_NE(GetPlaybackLocalMan(), nullptr);
+    // The camera list and the local cameras, and so the captions and picture settings over them.
+    EXPECT_NE(GetCameraKernelListMan(), nullptr);
+    EXPECT_NE(GetCameraLocalMan(), nullptr);
+    EXPECT_NE(GetVideoTextMan(), nullptr);
+    EXPECT_NE(GetBCHSMan(), nullptr);
     GetLostSeqStatMan()->AppendCamera(1, 2);
     DestroyInitializeMan();
 

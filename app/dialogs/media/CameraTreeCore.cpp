@@ -54,7 +54,7 @@ uint32_t NextLocalGroup(uint32_t g) {
     return GetCameraKernelListMan()->GetNextLocalGroup(g);
 }
 uint32_t NextLocalCamera(uint32_t c) {
-    return GetCameraKernelListMan()->GetNextLocalCamera(c);
+    return GetCameraKernelListMan()->GetNextLocalGroupCamera(c);
 }
 
 template <class Visit>
@@ -83,7 +83,7 @@ void ForLocalGroups(Visit visit) {
 }
 template <class Visit>
 void ForLocalCameras(uint32_t group, Visit visit) {
-    Walk(GetCameraKernelListMan()->GetFirstLocalCamera(group), NextLocalCamera, visit);
+    Walk(GetCameraKernelListMan()->GetFirstLocalGroupCamera(group), NextLocalCamera, visit);
 }
 
 HTREEITEM ItemOf(const std::map<uint32_t, TreeItemEntry>& map, uint32_t key) {
@@ -96,8 +96,7 @@ bool IsShownInWindow(uint32_t camera) {
 }
 
 std::wstring LocalGroupName(uint32_t group) {
-    std::wstring name;
-    return GetCameraKernelListMan()->GetLocalGroupName(name, group);
+    return GetCameraKernelListMan()->GetLocalGroupName(group);
 }
 
 // Labels keep the language of their first use; values are looked up at every build.
@@ -645,19 +644,20 @@ void CCameraTreeCore::AddCamera(uint32_t camera) {
     int steps = 0;
     if (IsCameraOfLocalServer(camera)) {
         ICameraKernelListMan* list = GetCameraKernelListMan();
-        const uint32_t localGroup = list->GetLocalGroupOfCamera(camera);
+        const uint32_t localGroup = list->GetCameraLocalGroup(camera);
         parent = localGroup && FindLocalGroupItem(localGroup) ? FindLocalGroupItem(localGroup) : m_localRoot;
         if (!parent) {
             return;
         }
-        for (uint32_t c = list->GetPreviousLocalCamera(camera); c && !after && steps < kWalkLimit; ++steps) {
+        for (uint32_t c = list->GetPreviousLocalGroupCamera(camera); c && !after && steps < kWalkLimit;
+             ++steps) {
             after = FindCameraItem(c);
-            c = list->GetPreviousLocalCamera(c);
+            c = list->GetPreviousLocalGroupCamera(c);
         }
         if (!after && parent == m_localRoot) {
             for (uint32_t g = list->GetLastLocalGroup(); g && !after && steps < kWalkLimit; ++steps) {
                 after = FindLocalGroupItem(g);
-                g = list->GetPrevLocalGroup(g);
+                g = list->GetPreviousLocalGroup(g);
             }
         }
     } else {
@@ -803,9 +803,9 @@ void CCameraTreeCore::AddLocalGroup(uint32_t group) {
     ICameraKernelListMan* list = GetCameraKernelListMan();
     HTREEITEM after = nullptr;
     int steps = 0;
-    for (uint32_t g = list->GetPrevLocalGroup(group); g && !after && steps < kWalkLimit; ++steps) {
+    for (uint32_t g = list->GetPreviousLocalGroup(group); g && !after && steps < kWalkLimit; ++steps) {
         after = FindLocalGroupItem(g);
-        g = list->GetPrevLocalGroup(g);
+        g = list->GetPreviousLocalGroup(g);
     }
     const HTREEITEM item = Insert(m_localRoot, after ? after : TVI_FIRST, kImageExpander, group);
     if (!item) {

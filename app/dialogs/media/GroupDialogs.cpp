@@ -100,8 +100,7 @@ void CDlgSelGroup::FillGroupTree() {
     int steps = 0;
     for (uint32_t group = list->GetFirstLocalGroup(); group && steps < 100000;
          group = list->GetNextLocalGroup(group), ++steps) {
-        std::wstring name;
-        list->GetLocalGroupName(name, group);
+        const std::wstring name = list->GetLocalGroupName(group);
         const HTREEITEM item =
             m_tree.InsertItem(name.c_str(), kImageLocalGroup, kImageLocalGroup, root, TVI_LAST);
         m_tree.SetItemData(item, group);

@@ -40,7 +40,9 @@ void ForEachLocalCamera(Visit visit) {
     }
 }
 
-bool IsLocalPlayback() { return GetPlayModeMan()->GetPlayMode() == kLocalPlayMode; }
+bool IsLocalPlayback() {
+    return GetPlayModeMan()->GetPlayMode() == kLocalPlayMode;
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ CRightPBLocalHelper::~CRightPBLocalHelper() {
 
 void CRightPBLocalHelper::Init() {
     m_tree->SetImageList(CImageList::FromHandle(GetTelvaneMan()->GetImageList()), TVSIL_NORMAL);
-    m_root = m_tree->InsertItem(GetLangText(L"IDS_PBLOCAL").c_str(), kImageGroup, kImageGroup, TVI_ROOT, TVI_LAST);
+    m_root =
+        m_tree->InsertItem(GetLangText(L"IDS_PBLOCAL").c_str(), kImageGroup, kImageGroup, TVI_ROOT, TVI_LAST);
     m_tree->SelectItem(m_root);
     const HTREEITEM child = m_tree->InsertItem(L"", kImageExpander, kImageExpander, m_root, TVI_LAST);
     m_tree->Expand(m_root, TVE_EXPAND);
@@ -77,7 +80,9 @@ bool CRightPBLocalHelper::IsCameraItem(HTREEITEM item) const {
     return image == kImageCamera || image == kImageCameraShown;
 }
 
-bool CRightPBLocalHelper::IsRootItem(HTREEITEM item) const { return ImageOf(m_tree, item) == kImageGroup; }
+bool CRightPBLocalHelper::IsRootItem(HTREEITEM item) const {
+    return ImageOf(m_tree, item) == kImageGroup;
+}
 
 uint32_t CRightPBLocalHelper::GetSelectedCamera() const {
     const HTREEITEM item = m_tree->GetSelectedItem();
@@ -88,8 +93,9 @@ void CRightPBLocalHelper::AddCamera(uint32_t camera) {
     if (!m_root || m_localCameras.count(camera)) {
         return;
     }
-    const HTREEITEM previous = FindCameraItem(GetCameraLocalMan()->GetPrevLocalCamera(camera));
-    const HTREEITEM item = m_tree->InsertItem(L"", kImageCamera, kImageCamera, m_root, previous ? previous : TVI_FIRST);
+    const HTREEITEM previous = FindCameraItem(GetCameraLocalMan()->GetPreviousLocalCamera(camera));
+    const HTREEITEM item =
+        m_tree->InsertItem(L"", kImageCamera, kImageCamera, m_root, previous ? previous : TVI_FIRST);
     if (!item) {
         return;
     }
@@ -181,10 +187,16 @@ void CRightPBLocalHelper::CloseAll() {
     ForEachLocalCamera([this](uint32_t c) { CloseCamera(c); });
 }
 
-void CRightPBLocalHelper::Refresh() { GetPlaybackLocalMan()->RefreshRecords(); }
+void CRightPBLocalHelper::Refresh() {
+    GetPlaybackLocalMan()->RefreshRecords();
+}
 
-void CRightPBLocalHelper::OnCameraLocalAppend(uint32_t camera) { AddCamera(camera); }
-void CRightPBLocalHelper::OnCameraLocalRemove(uint32_t camera) { RemoveCamera(camera); }
+void CRightPBLocalHelper::OnCameraLocalAppend(uint32_t camera) {
+    AddCamera(camera);
+}
+void CRightPBLocalHelper::OnCameraLocalRemove(uint32_t camera) {
+    RemoveCamera(camera);
+}
 void CRightPBLocalHelper::OnCameraLocalRename(uint32_t camera) {
     RemoveCamera(camera);
     AddCamera(camera);
@@ -204,4 +216,6 @@ void CRightPBLocalHelper::OnVideoAppendCamera(uint32_t camera) {
         UpdateCameraImage(camera);
     }
 }
-void CRightPBLocalHelper::OnVideoRemoveCamera(uint32_t camera) { OnVideoAppendCamera(camera); }
+void CRightPBLocalHelper::OnVideoRemoveCamera(uint32_t camera) {
+    OnVideoAppendCamera(camera);
+}

@@ -187,8 +187,8 @@ std::set<uint32_t> CRightPlaybackHelper::CollectLocalGroupCameras(uint32_t group
     std::set<uint32_t> set;
     ICameraKernelListMan* list = GetCameraKernelListMan();
     int steps = 0;
-    for (uint32_t c = group ? list->GetFirstLocalCamera(group) : 0; c && steps < 100000;
-         c = list->GetNextLocalCamera(c), ++steps) {
+    for (uint32_t c = group ? list->GetFirstLocalGroupCamera(group) : 0; c && steps < 100000;
+         c = list->GetNextLocalGroupCamera(c), ++steps) {
         set.merge(CollectCamera(c));
     }
     return set;
@@ -202,8 +202,8 @@ std::set<uint32_t> CRightPlaybackHelper::CollectLocalTreeCameras() const {
          g = list->GetNextLocalGroup(g), ++steps) {
         set.merge(CollectLocalGroupCameras(g));
     }
-    for (uint32_t c = list->GetFirstLocalCamera(0); c && steps < 100000;
-         c = list->GetNextLocalCamera(c), ++steps) {
+    for (uint32_t c = list->GetFirstLocalGroupCamera(0); c && steps < 100000;
+         c = list->GetNextLocalGroupCamera(c), ++steps) {
         set.merge(CollectCamera(c));
     }
     return set;
@@ -222,7 +222,7 @@ void CRightPlaybackHelper::ShowDownload(const std::set<uint32_t>& cameras, Downl
             title = GetLangText(L"IDS_LOCALSERVER_PARENT");
             break;
         case kDownloadLocalGroup:
-            GetCameraKernelListMan()->GetLocalGroupName(title, key);
+            title = GetCameraKernelListMan()->GetLocalGroupName(key);
             break;
         default:
             break;

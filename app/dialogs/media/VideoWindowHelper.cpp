@@ -316,9 +316,7 @@ bool CVideoWindowHelper::PaintWindow(CDC* dc, int index, bool forSnapshot) {
     }
     IVideoSessionMan* sessions = GetVideoSessionMan();
     if (!sessions->IsSessionShown(camera)) {
-        // Captions need the local cameras; until the root has them a window shows none.
-        IVideoTextMan* texts = GetVideoTextMan();
-        const std::wstring text = texts ? texts->GetText(camera) : std::wstring();
+        const std::wstring text = GetVideoTextMan()->GetText(camera);
         HGDIOBJ oldFont = dc->SelectObject(CaptionFont(rect));
         RECT measured = rect;
         dc->DrawText(text, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);

@@ -36,15 +36,15 @@ struct LocalGroups : coretest::CameraList {
         const size_t i = GroupAt(g);
         return i + 1 < groups.size() ? groups[i + 1].first : 0;
     }
-    uint32_t GetPrevLocalGroup(uint32_t g) override {
+    uint32_t GetPreviousLocalGroup(uint32_t g) override {
         const size_t i = GroupAt(g);
         return i > 0 && i < groups.size() ? groups[i - 1].first : 0;
     }
-    std::wstring& GetLocalGroupName(std::wstring& out, uint32_t g) override {
+    std::wstring GetLocalGroupName(uint32_t g) override {
         const size_t i = GroupAt(g);
-        return out = i < groups.size() ? groups[i].second : std::wstring();
+        return i < groups.size() ? groups[i].second : std::wstring();
     }
-    uint32_t GetLocalGroupOfCamera(uint32_t camera) override {
+    uint32_t GetCameraLocalGroup(uint32_t camera) override {
         for (const auto& [group, cameras] : members) {
             for (uint32_t c : cameras) {
                 if (c == camera) {
@@ -54,12 +54,12 @@ struct LocalGroups : coretest::CameraList {
         }
         return 0;
     }
-    uint32_t GetFirstLocalCamera(uint32_t group) override {
+    uint32_t GetFirstLocalGroupCamera(uint32_t group) override {
         const auto& list = members[group];
         return list.empty() ? 0 : list.front();
     }
     uint32_t Step(uint32_t camera, int by) {
-        const auto& list = members[GetLocalGroupOfCamera(camera)];
+        const auto& list = members[GetCameraLocalGroup(camera)];
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i] == camera) {
                 const size_t next = i + size_t(by);
@@ -68,8 +68,8 @@ struct LocalGroups : coretest::CameraList {
         }
         return 0;
     }
-    uint32_t GetNextLocalCamera(uint32_t camera) override { return Step(camera, 1); }
-    uint32_t GetPreviousLocalCamera(uint32_t camera) override { return Step(camera, -1); }
+    uint32_t GetNextLocalGroupCamera(uint32_t camera) override { return Step(camera, 1); }
+    uint32_t GetPreviousLocalGroupCamera(uint32_t camera) override { return Step(camera, -1); }
 };
 
 struct ShowSettings : coretest::PlaySettings {

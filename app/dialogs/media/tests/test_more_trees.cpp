@@ -161,7 +161,7 @@ struct LocalRecords : coretest::FakeCameraLocal {
     }
     uint32_t GetFirstLocalCamera() override { return names.empty() ? 0 : Sorted().front(); }
     uint32_t GetNextLocalCamera(uint32_t c) override { return Step(c, 1); }
-    uint32_t GetPrevLocalCamera(uint32_t c) override { return Step(c, -1); }
+    uint32_t GetPreviousLocalCamera(uint32_t c) override { return Step(c, -1); }
 };
 
 struct LocalLocator : MediaLocator {

@@ -10,6 +10,7 @@
 #include "app/model/playback/tests/PlaybackFixture.h"
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/ICameraLocalMan.h"
+#include "app/model/servers/tests/NullCameraLocal.h"
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/skin/NVRLanguage.h"
 #include "app/text/LangKeys.h"
@@ -27,20 +28,9 @@ struct Kernel : CCameraKernelMan {
     uint32_t GetMediaState(uint32_t) override { return media; }
 };
 
-struct LocalCameras : ICameraLocalMan {
+struct LocalCameras : NullCameraLocal {
     std::wstring name;
     std::wstring GetLocalCameraName(uint32_t) override { return name; }
-    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
-    uint32_t GetFirstLocalCamera() override { return 0; }
-    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetPrevLocalCamera(uint32_t) override { return 0; }
-    void OnCameraLocalAppend(uint32_t) override {}
-    void OnCameraLocalRemove(uint32_t) override {}
-    void OnCameraLocalRename(uint32_t camera) override {
-        Notify(
-            zelk::COperator<ICameraLocalRenameSink, &ICameraLocalRenameSink::OnCameraLocalRename, uint32_t>(
-                camera));
-    }
 };
 
 struct TextLog : IVideoTextSink {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/model/servers/tests/NullCameraLocal.h"
 #include "app/model/settings/BCHSMan.h"
 
 namespace {
@@ -20,21 +21,6 @@ struct CameraRemovals : CameraRemoveObservable {
     }
 };
 
-struct LocalRemovals : ICameraLocalMan {
-    std::wstring GetLocalCameraName(uint32_t) override { return {}; }
-    uint32_t GetLocalCameraID(uint32_t camera) override { return camera; }
-    uint32_t GetFirstLocalCamera() override { return 0; }
-    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetPrevLocalCamera(uint32_t) override { return 0; }
-    void OnCameraLocalAppend(uint32_t) override {}
-    void OnCameraLocalRemove(uint32_t camera) override {
-        Notify(
-            zelk::COperator<ICameraLocalRemoveSink, &ICameraLocalRemoveSink::OnCameraLocalRemove, uint32_t>(
-                camera));
-    }
-    void OnCameraLocalRename(uint32_t) override {}
-};
-
 std::array<int, 4> Read(IBCHSMan& man, uint32_t camera) {
     std::array<int, 4> v{-1, -1, -1, -1};
     man.GetBCHS(camera, &v[0], &v[1], &v[2], &v[3]);
@@ -44,7 +30,7 @@ std::array<int, 4> Read(IBCHSMan& man, uint32_t camera) {
 TEST(PictureAdjustment, OneTablePerPlayModeAndRemovedCamerasForgotten) {
     FakePlayMode mode;
     CameraRemovals removals;
-    LocalRemovals localRemovals;
+    NullCameraLocal localRemovals;  // re-raises the removal
     CBCHSMan man(&mode, &removals, &localRemovals);
     const uint32_t camera = 5;
 

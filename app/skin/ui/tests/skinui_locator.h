@@ -13,6 +13,7 @@
 #include "app/model/playback/IPBMediaKernelMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/model/servers/tests/NullCameraList.h"
 #include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/servers/IServerKernelListMan.h"
 #include "app/model/servers/IServerSettingMan.h"
@@ -317,31 +318,15 @@ public:
 using coretest::FakeServerList;
 
 // Local groups, automatic recordings and channel queries.
-class FakeLists : public ICameraKernelListMan, public IOnlineCmdKernelMan, public IAutoRecordMan {
+class FakeLists : public NullCameraList, public IOnlineCmdKernelMan, public IAutoRecordMan {
 public:
     uint32_t GetFirstLocalGroup() override { return firstGroup; }
     bool PTZControl(uint32_t, int, int, int) override { return false; }
-    uint32_t GetFirstItem() override { return 0; }
-    uint32_t GetNextItem(uint32_t) override { return 0; }
-    uint32_t GetPrevItem(uint32_t) override { return 0; }
-    uint32_t GetCameraLocalGroup(uint32_t) override { return 0; }
-    std::wstring GetLocalGroupUpperName(uint32_t) override { return {}; }
     void StartAutoRecord(uint32_t, uint32_t) override {}
     void StopAutoRecord(uint32_t) override {}
     void InputMediaData(uint32_t, const MediaFrame*) override {}
     const TimeValue* GetAutoRecordInfo(uint32_t) override { return nullptr; }
-    uint32_t GetNextLocalGroup(uint32_t) override { return 0; }
-    uint32_t GetPrevLocalGroup(uint32_t) override { return 0; }
     uint32_t GetLastLocalGroup() override { return firstGroup; }
-    std::wstring& GetLocalGroupName(std::wstring& out, uint32_t) override { return out; }
-    uint32_t GetLocalGroupOfCamera(uint32_t) override { return 0; }
-    uint32_t GetFirstLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetNextLocalCamera(uint32_t) override { return 0; }
-    uint32_t GetPreviousLocalCamera(uint32_t) override { return 0; }
-    void OnLocalGroupAppend(uint32_t) override {}
-    void OnLocalGroupRemove(uint32_t) override {}
-    void OnLocalGroupRename(uint32_t) override {}
-    void OnLocalCameraReparent(uint32_t) override {}
     bool QueryChannelInfo(uint32_t camera) override {
         queried.push_back(camera);
         return true;
