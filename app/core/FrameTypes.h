@@ -27,6 +27,11 @@ inline bool IsAudioFrameType(uint32_t type) {
     }
 }
 
+// The audio of a live stream that is played and recorded; talk-back audio (17) is neither.
+inline bool IsLiveAudioFrameType(uint32_t type) {
+    return type == 1 || type == 4 || type == 6 || type == 33 || type == 36 || type == 38;
+}
+
 // The decoder of a video frame from its type and its second type byte (the frame carries a media
 // data header when that byte is set); 0 for frames that are not video.
 inline int ToDecoderType(uint32_t type, uint8_t subFlag) {

@@ -80,5 +80,13 @@ void UnregisterSink(Manager* manager, Sink* sink) {
         static_cast<IZelkObservable<Sink>*>(manager)->Unregister(sink);
     }
 }
+// Either of the two, so that one list of sinks serves registering and unregistering.
+template <class Sink, class Manager>
+void LinkSink(Manager* manager, Sink* sink, bool link) {
+    if (link)
+        RegisterSink<Sink>(manager, sink);
+    else
+        UnregisterSink<Sink>(manager, sink);
+}
 
 }  // namespace zelk

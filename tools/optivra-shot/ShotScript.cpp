@@ -1,6 +1,8 @@
 #include "tools/optivra-shot/ShotScript.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,24 @@ int64_t NowMs() {
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
+}
+
+// Until its first picture is decoded, a session's render window is painted in one colour.
+bool ShowsPicture(HWND render) {
+    CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
+    if (window == nullptr || window->GetWidget() == nullptr)
+        return false;
+    const QImage image = window->GetWidget()->grab().toImage();
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool ParseNumber(const std::string& text, long low, long high, int& out) {
@@ -311,7 +331,7 @@ CShotScript::Poll CShotScript::WaitVideo(int count, int seconds) {
             int height = 0;
             if (const uint32_t camera = cameras->GetCamera(i); camera != 0) {
                 sessions->GetMediaSize(camera, width, height);
-                showing += width > 0 && height > 0 ? 1 : 0;
+                showing += width > 0 && height > 0 && ShowsPicture(sessions->GetRenderWnd(camera)) ? 1 : 0;
             }
         }
         const std::string detail = std::to_string(showing) + " window(s) with a picture";

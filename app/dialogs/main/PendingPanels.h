@@ -9,6 +9,7 @@
 #include "app/dialogs/main/PBLocalHelper.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/PlaybackHelper.h"
+#include "app/dialogs/main/RealTimeHelper.h"
 #include "app/skin/ui/DialogBase.h"
 #include "platform/ui/treectrl.h"
 
@@ -50,13 +51,22 @@ private:
     std::unique_ptr<CBottomRealTimeHelper> m_helper;
 };
 
+// The live tree panel: the live view's logic from the live streams to the video windows.
+class CDlgRightRealtime : public CDialogChild {
+public:
+    explicit CDlgRightRealtime(CWnd* parent)
+        : CDialogChild(138, parent), m_realTime(std::make_unique<CRealTimeHelper>()) {}
+
+private:
+    std::unique_ptr<CRealTimeHelper> m_realTime;
+};
+
 #define ZELK_PENDING_PANEL(name, base, templateId)                \
     class name : public base {                                    \
     public:                                                       \
         explicit name(CWnd* parent) : base(templateId, parent) {} \
     };
 
-ZELK_PENDING_PANEL(CDlgRightRealtime, CDialogChild, 138)
 ZELK_PENDING_PANEL(CDlgQuality, CDialogChild, 144)
 ZELK_PENDING_PANEL(CDlgBCHS, CDialogChild, 145)
 ZELK_PENDING_PANEL(CDlgPTZ, CDialogChild, 146)

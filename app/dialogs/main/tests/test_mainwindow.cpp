@@ -318,8 +318,9 @@ TEST_F(MainWindowTest, TheVideoAreaSavesItsPictureAsBmp) {
     EXPECT_EQ(size.cx, area.Width());
     EXPECT_EQ(size.cy, area.Height());
     COLORREF corner = 0;
-    picture.GetPixel(1, 1, &corner);
-    // The area's corner lies outside every video window.
+    picture.GetPixel(0, 0, &corner);
+    // The area's corner lies outside every video window of the live layout.
+    EXPECT_EQ(GetVideoRectMan()->HitTest(0, 0), -1);
     EXPECT_EQ(corner, kVideoOutside);
 }
 

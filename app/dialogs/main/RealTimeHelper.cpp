@@ -1,0 +1,488 @@
+#include "app/dialogs/main/RealTimeHelper.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/core/DisplayNames.h"
+#include "app/core/FrameTypes.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/LostSeqStatMan.h"
+#include "app/core/VideoRoads.h"
+#include "app/core/ActiveWindow.h"
+#include "app/core/WindowCommands.h"
+#include "app/model/live/IMediaStatMan.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/playback/IRecordRTMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/settings/IAudioMan.h"
+#include "app/model/settings/IAutoRecordMan.h"
+#include "app/text/LangText.h"
+
+namespace {
+
+constexpr int kLiveMode = 1;
+constexpr int kBufferFilling = 6;
+constexpr int kBufferIdle = 7;
+constexpr int kRealTimeSpeed = 1;
+constexpr uint32_t kCameraOnline = 1;
+constexpr size_t kTalkBufferSize = 512;
+constexpr size_t kTalkHeaderSize = 8;
+constexpr uint32_t kTalkFrameType = 17;
+
+bool IsLive() {
+    return GetPlayModeMan()->GetPlayMode() == kLiveMode;
+}
+
+bool IsInWindow(uint32_t camera) {
+    return GetVideoCameraMan()->GetIndex(camera) >= 0;
+}
+
+bool IsLiveInWindow(uint32_t camera) {
+    return IsLive() && IsInWindow(camera);
+}
+
+bool IsKeyFrame(const MediaFrame& frame) {
+    return IsVideoFrameType(frame.type) && frame.previewFlag == 0;
+}
+
+bool IsBuffering() {
+    return GetConfigSettingMan()->GetBufferType() != 0;
+}
+
+bool IsStreamRunning(uint32_t camera) {
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    if (cameras->GetCameraState(camera) != kCameraOnline)
+        return false;
+    switch (cameras->GetMediaState(camera)) {
+        case 1:
+        case 4:
+        case 5:
+        case 6:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WriteRecordings(uint32_t camera, const MediaFrame& frame) {
+    if (IRecordRTMan* records = GetRecordRTMan())
+        records->WriteFrame(camera, &frame);
+    if (IAutoRecordMan* autoRecords = GetAutoRecordMan())
+        autoRecords->InputMediaData(camera, &frame);
+}
+
+uint32_t PagingPeriodMs() {
+    return static_cast<uint32_t>(GetConfigSettingMan()->GetAutoPageTime()) * 1000u;
+}
+
+void PutLittleEndian32(uint8_t* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+CRealTimeHelper::CRealTimeHelper()
+    : m_talkBuffer(new (std::nothrow) uint8_t[kTalkBufferSize]),
+      m_talkCapacity(m_talkBuffer ? kTalkBufferSize : 0) {
+    LinkSinks(true);
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    if (IsLive()) {
+        GetLayoutMan()->SetLayout(settings->GetRTLayout(), false);
+        GetActiveCameraMan()->SetActive(settings->GetRTLayoutCurrent(), 0, false);
+    }
+    if (settings->GetRTPlayAutoPage() || GetPresetLayoutMan()->GetAutoEnable())
+        m_pagingTimer = GetWindowTimerMan()->SetTimer(this, PagingPeriodMs());
+}
+
+CRealTimeHelper::~CRealTimeHelper() {
+    LinkSinks(false);
+    StopPagingTimer();
+}
+
+void CRealTimeHelper::LinkSinks(bool link) {
+    using zelk::LinkSink;
+    IConfigSettingMan* config = GetConfigSettingMan();
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    IRTMediaKernelMan* kernel = GetRTMediaKernelMan();
+    ICameraExInfoMan* exInfo = GetCameraExInfoMan();
+    LinkSink<IPlayModeSink>(GetPlayModeMan(), this, link);
+    LinkSink<IPlayLayoutSink>(GetLayoutMan(), this, link);
+    LinkSink<IActiveIndexSink>(GetActiveCameraMan(), this, link);
+    LinkSink<IActiveCameraSink>(GetActiveCameraMan(), this, link);
+    LinkSink<IConnTypeSink>(config, this, link);
+    LinkSink<IBufferTypeSink>(config, this, link);
+    LinkSink<IAutoPageTimeSink>(config, this, link);
+    LinkSink<IPresetLayoutAutoEnableSink>(GetPresetLayoutMan(), this, link);
+    LinkSink<IRTShowTypeSink>(settings, this, link);
+    LinkSink<IAlarmMotionEnableSink>(config, this, link);
+    LinkSink<IAlarmPlatEnableSink>(config, this, link);
+    LinkSink<IPlayAudioSink>(settings, this, link);
+    LinkSink<IRTPlayRecordSink>(settings, this, link);
+    LinkSink<IRTPlayRecordAVISink>(settings, this, link);
+    LinkSink<IRTPlayAutoPageSink>(settings, this, link);
+    LinkSink<ICameraPreRemoveSink>(cameras, this, link);
+    LinkSink<ICameraStateChangeSink>(cameras, this, link);
+    LinkSink<ICameraMediaStateChangeSink>(cameras, this, link);
+    LinkSink<IRTResetBufferSink>(kernel, this, link);
+    LinkSink<IRTMediaDataSink>(kernel, this, link);
+    LinkSink<IBufMediaDataSink>(GetVideoBufferMan(), this, link);
+    LinkSink<ICameraRTOnlineSink>(exInfo, this, link);
+    LinkSink<ICameraRTDownExInfoSink>(exInfo, this, link);
+    LinkSink<ICameraPriExpiredSink>(exInfo, this, link);
+    LinkSink<ICameraPriForbiddenSink>(exInfo, this, link);
+    LinkSink<IBufferSizeSink>(GetBufferSizeMan(), this, link);
+    LinkSink<IBufferStateSink>(GetVideoStateMan(), this, link);
+    LinkSink<IPlayMicSink>(settings, this, link);
+    LinkSink<IMicDataSink>(GetMicMan(), this, link);
+}
+
+// The next switch to live view returns to the layout and window the operator left.
+void CRealTimeHelper::OnPlayMode() {
+    if (!IsLive())
+        return;
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    GetLayoutMan()->SetLayout(settings->GetRTLayout(), true);
+    ActivateVideoWindow(settings->GetRTLayoutCurrent());
+    GetServerKernelMan()->RefreshServer(0);
+}
+
+void CRealTimeHelper::OnPlayLayout() {
+    if (IsLive())
+        GetPlaySettingMan()->SetRTLayout(GetLayoutMan()->GetLayout());
+}
+
+void CRealTimeHelper::OnActiveIndex(int) {
+    if (IsLive())
+        GetPlaySettingMan()->SetRTLayoutCurrent(GetActiveCameraMan()->GetActiveIndex());
+}
+
+void CRealTimeHelper::OnActiveCamera() {
+    if (!IsLive())
+        return;
+    ForEachWindowCamera([this](uint32_t camera) {
+        ApplyAudio(camera);
+        ApplyTalk(camera);
+    });
+}
+
+void CRealTimeHelper::OnConnType() {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyStreamMode);
+}
+
+void CRealTimeHelper::OnBufferType(int) {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyBufferType);
+}
+
+void CRealTimeHelper::OnAutoPageTime() {
+    if (!GetPlaySettingMan()->GetRTPlayAutoPage() && !GetPresetLayoutMan()->GetAutoEnable())
+        return;
+    GetWindowTimerMan()->ResetTimer(m_pagingTimer, PagingPeriodMs());
+}
+
+void CRealTimeHelper::OnPlayAudio() {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+}
+
+void CRealTimeHelper::OnRTPlayRecord() {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+}
+
+void CRealTimeHelper::OnRTPlayRecordAVI() {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+}
+
+// Camera paging and preset-layout paging share one timer: it runs while either switch is on.
+void CRealTimeHelper::OnRTPlayAutoPage() {
+    if (GetPlaySettingMan()->GetRTPlayAutoPage()) {
+        GetTelvaneMan()->SetPageIndex(-1);
+        StartPagingTimer();
+        if (IsLive())
+            ShowNextCameraPage();
+    } else if (m_pagingTimer != 0 && !GetPresetLayoutMan()->GetAutoEnable()) {
+        StopPagingTimer();
+    }
+}
+
+void CRealTimeHelper::OnPresetLayoutAutoEnable() {
+    if (GetPresetLayoutMan()->GetAutoEnable()) {
+        GetTelvaneMan()->SetPresetLayoutIndex(0);
+        StartPagingTimer();
+        if (IsLive())
+            ActivateNextPresetLayout();
+    } else if (m_pagingTimer != 0 && !GetPlaySettingMan()->GetRTPlayAutoPage()) {
+        StopPagingTimer();
+    }
+}
+
+void CRealTimeHelper::OnWindowTimer(uint32_t) {
+    if (!IsLive())
+        return;
+    if (GetPlaySettingMan()->GetRTPlayAutoPage())
+        ShowNextCameraPage();
+    else if (GetPresetLayoutMan()->GetAutoEnable())
+        ActivateNextPresetLayout();
+}
+
+void CRealTimeHelper::StartPagingTimer() {
+    StopPagingTimer();
+    m_pagingTimer = GetWindowTimerMan()->SetTimer(this, PagingPeriodMs());
+}
+
+void CRealTimeHelper::StopPagingTimer() {
+    if (m_pagingTimer == 0)
+        return;
+    GetWindowTimerMan()->KillTimer(m_pagingTimer);
+    m_pagingTimer = 0;
+}
+
+void CRealTimeHelper::OnCameraPreRemove(uint32_t camera) {
+    if (IsLiveInWindow(camera))
+        CloseCamera(camera, true, true);
+}
+
+void CRealTimeHelper::OnCameraStateChange(uint32_t camera) {
+    CheckCameraView(camera);
+}
+
+void CRealTimeHelper::OnCameraMediaStateChange(uint32_t camera) {
+    CheckCameraView(camera);
+}
+
+void CRealTimeHelper::OnBufferState(uint32_t camera) {
+    CheckCameraView(camera);
+}
+
+void CRealTimeHelper::OnCameraRTDownExInfo(uint32_t camera) {
+    ApplyBufferSize(camera);
+}
+
+void CRealTimeHelper::OnBufferSize(uint32_t camera) {
+    ApplyBufferSize(camera);
+}
+
+void CRealTimeHelper::OnPlayMic() {
+    ForEachLiveCamera(&CRealTimeHelper::ApplyTalk);
+}
+
+// A stream that stopped plays out what its buffer still holds; then the window shows its caption.
+void CRealTimeHelper::CheckCameraView(uint32_t camera) {
+    if (!IsLiveInWindow(camera) || IsStreamRunning(camera))
+        return;
+    if (IsBuffering() && GetVideoStateMan()->GetBufferState(camera) != kBufferIdle) {
+        IVideoBufferMan* buffers = GetVideoBufferMan();
+        buffers->SetSpeed(camera, kRealTimeSpeed);
+        buffers->StartPlay(camera);
+        return;
+    }
+    HideCameraSession(camera);
+}
+
+// Live recording always gets sound, whatever the loudspeaker plays.
+void CRealTimeHelper::ApplyAudio(uint32_t camera) {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    const bool on = (settings->GetPlayAudio() && GetActiveCameraMan()->GetActiveCamera() == camera) ||
+                    settings->GetRTPlayRecord() || settings->GetRTPlayRecordAVI();
+    GetRTMediaKernelMan()->SetAudio(camera, on);
+}
+
+void CRealTimeHelper::ApplyTalk(uint32_t camera) {
+    const int mic = GetPlaySettingMan()->GetPlayMic();
+    const bool on = mic == 1 ? GetActiveCameraMan()->GetActiveCamera() == camera : mic != 0;
+    GetRTMediaKernelMan()->SetTalk(camera, on);
+}
+
+void CRealTimeHelper::ApplyStreamMode(uint32_t camera) {
+    GetRTMediaKernelMan()->SetStreamMode(camera, GetConfigSettingMan()->GetConnectType());
+}
+
+void CRealTimeHelper::ApplyBufferType(uint32_t camera) {
+    const uint32_t size = GetBufferSizeMan()->GetBufferSize(camera);
+    GetRTMediaKernelMan()->SetMediaBufferSize(camera, size);
+    GetVideoBufferMan()->SetBufferSize(camera, size);
+    IVideoStateMan* states = GetVideoStateMan();
+    if (!IsBuffering())
+        states->SetBufferState(camera, kBufferIdle);
+    if (states->GetBufferState(camera) == kBufferIdle)
+        HideCameraSession(camera);
+}
+
+void CRealTimeHelper::ApplyBufferSize(uint32_t camera) {
+    if (!IsLiveInWindow(camera) || !IsBuffering())
+        return;
+    const uint32_t size = GetBufferSizeMan()->GetBufferSize(camera);
+    GetRTMediaKernelMan()->SetMediaBufferSize(camera, size);
+    GetVideoBufferMan()->SetBufferSize(camera, size);
+    if (GetVideoStateMan()->GetBufferState(camera) == kBufferIdle)
+        HideCameraSession(camera);
+}
+
+void CRealTimeHelper::ForEachLiveCamera(void (CRealTimeHelper::*action)(uint32_t camera)) {
+    if (IsLive())
+        ForEachWindowCamera([this, action](uint32_t camera) { (this->*action)(camera); });
+}
+
+void CRealTimeHelper::ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool preview) {
+    if (IsVideoFrameType(frame.type)) {
+        if (!preview)
+            WriteRecordings(camera, frame);
+        IVideoSessionMan* sessions = GetVideoSessionMan();
+        if (!sessions->DrawFrame(camera, frame))
+            return;
+        std::wstring caption = GetCameraShowName(camera);
+        ICameraExInfoMan* exInfo = GetCameraExInfoMan();
+        if (exInfo->GetPlat(camera) != 0) {
+            const std::wstring event = exInfo->GetPlatInfo(camera);
+            if (!event.empty())
+                caption += L"-" + event;
+        }
+        sessions->SetCaptionText(camera, caption);
+        sessions->SetStatusText(camera, GetBufferStateText(fillPercent));
+    } else if (IsLiveAudioFrameType(frame.type) && !preview) {
+        WriteRecordings(camera, frame);
+        if (IAudioMan* audio = GetAudioMan())
+            audio->PlayAudioFrame(camera, &frame);
+    }
+}
+
+// A buffer always begins with a key frame: until the first one comes, what arrives is shown at once.
+void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
+    if (frame == nullptr || !IsLiveInWindow(camera))
+        return;
+    GetBufferSizeMan()->OnMediaFrame(camera, frame);
+    if (IMediaStatMan* stats = GetMediaStatMan())
+        stats->CountFrame(camera, frame);
+    if (ILostSeqStatMan* sequences = GetLostSeqStatMan())
+        sequences->InputMediaData(int(camera), frame);
+    if (!IsBuffering()) {
+        ShowFrame(camera, *frame, -1, false);
+        return;
+    }
+    IVideoBufferMan* buffers = GetVideoBufferMan();
+    if (buffers->IsEmpty(camera)) {
+        if (!IsKeyFrame(*frame)) {
+            ShowFrame(camera, *frame, 0, false);
+        } else if (buffers->PushFrame(camera, frame)) {
+            ShowFrame(camera, *frame, buffers->GetFillPercent(camera), false);
+        }
+        return;
+    }
+    if (!buffers->PushFrame(camera, frame) || buffers->IsPlaying(camera))
+        return;
+    ShowBufferHead(camera);
+}
+
+// While the buffer fills, it is trimmed to begin with a key frame whose picture stays on screen with
+// the fill percentage; full, it starts its paced output.
+void CRealTimeHelper::ShowBufferHead(uint32_t camera) {
+    IVideoBufferMan* buffers = GetVideoBufferMan();
+    MediaFrame oldest;
+    buffers->GetTailFrameInfo(&oldest, camera);
+    while (oldest.data != nullptr) {
+        if (IsKeyFrame(oldest)) {
+            ShowFrame(camera, oldest, buffers->GetFillPercent(camera), true);
+            break;
+        }
+        MediaFrame taken;
+        buffers->GetHeadFrameInfo(&taken, camera);
+        ShowFrame(camera, taken, buffers->GetFillPercent(camera), true);
+        buffers->GetTailFrameInfo(&oldest, camera);
+    }
+    GetVideoStateMan()->SetBufferState(camera, buffers->IsEmpty(camera) ? kBufferIdle : kBufferFilling);
+    if (buffers->GetFillPercent(camera) >= 100) {
+        buffers->SetSpeed(camera, kRealTimeSpeed);
+        buffers->StartPlay(camera);
+    }
+}
+
+void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
+    if (frame == nullptr || !IsLiveInWindow(camera))
+        return;
+    if (ILostSeqStatMan* sequences = GetLostSeqStatMan())
+        sequences->ResetBuffer(int(camera), frame);
+    IVideoBufferMan* buffers = GetVideoBufferMan();
+    if (!buffers->IsEmpty(camera)) {
+        ShowFrame(camera, *frame, -1, false);
+        return;
+    }
+    ShowFrame(camera, *frame, 0, false);
+    buffers->StopPlay(camera);
+    GetVideoStateMan()->SetBufferState(camera, kBufferIdle);
+}
+
+void CRealTimeHelper::OnMicData(const uint8_t* data, uint32_t size) {
+    if (!IsLive())
+        return;
+    const int mic = GetPlaySettingMan()->GetPlayMic();
+    const uint32_t active = GetActiveCameraMan()->GetActiveCamera();
+    IVideoCameraMan* shown = GetVideoCameraMan();
+    IRecordRTMan* records = GetRecordRTMan();
+    IAutoRecordMan* autoRecords = GetAutoRecordMan();
+    // Built at most once, and only when a recording wants it.
+    enum { kNotBuilt, kBuilt, kNoFrame } talkFrame = kNotBuilt;
+    auto haveFrame = [&] {
+        if (talkFrame == kNotBuilt)
+            talkFrame = BuildTalkFrame(data, size) ? kBuilt : kNoFrame;
+        return talkFrame == kBuilt;
+    };
+    const int windows = GetLayoutMan()->GetLayout();
+    for (int index = 0; index < windows; ++index) {
+        const uint32_t camera = shown->GetCamera(index);
+        if (camera == 0 || !((mic == 1 && camera == active) || mic == 2))
+            continue;
+        GetRTMediaKernelMan()->SendTalkData(camera, data, size);
+        if (const TimeValue* time = records != nullptr ? records->GetRecordInfo(camera) : nullptr) {
+            if (haveFrame()) {
+                StampTalkFrame(camera, *time);
+                records->WriteFrame(camera, &m_talkFrame);
+            }
+        }
+        if (const TimeValue* time =
+                autoRecords != nullptr ? autoRecords->GetAutoRecordInfo(camera) : nullptr) {
+            if (haveFrame()) {
+                StampTalkFrame(camera, *time);
+                autoRecords->InputMediaData(camera, &m_talkFrame);
+            }
+        }
+    }
+}
+
+// The packet: 0x22, 0, the sequence number big-endian, the media handle little-endian, the data.
+bool CRealTimeHelper::BuildTalkFrame(const uint8_t* data, uint32_t size) {
+    if (data == nullptr || size == 0)
+        return false;
+    const size_t needed = size_t(size) + 20;
+    if (m_talkCapacity < needed) {
+        const size_t capacity = size_t(size) + 148;
+        m_talkBuffer.reset(new (std::nothrow) uint8_t[capacity]);
+        m_talkCapacity = m_talkBuffer ? capacity : 0;
+        if (!m_talkBuffer)
+            return false;
+    }
+    ++m_talkSequence;
+    uint8_t* packet = m_talkBuffer.get();
+    packet[0] = 0x22;
+    packet[1] = 0;
+    packet[2] = static_cast<uint8_t>(m_talkSequence >> 8);
+    packet[3] = static_cast<uint8_t>(m_talkSequence & 0xFF);
+    PutLittleEndian32(packet + 4, 0);
+    std::memcpy(packet + kTalkHeaderSize, data, size);
+    m_talkFrame = MediaFrame{};
+    m_talkFrame.streamValue = static_cast<int16_t>(m_talkSequence);
+    m_talkFrame.type = kTalkFrameType;
+    m_talkFrame.data = packet + kTalkHeaderSize;
+    m_talkFrame.size = size;
+    m_talkFrame.packet = packet;
+    m_talkFrame.value2 = size + uint32_t(kTalkHeaderSize);
+    return true;
+}
+
+void CRealTimeHelper::StampTalkFrame(uint32_t camera, const TimeValue& time) {
+    const uint32_t id = GetCameraKernelMan()->GetCameraID(camera);
+    m_talkFrame.mediaHandle = id;
+    PutLittleEndian32(m_talkBuffer.get() + 4, id);
+    m_talkFrame.time = time;
+}
