@@ -3,13 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "app/core/ActiveWindow.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/FrameTypes.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/LostSeqStatMan.h"
 #include "app/core/VideoRoads.h"
-#include "app/core/ActiveWindow.h"
 #include "app/core/WindowCommands.h"
+#include "app/dialogs/main/BufferTrim.h"
+#include "app/dialogs/main/PanelGuards.h"
+#include "app/dialogs/main/PlayStates.h"
 #include "app/model/live/IMediaStatMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
@@ -23,8 +26,6 @@
 namespace {
 
 constexpr int kLiveMode = 1;
-constexpr int kBufferFilling = 6;
-constexpr int kBufferIdle = 7;
 constexpr int kRealTimeSpeed = 1;
 constexpr uint32_t kCameraOnline = 1;
 constexpr size_t kTalkBufferSize = 512;
@@ -32,15 +33,7 @@ constexpr size_t kTalkHeaderSize = 8;
 constexpr uint32_t kTalkFrameType = 17;
 
 bool IsLive() {
-    return GetPlayModeMan()->GetPlayMode() == kLiveMode;
-}
-
-bool IsInWindow(uint32_t camera) {
-    return GetVideoCameraMan()->GetIndex(camera) >= 0;
-}
-
-bool IsLiveInWindow(uint32_t camera) {
-    return IsLive() && IsInWindow(camera);
+    return IsPlayMode(kLiveMode);
 }
 
 bool IsKeyFrame(const MediaFrame& frame) {
@@ -71,6 +64,109 @@ void WriteRecordings(uint32_t camera, const MediaFrame& frame) {
         records->WriteFrame(camera, &frame);
     if (IAutoRecordMan* autoRecords = GetAutoRecordMan())
         autoRecords->InputMediaData(camera, &frame);
+}
+
+// A stream that stopped plays out what its buffer still holds; then the window shows its caption.
+void CheckCameraView(uint32_t camera) {
+    if (!IsShownInMode(kLiveMode, camera) || IsStreamRunning(camera))
+        return;
+    if (IsBuffering() && GetVideoStateMan()->GetBufferState(camera) != kBufferEmpty) {
+        IVideoBufferMan* buffers = GetVideoBufferMan();
+        buffers->SetSpeed(camera, kRealTimeSpeed);
+        buffers->StartPlay(camera);
+        return;
+    }
+    HideCameraSession(camera);
+}
+
+// Live recording always gets sound, whatever the loudspeaker plays.
+void ApplyAudio(uint32_t camera) {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    const bool on = (settings->GetPlayAudio() && GetActiveCameraMan()->GetActiveCamera() == camera) ||
+                    settings->GetRTPlayRecord() || settings->GetRTPlayRecordAVI();
+    GetRTMediaKernelMan()->SetAudio(camera, on);
+}
+
+bool Talks(uint32_t camera, int mic) {
+    return mic == 1 ? GetActiveCameraMan()->GetActiveCamera() == camera : mic != 0;
+}
+
+void ApplyTalk(uint32_t camera) {
+    GetRTMediaKernelMan()->SetTalk(camera, Talks(camera, GetPlaySettingMan()->GetPlayMic()));
+}
+
+void ApplyAudioAndTalk(uint32_t camera) {
+    ApplyAudio(camera);
+    ApplyTalk(camera);
+}
+
+void ApplyStreamMode(uint32_t camera) {
+    GetRTMediaKernelMan()->SetStreamMode(camera, GetConfigSettingMan()->GetConnectType());
+}
+
+void ApplySize(uint32_t camera) {
+    const uint32_t size = GetBufferSizeMan()->GetBufferSize(camera);
+    GetRTMediaKernelMan()->SetMediaBufferSize(camera, size);
+    GetVideoBufferMan()->SetBufferSize(camera, size);
+}
+
+// The picture returns with the next key frame drawn.
+void LeaveViewWhenBufferEmpty(uint32_t camera) {
+    if (GetVideoStateMan()->GetBufferState(camera) == kBufferEmpty)
+        HideCameraSession(camera);
+}
+
+void ApplyBufferType(uint32_t camera) {
+    ApplySize(camera);
+    if (!IsBuffering())
+        GetVideoStateMan()->SetBufferState(camera, kBufferEmpty);
+    LeaveViewWhenBufferEmpty(camera);
+}
+
+void ApplyBufferSize(uint32_t camera) {
+    if (!IsShownInMode(kLiveMode, camera) || !IsBuffering())
+        return;
+    ApplySize(camera);
+    LeaveViewWhenBufferEmpty(camera);
+}
+
+void ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool preview) {
+    if (IsVideoFrameType(frame.type)) {
+        if (!preview)
+            WriteRecordings(camera, frame);
+        IVideoSessionMan* sessions = GetVideoSessionMan();
+        if (!sessions->DrawFrame(camera, frame))
+            return;
+        std::wstring caption = GetCameraShowName(camera);
+        ICameraExInfoMan* exInfo = GetCameraExInfoMan();
+        if (exInfo->GetPlat(camera) != 0) {
+            const std::wstring event = exInfo->GetPlatInfo(camera);
+            if (!event.empty())
+                caption += L"-" + event;
+        }
+        sessions->SetCaptionText(camera, caption);
+        sessions->SetStatusText(camera, GetBufferStateText(fillPercent));
+    } else if (IsLiveAudioFrameType(frame.type) && !preview) {
+        WriteRecordings(camera, frame);
+        if (IAudioMan* audio = GetAudioMan())
+            audio->PlayAudioFrame(camera, &frame);
+    }
+}
+
+// While the buffer fills, it is trimmed to begin with a key frame whose picture stays on screen with
+// the fill percentage (what is trimmed is drawn or dropped, never recorded); full, it starts its
+// paced output.
+void ShowBufferHead(uint32_t camera) {
+    IVideoBufferMan* buffers = GetVideoBufferMan();
+    const auto preview = [camera, buffers](const MediaFrame& frame) {
+        ShowFrame(camera, frame, buffers->GetFillPercent(camera), true);
+    };
+    TrimBufferToKeyFrame(*buffers, camera, preview, preview);
+    GetVideoStateMan()->SetBufferState(camera, buffers->IsEmpty(camera) ? kBufferEmpty : kBufferHolding);
+    if (buffers->GetFillPercent(camera) >= 100) {
+        buffers->SetSpeed(camera, kRealTimeSpeed);
+        buffers->StartPlay(camera);
+    }
 }
 
 uint32_t PagingPeriodMs() {
@@ -161,20 +257,15 @@ void CRealTimeHelper::OnActiveIndex(int) {
 }
 
 void CRealTimeHelper::OnActiveCamera() {
-    if (!IsLive())
-        return;
-    ForEachWindowCamera([this](uint32_t camera) {
-        ApplyAudio(camera);
-        ApplyTalk(camera);
-    });
+    ForEachCameraInMode(kLiveMode, &ApplyAudioAndTalk);
 }
 
 void CRealTimeHelper::OnConnType() {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyStreamMode);
+    ForEachCameraInMode(kLiveMode, &ApplyStreamMode);
 }
 
 void CRealTimeHelper::OnBufferType(int) {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyBufferType);
+    ForEachCameraInMode(kLiveMode, &ApplyBufferType);
 }
 
 void CRealTimeHelper::OnAutoPageTime() {
@@ -184,15 +275,15 @@ void CRealTimeHelper::OnAutoPageTime() {
 }
 
 void CRealTimeHelper::OnPlayAudio() {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+    ForEachCameraInMode(kLiveMode, &ApplyAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecord() {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+    ForEachCameraInMode(kLiveMode, &ApplyAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecordAVI() {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyAudio);
+    ForEachCameraInMode(kLiveMode, &ApplyAudio);
 }
 
 // Camera paging and preset-layout paging share one timer: it runs while either switch is on.
@@ -240,7 +331,7 @@ void CRealTimeHelper::StopPagingTimer() {
 }
 
 void CRealTimeHelper::OnCameraPreRemove(uint32_t camera) {
-    if (IsLiveInWindow(camera))
+    if (IsShownInMode(kLiveMode, camera))
         CloseCamera(camera, true, true);
 }
 
@@ -265,92 +356,12 @@ void CRealTimeHelper::OnBufferSize(uint32_t camera) {
 }
 
 void CRealTimeHelper::OnPlayMic() {
-    ForEachLiveCamera(&CRealTimeHelper::ApplyTalk);
-}
-
-// A stream that stopped plays out what its buffer still holds; then the window shows its caption.
-void CRealTimeHelper::CheckCameraView(uint32_t camera) {
-    if (!IsLiveInWindow(camera) || IsStreamRunning(camera))
-        return;
-    if (IsBuffering() && GetVideoStateMan()->GetBufferState(camera) != kBufferIdle) {
-        IVideoBufferMan* buffers = GetVideoBufferMan();
-        buffers->SetSpeed(camera, kRealTimeSpeed);
-        buffers->StartPlay(camera);
-        return;
-    }
-    HideCameraSession(camera);
-}
-
-// Live recording always gets sound, whatever the loudspeaker plays.
-void CRealTimeHelper::ApplyAudio(uint32_t camera) {
-    IPLaySettingMan* settings = GetPlaySettingMan();
-    const bool on = (settings->GetPlayAudio() && GetActiveCameraMan()->GetActiveCamera() == camera) ||
-                    settings->GetRTPlayRecord() || settings->GetRTPlayRecordAVI();
-    GetRTMediaKernelMan()->SetAudio(camera, on);
-}
-
-void CRealTimeHelper::ApplyTalk(uint32_t camera) {
-    const int mic = GetPlaySettingMan()->GetPlayMic();
-    const bool on = mic == 1 ? GetActiveCameraMan()->GetActiveCamera() == camera : mic != 0;
-    GetRTMediaKernelMan()->SetTalk(camera, on);
-}
-
-void CRealTimeHelper::ApplyStreamMode(uint32_t camera) {
-    GetRTMediaKernelMan()->SetStreamMode(camera, GetConfigSettingMan()->GetConnectType());
-}
-
-void CRealTimeHelper::ApplyBufferType(uint32_t camera) {
-    const uint32_t size = GetBufferSizeMan()->GetBufferSize(camera);
-    GetRTMediaKernelMan()->SetMediaBufferSize(camera, size);
-    GetVideoBufferMan()->SetBufferSize(camera, size);
-    IVideoStateMan* states = GetVideoStateMan();
-    if (!IsBuffering())
-        states->SetBufferState(camera, kBufferIdle);
-    if (states->GetBufferState(camera) == kBufferIdle)
-        HideCameraSession(camera);
-}
-
-void CRealTimeHelper::ApplyBufferSize(uint32_t camera) {
-    if (!IsLiveInWindow(camera) || !IsBuffering())
-        return;
-    const uint32_t size = GetBufferSizeMan()->GetBufferSize(camera);
-    GetRTMediaKernelMan()->SetMediaBufferSize(camera, size);
-    GetVideoBufferMan()->SetBufferSize(camera, size);
-    if (GetVideoStateMan()->GetBufferState(camera) == kBufferIdle)
-        HideCameraSession(camera);
-}
-
-void CRealTimeHelper::ForEachLiveCamera(void (CRealTimeHelper::*action)(uint32_t camera)) {
-    if (IsLive())
-        ForEachWindowCamera([this, action](uint32_t camera) { (this->*action)(camera); });
-}
-
-void CRealTimeHelper::ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool preview) {
-    if (IsVideoFrameType(frame.type)) {
-        if (!preview)
-            WriteRecordings(camera, frame);
-        IVideoSessionMan* sessions = GetVideoSessionMan();
-        if (!sessions->DrawFrame(camera, frame))
-            return;
-        std::wstring caption = GetCameraShowName(camera);
-        ICameraExInfoMan* exInfo = GetCameraExInfoMan();
-        if (exInfo->GetPlat(camera) != 0) {
-            const std::wstring event = exInfo->GetPlatInfo(camera);
-            if (!event.empty())
-                caption += L"-" + event;
-        }
-        sessions->SetCaptionText(camera, caption);
-        sessions->SetStatusText(camera, GetBufferStateText(fillPercent));
-    } else if (IsLiveAudioFrameType(frame.type) && !preview) {
-        WriteRecordings(camera, frame);
-        if (IAudioMan* audio = GetAudioMan())
-            audio->PlayAudioFrame(camera, &frame);
-    }
+    ForEachCameraInMode(kLiveMode, &ApplyTalk);
 }
 
 // A buffer always begins with a key frame: until the first one comes, what arrives is shown at once.
 void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsLiveInWindow(camera))
+    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
         return;
     GetBufferSizeMan()->OnMediaFrame(camera, frame);
     if (IMediaStatMan* stats = GetMediaStatMan())
@@ -375,31 +386,8 @@ void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
     ShowBufferHead(camera);
 }
 
-// While the buffer fills, it is trimmed to begin with a key frame whose picture stays on screen with
-// the fill percentage; full, it starts its paced output.
-void CRealTimeHelper::ShowBufferHead(uint32_t camera) {
-    IVideoBufferMan* buffers = GetVideoBufferMan();
-    MediaFrame oldest;
-    buffers->GetTailFrameInfo(&oldest, camera);
-    while (oldest.data != nullptr) {
-        if (IsKeyFrame(oldest)) {
-            ShowFrame(camera, oldest, buffers->GetFillPercent(camera), true);
-            break;
-        }
-        MediaFrame taken;
-        buffers->GetHeadFrameInfo(&taken, camera);
-        ShowFrame(camera, taken, buffers->GetFillPercent(camera), true);
-        buffers->GetTailFrameInfo(&oldest, camera);
-    }
-    GetVideoStateMan()->SetBufferState(camera, buffers->IsEmpty(camera) ? kBufferIdle : kBufferFilling);
-    if (buffers->GetFillPercent(camera) >= 100) {
-        buffers->SetSpeed(camera, kRealTimeSpeed);
-        buffers->StartPlay(camera);
-    }
-}
-
 void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsLiveInWindow(camera))
+    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
         return;
     if (ILostSeqStatMan* sequences = GetLostSeqStatMan())
         sequences->ResetBuffer(int(camera), frame);
@@ -410,14 +398,13 @@ void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
     }
     ShowFrame(camera, *frame, 0, false);
     buffers->StopPlay(camera);
-    GetVideoStateMan()->SetBufferState(camera, kBufferIdle);
+    GetVideoStateMan()->SetBufferState(camera, kBufferEmpty);
 }
 
 void CRealTimeHelper::OnMicData(const uint8_t* data, uint32_t size) {
     if (!IsLive())
         return;
     const int mic = GetPlaySettingMan()->GetPlayMic();
-    const uint32_t active = GetActiveCameraMan()->GetActiveCamera();
     IVideoCameraMan* shown = GetVideoCameraMan();
     IRecordRTMan* records = GetRecordRTMan();
     IAutoRecordMan* autoRecords = GetAutoRecordMan();
@@ -431,7 +418,7 @@ void CRealTimeHelper::OnMicData(const uint8_t* data, uint32_t size) {
     const int windows = GetLayoutMan()->GetLayout();
     for (int index = 0; index < windows; ++index) {
         const uint32_t camera = shown->GetCamera(index);
-        if (camera == 0 || !((mic == 1 && camera == active) || mic == 2))
+        if (camera == 0 || !Talks(camera, mic))
             continue;
         GetRTMediaKernelMan()->SendTalkData(camera, data, size);
         if (const TimeValue* time = records != nullptr ? records->GetRecordInfo(camera) : nullptr) {

@@ -97,16 +97,6 @@ public:
 private:
     // Registers every sink, in the order the managers expect to be told, or unregisters them.
     void LinkSinks(bool link);
-    void ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool preview);
-    void ShowBufferHead(uint32_t camera);
-    void CheckCameraView(uint32_t camera);
-    void ApplyAudio(uint32_t camera);
-    void ApplyTalk(uint32_t camera);
-    void ApplyStreamMode(uint32_t camera);
-    void ApplyBufferType(uint32_t camera);
-    void ApplyBufferSize(uint32_t camera);
-    // Runs the action on every window camera, in live view only.
-    void ForEachLiveCamera(void (CRealTimeHelper::*action)(uint32_t camera));
     void StartPagingTimer();
     void StopPagingTimer();
     // False (and no frame) for no data or when the buffer cannot be had.
