@@ -1,7 +1,8 @@
 #pragma once
 // The panels the containers host whose content comes with their own windows: plain panes on their
 // templates until then. The bars keep the lock operation the bottom pane calls; the live bar, the
-// playback bars and the playback panels already carry their logic, so that they work meanwhile.
+// playback bars, the playback panels and the live tree panel already carry their logic, so that they
+// work meanwhile.
 #include <memory>
 
 #include "app/dialogs/main/BottomRealTimeHelper.h"
