@@ -16,8 +16,7 @@
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoSessionMan.h"
-#include "app/model/servers/ICameraKernelMan.h"
-#include "app/model/servers/IGroupKernelMan.h"
+#include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -252,50 +251,18 @@ CShotScript::Poll CShotScript::Layout(int count) {
     };
 }
 
-namespace {
-
-// The cameras in the live tree's order: each server's child servers, then its groups (their child
-// groups, then their cameras), then its own cameras.
-void CollectGroupCameras(uint32_t group, std::vector<uint32_t>& out) {
-    IGroupKernelMan* groups = GetGroupKernelMan();
-    ICameraKernelMan* cameras = GetCameraKernelMan();
-    for (uint32_t g = groups->GetFirstChildGroupFromGroup(group); g != 0; g = groups->GetNextSibGroup(g))
-        CollectGroupCameras(g, out);
-    for (uint32_t c = groups->GetFirstChildCameraFromGroup(group); c != 0; c = cameras->GetNextSibCamera(c))
-        out.push_back(c);
-}
-
-void CollectServerCameras(uint32_t server, std::vector<uint32_t>& out) {
-    IServerKernelMan* servers = GetServerKernelMan();
-    IGroupKernelMan* groups = GetGroupKernelMan();
-    ICameraKernelMan* cameras = GetCameraKernelMan();
-    for (uint32_t s = servers->GetFirstChildServerFromServer(server); s != 0;
-         s = servers->GetNextSibServer(s))
-        CollectServerCameras(s, out);
-    for (uint32_t g = servers->GetFirstChildGroupFromServer(server); g != 0; g = groups->GetNextSibGroup(g))
-        CollectGroupCameras(g, out);
-    for (uint32_t c = servers->GetFirstChildCameraFromServer(server); c != 0;
-         c = cameras->GetNextSibCamera(c))
-        out.push_back(c);
-}
-
-}  // namespace
-
-// Opens the k-th camera of the tree in window `index` by the current play mode's road.
+// Opens the k-th camera of the camera list (the live tree's order) in window `index` by the
+// current play mode's road.
 CShotScript::Poll CShotScript::Open(int k, int index) {
-    IServerKernelMan* servers = GetServerKernelMan();
+    ICameraKernelListMan* list = GetCameraKernelListMan();
     IPlayModeMan* playMode = GetPlayModeMan();
-    if (servers == nullptr || GetGroupKernelMan() == nullptr || GetCameraKernelMan() == nullptr ||
-        playMode == nullptr)
+    if (list == nullptr || playMode == nullptr)
         return nullptr;
-    std::vector<uint32_t> cameras;
-    for (uint32_t s = servers->GetFirstChildServerFromServer(0); s != 0; s = servers->GetNextSibServer(s))
-        CollectServerCameras(s, cameras);
-    if (k >= static_cast<int>(cameras.size())) {
-        const std::string detail = std::to_string(cameras.size()) + " camera(s) in the tree";
+    const uint32_t camera = k >= 0 ? list->GetItemAt(static_cast<uint32_t>(k)) : 0;
+    if (camera == 0) {
+        const std::string detail = std::to_string(list->GetItemCount()) + " camera(s) in the tree";
         return [detail] { return Result{State::Fail, detail}; };
     }
-    const uint32_t camera = cameras[static_cast<size_t>(k)];
     switch (playMode->GetPlayMode()) {
         case 1:
             OpenRTCameraInWindow(camera, index, false, false);
