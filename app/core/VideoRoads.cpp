@@ -69,11 +69,6 @@ bool IsWindowOfLayout(int index) {
     return index >= 0 && index < WindowCount();
 }
 
-bool IsDownloading(uint32_t camera) {
-    IPBDownMan* downloads = GetPBDownMan();
-    return downloads != nullptr && downloads->IsDownloading(camera);
-}
-
 // The window the camera goes to, after the camera that held it was closed; -1 (and nothing
 // closed) when no window of the layout can be had. Every index is checked before anyone is told.
 int ChooseWindow(int index, bool freeWindow, bool keepPreset, CloseRoad close) {
@@ -157,7 +152,7 @@ bool IsEmpty(const RECT& r) {
 }  // namespace
 
 bool OpenRTCameraInWindow(uint32_t camera, int index, bool freeWindow, bool keepPreset) {
-    if (IsDownloading(camera))
+    if (IsCameraDownloading(camera))
         return false;
     index = ChooseWindow(index, freeWindow, keepPreset, &CloseRTCamera);
     if (index < 0)
@@ -209,7 +204,7 @@ bool CloseRTCamera(uint32_t camera, bool keepPreset, bool notify) {
 }
 
 bool OpenPBCameraInWindow(uint32_t camera, int index, bool freeWindow, bool keepPreset) {
-    if (IsDownloading(camera))
+    if (IsCameraDownloading(camera))
         return false;
     index = ChooseWindow(index, freeWindow, keepPreset, &ClosePBCamera);
     if (index < 0)

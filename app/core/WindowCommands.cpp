@@ -64,11 +64,6 @@ int ActiveIndex() {
     return active != nullptr ? active->GetActiveIndex() : -1;
 }
 
-bool IsDownloading(uint32_t camera) {
-    IPBDownMan* downloads = GetPBDownMan();
-    return downloads != nullptr && downloads->IsDownloading(camera);
-}
-
 // The camera now in the window takes the window's rectangle.
 void MoveSessionToWindow(int index) {
     const uint32_t camera = CameraInWindow(index);
@@ -230,7 +225,7 @@ void FillEmptyWindows(int n) {
 void OpenCameraList(const std::vector<uint32_t>& cameras) {
     IVideoCameraMan* windows = GetVideoCameraMan();
     for (uint32_t camera : cameras) {
-        if (!IsDownloading(camera) && (windows == nullptr || windows->GetIndex(camera) < 0))
+        if (!IsCameraDownloading(camera) && (windows == nullptr || windows->GetIndex(camera) < 0))
             OpenRTCameraInFreeWindow(camera, false);
     }
 }
@@ -241,7 +236,7 @@ void ShowCameraPage(int direction) {
         return;
     std::vector<uint32_t> cameras;
     for (uint32_t camera : GetAllCameras()) {
-        if (!IsDownloading(camera))
+        if (!IsCameraDownloading(camera))
             cameras.push_back(camera);
     }
     const int count = int(cameras.size());

@@ -12,7 +12,9 @@
 #include "app/core/PrivateMessages.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/DlgVideo.h"
+#include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
+#include "app/dialogs/testing/TreeListing.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoSessionMan.h"
@@ -68,8 +70,8 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3},      {"autologin", 0}, {"mode", 1}, {"layout", 1}, {"open", 2},
-                           {"wait-video", 2}, {"shot", 2},      {"idle", 1}, {"quit", 0}};
+constexpr Verb kVerbs[] = {{"login", 3}, {"autologin", 0},  {"mode", 1}, {"layout", 1}, {"open", 2},
+                           {"tree", 1},  {"wait-video", 2}, {"shot", 2}, {"idle", 1},   {"quit", 0}};
 
 }  // namespace
 
@@ -177,6 +179,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
     if (verb == "open" && step[1].rfind("camera#", 0) == 0 && ParseNumber(step[1].substr(7), 0, 100000, n) &&
         ParseNumber(step[2], 0, 63, s))
         return Open(n, s);
+    if (verb == "tree" && step[1] == "live")
+        return TreeLive();
     if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
         return WaitVideo(n, s);
     if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
@@ -282,6 +286,21 @@ CShotScript::Poll CShotScript::Open(int k, int index) {
             return {State::Ok, "camera " + std::to_string(camera) + " in window " + std::to_string(index)};
         return {State::Fail, "not opened"};
     };
+}
+
+// Lists the live panel's tree as the operator sees it.
+CShotScript::Poll CShotScript::TreeLive() {
+    CDlgRight* right = m_window->GetRightPane();
+    if (right == nullptr)
+        return nullptr;
+    int items = 0;
+    VisitTree(right->Realtime().Tree(), [&items](int depth, int image, const std::wstring& text) {
+        std::printf("item %d %d %s\n", depth, image, WideToUtf8(text).c_str());
+        ++items;
+    });
+    std::printf("tree live items=%d\n", items);
+    std::fflush(stdout);
+    return [items]() -> Result { return {State::Ok, "items=" + std::to_string(items)}; };
 }
 
 CShotScript::Poll CShotScript::WaitVideo(int count, int seconds) {

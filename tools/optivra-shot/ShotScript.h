@@ -43,6 +43,7 @@ private:
     Poll Mode(int mode);
     Poll Layout(int count);
     Poll Open(int k, int index);
+    Poll TreeLive();
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
     Poll Idle(int seconds);

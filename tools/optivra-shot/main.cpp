@@ -5,6 +5,7 @@
 //   mode 1|2|4                      press the play-mode button
 //   layout N                        set the split layout
 //   open camera#k W                 open the k-th camera of the tree (from 0) in window W
+//   tree live                       print the live tree, "item <depth> <image> <text>" per item
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
 //   idle S                          print "idle begin", then do nothing for S seconds
@@ -37,7 +38,7 @@ void Usage() {
         stderr,
         "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
         "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | open camera#k W |\n"
-        "       wait-video N S | shot main|video FILE | idle S | quit\n");
+        "       tree live | wait-video N S | shot main|video FILE | idle S | quit\n");
 }
 
 }  // namespace

@@ -112,6 +112,25 @@ QImage ButtonStrip(int cellWidth, int cellHeight, int rows) {
     return image;
 }
 
+// One toggle row of a push-button strip, as a strip of its own.
+QImage ButtonRow(int cellWidth, int cellHeight, int row) {
+    return ButtonStrip(cellWidth, cellHeight, row + 1).copy(0, row * cellHeight, cellWidth * 4, cellHeight);
+}
+
+// The live-view right panel: a dark head behind the title and buttons, a light body behind the
+// tree and a thin foot; the panel stretches only the body's rows.
+QImage RightBack() {
+    QImage image(148, 286, QImage::Format_RGB32);
+    image.fill(QColor(230, 233, 238));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 148, 54), QColor(44, 48, 58));
+    p.fillRect(QRect(0, 24, 148, 2), QColor(31, 111, 178));
+    p.fillRect(QRect(0, 282, 148, 4), QColor(44, 48, 58));
+    p.setPen(QColor(70, 76, 90));
+    p.drawRect(0, 0, 147, 285);
+    return image;
+}
+
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {
     return image.save(folder + "/" + name, "PNG");
 }
@@ -146,6 +165,12 @@ int main(int argc, char** argv) {
     ok = ok && SavePng(MainBack(), skin, "main_back.png") &&
          SavePng(ButtonStrip(60, 23, 2), skin, "main_button.png") &&
          SavePng(ButtonStrip(24, 23, 1), skin, "main_icon.png");
+    ok = ok && SavePng(RightBack(), skin, "right_back.png") &&
+         SavePng(ButtonStrip(96, 22, 1), skin, "right_button.png") &&
+         SavePng(ButtonStrip(18, 22, 1), skin, "right_search.png") &&
+         SavePng(ButtonRow(18, 22, 1), skin, "right_search_on.png") &&
+         SavePng(ButtonStrip(22, 17, 2), skin, "right_hide.png") &&
+         SavePng(ButtonStrip(13, 13, 2), skin, "right_check.png");
     for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
         ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
     }

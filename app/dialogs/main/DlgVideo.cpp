@@ -28,11 +28,6 @@ constexpr int kCmdFlip = 32807;
 constexpr int kCmdMirror = 32808;
 constexpr int kCmdFullScreen = 32809;
 
-bool IsDownloading(uint32_t camera) {
-    IPBDownMan* downloads = GetPBDownMan();
-    return downloads != nullptr && downloads->IsDownloading(camera);
-}
-
 }  // namespace
 
 CDlgVideo::CDlgVideo(CWnd* parent)
@@ -210,7 +205,7 @@ int CDlgVideo::AcceptsDroppedCamera(int mode, WPARAM pid, uint32_t camera) {
     const int index = rects->HitTest(cursor.x, cursor.y);
     if (index < 0)
         return -1;
-    if ((mode == 1 || mode == 2) && IsDownloading(camera))
+    if ((mode == 1 || mode == 2) && IsCameraDownloading(camera))
         return -1;
     return index;
 }
@@ -244,7 +239,7 @@ LRESULT CDlgVideo::OnLiveDrop(WPARAM pid, LPARAM camera) {
         return 0;
     const int j = cameras->GetIndex(c);
     if (j < 0) {
-        if (!IsDownloading(c)) {
+        if (!IsCameraDownloading(c)) {
             if (t != 0)
                 CloseCamera(t, false, false);
             OpenRTCameraInWindow(c, i, false, false);
@@ -271,7 +266,7 @@ LRESULT CDlgVideo::OnRemotePlaybackDrop(WPARAM pid, LPARAM camera) {
         CloseCamera(c, false, false);
         OpenPBCameraInWindow(c, i, false, false);
     } else if (j < 0) {
-        if (!IsDownloading(c)) {
+        if (!IsCameraDownloading(c)) {
             if (t != 0)
                 CloseCamera(t, false, false);
             OpenPBCameraInWindow(c, i, false, false);

@@ -58,11 +58,6 @@ void MoveSessionToWindow(uint32_t camera) {
     }
 }
 
-HCURSOR DragCursor() {
-    static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDragCursor));
-    return cursor ? cursor : LoadCursorW(nullptr, IDC_HAND);
-}
-
 // The composite snapshot's picture goes to the run's private folder (readable by the user alone),
 // never straight into the shared temporary folder; a stale or planted name there is refused.
 std::wstring PrivateSnapshotPath() {
@@ -81,6 +76,11 @@ std::wstring PrivateSnapshotPath() {
 }
 
 }  // namespace
+
+HCURSOR CameraDragCursor() {
+    static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kDragCursor));
+    return cursor ? cursor : LoadCursorW(nullptr, IDC_HAND);
+}
 
 CVideoWindowHelper::CVideoWindowHelper() {
     static const int kPointTenths[4] = {120, 105, 95, 75};
@@ -473,10 +473,11 @@ void CVideoWindowHelper::UpdateCursor(CPoint point) {
         if (full) {
             cursor = LoadCursorW(nullptr, IDC_HAND);
         } else if (index >= 0) {
-            cursor =
-                index != GetActiveCameraMan()->GetActiveIndex() ? DragCursor() : LoadCursorW(nullptr, IDC_NO);
+            cursor = index != GetActiveCameraMan()->GetActiveIndex() ? CameraDragCursor()
+                                                                     : LoadCursorW(nullptr, IDC_NO);
         } else {
-            cursor = SendToPanel(kQueryDropOnPanel, point) ? DragCursor() : LoadCursorW(nullptr, IDC_NO);
+            cursor =
+                SendToPanel(kQueryDropOnPanel, point) ? CameraDragCursor() : LoadCursorW(nullptr, IDC_NO);
         }
     } else {
         cursor = LoadCursorW(nullptr, (full || index >= 0) ? IDC_HAND : IDC_ARROW);

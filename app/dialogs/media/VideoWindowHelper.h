@@ -24,6 +24,9 @@ inline constexpr COLORREF kFrameActiveMotion = RGB(255, 125, 3);
 inline constexpr COLORREF kVideoOutside = RGB(120, 125, 134);
 inline constexpr COLORREF kVideoInterior = RGB(17, 20, 27);
 
+// The cursor of a camera dragged where it may be dropped: the program's resource 303.
+HCURSOR CameraDragCursor();
+
 class CVideoWindowHelper : public IPlayLayoutSink,
                            public IVideoIndexSink,
                            public IVideoTextSink,

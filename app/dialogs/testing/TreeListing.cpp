@@ -35,21 +35,29 @@ const char* TreeItemKind(int image) {
 
 namespace {
 
-void ListBelow(const CTreeCtrl& tree, HTREEITEM first, int depth, std::vector<std::string>& lines) {
+using Visit = std::function<void(int, int, const std::wstring&)>;
+
+void VisitBelow(const CTreeCtrl& tree, HTREEITEM first, int depth, const Visit& visit) {
     for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
         int image = -1;
         int selected = -1;
         tree.GetItemImage(item, image, selected);
-        lines.push_back("tree " + std::to_string(depth) + " " + TreeItemKind(image) + " " +
-                        std::to_string(image) + " " + WideToUtf8(tree.GetItemText(item)));
-        ListBelow(tree, tree.GetChildItem(item), depth + 1, lines);
+        visit(depth, image, tree.GetItemText(item));
+        VisitBelow(tree, tree.GetChildItem(item), depth + 1, visit);
     }
 }
 
 }  // namespace
 
+void VisitTree(const CTreeCtrl& tree, const Visit& visit) {
+    VisitBelow(tree, tree.GetRootItem(), 0, visit);
+}
+
 std::vector<std::string> ListTree(const CTreeCtrl& tree) {
     std::vector<std::string> lines;
-    ListBelow(tree, tree.GetRootItem(), 0, lines);
+    VisitTree(tree, [&lines](int depth, int image, const std::wstring& text) {
+        lines.push_back("tree " + std::to_string(depth) + " " + TreeItemKind(image) + " " +
+                        std::to_string(image) + " " + WideToUtf8(text));
+    });
     return lines;
 }

@@ -67,3 +67,6 @@ public:
     virtual uint8_t GetState(uint32_t camera) = 0;
     virtual std::wstring GetStateText(uint32_t camera) = 0;
 };
+
+// Whether the camera is being downloaded; false while the program has no download manager.
+bool IsCameraDownloading(uint32_t camera);

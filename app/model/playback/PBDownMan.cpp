@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/FrameTypes.h"
+#include "app/core/InitializeMan.h"
 #include "app/core/TimeText.h"
 #include "app/text/StateText.h"
 #include "platform/clock.h"
@@ -22,6 +23,11 @@ void Raise(zelk::IZelkObservable<Sink>& observable, uint32_t camera) {
 }
 
 }  // namespace
+
+bool IsCameraDownloading(uint32_t camera) {
+    IPBDownMan* downloads = GetPBDownMan();
+    return downloads != nullptr && downloads->IsDownloading(camera);
+}
 
 CPBDownMan::CPBDownMan(IWindowTimerMan* windowTimerMan, ICameraKernelMan* cameraKernelMan)
     : m_windowTimerMan(windowTimerMan), m_cameraKernelMan(cameraKernelMan) {

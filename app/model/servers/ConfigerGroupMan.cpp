@@ -6,7 +6,13 @@
 #include <vector>
 
 #include "app/config/RegisterMan.h"
+#include "app/core/InitializeMan.h"
 #include "app/util/TextConv.h"
+
+IConfigerGroupMan* GetConfigerGroupMan() {
+    auto* store = dynamic_cast<CRegisterMan*>(GetRegisterMan());
+    return store != nullptr ? dynamic_cast<IConfigerGroupMan*>(store->GetConfigerGroupMan()) : nullptr;
+}
 
 namespace {
 

@@ -39,3 +39,6 @@ public:
     virtual bool HasGroup(int group) = 0;
     virtual bool HasCamera(int cameraId) = 0;
 };
+
+// The local groups of the settings store the program runs on; null while there is none.
+IConfigerGroupMan* GetConfigerGroupMan();

@@ -1,0 +1,710 @@
+#include "app/dialogs/main/DlgRightRealtime.h"
+
+#include "app/core/ActiveWindow.h"
+#include "app/core/DisplayNames.h"
+#include "app/core/InitializeMan.h"
+#include "app/core/PrivateMessages.h"
+#include "app/core/TelvaneApp.h"
+#include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/DlgName.h"
+#include "app/dialogs/media/DlgSelGroup.h"
+#include "app/dialogs/media/VideoWindowHelper.h"
+#include "app/model/servers/IConfigerGroupMan.h"
+#include "app/model/servers/IListRefreshMan.h"
+#include "app/model/settings/IPlayModeMan.h"
+#include "app/skin/ui/ContextMenu.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
+#include "platform/thread.h"
+
+namespace {
+
+constexpr int kSearchCloseId = 2666;
+constexpr int kSearchId = 2595;
+constexpr int kSearchEditId = 2589;
+constexpr int kShowTypeId = 2928;
+constexpr int kHideControlsId = 2753;
+constexpr int kTitleId = 2551;
+constexpr int kOnlineOnlyId = 2594;
+
+constexpr UINT_PTR kSearchTimer = 1;
+constexpr UINT kSearchPeriod = 500;
+constexpr UINT_PTR kBlinkTimer = 3478;
+constexpr UINT kBlinkPeriod = 1500;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+uintptr_t RefreshKey() {
+    return reinterpret_cast<uintptr_t>(GetProgramMainWindow());
+}
+
+}  // namespace
+
+CDlgRightRealtime::CDlgRightRealtime(CWnd* parent) : CDialogChild(kTemplate, parent) {
+    m_treeLogic = std::make_unique<CRightRealTimeHelper>(&m_tree);
+    m_tree.SetSink(m_treeLogic.get());
+    zelk::RegisterSink<IRTShowTypeSink>(GetPlaySettingMan(), this);
+    zelk::RegisterSink<IRTShowFilterSink>(GetPlaySettingMan(), this);
+    zelk::RegisterSink<IAlarmPlatEnableSink>(GetConfigSettingMan(), this);
+    zelk::RegisterSink<IAlarmMotionEnableSink>(GetConfigSettingMan(), this);
+    zelk::RegisterSink<IHideControlSink>(GetConfigSettingMan(), this);
+}
+
+CDlgRightRealtime::~CDlgRightRealtime() {
+    zelk::UnregisterSink<IRTShowTypeSink>(GetPlaySettingMan(), this);
+    zelk::UnregisterSink<IRTShowFilterSink>(GetPlaySettingMan(), this);
+    zelk::UnregisterSink<IAlarmPlatEnableSink>(GetConfigSettingMan(), this);
+    zelk::UnregisterSink<IAlarmMotionEnableSink>(GetConfigSettingMan(), this);
+    zelk::UnregisterSink<IHideControlSink>(GetConfigSettingMan(), this);
+    m_tree.SetSink(nullptr);
+    m_treeLogic.reset();
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+void CDlgRightRealtime::DoDataExchange(CDataExchange* dx) {
+    CDialogChild::DoDataExchange(dx);
+    DDX_Control(dx, kSearchCloseId, m_searchClose);
+    DDX_Control(dx, kSearchId, m_search);
+    DDX_Control(dx, kSearchEditId, m_searchEdit);
+    DDX_Control(dx, kShowTypeId, m_showType);
+    DDX_Control(dx, kHideControlsId, m_hideControls);
+    DDX_Control(dx, kTitleId, m_title);
+    DDX_Control(dx, kOnlineOnlyId, m_onlineOnly);
+    DDX_Control(dx, kTreeId, m_tree);
+}
+
+BOOL CDlgRightRealtime::OnInitDialog() {
+    CDialogChild::OnInitDialog();
+    SkinButton(&m_hideControls, 4, 2);
+    for (CZkButtonST* button : {&m_showType, &m_search, &m_searchClose})
+        SkinButton(button, 4, 1);
+    SkinEdit(&m_searchEdit);
+    SkinStatic(&m_title);
+    SkinCheckBox(&m_onlineOnly, 4, 2);
+    SkinControl(&m_tree);
+    m_title.SetTextColor(kWhite);
+    m_onlineOnly.ShowWindow(SW_HIDE);
+    m_searchEdit.ShowWindow(SW_HIDE);
+    m_searchClose.ShowWindow(SW_HIDE);
+    m_showType.SetToolTipText(GetLangText(IDS_SHOWCAMERATYPE), TRUE);
+    m_searchClose.CopyPicture(&m_searchPicture);
+
+    OnRTShowType();
+    OnRTShowFilter();
+    LeaveSearchMode();
+    OnHideControl();
+    m_tree.EnableToolTips(TRUE);
+    m_treeLogic->Init();
+
+    GetClientRect(&m_savedClient);
+    LayoutControls();
+    if (IListRefreshMan* refresh = GetListRefreshMan())
+        refresh->RegisterList(RefreshKey(), &m_tree);
+    SetTimer(kSearchTimer, kSearchPeriod);
+    SetTimer(kBlinkTimer, kBlinkPeriod);
+    return TRUE;
+}
+
+void CDlgRightRealtime::OnCancel() {
+    SendCloseToMainWindow();
+}
+
+void CDlgRightRealtime::LayoutControls() {
+    CRect client;
+    GetClientRect(&client);
+    CRect tree = GetControlRect(&m_tree);
+    tree.bottom += client.bottom - m_savedClient.bottom;
+    m_savedClient = client;
+    m_tree.MoveWindow(tree, TRUE);
+    Invalidate(FALSE);
+}
+
+void CDlgRightRealtime::OnSize(UINT type, int cx, int cy) {
+    CDialogChild::OnSize(type, cx, cy);
+    CRect client;
+    GetClientRect(&client);
+    if (m_tree.m_hWnd != nullptr && !client.IsRectEmpty() && !m_savedClient.IsRectEmpty() &&
+        !(client == static_cast<const RECT&>(m_savedClient)))
+        LayoutControls();
+}
+
+// The picture's top and bottom rows stay as drawn beside the title, buttons and the tree's foot;
+// only the band beside the tree stretches with the panel's height.
+void CDlgRightRealtime::DrawBackground(CDC* dc) {
+    const CRect client = GetClientArea();
+    HBITMAP bitmap = GetBackgroundBitmap();
+    if (bitmap == nullptr) {
+        dc->FillSolidRect(&client, kWhite);
+        return;
+    }
+    CSkinPicture picture;
+    picture.ShareBitmap(bitmap);
+    SIZE size{};
+    picture.GetSize(&size);
+    const CRect tree = GetControlRect(&m_tree);
+    picture.DrawRect(dc, CRect(client.left, client.top, client.right, tree.top), CPoint(0, 0));
+    const CRect middleSource(0, tree.top - client.top, size.cx,
+                             tree.top - client.top + tree.Height() + size.cy - client.Height());
+    if (!middleSource.IsRectEmpty()) {
+        dc->SetStretchBltMode(HALFTONE);
+        picture.StretchRect(dc, CRect(client.left, tree.top, client.right, tree.bottom), middleSource);
+    }
+    picture.DrawRect(dc, CRect(client.left, tree.bottom, client.right, client.bottom),
+                     CPoint(0, tree.bottom + size.cy - client.bottom));
+}
+
+LRESULT CDlgRightRealtime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_APP_TREE_DRAG_QUERY:
+            return AcceptsDroppedCamera(wParam, lParam) ? 1 : 0;
+        case WM_APP_TREE_DROP:
+            if (!AcceptsDroppedCamera(wParam, lParam))
+                return 0;
+            m_treeLogic->CloseCamera(static_cast<uint32_t>(lParam));
+            return 1;
+        default:
+            return CDialogChild::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CDlgRightRealtime::OnDestroy() {
+    if (IListRefreshMan* refresh = GetListRefreshMan())
+        refresh->UnregisterList(RefreshKey(), &m_tree);
+    CDialogChild::OnDestroy();
+}
+
+void CDlgRightRealtime::OnTimer(UINT_PTR id) {
+    if (id == kSearchTimer) {
+        if (ICameraSearchMan* search = GetCameraSearchMan())
+            search->CheckSearchTimeout();
+    } else if (id == kBlinkTimer) {
+        m_treeLogic->OnBlinkCameras();
+        m_treeLogic->OnBlinkServers();
+        m_treeLogic->UpdateCameraAlarmSounds();
+        m_treeLogic->UpdateServerAlarmSound();
+    }
+    CDialogChild::OnTimer(id);
+}
+
+// --- the filter and hide-controls mirrors ---
+
+void CDlgRightRealtime::OnRTShowType() {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (settings == nullptr || m_hWnd == nullptr)
+        return;
+    int type = settings->GetRTShowType();
+    m_onlineOnly.SetCheck(type == 1 ? 1 : 0);
+    if (type == 4 && (config == nullptr || (config->GetAlarmMotion() == 0 && config->GetAlarmPlat() == 0)))
+        type = 0;
+    static const std::wstring* const kCaptions[] = {
+        &IDS_ALLCAMERALIST, &IDS_ONLINECAMONLY, &IDS_OFLINECAMONLY, &IDS_DCTIVECAMONLY, &IDS_ALARMCAMONLY};
+    const std::wstring& key = type >= 0 && type <= 4 ? *kCaptions[type] : IDS_ALLCAMERALIST;
+    m_showType.SetText(GetLangText(key));
+}
+
+void CDlgRightRealtime::OnRTShowFilter() {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    if (settings == nullptr || m_hWnd == nullptr)
+        return;
+    int mode = 0;
+    const std::wstring filter = settings->GetRTShowFilter(&mode);
+    std::wstring described = mode == 0   ? GetLangText(IDS_SEARCHCAMNAME)
+                             : mode == 1 ? GetLangText(IDS_SEARCHGRPNAME)
+                                         : std::wstring();
+    std::wstring tip = GetLangText(IDS_SEARCHCAMERA);
+    if (!filter.empty()) {
+        described += L":" + filter;
+        tip = described;
+    }
+    m_searchClose.SetToolTipText(described, TRUE);
+    m_search.SetToolTipText(tip, TRUE);
+    if (filter.empty())
+        LoadControlPicture(&m_search, 4, 1);
+    else if (m_searchPicture.GetSafeHandle() != nullptr)
+        m_search.SetPicture(&m_searchPicture, 4, 1, FALSE);
+    m_search.Invalidate(FALSE);
+}
+
+void CDlgRightRealtime::OnAlarmPlatEnable() {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    if (settings != nullptr && settings->GetRTShowType() == 4)
+        OnRTShowType();
+}
+
+void CDlgRightRealtime::OnAlarmMotionEnable() {
+    OnAlarmPlatEnable();
+}
+
+void CDlgRightRealtime::OnHideControl() {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (config == nullptr || m_hWnd == nullptr)
+        return;
+    const bool hidden = config->GetHideControl();
+    m_hideControls.SetToolTipText(GetLangText(hidden ? IDS_CAMLIST_RESTORE : IDS_CAMLIST_STRETCH), TRUE);
+    m_hideControls.SetState(hidden ? 0 : 1);
+}
+
+void CDlgRightRealtime::OnHideControlsButton() {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    const UINT row = m_hideControls.GetImageRow();
+    if (config != nullptr && row <= 1)
+        config->SetHideControl(row != 0);
+}
+
+// --- buttons, edit and menu commands ---
+
+void CDlgRightRealtime::PopUpUnder(CWnd* button, void (*show)(int x, int y, CWnd* owner)) {
+    CRect r;
+    button->GetWindowRect(&r);
+    show(r.left, r.bottom, this);
+}
+
+void CDlgRightRealtime::EnterSearchMode(int mode) {
+    if (IPLaySettingMan* settings = GetPlaySettingMan())
+        settings->SetRTShowFilter(m_searchEdit.GetWindowText(), mode);
+    OnRTShowFilter();
+    m_showType.ShowWindow(SW_HIDE);
+    m_search.ShowWindow(SW_HIDE);
+    m_searchEdit.ShowWindow(SW_SHOW);
+    m_searchClose.ShowWindow(SW_SHOW);
+    m_searchEdit.SetFocus();
+}
+
+void CDlgRightRealtime::LeaveSearchMode() {
+    m_showType.ShowWindow(SW_SHOW);
+    m_search.ShowWindow(SW_SHOW);
+    m_searchEdit.ShowWindow(SW_HIDE);
+    m_searchClose.ShowWindow(SW_HIDE);
+}
+
+void CDlgRightRealtime::OnSearchTextChange() {
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    if (settings == nullptr)
+        return;
+    int mode = 0;
+    settings->GetRTShowFilter(&mode);
+    settings->SetRTShowFilter(m_searchEdit.GetWindowText(), mode);
+}
+
+BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (lParam != 0) {
+        switch (id) {
+            case kOnlineOnlyId:
+                if (IPLaySettingMan* settings = GetPlaySettingMan())
+                    settings->SetRTShowType(m_onlineOnly.m_nCheck == 1 ? 1 : 0);
+                return TRUE;
+            case kShowTypeId:
+                PopUpUnder(&m_showType, &ShowRealtimeFilterMenu);
+                return TRUE;
+            case kSearchId:
+                PopUpUnder(&m_search, &ShowRealtimeSearchMenu);
+                return TRUE;
+            case kSearchCloseId:
+                LeaveSearchMode();
+                return TRUE;
+            case kHideControlsId:
+                OnHideControlsButton();
+                return TRUE;
+            case kSearchEditId:
+                if (code == EN_CHANGE)
+                    OnSearchTextChange();
+                return TRUE;
+            default:
+                return CDialogChild::OnCommand(wParam, lParam);
+        }
+    }
+    if (OnTreeCommand(id))
+        return TRUE;
+    // The blank-area menu's commands belong to the main window.
+    if (HWND main = GetProgramMainWindow()) {
+        ::SendMessageW(main, WM_COMMAND, wParam, lParam);
+        return TRUE;
+    }
+    return CDialogChild::OnCommand(wParam, lParam);
+}
+
+bool CDlgRightRealtime::OnTreeCommand(UINT id) {
+    CRightRealTimeHelper& tree = *m_treeLogic;
+    const uint32_t server = tree.GetSelectedServer();
+    const uint32_t group = tree.GetSelectedGroup();
+    const uint32_t camera = tree.GetSelectedCamera();
+    const uint32_t localGroup = tree.GetSelectedLocalGroup();
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    // Commands on a selected key do nothing without one.
+    auto onServer = [server](auto action) {
+        if (server != 0)
+            action(server);
+    };
+    auto onGroup = [group](auto action) {
+        if (group != 0)
+            action(group);
+    };
+    auto onCamera = [camera](auto action) {
+        if (camera != 0)
+            action(camera);
+    };
+    auto onLocalGroup = [localGroup](auto action) {
+        if (localGroup != 0)
+            action(localGroup);
+    };
+    switch (id) {
+        case 32814:
+            onServer([&](uint32_t s) { tree.PlayServer(s, true); });
+            return true;
+        case 32791:
+            onServer([&](uint32_t s) { tree.AppendServer(s); });
+            return true;
+        case 32792:
+            onServer([&](uint32_t s) { tree.ReplaceServer(s); });
+            return true;
+        case 32793:
+            onServer([&](uint32_t s) { tree.CloseServer(s); });
+            return true;
+        case 32794:
+            onServer([&](uint32_t s) { tree.RefreshServer(s); });
+            return true;
+        case 32795:
+            onServer([&](uint32_t s) { tree.LogoutServer(s); });
+            return true;
+        case 32821:
+            onServer([&](uint32_t s) { tree.ShowServerInfo(s); });
+            return true;
+        case 32847:
+            onServer([&](uint32_t s) { tree.AddAutoLogin(s); });
+            return true;
+        case 32848:
+            onServer([&](uint32_t s) { tree.RemoveAutoLogin(s); });
+            return true;
+        case 32815:
+            onGroup([&](uint32_t g) { tree.PlayGroup(g, true); });
+            return true;
+        case 32797:
+            onGroup([&](uint32_t g) { tree.AppendGroup(g); });
+            return true;
+        case 32798:
+            onGroup([&](uint32_t g) { tree.ReplaceGroup(g); });
+            return true;
+        case 32799:
+            onGroup([&](uint32_t g) { tree.CloseGroup(g); });
+            return true;
+        case 32800:
+            OnCameraPlayCommand(false);
+            return true;
+        case 32816:
+            OnCameraPlayCommand(true);
+            return true;
+        case 32801:
+            onCamera([&](uint32_t c) { tree.CloseCamera(c); });
+            return true;
+        case 40073:
+            onCamera([&](uint32_t c) { tree.LogoutLocalCamera(c); });
+            return true;
+        case 32813:
+            onCamera([&](uint32_t c) { tree.ShowCameraInfo(c); });
+            return true;
+        case 40111:
+            onCamera([&](uint32_t c) { tree.ShowCameraDebugInfo(c); });
+            return true;
+        case 40076:
+            OnMoveCamera();
+            return true;
+        case 32825:
+            tree.PlayLocal();
+            return true;
+        case 32826:
+            tree.AppendLocal();
+            return true;
+        case 32827:
+            tree.ReplaceLocal();
+            return true;
+        case 32828:
+            tree.CloseLocal();
+            return true;
+        case 32829:
+            OnLocalServerRefresh();
+            return true;
+        case 32830:
+            tree.LogoutLocal();
+            return true;
+        case 40075:
+            OnAppendLocalGroup();
+            return true;
+        case 40077:
+            onLocalGroup([&](uint32_t g) { tree.PlayLocalGroup(g, true); });
+            return true;
+        case 40078:
+            onLocalGroup([&](uint32_t g) { tree.AppendLocalGroup(g); });
+            return true;
+        case 40079:
+            onLocalGroup([&](uint32_t g) { tree.ReplaceLocalGroup(g); });
+            return true;
+        case 40080:
+            onLocalGroup([&](uint32_t g) { tree.CloseLocalGroup(g); });
+            return true;
+        case 40081:
+            OnRemoveLocalGroup();
+            return true;
+        case 40082:
+            OnRenameLocalGroup();
+            return true;
+        case 32832:
+            // The firmware update dialog comes with its own window.
+            return true;
+        case 40083:
+        case 40084:
+        case 40085:
+        case 40095:
+        case 40100:
+            if (settings != nullptr)
+                settings->SetRTShowType(id == 40083   ? 0
+                                        : id == 40084 ? 1
+                                        : id == 40085 ? 2
+                                        : id == 40095 ? 3
+                                                      : 4);
+            return true;
+        case 40089:
+        case 40090:
+            EnterSearchMode(id == 40089 ? 0 : 1);
+            return true;
+        case 40093:
+            if (settings != nullptr)
+                settings->SetRTShowFilter(std::wstring(), 0);
+            m_searchEdit.SetWindowText(std::wstring());
+            OnRTShowFilter();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CDlgRightRealtime::OnCameraPlayCommand(bool append) {
+    const uint32_t camera = m_treeLogic->GetSelectedCamera();
+    if (camera == 0 || IsCameraDownloading(camera))
+        return;
+    if (append)
+        m_treeLogic->AppendCamera(camera);
+    else
+        m_treeLogic->PlayCamera(camera, true, false);
+    ActivateCameraWindow(camera);
+}
+
+void CDlgRightRealtime::OnLocalServerRefresh() {
+    ICameraSearchMan* search = GetCameraSearchMan();
+    if (search != nullptr && search->GetSearchEnabled()) {
+        search->StopSearch();
+        search->StartSearch();
+    }
+}
+
+void CDlgRightRealtime::OnAppendLocalGroup() {
+    CDlgName dialog(this);
+    dialog.m_title = GetLangText(IDS_NEWGROUP);
+    dialog.m_label = GetLangText(IDS_GROUPNAME);
+    dialog.m_name = L"Group";
+    INT_PTR result = 0;
+    IConfigerGroupMan* groups = GetConfigerGroupMan();
+    if (DoModalDialog(&dialog, &result) && result == IDOK && groups != nullptr)
+        groups->AppendGroup(dialog.m_name);
+}
+
+void CDlgRightRealtime::OnRenameLocalGroup() {
+    const uint32_t group = m_treeLogic->GetSelectedLocalGroup();
+    ICameraKernelListMan* list = GetCameraKernelListMan();
+    if (group == 0 || list == nullptr)
+        return;
+    CDlgName dialog(this);
+    dialog.m_title = GetLangText(IDS_RENAMEGROUP);
+    dialog.m_label = GetLangText(IDS_GROUPNAME);
+    list->GetLocalGroupName(dialog.m_name, group);
+    INT_PTR result = 0;
+    IConfigerGroupMan* groups = GetConfigerGroupMan();
+    if (DoModalDialog(&dialog, &result) && result == IDOK && groups != nullptr)
+        groups->RenameGroup(static_cast<int>(group), dialog.m_name);
+}
+
+void CDlgRightRealtime::OnRemoveLocalGroup() {
+    const uint32_t group = m_treeLogic->GetSelectedLocalGroup();
+    if (group == 0)
+        return;
+    CDlgMessageBox box(GetLangText(IDS_DELGROUP_CHECK), GetLangText(IDS_DELGROUP), TRUE, this);
+    INT_PTR result = 0;
+    IConfigerGroupMan* groups = GetConfigerGroupMan();
+    if (DoModalDialog(&box, &result) && result == IDOK && groups != nullptr)
+        groups->RemoveGroup(static_cast<int>(group));
+}
+
+void CDlgRightRealtime::OnMoveCamera() {
+    const uint32_t camera = m_treeLogic->GetSelectedCamera();
+    if (camera == 0 || !IsCameraOfLocalServer(camera))
+        return;
+    CDlgSelGroup dialog(this);
+    INT_PTR result = 0;
+    IConfigerGroupMan* groups = GetConfigerGroupMan();
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    if (DoModalDialog(&dialog, &result) && result == IDOK && m_treeLogic->FindCameraItem(camera) != nullptr &&
+        groups != nullptr && cameras != nullptr)
+        groups->SetCameraGroup(static_cast<int>(cameras->GetCameraID(camera)),
+                               static_cast<int>(dialog.m_group));
+}
+
+// --- the tree's gestures ---
+
+BOOL CDlgRightRealtime::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header == nullptr || header->idFrom != kTreeId)
+        return CDialogChild::OnNotify(wParam, lParam, result);
+    switch (header->code) {
+        case NM_CLICK:
+            *result = OnTreeClick();
+            return TRUE;
+        case NM_RCLICK:
+            *result = OnTreeRightClick();
+            return TRUE;
+        case NM_DBLCLK:
+            *result = OnTreeDoubleClick();
+            return TRUE;
+        case TVN_SELCHANGED:
+            *result = OnTreeSelChanged();
+            return TRUE;
+        default:
+            return CDialogChild::OnNotify(wParam, lParam, result);
+    }
+}
+
+HTREEITEM CDlgRightRealtime::ItemAtCursor(CPoint* screen) const {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    *screen = cursor;
+    m_tree.ScreenToClient(&cursor);
+    UINT flags = 0;
+    const HTREEITEM item = m_tree.HitTest(cursor, &flags);
+    return item != nullptr && (flags & TVHT_ONITEM) != 0 ? item : nullptr;
+}
+
+LRESULT CDlgRightRealtime::OnTreeClick() {
+    CPoint screen;
+    const HTREEITEM item = ItemAtCursor(&screen);
+    if (item == nullptr)
+        return 0;
+    m_tree.SelectItem(item);
+    if (m_treeLogic->IsCameraItem(item) && !IsCameraDownloading(m_treeLogic->GetSelectedCamera())) {
+        SetCapture();
+        UpdateDragCursor();
+    }
+    return 1;
+}
+
+LRESULT CDlgRightRealtime::OnTreeRightClick() {
+    CPoint screen;
+    const HTREEITEM item = ItemAtCursor(&screen);
+    if (item == nullptr) {
+        ShowRealtimeBlankMenu(screen.x, screen.y, this);
+        return 1;
+    }
+    m_tree.SelectItem(item);
+    CRightRealTimeHelper& tree = *m_treeLogic;
+    if (tree.IsServerItem(item))
+        ShowRealtimeServerItemMenu(screen.x, screen.y, this, tree.GetSelectedServer());
+    else if (tree.IsGroupItem(item))
+        ShowRealtimeGroupItemMenu(screen.x, screen.y, this, tree.GetSelectedGroup());
+    else if (tree.IsCameraItem(item))
+        ShowRealtimeCameraItemMenu(screen.x, screen.y, this, tree.GetSelectedCamera());
+    else if (item == tree.m_localRoot)
+        ShowRealtimeRootMenu(screen.x, screen.y, this);
+    else if (tree.IsLocalGroupItem(item))
+        ShowRealtimeGroupMenu(screen.x, screen.y, this, tree.GetSelectedLocalGroup());
+    return 1;
+}
+
+LRESULT CDlgRightRealtime::OnTreeDoubleClick() {
+    CPoint screen;
+    const HTREEITEM item = ItemAtCursor(&screen);
+    if (item == nullptr)
+        return 0;
+    CRightRealTimeHelper& tree = *m_treeLogic;
+    const auto key = static_cast<uint32_t>(m_tree.GetItemData(item));
+    if (tree.IsServerItem(item)) {
+        tree.PlayServer(key, true);
+    } else if (tree.IsGroupItem(item)) {
+        tree.PlayGroup(key, true);
+    } else if (tree.IsCameraItem(item)) {
+        if (!IsCameraDownloading(key))
+            tree.PlayCamera(key, true, false);
+        ActivateCameraWindow(key);
+    } else if (item == tree.m_localRoot) {
+        tree.PlayLocal();
+    }
+    return 1;
+}
+
+LRESULT CDlgRightRealtime::OnTreeSelChanged() {
+    IPlayModeMan* playMode = GetPlayModeMan();
+    const HTREEITEM item = m_tree.GetSelectedItem();
+    if (playMode == nullptr || playMode->GetPlayMode() != 1 || item == nullptr ||
+        !m_treeLogic->IsCameraItem(item))
+        return 0;
+    const auto camera = static_cast<uint32_t>(m_tree.GetItemData(item));
+    if (!IsCameraDownloading(camera))
+        ActivateCameraWindow(camera);
+    return 0;
+}
+
+// --- dragging cameras out of the tree and back ---
+
+LRESULT CDlgRightRealtime::SendDragMessage(UINT message, bool parentOfPanel) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HWND target = ::WindowFromPoint(cursor);
+    if (target == nullptr)
+        return 0;
+    const auto pid = static_cast<WPARAM>(GetCurrentProcessId());
+    const auto camera = static_cast<LPARAM>(m_treeLogic->GetSelectedCamera());
+    LRESULT answer = 0;
+    const bool self = target == m_hWnd;
+    if (!self)
+        answer = ::SendMessageW(target, message, pid, camera);
+    if (answer == 0 && (!self || parentOfPanel)) {
+        HWND parent = ::GetParent(target);
+        if (parent != nullptr && parent != m_hWnd)
+            answer = ::SendMessageW(parent, message, pid, camera);
+    }
+    return answer;
+}
+
+void CDlgRightRealtime::UpdateDragCursor() {
+    const bool accepted = SendDragMessage(WM_APP_LIVE_DRAG_QUERY, false) != 0;
+    ::SetCursor(accepted ? CameraDragCursor() : ::LoadCursorW(nullptr, IDC_NO));
+}
+
+void CDlgRightRealtime::DropDraggedCamera() {
+    SendDragMessage(WM_APP_LIVE_DROP, true);
+    ::ReleaseCapture();
+}
+
+void CDlgRightRealtime::OnMouseMove(UINT flags, CPoint point) {
+    if (::GetCapture() == m_hWnd)
+        UpdateDragCursor();
+    CDialogChild::OnMouseMove(flags, point);
+}
+
+void CDlgRightRealtime::OnLButtonUp(UINT flags, CPoint point) {
+    if (::GetCapture() == m_hWnd)
+        DropDraggedCamera();
+    CDialogChild::OnLButtonUp(flags, point);
+}
+
+bool CDlgRightRealtime::AcceptsDroppedCamera(WPARAM pid, LPARAM camera) {
+    IPlayModeMan* playMode = GetPlayModeMan();
+    if (playMode == nullptr || playMode->GetPlayMode() != 1 || camera == 0 ||
+        pid != static_cast<WPARAM>(GetCurrentProcessId()))
+        return false;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CRect tree;
+    m_tree.GetWindowRect(&tree);
+    return tree.PtInRect(cursor) != FALSE;
+}
