@@ -519,7 +519,7 @@ void CDlgRightRealtime::OnRenameLocalGroup() {
     CDlgName dialog(this);
     dialog.m_title = GetLangText(IDS_RENAMEGROUP);
     dialog.m_label = GetLangText(IDS_GROUPNAME);
-    list->GetLocalGroupName(dialog.m_name, group);
+    dialog.m_name = list->GetLocalGroupName(group);
     INT_PTR result = 0;
     IConfigerGroupMan* groups = GetConfigerGroupMan();
     if (DoModalDialog(&dialog, &result) && result == IDOK && groups != nullptr)
