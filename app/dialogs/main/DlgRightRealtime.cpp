@@ -40,7 +40,8 @@ uintptr_t RefreshKey() {
 
 }  // namespace
 
-CDlgRightRealtime::CDlgRightRealtime(CWnd* parent) : CDialogChild(kTemplate, parent) {
+CDlgRightRealtime::CDlgRightRealtime(CWnd* parent)
+    : CDialogChild(kTemplate, parent), m_realTime(std::make_unique<CRealTimeHelper>()) {
     m_treeLogic = std::make_unique<CRightRealTimeHelper>(&m_tree);
     m_tree.SetSink(m_treeLogic.get());
     zelk::RegisterSink<IRTShowTypeSink>(GetPlaySettingMan(), this);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/dialogs/main/RealTimeHelper.h"
 #include "app/dialogs/media/RightRealTimeHelper.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
@@ -93,4 +94,6 @@ private:
     CToolTipTreeCtrl m_tree;
     CRect m_savedClient;
     std::unique_ptr<CRightRealTimeHelper> m_treeLogic;
+    // The live view's logic from the live streams to the video windows lives as long as the panel.
+    std::unique_ptr<CRealTimeHelper> m_realTime;
 };

@@ -1,8 +1,7 @@
 #pragma once
 // The panels the containers host whose content comes with their own windows: plain panes on their
 // templates until then. The bars keep the lock operation the bottom pane calls; the live bar, the
-// playback bars, the playback panels and the live tree panel already carry their logic, so that they
-// work meanwhile.
+// playback bars and the playback panels already carry their logic, so that they work meanwhile.
 #include <memory>
 
 #include "app/dialogs/main/BottomRealTimeHelper.h"
@@ -10,7 +9,6 @@
 #include "app/dialogs/main/PBLocalHelper.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/PlaybackHelper.h"
-#include "app/dialogs/main/RealTimeHelper.h"
 #include "app/skin/ui/DialogBase.h"
 #include "platform/ui/treectrl.h"
 
@@ -50,16 +48,6 @@ public:
 private:
     CTreeCtrl m_logList;
     std::unique_ptr<CBottomRealTimeHelper> m_helper;
-};
-
-// The live tree panel: the live view's logic from the live streams to the video windows.
-class CDlgRightRealtime : public CDialogChild {
-public:
-    explicit CDlgRightRealtime(CWnd* parent)
-        : CDialogChild(138, parent), m_realTime(std::make_unique<CRealTimeHelper>()) {}
-
-private:
-    std::unique_ptr<CRealTimeHelper> m_realTime;
 };
 
 #define ZELK_PENDING_PANEL(name, base, templateId)                \

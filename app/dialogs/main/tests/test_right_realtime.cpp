@@ -123,9 +123,10 @@ protected:
         panelLocator.cameraKernel = locator.cameraKernel;
         panelLocator.exInfo = locator.exInfo;
         panelLocator.settings = locator.settings;
-        panelLocator.layout.SetLayout(4, false);
         InstallInitializeMan(&panelLocator);
         panel = std::make_unique<CDlgRightRealtime>(&host);
+        // Made in live view, the panel restored the stored live layout; these tests use four windows.
+        panelLocator.layout.SetLayout(4, false);
         ASSERT_TRUE(panel->Create(CDlgRightRealtime::kTemplate, &host));
         panel->ShowWindow(SW_SHOW);
     }
