@@ -261,3 +261,103 @@ LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& in
     out.port = info.Port;
     return out;
 }
+
+PresetInfo FromServerManPresetInfo(const ServerMan::PresetValue& preset) {
+    PresetInfo out;
+    out.number = static_cast<int>(preset.number);
+    return out;
+}
+
+ServerMan::PresetParam ToServerManPresetInfo(const PresetInfo& preset) {
+    ServerMan::PresetParam out;
+    out.number = preset.number;
+    out.name = preset.name.c_str();
+    return out;
+}
+
+PTZPosInfo FromServerManPTZPos(const ServerMan::PTZPosition& position) {
+    PTZPosInfo out;
+    out.pan = static_cast<int>(position.pan);
+    out.tilt = static_cast<int>(position.tilt);
+    out.zoom = static_cast<int>(position.zoom);
+    out.mask = position.mask & (kPTZPosPan | kPTZPosTilt | kPTZPosZoom);
+    return out;
+}
+
+ServerMan::PTZPosition ToServerManPTZPos(const PTZPosInfo& position) {
+    ServerMan::PTZPosition out;
+    out.pan = static_cast<uint32_t>(position.pan);
+    out.tilt = static_cast<uint32_t>(position.tilt);
+    out.zoom = static_cast<uint32_t>(position.zoom);
+    out.mask = position.mask & (kPTZPosPan | kPTZPosTilt | kPTZPosZoom);
+    return out;
+}
+
+PTZPosInfo FromServerManPTZPos(const ServerMan::AreaZoomPosition& position) {
+    PTZPosInfo out;
+    out.pan = position.pan;
+    out.tilt = position.tilt;
+    out.zoom = position.zoom;
+    out.mask = static_cast<uint32_t>(position.changes) & (kPTZPosPan | kPTZPosTilt | kPTZPosZoom);
+    return out;
+}
+
+ServerMan::AreaZoomPosition ToServerManAreaZoomPos(const PTZPosInfo& position) {
+    ServerMan::AreaZoomPosition out;
+    out.pan = position.pan;
+    out.tilt = position.tilt;
+    out.zoom = position.zoom;
+    return out;
+}
+
+void ClearInvalidPTZPos(PTZPosInfo& position) {
+    if ((position.mask & kPTZPosPan) == 0)
+        position.pan = 0;
+    if ((position.mask & kPTZPosTilt) == 0)
+        position.tilt = 0;
+    if ((position.mask & kPTZPosZoom) == 0)
+        position.zoom = 0;
+}
+
+SDRecordStatusInfo FromServerManSDRecordStatus(const ServerMan::SDRecordStatus& status) {
+    return {status.first, status.second};
+}
+
+PresetScheduleInfo FromServerManPresetSchedule(const ServerConn::MSPresetSchedule& schedule) {
+    PresetScheduleInfo out;
+    out.id = schedule.cameraId;
+    out.value = schedule.second;
+    for (const ServerConn::MSPresetEntry& preset : schedule.presets) {
+        PresetScheduleEntry entry;
+        entry.id = preset.number;
+        for (char byte : preset.name)
+            entry.values.push_back(static_cast<uint8_t>(byte));
+        out.entries.push_back(std::move(entry));
+    }
+    for (const ServerConn::MSScheduleEntry& item : schedule.schedules)
+        out.items.push_back({item.preset, item.first, item.second});
+    return out;
+}
+
+bool ToServerManPresetSchedule(const PresetScheduleInfo& schedule, ServerConn::MSPresetSchedule& out) {
+    constexpr size_t kMostPerCount = 255;  // the record's counts are bytes
+    if (schedule.entries.size() > kMostPerCount || schedule.items.size() > kMostPerCount)
+        return false;
+    for (const PresetScheduleEntry& entry : schedule.entries)
+        if (entry.values.size() > kMostPerCount)
+            return false;
+    ServerConn::MSPresetSchedule built;
+    built.cameraId = schedule.id;
+    built.second = static_cast<uint8_t>(schedule.value);
+    for (const PresetScheduleEntry& entry : schedule.entries) {
+        ServerConn::MSPresetEntry preset;
+        preset.number = static_cast<uint8_t>(entry.id);
+        for (uint32_t value : entry.values)
+            preset.name.push_back(static_cast<char>(static_cast<uint8_t>(value)));
+        built.presets.push_back(std::move(preset));
+    }
+    for (const PresetScheduleItem& item : schedule.items)
+        built.schedules.push_back({static_cast<uint8_t>(item.preset), item.first, item.second});
+    out = std::move(built);
+    return true;
+}

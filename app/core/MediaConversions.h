@@ -11,6 +11,8 @@
 #include "serverman/ServerManSinks.h"
 #include "serverman/camera/CameraItem.h"
 #include "serverman/camera/CameraRules.h"
+#include "serverman/onlinecmd/PTZAreaZoom.h"
+#include "serverconn/MSRecordBodies.h"
 #include "serverman/server/ConnServerParam.h"
 #include "serverman/server/DServerItem.h"
 #include "serverman/server/ServerManage.h"
@@ -56,3 +58,21 @@ RecordMan::PlayRequest ToPBLocalRecordQuery(const PBDownInfo& info);
 // A device the LAN search found, as a local server record; the model text stays empty and the
 // password is the caller's.
 LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& info);
+
+// Online-command records. The tree's preset answers carry numbers only, so a preset's name stays
+// empty; a preset handed to the tree points into the given record's name.
+PresetInfo FromServerManPresetInfo(const ServerMan::PresetValue& preset);
+ServerMan::PresetParam ToServerManPresetInfo(const PresetInfo& preset);
+PTZPosInfo FromServerManPTZPos(const ServerMan::PTZPosition& position);
+ServerMan::PTZPosition ToServerManPTZPos(const PTZPosInfo& position);
+// The area zoom's position: its change bits are the validity bits.
+PTZPosInfo FromServerManPTZPos(const ServerMan::AreaZoomPosition& position);
+ServerMan::AreaZoomPosition ToServerManAreaZoomPos(const PTZPosInfo& position);
+// Pan, tilt or zoom without its validity bit becomes 0.
+void ClearInvalidPTZPos(PTZPosInfo& position);
+SDRecordStatusInfo FromServerManSDRecordStatus(const ServerMan::SDRecordStatus& status);
+// Each entry's bytes become one integer each, and back.
+PresetScheduleInfo FromServerManPresetSchedule(const ServerConn::MSPresetSchedule& schedule);
+// False (and `out` untouched) when the schedule does not fit the camera's record: more than 255
+// entries or items, or an entry of more than 255 values.
+bool ToServerManPresetSchedule(const PresetScheduleInfo& schedule, ServerConn::MSPresetSchedule& out);

@@ -137,4 +137,66 @@ TEST(MediaConversionsTest, LoginAndImageRequestsPointIntoTheirOwnSource) {
     EXPECT_STREQ(request.text4, L"/fw/image.bin");
 }
 
+// Online-command records: PTZ positions keep their valid fields, a preset points into its source,
+// and a preset schedule goes to the tree and back unchanged while it fits the record.
+TEST(MediaConversionsTest, OnlineCommandRecordsMapFieldByField) {
+    struct {
+        uint32_t mask;
+        PTZPosInfo cleared;
+    } const cases[] = {{7, {10, 20, 30, 7}}, {5, {10, 0, 30, 5}}, {0, {0, 0, 0, 0}}, {0xF2, {0, 20, 0, 2}}};
+    for (const auto& c : cases) {
+        ServerMan::PTZPosition tree;
+        tree.mask = c.mask;
+        tree.pan = 10;
+        tree.tilt = 20;
+        tree.zoom = 30;
+        PTZPosInfo info = FromServerManPTZPos(tree);
+        ClearInvalidPTZPos(info);
+        EXPECT_EQ(info, c.cleared) << c.mask;
+        const ServerMan::PTZPosition back = ToServerManPTZPos(info);
+        EXPECT_EQ(back.mask, c.cleared.mask);
+        EXPECT_EQ(back.tilt, static_cast<uint32_t>(c.cleared.tilt));
+    }
+    ServerMan::AreaZoomPosition zoomed{1, 2, 3, ServerMan::kAreaZoomPan | ServerMan::kAreaZoomZoom};
+    EXPECT_EQ(FromServerManPTZPos(zoomed), (PTZPosInfo{1, 2, 3, 5}));
+
+    PresetInfo preset;
+    preset.number = 12;
+    preset.name = L"Gate";
+    const ServerMan::PresetParam param = ToServerManPresetInfo(preset);
+    EXPECT_EQ(param.number, 12);
+    EXPECT_EQ(param.name, preset.name.c_str());
+    EXPECT_EQ(FromServerManPresetInfo({9, 4}).number, 9);
+    EXPECT_EQ(FromServerManSDRecordStatus({3, 4}).second, 4u);
+
+    ServerConn::MSPresetSchedule tree;
+    tree.cameraId = 5;
+    tree.second = 2;
+    tree.presets = {{1, "ab"}, {7, std::string("\xff", 1)}};
+    tree.schedules = {{7, 100, 200}};
+    const PresetScheduleInfo schedule = FromServerManPresetSchedule(tree);
+    EXPECT_EQ(schedule.entries[0].values, (std::vector<uint32_t>{'a', 'b'}));
+    EXPECT_EQ(schedule.entries[1].values, std::vector<uint32_t>{255});
+    EXPECT_EQ(schedule.items[0], (PresetScheduleItem{7, 100, 200}));
+    ServerConn::MSPresetSchedule again;
+    ASSERT_TRUE(ToServerManPresetSchedule(schedule, again));
+    EXPECT_EQ(FromServerManPresetSchedule(again), schedule);
+    EXPECT_EQ(again.presets[1].name, tree.presets[1].name);
+
+    // What the record's byte counts cannot hold is refused, and the target stays as it was.
+    PresetScheduleInfo tooLong = schedule;
+    tooLong.entries[0].values.assign(256, 1);
+    PresetScheduleInfo tooMany = schedule;
+    tooMany.items.assign(256, {});
+    for (const PresetScheduleInfo& bad : {tooLong, tooMany}) {
+        ServerConn::MSPresetSchedule untouched;
+        untouched.cameraId = 99;
+        EXPECT_FALSE(ToServerManPresetSchedule(bad, untouched));
+        EXPECT_EQ(untouched.cameraId, 99u);
+        EXPECT_TRUE(untouched.presets.empty());
+    }
+    tooLong.entries[0].values.resize(255);
+    EXPECT_TRUE(ToServerManPresetSchedule(tooLong, again));
+}
+
 }  // namespace

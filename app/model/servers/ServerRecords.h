@@ -83,3 +83,66 @@ struct LocalServerInfo {
     int port = 0;
     std::wstring password;
 };
+
+// A camera's preset: its number and name.
+struct PresetInfo {
+    int number = 0;
+    std::wstring name;
+};
+
+// A preset answer: the value it carries (the camera's highest preset number) and its presets in
+// answer order.
+struct PresetInfoList {
+    int value = 0;
+    std::vector<PresetInfo> presets;
+};
+
+// Validity bits of PTZPosInfo::mask.
+constexpr uint32_t kPTZPosPan = 1;
+constexpr uint32_t kPTZPosTilt = 2;
+constexpr uint32_t kPTZPosZoom = 4;
+
+// An absolute PTZ position; only the fields whose bit is set in the mask are meant.
+struct PTZPosInfo {
+    int pan = 0;
+    int tilt = 0;
+    int zoom = 0;
+    uint32_t mask = 0;
+    bool operator==(const PTZPosInfo&) const = default;
+};
+
+// The camera's SD-card recording status, as the camera reports it.
+struct SDRecordStatusInfo {
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+
+// A camera's preset schedule: the camera's presets (each a number and its name's bytes) and the
+// schedule items (a preset and two values).
+struct PresetScheduleEntry {
+    uint32_t id = 0;
+    std::vector<uint32_t> values;
+    bool operator==(const PresetScheduleEntry&) const = default;
+};
+struct PresetScheduleItem {
+    uint32_t preset = 0;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    bool operator==(const PresetScheduleItem&) const = default;
+};
+struct PresetScheduleInfo {
+    uint32_t id = 0;
+    // The answer's byte after the operation, carried so that a schedule read and stored back keeps
+    // it.
+    uint32_t value = 0;
+    std::vector<PresetScheduleEntry> entries;
+    std::vector<PresetScheduleItem> items;
+    bool operator==(const PresetScheduleInfo&) const = default;
+};
+
+// A generic online command or its answer: class, command word and four parameters.
+struct OnlineCommandParam {
+    uint32_t cls = 0;
+    uint32_t command = 0;
+    uint32_t params[4] = {};
+};

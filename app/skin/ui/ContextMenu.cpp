@@ -192,7 +192,7 @@ bool HasDeviceTest(uint32_t camera) {
 // the next opening.
 void AppendChannels(CMenu* popup, uint32_t camera) {
     if (IOnlineCmdKernelMan* online = GetOnlineCmdKernelMan()) {
-        online->QueryChannelInfo(camera);
+        online->QueryCommand80000200(camera);
     }
     ICameraKernelMan* cameras = GetCameraKernelMan();
     uint32_t current = 0;

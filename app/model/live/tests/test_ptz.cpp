@@ -30,6 +30,7 @@
 #include "app/model/live/tests/LiveFakes.h"
 #include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/model/servers/tests/NullOnlineCmdKernel.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/tests/FakeCameraExInfo.h"
 #include "media/viewer/component/NullComponent.h"
@@ -47,14 +48,13 @@ constexpr uint32_t kOther = 8;
 constexpr uint32_t kServer = 1;
 
 // Every PTZ command as "camera:code pan tilt".
-struct CommandLog : IOnlineCmdKernelMan {
+struct CommandLog : NullOnlineCmdKernel {
     std::vector<std::string> sent;
     bool PTZControl(uint32_t camera, int command, int pan, int tilt) override {
         sent.push_back(std::to_string(camera) + ":" + std::to_string(command) + " " + std::to_string(pan) +
                        " " + std::to_string(tilt));
         return true;
     }
-    bool QueryChannelInfo(uint32_t) override { return false; }
     std::vector<std::string> Take() { return std::exchange(sent, {}); }
 };
 

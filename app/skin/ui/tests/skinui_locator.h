@@ -14,6 +14,7 @@
 #include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/servers/tests/NullCameraList.h"
+#include "app/model/servers/tests/NullOnlineCmdKernel.h"
 #include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/servers/IServerKernelListMan.h"
 #include "app/model/servers/IServerSettingMan.h"
@@ -318,16 +319,15 @@ public:
 using coretest::FakeServerList;
 
 // Local groups, automatic recordings and channel queries.
-class FakeLists : public NullCameraList, public IOnlineCmdKernelMan, public IAutoRecordMan {
+class FakeLists : public NullCameraList, public NullOnlineCmdKernel, public IAutoRecordMan {
 public:
     uint32_t GetFirstLocalGroup() override { return firstGroup; }
-    bool PTZControl(uint32_t, int, int, int) override { return false; }
     void StartAutoRecord(uint32_t, uint32_t) override {}
     void StopAutoRecord(uint32_t) override {}
     void InputMediaData(uint32_t, const MediaFrame*) override {}
     const TimeValue* GetAutoRecordInfo(uint32_t) override { return nullptr; }
     uint32_t GetLastLocalGroup() override { return firstGroup; }
-    bool QueryChannelInfo(uint32_t camera) override {
+    bool QueryCommand80000200(uint32_t camera) override {
         queried.push_back(camera);
         return true;
     }
