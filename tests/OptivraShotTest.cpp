@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <QByteArray>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,120 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
         else
             EXPECT_GT(idle, 0.9) << "window " << window;
     }
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// The day (YYYYMMDD) and hour of a UTC time.
+std::string UtcDay(time_t t) {
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    return text;
+}
+
+int UtcHour(time_t t) {
+    struct tm parts {};
+    gmtime_r(&t, &parts);
+    return parts.tm_hour;
+}
+
+// The value after "name=" up to the next blank or line end.
+std::string Field(const std::string& text, const std::string& name) {
+    const size_t at = text.find(name + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t begin = at + name.size() + 1;
+    return text.substr(begin, text.find_first_of(" \n", begin) - begin);
+}
+
+TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
+    // Recordings are named by UTC days on both sides.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const time_t started = time(nullptr);
+    Child server(
+        {ZELK_SIMSERVER_PATH, "--port", "0", "--cameras", "4", "--user", "admin", "--password", "admin"});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(server.ReadUntil([&] { return server.Out().find('\n') != std::string::npos; }, 10000));
+    unsigned port = 0;
+    ASSERT_EQ(sscanf(server.Out().c_str(), "simserver listening on 127.0.0.1:%u", &port), 1) << server.Out();
+    // Downloads go to a record folder of the test's own, set in the settings store beforehand.
+    const fs::path records = root_ / "records";
+    fs::create_directories(root_ / "config" / "Optivra-11Cfg");
+    {
+        const std::string settings =
+            "<localsettings>\n<RecordPath value=\"" + records.string() + "\" />\n</localsettings>\n";
+        std::ofstream store(root_ / "config" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
+        store << QByteArray::fromStdString(settings).toBase64().toStdString();
+    }
+    const std::string yesterday = UtcDay(started - 86400);
+    const std::string video = (root_ / "playback.png").string();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH,
+                "--config",
+                (root_ / "config").string(),
+                "--timeout",
+                "30",
+                "login",
+                "127.0.0.1:" + std::to_string(port),
+                "admin",
+                "admin",
+                "mode",
+                "2",
+                "open",
+                "camera#1",
+                "0",
+                "wait-video",
+                "1",
+                "30",
+                "timeline",
+                "30",
+                "shot",
+                "video",
+                video,
+                "download-range",
+                "camera#2",
+                yesterday + "120000",
+                yesterday + "120004",
+                "bin",
+                "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(120000), 0) << shot.Out() << shot.Err();
+    unsetenv("TZ");
+    tzset();
+    const std::string& out = shot.Out();
+    for (const char* line :
+         {"step 3 open ok", "step 4 wait-video ok", "step 5 timeline ok", "step 7 download-range ok"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+
+    // The newest recorded day is the server's start day; playback stands on its first hour, the
+    // hours up to the start are recorded, later ones not.
+    const time_t ended = time(nullptr);
+    const std::string date = Field(out, "date");
+    EXPECT_TRUE(date == UtcDay(started) || date == UtcDay(ended)) << out;
+    const std::string hours = Field(out, "hours");
+    ASSERT_EQ(hours.size(), 24u) << out;
+    EXPECT_EQ(hours[0], '*');
+    const int last = date == UtcDay(started) ? UtcHour(started) : UtcHour(ended);
+    for (int hour = 1; hour < 24; ++hour)
+        EXPECT_EQ(hours[size_t(hour)], hour <= last ? '3' : '.') << hour << " " << hours;
+    EXPECT_EQ(Field(out, "minutes").size(), 60u);
+
+    // The window shows a picture, not only the idle colour.
+    QImage area(QString::fromStdString(video));
+    ASSERT_FALSE(area.isNull());
+    int painted = 0;
+    for (int y = 0; y < area.height(); y += 4) {
+        for (int x = 0; x < area.width(); x += 4)
+            painted += (area.pixel(x, y) & 0xFFFFFF) != 0x11141Bu ? 1 : 0;
+    }
+    EXPECT_GT(painted, 100);
+
+    EXPECT_EQ(Field(out, "finished"), "1") << out;
+    const std::string files = Field(out, "files");
+    EXPECT_NE(files.find(records.string()), std::string::npos) << out;
+    EXPECT_NE(files.find(".bin"), std::string::npos) << out;
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "app/config/SettingRecords.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
+#include "app/core/TimeText.h"
 #include "app/core/VideoRoads.h"
+#include "app/dialogs/main/BottomBarHelper.h"
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -18,9 +22,19 @@
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoSessionMan.h"
+#include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IPBDownMediaKernelMan.h"
+#include "app/model/playback/IPBTimeMan.h"
+#include "app/model/playback/IPlaybackLocalMan.h"
+#include "app/model/playback/IRecordPBDownMan.h"
+#include "app/model/playback/PBDownInfo.h"
+#include "app/model/servers/IActiveCameraMan.h"
+#include "app/model/servers/ICameraLocalMan.h"
+#include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IServerSettingMan.h"
+#include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/util/TextConv.h"
 #include "platform/ui/wnd.h"
@@ -70,8 +84,33 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3}, {"autologin", 0},  {"mode", 1}, {"layout", 1}, {"open", 2},
-                           {"tree", 1},  {"wait-video", 2}, {"shot", 2}, {"idle", 1},   {"quit", 0}};
+constexpr Verb kVerbs[] = {{"login", 3}, {"autologin", 0}, {"mode", 1},           {"layout", 1},
+                           {"open", 2},  {"tree", 1},      {"wait-video", 2},     {"shot", 2},
+                           {"idle", 1},  {"timeline", 1},  {"download-range", 4}, {"local-folders", 1},
+                           {"quit", 0}};
+
+// A time as YYYYMMDDhhmmss, checked field by field.
+bool ParseTime(const std::string& text, TimeValue& out) {
+    if (text.size() != 14 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const auto field = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+    const int month = field(4, 2), day = field(6, 2), hour = field(8, 2), minute = field(10, 2),
+              second = field(12, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return false;
+    TimeValue value;
+    value.date = uint32_t(std::stoul(text.substr(0, 8)));
+    value.hour = uint8_t(hour);
+    value.minute = uint8_t(minute);
+    value.second = uint8_t(second);
+    out = NormalizeTimeValue(value);
+    return out.date == value.date && out.hour == value.hour && out.minute == value.minute;
+}
+
+// The record formats of a download: 1 the storage library, 2 AVI.
+int FormatMask(const std::string& text) {
+    return text == "bin" ? 1 : text == "avi" ? 2 : text == "both" ? 3 : 0;
+}
 
 }  // namespace
 
@@ -187,6 +226,16 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return Shot(step[1], step[2]);
     if (verb == "idle" && ParseNumber(step[1], 0, 3600, s))
         return Idle(s);
+    if (verb == "timeline" && ParseNumber(step[1], 0, 3600, s))
+        return Timeline(s);
+    TimeValue from;
+    TimeValue to;
+    if (verb == "download-range" && step[1].rfind("camera#", 0) == 0 &&
+        ParseNumber(step[1].substr(7), 0, 100000, n) && ParseTime(step[2], from) && ParseTime(step[3], to) &&
+        FormatMask(step[4]) != 0)
+        return DownloadRange(n, from, to, uint32_t(FormatMask(step[4])));
+    if (verb == "local-folders")
+        return LocalFolders(step[1]);
     if (verb == "quit")
         return Quit();
     return nullptr;
@@ -255,16 +304,46 @@ CShotScript::Poll CShotScript::Layout(int count) {
     };
 }
 
-// Opens the k-th camera of the camera list (the live tree's order) in window `index` by the
-// current play mode's road.
-CShotScript::Poll CShotScript::Open(int k, int index) {
+namespace {
+
+// The k-th camera (from 0) of the camera list, in the live tree's order; 0 past its end.
+uint32_t ListCamera(int k) {
     ICameraKernelListMan* list = GetCameraKernelListMan();
+    return list != nullptr && k >= 0 ? list->GetItemAt(static_cast<uint32_t>(k)) : 0;
+}
+
+// The k-th camera (from 0) of the local recordings, by name; 0 past their end.
+uint32_t LocalCamera(int k) {
+    ICameraLocalMan* locals = GetCameraLocalMan();
+    uint32_t camera = locals != nullptr ? locals->GetFirstLocalCamera() : 0;
+    for (int i = 0; i < k && camera != 0; ++i)
+        camera = locals->GetNextLocalCamera(camera);
+    return camera;
+}
+
+std::string CameraCountText(bool local) {
+    int count = 0;
+    if (local) {
+        while (LocalCamera(count) != 0 && count < 100000)
+            ++count;
+    } else if (ICameraKernelListMan* list = GetCameraKernelListMan()) {
+        count = static_cast<int>(list->GetItemCount());
+    }
+    return std::to_string(count) + " camera(s) in the tree";
+}
+
+}  // namespace
+
+// Opens the k-th camera of the current play mode's tree (the local recordings' cameras in local
+// playback) in window `index` by that mode's road.
+CShotScript::Poll CShotScript::Open(int k, int index) {
     IPlayModeMan* playMode = GetPlayModeMan();
-    if (list == nullptr || playMode == nullptr)
+    if (playMode == nullptr)
         return nullptr;
-    const uint32_t camera = k >= 0 ? list->GetItemAt(static_cast<uint32_t>(k)) : 0;
+    const bool local = playMode->GetPlayMode() == 4;
+    const uint32_t camera = local ? LocalCamera(k) : ListCamera(k);
     if (camera == 0) {
-        const std::string detail = std::to_string(list->GetItemCount()) + " camera(s) in the tree";
+        const std::string detail = CameraCountText(local);
         return [detail] { return Result{State::Fail, detail}; };
     }
     switch (playMode->GetPlayMode()) {
@@ -348,4 +427,166 @@ CShotScript::Poll CShotScript::Idle(int seconds) {
 CShotScript::Poll CShotScript::Quit() {
     m_window->PostMessage(WM_APP_QUIT);
     return [] { return Result{State::Ok, "exit requested"}; };
+}
+
+namespace {
+
+// One character per period: "*" the time line's own, else its kind ("2", "3") or "." without
+// recordings.
+template <size_t N>
+std::string PeriodChars(const std::array<int32_t, N>& entries, int current) {
+    std::string out;
+    for (size_t i = 0; i < N; ++i) {
+        const int kind = SegmentKindOf(entries[i]);
+        out += int(i) == current ? '*' : kind == 0 ? '.' : char('0' + kind);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Waits until the active camera's time line of the current mode stands on a date with recorded
+// hours, then prints it.
+CShotScript::Poll CShotScript::Timeline(int seconds) {
+    m_deadline = NowMs() + seconds * 1000;
+    return []() -> Result {
+        IPlayModeMan* playMode = GetPlayModeMan();
+        IActiveCameraMan* active = GetActiveCameraMan();
+        if (playMode == nullptr || active == nullptr)
+            return {State::Fail, "no play mode"};
+        IPBTimeMan* line = playMode->GetPlayMode() == 4 ? GetPBLocalTimeMan() : GetPBTimeMan();
+        const uint32_t camera = active->GetActiveCamera();
+        if (line == nullptr || camera == 0)
+            return {State::Pending, "no active camera"};
+        const uint32_t date = line->GetDate(camera);
+        const PBHourList hours = line->GetHourList(camera);
+        const bool recorded = std::any_of(hours.begin(), hours.end(), [](int32_t h) { return (h & 1) != 0; });
+        if (date == 0 || !recorded)
+            return {State::Pending, "date " + std::to_string(date)};
+        std::printf("timeline date=%u hours=%s minutes=%s\n", date,
+                    PeriodChars(hours, line->GetHour(camera)).c_str(),
+                    PeriodChars(line->GetMinuteList(camera), line->GetMinute(camera)).c_str());
+        std::fflush(stdout);
+        return {State::Ok, "camera " + std::to_string(camera)};
+    };
+}
+
+namespace {
+
+// The files of the record folder written since `since`, in name order.
+std::string FilesSince(const std::filesystem::path& folder, std::filesystem::file_time_type since) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && it->last_write_time(entryError) >= since) {
+            const std::string ext = it->path().extension().string();
+            if (ext == ".avi" || ext == ".bin")
+                names.push_back(it->path().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ",") + name;
+    return out;
+}
+
+// A storage-library file still being written ends in "_.bin" until its worker renames it.
+bool HasOpenRecordFile(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error))
+        return false;
+    // A folder the storage worker removes during the walk only means: look again.
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().ends_with("_.bin"))
+            return true;
+    }
+    return error.value() != 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Tells how a camera's download ended: by its job list's finish or remove event.
+struct DownloadEnd : IPBDownFinishCameraSink, IPBDownRemoveCameraSink {
+    explicit DownloadEnd(uint32_t key) : camera(key) {
+        zelk::RegisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
+        zelk::RegisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
+    }
+    ~DownloadEnd() {
+        zelk::UnregisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
+        zelk::UnregisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
+    }
+    DownloadEnd(const DownloadEnd&) = delete;
+    DownloadEnd& operator=(const DownloadEnd&) = delete;
+    void OnPBDownFinishCamera(uint32_t c) override { ended = c == camera ? 1 : ended; }
+    void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
+    uint32_t camera;
+    int ended = -1;  // 1 finished, 0 stopped
+};
+
+}  // namespace
+
+// Downloads the k-th camera of the tree from `from` to `to` by the download road, waits for its
+// end and prints the files it wrote.
+CShotScript::Poll CShotScript::DownloadRange(int k, const TimeValue& from, const TimeValue& to,
+                                             uint32_t formats) {
+    IPBDownMediaKernelMan* media = GetPBDownMediaKernelMan();
+    IPBDownMan* jobs = GetPBDownMan();
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (media == nullptr || jobs == nullptr || settings == nullptr || config == nullptr)
+        return nullptr;
+    const uint32_t camera = ListCamera(k);
+    if (camera == 0) {
+        const std::string detail = CameraCountText(false);
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    if (jobs->IsDownloading(camera))
+        return [] { return Result{State::Fail, "already downloading"}; };
+    const std::filesystem::path folder = WideToUtf8(config->GetRecordPath(true));
+    const auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+    PBDownInfo request;
+    request.playType = 1;
+    request.playSpeed = settings->GetPBDownPlaySpeed();
+    request.begin = from;
+    request.end = to;
+    request.position = from;
+    // The download uses the media opened for it, as the download dialog leaves it.
+    if (!media->OpenMedia(camera, settings->GetPBPlaySource()))
+        return [] { return Result{State::Fail, "download media refused"}; };
+    auto end = std::make_shared<DownloadEnd>(camera);
+    StartCameraDownload(camera, formats, &request);
+    return [end, k, folder, since]() -> Result {
+        IPBDownMan* downloads = GetPBDownMan();
+        if (downloads == nullptr)
+            return {State::Fail, "no download list"};
+        if (end->ended < 0 || HasOpenRecordFile(folder))
+            return {State::Pending, "percent " + std::to_string(downloads->GetPercent(end->camera) / 100)};
+        std::printf("download camera=%d finished=%d files=%s\n", k, end->ended,
+                    FilesSince(folder, since).c_str());
+        std::fflush(stdout);
+        return {end->ended == 1 ? State::Ok : State::Fail, end->ended == 1 ? "finished" : "stopped"};
+    };
+}
+
+// Hands the folder to local playback as its only record folder and searches it.
+CShotScript::Poll CShotScript::LocalFolders(const std::string& folder) {
+    IPlaybackLocalMan* records = GetPlaybackLocalMan();
+    if (records == nullptr)
+        return nullptr;
+    records->SetRecordPaths({Utf8ToWide(folder)});
+    records->RefreshRecords();
+    return [folder]() -> Result {
+        ICameraLocalMan* locals = GetCameraLocalMan();
+        if (locals == nullptr)
+            return {State::Fail, "no local cameras"};
+        if (locals->GetFirstLocalCamera() == 0)
+            return {State::Pending, "no camera in " + folder};
+        return {State::Ok, folder};
+    };
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/config/SettingRecords.h"
+#include "app/core/MediaFrame.h"
 
 class CTelvaneDlg;
 
@@ -47,6 +48,9 @@ private:
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
     Poll Idle(int seconds);
+    Poll Timeline(int seconds);
+    Poll DownloadRange(int k, const TimeValue& from, const TimeValue& to, uint32_t formats);
+    Poll LocalFolders(const std::string& folder);
     Poll Quit();
 
     std::vector<std::vector<std::string>> m_steps;

@@ -9,6 +9,14 @@
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
 //   idle S                          print "idle begin", then do nothing for S seconds
+//   timeline S                      wait up to S seconds for the active camera's dates, then print
+//                                   "timeline date=D hours=H minutes=M" (per period "." none,
+//                                   "2"/"3" its kind, "*" the current one)
+//   download-range camera#k FROM TO bin|avi|both
+//                                   download the k-th camera of the tree between the times
+//                                   (YYYYMMDDhhmmss), wait for its end and print
+//                                   "download camera=k finished=0|1 files=PATHS"
+//   local-folders DIR               search DIR for local recordings
 //   quit                            exit without asking (WM_APP + 1016)
 // Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
 // settings store and the registry live in DIR (a fresh temporary folder by default).
@@ -38,7 +46,8 @@ void Usage() {
         stderr,
         "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
         "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | open camera#k W |\n"
-        "       tree live | wait-video N S | shot main|video FILE | idle S | quit\n");
+        "       tree live | wait-video N S | shot main|video FILE | idle S | timeline S |\n"
+        "       download-range camera#k FROM TO bin|avi|both | local-folders DIR | quit\n");
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ bool IsRecordedKind(CZkSegSlider* bar, int segment) {
 
 }  // namespace
 
+int SegmentKindOf(int32_t entry) {
+    if ((entry & 1) == 0)
+        return 0;
+    return (entry & kKind2Bits) != 0 ? 2 : 3;
+}
+
 int LayoutCountFromCommand(int command) {
     struct Entry {
         int command;
@@ -262,8 +268,8 @@ void CBottomBarHelper::OnPBDateChange(uint32_t camera) {
 void CBottomBarHelper::MarkSegments(CZkSegSlider* bar, const int32_t* entries, int count) {
     bar->ClearSegmentKinds();
     for (int i = 0; i < count; ++i) {
-        if ((entries[i] & 1) != 0)
-            bar->SetSegmentKind(i, (entries[i] & kKind2Bits) != 0 ? 2 : 3, TRUE);
+        if (const int kind = SegmentKindOf(entries[i]))
+            bar->SetSegmentKind(i, kind, TRUE);
     }
 }
 

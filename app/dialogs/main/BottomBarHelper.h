@@ -32,6 +32,10 @@ struct BottomBarControls {
 // Play-button image rows; the bar picks the click's action by the row.
 enum PlayButtonRow { kPlayRow = 0, kPauseRow = 1, kNextFrameRow = 2 };
 
+// The segment kind of an hour or minute entry: 2 recorded with any of the bits 0x5E, 3 recorded
+// without them, 0 not recorded (bit 0 clear).
+int SegmentKindOf(int32_t entry);
+
 // Window count of a layout menu command; 0 for any other id.
 int LayoutCountFromCommand(int command);
 
