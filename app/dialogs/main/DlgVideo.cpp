@@ -33,9 +33,11 @@ constexpr int kCmdFullScreen = 32809;
 CDlgVideo::CDlgVideo(CWnd* parent)
     : CDialogChild(kTemplateId, parent),
       m_guard(std::make_unique<CTelvaneVideo>()),
-      m_windows(std::make_unique<CVideoWindowHelper>()) {}
+      m_windows(std::make_unique<CVideoWindowHelper>()),
+      m_presets(std::make_unique<CPresetLayoutHelper>()) {}
 
 CDlgVideo::~CDlgVideo() {
+    m_presets.reset();
     m_guard.reset();
     m_windows.reset();
 }

@@ -2,11 +2,12 @@
 // The video area: the pane in which the video windows of the current split layout are drawn and the
 // cameras' render sessions live. A thin window: the video-window logic paints, lays out and takes
 // the mouse; the area answers the video-pane commands, the camera-tree panels' drag queries and
-// saves a picture of itself.
+// saves a picture of itself. It holds the live view's preset-layout logic.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/dialogs/main/PresetLayoutHelper.h"
 #include "app/dialogs/media/TelvaneVideo.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/skin/ui/DialogBase.h"
@@ -48,4 +49,5 @@ private:
 
     std::unique_ptr<CTelvaneVideo> m_guard;
     std::unique_ptr<CVideoWindowHelper> m_windows;
+    std::unique_ptr<CPresetLayoutHelper> m_presets;
 };
