@@ -286,6 +286,47 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     server.Wait(10000);
 }
 
+TEST_F(OptivraShot, ALocalRecordingPlaysInLocalPlayback) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const fs::path folder = root_ / "local";
+    Child record({ZELK_STORVEXCTL_PATH, "record", "--root", folder.string(), "--camera", "7", "--start",
+                  "2026-03-11 09:05:00", "--minutes", "2"});
+    ASSERT_EQ(record.Wait(120000), 0) << record.Out() << record.Err();
+    const std::string video = (root_ / "local.png").string();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH,
+                "--config",
+                (root_ / "config").string(),
+                "--timeout",
+                "30",
+                "mode",
+                "4",
+                "local-folders",
+                folder.string(),
+                "open",
+                "camera#0",
+                "0",
+                "wait-video",
+                "1",
+                "30",
+                "timeline",
+                "30",
+                "shot",
+                "video",
+                video,
+                "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(120000), 0) << shot.Out() << shot.Err();
+    unsetenv("TZ");
+    tzset();
+    const std::string& out = shot.Out();
+    EXPECT_NE(out.find("step 4 wait-video ok"), std::string::npos) << out;
+    // Its day and hour, with the two recorded minutes: playback stands in the first one.
+    EXPECT_EQ(Field(out, "date"), "20260311") << out;
+    EXPECT_EQ(Field(out, "hours"), std::string(9, '.') + "*" + std::string(14, '.')) << out;
+    EXPECT_EQ(Field(out, "minutes"), std::string(5, '.') + "*3" + std::string(53, '.')) << out;
+}
+
 TEST_F(OptivraShot, RefusesAnUnknownStep) {
     Child shot({ZELK_OPTIVRA_SHOT_PATH, "dance"});
     EXPECT_EQ(shot.Wait(20000), 2);
