@@ -15,6 +15,9 @@
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgSingleton.h"
 #include "app/dialogs/main/DlgVideo.h"
+#include "app/skin/SkinPicture.h"
+#include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/media/DlgRecordSearch.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/live/IVideoSessionMan.h"
@@ -57,6 +60,8 @@ constexpr int kRightButtons[] = {kAbout,         kMinimize, kMaximize, kRestore,
 
 constexpr UINT kSysAbout = 16;
 constexpr UINT kSysMoveScreen = 17;
+constexpr int kCmdAVIConvert = 32785;
+constexpr int kCmdRecordSearch = 32786;
 constexpr int kCmdLogin = 32796;
 constexpr int kCmdLogoutAll = 32839;
 constexpr int kCmdClearHandleMaps = 40006;
@@ -299,12 +304,38 @@ void CTelvaneDlg::OnMove(int x, int y) {
 
 // The skin's picture as a frame stretched around the panes: the band above them and thin edges;
 // white without a picture.
+// The picture is a frame: a top band as high as the space above the right pane, stretched across,
+// 3-pixel side and bottom borders stretched along, corners and band ends as drawn. The panes cover
+// the inside.
 void CTelvaneDlg::DrawBackground(CDC* dc) {
-    if (!StretchBackground(dc)) {
-        CRect client;
-        GetClientRect(&client);
+    CRect client;
+    GetClientRect(&client);
+    HBITMAP bitmap = GetBackgroundBitmap();
+    if (bitmap == nullptr) {
         dc->FillSolidRect(&client, kWhite);
+        return;
     }
+    CSkinPicture picture;
+    picture.ShareBitmap(bitmap);
+    SIZE size{};
+    picture.GetSize(&size);
+    const int W = client.Width();
+    const int H = client.Height();
+    const int w = size.cx;
+    const int h = size.cy;
+    int p = 0;
+    if (m_right != nullptr && m_right->m_hWnd != nullptr)
+        p = GetControlRect(m_right.get()).top;
+    constexpr int b = 3;
+    dc->SetStretchBltMode(HALFTONE);
+    picture.StretchRect(dc, CRect(b, 0, W - b, p), CRect(b, 0, w - b, p));
+    picture.StretchRect(dc, CRect(0, p, b, H - b), CRect(0, p, b, h - b));
+    picture.StretchRect(dc, CRect(W - b, p, W, H - b), CRect(w - b, p, w, h - b));
+    picture.StretchRect(dc, CRect(b, H - b, W - b, H), CRect(0, h - b, w - 2 * b, h));
+    picture.DrawRect(dc, CRect(0, 0, b, p), CPoint(0, 0));
+    picture.DrawRect(dc, CRect(W - b, 0, W, p), CPoint(w - b, 0));
+    picture.DrawRect(dc, CRect(0, H - b, b, H), CPoint(0, h - b));
+    picture.DrawRect(dc, CRect(W - b, H - b, W, H), CPoint(w - b, h - b));
 }
 
 bool CTelvaneDlg::IsInDragArea(CPoint point) {
@@ -419,6 +450,12 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kUnlock:
             OnUnlock();
             return TRUE;
+        case kCmdAVIConvert:
+            OnAVIConvert();
+            return TRUE;
+        case kCmdRecordSearch:
+            OnRecordSearch();
+            return TRUE;
         case kCmdLogoutAll:
             OnLogoutAll();
             return TRUE;
@@ -526,6 +563,24 @@ void CTelvaneDlg::OnConfigMenu() {
     CRect button;
     GetDlgItem(kConfig)->GetWindowRect(&button);
     ShowMainToolsMenu(button.left, button.bottom, this);
+}
+
+void CTelvaneDlg::OnAVIConvert() {
+    CDlgAVIConvert dialog(nullptr);
+    DoModalDialog(&dialog);
+}
+
+// The folders searched last are offered again; the first time the record folder.
+void CTelvaneDlg::OnRecordSearch() {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (m_recordSearchFolders.empty() && config != nullptr) {
+        const std::wstring folder = config->GetRecordPath(false);
+        if (!folder.empty())
+            m_recordSearchFolders.push_back(folder);
+    }
+    CDlgRecordSearch dialog(m_recordSearchFolders, nullptr);
+    DoModalDialog(&dialog);
+    m_recordSearchFolders = dialog.GetSearchPaths();
 }
 
 void CTelvaneDlg::OnLogoutAll() {

@@ -95,6 +95,8 @@ private:
     void OnMoveToScreen();
     void OnSelectLanguage();
     void OnConfigMenu();
+    void OnAVIConvert();
+    void OnRecordSearch();
     void OnLogoutAll();
     // Leaves the full-screen modes for an action, and comes back after it.
     void LeaveFullScreenForAction();
