@@ -112,6 +112,13 @@ struct LocalRecords : IPlaybackLocalMan {
     }
 };
 
+// Camera and stream states per camera.
+struct CameraStates : coretest::FakeCameraKernel {
+    std::map<uint32_t, uint32_t> state, media;
+    uint32_t GetCameraState(uint32_t c) override { return state[c]; }
+    uint32_t GetMediaState(uint32_t c) override { return media[c]; }
+};
+
 struct NoDDNS : IDDNSURLMan {
     bool GetDDNSURL(std::wstring&) override { return false; }
 };
@@ -128,6 +135,7 @@ struct PanelLocator : coretest::RoadLocator {
     Speeds speeds;
     LocalRecords records;
     coretest::Downloads jobs;
+    CameraStates cameraStates;
     NoDDNS ddns;
     CRegisterMan store;
     CConfigSettingMan config;
@@ -141,6 +149,7 @@ struct PanelLocator : coretest::RoadLocator {
     IPlaybackLocalMan* GetPlaybackLocalMan() override { return &records; }
     IConfigSettingMan* GetConfigSettingMan() override { return &config; }
     IPBDownMan* GetPBDownMan() override { return &jobs; }
+    ICameraKernelMan* GetCameraKernelMan() override { return &cameraStates; }
 };
 
 class PanelTest : public ::testing::Test {

@@ -152,6 +152,27 @@ TEST_F(PlaybackHelperTest, TheLastBufferedFrameOfAFinishedStreamEndsPlay) {
     EXPECT_EQ(Count(log, "VideoState.SetPlayState 1 3"), 1);
 }
 
+TEST_F(PlaybackHelperTest, ARunningStreamKeepsThePictureAndAStoppedOneHidesIt) {
+    struct Case {
+        uint32_t camera, media;
+        bool buffering;
+        int bufferState;
+        int hides;
+    };
+    // An offline camera (3) whose stream runs counts as online.
+    const Case cases[] = {{1, 1, false, 0, 0}, {3, 5, false, 0, 0}, {3, 0, false, 0, 1},
+                          {2, 1, false, 0, 1}, {1, 0, true, 7, 1},  {1, 0, true, 6, 0}};
+    for (const Case& c : cases) {
+        SetBuffering(c.buffering);
+        locator_->cameraStates.state[1] = c.camera;
+        locator_->cameraStates.media[1] = c.media;
+        locator_->states.buffer[1] = c.bufferState;
+        helper_->OnCameraStateChange(1);
+        EXPECT_EQ(Count(TakeLog(), "VideoSession.ShowSession 1 0"), c.hides)
+            << c.camera << " " << c.media << " " << c.buffering << " " << c.bufferState;
+    }
+}
+
 TEST_F(PlaybackHelperTest, SoundGoesToTheActiveCameraOrWithRecordingToEveryShownCamera) {
     locator_->active.camera = 2;
     locator_->speeds.audio = true;
