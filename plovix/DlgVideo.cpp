@@ -20,6 +20,8 @@ constexpr uint32_t kLiveSource = 17;
 constexpr uint32_t kOtherSource = 16;
 // The once-a-second check of play-time limits and statistics.
 constexpr UINT_PTR kCheckTimer = 1001;
+// Finished snapshot uploads are collected twice a second.
+constexpr UINT_PTR kUploadTimer = 1002;
 // Bounds walks over the cameras in panes.
 constexpr int kMaxPanes = 64;
 
@@ -49,22 +51,26 @@ int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
     captionFont_.CreatePointFont(110, L"Calibri");
     Relayout();
     SetTimer(kCheckTimer, 1000);
+    SetTimer(kUploadTimer, 500);
     return 0;
 }
 
 void CDlgVideo::OnDestroy() {
     KillTimer(kCheckTimer);
+    KillTimer(kUploadTimer);
     control_ = nullptr;
     CWnd::OnDestroy();
 }
 
 void CDlgVideo::OnTimer(UINT_PTR id) {
-    if (id != kCheckTimer || !Man()) {
+    if (id == kCheckTimer && Man()) {
+        Man()->GetTimeLimitMan()->CheckLimits();
+        Man()->GetMediaStatMan()->OnTimer();
+    } else if (id == kUploadTimer && Man()) {
+        Man()->GetNuvraUploadMan()->CollectFinishedUploads();
+    } else {
         CWnd::OnTimer(id);
-        return;
     }
-    Man()->GetTimeLimitMan()->CheckLimits();
-    Man()->GetMediaStatMan()->OnTimer();
 }
 
 void CDlgVideo::OnSize(UINT type, int cx, int cy) {

@@ -7,7 +7,9 @@
 #include "app/util/FileTree.h"
 #include "app/util/PaneGrid.h"
 #include "app/util/VersionInfo.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/fileapi.h"
 #include "plovix/ControlUtil.h"
 #include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
@@ -908,6 +910,21 @@ const zcom::DispTable& CPlovix::Table() {
              r->lVal = ExploreFolderW(GetRegisterMan()->GetSnapshotPath()) ? 1 : 0;
              return S_OK;
          }},
+        {160, L"SnapshotEx", VT_BSTR, {VT_I4, VT_I4}, L"method SnapshotEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->SnapshotEx(a[0].lVal, a[1].lVal, &r->bstrVal);
+         }},
+        {161, L"FeedVideoText", VT_I4, {VT_I4, VT_I4, VT_BSTR}, L"method FeedVideoText",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->FeedVideoText(a[0].lVal, a[1].lVal, a[2].bstrVal, &r->lVal);
+         }},
+        {162, L"Snapshot3", VT_I4, {VT_I4, VT_I4, VT_BSTR}, L"method Snapshot3",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->Snapshot3(a[0].lVal, a[1].lVal, a[2].bstrVal, &r->lVal);
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,
@@ -1147,6 +1164,80 @@ void CPlovix::ResetCameraVideo(uint32_t camera) {
     if (grid_) {
         grid_->InvalidatePane(man_->GetVideoCameraMan()->GetPane(camera));
     }
+}
+
+std::wstring CPlovix::MakeSnapshot(uint32_t camera, const std::wstring& tag) {
+    // The tree keeps no snapshot rights: every shown camera may be taken.
+    ViewerMan::IVideoSession* session =
+        camera != 0 && man_ ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
+    if (!session || !session->IsVideoShown()) {
+        return std::wstring();
+    }
+    const wchar_t* name = man_->GetServerKernelMan()->GetCameraManage()->GetCameraName(camera);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::wstring path =
+        GetRegisterMan()->GetTempFolder() + L"\\" + SnapshotFileName(name ? name : L"", tag, now);
+    return session->SaveSnapshot(path.c_str(), nullptr) ? path : std::wstring();
+}
+
+HRESULT CPlovix::SnapshotEx(LONG lCameraKey, LONG, BSTR* pszPath) {
+    if (!pszPath) {
+        return E_POINTER;
+    }
+    std::wstring answer;
+    IServerKernelMan* kernel = Kernel(this);
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (kernel && kernel->GetCameraManage()->HasCamera(camera)) {
+        const std::wstring path = MakeSnapshot(camera, std::wstring());
+        const std::wstring picture = path + L".bmp";
+        DeleteFileW(picture.c_str());
+        if (!path.empty() && MoveFileW(path.c_str(), picture.c_str())) {
+            answer = picture;
+        }
+    }
+    *pszPath = NewText(answer.c_str());
+    return *pszPath ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    if (!pszText) {
+        return E_POINTER;
+    }
+    IServerKernelMan* kernel = Kernel(this);
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!kernel || lSnapType != 1 || !kernel->GetCameraManage()->HasCamera(camera)) {
+        return S_OK;
+    }
+    const std::wstring path = MakeSnapshot(camera, L"NuvraUpload");
+    *plResult =
+        !path.empty() && man_->GetNuvraUploadMan()->StartUpload(camera, 1, path, Text(pszText)) ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CPlovix::FeedVideoText(LONG lCameraKey, LONG lTextType, BSTR szText, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!man_ || lTextType != 1 || man_->GetVideoCameraMan()->GetPane(camera) < 0) {
+        return S_OK;
+    }
+    const std::wstring caption = FeedCaption(Text(szText));
+    VideoTextInfo info = man_->GetVideoCameraMan()->GetVideoText(camera);
+    // An unchanged caption is not written again.
+    if (info.entries[2].flag == 0 || info.entries[2].text != caption) {
+        info.entries[2].flag = 1;
+        info.entries[2].text = caption;
+        man_->GetVideoCameraMan()->SetVideoText(camera, info);
+    }
+    *plResult = 1;
+    return S_OK;
 }
 
 void CPlovix::LogoutAll() {

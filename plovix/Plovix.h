@@ -56,6 +56,9 @@ public:
     void ShowCameraVideo(uint32_t camera);
     // Hides the camera's picture until new frames come.
     void ResetCameraVideo(uint32_t camera);
+    // Saves the camera's shown picture (BMP) under a new name in the temporary folder and answers its
+    // path; empty when the camera shows no picture or the file cannot be written.
+    std::wstring MakeSnapshot(uint32_t camera, const std::wstring& tag);
 
     // IPlovix: version, language, DDNS prefix and servers.
     HRESULT GetVersion(BSTR* pszVersion);
@@ -77,6 +80,10 @@ public:
     HRESULT GetImageSizeEx(LONG lCameraKey, BSTR* pszSize);
     HRESULT SetMediaMode(LONG lMode, LONG* plResult);
     HRESULT GetPlayState(LONG lCameraKey, LONG* plState);
+    // IPlovix: snapshots, their upload and the pane caption a page feeds.
+    HRESULT SnapshotEx(LONG lCameraKey, LONG lShowDialog, BSTR* pszPath);
+    HRESULT Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* plResult);
+    HRESULT FeedVideoText(LONG lCameraKey, LONG lTextType, BSTR szText, LONG* plResult);
 
     // The key of the logged-in top-level server with that address and user (both without regard to
     // case) and port; 0 when none.

@@ -43,9 +43,11 @@ CPlovixMan::CPlovixMan(CPlovix& control)
                                                  *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
                                                  *videoCameraState_, *recordTime_, *recordDate_,
                                                  *audioVolume_, *aviRecord_, *videoActive_)),
-      onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)) {}
+      onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)),
+      nuvraUpload_(std::make_unique<CNuvraUploadMan>(control)) {}
 
 CPlovixMan::~CPlovixMan() {
+    nuvraUpload_.reset();
     onlineSink_.reset();
     mediaSink_.reset();
     cameraSink_.reset();

@@ -9,6 +9,7 @@
 #include "plovix/BufferMan.h"
 #include "plovix/EventSinkMan.h"
 #include "plovix/MediaSinkMan.h"
+#include "plovix/NuvraUploadMan.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
@@ -43,6 +44,7 @@ public:
     virtual CAudioVolumeMan* GetAudioVolumeMan() = 0;
     virtual CMicVolumeMan* GetMicVolumeMan() = 0;
     virtual CAVIRecordMan* GetAVIRecordMan() = 0;
+    virtual CNuvraUploadMan* GetNuvraUploadMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -76,6 +78,7 @@ public:
     CAudioVolumeMan* GetAudioVolumeMan() override { return audioVolume_.get(); }
     CMicVolumeMan* GetMicVolumeMan() override { return micVolume_.get(); }
     CAVIRecordMan* GetAVIRecordMan() override { return aviRecord_.get(); }
+    CNuvraUploadMan* GetNuvraUploadMan() override { return nuvraUpload_.get(); }
 
 private:
     // In creation order; released from the last to the first.
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<CCameraSinkMan> cameraSink_;
     std::unique_ptr<CMediaSinkMan> mediaSink_;
     std::unique_ptr<COnlineSinkMan> onlineSink_;
+    std::unique_ptr<CNuvraUploadMan> nuvraUpload_;
 };
 
 }  // namespace plovix

@@ -254,6 +254,43 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     EXPECT_TRUE(Has(run, "call IsMicAudioOpen = 2")) << run.output;
 }
 
+TEST_F(PlovixServer, SnapshotsToFilesAndToTheUploadPlugin) {
+    HostRun run = RunHost(
+        hive_,
+        "--size 483x363" +
+            Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20", "tree",
+                   "call AppendPlay $camera1", "wait EventVideoSizeChange 20", "pump 300",
+                   "call SnapshotEx $camera1 0", "call SnapshotEx 999 0", "call Snapshot3 $camera1 2 \"x\"",
+                   "call Snapshot3 $camera1 1 \"to the yard\"", "wait EventCameraSnapshot3 10",
+                   "call FeedVideoText $camera1 2 \"{}\"", "call FeedVideoText $camera1 1 {}"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string answer = "call SnapshotEx = \"";
+    const size_t at = run.output.find(answer);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    // The page gets the control's path with backslashes; the file system takes either.
+    std::string path =
+        run.output.substr(at + answer.size(), run.output.find('"', at + answer.size()) - at - answer.size());
+    std::replace(path.begin(), path.end(), '\\', '/');
+    ASSERT_GT(path.size(), 4u) << run.output;
+    EXPECT_EQ(path.substr(path.size() - 4), ".bmp");
+    EXPECT_FALSE(fs::exists(path.substr(0, path.size() - 4)));
+    const QImage picture(QString::fromStdString(path), "BMP");
+    EXPECT_EQ(picture.width(), 352) << path;
+    fs::remove(path);
+    EXPECT_TRUE(Has(run, "call SnapshotEx = \"\"")) << run.output;
+    EXPECT_NE(Calls(run).find("call Snapshot3 = 0\ncall Snapshot3 = 1\n"), std::string::npos) << run.output;
+    // The plug-in answers the picture's file name and the text; the uploaded file stays.
+    const std::string event = "event EventCameraSnapshot3 1 1 \"";
+    const size_t upload = run.output.find(event + "Camera 1_NuvraUpload_");
+    ASSERT_NE(upload, std::string::npos) << run.output;
+    const size_t name = upload + event.size();
+    const size_t text = run.output.find(" to the yard\"\n", name);
+    ASSERT_NE(text, std::string::npos) << run.output;
+    EXPECT_TRUE(fs::remove(fs::temp_directory_path() / run.output.substr(name, text - name)));
+    EXPECT_NE(Calls(run).find("call FeedVideoText = 0\ncall FeedVideoText = 1\n"), std::string::npos)
+        << run.output;
+}
+
 // The day that many days before today as YYYYMMDD (UTC).
 std::string DayText(int daysBack) {
     const time_t day = time(nullptr) - 86400 * daysBack;

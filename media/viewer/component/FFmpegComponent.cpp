@@ -1,5 +1,6 @@
 #include "media/viewer/component/FFmpegComponent.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 
@@ -15,7 +16,9 @@ bool SaveVideoPicture(const QImage& picture, const std::wstring& path) {
     for (wchar_t& c : slashed)
         if (c == L'\\')
             c = L'/';
-    return picture.save(QString::fromStdWString(slashed));
+    // A name without an extension gets a BMP picture, the snapshot format of the program.
+    const QString file = QString::fromStdWString(slashed);
+    return picture.save(file, QFileInfo(file).suffix().isEmpty() ? "BMP" : nullptr);
 }
 
 std::wstring AnsiPath(const char* path) {

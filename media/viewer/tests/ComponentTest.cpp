@@ -287,3 +287,16 @@ TEST_F(FFmpegComponentTest, SnapshotsAreWrittenInTheFormatOfTheirExtension) {
 }
 
 }  // namespace
+
+TEST(SaveVideoPicture, ANameWithoutExtensionHoldsABitmap) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const std::wstring bare = (folder.path() + "/shot_20260101").toStdWString();
+    ASSERT_TRUE(SaveVideoPicture(picture, bare));
+    const QImage read(QString::fromStdWString(bare), "BMP");
+    EXPECT_EQ(read.size(), picture.size());
+    ASSERT_TRUE(SaveVideoPicture(picture, bare + L".png"));
+    EXPECT_FALSE(QImage(QString::fromStdWString(bare + L".png"), "PNG").isNull());
+}

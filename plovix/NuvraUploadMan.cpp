@@ -1,0 +1,131 @@
+#include "plovix/NuvraUploadMan.h"
+
+#include <cwchar>
+#include <mutex>
+#include <system_error>
+
+#include "platform/dynlib.h"
+#include "plovix/Plovix.h"
+
+namespace plovix {
+
+namespace {
+
+using UploadFunction = int (*)(const wchar_t* path, const wchar_t* text, wchar_t* answer, int* size);
+
+// The plug-in, shared by every control of the process.
+struct Binding {
+    std::mutex lock;
+    HMODULE module = nullptr;
+    UploadFunction upload = nullptr;
+    int count = 0;
+};
+
+Binding& Plugin() {
+    static Binding binding;
+    return binding;
+}
+
+// The reference count afterwards; 0 when the plug-in is not available.
+int AcquirePlugin() {
+    Binding& binding = Plugin();
+    std::lock_guard<std::mutex> guard(binding.lock);
+    if (binding.count++ == 0 && !binding.module) {
+        binding.module = LoadLibraryW(kUploadLibrary);
+        if (binding.module) {
+            binding.upload = zplat::ProcAddress<UploadFunction>(binding.module, kUploadFunction);
+            if (!binding.upload) {
+                FreeLibrary(binding.module);
+                binding.module = nullptr;
+            }
+        }
+    }
+    if (!binding.module) {
+        binding.count = 0;
+    }
+    return binding.count;
+}
+
+void ReleasePlugin() {
+    Binding& binding = Plugin();
+    std::lock_guard<std::mutex> guard(binding.lock);
+    if (--binding.count <= 0 && binding.module) {
+        FreeLibrary(binding.module);
+        binding.module = nullptr;
+        binding.upload = nullptr;
+    }
+}
+
+UploadFunction UploadCall() {
+    Binding& binding = Plugin();
+    std::lock_guard<std::mutex> guard(binding.lock);
+    return binding.upload;
+}
+
+}  // namespace
+
+CNuvraUploadMan::~CNuvraUploadMan() {
+    for (auto& job : jobs_) {
+        job->thread.join();
+    }
+    jobs_.clear();
+    if (bound_) {
+        ReleasePlugin();
+    }
+}
+
+void CNuvraUploadMan::Run(Job& job) {
+    job.done.exchange(0);
+    // This manager holds a reference, so the function stays loaded while the call runs.
+    std::wstring answer(kUploadAnswerSize, L'\0');
+    int size = kUploadAnswerSize;
+    const UploadFunction upload = UploadCall();
+    const int result = upload ? upload(job.path.c_str(), job.text.c_str(), answer.data(), &size) : -1;
+    // The plug-in's text ends at its first NUL, and never past the buffer.
+    answer.resize(wcsnlen(answer.data(), kUploadAnswerSize));
+    job.answer = std::move(answer);
+    job.succeeded = upload && result == 0;
+    job.done.exchange(1);
+}
+
+bool CNuvraUploadMan::StartUpload(uint32_t camera, int32_t type, const std::wstring& path,
+                                  const std::wstring& text) {
+    if (!bound_) {
+        if (AcquirePlugin() < 1) {
+            return false;
+        }
+        bound_ = true;
+    }
+    auto job = std::make_unique<Job>();
+    job->camera = camera;
+    job->type = type;
+    job->path = path;
+    job->text = text;
+    Job& running = *job;
+    jobs_.push_back(std::move(job));
+    try {
+        running.thread = std::thread(&CNuvraUploadMan::Run, std::ref(running));
+    } catch (const std::system_error&) {
+        jobs_.pop_back();
+        return false;
+    }
+    return true;
+}
+
+void CNuvraUploadMan::CollectFinishedUploads() {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        Job& job = **it;
+        if (job.done.exchange(0) == 0) {
+            ++it;
+            continue;
+        }
+        job.thread.join();
+        if (job.succeeded) {
+            control_.Events().Fire_EventCameraSnapshot3(static_cast<LONG>(job.camera), job.type,
+                                                        job.answer.c_str());
+        }
+        it = jobs_.erase(it);
+    }
+}
+
+}  // namespace plovix

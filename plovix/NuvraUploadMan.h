@@ -1,0 +1,52 @@
+#pragma once
+// Snapshot uploads through the outside upload plug-in, one thread per upload so the page's thread
+// never waits for the network; finished uploads are collected on the page's thread and reported.
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace plovix {
+
+class CPlovix;
+
+// The plug-in in the program folder and its upload function.
+constexpr wchar_t kUploadLibrary[] = L"libNuvraSnapshotUpload.so";
+constexpr char kUploadFunction[] = "Nuvra_Snapshot_UploadW";
+// The plug-in's answer buffer, in characters.
+constexpr int kUploadAnswerSize = 4096;
+
+class CNuvraUploadMan final {
+public:
+    explicit CNuvraUploadMan(CPlovix& control) : control_(control) {}
+    // Waits for every upload: the plug-in cannot be unloaded under a running call.
+    ~CNuvraUploadMan();
+    CNuvraUploadMan(const CNuvraUploadMan&) = delete;
+    CNuvraUploadMan& operator=(const CNuvraUploadMan&) = delete;
+
+    // False when the plug-in is not there or no thread could be started.
+    bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path, const std::wstring& text);
+    // Reports the finished successful uploads in start order and forgets every finished one.
+    void CollectFinishedUploads();
+
+private:
+    struct Job {
+        uint32_t camera = 0;
+        int32_t type = 0;
+        std::wstring path;
+        std::wstring text;
+        std::wstring answer;
+        bool succeeded = false;
+        std::atomic<int> done{0};
+        std::thread thread;
+    };
+    static void Run(Job& job);
+
+    CPlovix& control_;
+    std::list<std::unique_ptr<Job>> jobs_;
+    bool bound_ = false;
+};
+
+}  // namespace plovix
