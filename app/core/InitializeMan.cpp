@@ -450,7 +450,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (tree == nullptr)
                 return {};
             return Managed<ICameraKernelMan>(new CCameraKernelMan(
-                tree->GetCameraManage(), tree->GetAlarmManage(), tree->GetIntraCmdManage()));
+                tree->GetCameraManage(), tree->GetAlarmManage(), tree->GetIntraCmdManage(),
+                tree->GetServerManage(), GetConfigSettingMan()));
         case kGroupKernelManSlot:
             if (tree == nullptr || GetCameraKernelMan() == nullptr)
                 return {};

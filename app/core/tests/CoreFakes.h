@@ -18,6 +18,10 @@
 namespace coretest {
 
 struct FakeCameraKernel : ICameraKernelMan {
+    void StartPlatEvent() override {}
+    void StopPlatEvent() override {}
+    int GetPlatEventState() override { return 0; }
+    int GetPlatServerCount() override { return 0; }
     struct Camera {
         std::wstring name, serial;
         uint32_t server = 0;

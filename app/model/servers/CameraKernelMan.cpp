@@ -34,17 +34,33 @@ std::wstring& CopyText(std::wstring& out, const wchar_t* text) {
 
 CCameraKernelMan::CCameraKernelMan(ServerMan::ICameraManageEx* cameraManage,
                                    ServerMan::IAlarmManageEx* alarmManage,
-                                   ServerMan::IIntraCmdManageEx* intraManage)
-    : m_cameraManage(cameraManage), m_alarmManage(alarmManage), m_intraManage(intraManage) {
+                                   ServerMan::IIntraCmdManageEx* intraManage,
+                                   ServerMan::IServerManageEx* serverManage, IConfigSettingMan* settings,
+                                   IPlatEvent* platLibrary)
+    : m_cameraManage(cameraManage),
+      m_alarmManage(alarmManage),
+      m_intraManage(intraManage),
+      m_serverManage(serverManage),
+      m_settings(settings) {
     m_cameraManage->Register(&m_treeSink);
     m_alarmManage->Register(&m_treeSink);
     m_intraManage->Register(&m_treeSink);
+    if (m_serverManage != nullptr && m_settings != nullptr) {
+        m_settings->zelk::IZelkObservable<IAlarmPlatEnableSink>::Register(this);
+        m_platMan = platLibrary != nullptr ? std::make_unique<CCameraPlatMan>(platLibrary)
+                                           : std::make_unique<CCameraPlatMan>();
+    }
 }
 
 CCameraKernelMan::~CCameraKernelMan() {
+    if (m_platMan != nullptr)
+        m_settings->zelk::IZelkObservable<IAlarmPlatEnableSink>::Unregister(this);
     m_intraManage->Unregister(&m_treeSink);
     m_alarmManage->Unregister(&m_treeSink);
     m_cameraManage->Unregister(&m_treeSink);
+    if (m_platMan != nullptr)
+        m_platMan->SetSink(nullptr);
+    m_platMan.reset();
 }
 
 // ---- raising ----
@@ -389,10 +405,21 @@ void CCameraKernelMan::CTreeSink::OnCameraAppend(uint32_t key) {
     m_kernel->m_upperNames.erase(key);
     m_kernel->OnCameraAppendEx(key);
     m_kernel->OnCameraAppend(key);
+    if (m_kernel->m_platMan != nullptr) {
+        std::wstring serial, name;
+        m_kernel->GetCameraSerial(serial, key);
+        m_kernel->GetCameraName(name, key);
+        m_kernel->m_platMan->AddCamera(key, serial, name);
+    }
 }
 void CCameraKernelMan::CTreeSink::OnCameraPreRemove(uint32_t key) {
-    if (Known(key))
-        m_kernel->OnCameraPreRemove(key);
+    if (!Known(key))
+        return;
+    if (m_kernel->m_platMan != nullptr) {
+        std::wstring serial;
+        m_kernel->m_platMan->RemoveCamera(key, m_kernel->GetCameraSerial(serial, key));
+    }
+    m_kernel->OnCameraPreRemove(key);
 }
 void CCameraKernelMan::CTreeSink::OnCameraRemove(uint32_t key) {
     // Only once the camera has left the tree.

@@ -4,22 +4,33 @@
 // kernel's own events, filtered against the tree.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/config/RegisterMan.h"
+#include "app/model/servers/CameraPlatMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/settings/IConfigSettingMan.h"
 #include "serverman/ServerManSinks.h"
 
 namespace ServerMan {
 class ICameraManageEx;
 class IAlarmManageEx;
 class IIntraCmdManageEx;
+class IServerManageEx;
 }  // namespace ServerMan
 
-class CCameraKernelMan : public ICameraKernelMan, public ISingletonBase {
+class CCameraKernelMan : public ICameraKernelMan,
+                         public ISingletonBase,
+                         public ICameraPlatManSink,
+                         public IAlarmPlatEnableSink {
 public:
+    // With the server manage and the settings the kernel runs the platform-event service, over the
+    // given library object or else the program's platform-event library.
     CCameraKernelMan(ServerMan::ICameraManageEx* cameraManage, ServerMan::IAlarmManageEx* alarmManage,
-                     ServerMan::IIntraCmdManageEx* intraManage);
+                     ServerMan::IIntraCmdManageEx* intraManage,
+                     ServerMan::IServerManageEx* serverManage = nullptr,
+                     IConfigSettingMan* settings = nullptr, IPlatEvent* platLibrary = nullptr);
     ~CCameraKernelMan() override;
     CCameraKernelMan(const CCameraKernelMan&) = delete;
     CCameraKernelMan& operator=(const CCameraKernelMan&) = delete;
@@ -60,6 +71,15 @@ public:
     void OnCameraPlatLogout(uint32_t address, uint16_t port, const wchar_t* name) override;
     void OnCameraMSDeviceAlarm(uint32_t camera, const ServerMan::DeviceAlarmRecord* alarm) override;
 
+    void StartPlatEvent() override;
+    void StopPlatEvent() override;
+    int GetPlatEventState() override;
+    int GetPlatServerCount() override;
+    int OnPlatStatus(int state) override;
+    int OnPlatLogin(uint32_t address, uint16_t port, const wchar_t* name) override;
+    int OnPlatLogout(uint32_t address, uint16_t port, const wchar_t* name) override;
+    int OnPlatEvent(uint32_t eventCode, const wchar_t* serial, const wchar_t* text) override;
+    void OnAlarmPlatEnable() override;
     uint32_t GetCameraCount() override;
     bool HasCamera(uint32_t camera) override;
     uint32_t GetCameraID(uint32_t camera) override;
@@ -178,6 +198,11 @@ private:
     ServerMan::ICameraManageEx* m_cameraManage;
     ServerMan::IAlarmManageEx* m_alarmManage;
     ServerMan::IIntraCmdManageEx* m_intraManage;
+    ServerMan::IServerManageEx* m_serverManage;
+    IConfigSettingMan* m_settings;
+    // Owned; only while the kernel has the server manage and the settings.
+    std::unique_ptr<CCameraPlatMan> m_platMan;
+    void ApplyPlatSetting();
     CTreeSink m_treeSink{this};
     std::map<uint32_t, std::wstring> m_upperNames;
 };

@@ -134,6 +134,14 @@ class ICameraKernelMan
           ICameraGetNTPInfoSink, ICameraCtlTMALInfoSink, ICameraGetLinuxTestCmdSink, ICameraPlatEventSink,
           ICameraPlatStatusSink, ICameraPlatLoginSink, ICameraPlatLogoutSink, ICameraMSDeviceAlarmSink> {
 public:
+    // The platform-event service: started by the main window, it follows the platform-alarm setting
+    // and reports to the platform sinks until stopped.
+    virtual void StartPlatEvent() = 0;
+    virtual void StopPlatEvent() = 0;
+    // 0 not listening, 1 no listener could be opened (the server retries), 3 listening.
+    virtual int GetPlatEventState() = 0;
+    // The platforms logged in now.
+    virtual int GetPlatServerCount() = 0;
     virtual uint32_t GetCameraCount() = 0;
     virtual bool HasCamera(uint32_t camera) = 0;
     virtual uint32_t GetCameraID(uint32_t camera) = 0;

@@ -3,11 +3,13 @@
 // sinks the tests raise events through, and a window-timer manager the tests tick by hand.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/model/live/IWindowTimerMan.h"
+#include "app/util/TextConv.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
@@ -142,7 +144,15 @@ public:
     }
 
     uint32_t GetCameraKeyFromID(uint32_t) override { return {}; }
-    uint32_t GetCameraKeyFromSerialEx(const char*, uint32_t) override { return {}; }
+    // The server's cameras and those of its sub-servers one level down.
+    uint32_t GetCameraKeyFromSerialEx(const char* serial, uint32_t server) override {
+        for (uint32_t k : order)
+            if (WideToAcp(cameras[k].serial) == serial &&
+                (cameras[k].server == server || (parentOf && parentOf(cameras[k].server) == server)))
+                return k;
+        return 0;
+    }
+    std::function<uint32_t(uint32_t)> parentOf;
     uint32_t GetCameraKeyFromSerial(const char*) override { return {}; }
     uint32_t GetTopServerFromCamera(uint32_t) override { return {}; }
     uint32_t GetParentGroupFromCamera(uint32_t k) override { return HasCamera(k) ? cameras[k].group : 0; }
