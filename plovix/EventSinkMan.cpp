@@ -2,6 +2,7 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/PlovixMan.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/PresetRules.h"
 #include "plovix/ServerKernelMan.h"
@@ -83,6 +84,11 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
             control_.ResetCameraVideo(camera);
         }
         texts_.UpdateCamera(camera);
+    }
+    // The active live camera back online reports its digital-output state again.
+    if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) && control_.Man() &&
+        control_.Man()->GetVideoActiveMan()->GetActiveCamera() == camera) {
+        control_.GetControlDO(static_cast<LONG>(camera), nullptr);
     }
     calendar_.OnCameraStateChange(camera);
     control_.Events().Fire_EventCameraState(static_cast<LONG>(camera), static_cast<LONG>(state));

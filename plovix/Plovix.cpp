@@ -925,6 +925,62 @@ const zcom::DispTable& CPlovix::Table() {
              r->vt = VT_I4;
              return Self(o)->Snapshot3(a[0].lVal, a[1].lVal, a[2].bstrVal, &r->lVal);
          }},
+        {143, L"SetPTZSpeed", VT_I4, {VT_I4, VT_I4}, L"method SetPTZSpeed",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetPTZSpeed(a[0].lVal, a[1].lVal, &r->lVal);
+         }},
+        {132, L"GetControlDO", VT_I4, {VT_I4}, L"method GetControlDO",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetControlDO(a[0].lVal, &r->lVal);
+         }},
+        {133, L"SetControlDO", VT_I4, {VT_I4, VT_I4, VT_I4}, L"method SetControlDO",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetControlDO(a[0].lVal, a[1].lVal, a[2].lVal, &r->lVal);
+         }},
+        {65, L"Flip", VT_I4, {VT_I4}, L"method Flip",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->Flip(a[0].lVal, &r->lVal);
+         }},
+        {66, L"Mirror", VT_I4, {VT_I4}, L"method Mirror",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->Mirror(a[0].lVal, &r->lVal);
+         }},
+        {71, L"SetBCHS", VT_I4, {VT_I4, VT_I2, VT_I2, VT_I2, VT_I2}, L"method SetBCHS",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetBCHS(a[0].lVal, a[1].iVal, a[2].iVal, a[3].iVal, a[4].iVal, &r->lVal);
+         }},
+        {72, L"GetBCHS", VT_I4, {VT_I4, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF},
+         L"method GetBCHS",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetBCHS(a[0].lVal, a[1].piVal, a[2].piVal, a[3].piVal, a[4].piVal, &r->lVal);
+         }},
+        {95, L"GetBCHSEx", VT_BSTR, {VT_I4}, L"method GetBCHSEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetBCHSEx(a[0].lVal, &r->bstrVal);
+         }},
+        {158, L"GetRESList", VT_BSTR, {VT_I4}, L"method GetRESList",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetRESList(a[0].lVal, &r->bstrVal);
+         }},
+        {159, L"GetRESName", VT_BSTR, {VT_I4, VT_I2}, L"method GetRESName",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetRESName(a[0].lVal, a[1].iVal, &r->bstrVal);
+         }},
+        {144, L"CalcRecBPS", VT_I4, {VT_I4, VT_I2, VT_I2}, L"method CalcRecBPS",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->CalcRecBPS(a[0].lVal, a[1].iVal, a[2].iVal, &r->lVal);
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,

@@ -9,7 +9,16 @@
 #include "platform/ui/wnd.h"
 #include "plovix/PlovixEvents.h"
 
+namespace ViewerMan {
+struct IVideoSession;
+}
+
 namespace plovix {
+
+// Pan and tilt speeds of PTZ commands.
+constexpr int kMinPTZSpeed = 1;
+constexpr int kMaxPTZSpeed = 100;
+constexpr int kDefaultPTZSpeed = 40;
 
 // The library's live objects and server locks (DllCanUnloadNow).
 zcom::ModuleLock& Module();
@@ -84,6 +93,22 @@ public:
     HRESULT SnapshotEx(LONG lCameraKey, LONG lShowDialog, BSTR* pszPath);
     HRESULT Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* plResult);
     HRESULT FeedVideoText(LONG lCameraKey, LONG lTextType, BSTR szText, LONG* plResult);
+    // IPlovix: default PTZ speeds, digital output, picture and resolutions.
+    HRESULT SetPTZSpeed(LONG lPanSpeed, LONG lTiltSpeed, LONG* plResult);
+    // The result pointer may be null: the request alone is wanted.
+    HRESULT GetControlDO(LONG lCameraKey, LONG* plResult);
+    HRESULT SetControlDO(LONG lCameraKey, LONG lEnable, LONG lInterval, LONG* plResult);
+    HRESULT Flip(LONG lCameraKey, LONG* plResult);
+    HRESULT Mirror(LONG lCameraKey, LONG* plResult);
+    HRESULT SetBCHS(LONG lCameraKey, SHORT sB, SHORT sC, SHORT sH, SHORT sS, LONG* plResult);
+    HRESULT GetBCHS(LONG lCameraKey, SHORT* psB, SHORT* psC, SHORT* psH, SHORT* psS, LONG* plResult);
+    HRESULT GetBCHSEx(LONG lCameraKey, BSTR* pszBCHS);
+    HRESULT GetRESList(LONG lCameraKey, BSTR* pszList);
+    HRESULT GetRESName(LONG lCameraKey, SHORT sRes, BSTR* pszName);
+    // S_FALSE with 0 for a camera the tree does not know.
+    HRESULT CalcRecBPS(LONG lCameraKey, SHORT sRes, SHORT sFps, LONG* plBps);
+    int GetPanSpeed() const { return panSpeed_; }
+    int GetTiltSpeed() const { return tiltSpeed_; }
 
     // The key of the logged-in top-level server with that address and user (both without regard to
     // case) and port; 0 when none.
@@ -105,6 +130,9 @@ protected:
 private:
     // Logs out every top-level server, one after the other.
     void LogoutAll();
+    // The camera is known and may switch a digital output.
+    bool HasDigitalOutput(uint32_t camera);
+    ViewerMan::IVideoSession* Session(uint32_t camera) const;
 
     // The FileVersion of the library's own version information; empty without one.
     std::wstring version_;
@@ -115,10 +143,20 @@ private:
     IOleClientSite* site_ = nullptr;
     // The extent in HIMETRIC (0.01 mm), persisted as "_cx" and "_cy".
     SIZEL extent_{5080, 5080};
+    int panSpeed_ = kDefaultPTZSpeed;
+    int tiltSpeed_ = kDefaultPTZSpeed;
 };
 
 // A statistics value in hundredths as the page reads it: 154 gives 1, 155 gives 2.
 uint32_t StatUnits(uint32_t hundredths);
+
+// A PTZ speed within 1..100.
+int ClampPTZSpeed(LONG speed);
+// The middle of the camera's recording bit rate range, rounded up to a multiple of 5 from 100 on and
+// kept within 5..6000.
+uint32_t RecommendedRecordBitrate(uint32_t lower, uint32_t upper);
+// The name of a resolution name code; empty for an unknown code.
+const wchar_t* ResolutionNameText(uint32_t code);
 
 // The standard layouts' pane counts (1, 4, 6, 8, 9, 16, 20, 24, 25, 28, 36, 49, 64).
 bool IsValidLayoutCount(int count);

@@ -215,8 +215,14 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
     }
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         man->GetRecordTimeMan()->FireCalendar(camera);
-    } else if (CDlgVideo* grid = control_.Grid()) {
-        grid->OnActiveCameraChange(camera);
+    } else {
+        // The page hears the new camera's digital-output state.
+        if (camera != 0) {
+            control_.GetControlDO(static_cast<LONG>(camera), nullptr);
+        }
+        if (CDlgVideo* grid = control_.Grid()) {
+            grid->OnActiveCameraChange(camera);
+        }
     }
     man->GetAudioVolumeMan()->OnActiveCamera(camera);
 }

@@ -234,14 +234,26 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
 }
 
 TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
-    HostRun run = RunHost(
-        hive_, "--size 483x363" +
-                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
-                          "tree", "call SetBufferType 5", "call SetBufferType 2", "call GetBufferType",
-                          "call AppendPlay $camera1", "wait EventVideoSizeChange 20",
-                          "call SwitchVideoStat 1", "call SwitchAudio 1", "pump 2500",
-                          "call GetVideoStatFps $camera1", "call GetPlayState $camera1", "call IsAudioOpen",
-                          "call SwitchMicAudio 2", "call IsMicAudioOpen", "call Stop 0"}));
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
+                                                           "wait EventCameraListReady 20",
+                                                           "tree",
+                                                           "call SetBufferType 5",
+                                                           "call SetBufferType 2",
+                                                           "call GetBufferType",
+                                                           "call AppendPlay $camera1",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "call SwitchVideoStat 1",
+                                                           "call SwitchAudio 1",
+                                                           "pump 2500",
+                                                           "call GetVideoStatFps $camera1",
+                                                           "call GetPlayState $camera1",
+                                                           "call IsAudioOpen",
+                                                           "call SwitchMicAudio 2",
+                                                           "call IsMicAudioOpen",
+                                                           "call Flip $camera1",
+                                                           "call Mirror $camera1",
+                                                           "call Flip 999",
+                                                           "call Stop 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(Calls(run).find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
               std::string::npos)
@@ -252,6 +264,8 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     // The speaker plays the live camera's sound on the silent device; talk-back runs to every camera.
     EXPECT_TRUE(Has(run, "call IsAudioOpen = 1")) << run.output;
     EXPECT_TRUE(Has(run, "call IsMicAudioOpen = 2")) << run.output;
+    EXPECT_NE(Calls(run).find("call Flip = 1\ncall Mirror = 1\ncall Flip = 0\n"), std::string::npos)
+        << run.output;
 }
 
 TEST_F(PlovixServer, SnapshotsToFilesAndToTheUploadPlugin) {

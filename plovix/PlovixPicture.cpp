@@ -1,0 +1,226 @@
+// IPlovix: default PTZ speeds, digital output, picture orientation and adjustment, resolutions and
+// the recommended recording bit rate.
+#include <set>
+#include <string>
+
+#include "media/viewer/IVideoManage.h"
+#include "plovix/CameraChecks.h"
+#include "plovix/Plovix.h"
+#include "plovix/PlovixMan.h"
+#include "serverman/camera/CameraManage.h"
+#include "serverman/onlinecmd/OnlineCmdManage.h"
+
+namespace plovix {
+
+namespace {
+
+// Cameras of these masked types have no digital output.
+constexpr uint32_t kNoOutputTypes[] = {0x8000001Cu, 0x4000001Cu};
+// The interval a page's 0 stands for, in seconds.
+constexpr uint32_t kDefaultOutputInterval = 60;
+
+BSTR NewBstr(const std::wstring& text) {
+    return SysAllocString(text.c_str());
+}
+
+}  // namespace
+
+int ClampPTZSpeed(LONG speed) {
+    return speed < kMinPTZSpeed   ? kMinPTZSpeed
+           : speed > kMaxPTZSpeed ? kMaxPTZSpeed
+                                  : static_cast<int>(speed);
+}
+
+uint32_t RecommendedRecordBitrate(uint32_t lower, uint32_t upper) {
+    uint32_t average = (lower + upper) / 2;
+    if (average >= 100 && average % 5 != 0) {
+        average += 5 - average % 5;
+    }
+    if (average <= 5) {
+        return 5;
+    }
+    return average >= 6000 ? 6000 : average;
+}
+
+const wchar_t* ResolutionNameText(uint32_t code) {
+    static const wchar_t* const kNames[] = {L"",       L"QCIF/QQVGA", L"QCIF/QQVGA", L"CIF/QVGA", L"CIF/QVGA",
+                                            L"D1/VGA", L"D1/VGA",     L"HD",         L"720P",     L"960P",
+                                            L"SXGA",   L"1080P",      L"3MP",        L"5MP",      L"8MP"};
+    return code < std::size(kNames) ? kNames[code] : L"";
+}
+
+HRESULT CPlovix::SetPTZSpeed(LONG lPanSpeed, LONG lTiltSpeed, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    panSpeed_ = ClampPTZSpeed(lPanSpeed);
+    tiltSpeed_ = ClampPTZSpeed(lTiltSpeed);
+    *plResult = 1;
+    return S_OK;
+}
+
+bool CPlovix::HasDigitalOutput(uint32_t camera) {
+    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return false;
+    }
+    const uint32_t type =
+        MaskedCameraType(man_->GetServerKernelMan()->GetCameraManage()->GetCameraType(camera));
+    return type != kNoOutputTypes[0] && type != kNoOutputTypes[1];
+}
+
+HRESULT CPlovix::GetControlDO(LONG lCameraKey, LONG* plResult) {
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    const bool asked =
+        HasDigitalOutput(camera) && man_->GetServerKernelMan()->GetOnlineCmdManage()->GetControlDO(camera);
+    // Called without a result pointer when the active camera changes: only the request matters.
+    if (plResult) {
+        *plResult = asked ? 1 : 0;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::SetControlDO(LONG lCameraKey, LONG lEnable, LONG lInterval, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    ServerMan::ControlDO output;
+    output.enable = lEnable != 0 ? 1 : 0;
+    output.interval = lInterval == 0 ? kDefaultOutputInterval : static_cast<uint32_t>(lInterval);
+    *plResult = HasDigitalOutput(camera) &&
+                        man_->GetServerKernelMan()->GetOnlineCmdManage()->SetControlDO(camera, &output)
+                    ? 1
+                    : 0;
+    return S_OK;
+}
+
+ViewerMan::IVideoSession* CPlovix::Session(uint32_t camera) const {
+    return man_ ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
+}
+
+HRESULT CPlovix::Flip(LONG lCameraKey, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    ViewerMan::IVideoSession* session = Session(static_cast<uint32_t>(lCameraKey));
+    // Turning by half a turn also swaps left and right; the mirror swaps them back.
+    if (session) {
+        session->SetFlip(!session->GetFlip());
+        session->SetMirror(!session->GetMirror());
+    }
+    *plResult = session ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CPlovix::Mirror(LONG lCameraKey, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    ViewerMan::IVideoSession* session = Session(static_cast<uint32_t>(lCameraKey));
+    if (session) {
+        session->SetMirror(!session->GetMirror());
+    }
+    *plResult = session ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CPlovix::SetBCHS(LONG lCameraKey, SHORT sB, SHORT sC, SHORT sH, SHORT sS, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    const CVideoBCHSMan::BCHS values{sB, sC, sH, sS};
+    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) ||
+        !man_->GetVideoBCHSMan()->SetBCHS(camera, values)) {
+        return S_OK;
+    }
+    if (ViewerMan::IVideoSession* session = Session(camera)) {
+        session->SetBCHS(sB, sC, sH, sS);
+    }
+    *plResult = 1;
+    return S_OK;
+}
+
+HRESULT CPlovix::GetBCHS(LONG lCameraKey, SHORT* psB, SHORT* psC, SHORT* psH, SHORT* psS, LONG* plResult) {
+    // Outputs are cleared only when they all exist: a null one is refused before any is written.
+    if (!psB || !psC || !psH || !psS || !plResult) {
+        return E_POINTER;
+    }
+    *psB = *psC = *psH = *psS = 0;
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return S_OK;
+    }
+    const CVideoBCHSMan::BCHS values = man_->GetVideoBCHSMan()->GetBCHS(camera);
+    *psB = static_cast<SHORT>(values.brightness);
+    *psC = static_cast<SHORT>(values.contrast);
+    *psH = static_cast<SHORT>(values.hue);
+    *psS = static_cast<SHORT>(values.saturation);
+    *plResult = 1;
+    return S_OK;
+}
+
+HRESULT CPlovix::GetBCHSEx(LONG lCameraKey, BSTR* pszBCHS) {
+    if (!pszBCHS) {
+        return E_POINTER;
+    }
+    CVideoBCHSMan::BCHS values;
+    if (lCameraKey != 0 && man_) {
+        values = man_->GetVideoBCHSMan()->GetBCHS(static_cast<uint32_t>(lCameraKey));
+    }
+    *pszBCHS = NewBstr(std::to_wstring(values.brightness) + L"," + std::to_wstring(values.contrast) + L"," +
+                       std::to_wstring(values.hue) + L"," + std::to_wstring(values.saturation));
+    return *pszBCHS ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::GetRESList(LONG lCameraKey, BSTR* pszList) {
+    if (!pszList) {
+        return E_POINTER;
+    }
+    std::set<uint32_t> codes;
+    if (man_) {
+        const ServerMan::CountedList* list =
+            man_->GetServerKernelMan()->GetCameraManage()->GetRESList(static_cast<uint32_t>(lCameraKey));
+        if (list && list->values) {
+            codes.insert(list->values, list->values + list->count);
+        }
+    }
+    std::wstring text;
+    for (uint32_t code : codes) {
+        text += (text.empty() ? L"" : L",") + std::to_wstring(code);
+    }
+    *pszList = NewBstr(text);
+    return *pszList ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::GetRESName(LONG lCameraKey, SHORT sRes, BSTR* pszName) {
+    if (!pszName) {
+        return E_POINTER;
+    }
+    const uint32_t code = man_ ? man_->GetServerKernelMan()->GetCameraManage()->GetRESName(
+                                     static_cast<uint32_t>(lCameraKey), static_cast<uint32_t>(sRes))
+                               : 0;
+    *pszName = NewBstr(ResolutionNameText(code));
+    return *pszName ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::CalcRecBPS(LONG lCameraKey, SHORT sRes, SHORT sFps, LONG* plBps) {
+    if (!plBps) {
+        return E_POINTER;
+    }
+    *plBps = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return S_FALSE;
+    }
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    const uint32_t res = static_cast<uint32_t>(sRes);
+    const uint32_t fps = static_cast<uint32_t>(sFps);
+    *plBps = static_cast<LONG>(RecommendedRecordBitrate(cameras->GetBitrateLower(camera, res, fps),
+                                                        cameras->GetBitrateUpper(camera, res, fps)));
+    return S_OK;
+}
+
+}  // namespace plovix

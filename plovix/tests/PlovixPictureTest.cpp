@@ -1,0 +1,73 @@
+// PTZ speeds, recommended recording bit rates, resolution names and the picture getters' checks.
+#include <gtest/gtest.h>
+
+#include "plovix/Plovix.h"
+#include "plovix/tests/EventLog.h"
+
+namespace plovix {
+namespace {
+
+TEST(PTZSpeed, ClampedToOneToHundred) {
+    const std::pair<LONG, int> cases[] = {{-5, 1},    {0, 1},     {1, 1},    {40, 40},
+                                          {100, 100}, {500, 100}, {250, 100}};
+    for (auto [speed, clamped] : cases) {
+        EXPECT_EQ(ClampPTZSpeed(speed), clamped) << speed;
+    }
+    plovix_test::EventLog log;
+    CPlovix* control = plovix_test::NewControl(log);
+    EXPECT_EQ(control->GetPanSpeed(), 40);
+    LONG result = 0;
+    EXPECT_EQ(control->SetPTZSpeed(-5, 500, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(control->GetPanSpeed(), 1);
+    EXPECT_EQ(control->GetTiltSpeed(), 100);
+    static_cast<IDispatch*>(control)->Release();
+}
+
+TEST(RecordBitrate, MiddleRoundedUpToFiveAndBounded) {
+    const struct {
+        uint32_t lower;
+        uint32_t upper;
+        uint32_t rate;
+    } cases[] = {{98, 102, 100}, {101, 107, 105}, {2, 4, 5},          {6000, 9000, 6000},
+                 {90, 98, 94},   {0, 0, 5},       {5990, 6010, 6000}, {0xFFFFFFF0u, 0x20u, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecommendedRecordBitrate(c.lower, c.upper), c.rate) << c.lower << " " << c.upper;
+    }
+}
+
+TEST(ResolutionName, NamesByCode) {
+    const std::pair<uint32_t, std::wstring> cases[] = {{0, L""},       {1, L"QCIF/QQVGA"}, {4, L"CIF/QVGA"},
+                                                       {6, L"D1/VGA"}, {11, L"1080P"},     {14, L"8MP"},
+                                                       {15, L""},      {255, L""}};
+    for (const auto& [code, name] : cases) {
+        EXPECT_EQ(ResolutionNameText(code), name) << code;
+    }
+}
+
+TEST(PictureGetters, ANullOutputIsRefusedBeforeAnyIsWritten) {
+    plovix_test::EventLog log;
+    CPlovix* control = plovix_test::NewControl(log);
+    SHORT b = 7;
+    SHORT h = 7;
+    SHORT s = 7;
+    LONG result = 7;
+    EXPECT_EQ(control->GetBCHS(1, &b, nullptr, &h, &s, &result), E_POINTER);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(result, 7);
+    SHORT c = 7;
+    EXPECT_EQ(control->GetBCHS(1, &b, &c, &h, &s, &result), S_OK);
+    EXPECT_EQ(b + c + h + s + result, 0);
+    // Without the control's window no camera is known.
+    LONG bps = 9;
+    EXPECT_EQ(control->CalcRecBPS(1, 3, 25, &bps), S_FALSE);
+    EXPECT_EQ(bps, 0);
+    BSTR text = nullptr;
+    EXPECT_EQ(control->GetBCHSEx(0, &text), S_OK);
+    EXPECT_EQ(std::wstring(text), L"0,0,0,0");
+    SysFreeString(text);
+    static_cast<IDispatch*>(control)->Release();
+}
+
+}  // namespace
+}  // namespace plovix
