@@ -34,6 +34,8 @@
 #include "platform/winmsg.h"
 #include "serverman/ServerManInst.h"
 #include "serverman/alarm/AlarmManage.h"
+#include "network/tests/NetTestUtil.h"
+#include "tests/ChildProcess.h"
 #include "tests/ModelWait.h"
 #include "tools/simserver/SimServer.h"
 
@@ -356,6 +358,68 @@ TEST_F(ServerModelAlarmsE2E, AlarmsExpire) {
     facts.Unregister<ICameraNVRanalyzeSink>(&log);
     facts.Unregister<ICameraLinestateSink>(&log);
     facts.Unregister<ICameraMotionSink>(&log);
+}
+
+// Outside platforms and the platform-event service: with "AlarmPlat" on, a platform that logs in
+// gets every camera's serial, and its event for camera 1 reaches that camera once.
+struct PlatLog : ICameraPlatEventSink, ICameraPlatStatusSink, ICameraPlatLoginSink, ICameraPlatLogoutSink {
+    std::vector<uint32_t> events;
+    int status = 0, logins = 0, logouts = 0;
+    void OnCameraPlatEvent(uint32_t c, uint32_t, const wchar_t*) override { events.push_back(c); }
+    void OnCameraPlatStatus() override { ++status; }
+    void OnCameraPlatLogin(uint32_t, uint16_t, const wchar_t*) override { ++logins; }
+    void OnCameraPlatLogout(uint32_t, uint16_t, const wchar_t*) override { ++logouts; }
+};
+
+TEST_F(ServerModelE2E, PlatformEvents) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    ICameraKernelMan& cameras = *GetCameraKernelMan();
+    const uint32_t server = LoginToSimServer();
+    ASSERT_TRUE(
+        WaitFor([&] { return servers.GetServerState(server) == 5 && cameras.GetCameraCount() == 9; }, 5000));
+    PlatLog log;
+    cameras.Register<ICameraPlatEventSink>(&log);
+    cameras.Register<ICameraPlatStatusSink>(&log);
+    cameras.Register<ICameraPlatLoginSink>(&log);
+    cameras.Register<ICameraPlatLogoutSink>(&log);
+
+    const uint16_t port = nettest::FreePort();
+    GetConfigSettingMan()->SetAlarmPlat(1, port);
+    cameras.StartPlatEvent();
+    ASSERT_TRUE(WaitFor([&] { return cameras.GetPlatEventState() == 3; }, 2000))
+        << cameras.GetPlatEventState();
+
+    const std::string serial1 = SimServer::CSimServer::CameraSerial(1);
+    zelk_test::Child client({ZELK_HUBCASTCTL_PATH, "client", "--host", "127.0.0.1", "--port",
+                             std::to_string(port), "--event", serial1 + ":1", "--timeout-ms", "10000"});
+    ASSERT_TRUE(client.Started());
+    const auto sent = [&] {
+        client.ReadUntil([] { return false; }, 5);
+        return client.Out().find("sent ") != std::string::npos && !log.events.empty();
+    };
+    // The platform runs on real time: virtual time here moves no faster than it.
+    ASSERT_TRUE(WaitFor(sent, 20000, 1)) << client.Out() << client.Err();
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_NE(client.Out().find("serial 1 " + SimServer::CSimServer::CameraSerial(n) + " "),
+                  std::string::npos)
+            << n;
+    const uint32_t camera1 = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server);
+    EXPECT_EQ(log.events, std::vector<uint32_t>{camera1});
+    EXPECT_EQ(GetCameraExInfoMan()->GetPlat(camera1) & 1, 1);
+    EXPECT_EQ(log.logins, 1);
+
+    // The platform leaves; switching the service off then reports the state 0.
+    ASSERT_TRUE(WaitFor([&] { return log.logouts == 1 && cameras.GetPlatServerCount() == 0; }, 5000, 1));
+    const int statusBefore = log.status;
+    GetConfigSettingMan()->SetAlarmPlat(0, port);
+    ASSERT_TRUE(WaitFor([&] { return log.status > statusBefore; }, 2000));
+    EXPECT_EQ(cameras.GetPlatEventState(), 0);
+    EXPECT_EQ(client.Wait(10000), 0);
+    cameras.StopPlatEvent();
+    cameras.Unregister<ICameraPlatEventSink>(&log);
+    cameras.Unregister<ICameraPlatStatusSink>(&log);
+    cameras.Unregister<ICameraPlatLoginSink>(&log);
+    cameras.Unregister<ICameraPlatLogoutSink>(&log);
 }
 
 }  // namespace
