@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <QByteArray>
+#include <QFile>
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,38 @@ TEST_F(OptivraShot, ALocalRecordingPlaysInLocalPlayback) {
     EXPECT_EQ(Field(out, "date"), "20260311") << out;
     EXPECT_EQ(Field(out, "hours"), std::string(9, '.') + "*" + std::string(14, '.')) << out;
     EXPECT_EQ(Field(out, "minutes"), std::string(5, '.') + "*3" + std::string(53, '.')) << out;
+}
+
+// The login dialog, opened by the Config menu's command: a login that ends with the dialog closed
+// and the port stored, a wrong password logged in the dialog, a port beyond 16 bits refused.
+TEST_F(OptivraShot, LogsInThroughTheLoginDialog) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const fs::path config = root_ / "config";
+    const struct {
+        std::string password, address, outcome;
+    } cases[] = {{"admin", address, "step 1 login-dialog ok closed state=5"},
+                 {"nope", address, "step 1 login-dialog ok open state=3 lines="},
+                 {"admin", "127.0.0.1:65536", "step 1 login-dialog ok refused \""}};
+    for (const auto& c : cases) {
+        Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", config.string(), "login-dialog", c.address, "admin",
+                    c.password, "quit"});
+        EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+        EXPECT_NE(shot.Out().find(c.outcome), std::string::npos) << shot.Out();
+        EXPECT_NE(shot.Out().find("step 2 quit ok"), std::string::npos) << shot.Out();
+        if (&c == &cases[0]) {
+            // The settings store (Base64 of its XML) remembers the server's port.
+            QFile file(QString::fromStdString((config / "Optivra-11Cfg" / "Optivra-11Cfg.cfg").string()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = QByteArray::fromBase64(file.readAll());
+            EXPECT_TRUE(text.contains(QByteArray("<LoginPort value=\"") + QByteArray::number(port) + "\""))
+                << text.toStdString();
+        }
+    }
+    server.Signal(SIGTERM);
+    server.Wait(10000);
 }
 
 TEST_F(OptivraShot, RefusesAnUnknownStep) {

@@ -87,6 +87,13 @@ QWidget* CComboBox::CreateWidget(QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable((GetStyle() & 0x3) == CBS_DROPDOWN || (GetStyle() & 0x3) == CBS_SIMPLE);
     combo->setItemDelegate(new ComboDelegate(this, combo));
+    ConnectSignals(combo);
+    return combo;
+}
+
+void CComboBox::ConnectSignals(QComboBox* combo) {
+    QObject::disconnect(combo, &QComboBox::activated, nullptr, nullptr);
+    QObject::disconnect(combo, &QComboBox::editTextChanged, nullptr, nullptr);
     QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { SelectFromUser(index); });
     if (combo->isEditable()) {
         QObject::connect(combo, &QComboBox::editTextChanged, combo, [this] {
@@ -95,7 +102,6 @@ QWidget* CComboBox::CreateWidget(QWidget* parent) {
             }
         });
     }
-    return combo;
 }
 
 void CComboBox::TakeOver(CWnd* previous) {
@@ -108,9 +114,8 @@ void CComboBox::TakeOver(CWnd* previous) {
         if (QComboBox* combo = ComboOf(this)) {
             delete combo->itemDelegate();
             combo->setItemDelegate(new ComboDelegate(this, combo));
-            QObject::disconnect(combo, &QComboBox::activated, nullptr, nullptr);
-            QObject::connect(combo, &QComboBox::activated, combo,
-                             [this](int index) { SelectFromUser(index); });
+            // The signals reach the object that answers the window now.
+            ConnectSignals(combo);
         }
     }
 }

@@ -7,6 +7,8 @@
 
 #include "platform/ui/wnd.h"
 
+class QComboBox;
+
 class ZUI_API CButton : public CWnd {
 public:
     using CWnd::Create;
@@ -122,6 +124,7 @@ private:
     };
     bool HasStrings() const;
     bool OwnerDraw() const;
+    void ConnectSignals(QComboBox* combo);
     int Insert(int index, LPARAM value, bool sorted);
     int Find(int startAfter, LPCWSTR text, bool exact) const;
     void Sync();

@@ -15,12 +15,15 @@
 #include "app/core/TimeText.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/BottomBarHelper.h"
+#include "app/core/DisplayNames.h"
+#include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/testing/TreeListing.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IPBDownMediaKernelMan.h"
@@ -36,6 +39,7 @@
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
+#include "app/skin/ui/Balloon.h"
 #include "app/util/TextConv.h"
 #include "platform/ui/wnd.h"
 
@@ -84,10 +88,10 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3}, {"autologin", 0}, {"mode", 1},           {"layout", 1},
-                           {"open", 2},  {"tree", 1},      {"wait-video", 2},     {"shot", 2},
-                           {"idle", 1},  {"timeline", 1},  {"download-range", 4}, {"local-folders", 1},
-                           {"quit", 0}};
+constexpr Verb kVerbs[] = {{"login", 3},         {"login-dialog", 3}, {"autologin", 0}, {"mode", 1},
+                           {"layout", 1},        {"open", 2},         {"tree", 1},      {"wait-video", 2},
+                           {"shot", 2},          {"idle", 1},         {"timeline", 1},  {"download-range", 4},
+                           {"local-folders", 1}, {"quit", 0}};
 
 // A time as YYYYMMDDhhmmss, checked field by field.
 bool ParseTime(const std::string& text, TimeValue& out) {
@@ -112,6 +116,9 @@ int FormatMask(const std::string& text) {
     return text == "bin" ? 1 : text == "avi" ? 2 : text == "both" ? 3 : 0;
 }
 
+// The Config menu's login command.
+constexpr int kCmdLogin = 32796;
+
 }  // namespace
 
 bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::vector<std::string>>& steps,
@@ -131,9 +138,12 @@ bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::v
                     " argument(s)";
             return false;
         }
-        steps.emplace_back(args.begin() + static_cast<long>(i),
-                           args.begin() + static_cast<long>(i + 1 + verb->arguments));
-        i += 1 + verb->arguments;
+        size_t count = 1 + verb->arguments;
+        // The login dialog's step may end with "lan".
+        if (args[i] == "login-dialog" && i + count < args.size() && args[i + count] == "lan")
+            ++count;
+        steps.emplace_back(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + count));
+        i += count;
     }
     return true;
 }
@@ -209,6 +219,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
     int s = 0;
     if (verb == "login")
         return Login(step[1], step[2], step[3]);
+    if (verb == "login-dialog")
+        return LoginDialog(step[1], step[2], step[3], step.size() > 4);
     if (verb == "autologin")
         return AutoLogin();
     if (verb == "mode" && ParseNumber(step[1], 1, 4, n) && n != 3)
@@ -263,6 +275,75 @@ CShotScript::Poll CShotScript::Login(const std::string& address, const std::stri
         if (state == kLoggedIn && servers->HasServerCameraList(server))
             return {State::Ok, "server state 5"};
         return {State::Pending, "server state " + std::to_string(state)};
+    };
+}
+
+void CShotScript::OnLoginDialog(CDlgLogin* dialog) {
+    m_loginDialog = dialog;
+    m_loginWindow = nullptr;
+}
+
+// Opens the login dialog by the Config menu's command, fills it and presses OK; the outcome is the
+// dialog closing, a balloon refusing the input, or a failure state ending the pending login.
+CShotScript::Poll CShotScript::LoginDialog(const std::string& address, const std::string& user,
+                                           const std::string& password, bool lan) {
+    const size_t colon = address.rfind(':');
+    if (colon == std::string::npos)
+        return nullptr;
+    m_loginDialog = nullptr;
+    m_loginWindow = nullptr;
+    m_window->PostMessage(WM_COMMAND, kCmdLogin, 0);
+    const std::wstring host = Utf8ToWide(address.substr(0, colon));
+    const std::wstring port = Utf8ToWide(address.substr(colon + 1));
+    const std::wstring account = Utf8ToWide(user);
+    const std::wstring pass = Utf8ToWide(password);
+    return [this, host, port, account, pass, lan]() -> Result {
+        if (m_loginWindow == nullptr) {
+            if (m_loginDialog == nullptr || m_loginDialog->m_hWnd == nullptr)
+                return {State::Pending, "no login dialog"};
+            m_loginWindow = m_loginDialog->m_hWnd;
+            m_loginDialog->GetDlgItem(2521)->SetWindowText(host);
+            m_loginDialog->GetDlgItem(2527)->SetWindowText(port);
+            m_loginDialog->GetDlgItem(2513)->SetWindowText(account);
+            m_loginDialog->GetDlgItem(2515)->SetWindowText(pass);
+            if (lan)
+                m_loginDialog->SendMessage(WM_COMMAND, MAKEWPARAM(2900, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(m_loginDialog->GetDlgItem(2900)->m_hWnd));
+            m_loginDialog->OnOK();
+            // A refusal is read at once: the balloon hides itself after a while.
+            CExBalloonTipW* balloon = GetBalloonMessage();
+            const std::wstring refusal = balloon->m_hWnd != nullptr && balloon->IsWindowVisible()
+                                             ? balloon->GetText()
+                                             : std::wstring();
+            ITelvaneMan* telvane = GetTelvaneMan();
+            if (refusal.empty() || telvane == nullptr || telvane->GetLoginServer() != 0)
+                return {State::Pending, "pressed OK"};
+            m_loginDialog->OnCancel();
+            m_loginDialog = nullptr;
+            return {State::Ok, "refused \"" + WideToUtf8(refusal) + "\""};
+        }
+        if (!::IsWindow(m_loginWindow)) {
+            ServerLoginInfo login;
+            login.server = host;
+            login.port = static_cast<uint16_t>(std::wcstoul(port.c_str(), nullptr, 10));
+            login.user = account;
+            const uint32_t server = FindServerByLoginInfo(login);
+            IServerKernelMan* servers = GetServerKernelMan();
+            const int state = server != 0 && servers != nullptr ? servers->GetServerState(server) : 0;
+            return {State::Ok, "closed state=" + std::to_string(state)};
+        }
+        ITelvaneMan* telvane = GetTelvaneMan();
+        if (telvane == nullptr || telvane->GetLoginServer() != 0)
+            return {State::Pending, "login pending"};
+        const UINT lines = m_loginDialog->GetLog().GetCount();
+        // A login that reached state 5 closes the dialog: its window goes once the loop ends.
+        if (lines == 0 || m_loginDialog->GetLastState() == kLoggedIn)
+            return {State::Pending, "no outcome"};
+        const Result result{State::Ok, "open state=" + std::to_string(m_loginDialog->GetLastState()) +
+                                           " lines=" + std::to_string(lines)};
+        m_loginDialog->OnCancel();
+        m_loginDialog = nullptr;
+        return result;
     };
 }
 

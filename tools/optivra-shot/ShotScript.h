@@ -11,7 +11,9 @@
 
 #include "app/config/SettingRecords.h"
 #include "app/core/MediaFrame.h"
+#include "platform/wintypes.h"
 
+class CDlgLogin;
 class CTelvaneDlg;
 
 class CShotScript : public QObject {
@@ -24,6 +26,8 @@ public:
     CShotScript(std::vector<std::vector<std::string>> steps, int timeoutSeconds);
     // Starts with the main window once its modal loop runs.
     void Start(CTelvaneDlg* window);
+    // The login dialog, once its modal loop runs.
+    void OnLoginDialog(CDlgLogin* dialog);
     bool AllPassed() const { return m_failed == 0 && m_next >= m_steps.size(); }
 
 private:
@@ -40,6 +44,8 @@ private:
     // Sets up the current step; answers the poll that tells when it ended.
     Poll Prepare(const std::vector<std::string>& step);
     Poll Login(const std::string& address, const std::string& user, const std::string& password);
+    Poll LoginDialog(const std::string& address, const std::string& user, const std::string& password,
+                     bool lan);
     Poll AutoLogin();
     Poll Mode(int mode);
     Poll Layout(int count);
@@ -59,6 +65,9 @@ private:
     int m_failed = 0;
     CTelvaneDlg* m_window = nullptr;
     ServerLoginInfo m_lastLogin;
+    // The login dialog of a login-dialog step and its window once filled.
+    CDlgLogin* m_loginDialog = nullptr;
+    HWND m_loginWindow = nullptr;
     Poll m_poll;
     int64_t m_deadline = 0;
     // The end of an idle step, which is not polled; 0 otherwise.

@@ -1,6 +1,9 @@
 // optivra-shot [--config DIR] [--timeout S] STEP...
 // Runs the program Optivra offscreen and plays the steps against its main window:
 //   login HOST:PORT USER PASSWORD   log in and wait for server state 5 and the camera list
+//   login-dialog HOST:PORT USER PASSWORD [lan]
+//                                   log in through the login dialog; the detail is the outcome:
+//                                   closed state=5, refused "<balloon>" or open state=<s> lines=<n>
 //   autologin                       store the last login to log in at every start
 //   mode 1|2|4                      press the play-mode button
 //   layout N                        set the split layout
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "app/config/RegisterMan.h"
+#include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/ProgramStart.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/util/TextConv.h"
@@ -42,12 +46,12 @@
 namespace {
 
 void Usage() {
-    std::fprintf(
-        stderr,
-        "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
-        "steps: login HOST:PORT USER PASSWORD | autologin | mode 1|2|4 | layout N | open camera#k W |\n"
-        "       tree live | wait-video N S | shot main|video FILE | idle S | timeline S |\n"
-        "       download-range camera#k FROM TO bin|avi|both | local-folders DIR | quit\n");
+    std::fprintf(stderr,
+                 "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
+                 "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
+                 "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live |\n"
+                 "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
+                 "       download-range camera#k FROM TO bin|avi|both | local-folders DIR | quit\n");
 }
 
 }  // namespace
@@ -94,6 +98,8 @@ int main(int argc, char** argv) {
     zui::SetModalHook([&script](CDialog* dialog) {
         if (auto* window = dynamic_cast<CTelvaneDlg*>(dialog))
             script.Start(window);
+        else if (auto* login = dynamic_cast<CDlgLogin*>(dialog))
+            script.OnLoginDialog(login);
     });
     StandIns standIns;
     const std::wstring program = Utf8ToWide((folder / "program").string());

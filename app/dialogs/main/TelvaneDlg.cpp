@@ -6,6 +6,7 @@
 #include "app/core/TelvaneApp.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
+#include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/media/RefreshHelper.h"
 #include "app/dialogs/main/DlgAbout.h"
@@ -470,8 +471,10 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kLogin:
         case kCmdLogin:
+            OnLogin();
+            return TRUE;
         case kCmdClearHandleMaps:
-            // The login dialog comes with its own issue; the layer keeps no temporary handle maps.
+            // The layer keeps no temporary handle maps.
             return TRUE;
         default:
             return CDialogPopup::OnCommand(wParam, lParam);
@@ -557,6 +560,11 @@ void CTelvaneDlg::OnMoveToScreen() {
 void CTelvaneDlg::OnSelectLanguage() {
     CDlgSelLang language(nullptr);
     DoModalDialog(&language);
+}
+
+void CTelvaneDlg::OnLogin() {
+    CDlgLogin login(nullptr);
+    DoModalDialog(&login);
 }
 
 void CTelvaneDlg::OnConfigMenu() {

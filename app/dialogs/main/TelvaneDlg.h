@@ -94,6 +94,7 @@ private:
     void OnAbout();
     void OnMoveToScreen();
     void OnSelectLanguage();
+    void OnLogin();
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

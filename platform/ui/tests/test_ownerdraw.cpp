@@ -1,7 +1,9 @@
 // Owner-drawn and custom-drawn controls: subclassed template controls draw themselves through the
 // reflected WM_DRAWITEM, owner-drawn combo boxes draw their selection field, trees take the item
 // colours their parent gives.
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 
@@ -230,6 +232,33 @@ TEST(OwnerDrawTest, SubclassedTemplateEditReportsItsChanges) {
     dialog.changes = 0;
     dialog.edit.SetWindowText(L"typed");
     EXPECT_EQ(dialog.GetDlgItemText(1005), L"typed");
+    EXPECT_EQ(dialog.changes, 1);
+    dialog.DestroyWindow();
+}
+
+// The same for what the operator types into a drop-down combo box's edit field.
+TEST(OwnerDrawTest, SubclassedTemplateComboReportsItsEditChanges) {
+    struct Dialog : CDialog {
+        Dialog() : CDialog(130) {}
+        void DoDataExchange(CDataExchange* dx) override {
+            CDialog::DoDataExchange(dx);
+            DDX_Control(dx, 1015, combo);
+        }
+        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+            if (LOWORD(wParam) == 1015 && HIWORD(wParam) == CBN_EDITCHANGE) {
+                ++changes;
+            }
+            return CDialog::OnCommand(wParam, lParam);
+        }
+        CComboBox combo;
+        int changes = 0;
+    } dialog;
+    ASSERT_TRUE(dialog.Create(130, nullptr));
+    dialog.changes = 0;
+    auto* face = qobject_cast<QComboBox*>(dialog.combo.GetWidget());
+    ASSERT_NE(face, nullptr);
+    face->lineEdit()->setText(QStringLiteral("typed"));
+    EXPECT_EQ(dialog.GetDlgItemText(1015), L"typed");
     EXPECT_EQ(dialog.changes, 1);
     dialog.DestroyWindow();
 }

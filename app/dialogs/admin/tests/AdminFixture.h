@@ -1,0 +1,217 @@
+#pragma once
+// The operator dialogs' tests: a locator over fakes of the server kernel, the named-server list, the
+// list refresh and the local server, and the real settings, application object and local users kept
+// in a folder of the test's own; message boxes are recorded and answered by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/config/DDNSURLMan.h"
+#include "app/config/RegisterMan.h"
+#include "app/core/AppWindows.h"
+#include "app/core/SkinStartup.h"
+#include "app/core/tests/CoreFakes.h"
+#include "app/model/live/TelvaneMan.h"
+#include "app/model/servers/IListRefreshMan.h"
+#include "app/model/servers/UserConfigMan.h"
+#include "app/model/settings/ConfigSettingMan.h"
+#include "app/skin/ui/Balloon.h"
+#include "app/util/PathUtil.h"
+#include "app/util/TextConv.h"
+#include "platform/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/winmsg.h"
+
+namespace admintest {
+
+namespace fs = std::filesystem;
+
+// Servers log in at once under new keys; states and the tree are the test's.
+struct FakeServers : coretest::FakeServerKernel {
+    struct LoginCall {
+        ServerLoginInfo info;
+        int type = 0;
+        bool lan = false;
+    };
+    std::vector<LoginCall> logins;
+    std::vector<uint32_t> logouts;
+    std::map<uint32_t, int> states;
+    uint32_t nextKey = 100;
+    bool refuse = false;
+
+    uint32_t Login(const ServerLoginInfo& info, int type, bool lan) override {
+        logins.push_back({info, type, lan});
+        if (refuse)
+            return 0;
+        servers[nextKey].login = info;
+        return nextKey++;
+    }
+    bool Logout(uint32_t server) override {
+        logouts.push_back(server);
+        return servers.erase(server) != 0;
+    }
+    bool HasServer(uint32_t server) override { return servers.count(server) != 0; }
+    int GetServerState(uint32_t server) override { return states[server]; }
+    uint32_t GetFirstChildServerFromServer(uint32_t parent) override {
+        return parent != 0 || servers.empty() ? 0 : servers.begin()->first;
+    }
+    uint32_t GetNextSibServer(uint32_t server) override {
+        const auto it = servers.upper_bound(server);
+        return it == servers.end() ? 0 : it->first;
+    }
+    // Sets the state and tells the sinks, as the kernel does.
+    void ChangeState(uint32_t server, int state) {
+        states[server] = state;
+        OnServerStateChange(server);
+    }
+    void OnServerStateChange(uint32_t server) override {
+        Notify(
+            zelk::COperator<IServerStateChangeSink, &IServerStateChangeSink::OnServerStateChange, uint32_t>(
+                server));
+    }
+};
+
+struct NamedServers : IServerConfigMan {
+    struct Entry {
+        std::wstring name, url;
+        int port = 0;
+    };
+    std::vector<Entry> entries;
+    std::wstring GetServerConfigName(int index) override { return entries.at(size_t(index)).name; }
+    std::wstring GetServerConfigNameByUrl(const std::wstring& url) override {
+        for (const Entry& e : entries)
+            if (e.url == url)
+                return e.name;
+        return {};
+    }
+    std::wstring GetServerConfigUrl(int index) override { return entries.at(size_t(index)).url; }
+    std::wstring GetServerConfigUrlByName(const std::wstring& name) override {
+        for (const Entry& e : entries)
+            if (e.name == name)
+                return e.url;
+        return {};
+    }
+    int GetServerConfigPort(const std::wstring& url) override {
+        for (const Entry& e : entries)
+            if (e.url == url)
+                return e.port;
+        return 0;
+    }
+    int GetServerConfigCount() override { return int(entries.size()); }
+};
+
+struct ListRefresh : IListRefreshMan {
+    std::map<uintptr_t, int> registered;
+    int requests = 0;
+    void RegisterList(uintptr_t key, CWnd*) override { ++registered[key]; }
+    void UnregisterList(uintptr_t key, CWnd*) override { --registered[key]; }
+    void RequestRefresh(uintptr_t) override { ++requests; }
+};
+
+struct AdminLocator : CNullInitializeMan {
+    explicit AdminLocator(const std::wstring& folder)
+        : registerMan(folder), ddns(folder), config(&telvane, &registerMan, &ddns), users(folder) {}
+    FakeServers servers;
+    coretest::FakeServerList serverList{servers};
+    coretest::FakeLocalServer localServer;
+    NamedServers named;
+    ListRefresh refresh;
+    CRegisterMan registerMan;
+    CDDNSURLMan ddns;
+    CTelvaneMan telvane;
+    CConfigSettingMan config;
+    CUserConfigMan users;
+    IRegisterMan* GetRegisterMan() override { return &registerMan; }
+    ITelvaneMan* GetTelvaneMan() override { return &telvane; }
+    IServerConfigMan* GetServerConfigMan() override { return &named; }
+    IConfigSettingMan* GetConfigSettingMan() override { return &config; }
+    IServerKernelMan* GetServerKernelMan() override { return &servers; }
+    IServerKernelListMan* GetServerKernelListMan() override { return &serverList; }
+    ILocalServerMan* GetLocalServerMan() override { return &localServer; }
+    IListRefreshMan* GetListRefreshMan() override { return &refresh; }
+    IUserConfigMan* GetUserConfigMan() override { return &users; }
+};
+
+// Message boxes: each is recorded and answered with `answer`.
+struct RecordingWindows : IAppWindows {
+    struct Box {
+        std::wstring text, caption;
+        BOOL cancel = FALSE;
+    };
+    std::vector<Box> boxes;
+    int answer = IDOK;
+    int ChooseDisplay(RECT&, int&) override { return 3; }
+    INT_PTR RunMainWindow(const RECT&) override { return 0; }
+    HWND GetMainWindow() override { return nullptr; }
+    int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) override {
+        boxes.push_back({text, caption, showCancel});
+        return answer;
+    }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
+};
+
+// The text of the program's balloon while it shows; empty otherwise.
+inline std::wstring BalloonText() {
+    CExBalloonTipW* balloon = GetBalloonMessage();
+    return balloon->m_hWnd != nullptr && balloon->IsWindowVisible() ? balloon->GetText() : std::wstring();
+}
+
+// Serves posted messages, due timers and Qt's events a few rounds.
+inline void Pump() {
+    for (int i = 0; i < 5; ++i) {
+        zplat::PumpPending();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+class AdminFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("admin_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root_ / "program");
+        zplat::SetRegistryFolder((root_ / "registry").string());
+        zui::SetResourceFolder(GetModuleDirW() + L"/resources");
+        int current = 1033;
+        int fallback = 1033;
+        InitSkinAndLanguage(GetModuleDirW(), current, fallback);
+        locator_ = std::make_unique<AdminLocator>(Utf8ToWide((root_ / "program").string()));
+        InstallInitializeMan(locator_.get());
+        SetAppWindows(&windows_);
+    }
+    void TearDown() override {
+        SetAppWindows(nullptr);
+        InstallInitializeMan(nullptr);
+        locator_.reset();
+        UninitSkinAndLanguage();
+        zplat::SetRegistryFolder("");
+        fs::remove_all(root_);
+    }
+
+    // Runs the dialog modally with the body inside its loop; answers DoModal's result. A body that
+    // leaves the dialog open ends it itself.
+    static INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
+        zui::SetModalHook([&dialog, body](CDialog* shown) {
+            if (shown == &dialog)
+                QTimer::singleShot(0, body);
+        });
+        const INT_PTR result = dialog.DoModal();
+        zui::SetModalHook({});
+        return result;
+    }
+
+    AdminLocator& L() { return *locator_; }
+
+    fs::path root_;
+    std::unique_ptr<AdminLocator> locator_;
+    RecordingWindows windows_;
+};
+
+}  // namespace admintest
