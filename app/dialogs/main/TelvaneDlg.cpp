@@ -7,6 +7,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/admin/DlgLogin.h"
+#include "app/dialogs/admin/UserDialogs.h"
 #include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/media/RefreshHelper.h"
 #include "app/dialogs/main/DlgAbout.h"
@@ -66,6 +67,7 @@ constexpr int kCmdRecordSearch = 32786;
 constexpr int kCmdLogin = 32796;
 constexpr int kCmdLogoutAll = 32839;
 constexpr int kCmdClearHandleMaps = 40006;
+constexpr int kCmdUserConfig = 40001;
 
 constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
 
@@ -473,6 +475,9 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdLogin:
             OnLogin();
             return TRUE;
+        case kCmdUserConfig:
+            OnUserConfig();
+            return TRUE;
         case kCmdClearHandleMaps:
             // The layer keeps no temporary handle maps.
             return TRUE;
@@ -565,6 +570,11 @@ void CTelvaneDlg::OnSelectLanguage() {
 void CTelvaneDlg::OnLogin() {
     CDlgLogin login(nullptr);
     DoModalDialog(&login);
+}
+
+void CTelvaneDlg::OnUserConfig() {
+    CDlgUserConfig users(nullptr);
+    DoModalDialog(&users);
 }
 
 void CTelvaneDlg::OnConfigMenu() {

@@ -69,8 +69,7 @@ public:
 
 protected:
     // The lock's local users: whether one exists, the first-user dialog and the unlock login (each
-    // answers whether it ran; the login's result, 1 = OK, goes to `result`). The dialogs run nothing
-    // until they are part of the program.
+    // answers whether it ran; the login's result, 1 = OK, goes to `result`).
     virtual bool HasLocalUser();
     virtual bool RunUserAddDialog();
     virtual bool RunUserLoginDialog(INT_PTR* result);
@@ -95,6 +94,7 @@ private:
     void OnMoveToScreen();
     void OnSelectLanguage();
     void OnLogin();
+    void OnUserConfig();
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

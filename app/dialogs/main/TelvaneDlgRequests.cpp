@@ -6,6 +6,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
+#include "app/dialogs/admin/UserDialogs.h"
 #include "app/dialogs/main/DlgAutoClose.h"
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -250,11 +251,13 @@ bool CTelvaneDlg::HasLocalUser() {
 }
 
 bool CTelvaneDlg::RunUserAddDialog() {
-    return false;
+    CDlgUserAdd add(nullptr);
+    return DoModalDialog(&add);
 }
 
-bool CTelvaneDlg::RunUserLoginDialog(INT_PTR*) {
-    return false;
+bool CTelvaneDlg::RunUserLoginDialog(INT_PTR* result) {
+    CDlgUserLogin login(GetLangText(L"IDS_UNLOCK"), nullptr);
+    return DoModalDialog(&login, result);
 }
 
 void CTelvaneDlg::OnLock() {
