@@ -1,5 +1,7 @@
 #include "app/dialogs/main/PanelContainers.h"
 
+#include "app/dialogs/admin/DlgSMSCheck.h"
+
 #include "app/core/InitializeMan.h"
 #include "app/dialogs/main/PaneCommands.h"
 
@@ -42,7 +44,9 @@ void CLockableBar::SetLocked(bool locked) {
 
 // The SMS check popup comes with the login dialogs; until then a check that needs the user is refused.
 CDlgBottomRealtime::CDlgBottomRealtime(CWnd* parent)
-    : CLockableBar(141, parent), m_helper(std::make_unique<CBottomRealTimeHelper>(&m_logList, nullptr)) {}
+    : CLockableBar(141, parent),
+      m_helper(std::make_unique<CBottomRealTimeHelper>(
+          &m_logList, [](CSMSCheckSink* sink) { return std::make_unique<CDlgSMSCheck>(sink, nullptr); })) {}
 
 CDlgBottomRealtime::~CDlgBottomRealtime() = default;
 

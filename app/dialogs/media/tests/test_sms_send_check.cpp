@@ -8,48 +8,14 @@
 #include <thread>
 
 #include "app/dialogs/media/SMSSendCheck.h"
+#include "app/dialogs/media/tests/SMSFakeControls.h"
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/fileapi.h"
 
 namespace {
 
-// The stand-in's test controls, reached through our own handle on it.
-struct FakeControls {
-    HMODULE module = nullptr;
-    void (*reset)() = nullptr;
-    void (*setInitFails)(int) = nullptr;
-    void (*setSendResult)(int) = nullptr;
-    void (*setCode)(const char*) = nullptr;
-    void (*hold)(int) = nullptr;
-    int (*waitHeld)(int, unsigned) = nullptr;
-    void (*log)(char*, unsigned) = nullptr;
-
-    explicit FakeControls(const char* path) : module(LoadLibraryA(path)) {
-        if (module == nullptr) {
-            return;
-        }
-        reset = zplat::ProcAddress<void (*)()>(module, "SMSFakeReset");
-        setInitFails = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeSetInitFails");
-        setSendResult = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeSetSendResult");
-        setCode = zplat::ProcAddress<void (*)(const char*)>(module, "SMSFakeSetCode");
-        hold = zplat::ProcAddress<void (*)(int)>(module, "SMSFakeHold");
-        waitHeld = zplat::ProcAddress<int (*)(int, unsigned)>(module, "SMSFakeWaitHeld");
-        log = zplat::ProcAddress<void (*)(char*, unsigned)>(module, "SMSFakeLog");
-        reset();
-    }
-    ~FakeControls() {
-        if (module != nullptr) {
-            hold(0);
-            FreeLibrary(module);
-        }
-    }
-    std::string Log() const {
-        char buffer[1024];
-        log(buffer, sizeof buffer);
-        return buffer;
-    }
-};
+using smsfaketest::FakeControls;
 
 class SMSSendCheck : public ::testing::Test {
 protected:
