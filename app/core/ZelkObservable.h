@@ -89,4 +89,14 @@ void LinkSink(Manager* manager, Sink* sink, bool link) {
         UnregisterSink<Sink>(manager, sink);
 }
 
+// Registers the sink when on, unregisters it otherwise: one list of sinks serves both directions.
+template <class Sink, class Manager>
+void ListenSink(Manager* manager, Sink* sink, bool on) {
+    if (on) {
+        RegisterSink<Sink>(manager, sink);
+    } else {
+        UnregisterSink<Sink>(manager, sink);
+    }
+}
+
 }  // namespace zelk

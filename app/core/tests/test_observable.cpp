@@ -157,3 +157,12 @@ TEST(Observable, DestructionCallsNobody) {
 }
 
 }  // namespace
+
+TEST_F(ThreeSinks, ListenSinkRegistersBothWaysAndSkipsAMissingManager) {
+    zelk::ListenSink<ITickSink>(&raiser, &a, true);
+    raiser.OnTick(1);
+    zelk::ListenSink<ITickSink>(&raiser, &a, false);
+    raiser.OnTick(2);
+    EXPECT_EQ(a.calls, 1);
+    zelk::ListenSink<ITickSink>(static_cast<Raiser*>(nullptr), &a, true);
+}

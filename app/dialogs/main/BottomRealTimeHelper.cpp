@@ -24,15 +24,6 @@ bool IsServerFailure(uint32_t state) {
     return (state >= 2 && state <= 4) || (state >= 7 && state <= 11) || state == 0xFF02;
 }
 
-template <class Sink, class Manager>
-void Listen(Manager* manager, Sink* sink, bool on) {
-    if (on) {
-        zelk::RegisterSink<Sink>(manager, sink);
-    } else {
-        zelk::UnregisterSink<Sink>(manager, sink);
-    }
-}
-
 }  // namespace
 
 std::wstring FormatPlatformServerText(uint32_t address, uint16_t port, const wchar_t* name) {
@@ -63,22 +54,22 @@ CBottomRealTimeHelper::~CBottomRealTimeHelper() {
 
 void CBottomRealTimeHelper::ListenAll(bool on) {
     IServerKernelMan* servers = GetServerKernelMan();
-    Listen<IServerStateChangeSink>(servers, this, on);
-    Listen<IServerSubLoginSink>(servers, this, on);
-    Listen<IServerSubPreLogoutSink>(servers, this, on);
-    Listen<IServerPreLogoutSink>(servers, this, on);
-    Listen<IServerLoginSink>(servers, this, on);
-    Listen<IServerLogoutSink>(servers, this, on);
-    Listen<IServerNeedSMSCheckSink>(servers, this, on);
+    zelk::ListenSink<IServerStateChangeSink>(servers, this, on);
+    zelk::ListenSink<IServerSubLoginSink>(servers, this, on);
+    zelk::ListenSink<IServerSubPreLogoutSink>(servers, this, on);
+    zelk::ListenSink<IServerPreLogoutSink>(servers, this, on);
+    zelk::ListenSink<IServerLoginSink>(servers, this, on);
+    zelk::ListenSink<IServerLogoutSink>(servers, this, on);
+    zelk::ListenSink<IServerNeedSMSCheckSink>(servers, this, on);
     ICameraKernelMan* cameras = GetCameraKernelMan();
-    Listen<ICameraStateChangeSink>(cameras, this, on);
-    Listen<ICameraRemoveSink>(cameras, this, on);
-    Listen<ICameraPlatLoginSink>(cameras, this, on);
-    Listen<ICameraPlatLogoutSink>(cameras, this, on);
+    zelk::ListenSink<ICameraStateChangeSink>(cameras, this, on);
+    zelk::ListenSink<ICameraRemoveSink>(cameras, this, on);
+    zelk::ListenSink<ICameraPlatLoginSink>(cameras, this, on);
+    zelk::ListenSink<ICameraPlatLogoutSink>(cameras, this, on);
     IPBDownMan* downloads = GetPBDownMan();
-    Listen<IPBDownAppendCameraSink>(downloads, this, on);
-    Listen<IPBDownRemoveCameraSink>(downloads, this, on);
-    Listen<IPBDownFinishCameraSink>(downloads, this, on);
+    zelk::ListenSink<IPBDownAppendCameraSink>(downloads, this, on);
+    zelk::ListenSink<IPBDownRemoveCameraSink>(downloads, this, on);
+    zelk::ListenSink<IPBDownFinishCameraSink>(downloads, this, on);
 }
 
 void CBottomRealTimeHelper::CreateSMSCheckDialog() {

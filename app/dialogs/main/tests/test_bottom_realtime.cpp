@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/SkinStartup.h"
 #include "app/dialogs/main/BottomRealTimeHelper.h"
-#include "app/dialogs/media/tests/MediaFixture.h"
+#include "app/dialogs/main/tests/PanelLogicFixture.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
-#include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
 
 namespace {
@@ -38,13 +36,10 @@ private:
     PopupLog& m_log;
 };
 
-class BottomRealtime : public mediatest::MediaTest {
+class BottomRealtime : public paneltest::PanelLogicTest {
 protected:
     void SetUp() override {
-        mediatest::MediaTest::SetUp();
-        int current = 1033;
-        int fallback = 1033;
-        InitSkinAndLanguage(GetModuleDirW(), current, fallback);
+        paneltest::PanelLogicTest::SetUp();
         helper = std::make_unique<CBottomRealTimeHelper>(&tree, [this](CSMSCheckSink* sink) {
             popupSink = sink;
             return std::make_unique<FakePopup>(popup);
@@ -53,8 +48,7 @@ protected:
     }
     void TearDown() override {
         helper.reset();
-        UninitSkinAndLanguage();
-        mediatest::MediaTest::TearDown();
+        paneltest::PanelLogicTest::TearDown();
     }
     // The log's lines without their leading date and time ("YYYY-MM-DD hh:mm:ss  ").
     std::vector<std::wstring> Lines() {

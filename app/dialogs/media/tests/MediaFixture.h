@@ -96,6 +96,8 @@ struct MediaLocator : coretest::RoadLocator {
     ICameraKernelMan* cameraKernel = nullptr;
     ICameraExInfoMan* exInfo = nullptr;
     IConfigSettingMan* settings = nullptr;
+    IWindowTimerMan* windowTimers = nullptr;
+    IOnlineCmdKernelMan* onlineCmd = nullptr;
     LocalGroups localGroups;
     ShowSettings show;
     CVideoRectMan rects;
@@ -104,6 +106,8 @@ struct MediaLocator : coretest::RoadLocator {
     ICameraKernelMan* GetCameraKernelMan() override { return cameraKernel; }
     ICameraExInfoMan* GetCameraExInfoMan() override { return exInfo; }
     IConfigSettingMan* GetConfigSettingMan() override { return settings; }
+    IWindowTimerMan* GetWindowTimerMan() override { return windowTimers; }
+    IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override { return onlineCmd; }
     ICameraKernelListMan* GetCameraKernelListMan() override { return &localGroups; }
     IPLaySettingMan* GetPlaySettingMan() override { return &show; }
     IVideoRectMan* GetVideoRectMan() override { return &rects; }

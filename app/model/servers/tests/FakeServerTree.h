@@ -30,6 +30,7 @@ struct FakeCamera {
     std::wstring serial;
     uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0;
     bool commandConn = false;
+    uint32_t versions[3] = {};  // bootloader, firmware, update time
 };
 
 inline FakeCamera Camera(uint32_t id, uint32_t server, const std::wstring& name = L"", uint32_t group = 0) {
@@ -90,6 +91,15 @@ public:
     std::vector<uint32_t> order;  // tree order of all cameras
     SinkList<ServerMan::ICameraManageSink> sinks;
     std::vector<uint32_t> resCodes;
+    // Firmware updates as the tree received them.
+    struct UpdateCall {
+        uint32_t camera, option;
+        std::wstring user, server;
+        uint16_t port;
+        std::wstring ftpUser, ftpPassword, imagePath;
+    };
+    std::vector<UpdateCall> updates;
+    bool refuseUpdate = false;
 
     void Register(ServerMan::ICameraManageSink* s) override { sinks.Add(s); }
     bool Unregister(ServerMan::ICameraManageSink* s) override { return sinks.Remove(s); }
@@ -166,9 +176,9 @@ public:
     uint32_t GetVideoParam3(uint32_t) override { return {}; }
     uint32_t GetVideoStandard(uint32_t) override { return {}; }
     uint32_t GetOnlineParam(uint32_t) override { return {}; }
-    uint32_t GetImageVersion1(uint32_t) override { return {}; }
-    uint32_t GetImageVersion2(uint32_t) override { return {}; }
-    uint32_t GetImageVersion3(uint32_t) override { return {}; }
+    uint32_t GetImageVersion1(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[0] : 0; }
+    uint32_t GetImageVersion2(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[1] : 0; }
+    uint32_t GetImageVersion3(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[2] : 0; }
     uint32_t GetMediaState(uint32_t) override { return {}; }
     bool SetQuality(uint32_t, CameraQuality) override { return {}; }
     const CameraQuality* GetRecordQuality(uint32_t) override { return {}; }
@@ -180,7 +190,10 @@ public:
     uint32_t GetValidFrameRate(uint32_t, uint32_t) override { return {}; }
     uint32_t GetBitrateUpper(uint32_t, uint32_t, uint32_t) override { return {}; }
     uint32_t GetBitrateLower(uint32_t, uint32_t, uint32_t) override { return {}; }
-    bool UpdateImage(uint32_t, uint32_t, const ServerMan::ImageUpdateParam*) override { return {}; }
+    bool UpdateImage(uint32_t k, uint32_t option, const ServerMan::ImageUpdateParam* p) override {
+        updates.push_back({k, option, p->text1, p->address, p->port, p->text2, p->text3, p->text4});
+        return HasCamera(k) && !refuseUpdate;
+    }
     bool RefreshMSExInfo(uint32_t) override { return {}; }
     bool IsMediaConnected(uint32_t) override { return {}; }
     const ServerConnAddress* GetCommandPeerAddress(uint32_t) override { return {}; }
