@@ -981,6 +981,16 @@ const zcom::DispTable& CPlovix::Table() {
              r->vt = VT_I4;
              return Self(o)->CalcRecBPS(a[0].lVal, a[1].iVal, a[2].iVal, &r->lVal);
          }},
+        {2, L"SetLanguage", VT_I4, {VT_I4}, L"method SetLanguage",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetLanguage(a[0].lVal, &r->lVal);
+         }},
+        {3, L"GetLanguage", VT_I4, {}, L"method GetLanguage",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetLanguage(&r->lVal);
+         }},
         {157,
          L"GetCameraPriExInfo",
          VT_I4,
@@ -1333,7 +1343,11 @@ HRESULT CPlovix::SetLanguage(LONG lLanguage, LONG* plResult) {
     if (languages->GetLanguage() != language) {
         languages->SetLanguage(language);
         if (man_) {
+            man_->GetVideoTextMan()->RefreshAllCaptions();
             man_->GetServerListMan()->RefreshAllTexts();
+        }
+        if (grid_) {
+            grid_->Invalidate(TRUE);
         }
     }
     if (plResult) {

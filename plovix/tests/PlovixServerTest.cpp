@@ -253,6 +253,8 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
                                                            "call Flip $camera1",
                                                            "call Mirror $camera1",
                                                            "call Flip 999",
+                                                           "call SetLanguage 1033",
+                                                           "call GetLanguage",
                                                            "call Stop 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(Calls(run).find("call SetBufferType = 0\ncall SetBufferType = 1\ncall GetBufferType = 2\n"),
@@ -264,7 +266,9 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     // The speaker plays the live camera's sound on the silent device; talk-back runs to every camera.
     EXPECT_TRUE(Has(run, "call IsAudioOpen = 1")) << run.output;
     EXPECT_TRUE(Has(run, "call IsMicAudioOpen = 2")) << run.output;
-    EXPECT_NE(Calls(run).find("call Flip = 1\ncall Mirror = 1\ncall Flip = 0\n"), std::string::npos)
+    EXPECT_NE(Calls(run).find("call Flip = 1\ncall Mirror = 1\ncall Flip = 0\ncall SetLanguage = 1\n"
+                              "call GetLanguage = 1033\n"),
+              std::string::npos)
         << run.output;
 }
 
