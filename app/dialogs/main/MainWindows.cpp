@@ -1,6 +1,7 @@
 #include "app/dialogs/main/MainWindows.h"
 
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/DlgSDCardStatus.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -38,10 +39,14 @@ int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& ca
     return box.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
-// The snapshot, information, download and per-camera dialogs are not built yet: their commands do
-// nothing until they are.
-std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog, const AppDialogArgs&) {
-    return nullptr;
+// The dialogs not built yet open nothing.
+std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
+    switch (dialog) {
+        case AppDialog::kSDCardStatus:
+            return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
+        default:
+            return nullptr;
+    }
 }
 
 void CMainWindows::RequestClose() {

@@ -21,6 +21,7 @@
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/servers/UserConfigMan.h"
+#include "app/model/servers/tests/NullOnlineCmdKernel.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/util/PathUtil.h"
@@ -115,10 +116,30 @@ struct ListRefresh : IListRefreshMan {
     void RequestRefresh(uintptr_t) override { ++requests; }
 };
 
+// SD-card status queries and resets are recorded; replies are the test's.
+struct OnlineCommands : NullOnlineCmdKernel {
+    std::vector<std::pair<char, uint32_t>> calls;  // 'q' query, 'r' reset
+    bool QuerySDRecordStatus(uint32_t camera) override {
+        calls.emplace_back('q', camera);
+        return true;
+    }
+    bool ResetSDRecordStatus(uint32_t camera) override {
+        calls.emplace_back('r', camera);
+        return true;
+    }
+    void OnCameraGetSDRecordStatus(uint32_t camera, const SDRecordStatusInfo* status) override {
+        Notify(zelk::COperator<ICameraGetSDRecordStatusSink,
+                               &ICameraGetSDRecordStatusSink::OnCameraGetSDRecordStatus, uint32_t,
+                               const SDRecordStatusInfo*>(camera, status));
+    }
+};
+
 struct AdminLocator : CNullInitializeMan {
     explicit AdminLocator(const std::wstring& folder)
         : registerMan(folder), ddns(folder), config(&telvane, &registerMan, &ddns), users(folder) {}
     FakeServers servers;
+    coretest::FakeCameraKernel cameras;
+    OnlineCommands online;
     coretest::FakeServerList serverList{servers};
     coretest::FakeLocalServer localServer;
     NamedServers named;
@@ -137,6 +158,8 @@ struct AdminLocator : CNullInitializeMan {
     ILocalServerMan* GetLocalServerMan() override { return &localServer; }
     IListRefreshMan* GetListRefreshMan() override { return &refresh; }
     IUserConfigMan* GetUserConfigMan() override { return &users; }
+    ICameraKernelMan* GetCameraKernelMan() override { return &cameras; }
+    IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override { return &online; }
 };
 
 // Message boxes: each is recorded and answered with `answer`.
