@@ -17,7 +17,8 @@ namespace zelk_test {
 
 using Clock = std::chrono::steady_clock;
 
-// A child process with its standard output and error on pipes.
+// A child process with its standard output and error on pipes; a program without a slash is
+// looked up in PATH.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& args) {
@@ -36,7 +37,7 @@ public:
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,13 +190,13 @@ int UtcHour(time_t t) {
     return parts.tm_hour;
 }
 
-// The value after "name=" up to the next blank or line end.
-std::string Field(const std::string& text, const std::string& name) {
+// The value after "name=" up to the next of `ends` (a blank or the line end unless told).
+std::string Field(const std::string& text, const std::string& name, const char* ends = " \n") {
     const size_t at = text.find(name + "=");
     if (at == std::string::npos)
         return {};
     const size_t begin = at + name.size() + 1;
-    return text.substr(begin, text.find_first_of(" \n", begin) - begin);
+    return text.substr(begin, text.find_first_of(ends, begin) - begin);
 }
 
 TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
@@ -245,7 +247,7 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
                 "camera#2",
                 yesterday + "120000",
                 yesterday + "120004",
-                "bin",
+                "both",
                 "quit"});
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(120000), 0) << shot.Out() << shot.Err();
@@ -280,9 +282,48 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     EXPECT_GT(painted, 100);
 
     EXPECT_EQ(Field(out, "finished"), "1") << out;
-    const std::string files = Field(out, "files");
+    // File names hold the camera's name, blanks included.
+    const std::string files = Field(out, "files", "\n");
     EXPECT_NE(files.find(records.string()), std::string::npos) << out;
+    // Both formats are written. Camera 2 sends MPEG-4 behind a media data header, so the AVI holds
+    // its pictures, in the tagged form: each frame behind that header with the camera's texts, under
+    // the program's own FOURCC, which FFmpeg reads only with its MPEG-4 decoder named.
     EXPECT_NE(files.find(".bin"), std::string::npos) << out;
+    std::vector<std::string> avis;
+    for (size_t at = 0; at <= files.size();) {
+        const size_t comma = std::min(files.find(',', at), files.size());
+        if (fs::path(files.substr(at, comma - at)).extension() == ".avi")
+            avis.push_back(files.substr(at, comma - at));
+        at = comma + 1;
+    }
+    ASSERT_EQ(avis.size(), 1u) << out;
+    Child probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                 "stream=codec_tag_string,width,height,nb_frames", "-of", "csv=p=0", avis[0]});
+    ASSERT_TRUE(probe.Started()) << "ffprobe (package ffmpeg) is needed";
+    EXPECT_EQ(probe.Wait(30000), 0) << probe.Err();
+    int frames = 0;
+    char tag[8] = {};
+    int width = 0, height = 0;
+    ASSERT_EQ(sscanf(probe.Out().c_str(), "%4[^,],%d,%d,%d", tag, &width, &height, &frames), 4)
+        << probe.Out();
+    EXPECT_EQ(std::string(tag), "qbxd");
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
+    EXPECT_GE(frames, 75) << "three of the four seconds at least";
+    // Every chunk decodes as MPEG-4 to a whole 352x288 picture.
+    Child decode({"ffmpeg", "-v", "error", "-c:v", "mpeg4", "-i", avis[0], "-an", "-f", "framecrc", "-"});
+    ASSERT_TRUE(decode.Started());
+    EXPECT_EQ(decode.Wait(60000), 0) << decode.Err();
+    int decoded = 0;
+    std::istringstream lines(decode.Out());
+    for (std::string line; std::getline(lines, line);) {
+        int stream = -1, size = 0;
+        long dts = 0, pts = 0, duration = 0;
+        if (sscanf(line.c_str(), "%d, %ld, %ld, %ld, %d", &stream, &dts, &pts, &duration, &size) == 5 &&
+            stream == 0 && size == 352 * 288 * 3 / 2)
+            ++decoded;
+    }
+    EXPECT_EQ(decoded, frames) << decode.Out();
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

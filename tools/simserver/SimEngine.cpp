@@ -32,7 +32,7 @@ constexpr int kMaxFramesPerTick = 5;
 // The server's status for a request it refuses (not logged in, no such camera).
 constexpr uint16_t kStatusRefused = 29;
 constexpr uint32_t kUserTypeAdmin = 16;
-constexpr uint8_t kH264ExtraHeaderSize = 10;
+constexpr uint8_t kExtraHeaderSize = 10;
 constexpr uint16_t kStatusNoRecording = 14;
 // Fragment payloads stay small enough that key frames take several.
 constexpr size_t kFragmentSlice = 4000;
@@ -675,14 +675,15 @@ void CSimSession::SendVideoFrame() {
     if (!frame.key && loss > 0 && static_cast<int>(m_engine.Random()() % 100) < loss) {
         return;
     }
-    if (clip.kind == kKindH264) {
-        // H.264 kinds carry an extra header in front of the stream: its length, then two words.
-        std::vector<uint8_t> payload(kH264ExtraHeaderSize, 0);
-        payload[0] = kH264ExtraHeaderSize;
+    if (m_camera->kind != kKindMpeg4) {
+        // Every kind but bare MPEG-4 carries an extra header in front of the stream: its length,
+        // then two words.
+        std::vector<uint8_t> payload(kExtraHeaderSize, 0);
+        payload[0] = kExtraHeaderSize;
         payload.insert(payload.end(), frame.data.begin(), frame.data.end());
-        SendMediaPacket(clip.kind, payload, m_group, m_inGroup, seconds, micros);
+        SendMediaPacket(m_camera->kind, payload, m_group, m_inGroup, seconds, micros);
     } else {
-        SendMediaPacket(clip.kind, frame.data, m_group, m_inGroup, seconds, micros);
+        SendMediaPacket(m_camera->kind, frame.data, m_group, m_inGroup, seconds, micros);
     }
     if (m_camera->audio) {
         // Sound goes in whole GSM frames: those that have become due by this picture.
@@ -751,6 +752,9 @@ CSimEngine::CSimEngine(SimOptions options, std::vector<SimVideoClip> clips)
         c.name = "Camera " + std::to_string(n);
         c.groupId = m_options.groups > 0 ? static_cast<uint32_t>((n - 1) % m_options.groups + 1) : 0;
         c.clip = n == m_options.cameras && m_clips.size() > 1 ? &m_clips[1] : &m_clips[0];
+        // Camera 2 sends its MPEG-4 behind a media data header, as AVI recording needs; the others
+        // the bare form, so clients meet both.
+        c.kind = n == 2 && c.clip->kind == kKindMpeg4 ? kKindMpeg4Header : c.clip->kind;
         c.audio = n == m_options.audioCamera;
         m_cameras.push_back(std::move(c));
     }

@@ -25,6 +25,7 @@ struct SimCamera {
     std::string name;
     std::string serial;
     const SimVideoClip* clip = nullptr;
+    uint8_t kind = 0;  // kind byte of its video packets
     bool audio = false;
 };
 

@@ -8,7 +8,8 @@
 namespace SimServer {
 
 // Kind bytes of the media-data packet header for what the simulated cameras send.
-constexpr uint8_t kKindMpeg4 = 0x11;
+constexpr uint8_t kKindMpeg4 = 0x11;        // bare MPEG-4
+constexpr uint8_t kKindMpeg4Header = 0x50;  // MPEG-4 behind a media data header
 constexpr uint8_t kKindH264 = 0x60;
 constexpr uint8_t kKindGsm = 0x21;  // GSM at 8 kHz, as the client's media pipeline reads it
 

@@ -300,13 +300,25 @@ TEST_F(SimServerTest, RequestSixtyNineGoesOnFromAKeyFrame) {
     auto indexes = [&](size_t from) {
         std::vector<int> seen;
         for (size_t i = from; i < media.media.size(); ++i) {
-            if (media.media[i].size() > 20 && media.media[i][12] == 0x11)
+            if (media.media[i].size() > 20 && media.media[i][12] == SimServer::kKindMpeg4Header)
                 seen.push_back(media.media[i][13]);
         }
         return seen;
     };
     // Well inside the first group of 25 pictures.
     ASSERT_TRUE(PumpUntil([&] { return indexes(0).size() >= 3; }));
+    // Camera 2's MPEG-4 comes behind a media data header of 10 bytes; the first picture is a key
+    // frame whose size shows behind it.
+    const auto first = std::find_if(
+        media.media.begin(), media.media.end(),
+        [](const std::vector<uint8_t>& p) { return p.size() > 30 && p[12] == SimServer::kKindMpeg4Header; });
+    ASSERT_NE(first, media.media.end());
+    EXPECT_EQ((*first)[13], 0);
+    EXPECT_EQ((*first)[20], 10);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetMpeg4FrameSize(first->data() + 30, static_cast<int>(first->size() - 30), w, h), 1);
+    EXPECT_EQ(w, 352);
+    EXPECT_EQ(h, 288);
     const size_t sent = media.media.size();
     media.Send(69, {0});
     ASSERT_TRUE(PumpUntil([&] {
