@@ -5,7 +5,7 @@
 #include "app/core/LangID.h"
 #include "app/dialogs/main/ChildRectHelper.h"
 #include "app/dialogs/main/DlgSelLang.h"
-#include "app/dialogs/main/PresetLayoutRectHelper.h"
+#include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"

@@ -16,6 +16,7 @@
 #include "app/dialogs/media/RecordManagers.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/settings/tests/SettingsFixture.h"
+#include "app/skin/NVRLanguage.h"
 
 namespace mediatest {
 
@@ -223,6 +224,18 @@ struct ListRefresh : IListRefreshMan {
     std::map<uintptr_t, int> requests;
 };
 
+// The program's own English texts for the time of a test, so that texts compared are real ones.
+struct EnglishTexts {
+    EnglishTexts() {
+        const std::string folder = ZELK_LANG_DIR;
+        zelk::INVRLanguage* language = zelk::GetNVRLanguage();
+        language->SetLanguagePath(std::wstring(folder.begin(), folder.end()), L"Language.xml");
+        EXPECT_TRUE(language->SetFallbackLanguage(9));
+        EXPECT_TRUE(language->SetLanguage(9));
+    }
+    ~EnglishTexts() { zelk::GetNVRLanguage()->SetLanguagePath(L"", L""); }
+};
+
 struct PopupLocator : CNullInitializeMan {
     IListRefreshMan* GetListRefreshMan() override { return &refresh; }
     IConfigSettingMan* GetConfigSettingMan() override { return settings; }
@@ -278,6 +291,7 @@ protected:
     FakeConvert& convert() { return *converts.back(); }
 
     inline static PopupTest* current = nullptr;
+    EnglishTexts texts;
     PopupLocator locator;
     MessageBoxes boxes;
     RecordManagerFactory saved;

@@ -198,7 +198,7 @@ TEST_F(RecordSearch, ADeletionErrorIsReportedAndTheDaysAreSearchedAgain) {
     search().calls.clear();
     dialog->OnDeleterError(3, 5);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, GetLangText(L"IDS_DELETE_ERROR"));
+    EXPECT_EQ(boxes.shown[0].text, L"The recordings could not be deleted.");
     search().Answer();
     EXPECT_EQ(search().calls.front(), "days 3");
     // Nothing was deleted in the catalogue: the day is back.

@@ -1,4 +1,4 @@
-#include "app/dialogs/main/PresetLayoutRectHelper.h"
+#include "app/dialogs/media/PresetLayoutRectHelper.h"
 
 #include "app/util/PaneGrid.h"
 
