@@ -1,0 +1,93 @@
+#include "app/dialogs/media/DownloadChoices.h"
+
+#include "app/core/InitializeMan.h"
+#include "app/model/servers/IPLaySettingMan.h"
+#include "app/text/StateText.h"
+
+namespace {
+
+constexpr int kLabels[] = {2728, 2732, 2762};
+constexpr int kName = 2739;
+constexpr int kSource = 2733;
+constexpr int kMotion = 2740;
+constexpr int kBin = 2758;
+constexpr int kAVI = 2757;
+constexpr uint32_t kMotionOnly = 2;
+
+TimeValue At(uint32_t date, int hour, int minute, int second) {
+    TimeValue value;
+    value.date = date;
+    value.hour = uint8_t(hour);
+    value.minute = uint8_t(minute);
+    value.second = uint8_t(second);
+    return value;
+}
+
+}  // namespace
+
+void CDownloadChoices::DoDataExchange(CDataExchange* dx) {
+    for (size_t i = 0; i < std::size(kLabels); ++i) {
+        DDX_Control(dx, kLabels[i], m_labels[i]);
+    }
+    DDX_Control(dx, kName, m_name);
+    DDX_Control(dx, kSource, m_source);
+    DDX_Control(dx, kMotion, m_motion);
+    DDX_Control(dx, kBin, m_bin);
+    DDX_Control(dx, kAVI, m_avi);
+}
+
+void CDownloadChoices::Init(CDialogBase* dialog, const std::wstring& name) {
+    for (CZkStaticText& label : m_labels) {
+        dialog->SkinStatic(&label, DT_NOPREFIX);
+    }
+    dialog->SkinEdit(&m_name);
+    dialog->SkinEdit(&m_source);
+    for (CExCheckBox* box : {&m_motion, &m_bin, &m_avi}) {
+        dialog->SkinCheckBox(box, 4, 2);
+    }
+    m_name.SetWindowText(name.c_str());
+    IPLaySettingMan* play = GetPlaySettingMan();
+    if (!play) {
+        return;
+    }
+    m_source.SetWindowText(GetPlaySourceDownText(play->GetPBPlaySource()).c_str());
+    m_motion.SetCheck(play->GetPBDownPlayType() == kMotionOnly ? 1 : 0);
+    const int formats = play->GetPBDownRecordType();
+    m_bin.SetCheck((formats & kBinFormat) ? 1 : 0);
+    m_avi.SetCheck((formats & kAVIFormat) ? 1 : 0);
+}
+
+uint32_t CDownloadChoices::Formats() const {
+    return (m_bin.m_nCheck == 1 ? kBinFormat : 0) | (m_avi.m_nCheck == 1 ? kAVIFormat : 0);
+}
+
+void CDownloadChoices::Offer(uint32_t formats) {
+    for (auto [box, format] : {std::pair{&m_bin, kBinFormat}, std::pair{&m_avi, kAVIFormat}}) {
+        const bool offered = (formats & format) != 0;
+        box->EnableWindow(offered);
+        if (!offered) {
+            box->SetCheck(0);
+        }
+    }
+}
+
+void CDownloadChoices::Store() const {
+    if (IPLaySettingMan* play = GetPlaySettingMan()) {
+        play->SetPBDownPlayType(m_motion.m_nCheck == 1 ? int(kMotionOnly) : 1);
+        play->SetPBDownRecordType(int(Formats()));
+    }
+}
+
+PBDownInfo CDownloadChoices::MakeRequest(uint32_t beginDate, int beginHour, int beginMinute, uint32_t endDate,
+                                         int endHour, int endMinute) {
+    PBDownInfo request;
+    if (IPLaySettingMan* play = GetPlaySettingMan()) {
+        request.playType = play->GetPBDownPlayType();
+        request.playSpeed = play->GetPBDownPlaySpeed();
+    }
+    request.flag = 0;
+    request.begin = At(beginDate, beginHour, beginMinute, 0);
+    request.end = At(endDate, endHour, endMinute, 59);
+    request.position = request.begin;
+    return request;
+}
