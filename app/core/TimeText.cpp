@@ -40,6 +40,15 @@ TimeValue NowValue() {
 
 }  // namespace
 
+TimeValue DateTimeValue(uint32_t date, int hour, int minute, int second) {
+    TimeValue value;
+    value.date = date;
+    value.hour = uint8_t(hour);
+    value.minute = uint8_t(minute);
+    value.second = uint8_t(second);
+    return value;
+}
+
 TimeValue SecondsToTimeValue(uint32_t seconds) {
     DateTimeFields fields{};
     if (seconds > 0x7FFFFFFFu || !SecondsToDateTime(int32_t(seconds), fields)) {

@@ -9,6 +9,8 @@
 
 constexpr uint32_t kLastValidSeconds = 2145916800u;
 
+// A date YYYYMMDD and a time of day, seconds field not computed.
+TimeValue DateTimeValue(uint32_t date, int hour, int minute, int second);
 TimeValue SecondsToTimeValue(uint32_t seconds);
 uint32_t TimeValueToSeconds(const TimeValue& value);
 TimeValue NormalizeTimeValue(const TimeValue& value);

@@ -21,15 +21,6 @@ uint32_t Local(int year, int month, int day, int hour, int minute, int second) {
     return uint32_t(DateTimeToLocalSeconds(f));
 }
 
-TimeValue Value(uint32_t date, int hour, int minute, int second) {
-    TimeValue v;
-    v.date = date;
-    v.hour = uint8_t(hour);
-    v.minute = uint8_t(minute);
-    v.second = uint8_t(second);
-    return v;
-}
-
 // Runs one test in UTC with the wall clock at a given UTC time.
 class TimeTextTest : public ::testing::Test {
 protected:
@@ -40,7 +31,7 @@ protected:
 };
 
 TEST_F(TimeTextTest, ValuesAndSeconds) {
-    const TimeValue v = Value(20131231, 23, 30, 0);
+    const TimeValue v = DateTimeValue(20131231, 23, 30, 0);
     const TimeValue later = AddMinutesToTimeValue(v, 45);
     EXPECT_EQ(later.date, 20140101u);
     EXPECT_EQ(later.hour, 0);

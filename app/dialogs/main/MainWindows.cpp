@@ -6,6 +6,8 @@
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/DlgScreen.h"
+#include "app/dialogs/media/DlgCameraDownload.h"
+#include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "platform/winmsg.h"
 
 int CMainWindows::ChooseDisplay(RECT& rect, int& number) {
@@ -44,6 +46,11 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
     switch (dialog) {
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
+        case AppDialog::kCameraDownload:
+            return std::make_unique<CDlgCameraDownload>(args.subject, args.title, nullptr);
+        case AppDialog::kCameraDownloadBatch:
+            return std::make_unique<CDlgCameraDownloadBatch>(
+                std::set<uint32_t>(args.cameras.begin(), args.cameras.end()), args.title, nullptr);
         default:
             return nullptr;
     }

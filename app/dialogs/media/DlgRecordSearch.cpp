@@ -35,15 +35,6 @@ constexpr uint32_t kFirstSecond = 1;
 constexpr uint32_t kLastSecond = 2145916800u;
 constexpr int kMaxItems = 100000;
 
-TimeValue At(uint32_t date, int hour, int minute, int second) {
-    TimeValue value;
-    value.date = date;
-    value.hour = uint8_t(hour);
-    value.minute = uint8_t(minute);
-    value.second = uint8_t(second);
-    return value;
-}
-
 void AppendNumber(CZkComboBox& list, int value) {
     list.SetItemData(list.AddString(std::to_wstring(value).c_str()), DWORD_PTR(value));
 }
@@ -406,16 +397,16 @@ void CDlgRecordSearch::OnDelete(int button) {
             to.seconds = kLastSecond;
             break;
         case kDeleteDay:
-            from = At(day, 0, 0, 0);
-            to = At(day, 23, 59, 59);
+            from = DateTimeValue(day, 0, 0, 0);
+            to = DateTimeValue(day, 23, 59, 59);
             break;
         case kDeleteHour:
-            from = At(day, hour, 0, 0);
-            to = At(day, hour, 59, 59);
+            from = DateTimeValue(day, hour, 0, 0);
+            to = DateTimeValue(day, hour, 59, 59);
             break;
         default:
-            from = At(day, hour, minute, 0);
-            to = At(day, hour, minute, 59);
+            from = DateTimeValue(day, hour, minute, 0);
+            to = DateTimeValue(day, hour, minute, 59);
             break;
     }
     // Each button needs the selection down to its own level: camera, day, hour, minute.

@@ -1,6 +1,7 @@
 #include "app/dialogs/media/DownloadChoices.h"
 
 #include "app/core/InitializeMan.h"
+#include "app/core/TimeText.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/text/StateText.h"
 
@@ -13,15 +14,6 @@ constexpr int kMotion = 2740;
 constexpr int kBin = 2758;
 constexpr int kAVI = 2757;
 constexpr uint32_t kMotionOnly = 2;
-
-TimeValue At(uint32_t date, int hour, int minute, int second) {
-    TimeValue value;
-    value.date = date;
-    value.hour = uint8_t(hour);
-    value.minute = uint8_t(minute);
-    value.second = uint8_t(second);
-    return value;
-}
 
 }  // namespace
 
@@ -86,8 +78,8 @@ PBDownInfo CDownloadChoices::MakeRequest(uint32_t beginDate, int beginHour, int 
         request.playSpeed = play->GetPBDownPlaySpeed();
     }
     request.flag = 0;
-    request.begin = At(beginDate, beginHour, beginMinute, 0);
-    request.end = At(endDate, endHour, endMinute, 59);
+    request.begin = DateTimeValue(beginDate, beginHour, beginMinute, 0);
+    request.end = DateTimeValue(endDate, endHour, endMinute, 59);
     request.position = request.begin;
     return request;
 }

@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <iterator>
 
+#include "app/core/TimeText.h"
+
 namespace {
 
 constexpr int kSecondsPerMinute = 60;
@@ -96,12 +98,8 @@ bool CSearchedTimeRange::IsEndBeforeStart(Unit unit) const {
 }
 
 TimeValue CSearchedTimeRange::Read(bool end) const {
-    TimeValue value;
-    value.date = uint32_t(Value(end, kDate));
-    value.hour = uint8_t(Value(end, kHour));
-    value.minute = uint8_t(Value(end, kMinute));
-    value.second = HasSeconds() ? uint8_t(Value(end, kSecond)) : uint8_t(end ? kSecondsPerMinute - 1 : 0);
-    return value;
+    const int second = HasSeconds() ? Value(end, kSecond) : (end ? kSecondsPerMinute - 1 : 0);
+    return DateTimeValue(uint32_t(Value(end, kDate)), Value(end, kHour), Value(end, kMinute), second);
 }
 
 void CSearchedTimeRange::FillDates(bool end, const uint32_t* dates, int count) {

@@ -7,6 +7,9 @@
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/MainWindows.h"
+#include "app/dialogs/media/DlgCameraDownload.h"
+#include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
@@ -154,6 +157,17 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
 }  // namespace
 
 namespace {
+
+TEST(MainWindowsDialogs, DownloadsOfOneCameraOrSeveralOpenTheirOwnDialog) {
+    CMainWindows windows;
+    AppDialogArgs args;
+    args.subject = 3;
+    EXPECT_NE(dynamic_cast<CDlgCameraDownload*>(windows.MakeDialog(AppDialog::kCameraDownload, args).get()), nullptr);
+    args.cameras = {3, 4};
+    EXPECT_NE(dynamic_cast<CDlgCameraDownloadBatch*>(windows.MakeDialog(AppDialog::kCameraDownloadBatch, args).get()),
+              nullptr);
+    EXPECT_EQ(windows.MakeDialog(AppDialog::kSnapshot, args), nullptr);
+}
 
 TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {
     CPresetLayoutRectHelper helper;
