@@ -22,6 +22,7 @@
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoPTZCtlMan.h"
 #include "app/model/live/VideoPTZKitMan.h"
+#include "app/model/live/VideoPTZPosMan.h"
 #include "app/model/live/VideoRectMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/VideoStateMan.h"
@@ -264,6 +265,17 @@ private:
     }
     ManagedObject BuildRoot(RootSlot root);
     ManagedObject BuildManager(ManagerSlot slot);
+    // The PTZ overlays of the video windows share their collaborators.
+    template <class I, class C>
+    ManagedObject BuildVideoOverlay() {
+        if (!GetPlayModeMan() || !GetTelvaneMan() || !GetConfigSettingMan() || !GetCameraKernelMan() ||
+            !GetServerKernelMan() || !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() ||
+            !GetVideoSessionMan() || !GetVideoPTZKitMan())
+            return {};
+        return Managed<I>(new C(GetPlayModeMan(), GetTelvaneMan(), GetConfigSettingMan(),
+                                GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan(),
+                                GetOnlineCmdKernelMan(), GetVideoSessionMan(), GetVideoPTZKitMan()));
+    }
     void ReleaseAll();
 
     std::array<ManagedObject, kManagerSlotCount> m_managers;
@@ -526,14 +538,9 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IVideoPTZKitMan>(new CVideoPTZKitMan(GetCameraKernelMan(), GetVideoCameraMan(),
                                                                 GetVideoSessionMan(), GetBCHSMan()));
         case kVideoPTZCtlManSlot:
-            if (!GetPlayModeMan() || !GetTelvaneMan() || !GetConfigSettingMan() || !GetCameraKernelMan() ||
-                !GetServerKernelMan() || !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() ||
-                !GetVideoSessionMan() || !GetVideoPTZKitMan())
-                return {};
-            return Managed<IVideoPTZCtlMan>(
-                new CVideoPTZCtlMan(GetPlayModeMan(), GetTelvaneMan(), GetConfigSettingMan(),
-                                    GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan(),
-                                    GetOnlineCmdKernelMan(), GetVideoSessionMan(), GetVideoPTZKitMan()));
+            return BuildVideoOverlay<IVideoPTZCtlMan, CVideoPTZCtlMan>();
+        case kVideoPTZPosManSlot:
+            return BuildVideoOverlay<IVideoPTZPosMan, CVideoPTZPosMan>();
         case kKeyboardPTZManSlot:
             if (!GetPlayModeMan() || !GetTelvaneMan() || !GetCameraKernelMan() || !GetServerKernelMan() ||
                 !GetCameraExInfoMan() || !GetOnlineCmdKernelMan() || !GetActiveCameraMan() ||

@@ -25,6 +25,7 @@
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoPTZCtlMan.h"
 #include "app/model/live/VideoPTZKitMan.h"
+#include "app/model/live/VideoPTZPosMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/live/tests/LiveFakes.h"
@@ -600,6 +601,198 @@ TEST_F(PelcoPTZTest, OpenCloseAndSilence) {
     EXPECT_EQ(timers.Count(2000), 0u);
     man.reset();
     EXPECT_TRUE(released);
+}
+
+// Position requests as "camera:mode pan tilt zoom mask"; the area zoom answers `target`.
+struct PositionLog : NullOnlineCmdKernel {
+    std::vector<std::string> sent;
+    std::vector<RECT> areas;
+    bool areaZoom = true;
+    bool accept = true;
+    int command257 = 0;
+    PTZPosInfo target{300, 400, 2500, 7};
+    bool PTZPosControl(uint32_t camera, int mode, const PTZPosInfo* p) override {
+        sent.push_back(std::to_string(camera) + ":" + std::to_string(mode) + " " + std::to_string(p->pan) +
+                       " " + std::to_string(p->tilt) + " " + std::to_string(p->zoom) + " " +
+                       std::to_string(p->mask));
+        return accept;
+    }
+    PTZPosInfo SetImageParam(uint32_t, int width, int height, int left, int top, int right, int bottom,
+                             const PTZPosInfo*) override {
+        areas.push_back(RECT{left, top, right, bottom});
+        EXPECT_EQ(width, 800);
+        EXPECT_EQ(height, 600);
+        return target;
+    }
+    bool IsImageParamType(uint32_t) override { return areaZoom; }
+    bool QueryCommand257(uint32_t) override { return ++command257 > 0; }
+    std::vector<std::string> Take() { return std::exchange(sent, {}); }
+};
+
+// The positioning buttons on the live window, over the real sessions and kit, timed by the
+// virtual clock.
+class PTZPosTest : public PTZKitTest {
+protected:
+    void SetUp() override {
+        PTZKitTest::SetUp();
+        zui::SetResourceFolder(GetModuleDirW() + L"/resources");
+        // A sized key frame shows the session and makes its render window.
+        MediaFrame frame;
+        frame.width = 352;
+        frame.height = 288;
+        frame.type = 2;
+        frame.data = data;
+        frame.size = sizeof data;
+        ASSERT_TRUE(sessions->DrawFrame(kCamera, frame));
+        ASSERT_TRUE(sessions->IsSessionShown(kCamera));
+        ASSERT_NE(sessions->GetSessionWnd(kCamera), nullptr);
+        exInfo.zoom.insert(kCamera);
+        Make();
+    }
+    void TearDown() override {
+        pos.reset();
+        PTZKitTest::TearDown();
+    }
+    void Make() {
+        pos.reset();
+        pos = std::make_unique<CVideoPTZPosMan>(&locator.playMode, &telvane, store.settings.get(),
+                                                &locator.cameras, &locator.servers, &exInfo, &positions,
+                                                sessions.get(), kitMan.get());
+        pos->AddCamera(kCamera);
+    }
+    int Image(int id) { return sessions->GetSessionButtonImage(kCamera, id); }
+    void Click(int id) { pos->OnSessionButtonClick(kCamera, id); }
+    void Tick(uint32_t ms) {
+        clock.Advance(ms);
+        zplat::PumpPending();
+    }
+    // Positioning on, a drag from `from` to `to` (screen points) and the button released.
+    void Drag(POINT from, POINT to) {
+        if (Image(pos->GetButtons(kCamera).position) == CVideoPTZPosMan::kPositionOff)
+            Click(pos->GetButtons(kCamera).position);
+        ASSERT_TRUE(pos->BeginDrag(kCamera, from));
+        EXPECT_EQ(GetCapture(), pos->GetWindow());
+        EXPECT_TRUE(pos->TrackDrag(kCamera, to));
+        Tick(10);
+        EXPECT_TRUE(pos->FinishDrag(kCamera, to));
+        EXPECT_NE(GetCapture(), pos->GetWindow());
+    }
+    zplat::VirtualClock clock{0x20000000};
+    uint8_t data[32] = {0, 0x30};
+    PositionLog positions;
+    std::unique_ptr<CVideoPTZPosMan> pos;
+};
+
+TEST_F(PTZPosTest, ButtonsFollowCapabilityModelSettingAndMode) {
+    const struct {
+        const char* name;
+        bool pan, zoom, areaZoom, setting;
+        int mode;
+        bool zoomButton, positionButton;
+    } cases[] = {
+        {"all", true, true, true, true, 1, true, true},
+        {"zoom without area-zoom model", true, true, false, true, 1, true, false},
+        {"pan with model, no zoom", true, false, true, true, 1, false, true},
+        {"setting off", true, true, true, false, 1, false, false},
+        {"playback mode", true, true, true, true, 2, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exInfo.pan.clear();
+        exInfo.tilt.clear();
+        exInfo.zoom.clear();
+        if (c.pan)
+            exInfo.pan.insert(kCamera);
+        if (c.zoom)
+            exInfo.zoom.insert(kCamera);
+        positions.areaZoom = c.areaZoom;
+        store.settings->SetVideoPTZCtl(c.setting);
+        locator.playMode.mode = c.mode;
+        Make();
+        const auto buttons = pos->GetButtons(kCamera);
+        EXPECT_EQ(buttons.zoom != 0, c.zoomButton);
+        EXPECT_EQ(buttons.position != 0, c.positionButton);
+        EXPECT_EQ(buttons.back, 0);
+        if (buttons.zoom != 0) {
+            EXPECT_EQ(Image(buttons.zoom), CVideoPTZPosMan::kZoom);
+        }
+        if (buttons.position != 0) {
+            EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionOff);
+        }
+        pos->RemoveCamera(kCamera);
+    }
+}
+
+TEST_F(PTZPosTest, DragAimsTheClampedRectangleAndBackReturns) {
+    const auto buttons = pos->GetButtons(kCamera);
+    // Positioning off: the drag is not the overlay's.
+    EXPECT_FALSE(pos->BeginDrag(kCamera, POINT{10, 10}));
+    // A drag running out of the window to its bottom right is clamped to the client area.
+    Drag(POINT{100, 150}, POINT{900, 700});
+    EXPECT_EQ(positions.command257, 1);
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 7"});
+    EXPECT_EQ(Image(buttons.zoom), CVideoPTZPosMan::kZoomPending);
+    EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionPending);
+    // Clicking the position button while waiting changes nothing.
+    Click(buttons.position);
+    EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionPending);
+    // A reply for another camera is ignored.
+    const PTZPosInfo reply{10, 20, 100, 7};
+    pos->OnCameraGetPTZPos(kOther, &reply);
+    EXPECT_TRUE(positions.Take().empty());
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    ASSERT_EQ(positions.areas.size(), 1u);
+    EXPECT_EQ(positions.areas[0].left, 100);
+    EXPECT_EQ(positions.areas[0].top, 150);
+    EXPECT_EQ(positions.areas[0].right, 800);
+    EXPECT_EQ(positions.areas[0].bottom, 600);
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 300 400 2500 7"});
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionOn);
+    // The back button comes with the first success; a late reply is ignored.
+    const int back = pos->GetButtons(kCamera).back;
+    ASSERT_NE(back, 0);
+    EXPECT_EQ(Image(back), CVideoPTZPosMan::kBack);
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    EXPECT_TRUE(positions.Take().empty());
+    // A refused move pushes nothing.
+    positions.accept = false;
+    Drag(POINT{100, 100}, POINT{200, 200});
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    positions.accept = true;
+    positions.Take();
+    // Back returns to the position before the move and goes with the history.
+    Click(back);
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 10 20 100 7"});
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
+    EXPECT_EQ(pos->GetButtons(kCamera).back, 0);
+}
+
+TEST_F(PTZPosTest, MaskedRepliesAndUnansweredQueries) {
+    const auto buttons = pos->GetButtons(kCamera);
+    // A target whose bits the camera lacks sends nothing and pushes nothing.
+    exInfo.zoom.clear();
+    positions.target = PTZPosInfo{0, 0, 2500, 4};
+    Drag(POINT{100, 100}, POINT{300, 300});
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 3"});
+    const PTZPosInfo reply{10, 20, 100, 7};
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    EXPECT_TRUE(positions.Take().empty());
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
+    // An unanswered query is repeated four times in 10 s, then the buttons come back.
+    Drag(POINT{100, 100}, POINT{300, 300});
+    for (int tick = 0; tick < 5; ++tick)
+        Tick(2000);
+    EXPECT_EQ(positions.Take().size(), 5u);
+    EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionOn);
+    Tick(2000);
+    EXPECT_TRUE(positions.Take().empty());
+    // Moving the session ends a drag.
+    ASSERT_TRUE(pos->BeginDrag(kCamera, POINT{100, 100}));
+    sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    EXPECT_NE(GetCapture(), pos->GetWindow());
+    EXPECT_FALSE(pos->FinishDrag(kCamera, POINT{200, 200}));
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/model/live/HiddenWindow.h"
+#include "app/model/live/IVideoPTZPosMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/ICameraExInfoMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/settings/IConfigSettingMan.h"
+#include "platform/ui/gdi.h"
+
+class IPlayModeMan;
+class ITelvaneMan;
+class IVideoPTZKitMan;
+
+class CVideoPTZPosMan final : public IVideoPTZPosMan,
+                              public ISingletonBase,
+                              public IVideoPTZCtrlSink,
+                              public ICameraGetTypeSink,
+                              public ICameraPCapaInfoSink,
+                              public ICameraTCapaInfoSink,
+                              public ICameraZCapaInfoSink,
+                              public ICameraPTZExInfoSink,
+                              public ICameraReMSTypeSink,
+                              public IServerPriviligeSink,
+                              public ISessionPreDestroySink,
+                              public ISessionCreateSink,
+                              public ISessionPreHideSink,
+                              public ISessionMoveSink,
+                              public ISessionPreFullSink,
+                              public ISessionPreUnFullSink,
+                              public ISessionButtonClickSink,
+                              public ICameraGetPTZPosSink {
+public:
+    // Images of the button strip.
+    enum Image { kZoom, kZoomPending, kPositionOff, kPositionOn, kPositionPending, kBack, kBackPending };
+
+    CVideoPTZPosMan(IPlayModeMan* playModeMan, ITelvaneMan* telvaneMan, IConfigSettingMan* configSettingMan,
+                    ICameraKernelMan* cameraKernelMan, IServerKernelMan* serverKernelMan,
+                    ICameraExInfoMan* cameraExInfoMan, IOnlineCmdKernelMan* onlineCmdKernelMan,
+                    IVideoSessionMan* videoSessionMan, IVideoPTZKitMan* videoPTZKitMan);
+    ~CVideoPTZPosMan();
+    CVideoPTZPosMan(const CVideoPTZPosMan&) = delete;
+    CVideoPTZPosMan& operator=(const CVideoPTZPosMan&) = delete;
+
+    void AddCamera(uint32_t camera) override;
+    void RemoveCamera(uint32_t camera) override;
+    bool BeginDrag(uint32_t camera, POINT screen) override;
+    bool TrackDrag(uint32_t camera, POINT screen) override;
+    bool FinishDrag(uint32_t camera, POINT screen) override;
+
+    void OnVideoPTZCtrl() override;
+    void OnCameraGetType(uint32_t camera) override;
+    void OnCameraPCapaInfo(uint32_t camera) override;
+    void OnCameraTCapaInfo(uint32_t camera) override;
+    void OnCameraZCapaInfo(uint32_t camera) override;
+    void OnCameraPTZExInfo(uint32_t camera) override;
+    void OnCameraReMSType(uint32_t camera) override;
+    void OnServerPrivilige(uint32_t server) override;
+    void OnSessionPreDestroy(uint32_t camera) override;
+    void OnSessionCreate(uint32_t camera) override;
+    void OnSessionPreHide(uint32_t camera) override;
+    void OnSessionMove(uint32_t camera) override;
+    void OnSessionPreFull(uint32_t camera) override;
+    void OnSessionPreUnFull(uint32_t camera) override;
+    void OnSessionButtonClick(uint32_t camera, int buttonId) override;
+    void OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* position) override;
+
+    // The overlay window: it holds the mouse capture during a drag.
+    HWND GetWindow() const { return m_window.GetHandle(); }
+    struct Buttons {
+        int zoom = 0, position = 0, back = 0;
+    };
+    // The overlay button ids of the camera, 0 where a button does not exist.
+    Buttons GetButtons(uint32_t camera) const;
+    size_t GetHistorySize(uint32_t camera) const;
+
+private:
+    struct CameraState {
+        uint32_t caps = 0;
+        Buttons buttons;
+        std::vector<PTZPosInfo> history;
+    };
+
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool IsLive();
+    uint32_t ComputeCaps(uint32_t camera);
+    bool IsPositioningOn(uint32_t camera);
+    void RefreshButtons(uint32_t camera, bool removing);
+    void UpdateBackButton(uint32_t camera);
+    void SetButton(uint32_t camera, int& id, bool wanted, int x, int image);
+    void SetImage(uint32_t camera, int id, int from, int to);
+    void StopAction();
+    void StopIfActing(uint32_t camera);
+    void OnCapsChange(uint32_t camera);
+    void Repaint(uint32_t camera);
+    bool HoldsCapture();
+    bool DragRect(HWND session, RECT& client, RECT& rect);
+    void Track(POINT screen);
+    void Finish();
+    void QueryPosition();
+    void OnDrawTimer();
+    void OnReplyTimer();
+    void OnZoomRequest(uint32_t camera);
+
+    IPlayModeMan* m_playModeMan;
+    ITelvaneMan* m_telvaneMan;
+    IConfigSettingMan* m_configSettingMan;
+    ICameraKernelMan* m_cameraKernelMan;
+    IServerKernelMan* m_serverKernelMan;
+    ICameraExInfoMan* m_cameraExInfoMan;
+    IOnlineCmdKernelMan* m_onlineCmdKernelMan;
+    IVideoSessionMan* m_videoSessionMan;
+    IVideoPTZKitMan* m_videoPTZKitMan;
+    HBITMAP m_picture = nullptr;
+    int m_buttonWidth = 0;
+    int m_buttonHeight = 0;
+    CPen m_pen;
+    uint32_t m_camera = 0;
+    POINT m_start{};
+    POINT m_current{};
+    bool m_waiting = false;
+    int m_replyTicks = 0;
+    std::map<uint32_t, CameraState> m_cameras;
+    static inline LONG volatile s_classRefs = 0;
+    CHiddenWindow m_window;
+};
