@@ -19,6 +19,8 @@
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/skin/SkinPicture.h"
 #include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/media/DlgDownloadManage.h"
+#include "app/dialogs/media/DlgPresetLayout.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/model/live/IPresetLayoutMan.h"
@@ -64,6 +66,8 @@ constexpr UINT kSysAbout = 16;
 constexpr UINT kSysMoveScreen = 17;
 constexpr int kCmdAVIConvert = 32785;
 constexpr int kCmdRecordSearch = 32786;
+constexpr int kCmdDownloadManage = 32818;
+constexpr int kCmdPresetLayout = 32850;
 constexpr int kCmdLogin = 32796;
 constexpr int kCmdLogoutAll = 32839;
 constexpr int kCmdClearHandleMaps = 40006;
@@ -456,6 +460,12 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdAVIConvert:
             OnAVIConvert();
             return TRUE;
+        case kCmdDownloadManage:
+            OnDownloadManage();
+            return TRUE;
+        case kCmdPresetLayout:
+            OnPresetLayout();
+            return TRUE;
         case kCmdRecordSearch:
             OnRecordSearch();
             return TRUE;
@@ -585,6 +595,16 @@ void CTelvaneDlg::OnConfigMenu() {
 
 void CTelvaneDlg::OnAVIConvert() {
     CDlgAVIConvert dialog(nullptr);
+    DoModalDialog(&dialog);
+}
+
+void CTelvaneDlg::OnDownloadManage() {
+    CDlgDownloadManage dialog(nullptr);
+    DoModalDialog(&dialog);
+}
+
+void CTelvaneDlg::OnPresetLayout() {
+    CDlgPresetLayout dialog(nullptr);
     DoModalDialog(&dialog);
 }
 

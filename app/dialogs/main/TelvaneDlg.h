@@ -98,6 +98,8 @@ private:
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();
+    void OnDownloadManage();
+    void OnPresetLayout();
     void OnLogoutAll();
     // Leaves the full-screen modes for an action, and comes back after it.
     void LeaveFullScreenForAction();

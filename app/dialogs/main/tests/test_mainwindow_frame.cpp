@@ -7,6 +7,8 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/media/DlgDownloadManage.h"
+#include "app/dialogs/media/DlgPresetLayout.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
 #include "app/skin/SkinPicture.h"
 #include "platform/ui/gdi.h"
@@ -68,7 +70,7 @@ TEST_F(MainFrameTest, TheFrameKeepsCornersAndBandEndsAndStretchesBandAndBordersA
     DeleteObject(bitmap);
 }
 
-TEST_F(MainFrameTest, AVIConversionAndRecordingSearchOpenTheirDialogs) {
+TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
     CTelvaneDlg dialog;
     Open(dialog);
     std::vector<std::string> opened;
@@ -77,14 +79,20 @@ TEST_F(MainFrameTest, AVIConversionAndRecordingSearchOpenTheirDialogs) {
             opened.push_back("avi");
         else if (dynamic_cast<CDlgRecordSearch*>(modal) != nullptr)
             opened.push_back("search");
+        else if (dynamic_cast<CDlgDownloadManage*>(modal) != nullptr)
+            opened.push_back("downloads");
+        else if (dynamic_cast<CDlgPresetLayout*>(modal) != nullptr)
+            opened.push_back("presets");
         else
             return;
         QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
     });
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32785, 0), 0);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32786, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32818, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32850, 0), 0);
     zui::SetModalHook({});
-    EXPECT_EQ(opened, (std::vector<std::string>{"avi", "search"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"avi", "search", "downloads", "presets"}));
     dialog.DestroyWindow();
 }
 
