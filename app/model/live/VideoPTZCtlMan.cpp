@@ -37,30 +37,10 @@ CVideoPTZCtlMan::CVideoPTZCtlMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
                                  IServerKernelMan* serverKernelMan, ICameraExInfoMan* cameraExInfoMan,
                                  IOnlineCmdKernelMan* onlineCmdKernelMan, IVideoSessionMan* videoSessionMan,
                                  IVideoPTZKitMan* videoPTZKitMan)
-    : m_playModeMan(playModeMan),
-      m_telvaneMan(telvaneMan),
-      m_configSettingMan(configSettingMan),
-      m_cameraKernelMan(cameraKernelMan),
-      m_serverKernelMan(serverKernelMan),
-      m_cameraExInfoMan(cameraExInfoMan),
-      m_onlineCmdKernelMan(onlineCmdKernelMan),
-      m_videoSessionMan(videoSessionMan),
-      m_videoPTZKitMan(videoPTZKitMan),
+    : CPTZOverlayBase(playModeMan, telvaneMan, configSettingMan, cameraKernelMan, serverKernelMan,
+                      cameraExInfoMan, onlineCmdKernelMan, videoSessionMan, videoPTZKitMan),
       m_window(&Procedure, L"videoptzctl", &s_classRefs, this) {
-    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Register(this);
     m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Register(this);
-    m_cameraExInfoMan->Register<ICameraPCapaInfoSink>(this);
-    m_cameraExInfoMan->Register<ICameraTCapaInfoSink>(this);
-    m_cameraExInfoMan->Register<ICameraPTZExInfoSink>(this);
-    m_cameraKernelMan->Register<ICameraReMSTypeSink>(this);
-    m_serverKernelMan->Register<IServerPriviligeSink>(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Register(this);
     if (GetWindow() != nullptr)
         ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
     m_picture = LoadPictureResource(kButtonPicture);
@@ -74,20 +54,7 @@ CVideoPTZCtlMan::~CVideoPTZCtlMan() {
     StopAction();
     if (GetWindow() != nullptr)
         ::KillTimer(GetWindow(), kRampTimer);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Unregister(this);
-    m_serverKernelMan->Unregister<IServerPriviligeSink>(this);
-    m_cameraKernelMan->Unregister<ICameraReMSTypeSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraPTZExInfoSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraTCapaInfoSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraPCapaInfoSink>(this);
     m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Unregister(this);
-    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Unregister(this);
     if (m_picture != nullptr)
         DeleteObject(m_picture);
 }
@@ -117,10 +84,6 @@ LRESULT CALLBACK CVideoPTZCtlMan::Procedure(HWND window, UINT message, WPARAM wP
 std::array<int, CVideoPTZCtlMan::kButtons> CVideoPTZCtlMan::GetButtons(uint32_t camera) const {
     const auto it = m_cameras.find(camera);
     return it == m_cameras.end() ? std::array<int, kButtons>{} : it->second.buttons;
-}
-
-bool CVideoPTZCtlMan::IsLive() {
-    return m_playModeMan->GetPlayMode() == 1;
 }
 
 uint32_t CVideoPTZCtlMan::ComputeCaps(uint32_t camera) {
@@ -192,11 +155,12 @@ void CVideoPTZCtlMan::RefreshButtons(uint32_t camera, bool removing) {
 }
 
 void CVideoPTZCtlMan::RefreshAll() {
-    std::vector<uint32_t> cameras;
-    for (const auto& entry : m_cameras)
-        cameras.push_back(entry.first);
-    for (uint32_t camera : cameras)
+    for (uint32_t camera : GetCameraKeys())
         RefreshButtons(camera, false);
+}
+
+std::vector<uint32_t> CVideoPTZCtlMan::GetCameraKeys() const {
+    return CameraKeysOf(m_cameras);
 }
 
 void CVideoPTZCtlMan::StopAction() {
@@ -240,31 +204,6 @@ void CVideoPTZCtlMan::OnCapsChange(uint32_t camera) {
     RefreshButtons(camera, false);
 }
 
-void CVideoPTZCtlMan::OnCameraPCapaInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
-void CVideoPTZCtlMan::OnCameraTCapaInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
-void CVideoPTZCtlMan::OnCameraPTZExInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
-void CVideoPTZCtlMan::OnCameraReMSType(uint32_t camera) {
-    OnCapsChange(camera);
-}
-
-void CVideoPTZCtlMan::OnServerPrivilige(uint32_t server) {
-    if (!IsLive())
-        return;
-    std::vector<uint32_t> cameras;
-    for (const auto& entry : m_cameras) {
-        if (m_cameraKernelMan->GetTopServerFromCamera(entry.first) == server)
-            cameras.push_back(entry.first);
-    }
-    for (uint32_t camera : cameras)
-        OnCapsChange(camera);
-}
-
 void CVideoPTZCtlMan::OnSessionPreDestroy(uint32_t camera) {
     StopIfActing(camera);
     RefreshButtons(camera, true);
@@ -297,19 +236,6 @@ void CVideoPTZCtlMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
         StopAction();
         PostMessageW(GetWindow(), WM_APP_DIGITAL_ZOOM, camera, 0);
     }
-}
-
-void CVideoPTZCtlMan::OnSessionPreHide(uint32_t camera) {
-    StopIfActing(camera);
-}
-void CVideoPTZCtlMan::OnSessionMove(uint32_t camera) {
-    StopIfActing(camera);
-}
-void CVideoPTZCtlMan::OnSessionPreFull(uint32_t camera) {
-    StopIfActing(camera);
-}
-void CVideoPTZCtlMan::OnSessionPreUnFull(uint32_t camera) {
-    StopIfActing(camera);
 }
 
 void CVideoPTZCtlMan::RestartRamp() {

@@ -30,32 +30,12 @@ CVideoPTZPosMan::CVideoPTZPosMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
                                  IServerKernelMan* serverKernelMan, ICameraExInfoMan* cameraExInfoMan,
                                  IOnlineCmdKernelMan* onlineCmdKernelMan, IVideoSessionMan* videoSessionMan,
                                  IVideoPTZKitMan* videoPTZKitMan)
-    : m_playModeMan(playModeMan),
-      m_telvaneMan(telvaneMan),
-      m_configSettingMan(configSettingMan),
-      m_cameraKernelMan(cameraKernelMan),
-      m_serverKernelMan(serverKernelMan),
-      m_cameraExInfoMan(cameraExInfoMan),
-      m_onlineCmdKernelMan(onlineCmdKernelMan),
-      m_videoSessionMan(videoSessionMan),
-      m_videoPTZKitMan(videoPTZKitMan),
+    : CPTZOverlayBase(playModeMan, telvaneMan, configSettingMan, cameraKernelMan, serverKernelMan,
+                      cameraExInfoMan, onlineCmdKernelMan, videoSessionMan, videoPTZKitMan),
       m_pen(PS_SOLID, 1, RGB(255, 0, 0)),
       m_window(&Procedure, L"videoptzpos", &s_classRefs, this) {
-    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Register(this);
     m_cameraKernelMan->Register<ICameraGetTypeSink>(this);
-    m_cameraExInfoMan->Register<ICameraPCapaInfoSink>(this);
-    m_cameraExInfoMan->Register<ICameraTCapaInfoSink>(this);
     m_cameraExInfoMan->Register<ICameraZCapaInfoSink>(this);
-    m_cameraExInfoMan->Register<ICameraPTZExInfoSink>(this);
-    m_cameraKernelMan->Register<ICameraReMSTypeSink>(this);
-    m_serverKernelMan->Register<IServerPriviligeSink>(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Register(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Register(this);
     m_onlineCmdKernelMan->Register<ICameraGetPTZPosSink>(this);
     m_picture = LoadPictureResource(kButtonPicture);
     const SIZE size = GetBitmapSize(m_picture);
@@ -66,21 +46,8 @@ CVideoPTZPosMan::CVideoPTZPosMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
 CVideoPTZPosMan::~CVideoPTZPosMan() {
     StopAction();
     m_onlineCmdKernelMan->Unregister<ICameraGetPTZPosSink>(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Unregister(this);
-    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Unregister(this);
-    m_serverKernelMan->Unregister<IServerPriviligeSink>(this);
-    m_cameraKernelMan->Unregister<ICameraReMSTypeSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraPTZExInfoSink>(this);
     m_cameraExInfoMan->Unregister<ICameraZCapaInfoSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraTCapaInfoSink>(this);
-    m_cameraExInfoMan->Unregister<ICameraPCapaInfoSink>(this);
     m_cameraKernelMan->Unregister<ICameraGetTypeSink>(this);
-    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Unregister(this);
     if (m_picture != nullptr)
         DeleteObject(m_picture);
 }
@@ -121,10 +88,6 @@ CVideoPTZPosMan::Buttons CVideoPTZPosMan::GetButtons(uint32_t camera) const {
 size_t CVideoPTZPosMan::GetHistorySize(uint32_t camera) const {
     const auto it = m_cameras.find(camera);
     return it == m_cameras.end() ? 0 : it->second.history.size();
-}
-
-bool CVideoPTZPosMan::IsLive() {
-    return m_playModeMan->GetPlayMode() == 1;
 }
 
 uint32_t CVideoPTZPosMan::ComputeCaps(uint32_t camera) {
@@ -415,11 +378,12 @@ void CVideoPTZPosMan::OnVideoPTZCtrl() {
     if (!IsLive())
         return;
     StopAction();
-    std::vector<uint32_t> cameras;
-    for (const auto& entry : m_cameras)
-        cameras.push_back(entry.first);
-    for (uint32_t camera : cameras)
+    for (uint32_t camera : GetCameraKeys())
         RefreshButtons(camera, false);
+}
+
+std::vector<uint32_t> CVideoPTZPosMan::GetCameraKeys() const {
+    return CameraKeysOf(m_cameras);
 }
 
 void CVideoPTZPosMan::OnCapsChange(uint32_t camera) {
@@ -432,32 +396,8 @@ void CVideoPTZPosMan::OnCapsChange(uint32_t camera) {
 void CVideoPTZPosMan::OnCameraGetType(uint32_t camera) {
     OnCapsChange(camera);
 }
-void CVideoPTZPosMan::OnCameraPCapaInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
-void CVideoPTZPosMan::OnCameraTCapaInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
 void CVideoPTZPosMan::OnCameraZCapaInfo(uint32_t camera) {
     OnCapsChange(camera);
-}
-void CVideoPTZPosMan::OnCameraPTZExInfo(uint32_t camera) {
-    OnCapsChange(camera);
-}
-void CVideoPTZPosMan::OnCameraReMSType(uint32_t camera) {
-    OnCapsChange(camera);
-}
-
-void CVideoPTZPosMan::OnServerPrivilige(uint32_t server) {
-    if (!IsLive())
-        return;
-    std::vector<uint32_t> cameras;
-    for (const auto& entry : m_cameras) {
-        if (m_cameraKernelMan->GetTopServerFromCamera(entry.first) == server)
-            cameras.push_back(entry.first);
-    }
-    for (uint32_t camera : cameras)
-        OnCapsChange(camera);
 }
 
 void CVideoPTZPosMan::OnSessionPreDestroy(uint32_t camera) {
@@ -469,21 +409,4 @@ void CVideoPTZPosMan::OnSessionPreDestroy(uint32_t camera) {
 
 void CVideoPTZPosMan::OnSessionCreate(uint32_t camera) {
     RefreshButtons(camera, false);
-}
-
-void CVideoPTZPosMan::OnSessionPreHide(uint32_t camera) {
-    if (IsLive())
-        StopIfActing(camera);
-}
-void CVideoPTZPosMan::OnSessionMove(uint32_t camera) {
-    if (IsLive())
-        StopIfActing(camera);
-}
-void CVideoPTZPosMan::OnSessionPreFull(uint32_t camera) {
-    if (IsLive())
-        StopIfActing(camera);
-}
-void CVideoPTZPosMan::OnSessionPreUnFull(uint32_t camera) {
-    if (IsLive())
-        StopIfActing(camera);
 }

@@ -2,38 +2,16 @@
 #include <map>
 #include <vector>
 
-#include "app/config/RegisterMan.h"
 #include "app/model/live/HiddenWindow.h"
 #include "app/model/live/IVideoPTZPosMan.h"
-#include "app/model/live/IVideoSessionMan.h"
-#include "app/model/servers/ICameraExInfoMan.h"
-#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/live/PTZOverlay.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
-#include "app/model/servers/IServerKernelMan.h"
-#include "app/model/settings/IConfigSettingMan.h"
 #include "platform/ui/gdi.h"
 
-class IPlayModeMan;
-class ITelvaneMan;
-class IVideoPTZKitMan;
-
 class CVideoPTZPosMan final : public IVideoPTZPosMan,
-                              public ISingletonBase,
-                              public IVideoPTZCtrlSink,
+                              public CPTZOverlayBase,
                               public ICameraGetTypeSink,
-                              public ICameraPCapaInfoSink,
-                              public ICameraTCapaInfoSink,
                               public ICameraZCapaInfoSink,
-                              public ICameraPTZExInfoSink,
-                              public ICameraReMSTypeSink,
-                              public IServerPriviligeSink,
-                              public ISessionPreDestroySink,
-                              public ISessionCreateSink,
-                              public ISessionPreHideSink,
-                              public ISessionMoveSink,
-                              public ISessionPreFullSink,
-                              public ISessionPreUnFullSink,
-                              public ISessionButtonClickSink,
                               public ICameraGetPTZPosSink {
 public:
     // Images of the button strip.
@@ -44,8 +22,6 @@ public:
                     ICameraExInfoMan* cameraExInfoMan, IOnlineCmdKernelMan* onlineCmdKernelMan,
                     IVideoSessionMan* videoSessionMan, IVideoPTZKitMan* videoPTZKitMan);
     ~CVideoPTZPosMan();
-    CVideoPTZPosMan(const CVideoPTZPosMan&) = delete;
-    CVideoPTZPosMan& operator=(const CVideoPTZPosMan&) = delete;
 
     void AddCamera(uint32_t camera) override;
     void RemoveCamera(uint32_t camera) override;
@@ -55,18 +31,9 @@ public:
 
     void OnVideoPTZCtrl() override;
     void OnCameraGetType(uint32_t camera) override;
-    void OnCameraPCapaInfo(uint32_t camera) override;
-    void OnCameraTCapaInfo(uint32_t camera) override;
     void OnCameraZCapaInfo(uint32_t camera) override;
-    void OnCameraPTZExInfo(uint32_t camera) override;
-    void OnCameraReMSType(uint32_t camera) override;
-    void OnServerPrivilige(uint32_t server) override;
     void OnSessionPreDestroy(uint32_t camera) override;
     void OnSessionCreate(uint32_t camera) override;
-    void OnSessionPreHide(uint32_t camera) override;
-    void OnSessionMove(uint32_t camera) override;
-    void OnSessionPreFull(uint32_t camera) override;
-    void OnSessionPreUnFull(uint32_t camera) override;
     void OnSessionButtonClick(uint32_t camera, int buttonId) override;
     void OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* position) override;
 
@@ -87,7 +54,6 @@ private:
     };
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool IsLive();
     uint32_t ComputeCaps(uint32_t camera);
     bool IsPositioningOn(uint32_t camera);
     void RefreshButtons(uint32_t camera, bool removing);
@@ -95,8 +61,9 @@ private:
     void SetButton(uint32_t camera, int& id, bool wanted, int x, int image);
     void SetImage(uint32_t camera, int id, int from, int to);
     void StopAction();
-    void StopIfActing(uint32_t camera);
-    void OnCapsChange(uint32_t camera);
+    std::vector<uint32_t> GetCameraKeys() const override;
+    void StopIfActing(uint32_t camera) override;
+    void OnCapsChange(uint32_t camera) override;
     void Repaint(uint32_t camera);
     bool HoldsCapture();
     bool DragRect(HWND session, RECT& client, RECT& rect);
@@ -107,15 +74,6 @@ private:
     void OnReplyTimer();
     void OnZoomRequest(uint32_t camera);
 
-    IPlayModeMan* m_playModeMan;
-    ITelvaneMan* m_telvaneMan;
-    IConfigSettingMan* m_configSettingMan;
-    ICameraKernelMan* m_cameraKernelMan;
-    IServerKernelMan* m_serverKernelMan;
-    ICameraExInfoMan* m_cameraExInfoMan;
-    IOnlineCmdKernelMan* m_onlineCmdKernelMan;
-    IVideoSessionMan* m_videoSessionMan;
-    IVideoPTZKitMan* m_videoPTZKitMan;
     HBITMAP m_picture = nullptr;
     int m_buttonWidth = 0;
     int m_buttonHeight = 0;

@@ -1,0 +1,61 @@
+#include "app/model/live/PTZOverlay.h"
+
+#include "app/model/settings/IPlayModeMan.h"
+
+CPTZOverlayBase::CPTZOverlayBase(IPlayModeMan* playModeMan, ITelvaneMan* telvaneMan,
+                                 IConfigSettingMan* configSettingMan, ICameraKernelMan* cameraKernelMan,
+                                 IServerKernelMan* serverKernelMan, ICameraExInfoMan* cameraExInfoMan,
+                                 IOnlineCmdKernelMan* onlineCmdKernelMan, IVideoSessionMan* videoSessionMan,
+                                 IVideoPTZKitMan* videoPTZKitMan)
+    : m_playModeMan(playModeMan),
+      m_telvaneMan(telvaneMan),
+      m_configSettingMan(configSettingMan),
+      m_cameraKernelMan(cameraKernelMan),
+      m_serverKernelMan(serverKernelMan),
+      m_cameraExInfoMan(cameraExInfoMan),
+      m_onlineCmdKernelMan(onlineCmdKernelMan),
+      m_videoSessionMan(videoSessionMan),
+      m_videoPTZKitMan(videoPTZKitMan) {
+    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Register(this);
+    m_cameraExInfoMan->Register<ICameraPCapaInfoSink>(this);
+    m_cameraExInfoMan->Register<ICameraTCapaInfoSink>(this);
+    m_cameraExInfoMan->Register<ICameraPTZExInfoSink>(this);
+    m_cameraKernelMan->Register<ICameraReMSTypeSink>(this);
+    m_serverKernelMan->Register<IServerPriviligeSink>(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Register(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Register(this);
+}
+
+CPTZOverlayBase::~CPTZOverlayBase() {
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreHideSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionButtonClickSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionCreateSink>::Unregister(this);
+    m_videoSessionMan->zelk::IZelkObservable<ISessionPreDestroySink>::Unregister(this);
+    m_serverKernelMan->Unregister<IServerPriviligeSink>(this);
+    m_cameraKernelMan->Unregister<ICameraReMSTypeSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraPTZExInfoSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraTCapaInfoSink>(this);
+    m_cameraExInfoMan->Unregister<ICameraPCapaInfoSink>(this);
+    m_configSettingMan->zelk::IZelkObservable<IVideoPTZCtrlSink>::Unregister(this);
+}
+
+bool CPTZOverlayBase::IsLive() {
+    return m_playModeMan->GetPlayMode() == 1;
+}
+
+void CPTZOverlayBase::OnServerPrivilige(uint32_t server) {
+    if (!IsLive())
+        return;
+    for (uint32_t camera : GetCameraKeys()) {
+        if (m_cameraKernelMan->GetTopServerFromCamera(camera) == server)
+            OnCapsChange(camera);
+    }
+}

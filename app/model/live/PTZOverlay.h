@@ -1,0 +1,80 @@
+#pragma once
+// What the PTZ overlays of the live windows share: their collaborators, and the events that change
+// what a camera may steer or end an action running on it.
+#include <cstdint>
+#include <vector>
+
+#include "app/config/RegisterMan.h"
+#include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/ICameraExInfoMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
+#include "app/model/servers/IServerKernelMan.h"
+#include "app/model/settings/IConfigSettingMan.h"
+
+class IPlayModeMan;
+class ITelvaneMan;
+class IOnlineCmdKernelMan;
+class IVideoPTZKitMan;
+
+class CPTZOverlayBase : public ISingletonBase,
+                        public IVideoPTZCtrlSink,
+                        public ICameraPCapaInfoSink,
+                        public ICameraTCapaInfoSink,
+                        public ICameraPTZExInfoSink,
+                        public ICameraReMSTypeSink,
+                        public IServerPriviligeSink,
+                        public ISessionPreDestroySink,
+                        public ISessionCreateSink,
+                        public ISessionButtonClickSink,
+                        public ISessionPreHideSink,
+                        public ISessionMoveSink,
+                        public ISessionPreFullSink,
+                        public ISessionPreUnFullSink {
+public:
+    CPTZOverlayBase(const CPTZOverlayBase&) = delete;
+    CPTZOverlayBase& operator=(const CPTZOverlayBase&) = delete;
+
+    void OnCameraPCapaInfo(uint32_t camera) override { OnCapsChange(camera); }
+    void OnCameraTCapaInfo(uint32_t camera) override { OnCapsChange(camera); }
+    void OnCameraPTZExInfo(uint32_t camera) override { OnCapsChange(camera); }
+    void OnCameraReMSType(uint32_t camera) override { OnCapsChange(camera); }
+    // In live mode, every camera under the server whose rights changed.
+    void OnServerPrivilige(uint32_t server) override;
+    void OnSessionPreHide(uint32_t camera) override { StopIfActing(camera); }
+    void OnSessionMove(uint32_t camera) override { StopIfActing(camera); }
+    void OnSessionPreFull(uint32_t camera) override { StopIfActing(camera); }
+    void OnSessionPreUnFull(uint32_t camera) override { StopIfActing(camera); }
+
+protected:
+    CPTZOverlayBase(IPlayModeMan* playModeMan, ITelvaneMan* telvaneMan, IConfigSettingMan* configSettingMan,
+                    ICameraKernelMan* cameraKernelMan, IServerKernelMan* serverKernelMan,
+                    ICameraExInfoMan* cameraExInfoMan, IOnlineCmdKernelMan* onlineCmdKernelMan,
+                    IVideoSessionMan* videoSessionMan, IVideoPTZKitMan* videoPTZKitMan);
+    ~CPTZOverlayBase();
+
+    bool IsLive();
+    // The cameras that have a record, in key order.
+    virtual std::vector<uint32_t> GetCameraKeys() const = 0;
+    virtual void OnCapsChange(uint32_t camera) = 0;
+    // Stops the running action when it belongs to the camera.
+    virtual void StopIfActing(uint32_t camera) = 0;
+
+    IPlayModeMan* m_playModeMan;
+    ITelvaneMan* m_telvaneMan;
+    IConfigSettingMan* m_configSettingMan;
+    ICameraKernelMan* m_cameraKernelMan;
+    IServerKernelMan* m_serverKernelMan;
+    ICameraExInfoMan* m_cameraExInfoMan;
+    IOnlineCmdKernelMan* m_onlineCmdKernelMan;
+    IVideoSessionMan* m_videoSessionMan;
+    IVideoPTZKitMan* m_videoPTZKitMan;
+};
+
+// The keys of a map of camera records.
+template <class Map>
+std::vector<uint32_t> CameraKeysOf(const Map& cameras) {
+    std::vector<uint32_t> keys;
+    for (const auto& entry : cameras)
+        keys.push_back(entry.first);
+    return keys;
+}
