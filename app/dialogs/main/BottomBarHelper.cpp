@@ -54,15 +54,6 @@ int LayoutCountFromCommand(int command) {
     return 0;
 }
 
-TimeValue MakeSeekTime(uint32_t date, int hour, int minute, int second) {
-    TimeValue time;
-    time.date = date;
-    time.hour = uint8_t(hour);
-    time.minute = uint8_t(minute);
-    time.second = uint8_t(second);
-    return time;
-}
-
 CBottomBarHelper::CBottomBarHelper(const BottomBarControls& controls, const Rules& rules)
     : m_controls(controls),
       m_rules(rules),
@@ -186,7 +177,7 @@ void CBottomBarHelper::SeekByMinutes(int delta) {
     const int hour = timeLine->GetHour(camera);
     const int minute = timeLine->GetMinute(camera);
     const TimeValue from =
-        MakeSeekTime(timeLine->GetDate(camera), InHours(hour) ? hour : 0, InMinutes(minute) ? minute : 0, 0);
+        DateTimeValue(timeLine->GetDate(camera), InHours(hour) ? hour : 0, InMinutes(minute) ? minute : 0, 0);
     if (from.date == 0)
         return;
     const TimeValue to = AddMinutesToTimeValue(from, delta);

@@ -111,6 +111,3 @@ private:
     IVideoStateMan* m_states;
     IPBTimeMan* m_timeLine;
 };
-
-// The time of a seek: date, hour, minute and second; not computed to seconds since 1970.
-TimeValue MakeSeekTime(uint32_t date, int hour, int minute, int second);

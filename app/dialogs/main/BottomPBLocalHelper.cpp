@@ -1,6 +1,7 @@
 #include "app/dialogs/main/BottomPBLocalHelper.h"
 
 #include "app/core/InitializeMan.h"
+#include "app/core/TimeText.h"
 #include "app/dialogs/main/PlayStates.h"
 #include "app/core/WindowCommands.h"
 #include "app/model/playback/IPBMediaLocalMan.h"
@@ -62,7 +63,7 @@ void CBottomPBLocalHelper::StepFrame() {
 }
 
 void CBottomPBLocalHelper::SeekTo(uint32_t camera, uint32_t date, int hour, int minute, int second) {
-    const TimeValue time = MakeSeekTime(date, hour, minute, second);
+    const TimeValue time = DateTimeValue(date, hour, minute, second);
     if (IPBMediaLocalMan* media = GetPBMediaLocalMan())
         media->PlayFrom(camera, time);
     if (IPBTimeMan* timeLine = GetPBLocalTimeMan())

@@ -3,6 +3,7 @@
 #include "app/core/IBufferSizeMan.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
+#include "app/core/TimeText.h"
 #include "app/dialogs/main/PlayStates.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/media/DlgSeekTime.h"
@@ -83,7 +84,7 @@ void CBottomPlaybackHelper::StepFrame() {
 }
 
 void CBottomPlaybackHelper::SeekTo(uint32_t camera, uint32_t date, int hour, int minute, int second) {
-    const TimeValue time = MakeSeekTime(date, hour, minute, second);
+    const TimeValue time = DateTimeValue(date, hour, minute, second);
     if (IPBMediaKernelMan* kernel = GetPBMediaKernelMan())
         kernel->PlayFrom(camera, time);
     AfterSeek(camera, time);
@@ -109,8 +110,8 @@ void CBottomPlaybackHelper::PlayRangeFromDialog() {
     uint32_t endDate = 0;
     int beginHour = 0, beginMinute = 0, endHour = 0, endMinute = 0;
     dialog.GetRange(beginDate, beginHour, beginMinute, endDate, endHour, endMinute);
-    PlayRangeTo(MakeSeekTime(beginDate, beginHour, beginMinute, 0),
-                MakeSeekTime(endDate, endHour, endMinute, 59));
+    PlayRangeTo(DateTimeValue(beginDate, beginHour, beginMinute, 0),
+                DateTimeValue(endDate, endHour, endMinute, 59));
 }
 
 void CBottomPlaybackHelper::AfterSeek(uint32_t camera, const TimeValue& time) {

@@ -5,6 +5,7 @@
 #include "app/core/FrameTypes.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/LostSeqStatMan.h"
+#include "app/core/TimeText.h"
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/main/BottomBarHelper.h"
@@ -127,7 +128,7 @@ void ApplyPlaySpeed(uint32_t camera) {
     const int minute = timeLine->GetMinute(camera);
     const int second = timeLine->GetSecond(camera);
     if (date != 0 && hour >= 0 && minute >= 0 && second >= 0)
-        media->PlayFrom(camera, MakeSeekTime(date, hour, minute, second));
+        media->PlayFrom(camera, DateTimeValue(date, hour, minute, second));
 }
 
 }  // namespace
