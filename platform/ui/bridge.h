@@ -1,6 +1,7 @@
 #pragma once
 // The link between a window's Qt widget and its CWnd (internal to the layer): Qt's events become
 // window messages, and Default() hands the event back to the widget's own handling.
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +15,9 @@ class CWnd;
 class QPainter;
 
 namespace zui::detail {
+
+// The picture of a program icon handle; empty for any other.
+QIcon IconOf(HICON icon);
 
 // The WM_SIZE type of a widget's window state.
 inline WPARAM SizeType(const QWidget* widget) {

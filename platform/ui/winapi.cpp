@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
 #include <algorithm>
 #include <map>
@@ -367,7 +368,45 @@ QCursor CursorOf(HCURSOR cursor) {
     }
     return QCursor(static_cast<Qt::CursorShape>(value - 1));
 }
+// Program icons (icon_N.png of the resource folder) likewise stay loaded for the run.
+constexpr uintptr_t kProgramIconBase = 0x20000;
+std::vector<QIcon>& ProgramIcons() {
+    static std::vector<QIcon> icons;
+    return icons;
+}
+std::map<uintptr_t, HICON>& ProgramIconIds() {
+    static std::map<uintptr_t, HICON> ids;
+    return ids;
+}
 }  // namespace
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+    if (!instance || !IS_INTRESOURCE(name)) {
+        return nullptr;
+    }
+    const auto id = reinterpret_cast<uintptr_t>(name);
+    auto& ids = ProgramIconIds();
+    if (const auto it = ids.find(id); it != ids.end()) {
+        return it->second;
+    }
+    const std::wstring path = zui::ResourcePath(L"icon_" + std::to_wstring(id) + L".png");
+    QPixmap picture;
+    if (path.empty() || !picture.load(QString::fromStdWString(path))) {
+        return nullptr;
+    }
+    ProgramIcons().emplace_back(picture);
+    const auto handle = reinterpret_cast<HICON>(kProgramIconBase + ProgramIcons().size() - 1);
+    ids[id] = handle;
+    return handle;
+}
+
+QIcon zui::detail::IconOf(HICON icon) {
+    const auto value = reinterpret_cast<uintptr_t>(icon);
+    if (value >= kProgramIconBase && value - kProgramIconBase < ProgramIcons().size()) {
+        return ProgramIcons()[value - kProgramIconBase];
+    }
+    return {};
+}
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (!IS_INTRESOURCE(name)) {
@@ -398,7 +437,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return currentCursor; }
+HCURSOR GetCursor() {
+    return currentCursor;
+}
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     if (!track || !W(track->hwndTrack)) {

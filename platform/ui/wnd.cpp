@@ -495,6 +495,16 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow();
             return 0;
+        case WM_SETICON: {
+            // One picture serves both sizes; each size remembers its own handle.
+            if (!widget_ || (wParam != ICON_BIG && wParam != ICON_SMALL))
+                return 0;
+            const char* const kind = wParam == ICON_BIG ? "zuiIconBig" : "zuiIconSmall";
+            const auto previous = static_cast<LRESULT>(widget_->property(kind).toULongLong());
+            widget_->setProperty(kind, QVariant::fromValue(static_cast<qulonglong>(lParam)));
+            widget_->setWindowIcon(zui::detail::IconOf(reinterpret_cast<HICON>(lParam)));
+            return previous;
+        }
         case WM_NCHITTEST:
             return HTCLIENT;
         case WM_SYSCOMMAND:

@@ -292,6 +292,9 @@ ZUI_API BOOL SetCursorPos(int x, int y);
 // A null instance names a system cursor; the program's instance a cursor of its resources
 // (cursor_N.png), null when there is none.
 ZUI_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// The program's instance and an integer id name an icon of its resources (icon_N.png); null for
+// any other. WM_SETICON (ICON_BIG or ICON_SMALL) gives a window its icon and answers the one before.
+ZUI_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 // Sets the shape of the window under the mouse (or of the capture owner).
 ZUI_API HCURSOR SetCursor(HCURSOR cursor);
 // The cursor last set.

@@ -131,6 +131,22 @@ QImage RightBack() {
     return image;
 }
 
+// The program's icon: a camera body and lens on the product blue.
+QImage AppIcon() {
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(31, 111, 178));
+    p.drawRect(1, 1, 30, 30);
+    p.setBrush(QColor(230, 233, 238));
+    p.drawRect(5, 11, 16, 12);
+    const QPoint lens[] = {QPoint(21, 17), QPoint(27, 12), QPoint(27, 22)};
+    p.drawPolygon(lens, 3);
+    return image;
+}
+
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {
     return image.save(folder + "/" + name, "PNG");
 }
@@ -174,7 +190,8 @@ int main(int argc, char** argv) {
     for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
         ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
     }
-    ok = ok && SaveBmp(Icons(480, 16, 30), resources, "picture_304.bmp") &&
+    ok = ok && SavePng(AppIcon(), resources, "icon_300.png") &&
+         SaveBmp(Icons(480, 16, 30), resources, "picture_304.bmp") &&
          SaveBmp(Icons(162, 18, 9), resources, "picture_306.bmp") &&
          SaveBmp(Icons(140, 20, 7), resources, "picture_307.bmp");
     if (!ok) {

@@ -30,11 +30,13 @@
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
+#include "platform/dynlib.h"
 #include "platform/ui/menu.h"
 
 namespace {
 
 constexpr UINT kTemplateId = 102;
+constexpr UINT kIconId = 300;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 // The buttons in member order, with their skin pictures (columns x rows).
@@ -103,7 +105,8 @@ CTelvaneDlg::CTelvaneDlg(CWnd* parent)
       m_singleton(std::make_unique<CDlgSingleton>(this)),
       m_fullHost(std::make_unique<CDlgFullScreen>(this)),
       m_videoHost(std::make_unique<CDlgFullScreen>(this)),
-      m_previewHost(std::make_unique<CDlgFullScreen>(this)) {
+      m_previewHost(std::make_unique<CDlgFullScreen>(this)),
+      m_icon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconId))) {
     if (IPlayModeMan* playMode = GetPlayModeMan())
         playMode->zelk::IZelkObservable<IPlayModeSink>::Register(this);
     if (ITelvaneMan* telvane = GetTelvaneMan()) {
@@ -149,6 +152,8 @@ void CTelvaneDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CTelvaneDlg::OnInitDialog() {
     CDialogPopup::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     CenterInScreenRect();
     CreateChildren();
     InitTitlesAndSystemMenu();

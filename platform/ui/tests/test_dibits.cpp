@@ -7,7 +7,9 @@
 #include "platform/ui/dibits.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/resource.h"
+#include "platform/dynlib.h"
 #include "platform/ui/tests/uitest.h"
+#include "platform/ui/wnd.h"
 
 namespace {
 
@@ -74,6 +76,32 @@ TEST(DibTest, PictureBytesAndResources) {
     DeleteObject(loaded);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(77)), nullptr);
     zui::SetResourceFolder(QString::fromUtf8(ZELK_UI_TEST_RESOURCES).toStdWString());
+}
+
+TEST(ResourceTest, ProgramIconsComeFromTheResourceFolderAndWindowsRememberEachSize) {
+    QTemporaryDir dir;
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dir.filePath("icon_300.png"), "PNG"));
+    zui::SetResourceFolder(dir.path().toStdWString());
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    HICON icon = LoadIconW(program, MAKEINTRESOURCEW(300));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(300)), icon);  // loaded once
+    EXPECT_EQ(LoadIconW(program, MAKEINTRESOURCEW(301)), nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(300)), nullptr);
+    EXPECT_EQ(LoadIconW(program, L"icon"), nullptr);
+    zui::SetResourceFolder(QString::fromUtf8(ZELK_UI_TEST_RESOURCES).toStdWString());
+
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, L"Iconed", L"", WS_POPUP, 0, 0, 50, 50, nullptr, 0));
+    EXPECT_TRUE(window.GetWidget()->windowIcon().isNull());
+    EXPECT_EQ(window.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+    EXPECT_EQ(window.SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon)), 0);
+    EXPECT_FALSE(window.GetWidget()->windowIcon().isNull());
+    EXPECT_EQ(window.SendMessage(WM_SETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(window.SendMessage(WM_SETICON, 7, reinterpret_cast<LPARAM>(icon)), 0);  // no such size
+    window.DestroyWindow();
 }
 
 }  // namespace

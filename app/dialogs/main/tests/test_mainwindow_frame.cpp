@@ -1,7 +1,8 @@
-// The main window's frame drawn from its picture at a size other than the picture's, and the
-// Config-menu commands whose dialogs are part of the program.
+// The main window's frame drawn from its picture at a size other than the picture's, its icon, and
+// the Config-menu commands whose dialogs are part of the program.
 #include <QImage>
 #include <QTimer>
+#include <QWidget>
 #include <string>
 
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -68,6 +69,13 @@ TEST_F(MainFrameTest, TheFrameKeepsCornersAndBandEndsAndStretchesBandAndBordersA
     EXPECT_NEAR(qRed(at(W - 1, H / 2)), (w - 1) % 256, 1);
     dialog.DestroyWindow();
     DeleteObject(bitmap);
+}
+
+TEST_F(MainFrameTest, TheWindowCarriesTheProgramIcon) {
+    CTelvaneDlg dialog;
+    Open(dialog);
+    EXPECT_FALSE(dialog.GetWidget()->windowIcon().isNull());
+    dialog.DestroyWindow();
 }
 
 TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
