@@ -335,48 +335,49 @@ Qt::CursorShape ShapeOf(uintptr_t id) {
 }
 HCURSOR currentCursor = nullptr;
 
-// Program cursors (cursor_N.png of the resource folder, hot spot in the middle) get handles above
-// every system shape's; they stay loaded for the run, as a module's cursors do.
-constexpr uintptr_t kProgramCursorBase = 0x10000;
-std::vector<QCursor>& ProgramCursors() {
-    static std::vector<QCursor> cursors;
+// Program cursors (cursor_N.png of the resource folder, hot spot in the middle) and icons (icon_N.png)
+// get handles above every system shape's, each kind in a range of its own; they stay loaded for the
+// run, as a module's cursors and icons do.
+template <class Picture>
+struct ProgramPictures {
+    const wchar_t* prefix;
+    uintptr_t base;
+    std::vector<Picture> pictures;
+    std::map<uintptr_t, HCURSOR> ids;
+
+    HCURSOR Load(uintptr_t id) {
+        if (const auto it = ids.find(id); it != ids.end()) {
+            return it->second;
+        }
+        const std::wstring path = zui::ResourcePath(prefix + std::to_wstring(id) + L".png");
+        QPixmap picture;
+        if (path.empty() || !picture.load(QString::fromStdWString(path))) {
+            return nullptr;
+        }
+        pictures.emplace_back(picture);
+        const auto handle = reinterpret_cast<HCURSOR>(base + pictures.size() - 1);
+        ids[id] = handle;
+        return handle;
+    }
+    // Null for a handle outside the range.
+    const Picture* Find(HCURSOR handle) const {
+        const auto value = reinterpret_cast<uintptr_t>(handle);
+        return value >= base && value - base < pictures.size() ? &pictures[value - base] : nullptr;
+    }
+};
+ProgramPictures<QCursor>& ProgramCursors() {
+    static ProgramPictures<QCursor> cursors{L"cursor_", 0x10000, {}, {}};
     return cursors;
 }
-std::map<uintptr_t, HCURSOR>& ProgramCursorIds() {
-    static std::map<uintptr_t, HCURSOR> ids;
-    return ids;
-}
-HCURSOR LoadProgramCursor(uintptr_t id) {
-    auto& ids = ProgramCursorIds();
-    if (const auto it = ids.find(id); it != ids.end()) {
-        return it->second;
-    }
-    const std::wstring path = zui::ResourcePath(L"cursor_" + std::to_wstring(id) + L".png");
-    QPixmap picture;
-    if (path.empty() || !picture.load(QString::fromStdWString(path))) {
-        return nullptr;
-    }
-    ProgramCursors().emplace_back(picture);
-    const auto handle = reinterpret_cast<HCURSOR>(kProgramCursorBase + ProgramCursors().size() - 1);
-    ids[id] = handle;
-    return handle;
-}
-QCursor CursorOf(HCURSOR cursor) {
-    const auto value = reinterpret_cast<uintptr_t>(cursor);
-    if (value >= kProgramCursorBase && value - kProgramCursorBase < ProgramCursors().size()) {
-        return ProgramCursors()[value - kProgramCursorBase];
-    }
-    return QCursor(static_cast<Qt::CursorShape>(value - 1));
-}
-// Program icons (icon_N.png of the resource folder) likewise stay loaded for the run.
-constexpr uintptr_t kProgramIconBase = 0x20000;
-std::vector<QIcon>& ProgramIcons() {
-    static std::vector<QIcon> icons;
+ProgramPictures<QIcon>& ProgramIcons() {
+    static ProgramPictures<QIcon> icons{L"icon_", 0x20000, {}, {}};
     return icons;
 }
-std::map<uintptr_t, HICON>& ProgramIconIds() {
-    static std::map<uintptr_t, HICON> ids;
-    return ids;
+QCursor CursorOf(HCURSOR cursor) {
+    if (const QCursor* program = ProgramCursors().Find(cursor)) {
+        return *program;
+    }
+    return QCursor(static_cast<Qt::CursorShape>(reinterpret_cast<uintptr_t>(cursor) - 1));
 }
 }  // namespace
 
@@ -384,28 +385,12 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (!instance || !IS_INTRESOURCE(name)) {
         return nullptr;
     }
-    const auto id = reinterpret_cast<uintptr_t>(name);
-    auto& ids = ProgramIconIds();
-    if (const auto it = ids.find(id); it != ids.end()) {
-        return it->second;
-    }
-    const std::wstring path = zui::ResourcePath(L"icon_" + std::to_wstring(id) + L".png");
-    QPixmap picture;
-    if (path.empty() || !picture.load(QString::fromStdWString(path))) {
-        return nullptr;
-    }
-    ProgramIcons().emplace_back(picture);
-    const auto handle = reinterpret_cast<HICON>(kProgramIconBase + ProgramIcons().size() - 1);
-    ids[id] = handle;
-    return handle;
+    return ProgramIcons().Load(reinterpret_cast<uintptr_t>(name));
 }
 
 QIcon zui::detail::IconOf(HICON icon) {
-    const auto value = reinterpret_cast<uintptr_t>(icon);
-    if (value >= kProgramIconBase && value - kProgramIconBase < ProgramIcons().size()) {
-        return ProgramIcons()[value - kProgramIconBase];
-    }
-    return {};
+    const QIcon* program = ProgramIcons().Find(icon);
+    return program != nullptr ? *program : QIcon();
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
@@ -413,7 +398,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
         return nullptr;
     }
     if (instance) {
-        return LoadProgramCursor(reinterpret_cast<uintptr_t>(name));
+        return ProgramCursors().Load(reinterpret_cast<uintptr_t>(name));
     }
     // A system cursor's handle carries its shape.
     return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(ShapeOf(reinterpret_cast<uintptr_t>(name))) + 1);
