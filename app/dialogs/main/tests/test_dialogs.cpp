@@ -7,6 +7,9 @@
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
+#include <QImage>
+#include "app/skin/SkinPicture.h"
+#include "platform/ui/gdi.h"
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
@@ -74,6 +77,48 @@ TEST_F(DialogTest, AOneLineTextKeepsTheTemplateSizeAndALongOneWidensTheBox) {
         EXPECT_LE(text.right, client.right);
         EXPECT_GE(RectIn(&longBox, IDOK).top, text.bottom);
     });
+}
+
+TEST_F(DialogTest, AWidenedBoxKeepsItsFrameCornersAndStretchesItsEdges) {
+    std::wstring words;
+    for (int i = 0; i < 40; ++i)
+        words += L"several words ";
+    CDlgMessageBox box(words, L"", FALSE, nullptr);
+    // Pixel (x, y) of the picture: red x, green y.
+    QImage image(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, 0));
+    HBITMAP bitmap = zui::CreateBitmapFromImage(image);
+    const std::wstring file = Utf8ToWide((root_ / "box.png").string());
+    CSkinPicture shot;
+    CRect client;
+    CRect text;
+    Inspect(box, [&] {
+        box.SetBackgroundBitmap(bitmap, false);
+        box.GetClientRect(&client);
+        text = RectIn(&box, 2695);
+        ASSERT_TRUE(zui::SaveWindowPng(box.m_hWnd, file));
+    });
+    ASSERT_EQ(shot.LoadFile(file), 1);
+    ASSERT_GT(client.Width(), image.width());
+    ASSERT_GT(text.left, 4);
+    ASSERT_GT(text.top, 4);
+    auto at = [&shot](int x, int y) {
+        COLORREF c = 0;
+        shot.GetPixel(x, y, &c);
+        return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    const int W = client.Width();
+    const int H = client.Height();
+    const int right = W - text.right;
+    const int bottom = H - text.bottom;
+    EXPECT_EQ(at(text.left - 2, text.top - 2), qRgb(text.left - 2, text.top - 2, 0));
+    EXPECT_EQ(at(W - right + 1, H - bottom + 1),
+              qRgb(image.width() - right + 1, image.height() - bottom + 1, 0));
+    // The top edge keeps its rows while it stretches across.
+    EXPECT_NEAR(qGreen(at(W / 2, text.top - 2)), text.top - 2, 1);
+    DeleteObject(bitmap);
 }
 
 TEST_F(DialogTest, FittingStopsForAnEmptyWorkArea) {
