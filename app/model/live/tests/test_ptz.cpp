@@ -795,4 +795,31 @@ TEST_F(PTZPosTest, MaskedRepliesAndUnansweredQueries) {
     EXPECT_FALSE(pos->FinishDrag(kCamera, POINT{200, 200}));
 }
 
+TEST_F(PTZPosTest, PointerLeftOfThePrimaryAndAWindowWithoutSize) {
+    Click(pos->GetButtons(kCamera).position);
+    // The overlay's pointer positions are signed: a point left of and above the screen origin
+    // clamps to the window's top left, not to its bottom right.
+    ASSERT_TRUE(pos->BeginDrag(kCamera, POINT{100, 100}));
+    SendMessageW(pos->GetWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(-50, -20));
+    SendMessageW(pos->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(-50, -20));
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 7"});
+    const PTZPosInfo reply{10, 20, 100, 7};
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    ASSERT_EQ(positions.areas.size(), 1u);
+    EXPECT_EQ(positions.areas[0].left, 0);
+    EXPECT_EQ(positions.areas[0].top, 0);
+    EXPECT_EQ(positions.areas[0].right, 100);
+    EXPECT_EQ(positions.areas[0].bottom, 100);
+    positions.Take();
+    // A window without size gives nothing to aim at: no position is sent, the wait ends.
+    Drag(POINT{100, 100}, POINT{200, 200});
+    positions.Take();
+    SetWindowPos(sessions->GetSessionWnd(kCamera), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    pos->OnCameraGetPTZPos(kCamera, &reply);
+    EXPECT_TRUE(positions.Take().empty());
+    EXPECT_EQ(positions.areas.size(), 1u);
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    EXPECT_EQ(Image(pos->GetButtons(kCamera).position), CVideoPTZPosMan::kPositionOn);
+}
+
 }  // namespace
