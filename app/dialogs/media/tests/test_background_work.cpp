@@ -4,31 +4,14 @@
 
 #include "app/core/VideoRoads.h"
 #include "app/core/tests/RoadLocator.h"
+#include "app/model/live/tests/PeriodTimers.h"
 #include "app/dialogs/media/RefreshHelper.h"
 #include "app/dialogs/media/TelvaneVideo.h"
 #include "platform/clock.h"
 
 namespace {
 
-// Window timers fired by period, as their windows would.
-struct PeriodTimers : IWindowTimerMan {
-    std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>> timers;
-    uint32_t next = 1;
-    uint32_t SetTimer(IWindowTimerSink* sink, uint32_t ms) override {
-        timers[next] = {sink, ms};
-        return next++;
-    }
-    void KillTimer(uint32_t id) override { timers.erase(id); }
-    void ResetTimer(uint32_t id, uint32_t ms) override { timers[id].second = ms; }
-    void OnSystemTimeChange() override {}
-    void Fire(uint32_t ms) {
-        for (auto [id, timer] : std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>>(timers)) {
-            if (timer.second == ms && timers.count(id)) {
-                timer.first->OnWindowTimer(id);
-            }
-        }
-    }
-};
+using livetest::PeriodTimers;
 
 struct RefreshLocator : coretest::RoadLocator {
     PeriodTimers timers;

@@ -6,6 +6,7 @@
 #include "app/dialogs/media/RightPlaybackHelper.h"
 #include "app/dialogs/media/RightRealTimeHelper.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
+#include "app/model/live/tests/PeriodTimers.h"
 
 namespace mediatest {
 namespace {
@@ -207,25 +208,7 @@ TEST_F(LocalTree, CamerasFollowTheirNamesAndARenameMovesTheItem) {
 namespace mediatest {
 namespace {
 
-// Window timers fired by period.
-struct Timers : IWindowTimerMan {
-    std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>> timers;
-    uint32_t next = 1;
-    uint32_t SetTimer(IWindowTimerSink* sink, uint32_t ms) override {
-        timers[next] = {sink, ms};
-        return next++;
-    }
-    void KillTimer(uint32_t id) override { timers.erase(id); }
-    void ResetTimer(uint32_t id, uint32_t ms) override { timers[id].second = ms; }
-    void OnSystemTimeChange() override {}
-    void Fire(uint32_t ms) {
-        for (auto [id, timer] : std::map<uint32_t, std::pair<IWindowTimerSink*, uint32_t>>(timers)) {
-            if (timer.second == ms && timers.count(id)) {
-                timer.first->OnWindowTimer(id);
-            }
-        }
-    }
-};
+using Timers = livetest::PeriodTimers;
 
 struct CountingSearch : Search {
     int starts = 0;

@@ -29,6 +29,7 @@
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/live/tests/LiveFakes.h"
+#include "app/model/live/tests/PeriodTimers.h"
 #include "app/model/servers/ActiveCameraMan.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/servers/tests/NullOnlineCmdKernel.h"
@@ -59,35 +60,7 @@ struct CommandLog : NullOnlineCmdKernel {
     std::vector<std::string> Take() { return std::exchange(sent, {}); }
 };
 
-// Window timers that the test fires, by their period.
-struct ManualTimers : IWindowTimerMan {
-    struct Timer {
-        IWindowTimerSink* sink;
-        uint32_t ms;
-    };
-    std::map<uint32_t, Timer> timers;
-    uint32_t next = 100;
-    uint32_t SetTimer(IWindowTimerSink* sink, uint32_t ms) override {
-        timers[next] = {sink, ms};
-        return next++;
-    }
-    void KillTimer(uint32_t id) override { timers.erase(id); }
-    void ResetTimer(uint32_t id, uint32_t ms) override { timers[id].ms = ms; }
-    void OnSystemTimeChange() override {}
-    void Fire(uint32_t ms) {
-        const auto due = timers;
-        for (const auto& [id, timer] : due) {
-            if (timer.ms == ms && timers.count(id) != 0)
-                timer.sink->OnWindowTimer(id);
-        }
-    }
-    size_t Count(uint32_t ms) const {
-        size_t n = 0;
-        for (const auto& [id, timer] : timers)
-            n += timer.ms == ms;
-        return n;
-    }
-};
+using ManualTimers = livetest::PeriodTimers;
 
 // Shows the cameras in `mirrored` mirrored.
 struct FakeKit : IVideoPTZKitMan {
