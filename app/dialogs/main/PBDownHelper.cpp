@@ -5,15 +5,6 @@
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IRecordPBDownMan.h"
 
-namespace {
-
-bool IsDownloading(uint32_t camera) {
-    IPBDownMan* jobs = GetPBDownMan();
-    return camera != 0 && jobs != nullptr && jobs->IsDownloading(camera);
-}
-
-}  // namespace
-
 CPBDownHelper::CPBDownHelper() : m_cameras(GetCameraKernelMan()), m_media(GetPBDownMediaKernelMan()) {
     zelk::RegisterSink<ICameraPreRemoveSink>(m_cameras, this);
     zelk::RegisterSink<IPBDownFinishSink>(m_media, this);
@@ -28,17 +19,17 @@ CPBDownHelper::~CPBDownHelper() {
 
 void CPBDownHelper::OnCameraPreRemove(uint32_t camera) {
     // A camera leaving the tree did not finish: its job goes as stopped.
-    if (IsDownloading(camera))
+    if (IsCameraDownloading(camera))
         StopCameraDownload(camera, false);
 }
 
 void CPBDownHelper::OnPBDownFinish(uint32_t camera) {
-    if (IsDownloading(camera))
+    if (IsCameraDownloading(camera))
         StopCameraDownload(camera, true);
 }
 
 void CPBDownHelper::OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || frame->mediaHandle == 0 || !IsDownloading(camera))
+    if (frame == nullptr || frame->mediaHandle == 0 || !IsCameraDownloading(camera))
         return;
     // Both compare the frame's stream with their own; counting does not decide the write.
     GetPBDownMan()->CountData(camera, frame);
