@@ -49,17 +49,30 @@ inline void Pump() {
     zplat::PumpPending();
 }
 
-// A loopback port that nothing listens on at the moment.
+// A loopback port free for both TCP and UDP at the moment: servers under test listen on
+// both, and a UDP port of the same number held by a parallel test would fail them.
 inline uint16_t FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t len = sizeof(a);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    uint16_t port = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const int tcp = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        socklen_t len = sizeof(a);
+        ::bind(tcp, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        ::getsockname(tcp, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in any = a;
+        any.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool udpFree = ::bind(udp, reinterpret_cast<sockaddr*>(&any), sizeof(any)) == 0;
+        ::close(udp);
+        ::close(tcp);
+        if (udpFree) {
+            break;
+        }
+    }
+    return port;
 }
 
 // A plain non-blocking socket peer on loopback, outside the library.
