@@ -1,6 +1,6 @@
 #pragma once
 // The camera information dialog's tree: its groups and items in the order the dialog lists them.
-#include "app/dialogs/main/InfoHelper.h"
+#include "app/dialogs/media/InfoHelper.h"
 
 class CCameraInfoHelper : public CInfoHelperEx {
 public:

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/main/CameraInfoHelper.h"
-#include "app/dialogs/main/ServerInfoHelper.h"
+#include "app/dialogs/media/CameraInfoHelper.h"
+#include "app/dialogs/media/ServerInfoHelper.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "app/util/TextConv.h"
 

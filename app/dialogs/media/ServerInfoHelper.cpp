@@ -1,4 +1,4 @@
-#include "app/dialogs/main/ServerInfoHelper.h"
+#include "app/dialogs/media/ServerInfoHelper.h"
 
 #include "app/text/LangText.h"
 

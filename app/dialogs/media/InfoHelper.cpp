@@ -1,4 +1,4 @@
-#include "app/dialogs/main/InfoHelper.h"
+#include "app/dialogs/media/InfoHelper.h"
 
 bool CInfoHelper::AddItem(uint32_t parent, uint32_t id) {
     // Refused before any link changes: relinking an existing id could close a cycle.

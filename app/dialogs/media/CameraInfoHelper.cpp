@@ -1,4 +1,4 @@
-#include "app/dialogs/main/CameraInfoHelper.h"
+#include "app/dialogs/media/CameraInfoHelper.h"
 
 #include "app/text/LangText.h"
 
