@@ -196,6 +196,11 @@ bool GetPresetScanText(uint32_t cameraType, int preset, std::wstring& text) {
     return key != nullptr;
 }
 
+bool IsPresetOrdinary(uint32_t cameraType, int preset) {
+    return !IsPresetAction(cameraType, preset) && !IsPresetScan(cameraType, preset) &&
+           !IsPresetOutOfRange(cameraType, preset);
+}
+
 int MirrorPTZDirection(int direction) {
     return SwapDirection(direction, {{{1, 3}, {4, 5}, {6, 8}}});
 }

@@ -25,6 +25,8 @@ bool IsPresetAction(uint32_t cameraType, int preset);
 bool GetPresetActionText(uint32_t cameraType, int preset, std::wstring& text);
 bool IsPresetScan(uint32_t cameraType, int preset);
 bool GetPresetScanText(uint32_t cameraType, int preset, std::wstring& text);
+// A preset the operator may name and place: neither a function, nor a scan, nor out of range.
+bool IsPresetOrdinary(uint32_t cameraType, int preset);
 
 // Directions 1 to 8 are the cells of a 3-by-3 grid without its centre, row by row; other codes
 // pass unchanged.

@@ -72,6 +72,12 @@ TEST(DeviceKind, ReservedFunctionAndScanPresets) {
     EXPECT_TRUE(IsPresetScan(0x87000012, 96));
     EXPECT_FALSE(IsPresetScan(0x44600000, 90));
     EXPECT_FALSE(IsPresetAction(0x44600000, 81));
+    // Ordinary: none of the three kinds.
+    EXPECT_TRUE(IsPresetOrdinary(0x45100000, 64));
+    EXPECT_FALSE(IsPresetOrdinary(0x45100000, 65));
+    EXPECT_FALSE(IsPresetOrdinary(0x91, 97));
+    EXPECT_FALSE(IsPresetOrdinary(0x45200000, 99));
+    EXPECT_TRUE(IsPresetOrdinary(0x91, 200));
 
     std::wstring text = L"unchanged";
     EXPECT_FALSE(GetPresetScanText(0x44000012, 81, text));

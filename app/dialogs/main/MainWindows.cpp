@@ -1,5 +1,6 @@
 #include "app/dialogs/main/MainWindows.h"
 
+#include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/admin/DlgSDCardStatus.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -8,6 +9,8 @@
 #include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
+#include "app/dialogs/media/DlgCtlDO.h"
+#include "app/model/live/IVideoSessionMan.h"
 #include "platform/winmsg.h"
 
 int CMainWindows::ChooseDisplay(RECT& rect, int& number) {
@@ -41,11 +44,30 @@ int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& ca
     return box.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
+namespace {
+
+// The centre of the camera's video window on screen; the origin when it shows nowhere.
+POINT CameraWindowCentre(uint32_t camera) {
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    const HWND window = sessions != nullptr ? sessions->GetSessionWnd(camera) : nullptr;
+    RECT rect{};
+    if (window == nullptr || !::GetWindowRect(window, &rect))
+        return {};
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+}  // namespace
+
 // The dialogs not built yet open nothing.
 std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
     switch (dialog) {
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
+        case AppDialog::kControlDO: {
+            const POINT centre = CameraWindowCentre(args.subject);
+            return std::make_unique<CDlgCtlDO>(args.subject, int(centre.x), int(centre.y),
+                                               GetOnlineCmdKernelMan(), nullptr);
+        }
         case AppDialog::kCameraDownload:
             return std::make_unique<CDlgCameraDownload>(args.subject, args.title, nullptr);
         case AppDialog::kCameraDownloadBatch:

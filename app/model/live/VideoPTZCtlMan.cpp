@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/WindowCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoPTZKitMan.h"
 #include "app/model/live/PTZCaps.h"
@@ -257,7 +258,7 @@ void CVideoPTZCtlMan::OnRampTimer() {
     RestartRamp();
 }
 
-// The digital-zoom and output popups are not built yet: a request only ends the running action.
+// Either popup ends the running action first; the digital-zoom popup is not built yet.
 void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
     const auto it = m_cameras.find(camera);
     if (it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera))
@@ -267,4 +268,6 @@ void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
          m_videoSessionMan->GetSessionButtonImage(camera, it->second.buttons[kCentre]) != kCentre))
         return;
     StopAction();
+    if (!digitalZoom)
+        ShowControlDO(camera);
 }

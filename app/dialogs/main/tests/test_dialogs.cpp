@@ -3,7 +3,7 @@
 
 #include "app/core/VideoRoads.h"
 #include "app/core/LangID.h"
-#include "app/dialogs/main/ChildRectHelper.h"
+#include "app/dialogs/media/ChildRectHelper.h"
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"

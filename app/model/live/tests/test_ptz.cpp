@@ -376,6 +376,26 @@ TEST_F(PTZPadTest, MovingTheSessionOrLosingTheMouseStops) {
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:5 10 10", "7:11 0 0"}));
 }
 
+TEST_F(PTZPadTest, AnOutputRequestOpensTheOutputDialogForItsCamera) {
+    struct Requests : MainWindow {
+        std::vector<std::pair<AppDialog, uint32_t>> made;
+        std::unique_ptr<CDialog> MakeDialog(AppDialog kind, const AppDialogArgs& args) override {
+            made.emplace_back(kind, args.subject);
+            return nullptr;
+        }
+    } windows;
+    SetAppWindows(&windows);
+    // A camera whose window is hidden opens nothing.
+    pad->ShowDOControl(kCamera);
+    zplat::PumpPending();
+    EXPECT_TRUE(windows.made.empty());
+    sessions->ShowSession(kCamera, true);
+    pad->ShowDOControl(kCamera);
+    zplat::PumpPending();
+    SetAppWindows(nullptr);
+    EXPECT_EQ(windows.made, (std::vector<std::pair<AppDialog, uint32_t>>{{AppDialog::kControlDO, kCamera}}));
+}
+
 // The PC keyboard over a window of the layer whose key events feed the key states.
 class KeyboardPTZTest : public PTZTest {
 protected:

@@ -1,4 +1,4 @@
-#include "app/dialogs/main/ChildRectHelper.h"
+#include "app/dialogs/media/ChildRectHelper.h"
 
 #include "app/core/DialogFunctions.h"
 #include "app/skin/ui/ControlSetting.h"
