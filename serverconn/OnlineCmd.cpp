@@ -31,6 +31,17 @@ bool MapPTZCommand(int32_t command, uint16_t& code) {
     return true;
 }
 
+bool PTZCommandOfCode(uint16_t code, int32_t& command) {
+    for (int32_t c = 1; c <= 15; ++c) {
+        uint16_t mapped = 0;
+        if (MapPTZCommand(c, mapped) && mapped == code) {
+            command = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MapPresetCommand(int32_t command, uint16_t& code) {
     static constexpr uint16_t kCodes[6] = {0xC007, 0x2005, 0x2001, 0x2002, 0xC003, 0xC005};
     if (command < 16 || command > 21) {

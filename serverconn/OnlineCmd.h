@@ -145,6 +145,8 @@ public:
 
 // The 16-bit codes of PTZ commands 1 to 15 and preset commands 16 to 21; false for others.
 bool MapPTZCommand(int32_t command, uint16_t& code);
+// The PTZ command (1 to 15) that a 16-bit code stands for; false for any other code.
+bool PTZCommandOfCode(uint16_t code, int32_t& command);
 bool MapPresetCommand(int32_t command, uint16_t& code);
 void EncodeOnlineCommand(CPutBuffer& buffer, const OnlineCommandParam& command);
 bool DecodeOnlineCommand(const uint8_t* data, int32_t length, OnlineCommandParam& command);

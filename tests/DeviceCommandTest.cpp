@@ -5,6 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
@@ -34,6 +37,10 @@ protected:
         NetworkInit();
         SimServer::SimOptions options;
         options.cameras = 2;
+        options.ptzLog = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_ptzLog.push_back(line);
+        };
         m_sim = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
         ASSERT_TRUE(m_sim->Start(error)) << error;
@@ -64,6 +71,12 @@ protected:
     std::unique_ptr<SimServer::CSimServer> m_sim;
     IMediaServer* m_server = nullptr;
     int32_t m_handle = 0;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_ptzLog;  // written on the server's thread
+    std::vector<std::string> PTZLog() {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        return m_ptzLog;
+    }
 };
 
 TEST_F(DeviceCommandTest, OnlineCommandsReachTheCameraAndComeBack) {
@@ -106,6 +119,24 @@ TEST_F(DeviceCommandTest, OnlineCommandsReachTheCameraAndComeBack) {
             EXPECT_EQ(m_online.lines.back(), step.expected);
         }
     }
+}
+
+// The simulated server tells each PTZ movement as its command number and speeds; presets and
+// position queries are not movements.
+TEST_F(DeviceCommandTest, PTZCommandsAreLoggedByNumberAndSpeeds) {
+    IMSOnlineCmd* online = m_server->GetMSOnlineCmd();
+    const uint32_t second = SimServer::CSimServer::CameraId(2);
+    const OnlinePTZPos query{0, 0, 0, 7};
+    ASSERT_TRUE(online->PTZControl(m_handle, second, 4, 10, 6));
+    ASSERT_TRUE(online->PTZPosControl(m_handle, second, 1, &query));
+    ASSERT_TRUE(online->PresetControl(m_handle, second, 17, nullptr));
+    ASSERT_TRUE(online->PTZControl(m_handle, second, 9, 0, 0));
+    ASSERT_TRUE(online->PTZControl(m_handle, second, 11, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return PTZLog().size() >= 3; }));
+    const std::vector<std::string> expected = {"ptz camera=2 code=4 pan=10 tilt=6",
+                                               "ptz camera=2 code=9 pan=0 tilt=0",
+                                               "ptz camera=2 code=11 pan=0 tilt=0"};
+    EXPECT_EQ(PTZLog(), expected);
 }
 
 TEST_F(DeviceCommandTest, DeviceCommandsAnswerWithoutRunningAnything) {

@@ -167,8 +167,9 @@ std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, co
             AnswerPtz(device, c, replies);
             break;
         case kClassCameraQuery:
-            // A PTZ camera (bits 0 and 1) with every optional feature bit clear.
-            replies.push_back(CommandReply({kClassCameraType, 0, 0x3, 352u << 16, 0, 0}));
+            // A PTZ camera (bits 0 and 1) that can pan (bit 8) and tilt (bit 9), with every other
+            // optional feature bit clear.
+            replies.push_back(CommandReply({kClassCameraType, 0, 0x303, 352u << 16, 0, 0}));
             break;
         case kClassVideoQuery:
             replies.push_back(CommandReply({kClassVideoMode, 0x01010101, 288u << 9, 0x1111, 0, 0}));

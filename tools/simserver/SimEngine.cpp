@@ -14,6 +14,7 @@
 #include "serverconn/MSRecordBodies.h"
 #include "serverconn/MsgBuffer.h"
 #include "serverconn/MsgHeaders.h"
+#include "serverconn/OnlineCmd.h"
 #include "serverconn/TextCodec.h"
 #include "tools/simserver/SimBody.h"
 #include "tools/simserver/SimDirectory.h"
@@ -39,6 +40,8 @@ constexpr size_t kFragmentSlice = 4000;
 // Media kinds of the jitter-buffered connection.
 constexpr int kMediaAudio = 1;
 constexpr int kMediaVideo = 2;
+// The online-command class of pan, tilt, zoom and presets.
+constexpr uint32_t kOnlineClassPTZ = 16;
 
 // Compares every byte whatever the first difference, so the time taken tells nothing.
 bool SameDigest(const uint8_t* a, const uint8_t* b) {
@@ -311,8 +314,8 @@ void CSimSession::OnCameraSetRequest(uint8_t command, const uint8_t* body, int32
         if (command == 18) {
             b.Out().PutU32(c->id).PutU32(recording.begin).PutU32(recording.end);
         } else {
-            // Extra information: PTZ (bit 0) on every camera, audio (bit 1) where there is sound.
-            b.Out().PutU32(c->id).PutU32(c->audio ? 3u : 1u);
+            // Extra information: online (bit 0) and PTZ (bit 1) on every camera.
+            b.Out().PutU32(c->id).PutU32(3u);
         }
     }
     Reply(reply, 0, b.Take());
@@ -370,6 +373,7 @@ void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
         Reply(32, kStatusRefused);
         return;
     }
+    LogPTZCommand(cameraId, body + 8, size);
     for (const std::vector<uint8_t>& answer : AnswerOnlineCommand(*device, body + 8, size)) {
         BodyBuilder b(8 + answer.size());
         b.Out()
@@ -378,6 +382,23 @@ void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
             .PutBytes(answer.data(), answer.size());
         Reply(32, 0, b.Take());
     }
+}
+
+void CSimSession::LogPTZCommand(uint32_t cameraId, const uint8_t* data, uint32_t length) {
+    const SimOptions& options = m_engine.Options();
+    ServerConn::OnlineCommandParam c;
+    int32_t command = 0;
+    if (!options.ptzLog || !ServerConn::DecodeOnlineCommand(data, static_cast<int32_t>(length), c) ||
+        c.classCode != kOnlineClassPTZ ||
+        !ServerConn::PTZCommandOfCode(static_cast<uint16_t>(c.word >> 16), command)) {
+        return;
+    }
+    const auto& cameras = m_engine.Cameras();
+    const auto it = std::find_if(cameras.begin(), cameras.end(),
+                                 [cameraId](const SimCamera& x) { return x.id == cameraId; });
+    options.ptzLog("ptz camera=" + std::to_string(it - cameras.begin() + 1) +
+                   " code=" + std::to_string(command) + " pan=" + std::to_string(c.word & 0xFF) +
+                   " tilt=" + std::to_string((c.word >> 8) & 0xFF));
 }
 
 void CSimSession::OnIntraCommand(const uint8_t* body, int32_t length) {

@@ -4,6 +4,7 @@
 // clips encoded at start-up. It runs on a thread of its own with its own network reactor, so a
 // test can start one in-process on an ephemeral port and talk to it from its own thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +50,9 @@ struct SimOptions {
     int deviceAlarmAt = 0;  // after login: a hardware alarm, then an analysis alarm of camera 1
     int dropCamera = 0;     // camera number (1-based) the list shows offline from dropAt until 2 dropAt
     int dropAt = 0;         // after login
+    // Told each PTZ command a camera receives, as one line ("ptz camera=<n> code=<c> pan=<p>
+    // tilt=<t>", n from 1); called on the server thread. Empty: nothing is told.
+    std::function<void(const std::string&)> ptzLog;
 };
 
 class CSimEngine;

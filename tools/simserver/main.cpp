@@ -20,7 +20,8 @@ void Usage() {
             "[--height "
             "H] [--fps F]\n"
             "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
-            "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S]\n");
+            "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
+            "[--ptz-log]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -49,6 +50,14 @@ int main(int argc, char** argv) {
         }
         if (name == "--call-back") {
             o.callBack = true;
+            continue;
+        }
+        if (name == "--ptz-log") {
+            // One line per PTZ command on standard output, flushed at once for a watching test.
+            o.ptzLog = [](const std::string& line) {
+                printf("%s\n", line.c_str());
+                fflush(stdout);
+            };
             continue;
         }
         if (i + 1 >= argc) {
