@@ -3,6 +3,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/admin/DlgSDCardStatus.h"
+#include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -61,6 +62,8 @@ POINT CameraWindowCentre(uint32_t camera) {
 // The dialogs not built yet open nothing.
 std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
     switch (dialog) {
+        case AppDialog::kServerInfo:
+            return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
         case AppDialog::kControlDO: {

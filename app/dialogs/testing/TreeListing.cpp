@@ -1,5 +1,6 @@
 #include "app/dialogs/testing/TreeListing.h"
 
+#include "app/skin/ui/ColumnTreeCtrl.h"
 #include "app/util/TextConv.h"
 
 const char* TreeItemKind(int image) {
@@ -59,5 +60,18 @@ std::vector<std::string> ListTree(const CTreeCtrl& tree) {
         lines.push_back("tree " + std::to_string(depth) + " " + TreeItemKind(image) + " " +
                         std::to_string(image) + " " + WideToUtf8(text));
     });
+    return lines;
+}
+
+std::vector<std::string> ListColumnTree(CColumnTreeCtrl& tree) {
+    std::vector<std::string> lines;
+    std::function<void(HTREEITEM, int)> below = [&](HTREEITEM first, int depth) {
+        for (HTREEITEM item = first; item; item = tree.GetTreeCtrl().GetNextSiblingItem(item)) {
+            lines.push_back(std::to_string(depth) + " " + WideToUtf8(tree.GetItemText(item, 0)) + "=" +
+                            WideToUtf8(tree.GetItemText(item, 1)));
+            below(tree.GetTreeCtrl().GetChildItem(item), depth + 1);
+        }
+    };
+    below(tree.GetTreeCtrl().GetRootItem(), 0);
     return lines;
 }

@@ -73,10 +73,25 @@ struct FakeServers : coretest::FakeServerKernel {
         OnServerStateChange(server);
     }
     void OnServerStateChange(uint32_t server) override {
-        Notify(
-            zelk::COperator<IServerStateChangeSink, &IServerStateChangeSink::OnServerStateChange, uint32_t>(
-                server));
+        Raise<IServerStateChangeSink, &IServerStateChangeSink::OnServerStateChange>(server);
     }
+    std::map<uint32_t, ServerConnectInfo> conns;
+    ServerConnectInfo GetServerConnectInfo(uint32_t server) override { return conns[server]; }
+    // Tells the sinks of that kind about the server.
+    template <class Sink, auto Method>
+    void Raise(uint32_t server) {
+        Notify(zelk::COperator<Sink, Method, uint32_t>(server));
+    }
+};
+
+// The server list in key order, both ways.
+struct ServerList : coretest::FakeServerList {
+    explicit ServerList(FakeServers& kernel) : coretest::FakeServerList(kernel), servers(kernel) {}
+    uint32_t GetPrevServer(uint32_t server) override {
+        const auto it = servers.servers.lower_bound(server);
+        return it == servers.servers.begin() ? 0 : std::prev(it)->first;
+    }
+    FakeServers& servers;
 };
 
 struct NamedServers : IServerConfigMan {
@@ -140,7 +155,7 @@ struct AdminLocator : CNullInitializeMan {
     FakeServers servers;
     coretest::FakeCameraKernel cameras;
     OnlineCommands online;
-    coretest::FakeServerList serverList{servers};
+    ServerList serverList{servers};
     coretest::FakeLocalServer localServer;
     NamedServers named;
     ListRefresh refresh;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include "app/skin/SkinPicture.h"
 #include "platform/ui/gdi.h"
+#include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
@@ -212,6 +213,13 @@ TEST(MainWindowsDialogs, DownloadsOfOneCameraOrSeveralOpenTheirOwnDialog) {
     EXPECT_NE(dynamic_cast<CDlgCameraDownloadBatch*>(windows.MakeDialog(AppDialog::kCameraDownloadBatch, args).get()),
               nullptr);
     EXPECT_EQ(windows.MakeDialog(AppDialog::kSnapshot, args), nullptr);
+}
+
+TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSubject) {
+    CMainWindows windows;
+    AppDialogArgs args;
+    args.subject = 7;
+    EXPECT_NE(dynamic_cast<CDlgServerInfo*>(windows.MakeDialog(AppDialog::kServerInfo, args).get()), nullptr);
 }
 
 TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {

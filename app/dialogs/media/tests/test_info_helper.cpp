@@ -6,6 +6,7 @@
 
 #include "app/dialogs/media/CameraInfoHelper.h"
 #include "app/dialogs/media/ServerInfoHelper.h"
+#include "app/dialogs/testing/TreeListing.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "app/util/TextConv.h"
 
@@ -18,18 +19,7 @@ protected:
         info.InitColumns(L"Key", L"Value");
     }
     // "depth name=value" per node in display order.
-    std::vector<std::string> Listing() {
-        std::vector<std::string> lines;
-        List(tree.GetTreeCtrl().GetRootItem(), 0, lines);
-        return lines;
-    }
-    void List(HTREEITEM first, int depth, std::vector<std::string>& lines) {
-        for (HTREEITEM item = first; item; item = tree.GetTreeCtrl().GetNextSiblingItem(item)) {
-            lines.push_back(std::to_string(depth) + " " + WideToUtf8(tree.GetItemText(item, 0)) + "=" +
-                            WideToUtf8(tree.GetItemText(item, 1)));
-            List(tree.GetTreeCtrl().GetChildItem(item), depth + 1, lines);
-        }
-    }
+    std::vector<std::string> Listing() { return ListColumnTree(tree); }
     // The children of the parent (0: the top level) in model order.
     static std::vector<uint32_t> Children(CInfoHelper& model, uint32_t parent, uint32_t first) {
         std::vector<uint32_t> ids;
