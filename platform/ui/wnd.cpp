@@ -202,10 +202,16 @@ void CWnd::TearDown() {
         return;
     }
     tearingDown_ = true;
-    // Owned and child windows go with their owner.
-    for (CWnd* child : zui::detail::AllWindows()) {
-        if (child != this && child->parent_ == m_hWnd && m_hWnd) {
-            child->DestroyWindow();
+    // Owned and child windows go with their owner. A child's end may free others (its own
+    // self-deleting children), so the window list is read again after each one.
+    for (bool found = true; found && m_hWnd;) {
+        found = false;
+        for (CWnd* child : zui::detail::AllWindows()) {
+            if (child != this && child->parent_ == m_hWnd && child->m_hWnd && !child->destroying_) {
+                child->DestroyWindow();
+                found = true;
+                break;
+            }
         }
     }
     zui::detail::DropSystemMenu(m_hWnd);

@@ -94,11 +94,13 @@ QImage MainBack() {
 }
 
 // Push-button strips: a column per visual state (normal, hovered, pressed, disabled), a row per
-// toggle state (the second row the selected look).
+// toggle state (the second row the selected look, the third the alternative look of three-state
+// buttons).
 QImage ButtonStrip(int cellWidth, int cellHeight, int rows) {
-    static const QColor faces[2][4] = {
+    static const QColor faces[3][4] = {
         {QColor(52, 60, 76), QColor(66, 78, 100), QColor(40, 46, 58), QColor(70, 70, 70)},
-        {QColor(31, 111, 178), QColor(45, 130, 200), QColor(25, 90, 150), QColor(70, 70, 70)}};
+        {QColor(31, 111, 178), QColor(45, 130, 200), QColor(25, 90, 150), QColor(70, 70, 70)},
+        {QColor(200, 140, 30), QColor(220, 160, 50), QColor(170, 115, 20), QColor(70, 70, 70)}};
     QImage image(cellWidth * 4, cellHeight * rows, QImage::Format_RGB32);
     QPainter p(&image);
     for (int r = 0; r < rows; ++r) {
@@ -128,6 +130,32 @@ QImage RightBack() {
     p.fillRect(QRect(0, 282, 148, 4), QColor(44, 48, 58));
     p.setPen(QColor(70, 76, 90));
     p.drawRect(0, 0, 147, 285);
+    return image;
+}
+
+// A bottom bar's background: a dark body with a lighter frame, so that the live bar's frame round its
+// log shows its corners and edges.
+QImage BarBack() {
+    QImage image(399, 65, QImage::Format_RGB32);
+    image.fill(QColor(36, 40, 48));
+    QPainter p(&image);
+    p.setPen(QColor(70, 76, 90));
+    p.drawRect(0, 0, 398, 64);
+    return image;
+}
+
+// The seconds slider's groove and its thumb.
+QImage SliderGroove() {
+    QImage image(120, 11, QImage::Format_RGB32);
+    image.fill(QColor(36, 40, 48));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 4, 120, 3), QColor(90, 96, 110));
+    return image;
+}
+
+QImage SliderThumb() {
+    QImage image(8, 11, QImage::Format_RGB32);
+    image.fill(QColor(159, 162, 177));
     return image;
 }
 
@@ -187,6 +215,15 @@ int main(int argc, char** argv) {
          SavePng(ButtonRow(18, 22, 1), skin, "right_search_on.png") &&
          SavePng(ButtonStrip(22, 17, 2), skin, "right_hide.png") &&
          SavePng(ButtonStrip(13, 13, 2), skin, "right_check.png");
+    ok = ok && SavePng(BarBack(), skin, "bar_back.png") &&
+         SavePng(ButtonStrip(18, 18, 1), skin, "bar_button.png") &&
+         SavePng(ButtonStrip(18, 18, 2), skin, "bar_toggle.png") &&
+         SavePng(ButtonStrip(18, 18, 3), skin, "bar_mic.png") &&
+         SavePng(ButtonStrip(18, 18, 3), skin, "bar_play.png") &&
+         SavePng(ButtonStrip(10, 18, 2).copy(0, 0, 10, 36), skin, "bar_mode.png") &&
+         SavePng(ButtonStrip(16, 16, 1), skin, "bar_combo.png") &&
+         SavePng(ButtonStrip(13, 13, 2), skin, "bar_check.png") &&
+         SavePng(SliderGroove(), skin, "bar_slider.png") && SavePng(SliderThumb(), skin, "bar_thumb.png");
     for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
         ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
     }

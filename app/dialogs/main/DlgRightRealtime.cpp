@@ -11,7 +11,6 @@
 #include "app/dialogs/media/DlgSelGroup.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/model/servers/IConfigerGroupMan.h"
-#include "app/model/servers/IListRefreshMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/text/LangKeys.h"
@@ -33,10 +32,6 @@ constexpr UINT kSearchPeriod = 500;
 constexpr UINT_PTR kBlinkTimer = 3478;
 constexpr UINT kBlinkPeriod = 1500;
 constexpr COLORREF kWhite = 0xFFFFFF;
-
-uintptr_t RefreshKey() {
-    return reinterpret_cast<uintptr_t>(GetProgramMainWindow());
-}
 
 }  // namespace
 
@@ -100,8 +95,7 @@ BOOL CDlgRightRealtime::OnInitDialog() {
 
     GetClientRect(&m_savedClient);
     LayoutControls();
-    if (IListRefreshMan* refresh = GetListRefreshMan())
-        refresh->RegisterList(RefreshKey(), &m_tree);
+    RegisterPaneList(&m_tree);
     SetTimer(kSearchTimer, kSearchPeriod);
     SetTimer(kBlinkTimer, kBlinkPeriod);
     return TRUE;
@@ -170,8 +164,7 @@ LRESULT CDlgRightRealtime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void CDlgRightRealtime::OnDestroy() {
-    if (IListRefreshMan* refresh = GetListRefreshMan())
-        refresh->UnregisterList(RefreshKey(), &m_tree);
+    UnregisterPaneList(&m_tree);
     CDialogChild::OnDestroy();
 }
 

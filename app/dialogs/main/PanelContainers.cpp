@@ -1,7 +1,5 @@
 #include "app/dialogs/main/PanelContainers.h"
 
-#include "app/dialogs/admin/DlgSMSCheck.h"
-
 #include "app/core/InitializeMan.h"
 #include "app/dialogs/main/PaneCommands.h"
 
@@ -14,7 +12,6 @@ constexpr int kPTZTab = 2643;
 constexpr int kQualityTab = 2644;
 constexpr int kBCHSTab = 2645;
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr UINT kLogList = 2602;
 
 int PlayMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
@@ -35,37 +32,6 @@ void FillWith(const CRect& client, std::initializer_list<CWnd*> panels) {
 }
 
 }  // namespace
-
-void CLockableBar::SetLocked(bool locked) {
-    for (CWnd* child : GetChildren())
-        child->EnableWindow(locked ? FALSE : TRUE);
-    Invalidate(FALSE);
-}
-
-// The SMS check popup comes with the login dialogs; until then a check that needs the user is refused.
-CDlgBottomRealtime::CDlgBottomRealtime(CWnd* parent)
-    : CLockableBar(141, parent),
-      m_helper(std::make_unique<CBottomRealTimeHelper>(
-          &m_logList, [](CSMSCheckSink* sink) { return std::make_unique<CDlgSMSCheck>(sink, nullptr); })) {}
-
-CDlgBottomRealtime::~CDlgBottomRealtime() = default;
-
-void CDlgBottomRealtime::DoDataExchange(CDataExchange* dx) {
-    CLockableBar::DoDataExchange(dx);
-    DDX_Control(dx, kLogList, m_logList);
-}
-
-BOOL CDlgBottomRealtime::OnInitDialog() {
-    CLockableBar::OnInitDialog();
-    m_helper->CreateSMSCheckDialog();
-    return TRUE;
-}
-
-void CDlgBottomRealtime::OnSize(UINT type, int cx, int cy) {
-    CLockableBar::OnSize(type, cx, cy);
-    if (m_logList.GetSafeHwnd() != nullptr)
-        m_logList.MoveWindow(0, 0, cx, cy, TRUE);
-}
 
 CPanelContainer::CPanelContainer(UINT templateId, CWnd* parent) : CDialogChild(templateId, parent) {
     if (IPlayModeMan* playMode = GetPlayModeMan())
@@ -139,9 +105,9 @@ void CDlgBottom::OnPlayMode() {
 }
 
 void CDlgBottom::SetLocked(bool locked) {
-    m_realtime->SetLocked(locked);
-    m_remote->SetLocked(locked);
-    m_local->SetLocked(locked);
+    m_realtime->LockControls(locked);
+    m_remote->LockControls(locked);
+    m_local->LockControls(locked);
 }
 
 void CDlgBottom::Layout() {

@@ -3,7 +3,9 @@
 // per tab (right-bottom pane), only the one that applies shown.
 #include <memory>
 
+#include "app/dialogs/main/DlgBottomRealtime.h"
 #include "app/dialogs/main/DlgRightRealtime.h"
+#include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/PendingPanels.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/ZkButton.h"

@@ -1,16 +1,12 @@
 #pragma once
 // The panels the containers host whose content comes with their own windows: plain panes on their
-// templates until then. The bars keep the lock operation the bottom pane calls; the live bar, the
-// playback bars and the playback panels already carry their logic, so that they work meanwhile.
+// templates until then. The playback panels already carry their logic, so that they work meanwhile.
 #include <memory>
 
-#include "app/dialogs/main/BottomRealTimeHelper.h"
 #include "app/dialogs/main/PBDownHelper.h"
 #include "app/dialogs/main/PBLocalHelper.h"
-#include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/PlaybackHelper.h"
 #include "app/skin/ui/DialogBase.h"
-#include "platform/ui/treectrl.h"
 
 // The remote-playback panel: the video-area logic of remote playback and the downloads' logic.
 class CDlgRightPBTele : public CDialogChild {
@@ -33,21 +29,6 @@ public:
 
 private:
     std::unique_ptr<CPBLocalHelper> m_playback;
-};
-
-// The live bar: its event log over the whole bar, written by the bar's logic.
-class CDlgBottomRealtime : public CLockableBar {
-public:
-    explicit CDlgBottomRealtime(CWnd* parent);
-    ~CDlgBottomRealtime() override;
-    void DoDataExchange(CDataExchange* dx) override;
-    BOOL OnInitDialog() override;
-    void OnSize(UINT type, int cx, int cy) override;
-    CTreeCtrl& LogList() { return m_logList; }
-
-private:
-    CTreeCtrl m_logList;
-    std::unique_ptr<CBottomRealTimeHelper> m_helper;
 };
 
 #define ZELK_PENDING_PANEL(name, base, templateId)                \

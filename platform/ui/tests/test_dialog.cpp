@@ -114,6 +114,21 @@ TEST(DialogTest, TemplateMakesOneControlOfEachKind) {
               static_cast<DWORD>(CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP | WS_CHILD | WS_VISIBLE));
 }
 
+// A template pane inside a pane inside a window: the template's own controls delete themselves with
+// their pane while the outer window is still going through its children.
+TEST(DialogTest, DestroyingAWindowFreesTheTemplateControlsOfItsInnerPanesOnce) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 200, 100, nullptr, 0));
+    CDialog outer(kTestDialog);
+    ASSERT_TRUE(outer.Create(kTestDialog, &host));
+    CDialog inner(kTestDialog);
+    ASSERT_TRUE(inner.Create(kTestDialog, &outer));
+    ASSERT_NE(inner.GetDlgItem(1004), nullptr);
+    host.DestroyWindow();
+    EXPECT_EQ(inner.m_hWnd, nullptr);
+    EXPECT_EQ(outer.m_hWnd, nullptr);
+}
+
 TEST(DialogTest, MissingTemplateFailsWithMinusOne) {
     CDialog dialog(9999);
     EXPECT_EQ(dialog.DoModal(), -1);

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "app/core/SkinStartup.h"
-#include "app/dialogs/main/PendingPanels.h"
+#include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/tests/PanelLocator.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
@@ -90,7 +90,7 @@ protected:
         Line().hasDate = true;
     }
     CWnd host_;
-    std::unique_ptr<CLockableBar> bar_;
+    std::unique_ptr<CBottomBarBase> bar_;
 };
 
 TEST_P(BarTest, WithoutAnActiveCameraTheBarIsEmptyAndOffersPlay) {
