@@ -104,8 +104,22 @@ TimeValue AddMinutesToTimeValue(const TimeValue& value, int32_t minutes) {
     return AddSecondsToTimeValue(value, minutes * 60);
 }
 
+bool IsValidDateTime(const TimeValue& value) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = int(value.date / 10000);
+    const int month = int(value.date / 100 % 100);
+    const int day = int(value.date % 100);
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || value.hour > 23 || value.minute > 59 ||
+        value.second > 59) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::wstring FormatDateTime(const TimeValue& value) {
-    const TimeValue v = NormalizeTimeValue(value);
+    const bool noSeconds = value.seconds == 0 || value.seconds > kLastValidSeconds;
+    const TimeValue v = noSeconds && IsValidDateTime(value) ? value : NormalizeTimeValue(value);
     return DateText(v) + L" " + TimeText(v);
 }
 

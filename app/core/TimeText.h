@@ -16,7 +16,10 @@ uint32_t TimeValueToSeconds(const TimeValue& value);
 TimeValue NormalizeTimeValue(const TimeValue& value);
 TimeValue AddSecondsToTimeValue(const TimeValue& value, int32_t seconds);
 TimeValue AddMinutesToTimeValue(const TimeValue& value, int32_t minutes);
-// "2013-06-07 09:05:03" and "09:05:03" of the normalised value.
+// Whether the date and time fields name a real moment (years 1 to 9999), whatever the seconds.
+bool IsValidDateTime(const TimeValue& value);
+// "2013-06-07 09:05:03" and "09:05:03" of the normalised value. A value without seconds whose
+// fields are valid is written as it is, so dates past the seconds' range still show.
 std::wstring FormatDateTime(const TimeValue& value);
 std::wstring FormatTime(const TimeValue& value);
 std::wstring GetNowDateTimeText();

@@ -39,6 +39,13 @@ TEST_F(TimeTextTest, ValuesAndSeconds) {
     EXPECT_EQ(later.second, 0);
     EXPECT_EQ(later.seconds, Local(2014, 1, 1, 0, 15, 0));
     EXPECT_EQ(FormatDateTime(later), L"2014-01-01 00:15:00");
+    // Fields without seconds beyond the seconds' range are written as they are; impossible ones
+    // are not.
+    EXPECT_EQ(FormatDateTime(DateTimeValue(20991231, 23, 59, 59)), L"2099-12-31 23:59:59");
+    EXPECT_EQ(FormatDateTime(DateTimeValue(20990229, 0, 0, 0)), L"0000-00-00 00:00:00");
+    EXPECT_TRUE(IsValidDateTime(DateTimeValue(20000229, 0, 0, 0)));
+    EXPECT_FALSE(IsValidDateTime(DateTimeValue(21000229, 0, 0, 0)));
+    EXPECT_FALSE(IsValidDateTime(DateTimeValue(20140101, 24, 0, 0)));
 
     TimeValue bad = v;
     bad.seconds = 2145916801;

@@ -2,6 +2,7 @@
 
 #include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/DlgCameraInfo.h"
 #include "app/dialogs/admin/DlgSDCardStatus.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -62,6 +63,8 @@ POINT CameraWindowCentre(uint32_t camera) {
 // The dialogs not built yet open nothing.
 std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
     switch (dialog) {
+        case AppDialog::kCameraInfo:
+            return std::make_unique<CDlgCameraInfo>(args.subject, nullptr);
         case AppDialog::kServerInfo:
             return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
         case AppDialog::kSDCardStatus:
