@@ -7,6 +7,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/admin/DlgLogin.h"
+#include "app/dialogs/admin/LocalSettings.h"
 #include "app/dialogs/admin/UserDialogs.h"
 #include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/media/RefreshHelper.h"
@@ -25,6 +26,7 @@
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/live/IVideoSessionMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IServerSettingMan.h"
@@ -74,6 +76,7 @@ constexpr int kCmdLogin = 32796;
 constexpr int kCmdLogoutAll = 32839;
 constexpr int kCmdClearHandleMaps = 40006;
 constexpr int kCmdUserConfig = 40001;
+constexpr int kCmdLocalSetting = 32784;
 
 constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
 
@@ -163,6 +166,8 @@ BOOL CTelvaneDlg::OnInitDialog() {
     LayoutPanels();
     if (IsHideControls())
         OnHideControl();
+    if (ICameraKernelMan* cameras = GetCameraKernelMan())
+        cameras->StartPlatEvent();
     AutoLoginServers();
     ApplyStartupPresetLayout();
     m_refresh->Start();
@@ -398,6 +403,8 @@ void CTelvaneDlg::OnHotKey(int type) {
     // The dialogs the other types open come with their own windows.
     if (type == 1)
         SendMessage(WM_COMMAND, kCmdLogin, 0);
+    else if (type == 2)
+        SendMessage(WM_COMMAND, kCmdLocalSetting, 0);
 }
 
 CWnd* CTelvaneDlg::GetEnabledPopup() {
@@ -492,6 +499,9 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kCmdUserConfig:
             OnUserConfig();
+            return TRUE;
+        case kCmdLocalSetting:
+            OnLocalSetting();
             return TRUE;
         case kCmdClearHandleMaps:
             // The layer keeps no temporary handle maps.
@@ -590,6 +600,11 @@ void CTelvaneDlg::OnLogin() {
 void CTelvaneDlg::OnUserConfig() {
     CDlgUserConfig users(nullptr);
     DoModalDialog(&users);
+}
+
+void CTelvaneDlg::OnLocalSetting() {
+    CDlgLocalSetting settings(nullptr);
+    DoModalDialog(&settings);
 }
 
 void CTelvaneDlg::OnConfigMenu() {

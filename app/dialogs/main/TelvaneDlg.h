@@ -95,6 +95,7 @@ private:
     void OnSelectLanguage();
     void OnLogin();
     void OnUserConfig();
+    void OnLocalSetting();
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

@@ -17,6 +17,7 @@
 #include "app/model/live/IRealTimeInitMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IUserConfigMan.h"
 #include "app/text/LangKeys.h"
@@ -336,6 +337,8 @@ void CTelvaneDlg::PrepareExit() {
     m_refresh->Stop();
     if (IVideoSessionMan* sessions = GetVideoSessionMan())
         sessions->DestroyPreviewSession();
+    if (ICameraKernelMan* cameras = GetCameraKernelMan())
+        cameras->StopPlatEvent();
 }
 
 void CTelvaneDlg::WaitBeforeExit() {

@@ -5,6 +5,7 @@
 #include "app/core/DialogFunctions.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/TimeText.h"
+#include "app/dialogs/media/DlgPathSetting.h"
 #include "app/dialogs/media/RecordManagers.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/skin/ui/ControlSetting.h"
@@ -179,6 +180,9 @@ BOOL CDlgAVIConvert::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kStandard:
                 OnStandardClick();
                 return TRUE;
+            case kSourceFolders:
+                OnSourceFolders();
+                return TRUE;
             case kBrowseDest:
                 OnBrowseDest();
                 return TRUE;
@@ -286,6 +290,18 @@ void CDlgAVIConvert::OnAVIStandard() {
 void CDlgAVIConvert::OnStandardClick() {
     if (IConfigSettingMan* settings = GetConfigSettingMan()) {
         settings->SetAVIStandard(m_standard.m_nCheck == 1);
+    }
+}
+
+// The stored list changes only on OK; the settings' event then starts the search over.
+void CDlgAVIConvert::OnSourceFolders() {
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    if (!settings) {
+        return;
+    }
+    CDlgPathSetting dialog(settings->GetAVISourPaths(), nullptr);
+    if (dialog.DoModal() == IDOK) {
+        settings->SetAVISourPaths(dialog.GetPaths());
     }
 }
 

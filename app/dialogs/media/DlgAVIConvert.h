@@ -45,6 +45,7 @@ public:
     void OnAVIDestPath() override;
     void OnAVIStandard() override;
 
+    void OnSourceFolders();
     void OnStandardClick();
     void OnBrowseDest();
     void OnOpenDest();

@@ -42,12 +42,7 @@ void AppendNumber(CZkComboBox& list, int value) {
 }  // namespace
 
 CDlgRecordSearch::CDlgRecordSearch(const std::vector<std::wstring>& folders, CWnd* parent)
-    : CDialogPopup(kTemplate, parent), m_search(RecordManagers().createSearch()) {
-    for (const std::wstring& folder : folders) {
-        if (!folder.empty()) {
-            m_folders.insert(folder);
-        }
-    }
+    : CDialogPopup(kTemplate, parent), m_folders(folders), m_search(RecordManagers().createSearch()) {
     if (m_search) {
         m_search->Register(this);
     }
@@ -61,7 +56,7 @@ CDlgRecordSearch::~CDlgRecordSearch() {
 }
 
 std::vector<std::wstring> CDlgRecordSearch::GetSearchPaths() const {
-    return {m_folders.begin(), m_folders.end()};
+    return m_folders.GetPaths();
 }
 
 void CDlgRecordSearch::DoDataExchange(CDataExchange* dx) {
@@ -98,10 +93,7 @@ BOOL CDlgRecordSearch::OnInitDialog() {
         LoadControlRect(tree);
         LoadControlFont(tree, zelk::role::Control);
     }
-    for (const std::wstring& folder : m_folders) {
-        AddFolderItem(folder);
-    }
-    m_folderTree.SelectItem(m_folderTree.GetRootItem());
+    m_folders.Fill(&m_folderTree);
     if (IListRefreshMan* refresh = GetListRefreshMan()) {
         refresh->RegisterList(uintptr_t(this), &m_folderTree);
         refresh->RegisterList(uintptr_t(this), &m_cameraTree);
@@ -192,42 +184,23 @@ void CDlgRecordSearch::DrawContent(CDC* dc) {
     FillRectSolid(dc, frame, RGB(0, 0, 0));
 }
 
-void CDlgRecordSearch::AddFolderItem(const std::wstring& folder) {
-    const HTREEITEM item = m_folderTree.InsertItem(folder.c_str(), TVI_ROOT, TVI_LAST);
-    if (!m_folderTree.GetSelectedItem()) {
-        m_folderTree.SelectItem(item);
-    }
-}
-
 void CDlgRecordSearch::OnAddFolder() {
-    const HTREEITEM first = m_folderTree.GetRootItem();
-    const std::wstring start = first ? m_folderTree.GetItemText(first) : std::wstring();
-    const std::wstring folder = SelectFolderPath(GetSafeHwnd(), GetLangText(L"IDS_RECORDPATH"), 0, start);
-    if (folder.empty() || !m_folders.insert(folder).second) {
-        return;
-    }
-    AddFolderItem(folder);
+    m_folders.AddFromPicker(GetSafeHwnd(), GetLangText(L"IDS_RECORDPATH"));
 }
 
 void CDlgRecordSearch::OnDeleteFolder() {
-    const HTREEITEM item = m_folderTree.GetSelectedItem();
-    if (!item) {
-        return;
-    }
-    const std::wstring text = m_folderTree.GetItemText(item);
-    m_folderTree.DeleteItem(item);
-    m_folders.erase(text);
+    m_folders.DeleteSelected();
 }
 
 void CDlgRecordSearch::OnSearch() {
     m_cameraTree.DeleteAllItems();
     ClearLists();
     m_buttons[2].EnableWindow(TRUE);
-    if (m_folders.empty() || !m_search) {
+    if (m_folders.Folders().empty() || !m_search) {
         return;
     }
     std::vector<const wchar_t*> folders;
-    for (const std::wstring& folder : m_folders) {
+    for (const std::wstring& folder : m_folders.Folders()) {
         folders.push_back(folder.c_str());
     }
     if (m_search->SetSearchPath(folders.data(), int(folders.size())) && m_search->SearchCamera()) {

@@ -1,15 +1,14 @@
 #pragma once
 // Browses the recordings kept below a set of local folders, camera by camera down to the minute,
 // and deletes a camera's, a day's, an hour's or a minute's recordings after asking.
-#include <set>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/media/FolderListTree.h"
 #include "app/skin/ui/DialogBase.h"
 #include "app/skin/ui/ZkButton.h"
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/skin/ui/ZkStatic.h"
-#include "app/model/settings/WStrNoCaseLess.h"
 #include "media/record/IBinSearchManage.h"
 #include "platform/ui/treectrl.h"
 
@@ -61,7 +60,6 @@ private:
     void ClearLists();
     void EmptyFromHours();
     HTREEITEM FindCamera(uint32_t camera) const;
-    void AddFolderItem(const std::wstring& folder);
     void RemoveSelectedMinute();
     void RemoveSelectedHour();
     void RemoveSelectedDay();
@@ -71,7 +69,7 @@ private:
     void SearchHours();
     void SearchMinutes();
 
-    std::set<std::wstring, WStrNoCaseLess> m_folders;
+    CFolderListTree m_folders;
     RecordMan::IBinSearchManage* m_search = nullptr;
     CZkButtonST m_buttons[9];
     CZkStaticText m_labels[8];

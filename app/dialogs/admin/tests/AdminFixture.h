@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/config/DDNSURLMan.h"
@@ -18,10 +19,12 @@
 #include "app/core/AppWindows.h"
 #include "app/core/SkinStartup.h"
 #include "app/core/tests/CoreFakes.h"
+#include "app/core/tests/ManagerFakes.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/servers/UserConfigMan.h"
 #include "app/model/servers/tests/NullOnlineCmdKernel.h"
+#include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/util/PathUtil.h"
@@ -131,9 +134,44 @@ struct ListRefresh : IListRefreshMan {
     void RequestRefresh(uintptr_t) override { ++requests; }
 };
 
-// SD-card status queries and resets are recorded; replies are the test's.
+// The platform-event state and count are the test's; its platform, mail and NTP events reach the
+// sinks; mail and NTP queries are recorded.
+struct Cameras : coretest::FakeCameraKernel {
+    int platState = 0;
+    int platServers = 0;
+    std::vector<std::pair<char, uint32_t>> queries;  // 'm' mail, 'n' NTP
+    int GetPlatEventState() override { return platState; }
+    int GetPlatServerCount() override { return platServers; }
+    void OnCameraPlatStatus() override {
+        Notify(zelk::COperator<ICameraPlatStatusSink, &ICameraPlatStatusSink::OnCameraPlatStatus>());
+    }
+    void OnCameraPlatLogin(uint32_t address, uint16_t port, const wchar_t* name) override {
+        Notify(zelk::COperator<ICameraPlatLoginSink, &ICameraPlatLoginSink::OnCameraPlatLogin, uint32_t,
+                               uint16_t, const wchar_t*>(address, port, name));
+    }
+    void QueryMailInfo(uint32_t camera) override { queries.emplace_back('m', camera); }
+    void QueryNTPInfo(uint32_t camera) override { queries.emplace_back('n', camera); }
+    void OnCameraGetMailInfo(uint32_t camera, const void* record) override {
+        Notify(zelk::COperator<ICameraGetMailInfoSink, &ICameraGetMailInfoSink::OnCameraGetMailInfo, uint32_t,
+                               const void*>(camera, record));
+    }
+    void OnCameraGetNTPInfo(uint32_t camera, const void* record) override {
+        Notify(zelk::COperator<ICameraGetNTPInfoSink, &ICameraGetNTPInfoSink::OnCameraGetNTPInfo, uint32_t,
+                               const void*>(camera, record));
+    }
+};
+
+// Online commands are recorded; replies are the test's.
 struct OnlineCommands : NullOnlineCmdKernel {
-    std::vector<std::pair<char, uint32_t>> calls;  // 'q' query, 'r' reset
+    std::vector<std::pair<char, uint32_t>> calls;  // 'q' SD query, 'r' SD reset, 'd' DO query
+    struct PTZCall {
+        uint32_t camera;
+        int mode;
+        PTZPosInfo position;
+    };
+    std::vector<PTZCall> ptz;
+    std::vector<std::tuple<uint32_t, int, int>> setDO;
+    std::vector<std::pair<uint32_t, OnlineCommandParam>> commands;
     bool QuerySDRecordStatus(uint32_t camera) override {
         calls.emplace_back('q', camera);
         return true;
@@ -142,19 +180,88 @@ struct OnlineCommands : NullOnlineCmdKernel {
         calls.emplace_back('r', camera);
         return true;
     }
+    bool PTZPosControl(uint32_t camera, int mode, const PTZPosInfo* position) override {
+        ptz.push_back({camera, mode, position != nullptr ? *position : PTZPosInfo{}});
+        return true;
+    }
+    bool QueryControlDO(uint32_t camera) override {
+        calls.emplace_back('d', camera);
+        return true;
+    }
+    bool SetControlDO(uint32_t camera, int enable, int interval) override {
+        setDO.emplace_back(camera, enable, interval);
+        return true;
+    }
+    bool SendOnlineCommand(uint32_t camera, const OnlineCommandParam* command) override {
+        commands.emplace_back(camera, *command);
+        return true;
+    }
     void OnCameraGetSDRecordStatus(uint32_t camera, const SDRecordStatusInfo* status) override {
         Notify(zelk::COperator<ICameraGetSDRecordStatusSink,
                                &ICameraGetSDRecordStatusSink::OnCameraGetSDRecordStatus, uint32_t,
                                const SDRecordStatusInfo*>(camera, status));
     }
+    void OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* position) override {
+        Notify(zelk::COperator<ICameraGetPTZPosSink, &ICameraGetPTZPosSink::OnCameraGetPTZPos, uint32_t,
+                               const PTZPosInfo*>(camera, position));
+    }
+    void OnCameraQueryControlDO(uint32_t camera, bool enable, int interval) override {
+        Notify(zelk::COperator<ICameraQueryControlDOSink, &ICameraQueryControlDOSink::OnCameraQueryControlDO,
+                               uint32_t, bool, int>(camera, enable, interval));
+    }
+    void OnCameraOnlineCommand(uint32_t camera, const OnlineCommandParam* answer) override {
+        Notify(zelk::COperator<ICameraOnlineCommandSink, &ICameraOnlineCommandSink::OnCameraOnlineCommand,
+                               uint32_t, const OnlineCommandParam*>(camera, answer));
+    }
+};
+
+// The play switches the private settings read and write.
+struct PlaySwitches : NullPlaySetting {
+    bool rtAVI = false, pbAVI = false, loc = false, rtVideoTime = false, pbVideoTime = false;
+    void SetRTPlayRecordAVI(bool on) override { rtAVI = on; }
+    bool GetRTPlayRecordAVI() override { return rtAVI; }
+    void SetPBPlayRecordAVI(bool on) override { pbAVI = on; }
+    bool GetPBPlayRecordAVI() override { return pbAVI; }
+    void SetPlayRecordLOC(bool on) override { loc = on; }
+    bool GetPlayRecordLOC() override { return loc; }
+    void SetRTVideoTime(bool on) override { rtVideoTime = on; }
+    bool GetRTVideoTime() override { return rtVideoTime; }
+    void SetPBVideoTime(bool on) override { pbVideoTime = on; }
+    bool GetPBVideoTime() override { return pbVideoTime; }
+};
+
+struct Sessions : coretest::LogVideoSession {
+    int timeShowMode = 0;
+    int options = 0;
+    int GetTimeShowMode() override { return timeShowMode; }
+    bool SetTimeShowMode(int mode) override { return timeShowMode = mode, true; }
+    int GetSessionOptions() override { return options; }
+    bool SetSessionOptions(int value) override { return options = value, true; }
+};
+
+struct ActiveCamera : coretest::LogActiveCamera {
+    uint32_t camera = 0;
+    uint32_t GetActiveCamera() override { return camera; }
+};
+
+// Pan, tilt and zoom capabilities per camera.
+struct ExInfo : NullCameraExInfo {
+    std::map<uint32_t, int> axes;  // bits 1 pan, 2 tilt, 4 zoom
+    bool GetPCapaInfo(uint32_t camera) override { return (axes[camera] & 1) != 0; }
+    bool GetTCapaInfo(uint32_t camera) override { return (axes[camera] & 2) != 0; }
+    bool GetZCapaInfo(uint32_t camera) override { return (axes[camera] & 4) != 0; }
 };
 
 struct AdminLocator : CNullInitializeMan {
     explicit AdminLocator(const std::wstring& folder)
         : registerMan(folder), ddns(folder), config(&telvane, &registerMan, &ddns), users(folder) {}
     FakeServers servers;
-    coretest::FakeCameraKernel cameras;
+    Cameras cameras;
     OnlineCommands online;
+    PlaySwitches play;
+    Sessions sessions;
+    ActiveCamera active;
+    ExInfo exInfo;
     ServerList serverList{servers};
     coretest::FakeLocalServer localServer;
     NamedServers named;
@@ -175,6 +282,10 @@ struct AdminLocator : CNullInitializeMan {
     IUserConfigMan* GetUserConfigMan() override { return &users; }
     ICameraKernelMan* GetCameraKernelMan() override { return &cameras; }
     IOnlineCmdKernelMan* GetOnlineCmdKernelMan() override { return &online; }
+    IPLaySettingMan* GetPlaySettingMan() override { return &play; }
+    IVideoSessionMan* GetVideoSessionMan() override { return &sessions; }
+    IActiveCameraMan* GetActiveCameraMan() override { return &active; }
+    ICameraExInfoMan* GetCameraExInfoMan() override { return &exInfo; }
 };
 
 // Message boxes: each is recorded and answered with `answer`.

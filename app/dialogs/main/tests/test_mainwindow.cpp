@@ -5,6 +5,7 @@
 
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/LocalSettings.h"
 #include "app/dialogs/main/DlgAutoClose.h"
 #include "app/dialogs/main/DlgFullScreen.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -15,6 +16,7 @@
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/IVideoRectMan.h"
@@ -22,6 +24,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
 #include "platform/clock.h"
+#include "network/tests/NetTestUtil.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -389,14 +392,21 @@ TEST_F(MainWindowTest, TheCloseCommandClosesTheActiveCameraAndFullScreenNeedsOne
     EXPECT_EQ(GetTelvaneMan()->IsSessionFull(), 0u);
 }
 
-// Counts the exit's wait and lets it end on the virtual clock.
+// Counts the exit's wait and lets it end on the virtual clock; the platform input listens from the
+// start to the exit.
 TEST_F(MainWindowTest, QuitRequestEndsTheWindowEvenWhileLocked) {
     zplat::VirtualClock clock(1000);
+    GetConfigSettingMan()->SetAlarmPlat(1, nettest::FreePort());
+    // A changed setting applies at once; stopped, the input listens again only once started.
+    ICameraKernelMan* platInput = GetCameraKernelMan();
+    platInput->StopPlatEvent();
+    EXPECT_EQ(platInput->GetPlatEventState(), 0);
     TestTelvaneDlg dialog;
     dialog.users = true;
     int waits = 0;
     zui::SetModalHook([&](CDialog* modal) {
         if (modal == &dialog) {
+            EXPECT_EQ(platInput->GetPlatEventState(), 3);
             QTimer::singleShot(0, [&dialog] { dialog.PostMessage(WM_APP_QUIT); });
         } else if (dynamic_cast<CDlgAutoClose*>(modal) != nullptr) {
             ++waits;
@@ -406,6 +416,23 @@ TEST_F(MainWindowTest, QuitRequestEndsTheWindowEvenWhileLocked) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     zui::SetModalHook({});
     EXPECT_EQ(waits, 1);
+    EXPECT_EQ(platInput->GetPlatEventState(), 0);
+}
+
+TEST_F(MainWindowTest, TheLocalSettingsCommandRunsTheSettingsFrame) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLocked(); }));
+    int frames = 0;
+    zui::SetModalHook([&](CDialog* modal) {
+        if (dynamic_cast<CDlgLocalSetting*>(modal) == nullptr)
+            return;
+        ++frames;
+        QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
+    });
+    dialog.SendMessage(WM_COMMAND, 32784, 0);
+    zui::SetModalHook({});
+    EXPECT_EQ(frames, 1);
 }
 
 // The self-closing dialog lasts at least 100 ms, measured on the virtual clock.
