@@ -31,17 +31,6 @@ bool MapPTZCommand(int32_t command, uint16_t& code) {
     return true;
 }
 
-bool PTZCommandOfCode(uint16_t code, int32_t& command) {
-    for (int32_t c = 1; c <= 15; ++c) {
-        uint16_t mapped = 0;
-        if (MapPTZCommand(c, mapped) && mapped == code) {
-            command = c;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool MapPresetCommand(int32_t command, uint16_t& code) {
     static constexpr uint16_t kCodes[6] = {0xC007, 0x2005, 0x2001, 0x2002, 0xC003, 0xC005};
     if (command < 16 || command > 21) {
@@ -49,6 +38,31 @@ bool MapPresetCommand(int32_t command, uint16_t& code) {
     }
     code = kCodes[command - 16];
     return true;
+}
+
+namespace {
+
+// The command among first to last that the map gives the code for.
+bool CommandOfCode(bool (*map)(int32_t, uint16_t&), int32_t first, int32_t last, uint16_t code,
+                   int32_t& command) {
+    for (int32_t c = first; c <= last; ++c) {
+        uint16_t mapped = 0;
+        if (map(c, mapped) && mapped == code) {
+            command = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PTZCommandOfCode(uint16_t code, int32_t& command) {
+    return CommandOfCode(&MapPTZCommand, 1, 15, code, command);
+}
+
+bool PresetCommandOfCode(uint16_t code, int32_t& command) {
+    return CommandOfCode(&MapPresetCommand, 16, 21, code, command);
 }
 
 void EncodeOnlineCommand(CPutBuffer& buffer, const OnlineCommandParam& c) {

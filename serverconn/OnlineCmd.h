@@ -148,6 +148,8 @@ bool MapPTZCommand(int32_t command, uint16_t& code);
 // The PTZ command (1 to 15) that a 16-bit code stands for; false for any other code.
 bool PTZCommandOfCode(uint16_t code, int32_t& command);
 bool MapPresetCommand(int32_t command, uint16_t& code);
+// The preset command (16 to 21) that a 16-bit code stands for; false for any other code.
+bool PresetCommandOfCode(uint16_t code, int32_t& command);
 void EncodeOnlineCommand(CPutBuffer& buffer, const OnlineCommandParam& command);
 bool DecodeOnlineCommand(const uint8_t* data, int32_t length, OnlineCommandParam& command);
 bool ReadMSOnlineHeader(const uint8_t* data, int32_t length, MSOnlineHeader& header);

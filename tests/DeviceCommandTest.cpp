@@ -121,21 +121,53 @@ TEST_F(DeviceCommandTest, OnlineCommandsReachTheCameraAndComeBack) {
     }
 }
 
-// The simulated server tells each PTZ movement as its command number and speeds; presets and
-// position queries are not movements.
-TEST_F(DeviceCommandTest, PTZCommandsAreLoggedByNumberAndSpeeds) {
+// The simulated server tells each PTZ movement as its command number and speeds, each preset
+// command with its number and name, and any other online command by its class and word.
+TEST_F(DeviceCommandTest, OnlineCommandsAreLoggedByKind) {
     IMSOnlineCmd* online = m_server->GetMSOnlineCmd();
     const uint32_t second = SimServer::CSimServer::CameraId(2);
     const OnlinePTZPos query{0, 0, 0, 7};
+    const OnlinePresetParam gate{3, L"Gate\nptz camera=9"};
     ASSERT_TRUE(online->PTZControl(m_handle, second, 4, 10, 6));
     ASSERT_TRUE(online->PTZPosControl(m_handle, second, 1, &query));
     ASSERT_TRUE(online->PresetControl(m_handle, second, 17, nullptr));
+    ASSERT_TRUE(online->PresetControl(m_handle, second, 20, &gate));
     ASSERT_TRUE(online->PTZControl(m_handle, second, 9, 0, 0));
     ASSERT_TRUE(online->PTZControl(m_handle, second, 11, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return PTZLog().size() >= 3; }));
-    const std::vector<std::string> expected = {"ptz camera=2 code=4 pan=10 tilt=6",
-                                               "ptz camera=2 code=9 pan=0 tilt=0",
-                                               "ptz camera=2 code=11 pan=0 tilt=0"};
+    ASSERT_TRUE(PumpUntil([&] { return PTZLog().size() >= 6; }));
+    // A name cannot start a line of its own.
+    const std::vector<std::string> expected = {
+        "ptz camera=2 code=4 pan=10 tilt=6",      "online camera=2 class=10 word=30080007",
+        "preset camera=2 code=17 number=0 name=", "preset camera=2 code=20 number=3 name=Gate?ptz camera=",
+        "ptz camera=2 code=9 pan=0 tilt=0",       "ptz camera=2 code=11 pan=0 tilt=0"};
+    EXPECT_EQ(PTZLog(), expected);
+}
+
+// The clock query is answered with the camera's clock in packed digits; a reboot is only logged.
+TEST_F(DeviceCommandTest, TheCameraTellsItsClockAndTakesAReboot) {
+    IMSOnlineCmd* online = m_server->GetMSOnlineCmd();
+    const uint32_t camera = SimServer::CSimServer::CameraId(1);
+    const OnlineCommandParam clock{0x2000000};
+    const OnlineCommandParam reboot{0x4000};
+    ASSERT_TRUE(online->SendOnlineCommand(m_handle, camera, &clock));
+    ASSERT_TRUE(PumpUntil([&] { return m_online.commands > 0; }));
+    EXPECT_EQ(m_online.last.classCode, 0x4000000u);
+    EXPECT_EQ(m_online.last.word, 0u);
+    const auto digits = [](uint32_t v) {
+        for (int shift = 0; shift < 24; shift += 4) {
+            if (((v >> shift) & 0xF) > 9) {
+                return false;
+            }
+        }
+        return v >> 24 == 0;
+    };
+    EXPECT_TRUE(digits(m_online.last.p1)) << std::hex << m_online.last.p1;
+    EXPECT_TRUE(digits(m_online.last.p2)) << std::hex << m_online.last.p2;
+    EXPECT_GE((m_online.last.p2 >> 8) & 0xFF, 1u);  // a month
+    ASSERT_TRUE(online->SendOnlineCommand(m_handle, camera, &reboot));
+    ASSERT_TRUE(PumpUntil([&] { return PTZLog().size() >= 2; }));
+    const std::vector<std::string> expected = {"online camera=1 class=2000000 word=0",
+                                               "online camera=1 class=4000 word=0"};
     EXPECT_EQ(PTZLog(), expected);
 }
 

@@ -108,8 +108,12 @@ public:
     }
     void OnBadCommandReply(int32_t, uint32_t, int32_t e) override { Add("badcommand " + std::to_string(e)); }
     void OnBadReply(int32_t, uint32_t, int32_t e) override { Add("bad " + std::to_string(e)); }
-    void OnOnlineCommand(int32_t, uint32_t, const OnlineCommandParam*) override { ++commands; }
+    void OnOnlineCommand(int32_t, uint32_t, const OnlineCommandParam* command) override {
+        ++commands;
+        last = *command;
+    }
     int commands = 0;
+    OnlineCommandParam last;
 
 private:
     void Add(std::string line) { lines.push_back(std::move(line)); }

@@ -234,6 +234,20 @@ TEST_F(Commands, OnlineCommandsEncodeTheirSixWords) {
     }
 }
 
+TEST(OnlineCodes, EveryPTZAndPresetCommandReadsBackFromItsCode) {
+    for (int32_t command = 1; command <= 21; ++command) {
+        uint16_t code = 0;
+        const bool preset = command >= 16;
+        ASSERT_TRUE(preset ? MapPresetCommand(command, code) : MapPTZCommand(command, code)) << command;
+        int32_t back = 0;
+        EXPECT_TRUE(preset ? PresetCommandOfCode(code, back) : PTZCommandOfCode(code, back)) << command;
+        EXPECT_EQ(back, command);
+    }
+    int32_t none = 0;
+    EXPECT_FALSE(PresetCommandOfCode(0x3008, none));
+    EXPECT_FALSE(PTZCommandOfCode(0xC003, none));
+}
+
 Bytes OnlineBody(uint8_t command, const Bytes& body, uint8_t flags = 0, int lengthByte = -1) {
     Bytes out = {'P', command, uint8_t(lengthByte >= 0 ? lengthByte : body.size()), flags};
     out.insert(out.end(), body.begin(), body.end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "serverconn/MsgHeaders.h"
 #include "tools/simserver/SimBody.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kClassVideoMode = 0x2000;
 constexpr uint32_t kClassDate = 0x10000;
 constexpr uint32_t kClassDateAnswer = 0x40000;
 constexpr uint32_t kClassVideoQuery = 0x400000;
+constexpr uint32_t kClassClockQuery = 0x2000000;
+constexpr uint32_t kClassClockAnswer = 0x4000000;
 constexpr uint32_t kClassImageVersion = 0x80000002;
 constexpr uint32_t kClassSDRecord = 0x80000004;
 constexpr uint32_t kClassAutoScan = 0x80000020;
@@ -70,15 +73,14 @@ std::vector<uint8_t> PresetListReply(const SimDeviceState& device) {
     return OnlineReply(kOnlinePresetList, b.Take());
 }
 
-// Preset names travel as four little-endian words of four bytes each.
 std::string PresetName(const OnlineCommand& c) {
-    std::string name;
-    for (uint32_t word : {c.p1, c.p2, c.p3, c.p4}) {
-        for (int i = 0; i < 4; ++i) {
-            name.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
-        }
-    }
-    return name.substr(0, name.find('\0'));
+    return PresetNameOfWords(c.p1, c.p2, c.p3, c.p4);
+}
+
+// The camera's clock as packed decimal digits: 0xHHMMSS and 0xYYMMDD.
+uint32_t PackedDigits(int high, int middle, int low) {
+    const auto pair = [](int v) { return uint32_t((v / 10) << 4 | (v % 10)); };
+    return pair(high) << 16 | pair(middle) << 8 | pair(low);
 }
 
 void AnswerPtz(SimDeviceState& device, const OnlineCommand& c, std::vector<std::vector<uint8_t>>& replies) {
@@ -142,6 +144,17 @@ void AnswerPtz(SimDeviceState& device, const OnlineCommand& c, std::vector<std::
 
 }  // namespace
 
+std::string PresetNameOfWords(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
+    // Four little-endian words of four bytes each.
+    std::string name;
+    for (uint32_t word : {p1, p2, p3, p4}) {
+        for (int i = 0; i < 4; ++i) {
+            name.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+        }
+    }
+    return name.substr(0, name.find('\0'));
+}
+
 std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, const uint8_t* data,
                                                       uint32_t length) {
     std::vector<std::vector<uint8_t>> replies;
@@ -167,13 +180,22 @@ std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, co
             AnswerPtz(device, c, replies);
             break;
         case kClassCameraQuery:
-            // A PTZ camera (bits 0 and 1) that can pan (bit 8) and tilt (bit 9), with every other
-            // optional feature bit clear.
-            replies.push_back(CommandReply({kClassCameraType, 0, 0x303, 352u << 16, 0, 0}));
+            // A PTZ camera (bits 0 and 1) that can pan (bit 8), tilt (bit 9), zoom (bit 10) and keep
+            // presets (bit 14), with every other optional feature bit clear.
+            replies.push_back(CommandReply({kClassCameraType, 0, 0x4703, 352u << 16, 0, 0}));
             break;
         case kClassVideoQuery:
             replies.push_back(CommandReply({kClassVideoMode, 0x01010101, 288u << 9, 0x1111, 0, 0}));
             break;
+        case kClassClockQuery: {
+            const time_t now = time(nullptr);
+            tm local{};
+            localtime_r(&now, &local);
+            replies.push_back(
+                CommandReply({kClassClockAnswer, 0, PackedDigits(local.tm_hour, local.tm_min, local.tm_sec),
+                              PackedDigits(local.tm_year % 100, local.tm_mon + 1, local.tm_mday), 0, 0}));
+            break;
+        }
         case kClassDate:
             replies.push_back(CommandReply({kClassDateAnswer, 16, 0, 0, 0, 0}));
             break;

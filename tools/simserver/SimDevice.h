@@ -21,6 +21,9 @@ struct SimDeviceState {
     std::array<uint8_t, 19> thermal{};  // the body of a thermal-settings reply as last set
 };
 
+// A preset name as a set-preset command carries it in its four parameters.
+std::string PresetNameOfWords(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4);
+
 // The body of request 32 (an online command of 24 bytes): the replies to send back, each a 'P'
 // header and its body, in order. Nothing for a command that is too short.
 std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, const uint8_t* data,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -42,6 +43,7 @@ constexpr int kMediaAudio = 1;
 constexpr int kMediaVideo = 2;
 // The online-command class of pan, tilt, zoom and presets.
 constexpr uint32_t kOnlineClassPTZ = 16;
+constexpr int32_t kSetPreset = 20;
 
 // Compares every byte whatever the first difference, so the time taken tells nothing.
 bool SameDigest(const uint8_t* a, const uint8_t* b) {
@@ -373,7 +375,7 @@ void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
         Reply(32, kStatusRefused);
         return;
     }
-    LogPTZCommand(cameraId, body + 8, size);
+    LogOnlineCommand(cameraId, body + 8, size);
     for (const std::vector<uint8_t>& answer : AnswerOnlineCommand(*device, body + 8, size)) {
         BodyBuilder b(8 + answer.size());
         b.Out()
@@ -384,21 +386,34 @@ void CSimSession::OnOnlineCommand(const uint8_t* body, int32_t length) {
     }
 }
 
-void CSimSession::LogPTZCommand(uint32_t cameraId, const uint8_t* data, uint32_t length) {
+void CSimSession::LogOnlineCommand(uint32_t cameraId, const uint8_t* data, uint32_t length) {
     const SimOptions& options = m_engine.Options();
     ServerConn::OnlineCommandParam c;
-    int32_t command = 0;
-    if (!options.ptzLog || !ServerConn::DecodeOnlineCommand(data, static_cast<int32_t>(length), c) ||
-        c.classCode != kOnlineClassPTZ ||
-        !ServerConn::PTZCommandOfCode(static_cast<uint16_t>(c.word >> 16), command)) {
+    if (!options.ptzLog || !ServerConn::DecodeOnlineCommand(data, static_cast<int32_t>(length), c)) {
         return;
     }
     const auto& cameras = m_engine.Cameras();
     const auto it = std::find_if(cameras.begin(), cameras.end(),
                                  [cameraId](const SimCamera& x) { return x.id == cameraId; });
-    options.ptzLog("ptz camera=" + std::to_string(it - cameras.begin() + 1) +
-                   " code=" + std::to_string(command) + " pan=" + std::to_string(c.word & 0xFF) +
-                   " tilt=" + std::to_string((c.word >> 8) & 0xFF));
+    const std::string camera = "camera=" + std::to_string(it - cameras.begin() + 1);
+    const uint16_t code = static_cast<uint16_t>(c.word >> 16);
+    int32_t command = 0;
+    if (c.classCode == kOnlineClassPTZ && ServerConn::PTZCommandOfCode(code, command)) {
+        options.ptzLog("ptz " + camera + " code=" + std::to_string(command) + " pan=" +
+                       std::to_string(c.word & 0xFF) + " tilt=" + std::to_string((c.word >> 8) & 0xFF));
+    } else if (c.classCode == kOnlineClassPTZ && ServerConn::PresetCommandOfCode(code, command)) {
+        // Only setting a preset carries a name.
+        std::string name = command == kSetPreset ? PresetNameOfWords(c.p1, c.p2, c.p3, c.p4) : "";
+        // A name is the client's text: it must not start lines of its own in the log.
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }, '?');
+        options.ptzLog("preset " + camera + " code=" + std::to_string(command) +
+                       " number=" + std::to_string(c.word & 0xFF) + " name=" + name);
+    } else {
+        char words[40];
+        std::snprintf(words, sizeof words, " class=%x word=%x", c.classCode, c.word);
+        options.ptzLog("online " + camera + words);
+    }
 }
 
 void CSimSession::OnIntraCommand(const uint8_t* body, int32_t length) {

@@ -70,8 +70,9 @@ private:
     void OnRecordSearch(uint8_t command, const SimCamera* camera, const uint8_t* body, int32_t length);
     void OnOnlineCommand(const uint8_t* body, int32_t length);
     void OnIntraCommand(const uint8_t* body, int32_t length);
-    // Tells the options' PTZ log of a PTZ command in an online command's 24 bytes.
-    void LogPTZCommand(uint32_t cameraId, const uint8_t* data, uint32_t length);
+    // Tells the options' PTZ log of an online command's 24 bytes: a movement, a preset command or
+    // any other command by its class and word.
+    void LogOnlineCommand(uint32_t cameraId, const uint8_t* data, uint32_t length);
     // offline: the camera number listed offline, 0 for none.
     void SendCameraList(int offline = 0);
     void OnAlarmList(const uint8_t* body, int32_t length);

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (name == "--ptz-log") {
-            // One line per PTZ command on standard output, flushed at once for a watching test.
+            // One line per online command on standard output, flushed at once for a watching test.
             o.ptzLog = [](const std::string& line) {
                 printf("%s\n", line.c_str());
                 fflush(stdout);
