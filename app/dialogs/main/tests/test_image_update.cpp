@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/main/ImageUpdateHelper.h"
+#include "app/dialogs/media/ImageUpdateHelper.h"
 #include "app/dialogs/main/tests/PanelLogicFixture.h"
 #include "app/model/servers/tests/NullCameraExInfo.h"
 #include "app/model/servers/tests/NullOnlineCmdKernel.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/main/ImageUpdateHelper.h"
+#include "app/dialogs/media/ImageUpdateHelper.h"
 
 #include <vector>
 
