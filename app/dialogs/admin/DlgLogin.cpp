@@ -139,16 +139,10 @@ void CDlgLogin::OnOK() {
     IServerKernelMan* servers = GetServerKernelMan();
     if (servers == nullptr)
         return;
+    if (!CheckServerAndPort(this, &m_server, &m_port, kPortMin, kPortMax))
+        return;
     const std::wstring serverText = m_server.GetWindowText();
-    if (serverText.empty()) {
-        ShowBalloonTip(&m_server, GetLangText(L"IDS_SERVER_EMPTY"), TRUE);
-        return;
-    }
     const uint32_t port = ParseUnsignedText(m_port.GetWindowText());
-    if (port < kPortMin || port > kPortMax) {
-        ShowBalloonTip(&m_port, FormatLangTextNum2(L"IDS_PORT_INVALID", kPortMin, kPortMax), TRUE);
-        return;
-    }
     IConfigSettingMan* config = GetConfigSettingMan();
     if (config != nullptr && config->GetLoginReplace())
         LogoutRemoteServers();

@@ -5,6 +5,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/PaneCommands.h"
 #include "app/dialogs/media/DlgName.h"
@@ -321,6 +322,29 @@ BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialogChild::OnCommand(wParam, lParam);
 }
 
+// The firmware update of what the tree has selected: a camera, a server, a group or the local
+// servers' root; nothing without a selection.
+void CDlgRightRealtime::OnImageUpdate(uint32_t server, uint32_t group, uint32_t camera) {
+    const HTREEITEM selected = m_tree.GetSelectedItem();
+    if (selected == nullptr)
+        return;
+    int kind = 0;
+    uint32_t key = 0;
+    if (camera != 0) {
+        key = camera;
+    } else if (server != 0) {
+        kind = 1;
+        key = server;
+    } else if (group != 0) {
+        kind = 2;
+        key = group;
+    } else if (selected == m_treeLogic->m_localRoot) {
+        kind = 4;
+    }
+    CDlgImageUpdate dialog(kind, key, nullptr);
+    DoModalDialog(&dialog);
+}
+
 bool CDlgRightRealtime::OnTreeCommand(UINT id) {
     CRightRealTimeHelper& tree = *m_treeLogic;
     const uint32_t server = tree.GetSelectedServer();
@@ -446,7 +470,7 @@ bool CDlgRightRealtime::OnTreeCommand(UINT id) {
             OnRenameLocalGroup();
             return true;
         case 32832:
-            // The firmware update dialog comes with its own window.
+            OnImageUpdate(server, group, camera);
             return true;
         case 40083:
         case 40084:

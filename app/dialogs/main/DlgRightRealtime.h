@@ -70,6 +70,7 @@ private:
     LRESULT SendDragMessage(UINT message, bool parentOfPanel);
     // The tree commands of the context menus; false for any other command.
     bool OnTreeCommand(UINT id);
+    void OnImageUpdate(uint32_t server, uint32_t group, uint32_t camera);
     void OnCameraPlayCommand(bool append);
     void OnLocalServerClose();
     void OnLocalServerRefresh();

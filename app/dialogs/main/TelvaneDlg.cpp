@@ -6,6 +6,9 @@
 #include "app/core/TelvaneApp.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
+#include "app/dialogs/admin/DlgAutoLogin.h"
+#include "app/dialogs/admin/DlgHotKey.h"
+#include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/admin/LocalSettings.h"
 #include "app/dialogs/admin/UserDialogs.h"
@@ -77,6 +80,21 @@ constexpr int kCmdLogoutAll = 32839;
 constexpr int kCmdClearHandleMaps = 40006;
 constexpr int kCmdUserConfig = 40001;
 constexpr int kCmdLocalSetting = 32784;
+constexpr int kCmdHotKey = 32844;
+constexpr int kCmdAutoLogin = 32787;
+constexpr int kCmdImageUpdate = 32832;
+
+// The Config-menu command each hot-key type runs; 0 where that dialog is not offered.
+constexpr int kHotKeyCommands[10] = {0,
+                                     kCmdLogin,
+                                     kCmdLocalSetting,
+                                     kCmdAutoLogin,
+                                     0,
+                                     kCmdDownloadManage,
+                                     kCmdImageUpdate,
+                                     kCmdHotKey,
+                                     kCmdAVIConvert,
+                                     kCmdRecordSearch};
 
 constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
 
@@ -400,11 +418,8 @@ void CTelvaneDlg::OnHotKey(int type) {
     if (GetEnabledPopup() != this || ::GetForegroundWindow() != m_hWnd || ::GetCapture() != nullptr ||
         (hotKeys != nullptr && hotKeys->IsHotKeySuspended()))
         return;
-    // The dialogs the other types open come with their own windows.
-    if (type == 1)
-        SendMessage(WM_COMMAND, kCmdLogin, 0);
-    else if (type == 2)
-        SendMessage(WM_COMMAND, kCmdLocalSetting, 0);
+    if (const int command = kHotKeyCommands[type]; command != 0)
+        SendMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
 }
 
 CWnd* CTelvaneDlg::GetEnabledPopup() {
@@ -502,6 +517,15 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kCmdLocalSetting:
             OnLocalSetting();
+            return TRUE;
+        case kCmdHotKey:
+            OnHotKeySettings();
+            return TRUE;
+        case kCmdAutoLogin:
+            OnAutoLogin();
+            return TRUE;
+        case kCmdImageUpdate:
+            OnImageUpdate();
             return TRUE;
         case kCmdClearHandleMaps:
             // The layer keeps no temporary handle maps.
@@ -605,6 +629,21 @@ void CTelvaneDlg::OnUserConfig() {
 void CTelvaneDlg::OnLocalSetting() {
     CDlgLocalSetting settings(nullptr);
     DoModalDialog(&settings);
+}
+
+void CTelvaneDlg::OnHotKeySettings() {
+    CDlgHotKey dialog(nullptr);
+    DoModalDialog(&dialog);
+}
+
+void CTelvaneDlg::OnAutoLogin() {
+    CDlgAutoLogin dialog(nullptr);
+    DoModalDialog(&dialog);
+}
+
+void CTelvaneDlg::OnImageUpdate() {
+    CDlgImageUpdate dialog(3, 0, nullptr);
+    DoModalDialog(&dialog);
 }
 
 void CTelvaneDlg::OnConfigMenu() {

@@ -96,6 +96,9 @@ private:
     void OnLogin();
     void OnUserConfig();
     void OnLocalSetting();
+    void OnHotKeySettings();
+    void OnAutoLogin();
+    void OnImageUpdate();
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

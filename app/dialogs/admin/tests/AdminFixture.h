@@ -21,11 +21,14 @@
 #include "app/core/tests/CoreFakes.h"
 #include "app/core/tests/ManagerFakes.h"
 #include "app/model/live/TelvaneMan.h"
+#include "app/model/servers/IImageServerConfigMan.h"
 #include "app/model/servers/IListRefreshMan.h"
+#include "app/model/servers/ServerSettingMan.h"
 #include "app/model/servers/UserConfigMan.h"
 #include "app/model/servers/tests/NullOnlineCmdKernel.h"
 #include "app/model/servers/tests/NullPlaySetting.h"
 #include "app/model/settings/ConfigSettingMan.h"
+#include "app/model/settings/HotKeyMan.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
@@ -46,6 +49,7 @@ struct FakeServers : coretest::FakeServerKernel {
     };
     std::vector<LoginCall> logins;
     std::vector<uint32_t> logouts;
+    std::vector<std::pair<uint32_t, std::wstring>> passwords;
     std::map<uint32_t, int> states;
     uint32_t nextKey = 100;
     bool refuse = false;
@@ -55,11 +59,19 @@ struct FakeServers : coretest::FakeServerKernel {
         if (refuse)
             return 0;
         servers[nextKey].login = info;
+        Notify(zelk::COperator<IServerLoginSink, &IServerLoginSink::OnServerLogin, uint32_t>(nextKey));
         return nextKey++;
     }
     bool Logout(uint32_t server) override {
         logouts.push_back(server);
+        if (servers.count(server) != 0)
+            Notify(zelk::COperator<IServerPreLogoutSink, &IServerPreLogoutSink::OnServerPreLogout, uint32_t>(
+                server));
         return servers.erase(server) != 0;
+    }
+    bool SetServerPassword(uint32_t server, const std::wstring& password) override {
+        passwords.emplace_back(server, password);
+        return true;
     }
     bool HasServer(uint32_t server) override { return servers.count(server) != 0; }
     int GetServerState(uint32_t server) override { return states[server]; }
@@ -124,6 +136,41 @@ struct NamedServers : IServerConfigMan {
         return 0;
     }
     int GetServerConfigCount() override { return int(entries.size()); }
+};
+
+struct ImageServers : IImageServerConfigMan {
+    struct Entry {
+        std::wstring name, url, user, image;
+        int port = 0;
+    };
+    std::vector<Entry> entries;
+    const Entry* ByUrl(const std::wstring& url) const {
+        for (const Entry& e : entries)
+            if (e.url == url)
+                return &e;
+        return nullptr;
+    }
+    std::wstring GetImageServerConfigName(int index) override { return entries.at(size_t(index)).name; }
+    std::wstring GetImageServerConfigNameByUrl(const std::wstring& url) override {
+        return ByUrl(url) ? ByUrl(url)->name : std::wstring();
+    }
+    std::wstring GetImageServerConfigUrl(int index) override { return entries.at(size_t(index)).url; }
+    std::wstring GetImageServerConfigUrlByName(const std::wstring& name) override {
+        for (const Entry& e : entries)
+            if (e.name == name)
+                return e.url;
+        return {};
+    }
+    int GetImageServerConfigPort(const std::wstring& url) override {
+        return ByUrl(url) ? ByUrl(url)->port : 0;
+    }
+    std::wstring GetImageServerConfigUser(const std::wstring& url) override {
+        return ByUrl(url) ? ByUrl(url)->user : std::wstring();
+    }
+    std::wstring GetImageServerConfigImage(const std::wstring& url) override {
+        return ByUrl(url) ? ByUrl(url)->image : std::wstring();
+    }
+    int GetImageServerConfigCount() override { return int(entries.size()); }
 };
 
 struct ListRefresh : IListRefreshMan {
@@ -252,6 +299,17 @@ struct ExInfo : NullCameraExInfo {
     bool GetZCapaInfo(uint32_t camera) override { return (axes[camera] & 4) != 0; }
 };
 
+// The module switches the test sets; every module on.
+struct Modules : IModuleConfigMan {
+    bool imageUpdate = true;
+    bool GetImageUpdate() override { return imageUpdate; }
+    bool GetCameraReboot() override { return true; }
+    bool IsRTLayoutAllowed(int) override { return true; }
+    bool IsPBTeleLayoutAllowed(int) override { return true; }
+    bool IsPBLocalLayoutAllowed(int) override { return true; }
+    int GetVideoFull() override { return 0; }
+};
+
 struct AdminLocator : CNullInitializeMan {
     explicit AdminLocator(const std::wstring& folder)
         : registerMan(folder), ddns(folder), config(&telvane, &registerMan, &ddns), users(folder) {}
@@ -265,15 +323,23 @@ struct AdminLocator : CNullInitializeMan {
     ServerList serverList{servers};
     coretest::FakeLocalServer localServer;
     NamedServers named;
+    ImageServers imageServers;
     ListRefresh refresh;
     CRegisterMan registerMan;
     CDDNSURLMan ddns;
     CTelvaneMan telvane;
     CConfigSettingMan config;
     CUserConfigMan users;
+    Modules modules;
+    CHotKeyMan hotKeys{&registerMan, &modules};
+    CServerSettingMan stored{&registerMan};
     IRegisterMan* GetRegisterMan() override { return &registerMan; }
+    IModuleConfigMan* GetModuleConfigMan() override { return &modules; }
+    IHotKeyMan* GetHotKeyMan() override { return &hotKeys; }
+    IServerSettingMan* GetServerSettingMan() override { return &stored; }
     ITelvaneMan* GetTelvaneMan() override { return &telvane; }
     IServerConfigMan* GetServerConfigMan() override { return &named; }
+    IImageServerConfigMan* GetImageServerConfigMan() override { return &imageServers; }
     IConfigSettingMan* GetConfigSettingMan() override { return &config; }
     IServerKernelMan* GetServerKernelMan() override { return &servers; }
     IServerKernelListMan* GetServerKernelListMan() override { return &serverList; }
@@ -345,7 +411,7 @@ protected:
     }
 
     // Runs the dialog modally with the body inside its loop; answers DoModal's result. A body that
-    // leaves the dialog open ends it itself.
+    // leaves the dialog open ends it itself. A dialog that cannot be built fails the test.
     static INT_PTR RunModal(CDialog& dialog, const std::function<void()>& body) {
         zui::SetModalHook([&dialog, body](CDialog* shown) {
             if (shown == &dialog)
@@ -353,6 +419,7 @@ protected:
         });
         const INT_PTR result = dialog.DoModal();
         zui::SetModalHook({});
+        EXPECT_NE(result, -1) << "the dialog's template did not build";
         return result;
     }
 

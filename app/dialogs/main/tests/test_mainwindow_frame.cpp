@@ -8,6 +8,9 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/admin/DlgAutoLogin.h"
+#include "app/dialogs/admin/DlgHotKey.h"
+#include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/media/DlgDownloadManage.h"
 #include "app/dialogs/media/DlgPresetLayout.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
@@ -91,6 +94,12 @@ TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
             opened.push_back("downloads");
         else if (dynamic_cast<CDlgPresetLayout*>(modal) != nullptr)
             opened.push_back("presets");
+        else if (dynamic_cast<CDlgHotKey*>(modal) != nullptr)
+            opened.push_back("hotkeys");
+        else if (dynamic_cast<CDlgAutoLogin*>(modal) != nullptr)
+            opened.push_back("autologin");
+        else if (dynamic_cast<CDlgImageUpdate*>(modal) != nullptr)
+            opened.push_back("firmware");
         else
             return;
         QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
@@ -99,8 +108,12 @@ TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32786, 0), 0);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32818, 0), 0);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32850, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32844, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32787, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32832, 0), 0);
     zui::SetModalHook({});
-    EXPECT_EQ(opened, (std::vector<std::string>{"avi", "search", "downloads", "presets"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"avi", "search", "downloads", "presets", "hotkeys",
+                                                "autologin", "firmware"}));
     dialog.DestroyWindow();
 }
 
