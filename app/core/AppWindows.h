@@ -30,6 +30,7 @@ enum class AppDialog {
     kIntranetTunnel,
     kLinuxTestCmd,
     kAudioRestrain,
+    kOutputPopup,
 };
 
 // What a dialog is opened on; each dialog reads its own fields.

@@ -28,3 +28,7 @@ bool CheckServerAndPort(CDialogBase* dialog, CWnd* server, CWnd* port, uint32_t 
     }
     return true;
 }
+
+bool HoldsNumber(const std::wstring& text) {
+    return !text.empty() && text[0] >= L'0' && text[0] <= L'9';
+}

@@ -14,3 +14,6 @@ uint32_t ParseUnsignedText(const std::wstring& text);
 // Whether the server edit holds text and the port edit a number from min to max; otherwise the
 // dialog's balloon names the first fault at its control.
 bool CheckServerAndPort(CDialogBase* dialog, CWnd* server, CWnd* port, uint32_t min, uint32_t max);
+
+// Whether the text starts with a digit, so that it holds a number.
+bool HoldsNumber(const std::wstring& text);

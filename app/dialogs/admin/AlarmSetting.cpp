@@ -36,11 +36,6 @@ bool Ticked(const CExCheckBox& box) {
     return box.m_nCheck == 1;
 }
 
-// A text that starts with a digit holds a number.
-bool HoldsNumber(const std::wstring& text) {
-    return !text.empty() && text[0] >= L'0' && text[0] <= L'9';
-}
-
 void StopAndRelease(ViewerMan::IAudioPlay* player, ViewerMan::IAudioPlaySink* sink) {
     player->Stop();
     player->Unregister(sink);

@@ -3,6 +3,8 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/admin/DlgCameraInfo.h"
+#include "app/dialogs/admin/DlgControlDO.h"
+#include "app/dialogs/admin/DlgIntranetTunnel.h"
 #include "app/dialogs/admin/DlgSDCardStatus.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -69,7 +71,11 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
             return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
-        case AppDialog::kControlDO: {
+        case AppDialog::kControlDO:
+            return std::make_unique<CDlgControlDO>(args.subject, nullptr);
+        case AppDialog::kIntranetTunnel:
+            return std::make_unique<CDlgIntranetTunnel>(args.subject, nullptr);
+        case AppDialog::kOutputPopup: {
             const POINT centre = CameraWindowCentre(args.subject);
             return std::make_unique<CDlgCtlDO>(args.subject, int(centre.x), int(centre.y),
                                                GetOnlineCmdKernelMan(), nullptr);

@@ -9,7 +9,11 @@
 #include "app/dialogs/admin/DlgAutoLogin.h"
 #include "app/dialogs/admin/DlgHotKey.h"
 #include "app/dialogs/admin/DlgImageUpdate.h"
+#include "app/dialogs/admin/DlgConnectSetting.h"
+#include "app/dialogs/admin/DlgDebugPrint.h"
 #include "app/dialogs/admin/DlgLogin.h"
+#include "app/dialogs/admin/DlgPTZPos.h"
+#include "app/dialogs/admin/DlgPrivateSetting.h"
 #include "app/dialogs/admin/LocalSettings.h"
 #include "app/dialogs/admin/UserDialogs.h"
 #include "app/dialogs/main/CloseButton.h"
@@ -85,16 +89,13 @@ constexpr int kCmdAutoLogin = 32787;
 constexpr int kCmdImageUpdate = 32832;
 
 // The Config-menu command each hot-key type runs; 0 where that dialog is not offered.
-constexpr int kHotKeyCommands[10] = {0,
-                                     kCmdLogin,
-                                     kCmdLocalSetting,
-                                     kCmdAutoLogin,
-                                     0,
-                                     kCmdDownloadManage,
-                                     kCmdImageUpdate,
-                                     kCmdHotKey,
-                                     kCmdAVIConvert,
-                                     kCmdRecordSearch};
+constexpr int kHotKeyCommands[10] = {
+    0,          kCmdLogin,      kCmdLocalSetting, kCmdAutoLogin, 0, kCmdDownloadManage, kCmdImageUpdate,
+    kCmdHotKey, kCmdAVIConvert, kCmdRecordSearch};
+constexpr int kCmdPrivateSetting = 32823;
+constexpr int kCmdDebugPrint = 32831;
+constexpr int kCmdConnectSetting = 32836;
+constexpr int kCmdPTZPos = 40074;
 
 constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
 
@@ -527,6 +528,12 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdImageUpdate:
             OnImageUpdate();
             return TRUE;
+        case kCmdPrivateSetting:
+        case kCmdDebugPrint:
+        case kCmdConnectSetting:
+        case kCmdPTZPos:
+            OnEngineeringDialog(LOWORD(wParam));
+            return TRUE;
         case kCmdClearHandleMaps:
             // The layer keeps no temporary handle maps.
             return TRUE;
@@ -644,6 +651,35 @@ void CTelvaneDlg::OnAutoLogin() {
 void CTelvaneDlg::OnImageUpdate() {
     CDlgImageUpdate dialog(3, 0, nullptr);
     DoModalDialog(&dialog);
+}
+
+// The engineering commands are off the Config menu but still act when they arrive; the PTZ point
+// runs without the guard against a second modal dialog.
+void CTelvaneDlg::OnEngineeringDialog(int command) {
+    switch (command) {
+        case kCmdPrivateSetting: {
+            CDlgPrivateSetting dialog(nullptr);
+            DoModalDialog(&dialog);
+            break;
+        }
+        case kCmdDebugPrint: {
+            CDlgDebugPrint dialog(nullptr);
+            DoModalDialog(&dialog);
+            break;
+        }
+        case kCmdConnectSetting: {
+            CDlgConnectSetting dialog(nullptr);
+            DoModalDialog(&dialog);
+            break;
+        }
+        case kCmdPTZPos: {
+            CDlgPTZPos dialog(nullptr);
+            dialog.DoModal();
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void CTelvaneDlg::OnConfigMenu() {

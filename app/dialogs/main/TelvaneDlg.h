@@ -99,6 +99,7 @@ private:
     void OnHotKeySettings();
     void OnAutoLogin();
     void OnImageUpdate();
+    void OnEngineeringDialog(int command);
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

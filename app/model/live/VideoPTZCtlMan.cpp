@@ -269,5 +269,5 @@ void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
         return;
     StopAction();
     if (!digitalZoom)
-        ShowControlDO(camera);
+        ShowOutputPopup(camera);
 }

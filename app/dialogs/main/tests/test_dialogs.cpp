@@ -10,6 +10,8 @@
 #include <QImage>
 #include "app/skin/SkinPicture.h"
 #include "platform/ui/gdi.h"
+#include "app/dialogs/admin/DlgControlDO.h"
+#include "app/dialogs/admin/DlgIntranetTunnel.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
@@ -208,9 +210,11 @@ TEST(MainWindowsDialogs, DownloadsOfOneCameraOrSeveralOpenTheirOwnDialog) {
     CMainWindows windows;
     AppDialogArgs args;
     args.subject = 3;
-    EXPECT_NE(dynamic_cast<CDlgCameraDownload*>(windows.MakeDialog(AppDialog::kCameraDownload, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgCameraDownload*>(windows.MakeDialog(AppDialog::kCameraDownload, args).get()),
+              nullptr);
     args.cameras = {3, 4};
-    EXPECT_NE(dynamic_cast<CDlgCameraDownloadBatch*>(windows.MakeDialog(AppDialog::kCameraDownloadBatch, args).get()),
+    EXPECT_NE(dynamic_cast<CDlgCameraDownloadBatch*>(
+                  windows.MakeDialog(AppDialog::kCameraDownloadBatch, args).get()),
               nullptr);
     EXPECT_EQ(windows.MakeDialog(AppDialog::kSnapshot, args), nullptr);
 }
@@ -220,6 +224,9 @@ TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSu
     AppDialogArgs args;
     args.subject = 7;
     EXPECT_NE(dynamic_cast<CDlgServerInfo*>(windows.MakeDialog(AppDialog::kServerInfo, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgControlDO*>(windows.MakeDialog(AppDialog::kControlDO, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgIntranetTunnel*>(windows.MakeDialog(AppDialog::kIntranetTunnel, args).get()),
+              nullptr);
 }
 
 TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {

@@ -5,6 +5,10 @@
 
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/DlgConnectSetting.h"
+#include "app/dialogs/admin/DlgDebugPrint.h"
+#include "app/dialogs/admin/DlgPTZPos.h"
+#include "app/dialogs/admin/DlgPrivateSetting.h"
 #include "app/dialogs/admin/LocalSettings.h"
 #include "app/dialogs/main/DlgAutoClose.h"
 #include "app/dialogs/main/DlgFullScreen.h"
@@ -419,20 +423,33 @@ TEST_F(MainWindowTest, QuitRequestEndsTheWindowEvenWhileLocked) {
     EXPECT_EQ(platInput->GetPlatEventState(), 0);
 }
 
-TEST_F(MainWindowTest, TheLocalSettingsCommandRunsTheSettingsFrame) {
+TEST_F(MainWindowTest, SettingsCommandsRunTheirDialogs) {
     TestTelvaneDlg dialog;
     Open(dialog);
     ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLocked(); }));
-    int frames = 0;
-    zui::SetModalHook([&](CDialog* modal) {
-        if (dynamic_cast<CDlgLocalSetting*>(modal) == nullptr)
-            return;
-        ++frames;
-        QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
-    });
-    dialog.SendMessage(WM_COMMAND, 32784, 0);
-    zui::SetModalHook({});
-    EXPECT_EQ(frames, 1);
+    using Is = bool (*)(CDialog*);
+    const struct {
+        int command;
+        Is is;
+    } rows[] = {
+        {32784, [](CDialog* d) { return dynamic_cast<CDlgLocalSetting*>(d) != nullptr; }},
+        {32823, [](CDialog* d) { return dynamic_cast<CDlgPrivateSetting*>(d) != nullptr; }},
+        {32831, [](CDialog* d) { return dynamic_cast<CDlgDebugPrint*>(d) != nullptr; }},
+        {32836, [](CDialog* d) { return dynamic_cast<CDlgConnectSetting*>(d) != nullptr; }},
+        {40074, [](CDialog* d) { return dynamic_cast<CDlgPTZPos*>(d) != nullptr; }},
+    };
+    for (const auto& row : rows) {
+        int opened = 0;
+        zui::SetModalHook([&](CDialog* modal) {
+            if (!row.is(modal))
+                return;
+            ++opened;
+            QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
+        });
+        dialog.SendMessage(WM_COMMAND, row.command, 0);
+        zui::SetModalHook({});
+        EXPECT_EQ(opened, 1) << row.command;
+    }
 }
 
 // The self-closing dialog lasts at least 100 ms, measured on the virtual clock.

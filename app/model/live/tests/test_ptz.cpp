@@ -393,7 +393,8 @@ TEST_F(PTZPadTest, AnOutputRequestOpensTheOutputDialogForItsCamera) {
     pad->ShowDOControl(kCamera);
     zplat::PumpPending();
     SetAppWindows(nullptr);
-    EXPECT_EQ(windows.made, (std::vector<std::pair<AppDialog, uint32_t>>{{AppDialog::kControlDO, kCamera}}));
+    EXPECT_EQ(windows.made,
+              (std::vector<std::pair<AppDialog, uint32_t>>{{AppDialog::kOutputPopup, kCamera}}));
 }
 
 // The PC keyboard over a window of the layer whose key events feed the key states.
