@@ -32,7 +32,7 @@ uint32_t Elapsed(uint32_t now, uint32_t then) {
 
 CNetJitterBufferCon::CNetJitterBufferCon(INetConnectionSink* sink, INetConnection* inner)
     : m_pSink(sink), m_pInner(inner), m_pTimer(new CNetTimer(this)) {
-    m_pTimer->Schedule(kTickMs, 0);
+    PaceTick();
 }
 
 CNetJitterBufferCon::~CNetJitterBufferCon() {
@@ -142,6 +142,8 @@ void CNetJitterBufferCon::OnSend(INetConnection*) {
 }
 
 int CNetJitterBufferCon::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
+    ReleaseWaiting();
+    PaceTick();
     return m_pSink ? m_pSink->OnReceiveReliable(data, len, this) : 0;
 }
 
@@ -162,10 +164,12 @@ void CNetJitterBufferCon::OnReceive(const uint8_t* data, int len, INetConnection
                 }
             }
         } else if (keep && m_pSink) {
+            ReleaseWaiting();
             m_pSink->OnReceive(data + 1, len - 1, this);
         }
     }
     ReleaseStep();
+    PaceTick();
 }
 
 void CNetJitterBufferCon::OnTimer(int, INetTimer*) {
@@ -177,12 +181,29 @@ void CNetJitterBufferCon::OnTimer(int, INetTimer*) {
         }
     }
     ReleaseStep();
+    PaceTick();
 }
 
 void CNetJitterBufferCon::Reset() {
     m_Audio = Queue();
     m_Video = Queue();
     m_bDelayKnown = 0;
+    PaceTick();
+}
+
+// An idle connection's thread is not woken 50 times a second: the tick stops once the delay is
+// known and both queues are empty, and media arriving starts it again.
+void CNetJitterBufferCon::PaceTick() {
+    const bool needed = !m_bDelayKnown || !m_Audio.items.empty() || !m_Video.items.empty();
+    if (needed == m_bTicking) {
+        return;
+    }
+    m_bTicking = needed;
+    if (needed) {
+        m_pTimer->Schedule(kTickMs, 0);
+    } else {
+        m_pTimer->Cancel();
+    }
 }
 
 void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
@@ -216,6 +237,31 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
     q.lastRelease = now == 0 ? 0xffffffffu : now;
     if (m_pSink) {
         m_pSink->OnReceive(item.payload.data(), int(item.payload.size()), this);
+    }
+}
+
+// A message never overtakes the media sent before it: what the queues still hold goes out first,
+// oldest stamp first, so a playback's end does not cut off the second of media still held.
+void CNetJitterBufferCon::ReleaseWaiting() {
+    const uint32_t now = timeGetTime();
+    // A sink may reset the queues from inside a release: look again every round.
+    for (size_t round = 0; round < kReleaseAtOnceItems * 4; ++round) {
+        const bool video = !m_Video.items.empty();
+        const bool audio = !m_Audio.items.empty();
+        if (!video && !audio) {
+            break;
+        }
+        bool videoFirst = video;
+        if (video && audio) {
+            const Stamp& v = m_Video.items.front().stamp;
+            const Stamp& a = m_Audio.items.front().stamp;
+            videoFirst = StampDiff(v.sec, v.ms, a.sec, a.ms) <= 0;
+        }
+        ReleaseHead(videoFirst ? m_Video : m_Audio, now);
+    }
+    if (m_Video.items.empty()) {
+        m_Video.started = false;
+        m_Video.credit = 0;
     }
 }
 

@@ -67,8 +67,11 @@ private:
     };
 
     void Reset();
+    // Runs the tick only while it has work: the delay query or media waiting in a queue.
+    void PaceTick();
     void Enqueue(Queue& q, const uint8_t* p, int len);
     void ReleaseStep();
+    void ReleaseWaiting();
     void ReleaseVideo(uint32_t now);
     void ReleaseAudio(uint32_t now);
     bool VideoMayRelease(uint32_t now);
@@ -84,6 +87,7 @@ private:
     int m_bDelayKnown = 0;
     int m_nPlayMode = 1;
     int m_bAudioOwnClock = 0;
+    bool m_bTicking = false;
 };
 
 // Kind 134: a framed TCP acceptor in media mode whose connections come wrapped in jitter buffers.

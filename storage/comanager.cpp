@@ -132,6 +132,7 @@ bool CComManager::Init() {
                               reinterpret_cast<DWORD_PTR>(events_[kEventTick]),
                               TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
     windowTimer_ = StartMyTimer(this, kDeliveryPeriodMs);
+    deliveryTicking_ = true;
     thread_ = CreateThread(nullptr, 0, &CComManager::WorkerMain, this, 0, nullptr);
     if (thread_ != nullptr) {
         SetThreadPriority(thread_, THREAD_PRIORITY_ABOVE_NORMAL);
@@ -508,11 +509,26 @@ size_t CComManager::WaitingResults() {
     return results_.size();
 }
 
+// While results wait, the 20 ms tick delivers them a batch at a time; with none waiting nothing
+// ticks, and the next result wakes the delivery itself: an idle program is not woken 50 times a second.
 void CComManager::OnMyTimer(uintptr_t) {
     {
         std::lock_guard<std::mutex> guard(queueLock_);
         deliveryWoken_ = false;
     }
+    DeliverResults();
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        waiting = !results_.empty();
+    }
+    if (windowTimer_ != 0 && waiting != deliveryTicking_) {
+        deliveryTicking_ = waiting;
+        PaceMyTimer(windowTimer_, waiting ? kDeliveryPeriodMs : 0);
+    }
+}
+
+void CComManager::DeliverResults() {
     for (int i = 0; i < kResultsPerTick; ++i) {
         std::unique_ptr<ResultRecord> record;
         {

@@ -62,6 +62,8 @@ public:
     uint32_t RecordInputCapacityCameras() const { return static_cast<uint32_t>(capacityCameras_); }
 
 private:
+    // A batch of waiting results to their tasks, on the starting thread.
+    void DeliverResults();
     CComManager();
     static DWORD WorkerMain(LPVOID self);
     static void OnMinuteTimer(UINT timerId, UINT message, DWORD_PTR self, DWORD_PTR, DWORD_PTR);
@@ -86,7 +88,8 @@ private:
     uint32_t minuteTimer_ = 0;
     uint32_t tickTimer_ = 0;
     uintptr_t windowTimer_ = 0;
-    bool deliveryWoken_ = false;  // a wake-up of the delivery is on its way; under the queue lock
+    bool deliveryWoken_ = false;    // a wake-up of the delivery is on its way; under the queue lock
+    bool deliveryTicking_ = false;  // the delivery timer runs its period; on the starting thread
     bool stop_ = false;
     int32_t nextTaskId_ = 1;
     HANDLE events_[kEventCount] = {};

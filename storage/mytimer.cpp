@@ -64,6 +64,16 @@ void WakeMyTimer(uintptr_t timerId) {
     }
 }
 
+void PaceMyTimer(uintptr_t timerId, uint32_t periodMs) {
+    CMyTimer* timer = g_timer;
+    if (timer == nullptr)
+        return;
+    if (periodMs == 0)
+        KillTimer(timer->Window(), timerId);
+    else
+        SetTimer(timer->Window(), timerId, periodMs, nullptr);
+}
+
 void StopMyTimer(uintptr_t timerId) {
     if (g_running <= 0 || g_timer == nullptr) {
         return;

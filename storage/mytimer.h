@@ -18,5 +18,8 @@ void StopMyTimer(uintptr_t timerId);
 // Lets a running timer's sink run once more as soon as the starting thread reads its messages,
 // without waiting for the period; any thread may call it.
 void WakeMyTimer(uintptr_t timerId);
+// Sets a started timer's period anew on the starting thread; 0 stops its ticks, while a wake still
+// runs its sink.
+void PaceMyTimer(uintptr_t timerId, uint32_t periodMs);
 
 }  // namespace Storvex

@@ -284,9 +284,8 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     GetRecordPBDownMan()->StartRecord(camera, media, formats);
     ASSERT_TRUE(GetPBDownMediaKernelMan()->StartDownload(camera, &request));
 
-    // Virtual time goes near the real pace: the simulated server skips frames it is late for, and
-    // on a loaded machine a faster clock would leave it whole seconds behind.
-    ASSERT_TRUE(WaitFor([&] { return panel.finished; }, 15000, 3));
+    // The simulated server sends at the real pace and skips frames it is late for.
+    ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return panel.finished; }, 15000));
     EXPECT_GE(panel.highest, 7500u);
     EXPECT_LE(panel.highest, 10000u);
     EXPECT_FALSE(GetPBDownMan()->IsDownloading(camera));

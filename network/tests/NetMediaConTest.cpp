@@ -9,6 +9,8 @@
 #include "network/NetMediaCon.h"
 #include "network/NetworkInterface.h"
 #include "network/NetworkRegistry.h"
+#include "network/Reactor.h"
+#include "network/TimerQueue.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -230,6 +232,59 @@ TEST_F(NetMediaConTest, LiveStreamStallsOnlyWhileTheBufferedModeGathersItsSecond
         if (c.playMode == 2) {
             EXPECT_GE(audioBeforeVideoResumed, 20u);  // the stall is video only
         }
+    }
+}
+
+// An idle connection leaves its thread asleep: the tick runs while the delay is asked and while
+// media waits in a queue, and stops once both are done.
+TEST_F(NetMediaConTest, TicksOnlyWhileTheDelayIsAskedOrMediaWaits) {
+    const auto ticking = [] {
+        return CReactor::GetInstance()->GetTimerQueue()->GetNearestTime() < CTimeValue::s_tvMax;
+    };
+    EXPECT_TRUE(ticking());
+    StartPacing();
+    EXPECT_FALSE(ticking());
+    Feed(Media(2, 1000, "first"));  // the first goes at once
+    EXPECT_FALSE(ticking());
+    Feed(Media(2, 1400, "held"));
+    EXPECT_TRUE(ticking());
+    for (int i = 0; i < 100 && sink.data_.size() < 2; ++i) {
+        Step(10);
+    }
+    ASSERT_EQ(sink.data_.size(), 2u);
+    EXPECT_FALSE(ticking());
+    int v = 0x0102;  // a new play mode empties the queues and asks the delay again
+    jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);
+    EXPECT_TRUE(ticking());
+}
+
+// A message sent after media comes after it: the media still held (here the buffered mode's
+// gathered second) goes out first, oldest stamp first, then the message.
+TEST_F(NetMediaConTest, MessagesNeverOvertakeHeldMedia) {
+    for (const bool reliable : {true, false}) {
+        SCOPED_TRACE(reliable);
+        TearDown();
+        SetUp();
+        sink = ConSink();
+        int v = 2;
+        jitter->SetOption(NET_OPT_FC_PLAYMODE, &v);
+        StartPacing();
+        std::vector<std::string> expected;
+        for (int i = 0; i < 10; ++i) {
+            Feed(Media(2, 3000 + uint32_t(i) * 40, "v" + std::to_string(i)));
+            Feed(Media(1, 3010 + uint32_t(i) * 40, "a" + std::to_string(i)));
+            expected.push_back("v" + std::to_string(i));
+            expected.push_back("a" + std::to_string(i));
+        }
+        ASSERT_LT(sink.data_.size(), expected.size());
+        if (reliable) {
+            jitter->OnReceiveReliable(Bytes("end"), 3, inner);
+            EXPECT_EQ(sink.reliable, std::vector<std::string>{"end"});
+        } else {
+            Feed(std::string("\0end", 4));
+            expected.push_back("end");
+        }
+        EXPECT_EQ(sink.data_, expected);
     }
 }
 

@@ -224,4 +224,22 @@ TEST_F(StoreTasksTest, DeletionRemovesExactlyTheRangeAndEmptyFolders) {
     }
 }
 
+// Idle, the delivery does not tick; a backlog larger than one batch still arrives in full.
+TEST_F(StoreTasksTest, DeliveryTicksOnlyWhileResultsWait) {
+    const auto noQuickTick = [] {
+        const int delay = zplat::NextTimerDelayMs();
+        return delay < 0 || delay > 1000;
+    };
+    EXPECT_TRUE(WaitUntil(noQuickTick));
+    IStat* stat = QST_CreateIStat(&answers_);
+    ASSERT_NE(stat, nullptr);
+    constexpr size_t kAsked = 130;
+    for (size_t i = 0; i < kAsked; ++i)
+        ASSERT_TRUE(stat->StatTime(int32_t(i)));
+    ASSERT_TRUE(WaitUntil([&] { return answers_.stats.size() == kAsked; }));
+    EXPECT_EQ(answers_.stats.back(), (std::pair<int32_t, int32_t>{int32_t(kAsked - 1), 0}));
+    EXPECT_TRUE(WaitUntil(noQuickTick));
+    EXPECT_TRUE(QST_DelIStat(stat));
+}
+
 }  // namespace
