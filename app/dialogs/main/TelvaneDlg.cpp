@@ -31,6 +31,7 @@
 #include "app/dialogs/media/DlgPresetLayout.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
 #include "app/dialogs/main/PanelContainers.h"
+#include "app/model/live/IPelcoPTZCtlMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -190,6 +191,7 @@ BOOL CTelvaneDlg::OnInitDialog() {
     AutoLoginServers();
     ApplyStartupPresetLayout();
     m_refresh->Start();
+    OpenPTZKeyboard();
     ShowSizeButtons();
     IConfigSettingMan* config = GetConfigSettingMan();
     PostMessage(WM_SYSCOMMAND, config != nullptr && config->GetMaximize() ? SC_MAXIMIZE : SC_RESTORE, 0);
@@ -457,6 +459,19 @@ void CTelvaneDlg::ApplyStartupPresetLayout() {
         presets->SelectPresetLayout(number);
         return;
     }
+}
+
+void CTelvaneDlg::OpenPTZKeyboard() {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    IPelcoPTZCtlMan* keyboard = GetPelcoPTZCtlMan();
+    if (config == nullptr || keyboard == nullptr)
+        return;
+    bool on = false;
+    int port = 0;
+    config->GetAutoRunPelco(on, port);
+    // COM1 to COM15; a negative stored number counts as out of range.
+    if (on && static_cast<unsigned>(port) - 1 < 15)
+        keyboard->Open(port);
 }
 
 BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -18,6 +18,7 @@
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
+#include "app/model/live/IPelcoPTZCtlMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -451,6 +452,50 @@ TEST_F(MainWindowTest, SettingsCommandsRunTheirDialogs) {
         EXPECT_EQ(opened, 1) << row.command;
     }
 }
+
+// The serial keyboard the main window opens at start-up, played by the test.
+struct RecordingKeyboard : IPelcoPTZCtlMan {
+    std::vector<int> opened;
+    bool Open(int port) override {
+        opened.push_back(port);
+        return true;
+    }
+    bool Close() override { return true; }
+    int IsOpen() override { return opened.empty() ? -1 : opened.back(); }
+};
+
+struct KeyboardCase {
+    bool on;
+    int port;
+    std::vector<int> opened;
+};
+
+class StartupKeyboardTest : public mainwindowtest::MainWindowFixture,
+                            public ::testing::WithParamInterface<KeyboardCase> {
+protected:
+    void SetUp() override {
+        standIns_.managers[kPelcoPTZCtlManSlot] = [this] {
+            return ManagedObject{static_cast<IPelcoPTZCtlMan*>(&keyboard_), {}};
+        };
+        MainWindowFixture::SetUp();
+    }
+    RecordingKeyboard keyboard_;
+};
+
+// The stored setting opens COM1 to COM15 once at start-up; off, or any other number, opens nothing.
+TEST_P(StartupKeyboardTest, OpensTheStoredPortWhenAsked) {
+    GetConfigSettingMan()->SetAutoRunPelco(GetParam().on, GetParam().port);
+    TestTelvaneDlg dialog;
+    ASSERT_TRUE(dialog.Create(102, nullptr));
+    windows_.main = dialog.m_hWnd;
+    EXPECT_EQ(keyboard_.opened, GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, StartupKeyboardTest,
+                         ::testing::Values(KeyboardCase{true, 3, {3}}, KeyboardCase{true, 1, {1}},
+                                           KeyboardCase{true, 15, {15}}, KeyboardCase{false, 3, {}},
+                                           KeyboardCase{true, 0, {}}, KeyboardCase{true, 16, {}},
+                                           KeyboardCase{true, -1, {}}));
 
 // The self-closing dialog lasts at least 100 ms, measured on the virtual clock.
 class AutoCloseTest : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};

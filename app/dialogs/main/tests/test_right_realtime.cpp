@@ -12,6 +12,7 @@
 #include "app/dialogs/main/DlgRightRealtime.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/dialogs/media/DlgName.h"
+#include "app/dialogs/media/DlgSelGroup.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
 #include "app/model/servers/ConfigerGroupMan.h"
@@ -513,6 +514,43 @@ TEST_F(RightRealtimeGroupsTest, LocalGroupsAreAddedRenamedAndRemovedThroughTheir
     Answer(IDOK);
     Command(40081);
     EXPECT_FALSE(groups->HasGroup(1));
+}
+
+// Move Camera runs the group choice for a camera of the local server only, and moves it into the
+// chosen group on OK.
+TEST_F(RightRealtimeGroupsTest, MoveCameraPutsALocalCameraIntoTheChosenGroup) {
+    panelLocator.localServer.local = 50;
+    LoginServer(50);
+    AddCamera(60, 50, L"Porch");
+    LoginServer(10);
+    AddCamera(31, 10, L"Door");
+    const int lobby = groups->AppendGroup(L"Lobby");
+    ASSERT_NE(lobby, 0);
+    const int porch = static_cast<int>(cameraKernel->GetCameraID(60));
+    const int door = static_cast<int>(cameraKernel->GetCameraID(31));
+    int runs = 0;
+    const auto choose = [&](INT_PTR result) {
+        Answer(result, [&runs, lobby](CDialog* dialog) {
+            ++runs;
+            dynamic_cast<CDlgSelGroup&>(*dialog).m_group = static_cast<uint32_t>(lobby);
+        });
+    };
+    const auto move = [&](uint32_t camera) {
+        panel->Tree().SelectItem(panel->TreeLogic().FindCameraItem(camera));
+        Command(40076);
+    };
+    choose(IDCANCEL);
+    move(60);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(groups->GetCameraGroup(porch), 0);
+    choose(IDOK);
+    move(60);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(groups->GetCameraGroup(porch), lobby);
+    // A remote server's camera is not offered the choice.
+    move(31);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(groups->GetCameraGroup(door), 0);
 }
 
 }  // namespace
