@@ -1,8 +1,6 @@
 #include "tools/optivra-shot/ShotScript.h"
 
 #include <QElapsedTimer>
-#include <QImage>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/testing/TreeListing.h"
+#include "app/dialogs/testing/VideoPicture.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/ITelvaneMan.h"
@@ -54,24 +53,6 @@ int64_t NowMs() {
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
-}
-
-// Until its first picture is decoded, a session's render window is painted in one colour.
-bool ShowsPicture(HWND render) {
-    CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
-    if (window == nullptr || window->GetWidget() == nullptr)
-        return false;
-    const QImage image = window->GetWidget()->grab().toImage();
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            if (image.pixel(x, y) != first)
-                return true;
-        }
-    }
-    return false;
 }
 
 bool ParseNumber(const std::string& text, long low, long high, int& out) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -105,6 +106,31 @@ TEST(WindowTest, HandlesAreMessageWindowsAndDieWithTheirWindow) {
     EXPECT_EQ(CWnd::FromHandle(childHandle), nullptr);
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, childHandle, 0, 0, PM_NOREMOVE));
+}
+
+// A child that destroys a sibling while it goes (a video session taking its render window along)
+// leaves the parent's destruction walking only live windows.
+TEST(WindowTest, AChildTakingASiblingAlongLeavesTheParentsDestructionSound) {
+    struct Taker : CWnd {
+        HWND sibling = nullptr;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DESTROY && sibling != nullptr)
+                ::DestroyWindow(std::exchange(sibling, nullptr));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"Parent", L"", WS_POPUP, 0, 0, 100, 100, nullptr, 0));
+    Taker taker;
+    ASSERT_TRUE(taker.CreateEx(0, L"Taker", L"", WS_CHILD, 0, 0, 10, 10, parent.m_hWnd, 1));
+    // Made after the taker, so the parent's walk meets it after the taker has destroyed it.
+    taker.sibling = zui::CreateProcWindow(0, &DefWindowProcW, L"", WS_CHILD, 10, 10, 10, 10, parent.m_hWnd, 2,
+                                          nullptr);
+    ASSERT_NE(taker.sibling, nullptr);
+    const HWND sibling = taker.sibling;
+    parent.DestroyWindow();
+    EXPECT_EQ(taker.m_hWnd, nullptr);
+    EXPECT_FALSE(IsWindow(sibling));
 }
 
 TEST(WindowTest, ChildAndPopupStylesSwitchAndParentsChange) {
