@@ -97,8 +97,9 @@ TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
         EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();
     QImage area(QString::fromStdString(video));
     ASSERT_FALSE(area.isNull());
-    // An empty video area is the idle colour.
-    EXPECT_EQ(area.pixel(2, 2) & 0xFFFFFF, 0x11141Bu);
+    // A window without a camera (window 2, bottom left) is the idle colour; windows 0 and 1 may
+    // already show their pictures.
+    EXPECT_EQ(area.pixel(area.width() / 4, area.height() / 2 + 10) & 0xFFFFFF, 0x11141Bu);
     EXPECT_FALSE(QImage(QString::fromStdString(main)).isNull());
 
     // A wrong password fails the login step and the run.
