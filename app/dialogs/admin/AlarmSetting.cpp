@@ -82,9 +82,9 @@ BOOL CDlgAlarmSetting::OnInitDialog() {
         sound.file.SetReadOnly(TRUE);
         for (CZkButtonST* button : {&sound.choose, &sound.play, &sound.stop})
             SkinButton(button, 4, 1);
-        sound.choose.SetWindowText(L"<<");
-        sound.play.SetWindowText(L"<I");
-        sound.stop.SetWindowText(L"口");
+        sound.choose.SetText(L"<<");
+        sound.play.SetText(L"<I");
+        sound.stop.SetText(L"口");
     }
     for (CZkStaticText& label : m_labels)
         SkinStatic(&label);

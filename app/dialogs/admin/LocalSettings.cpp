@@ -77,8 +77,8 @@ BOOL CDlgNormalSetting::OnInitDialog() {
         folder.edit.SetReadOnly(TRUE);
         SkinButton(&folder.browse, 4, 1);
         SkinButton(&folder.open, 4, 1);
-        folder.browse.SetWindowText(L"<<");
-        folder.open.SetWindowText(L"...");
+        folder.browse.SetText(L"<<");
+        folder.open.SetText(L"...");
     }
     // Shown state only: the recording follows the settings model's own flag.
     m_recordAudio.ShowWindow(SW_HIDE);
