@@ -37,6 +37,8 @@ struct DeviceAlarmRecord {
 struct PresetValue {
     uint32_t number = 0;
     uint32_t value = 0;
+    // The name the camera keeps for the preset; valid during the call that hands the entry over.
+    const wchar_t* name = nullptr;
 };
 
 struct PTZPosition {

@@ -402,6 +402,53 @@ TEST_F(OptivraShot, LogsInThroughTheLoginDialog) {
     server.Wait(10000);
 }
 
+// Lines of the text that begin with the prefix, in order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A preset named in the preset dialog comes back in the camera's list; the camera information shows
+// the camera's clock, and its reboot reaches the camera twice.
+TEST_F(OptivraShot, PresetsAndCameraInformationReachTheCamera) {
+    std::vector<std::string> args = kServerArgs;
+    args.push_back("--ptz-log");
+    Child server(args);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
+                "127.0.0.1:" + std::to_string(port), "admin", "admin", "open", "camera#0", "0", "preset-set",
+                "3", "Gate", "ptz-presets", "camera-info", "0", "reboot", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+    for (const char* line : {"step 3 preset-set ok", "preset 3-->Gate\n", "step 4 ptz-presets ok",
+                             "step 5 camera-info ok", "step 6 quit ok"})
+        EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();
+    // The camera's clock, as packed digits turned into a date and time.
+    const std::vector<std::string> clock = LinesStarting(shot.Out(), "info 2305 ");
+    ASSERT_EQ(clock.size(), 1u) << shot.Out();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    EXPECT_EQ(sscanf(clock[0].c_str() + clock[0].find(": ") + 2, "%4d-%2d-%2d %2d:%2d:%2d", &year, &month,
+                     &day, &hour, &minute, &second),
+              6)
+        << clock[0];
+    EXPECT_GE(year, 2000);
+    EXPECT_NE(shot.Out().find("info 256 "), std::string::npos) << shot.Out();
+    server.ReadUntil([&] { return LinesStarting(server.Out(), "online camera=1 class=4000 ").size() >= 2; },
+                     5000);
+    const std::vector<std::string> sets = LinesStarting(server.Out(), "preset camera=1 code=20 ");
+    EXPECT_EQ(sets, std::vector<std::string>{"preset camera=1 code=20 number=3 name=Gate"}) << server.Out();
+    EXPECT_EQ(LinesStarting(server.Out(), "online camera=1 class=4000 word=0").size(), 2u) << server.Out();
+    EXPECT_FALSE(LinesStarting(server.Out(), "online camera=1 class=2000000 word=0").empty()) << server.Out();
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 TEST_F(OptivraShot, RefusesAnUnknownStep) {
     Child shot({ZELK_OPTIVRA_SHOT_PATH, "dance"});
     EXPECT_EQ(shot.Wait(20000), 2);

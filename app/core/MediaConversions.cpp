@@ -265,6 +265,7 @@ LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& in
 PresetInfo FromServerManPresetInfo(const ServerMan::PresetValue& preset) {
     PresetInfo out;
     out.number = static_cast<int>(preset.number);
+    out.name = preset.name != nullptr ? preset.name : L"";
     return out;
 }
 

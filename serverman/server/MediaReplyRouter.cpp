@@ -216,7 +216,7 @@ void CMediaReplyRouter::OnGetPreset(int32_t, uint32_t cameraId, int32_t error, u
     std::vector<PresetValue> kept;
     for (uint16_t i = 0; entries != nullptr && i < count; ++i)
         if (entries[i].id <= maxCount)
-            kept.push_back({entries[i].id, 0});
+            kept.push_back({entries[i].id, 0, entries[i].name});
     ReplySink()->OnOnlineGetPreset(camera->GetCameraKey(), maxCount, static_cast<uint32_t>(kept.size()),
                                    kept.data());
 }

@@ -14,7 +14,13 @@
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/BottomBarHelper.h"
 #include "app/core/DisplayNames.h"
+#include "app/core/TelvaneApp.h"
+#include "app/core/WindowCommands.h"
+#include "app/dialogs/admin/DlgCameraInfo.h"
 #include "app/dialogs/admin/DlgLogin.h"
+#include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/media/DlgPresetSetting.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -69,10 +75,11 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3},         {"login-dialog", 3}, {"autologin", 0}, {"mode", 1},
-                           {"layout", 1},        {"open", 2},         {"tree", 1},      {"wait-video", 2},
-                           {"shot", 2},          {"idle", 1},         {"timeline", 1},  {"download-range", 4},
-                           {"local-folders", 1}, {"quit", 0}};
+constexpr Verb kVerbs[] = {
+    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1}, {"layout", 1},
+    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2}, {"idle", 1},
+    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0}, {"preset-set", 2},
+    {"ptz-presets", 0}, {"camera-info", 1}};
 
 // A time as YYYYMMDDhhmmss, checked field by field.
 bool ParseTime(const std::string& text, TimeValue& out) {
@@ -120,8 +127,10 @@ bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::v
             return false;
         }
         size_t count = 1 + verb->arguments;
-        // The login dialog's step may end with "lan".
+        // The login dialog's step may end with "lan", the camera information's with "reboot".
         if (args[i] == "login-dialog" && i + count < args.size() && args[i + count] == "lan")
+            ++count;
+        if (args[i] == "camera-info" && i + count < args.size() && args[i + count] == "reboot")
             ++count;
         steps.emplace_back(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + count));
         i += count;
@@ -231,6 +240,12 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return LocalFolders(step[1]);
     if (verb == "quit")
         return Quit();
+    if (verb == "preset-set" && ParseNumber(step[1], 1, 255, n))
+        return PresetSet(n, step[2]);
+    if (verb == "ptz-presets")
+        return PTZPresets();
+    if (verb == "camera-info" && ParseNumber(step[1], 0, 100000, n))
+        return CameraInfo(n, step.size() > 2);
     return nullptr;
 }
 
@@ -650,5 +665,164 @@ CShotScript::Poll CShotScript::LocalFolders(const std::string& folder) {
         if (locals->GetFirstLocalCamera() == 0)
             return {State::Pending, "no camera in " + folder};
         return {State::Ok, folder};
+    };
+}
+
+void CShotScript::OnPopup(CDialog* dialog) {
+    if (dynamic_cast<CDlgCameraInfo*>(dialog) != nullptr) {
+        m_infoDialog = dialog;
+        m_infoWindow = nullptr;
+    } else if (dynamic_cast<CDlgMessageBox*>(dialog) != nullptr && m_answerBoxes) {
+        // Answered from the box's own loop, once it runs.
+        const HWND box = dialog->m_hWnd;
+        QTimer::singleShot(0, this, [this, dialog, box] {
+            if (::IsWindow(box)) {
+                dialog->EndDialog(IDOK);
+                ++m_boxesAnswered;
+            }
+        });
+    }
+}
+
+namespace {
+
+// The preset dialog a step runs, while it runs.
+struct PresetRun {
+    CDlgPresetSetting* dialog = nullptr;
+    bool set = false;
+    bool closed = false;
+};
+
+}  // namespace
+
+// Opens the preset dialog for the active camera as its button does, waits for the camera's
+// presets, names preset N, sets it and closes the dialog with OK.
+CShotScript::Poll CShotScript::PresetSet(int number, const std::string& name) {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    const uint32_t camera = active != nullptr ? active->GetActiveCamera() : 0;
+    if (camera == 0)
+        return [] { return Result{State::Fail, "no active camera"}; };
+    auto run = std::make_shared<PresetRun>();
+    QTimer::singleShot(0, this, [camera, run] {
+        CDlgPresetSetting dialog(camera, nullptr);
+        run->dialog = &dialog;
+        DoModalDialog(&dialog);
+        run->dialog = nullptr;
+        run->closed = true;
+    });
+    const std::wstring text = Utf8ToWide(name);
+    return [run, number, text]() -> Result {
+        if (run->closed)
+            return {run->set ? State::Ok : State::Fail,
+                    run->set ? "set and closed" : "closed before setting"};
+        CDlgPresetSetting* dialog = run->dialog;
+        if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr)
+            return {State::Pending, "no preset dialog"};
+        if (run->set)
+            return {State::Pending, "closing"};
+        const HTREEITEM item = dialog->FindItem(number);
+        if (item == nullptr)
+            return {State::Pending, "waiting for the camera's presets"};
+        dialog->m_tree.SelectItem(item);
+        dialog->UpdateControls();
+        CWnd* set = dialog->GetDlgItem(2633);
+        if (!set->IsWindowEnabled())
+            return {State::Fail, "preset " + std::to_string(number) + " cannot be set"};
+        dialog->GetDlgItem(2836)->SetWindowText(text);
+        dialog->OnSet();
+        run->set = true;
+        dialog->OnOK();
+        return {State::Pending, "closing"};
+    };
+}
+
+namespace {
+
+// Asks the camera for its presets and keeps the first answer.
+struct PresetAnswer : ICameraGetPresetInfoSink {
+    explicit PresetAnswer(uint32_t key) : camera(key) {
+        zelk::RegisterSink<ICameraGetPresetInfoSink>(GetOnlineCmdKernelMan(), this);
+    }
+    ~PresetAnswer() { zelk::UnregisterSink<ICameraGetPresetInfoSink>(GetOnlineCmdKernelMan(), this); }
+    PresetAnswer(const PresetAnswer&) = delete;
+    PresetAnswer& operator=(const PresetAnswer&) = delete;
+    void OnCameraGetPresetInfo(uint32_t c, const PresetInfoList* list) override {
+        if (c == camera && list != nullptr && !answered) {
+            presets = list->presets;
+            answered = true;
+        }
+    }
+    uint32_t camera;
+    bool answered = false;
+    std::vector<PresetInfo> presets;
+};
+
+}  // namespace
+
+// Asks the active camera for its presets and prints each set one as the preset lists show it.
+CShotScript::Poll CShotScript::PTZPresets() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    IOnlineCmdKernelMan* online = GetOnlineCmdKernelMan();
+    const uint32_t camera = active != nullptr ? active->GetActiveCamera() : 0;
+    if (camera == 0 || online == nullptr)
+        return [] { return Result{State::Fail, "no active camera"}; };
+    auto answer = std::make_shared<PresetAnswer>(camera);
+    const PresetInfo query;
+    if (!online->PresetCommand(camera, kPresetQuery, &query))
+        return [] { return Result{State::Fail, "query refused"}; };
+    return [answer]() -> Result {
+        if (!answer->answered)
+            return {State::Pending, "waiting for the list"};
+        for (const PresetInfo& preset : answer->presets)
+            std::printf("preset %s\n", WideToUtf8(PresetItemText(preset.number, preset.name)).c_str());
+        std::fflush(stdout);
+        return {State::Ok, std::to_string(answer->presets.size()) + " preset(s)"};
+    };
+}
+
+// Opens the camera information of the tree's k-th camera by the tree's command, waits for the
+// camera's clock, prints "info <id> <name>: <value>" per shown item, reboots the camera when asked
+// and closes the dialog.
+CShotScript::Poll CShotScript::CameraInfo(int k, bool reboot) {
+    const uint32_t camera = ListCamera(k);
+    if (camera == 0) {
+        const std::string detail = CameraCountText(false);
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    m_infoDialog = nullptr;
+    m_infoWindow = nullptr;
+    m_boxesAnswered = 0;
+    QTimer::singleShot(0, this, [camera] { ShowCameraInfo(camera); });
+    auto printed = std::make_shared<bool>(false);
+    return [this, reboot, printed]() -> Result {
+        if (m_infoWindow == nullptr) {
+            if (m_infoDialog == nullptr || m_infoDialog->m_hWnd == nullptr)
+                return {State::Pending, "no camera information"};
+            m_infoWindow = m_infoDialog->m_hWnd;
+        }
+        if (!::IsWindow(m_infoWindow)) {
+            m_answerBoxes = false;
+            return {*printed ? State::Ok : State::Fail, *printed ? "closed" : "closed early"};
+        }
+        auto* dialog = static_cast<CDlgCameraInfo*>(m_infoDialog);
+        if (*printed)
+            return {State::Pending, "closing"};
+        if (!dialog->Info().IsItemShown(2305))
+            return {State::Pending, "waiting for the camera's clock"};
+        for (uint32_t id = 1; id <= 0xFFFF; ++id) {
+            const HTREEITEM item = dialog->Info().GetItem(id).treeItem;
+            if (item != nullptr)
+                std::printf("info %u %s: %s\n", id, WideToUtf8(dialog->Tree().GetItemText(item, 0)).c_str(),
+                            WideToUtf8(dialog->Tree().GetItemText(item, 1)).c_str());
+        }
+        std::fflush(stdout);
+        *printed = true;
+        // Through the dialog's own loop: the reboot asks first, and its box is answered OK.
+        if (reboot) {
+            m_answerBoxes = true;
+            dialog->PostMessage(WM_COMMAND, MAKEWPARAM(2913, BN_CLICKED), 0);
+        }
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
+        return {State::Pending, "closing"};
     };
 }

@@ -13,6 +13,7 @@
 #include "app/core/MediaFrame.h"
 #include "platform/wintypes.h"
 
+class CDialog;
 class CDlgLogin;
 class CTelvaneDlg;
 
@@ -28,6 +29,9 @@ public:
     void Start(CTelvaneDlg* window);
     // The login dialog, once its modal loop runs.
     void OnLoginDialog(CDlgLogin* dialog);
+    // Any other dialog, once its modal loop runs: the camera information a step opened, and the
+    // message boxes it answers.
+    void OnPopup(CDialog* dialog);
     bool AllPassed() const { return m_failed == 0 && m_next >= m_steps.size(); }
 
 private:
@@ -57,6 +61,9 @@ private:
     Poll Timeline(int seconds);
     Poll DownloadRange(int k, const TimeValue& from, const TimeValue& to, uint32_t formats);
     Poll LocalFolders(const std::string& folder);
+    Poll PresetSet(int number, const std::string& name);
+    Poll PTZPresets();
+    Poll CameraInfo(int k, bool reboot);
     Poll Quit();
 
     std::vector<std::vector<std::string>> m_steps;
@@ -68,6 +75,12 @@ private:
     // The login dialog of a login-dialog step and its window once filled.
     CDlgLogin* m_loginDialog = nullptr;
     HWND m_loginWindow = nullptr;
+    // The last camera information dialog shown, and its window while it lives.
+    CDialog* m_infoDialog = nullptr;
+    HWND m_infoWindow = nullptr;
+    // Message boxes are answered OK while set; counts those answered.
+    bool m_answerBoxes = false;
+    int m_boxesAnswered = 0;
     Poll m_poll;
     int64_t m_deadline = 0;
     // The end of an idle step, which is not polled; 0 otherwise.

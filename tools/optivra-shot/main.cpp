@@ -20,6 +20,12 @@
 //                                   (YYYYMMDDhhmmss), wait for its end and print
 //                                   "download camera=k finished=0|1 files=PATHS"
 //   local-folders DIR               search DIR for local recordings
+//   preset-set N NAME               name and set preset N of the active camera in the preset dialog
+//   ptz-presets                     ask the active camera for its presets, then print
+//                                   "preset <n>--><name>" per set preset
+//   camera-info k [reboot]          open the information of the tree's k-th camera (from 0), wait
+//                                   for its clock, print "info <id> <name>: <value>" per item;
+//                                   with reboot, reboot the camera (answering OK); close it
 //   quit                            exit without asking (WM_APP + 1016)
 // Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
 // settings store and the registry live in DIR (a fresh temporary folder by default).
@@ -51,7 +57,8 @@ void Usage() {
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live |\n"
                  "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
-                 "       download-range camera#k FROM TO bin|avi|both | local-folders DIR | quit\n");
+                 "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
+                 "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit\n");
 }
 
 }  // namespace
@@ -100,6 +107,8 @@ int main(int argc, char** argv) {
             script.Start(window);
         else if (auto* login = dynamic_cast<CDlgLogin*>(dialog))
             script.OnLoginDialog(login);
+        else
+            script.OnPopup(dialog);
     });
     StandIns standIns;
     const std::wstring program = Utf8ToWide((folder / "program").string());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/model/servers/OnlineCmdKernelMan.h"
+#include "app/util/TextConv.h"
 #include "serverconn/MSRecordBodies.h"
 #include "serverman/camera/CameraItem.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
@@ -92,7 +93,7 @@ struct Answers : ICameraGetPresetSink,
     void OnCameraGetPresetInfo(uint32_t c, const PresetInfoList* l) override {
         std::string numbers;
         for (const PresetInfo& p : l->presets)
-            numbers += " " + std::to_string(p.number);
+            numbers += " " + std::to_string(p.number) + (p.name.empty() ? "" : ":" + WideToUtf8(p.name));
         Add("PresetInfo:" + std::to_string(c) + ":" + std::to_string(l->value) + numbers);
     }
     void OnCameraGetPTZPos(uint32_t c, const PTZPosInfo* p) override {
@@ -196,10 +197,10 @@ TEST_F(OnlineCmdTest, AreaZoomGivesTheNewPositionOrAllZero) {
 }
 
 TEST_F(OnlineCmdTest, AnswersAreConvertedAndRaisedCameraZeroAndMissingRecordsDropped) {
-    const ServerMan::PresetValue presets[] = {{4, 0}, {1, 0}, {9, 0}};
+    const ServerMan::PresetValue presets[] = {{4, 0, L"Gate"}, {1, 0}, {9, 0}};
     manage.sink->OnOnlineGetPreset(7, 16, 3, presets);
     EXPECT_EQ(answers.lines, (std::vector<std::string>{"Preset:7:null", "Preset:7:4", "Preset:7:1",
-                                                       "Preset:7:9", "PresetInfo:7:16 4 1 9"}));
+                                                       "Preset:7:9", "PresetInfo:7:16 4:Gate 1 9"}));
     answers.lines.clear();
     manage.sink->OnOnlineGetPreset(7, 16, 0, nullptr);
     EXPECT_EQ(answers.lines, std::vector<std::string>{"PresetInfo:7:16"});
