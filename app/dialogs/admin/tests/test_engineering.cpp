@@ -28,7 +28,26 @@ TEST(EngineeringDialogs, SDCardStatusLines) {
     EXPECT_EQ(FormatSDRecordStatus(0x7FF, 1).size(), 13u);
 }
 
-class EngineeringDialogsTest : public AdminFixture {};
+class EngineeringDialogsTest : public AdminFixture {
+protected:
+    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
+    static bool Ticked(CWnd& dialog, int id) { return dialog.IsDlgButtonChecked(id) == BST_CHECKED; }
+    static bool Enabled(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    // The dialog drawn to a picture of its template's size in dialog units.
+    void ExpectRendered(CWnd& dialog, int width, int height) {
+        const std::wstring file = Utf8ToWide((root_ / "dialog.png").string());
+        ASSERT_TRUE(zui::SaveWindowPng(dialog.m_hWnd, file));
+        const QImage image(QString::fromStdWString(file));
+        EXPECT_EQ(image.width(), width * 3 / 2);
+        EXPECT_EQ(image.height(), height * 13 / 8);
+    }
+    static std::vector<std::wstring> Lines(CTreeCtrl& tree) {
+        std::vector<std::wstring> lines;
+        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextSiblingItem(item))
+            lines.push_back(tree.GetItemText(item));
+        return lines;
+    }
+};
 
 TEST_F(EngineeringDialogsTest, TheSDCardDialogAsksFillsOnItsCamerasReplyAndResets) {
     L().cameras.cameras[5].name = L"Gate";
@@ -60,34 +79,8 @@ TEST_F(EngineeringDialogsTest, TheSDCardDialogAsksFillsOnItsCamerasReplyAndReset
     EXPECT_EQ(image.height(), 150 * 13 / 8);
 }
 
-}  // namespace
 
-namespace {
-
-using admintest::AdminFixture;
-
-class EngineeringTest : public AdminFixture {
-protected:
-    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
-    static bool Ticked(CWnd& dialog, int id) { return dialog.IsDlgButtonChecked(id) == BST_CHECKED; }
-    static bool Enabled(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    // The dialog drawn to a picture of its template's size in dialog units.
-    void ExpectRendered(CWnd& dialog, int width, int height) {
-        const std::wstring file = Utf8ToWide((root_ / "dialog.png").string());
-        ASSERT_TRUE(zui::SaveWindowPng(dialog.m_hWnd, file));
-        const QImage image(QString::fromStdWString(file));
-        EXPECT_EQ(image.width(), width * 3 / 2);
-        EXPECT_EQ(image.height(), height * 13 / 8);
-    }
-    static std::vector<std::wstring> Lines(CTreeCtrl& tree) {
-        std::vector<std::wstring> lines;
-        for (HTREEITEM item = tree.GetRootItem(); item != nullptr; item = tree.GetNextSiblingItem(item))
-            lines.push_back(tree.GetItemText(item));
-        return lines;
-    }
-};
-
-TEST_F(EngineeringTest, PrivateSettingsReadAndWriteEverySwitch) {
+TEST_F(EngineeringDialogsTest, PrivateSettingsReadAndWriteEverySwitch) {
     L().config.SetDirectShow(true);
     L().config.SetConnectType(2);
     L().play.rtAVI = true;
@@ -132,7 +125,7 @@ TEST_F(EngineeringTest, PrivateSettingsReadAndWriteEverySwitch) {
     EXPECT_TRUE(L().config.GetHideVideo());
 }
 
-TEST_F(EngineeringTest, PolicyBitsComeFromTheBoxesAndHintPairsExcludeEachOther) {
+TEST_F(EngineeringDialogsTest, PolicyBitsComeFromTheBoxesAndHintPairsExcludeEachOther) {
     CDlgPrivateSetting dialog(nullptr);
     ASSERT_TRUE(dialog.Create(CDlgPrivateSetting::kTemplate, nullptr));
     dialog.ShowPolicy(0xFFC00005u);
@@ -160,7 +153,7 @@ TEST_F(EngineeringTest, PolicyBitsComeFromTheBoxesAndHintPairsExcludeEachOther) 
     dialog.DestroyWindow();
 }
 
-TEST_F(EngineeringTest, PTZPointPollsUntilAPositionArrivesAndMovesTheTickedAxes) {
+TEST_F(EngineeringDialogsTest, PTZPointPollsUntilAPositionArrivesAndMovesTheTickedAxes) {
     zplat::VirtualClock clock(1000);
     L().active.camera = 5;
     L().exInfo.axes[5] = 1 | 2;
@@ -213,7 +206,7 @@ TEST_F(EngineeringTest, PTZPointPollsUntilAPositionArrivesAndMovesTheTickedAxes)
     L().online.OnCameraGetPTZPos(5, &reply);  // closed: goes nowhere
 }
 
-TEST_F(EngineeringTest, PTZPointWithoutAnActiveCameraOffersEveryAxisAndOKCloses) {
+TEST_F(EngineeringDialogsTest, PTZPointWithoutAnActiveCameraOffersEveryAxisAndOKCloses) {
     L().exInfo.axes[5] = 1;
     EXPECT_EQ(GetActivePTZCapability(), 0);
     CDlgPTZPos dialog(nullptr);
@@ -226,7 +219,7 @@ TEST_F(EngineeringTest, PTZPointWithoutAnActiveCameraOffersEveryAxisAndOKCloses)
     EXPECT_TRUE(L().online.ptz.empty());
 }
 
-TEST_F(EngineeringTest, ConnectionTypeStoresTheChosenRadioOrNothing) {
+TEST_F(EngineeringDialogsTest, ConnectionTypeStoresTheChosenRadioOrNothing) {
     const struct {
         int stored;
         int click;  // 0: none
@@ -248,7 +241,7 @@ TEST_F(EngineeringTest, ConnectionTypeStoresTheChosenRadioOrNothing) {
     }
 }
 
-TEST_F(EngineeringTest, DigitalOutputWaitsForItsCamerasAnswer) {
+TEST_F(EngineeringDialogsTest, DigitalOutputWaitsForItsCamerasAnswer) {
     CDlgControlDO dialog(5, nullptr);
     ASSERT_TRUE(dialog.Create(CDlgControlDO::kTemplate, nullptr));
     EXPECT_EQ(L().online.calls, (std::vector<std::pair<char, uint32_t>>{{'d', 5}}));
@@ -273,7 +266,7 @@ TEST_F(EngineeringTest, DigitalOutputWaitsForItsCamerasAnswer) {
     L().online.OnCameraQueryControlDO(5, false, 1);
 }
 
-TEST_F(EngineeringTest, TraceMasksRoundTripAndTheLocalPlaybackBoxIsKept) {
+TEST_F(EngineeringDialogsTest, TraceMasksRoundTripAndTheLocalPlaybackBoxIsKept) {
     CDlgDebugPrint dialog(nullptr);
     RunModal(dialog, [&] {
         const TraceMasks masks{0x2, 0x101, 0x5};
@@ -309,7 +302,7 @@ TEST_F(EngineeringTest, TraceMasksRoundTripAndTheLocalPlaybackBoxIsKept) {
     });
 }
 
-TEST_F(EngineeringTest, TunnelLogsEachQueryAndEachKnownReply) {
+TEST_F(EngineeringDialogsTest, TunnelLogsEachQueryAndEachKnownReply) {
     CDlgIntranetTunnel dialog(5, nullptr);
     ASSERT_TRUE(dialog.Create(CDlgIntranetTunnel::kTemplate, nullptr));
     Click(dialog, 2971);
