@@ -76,9 +76,10 @@ void CDlgPTZPos::OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* position) 
     for (const auto& axis : kAxes) {
         if ((position->mask & axis.bit) == 0)
             continue;
-        const std::wstring text = std::to_wstring(static_cast<uint32_t>(AxisValue(*position, axis.bit)));
-        if (GetDlgItemText(axis.edit) != text)
-            SetDlgItemText(axis.edit, text);
+        const uint32_t value = static_cast<uint32_t>(AxisValue(*position, axis.bit));
+        const std::wstring shown = GetDlgItemText(axis.edit);
+        if (!HoldsNumber(shown) || ParseUnsignedText(shown) != value)
+            SetDlgItemText(axis.edit, std::to_wstring(value));
     }
     KillTimer(kPollTimer);
 }
