@@ -5,6 +5,7 @@
 #include "app/dialogs/admin/DlgCameraInfo.h"
 #include "app/dialogs/admin/DlgControlDO.h"
 #include "app/dialogs/admin/DlgIntranetTunnel.h"
+#include "app/dialogs/admin/DlgLinuxTestCmd.h"
 #include "app/dialogs/admin/DlgSDCardStatus.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -69,6 +70,8 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
             return std::make_unique<CDlgCameraInfo>(args.subject, nullptr);
         case AppDialog::kServerInfo:
             return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
+        case AppDialog::kLinuxTestCmd:
+            return std::make_unique<CDlgLinuxTestCmd>(args.subject, nullptr);
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
         case AppDialog::kControlDO:

@@ -33,6 +33,7 @@
 #include "app/util/PathUtil.h"
 #include "app/util/TextConv.h"
 #include "platform/registry.h"
+#include "serverconn/IntraCmd.h"
 #include "platform/ui/dialog.h"
 #include "platform/winmsg.h"
 

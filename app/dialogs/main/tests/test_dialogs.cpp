@@ -12,6 +12,7 @@
 #include "platform/ui/gdi.h"
 #include "app/dialogs/admin/DlgControlDO.h"
 #include "app/dialogs/admin/DlgIntranetTunnel.h"
+#include "app/dialogs/admin/DlgLinuxTestCmd.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
@@ -227,6 +228,7 @@ TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSu
     EXPECT_NE(dynamic_cast<CDlgControlDO*>(windows.MakeDialog(AppDialog::kControlDO, args).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgIntranetTunnel*>(windows.MakeDialog(AppDialog::kIntranetTunnel, args).get()),
               nullptr);
+    EXPECT_NE(dynamic_cast<CDlgLinuxTestCmd*>(windows.MakeDialog(AppDialog::kLinuxTestCmd, args).get()), nullptr);
 }
 
 TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {
