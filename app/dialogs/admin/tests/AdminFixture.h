@@ -183,11 +183,25 @@ struct ListRefresh : IListRefreshMan {
 };
 
 // The platform-event state and count are the test's; its platform, mail and NTP events reach the
-// sinks; mail and NTP queries are recorded.
+// sinks; mail and NTP queries, test commands and thermal settings are recorded.
 struct Cameras : coretest::FakeCameraKernel {
     int platState = 0;
     int platServers = 0;
-    std::vector<std::pair<char, uint32_t>> queries;  // 'm' mail, 'n' NTP
+    std::vector<std::pair<char, uint32_t>> queries;  // 'm' mail, 'n' NTP, 't' thermal
+    std::vector<std::string> commands;
+    std::vector<ServerConn::IntraTMALInfo> tmalSets;
+    void SendLinuxTestCmd(uint32_t, const ServerConn::IntraTestCommand* record) override {
+        commands.emplace_back(reinterpret_cast<const char*>(record->text.data()), record->length);
+    }
+    void QueryTmalInfo(uint32_t camera) override { queries.emplace_back('t', camera); }
+    void SetTmalInfo(uint32_t, const ServerConn::IntraTMALInfo* record) override {
+        tmalSets.push_back(*record);
+    }
+    // Tells the sinks of that kind about the camera.
+    template <class Sink, auto Method, class... Args>
+    void Raise(Args... args) {
+        Notify(zelk::COperator<Sink, Method, Args...>(args...));
+    }
     int GetPlatEventState() override { return platState; }
     int GetPlatServerCount() override { return platServers; }
     void OnCameraPlatStatus() override {
