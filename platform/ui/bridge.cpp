@@ -1,11 +1,11 @@
 #include "platform/ui/bridge.h"
+#include "platform/ui/tooltip.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -387,7 +387,7 @@ bool Bridge::OnToolTip(QEvent* event) {
     TOOLINFOW info{};
     info.cbSize = sizeof(info);
     if (owner->OnToolHitTest(client, &info) < 0) {
-        QToolTip::hideText();
+        zui::GetFrameworkToolTip()->ShowText(std::wstring(), screen, widget_);
         return true;
     }
     std::wstring text;
@@ -404,11 +404,9 @@ bool Bridge::OnToolTip(QEvent* event) {
         text = info.lpszText;
         free(info.lpszText);  // OnToolHitTest hands over a text it allocated, as in MFC
     }
-    if (text.empty()) {
-        QToolTip::hideText();
-    } else {
-        QToolTip::showText(help->globalPos() + QPoint(0, 20), QString::fromStdWString(text), widget_);
-    }
+    // The framework's control, made when the owner enabled its tips, shows it in its colours and
+    // width; an empty text hides the tip.
+    zui::GetFrameworkToolTip()->ShowText(text, screen, widget_);
     return true;
 }
 

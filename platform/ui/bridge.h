@@ -19,6 +19,9 @@ namespace zui::detail {
 // The picture of a program icon handle; empty for any other.
 QIcon IconOf(HICON icon);
 
+// Makes the thread's framework tool tip (zui::GetFrameworkToolTip) unless it exists.
+void MakeFrameworkToolTip();
+
 // The WM_SIZE type of a widget's window state.
 inline WPARAM SizeType(const QWidget* widget) {
     if (widget->isMinimized())

@@ -3,10 +3,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QPalette>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/ui/bridge.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/gdiobjects.h"
 
 class ToolWatcher : public QObject {
@@ -56,7 +59,44 @@ QString Wrap(const QString& text, int width) {
     return out.join(QLatin1Char('\n'));
 }
 
+// The text without its prefix marks: "&x" shows "x", "&&" shows "&".
+std::wstring WithoutPrefixes(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'&') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == L'&') {
+            out += L'&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+QColor ColourOf(COLORREF colour) {
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+CToolTipCtrl* g_frameworkTip = nullptr;
+
 }  // namespace
+
+CToolTipCtrl* zui::GetFrameworkToolTip() {
+    return g_frameworkTip;
+}
+
+namespace zui::detail {
+
+// Made once, when the first window enables the framework's tips; it lives as long as the program.
+void MakeFrameworkToolTip() {
+    if (g_frameworkTip != nullptr)
+        return;
+    g_frameworkTip = new CToolTipCtrl;
+    g_frameworkTip->Create(nullptr);
+}
+
+}  // namespace zui::detail
 
 CToolTipCtrl::~CToolTipCtrl() {
     if (m_hWnd) {
@@ -118,7 +158,11 @@ std::wstring CToolTipCtrl::TextOf(Tool& tool) {
 }
 
 void CToolTipCtrl::Show(Tool& tool, POINT screen) {
-    const std::wstring text = TextOf(tool);
+    ShowText(TextOf(tool), screen, ToolWidget(tool));
+}
+
+void CToolTipCtrl::ShowText(const std::wstring& given, POINT screen, QWidget* over) {
+    const std::wstring text = (GetStyle() & TTS_NOPREFIX) ? given : WithoutPrefixes(given);
     if (text.empty()) {
         Hide();
         return;
@@ -126,7 +170,15 @@ void CToolTipCtrl::Show(Tool& tool, POINT screen) {
     shown_ = text;
     QString s = QString::fromStdWString(text);
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QToolTip::showText(QPoint(screen.x, screen.y + 20), Wrap(s, maxWidth_), ToolWidget(tool));
+    // Qt's tips share one palette: each control puts its own colours, or the system's, in place.
+    static const QPalette system = QToolTip::palette();
+    QPalette palette = system;
+    if (background_ >= 0)
+        palette.setColor(QPalette::ToolTipBase, ColourOf(static_cast<COLORREF>(background_)));
+    if (foreground_ >= 0)
+        palette.setColor(QPalette::ToolTipText, ColourOf(static_cast<COLORREF>(foreground_)));
+    QToolTip::setPalette(palette);
+    QToolTip::showText(QPoint(screen.x, screen.y + 20), Wrap(s, maxWidth_), over);
 }
 
 void CToolTipCtrl::Hide() {
@@ -223,6 +275,18 @@ LRESULT CToolTipCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             maxWidth_ = static_cast<int>(lParam);
             return old;
         }
+        case TTM_GETMAXTIPWIDTH:
+            return maxWidth_;
+        case TTM_SETTIPBKCOLOR:
+            background_ = static_cast<COLORREF>(wParam);
+            return 0;
+        case TTM_SETTIPTEXTCOLOR:
+            foreground_ = static_cast<COLORREF>(wParam);
+            return 0;
+        case TTM_GETTIPBKCOLOR:
+            return background_ >= 0 ? static_cast<LRESULT>(background_) : GetSysColor(COLOR_INFOBK);
+        case TTM_GETTIPTEXTCOLOR:
+            return foreground_ >= 0 ? static_cast<LRESULT>(foreground_) : GetSysColor(COLOR_INFOTEXT);
         case TTM_TRACKPOSITION:
             trackAt_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             return 0;
@@ -298,4 +362,19 @@ void CToolTipCtrl::Activate(BOOL activate) {
 }
 int CToolTipCtrl::SetMaxTipWidth(int width) {
     return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, width));
+}
+int CToolTipCtrl::GetMaxTipWidth() const {
+    return static_cast<int>(const_cast<CToolTipCtrl*>(this)->SendMessage(TTM_GETMAXTIPWIDTH));
+}
+void CToolTipCtrl::SetTipBkColor(COLORREF colour) {
+    SendMessage(TTM_SETTIPBKCOLOR, colour);
+}
+void CToolTipCtrl::SetTipTextColor(COLORREF colour) {
+    SendMessage(TTM_SETTIPTEXTCOLOR, colour);
+}
+COLORREF CToolTipCtrl::GetTipBkColor() const {
+    return static_cast<COLORREF>(const_cast<CToolTipCtrl*>(this)->SendMessage(TTM_GETTIPBKCOLOR));
+}
+COLORREF CToolTipCtrl::GetTipTextColor() const {
+    return static_cast<COLORREF>(const_cast<CToolTipCtrl*>(this)->SendMessage(TTM_GETTIPTEXTCOLOR));
 }

@@ -330,6 +330,8 @@ HWND CreateProcWindow(DWORD exStyle, WNDPROC proc, LPCWSTR windowName, DWORD sty
 BOOL CWnd::EnableToolTips(BOOL enable) {
     const BOOL old = toolTips_;
     toolTips_ = enable != FALSE;
+    if (toolTips_)
+        zui::detail::MakeFrameworkToolTip();
     return old;
 }
 

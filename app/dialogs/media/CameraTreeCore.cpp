@@ -22,6 +22,7 @@
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "platform/ui/imagelist.h"
+#include "platform/ui/tooltip.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
 #include "serverman/server/ServerItem.h"
@@ -30,6 +31,9 @@ namespace {
 
 // Model walks are bounded so that a broken model cannot hang the window.
 constexpr int kWalkLimit = 100000;
+// The trees' tips: up to 800 pixels wide, black on RGB(255, 25, 25).
+constexpr int kTipWidth = 800;
+constexpr COLORREF kTipBackground = 0x1919FF;
 
 template <class Next, class Visit>
 void Walk(uint32_t first, Next next, Visit visit) {
@@ -362,6 +366,13 @@ INT_PTR CCameraTreeCore::OnTreeToolHitTest(CPoint point, TOOLINFOW* info) {
     const std::wstring* tip = GetItemTip(item);
     if (!tip) {
         return -1;
+    }
+    // Wide red tips that show ampersands as they are.
+    if (CToolTipCtrl* framework = zui::GetFrameworkToolTip(); framework && framework->GetSafeHwnd()) {
+        framework->ModifyStyle(0, TTS_NOPREFIX, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        framework->SetMaxTipWidth(kTipWidth);
+        framework->SetTipBkColor(kTipBackground);
+        framework->SetTipTextColor(0);
     }
     RECT rect{};
     m_tree->GetItemRect(item, &rect, FALSE);

@@ -1,7 +1,11 @@
 // Tool tips, headers, tabs and scroll bars: their messages and notifications.
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QPalette>
 #include <QToolTip>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -211,6 +215,46 @@ TEST(ToolTipTest, FrameworkTipsAskTheirWindowForText) {
     EXPECT_EQ(panel.point.x, 50 + 10 + 5);
     EXPECT_EQ(panel.point.y, 60 + 10 + 5);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("from the panel"));
+}
+
+// The framework's tip takes the styling a window gives it: without TTS_NOPREFIX an ampersand marks
+// a prefix, with it the text shows as it is; its colours and width are kept and used.
+TEST(ToolTipTest, FrameworkTipTakesItsWindowsStyling) {
+    struct Panel : CWnd {
+        INT_PTR OnToolHitTest(CPoint, TOOLINFOW* info) const override {
+            const std::wstring text = L"R&D && a longer line that wraps";
+            auto* copy = static_cast<wchar_t*>(malloc((text.size() + 1) * sizeof(wchar_t)));
+            wmemcpy(copy, text.c_str(), text.size() + 1);
+            info->lpszText = copy;
+            info->uId = 1;
+            return 1;
+        }
+    } panel;
+    ASSERT_TRUE(panel.CreateEx(0, L"Panel", L"", WS_POPUP | WS_VISIBLE, 50, 60, 300, 200, nullptr, 0));
+    panel.EnableToolTips(TRUE);
+    CToolTipCtrl* tip = zui::GetFrameworkToolTip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->GetSafeHwnd(), nullptr);
+    tip->ModifyStyle(TTS_NOPREFIX, 0);
+    tip->SetMaxTipWidth(-1);
+    Hover(&panel, POINT{5, 5});
+    EXPECT_EQ(tip->GetShownText(), L"RD & a longer line that wraps");
+    EXPECT_FALSE(QToolTip::text().contains(QLatin1Char('\n')));
+
+    tip->ModifyStyle(0, TTS_NOPREFIX);
+    tip->SetMaxTipWidth(60);
+    tip->SetTipBkColor(RGB(255, 25, 25));
+    tip->SetTipTextColor(RGB(0, 0, 0));
+    Hover(&panel, POINT{5, 5});
+    EXPECT_EQ(tip->GetShownText(), L"R&D && a longer line that wraps");
+    EXPECT_TRUE(QToolTip::text().contains(QLatin1Char('\n')));
+    EXPECT_EQ(tip->GetMaxTipWidth(), 60);
+    EXPECT_EQ(tip->GetTipBkColor(), RGB(255, 25, 25));
+    EXPECT_EQ(tip->GetTipTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 25, 25));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(0, 0, 0));
+    tip->ModifyStyle(TTS_NOPREFIX, 0);
+    tip->SetMaxTipWidth(-1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/media/RightRealTimeHelper.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
+#include "platform/ui/tooltip.h"
 
 namespace mediatest {
 namespace {
@@ -143,6 +144,7 @@ TEST_F(LiveTree, AppendNeverEvictsAndCloseOnAGroupClosesFilteredCamerasToo) {
 }
 
 TEST_F(LiveTree, ToolTipIsAnOwnedCopyNamedByTheItem) {
+    tree.EnableToolTips(TRUE);  // as the panel does: the framework's tip exists from now on
     helper->Init();
     LoginServer(10);
     AddCamera(31, 10, L"Gate");
@@ -156,6 +158,13 @@ TEST_F(LiveTree, ToolTipIsAnOwnedCopyNamedByTheItem) {
     ASSERT_NE(info.lpszText, nullptr);
     EXPECT_NE(std::wstring(info.lpszText).find(L"Gate"), std::wstring::npos);
     free(info.lpszText);  // the window layer frees it likewise
+    // The framework's tip is styled for the trees: no prefixes, 800 pixels, black on red.
+    CToolTipCtrl* framework = zui::GetFrameworkToolTip();
+    ASSERT_NE(framework, nullptr);
+    EXPECT_TRUE(framework->GetStyle() & TTS_NOPREFIX);
+    EXPECT_EQ(framework->GetMaxTipWidth(), 800);
+    EXPECT_EQ(framework->GetTipBkColor(), RGB(255, 25, 25));
+    EXPECT_EQ(framework->GetTipTextColor(), RGB(0, 0, 0));
     TOOLINFOW none{};
     EXPECT_EQ(helper->OnTreeToolHitTest(CPoint(290, 390), &none), -1);
 }
