@@ -6,12 +6,9 @@
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/admin/DlgImageUpdate.h"
-#include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/LocalGroupCommands.h"
 #include "app/dialogs/main/PaneCommands.h"
-#include "app/dialogs/media/DlgName.h"
-#include "app/dialogs/media/DlgSelGroup.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
-#include "app/model/servers/IConfigerGroupMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/text/LangKeys.h"
@@ -37,7 +34,14 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 }  // namespace
 
 CDlgRightRealtime::CDlgRightRealtime(CWnd* parent)
-    : CDialogChild(kTemplate, parent), m_realTime(std::make_unique<CRealTimeHelper>()) {
+    : CTreePanel(kTemplate, parent,
+                 Rules{1, WM_APP_LIVE_DRAG_QUERY, WM_APP_LIVE_DROP, kWhite,
+                       &IConfigSettingMan::GetHideControl, &IConfigSettingMan::SetHideControl},
+                 &m_tree),
+      m_searchLogic(this,
+                    CTreeSearch::Filter{&IPLaySettingMan::GetRTShowFilter, &IPLaySettingMan::SetRTShowFilter},
+                    CTreeSearch::Controls{&m_showType, &m_search, &m_searchClose, &m_searchEdit}),
+      m_realTime(std::make_unique<CRealTimeHelper>()) {
     m_treeLogic = std::make_unique<CRightRealTimeHelper>(&m_tree);
     m_tree.SetSink(m_treeLogic.get());
     zelk::RegisterSink<IRTShowTypeSink>(GetPlaySettingMan(), this);
@@ -60,7 +64,7 @@ CDlgRightRealtime::~CDlgRightRealtime() {
 }
 
 void CDlgRightRealtime::DoDataExchange(CDataExchange* dx) {
-    CDialogChild::DoDataExchange(dx);
+    CTreePanel::DoDataExchange(dx);
     DDX_Control(dx, kSearchCloseId, m_searchClose);
     DDX_Control(dx, kSearchId, m_search);
     DDX_Control(dx, kSearchEditId, m_searchEdit);
@@ -72,7 +76,7 @@ void CDlgRightRealtime::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlgRightRealtime::OnInitDialog() {
-    CDialogChild::OnInitDialog();
+    CTreePanel::OnInitDialog();
     SkinButton(&m_hideControls, 4, 2);
     for (CZkButtonST* button : {&m_showType, &m_search, &m_searchClose})
         SkinButton(button, 4, 1);
@@ -85,88 +89,19 @@ BOOL CDlgRightRealtime::OnInitDialog() {
     m_searchEdit.ShowWindow(SW_HIDE);
     m_searchClose.ShowWindow(SW_HIDE);
     m_showType.SetToolTipText(GetLangText(IDS_SHOWCAMERATYPE), TRUE);
-    m_searchClose.CopyPicture(&m_searchPicture);
+    m_searchLogic.Init();
 
     OnRTShowType();
     OnRTShowFilter();
-    LeaveSearchMode();
+    m_searchLogic.Leave();
     OnHideControl();
     m_tree.EnableToolTips(TRUE);
     m_treeLogic->Init();
 
-    GetClientRect(&m_savedClient);
-    LayoutControls();
-    RegisterPaneList(&m_tree);
+    FinishInit();
     SetTimer(kSearchTimer, kSearchPeriod);
     SetTimer(kBlinkTimer, kBlinkPeriod);
     return TRUE;
-}
-
-void CDlgRightRealtime::OnCancel() {
-    SendCloseToMainWindow();
-}
-
-void CDlgRightRealtime::LayoutControls() {
-    CRect client;
-    GetClientRect(&client);
-    CRect tree = GetControlRect(&m_tree);
-    tree.bottom += client.bottom - m_savedClient.bottom;
-    m_savedClient = client;
-    m_tree.MoveWindow(tree, TRUE);
-    Invalidate(FALSE);
-}
-
-void CDlgRightRealtime::OnSize(UINT type, int cx, int cy) {
-    CDialogChild::OnSize(type, cx, cy);
-    CRect client;
-    GetClientRect(&client);
-    if (m_tree.m_hWnd != nullptr && !client.IsRectEmpty() && !m_savedClient.IsRectEmpty() &&
-        !(client == static_cast<const RECT&>(m_savedClient)))
-        LayoutControls();
-}
-
-// The picture's top and bottom rows stay as drawn beside the title, buttons and the tree's foot;
-// only the band beside the tree stretches with the panel's height.
-void CDlgRightRealtime::DrawBackground(CDC* dc) {
-    const CRect client = GetClientArea();
-    HBITMAP bitmap = GetBackgroundBitmap();
-    if (bitmap == nullptr) {
-        dc->FillSolidRect(&client, kWhite);
-        return;
-    }
-    CSkinPicture picture;
-    picture.ShareBitmap(bitmap);
-    SIZE size{};
-    picture.GetSize(&size);
-    const CRect tree = GetControlRect(&m_tree);
-    picture.DrawRect(dc, CRect(client.left, client.top, client.right, tree.top), CPoint(0, 0));
-    const CRect middleSource(0, tree.top - client.top, size.cx,
-                             tree.top - client.top + tree.Height() + size.cy - client.Height());
-    if (!middleSource.IsRectEmpty()) {
-        dc->SetStretchBltMode(HALFTONE);
-        picture.StretchRect(dc, CRect(client.left, tree.top, client.right, tree.bottom), middleSource);
-    }
-    picture.DrawRect(dc, CRect(client.left, tree.bottom, client.right, client.bottom),
-                     CPoint(0, tree.bottom + size.cy - client.bottom));
-}
-
-LRESULT CDlgRightRealtime::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_APP_TREE_DRAG_QUERY:
-            return AcceptsDroppedCamera(wParam, lParam) ? 1 : 0;
-        case WM_APP_TREE_DROP:
-            if (!AcceptsDroppedCamera(wParam, lParam))
-                return 0;
-            m_treeLogic->CloseCamera(static_cast<uint32_t>(lParam));
-            return 1;
-        default:
-            return CDialogChild::WindowProc(message, wParam, lParam);
-    }
-}
-
-void CDlgRightRealtime::OnDestroy() {
-    UnregisterPaneList(&m_tree);
-    CDialogChild::OnDestroy();
 }
 
 void CDlgRightRealtime::OnTimer(UINT_PTR id) {
@@ -179,7 +114,7 @@ void CDlgRightRealtime::OnTimer(UINT_PTR id) {
         m_treeLogic->UpdateCameraAlarmSounds();
         m_treeLogic->UpdateServerAlarmSound();
     }
-    CDialogChild::OnTimer(id);
+    CTreePanel::OnTimer(id);
 }
 
 // --- the filter and hide-controls mirrors ---
@@ -200,26 +135,7 @@ void CDlgRightRealtime::OnRTShowType() {
 }
 
 void CDlgRightRealtime::OnRTShowFilter() {
-    IPLaySettingMan* settings = GetPlaySettingMan();
-    if (settings == nullptr || m_hWnd == nullptr)
-        return;
-    int mode = 0;
-    const std::wstring filter = settings->GetRTShowFilter(&mode);
-    std::wstring described = mode == 0   ? GetLangText(IDS_SEARCHCAMNAME)
-                             : mode == 1 ? GetLangText(IDS_SEARCHGRPNAME)
-                                         : std::wstring();
-    std::wstring tip = GetLangText(IDS_SEARCHCAMERA);
-    if (!filter.empty()) {
-        described += L":" + filter;
-        tip = described;
-    }
-    m_searchClose.SetToolTipText(described, TRUE);
-    m_search.SetToolTipText(tip, TRUE);
-    if (filter.empty())
-        LoadControlPicture(&m_search, 4, 1);
-    else if (m_searchPicture.GetSafeHandle() != nullptr)
-        m_search.SetPicture(&m_searchPicture, 4, 1, FALSE);
-    m_search.Invalidate(FALSE);
+    m_searchLogic.ShowFilter();
 }
 
 void CDlgRightRealtime::OnAlarmPlatEnable() {
@@ -233,55 +149,10 @@ void CDlgRightRealtime::OnAlarmMotionEnable() {
 }
 
 void CDlgRightRealtime::OnHideControl() {
-    IConfigSettingMan* config = GetConfigSettingMan();
-    if (config == nullptr || m_hWnd == nullptr)
-        return;
-    const bool hidden = config->GetHideControl();
-    m_hideControls.SetToolTipText(GetLangText(hidden ? IDS_CAMLIST_RESTORE : IDS_CAMLIST_STRETCH), TRUE);
-    m_hideControls.SetState(hidden ? 0 : 1);
-}
-
-void CDlgRightRealtime::OnHideControlsButton() {
-    IConfigSettingMan* config = GetConfigSettingMan();
-    const UINT row = m_hideControls.GetImageRow();
-    if (config != nullptr && row <= 1)
-        config->SetHideControl(row != 0);
+    ShowHideControl(m_hideControls);
 }
 
 // --- buttons, edit and menu commands ---
-
-void CDlgRightRealtime::PopUpUnder(CWnd* button, void (*show)(int x, int y, CWnd* owner)) {
-    CRect r;
-    button->GetWindowRect(&r);
-    show(r.left, r.bottom, this);
-}
-
-void CDlgRightRealtime::EnterSearchMode(int mode) {
-    if (IPLaySettingMan* settings = GetPlaySettingMan())
-        settings->SetRTShowFilter(m_searchEdit.GetWindowText(), mode);
-    OnRTShowFilter();
-    m_showType.ShowWindow(SW_HIDE);
-    m_search.ShowWindow(SW_HIDE);
-    m_searchEdit.ShowWindow(SW_SHOW);
-    m_searchClose.ShowWindow(SW_SHOW);
-    m_searchEdit.SetFocus();
-}
-
-void CDlgRightRealtime::LeaveSearchMode() {
-    m_showType.ShowWindow(SW_SHOW);
-    m_search.ShowWindow(SW_SHOW);
-    m_searchEdit.ShowWindow(SW_HIDE);
-    m_searchClose.ShowWindow(SW_HIDE);
-}
-
-void CDlgRightRealtime::OnSearchTextChange() {
-    IPLaySettingMan* settings = GetPlaySettingMan();
-    if (settings == nullptr)
-        return;
-    int mode = 0;
-    settings->GetRTShowFilter(&mode);
-    settings->SetRTShowFilter(m_searchEdit.GetWindowText(), mode);
-}
 
 BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
@@ -299,17 +170,17 @@ BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
                 PopUpUnder(&m_search, &ShowRealtimeSearchMenu);
                 return TRUE;
             case kSearchCloseId:
-                LeaveSearchMode();
+                m_searchLogic.Leave();
                 return TRUE;
             case kHideControlsId:
-                OnHideControlsButton();
+                OnHideControlButton(m_hideControls);
                 return TRUE;
             case kSearchEditId:
                 if (code == EN_CHANGE)
-                    OnSearchTextChange();
+                    m_searchLogic.OnTextChange();
                 return TRUE;
             default:
-                return CDialogChild::OnCommand(wParam, lParam);
+                return CTreePanel::OnCommand(wParam, lParam);
         }
     }
     if (OnTreeCommand(id))
@@ -319,7 +190,7 @@ BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
         ::SendMessageW(main, WM_COMMAND, wParam, lParam);
         return TRUE;
     }
-    return CDialogChild::OnCommand(wParam, lParam);
+    return CTreePanel::OnCommand(wParam, lParam);
 }
 
 // The firmware update of what the tree has selected: a camera, a server, a group or the local
@@ -428,7 +299,7 @@ bool CDlgRightRealtime::OnTreeCommand(UINT id) {
             onCamera([&](uint32_t c) { tree.ShowCameraDebugInfo(c); });
             return true;
         case 40076:
-            OnMoveCamera();
+            MoveCameraToLocalGroup(this, *m_treeLogic);
             return true;
         case 32825:
             tree.PlayLocal();
@@ -449,7 +320,7 @@ bool CDlgRightRealtime::OnTreeCommand(UINT id) {
             tree.LogoutLocal();
             return true;
         case 40075:
-            OnAppendLocalGroup();
+            AppendLocalGroup(this);
             return true;
         case 40077:
             onLocalGroup([&](uint32_t g) { tree.PlayLocalGroup(g, true); });
@@ -464,10 +335,10 @@ bool CDlgRightRealtime::OnTreeCommand(UINT id) {
             onLocalGroup([&](uint32_t g) { tree.CloseLocalGroup(g); });
             return true;
         case 40081:
-            OnRemoveLocalGroup();
+            RemoveLocalGroup(this, *m_treeLogic);
             return true;
         case 40082:
-            OnRenameLocalGroup();
+            RenameLocalGroup(this, *m_treeLogic);
             return true;
         case 32832:
             OnImageUpdate(server, group, camera);
@@ -486,13 +357,10 @@ bool CDlgRightRealtime::OnTreeCommand(UINT id) {
             return true;
         case 40089:
         case 40090:
-            EnterSearchMode(id == 40089 ? 0 : 1);
+            m_searchLogic.Enter(id == 40089 ? 0 : 1);
             return true;
         case 40093:
-            if (settings != nullptr)
-                settings->SetRTShowFilter(std::wstring(), 0);
-            m_searchEdit.SetWindowText(std::wstring());
-            OnRTShowFilter();
+            m_searchLogic.Clear();
             return true;
         default:
             return false;
@@ -518,63 +386,12 @@ void CDlgRightRealtime::OnLocalServerRefresh() {
     }
 }
 
-void CDlgRightRealtime::OnAppendLocalGroup() {
-    CDlgName dialog(this);
-    dialog.m_title = GetLangText(IDS_NEWGROUP);
-    dialog.m_label = GetLangText(IDS_GROUPNAME);
-    dialog.m_name = L"Group";
-    INT_PTR result = 0;
-    IConfigerGroupMan* groups = GetConfigerGroupMan();
-    if (DoModalDialog(&dialog, &result) && result == IDOK && groups != nullptr)
-        groups->AppendGroup(dialog.m_name);
-}
-
-void CDlgRightRealtime::OnRenameLocalGroup() {
-    const uint32_t group = m_treeLogic->GetSelectedLocalGroup();
-    ICameraKernelListMan* list = GetCameraKernelListMan();
-    if (group == 0 || list == nullptr)
-        return;
-    CDlgName dialog(this);
-    dialog.m_title = GetLangText(IDS_RENAMEGROUP);
-    dialog.m_label = GetLangText(IDS_GROUPNAME);
-    dialog.m_name = list->GetLocalGroupName(group);
-    INT_PTR result = 0;
-    IConfigerGroupMan* groups = GetConfigerGroupMan();
-    if (DoModalDialog(&dialog, &result) && result == IDOK && groups != nullptr)
-        groups->RenameGroup(static_cast<int>(group), dialog.m_name);
-}
-
-void CDlgRightRealtime::OnRemoveLocalGroup() {
-    const uint32_t group = m_treeLogic->GetSelectedLocalGroup();
-    if (group == 0)
-        return;
-    CDlgMessageBox box(GetLangText(IDS_DELGROUP_CHECK), GetLangText(IDS_DELGROUP), TRUE, this);
-    INT_PTR result = 0;
-    IConfigerGroupMan* groups = GetConfigerGroupMan();
-    if (DoModalDialog(&box, &result) && result == IDOK && groups != nullptr)
-        groups->RemoveGroup(static_cast<int>(group));
-}
-
-void CDlgRightRealtime::OnMoveCamera() {
-    const uint32_t camera = m_treeLogic->GetSelectedCamera();
-    if (camera == 0 || !IsCameraOfLocalServer(camera))
-        return;
-    CDlgSelGroup dialog(this);
-    INT_PTR result = 0;
-    IConfigerGroupMan* groups = GetConfigerGroupMan();
-    ICameraKernelMan* cameras = GetCameraKernelMan();
-    if (DoModalDialog(&dialog, &result) && result == IDOK && m_treeLogic->FindCameraItem(camera) != nullptr &&
-        groups != nullptr && cameras != nullptr)
-        groups->SetCameraGroup(static_cast<int>(cameras->GetCameraID(camera)),
-                               static_cast<int>(dialog.m_group));
-}
-
 // --- the tree's gestures ---
 
 BOOL CDlgRightRealtime::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header == nullptr || header->idFrom != kTreeId)
-        return CDialogChild::OnNotify(wParam, lParam, result);
+        return CTreePanel::OnNotify(wParam, lParam, result);
     switch (header->code) {
         case NM_CLICK:
             *result = OnTreeClick();
@@ -589,18 +406,8 @@ BOOL CDlgRightRealtime::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) 
             *result = OnTreeSelChanged();
             return TRUE;
         default:
-            return CDialogChild::OnNotify(wParam, lParam, result);
+            return CTreePanel::OnNotify(wParam, lParam, result);
     }
-}
-
-HTREEITEM CDlgRightRealtime::ItemAtCursor(CPoint* screen) const {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    *screen = cursor;
-    m_tree.ScreenToClient(&cursor);
-    UINT flags = 0;
-    const HTREEITEM item = m_tree.HitTest(cursor, &flags);
-    return item != nullptr && (flags & TVHT_ONITEM) != 0 ? item : nullptr;
 }
 
 LRESULT CDlgRightRealtime::OnTreeClick() {
@@ -610,8 +417,7 @@ LRESULT CDlgRightRealtime::OnTreeClick() {
         return 0;
     m_tree.SelectItem(item);
     if (m_treeLogic->IsCameraItem(item) && !IsCameraDownloading(m_treeLogic->GetSelectedCamera())) {
-        SetCapture();
-        UpdateDragCursor();
+        StartDrag();
     }
     return 1;
 }
@@ -669,60 +475,4 @@ LRESULT CDlgRightRealtime::OnTreeSelChanged() {
     if (!IsCameraDownloading(camera))
         ActivateCameraWindow(camera);
     return 0;
-}
-
-// --- dragging cameras out of the tree and back ---
-
-LRESULT CDlgRightRealtime::SendDragMessage(UINT message, bool parentOfPanel) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    HWND target = ::WindowFromPoint(cursor);
-    if (target == nullptr)
-        return 0;
-    const auto pid = static_cast<WPARAM>(GetCurrentProcessId());
-    const auto camera = static_cast<LPARAM>(m_treeLogic->GetSelectedCamera());
-    LRESULT answer = 0;
-    const bool self = target == m_hWnd;
-    if (!self)
-        answer = ::SendMessageW(target, message, pid, camera);
-    if (answer == 0 && (!self || parentOfPanel)) {
-        HWND parent = ::GetParent(target);
-        if (parent != nullptr && parent != m_hWnd)
-            answer = ::SendMessageW(parent, message, pid, camera);
-    }
-    return answer;
-}
-
-void CDlgRightRealtime::UpdateDragCursor() {
-    const bool accepted = SendDragMessage(WM_APP_LIVE_DRAG_QUERY, false) != 0;
-    ::SetCursor(accepted ? CameraDragCursor() : ::LoadCursorW(nullptr, IDC_NO));
-}
-
-void CDlgRightRealtime::DropDraggedCamera() {
-    SendDragMessage(WM_APP_LIVE_DROP, true);
-    ::ReleaseCapture();
-}
-
-void CDlgRightRealtime::OnMouseMove(UINT flags, CPoint point) {
-    if (::GetCapture() == m_hWnd)
-        UpdateDragCursor();
-    CDialogChild::OnMouseMove(flags, point);
-}
-
-void CDlgRightRealtime::OnLButtonUp(UINT flags, CPoint point) {
-    if (::GetCapture() == m_hWnd)
-        DropDraggedCamera();
-    CDialogChild::OnLButtonUp(flags, point);
-}
-
-bool CDlgRightRealtime::AcceptsDroppedCamera(WPARAM pid, LPARAM camera) {
-    IPlayModeMan* playMode = GetPlayModeMan();
-    if (playMode == nullptr || playMode->GetPlayMode() != 1 || camera == 0 ||
-        pid != static_cast<WPARAM>(GetCurrentProcessId()))
-        return false;
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    CRect tree;
-    m_tree.GetWindowRect(&tree);
-    return tree.PtInRect(cursor) != FALSE;
 }
