@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
          SavePng(ButtonStrip(18, 22, 1), skin, "right_search.png") &&
          SavePng(ButtonRow(18, 22, 1), skin, "right_search_on.png") &&
          SavePng(ButtonStrip(22, 17, 2), skin, "right_hide.png") &&
-         SavePng(ButtonStrip(13, 13, 2), skin, "right_check.png");
+         SavePng(ButtonStrip(13, 13, 2), skin, "right_check.png") &&
+         SavePng(ButtonStrip(26, 18, 2), skin, "right_source.png");
     ok = ok && SavePng(BarBack(), skin, "bar_back.png") &&
          SavePng(ButtonStrip(18, 18, 1), skin, "bar_button.png") &&
          SavePng(ButtonStrip(18, 18, 2), skin, "bar_toggle.png") &&

@@ -10,13 +10,12 @@
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/skin/ui/ColumnTreeCtrl.h"
-#include "app/dialogs/main/TreePanel.h"
-#include "app/dialogs/main/TreeSearch.h"
+#include "app/dialogs/main/CameraTreePanel.h"
 #include "app/skin/ui/ZkButton.h"
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/skin/ui/ZkStatic.h"
 
-class CDlgRightRealtime : public CTreePanel,
+class CDlgRightRealtime : public CCameraTreePanel,
                           public IRTShowTypeSink,
                           public IRTShowFilterSink,
                           public IAlarmPlatEnableSink,
@@ -24,15 +23,12 @@ class CDlgRightRealtime : public CTreePanel,
                           public IHideControlSink {
 public:
     static constexpr UINT kTemplate = 138;
-    static constexpr UINT kTreeId = 2553;
 
     explicit CDlgRightRealtime(CWnd* parent);
     ~CDlgRightRealtime() override;
 
-    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnTimer(UINT_PTR id) override;
 
     void OnRTShowType() override;
@@ -41,35 +37,14 @@ public:
     void OnAlarmMotionEnable() override;
     void OnHideControl() override;
 
-    CToolTipTreeCtrl& Tree() { return m_tree; }
     CRightRealTimeHelper& TreeLogic() { return *m_treeLogic; }
-    bool IsSearchMode() const { return m_searchEdit.IsWindowVisible() != FALSE; }
-
-protected:
-    uint32_t DraggedCamera() override { return m_treeLogic->GetSelectedCamera(); }
-    void CloseDroppedCamera(uint32_t camera) override { m_treeLogic->CloseCamera(camera); }
 
 private:
-    LRESULT OnTreeClick();
-    LRESULT OnTreeRightClick();
-    LRESULT OnTreeDoubleClick();
-    LRESULT OnTreeSelChanged();
     // The tree commands of the context menus; false for any other command.
     bool OnTreeCommand(UINT id);
     void OnImageUpdate(uint32_t server, uint32_t group, uint32_t camera);
-    void OnCameraPlayCommand(bool append);
-    void OnLocalServerClose();
     void OnLocalServerRefresh();
 
-    CZkButtonST m_searchClose;
-    CZkButtonST m_search;
-    CZkEditBase m_searchEdit;
-    CZkButtonST m_showType;
-    CZkButtonST m_hideControls;
-    CZkStaticText m_title;
-    CExCheckBox m_onlineOnly;
-    CToolTipTreeCtrl m_tree;
-    CTreeSearch m_searchLogic;
     std::unique_ptr<CRightRealTimeHelper> m_treeLogic;
     // The live view's logic from the live streams to the video windows lives as long as the panel.
     std::unique_ptr<CRealTimeHelper> m_realTime;

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/dialogs/main/DlgBottomRealtime.h"
+#include "app/dialogs/main/DlgRightPBLocal.h"
+#include "app/dialogs/main/DlgRightPBTele.h"
 #include "app/dialogs/main/DlgRightRealtime.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/PendingPanels.h"

@@ -17,6 +17,29 @@ void CTreePanel::OnCancel() {
     SendCloseToMainWindow();
 }
 
+BOOL CTreePanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header == nullptr || header->idFrom != UINT_PTR(m_panelTree->GetDlgCtrlID()))
+        return CDialogChild::OnNotify(wParam, lParam, result);
+    switch (header->code) {
+        case NM_CLICK:
+            *result = OnTreeClick();
+            return TRUE;
+        case NM_RCLICK:
+            *result = OnTreeRightClick();
+            return TRUE;
+        case NM_DBLCLK:
+            *result = OnTreeDoubleClick();
+            return TRUE;
+        case TVN_SELCHANGED:
+            OnTreeSelChanged();
+            *result = 0;
+            return TRUE;
+        default:
+            return CDialogChild::OnNotify(wParam, lParam, result);
+    }
+}
+
 void CTreePanel::FinishInit() {
     GetClientRect(&m_savedClient);
     LayoutTree();

@@ -24,6 +24,8 @@ public:
     };
 
     void OnCancel() override;
+    // The tree's click, right click, double click and selection go to the panel's handlers.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void DrawBackground(CDC* dc) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -41,6 +43,11 @@ protected:
     // The camera a drag out of the tree carries, and closing the window of one dropped on it.
     virtual uint32_t DraggedCamera() = 0;
     virtual void CloseDroppedCamera(uint32_t camera) = 0;
+    // The click, right-click and double-click answers are 1 when they hit an item or showed a menu.
+    virtual LRESULT OnTreeClick() = 0;
+    virtual LRESULT OnTreeRightClick() = 0;
+    virtual LRESULT OnTreeDoubleClick() = 0;
+    virtual void OnTreeSelChanged() = 0;
 
     // At the end of the panel's initialisation: the layout stored and the tree registered.
     void FinishInit();

@@ -1159,6 +1159,14 @@ void CCameraTreeCore::LogoutLocal() {
     });
 }
 
+void CCameraTreeCore::RefreshLocal() {
+    ForChildServers(0, [](uint32_t s) {
+        if (IsLocalServer(s)) {
+            GetServerKernelMan()->RefreshServer(s);
+        }
+    });
+}
+
 void CCameraTreeCore::AddAutoLogin(uint32_t server) {
     if (!m_servers.count(server)) {
         return;

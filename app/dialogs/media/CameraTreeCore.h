@@ -184,6 +184,8 @@ public:
     void RefreshServer(uint32_t server);
     void LogoutServer(uint32_t server);
     void LogoutLocal();
+    // Every top-level local server is refreshed.
+    void RefreshLocal();
     void AddAutoLogin(uint32_t server);
     void RemoveAutoLogin(uint32_t server);
     void ShowServerInfo(uint32_t server);

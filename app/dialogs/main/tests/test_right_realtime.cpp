@@ -11,6 +11,7 @@
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/DlgRightRealtime.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
+#include "app/dialogs/main/tests/TreePanelFixture.h"
 #include "app/dialogs/media/DlgName.h"
 #include "app/dialogs/media/DlgSelGroup.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
@@ -111,36 +112,8 @@ public:
     LRESULT answer = 1;
 };
 
-class RightRealtimeTest : public MediaTest {
+class RightRealtimeTest : public TreePanelTest<PanelLocator, CDlgRightRealtime, 0> {
 protected:
-    void SetUp() override {
-        MediaTest::SetUp();
-        zui::SetResourceFolder(GetModuleDirW() + L"/resources");
-        int current = 1033;
-        int fallback = 1033;
-        InitSkinAndLanguage(GetModuleDirW(), current, fallback);
-        panelLocator.serverKernel = locator.serverKernel;
-        panelLocator.groupKernel = locator.groupKernel;
-        panelLocator.cameraKernel = locator.cameraKernel;
-        panelLocator.exInfo = locator.exInfo;
-        panelLocator.settings = locator.settings;
-        InstallInitializeMan(&panelLocator);
-        panel = std::make_unique<CDlgRightRealtime>(&host);
-        // Made in live view, the panel restored the stored live layout; these tests use four windows.
-        panelLocator.layout.SetLayout(4, false);
-        ASSERT_TRUE(panel->Create(CDlgRightRealtime::kTemplate, &host));
-        panel->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override {
-        panel.reset();
-        InstallInitializeMan(nullptr);
-        UninitSkinAndLanguage();
-        MediaTest::TearDown();
-    }
-    template <class Control>
-    Control* Item(int id) {
-        return dynamic_cast<Control*>(panel->GetDlgItem(id));
-    }
     std::wstring Caption(int id) {
         std::wstring text;
         Item<CZkButtonST>(id)->GetText(text);
@@ -164,11 +137,6 @@ protected:
         NMHDR header{panel->Tree().m_hWnd, CDlgRightRealtime::kTreeId, code};
         return panel->SendMessage(WM_NOTIFY, CDlgRightRealtime::kTreeId, reinterpret_cast<LPARAM>(&header));
     }
-    void Command(UINT id) { panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-    void Click(int id) {
-        panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(panel->GetDlgItem(id)->m_hWnd));
-    }
     // Two servers' cameras: 10 has Gate (30) in group Yard (20) and Door (31); 11 has Hall (32).
     void LoginTwoServers() {
         LoginServer(10);
@@ -178,11 +146,6 @@ protected:
         LoginServer(11);
         AddCamera(32, 11, L"Hall");
     }
-    bool Shown(uint32_t camera) { return panelLocator.videoCameras.GetIndex(camera) >= 0; }
-
-    PanelLocator panelLocator;
-    skinuitest::RecordingParent host{400, 500};
-    std::unique_ptr<CDlgRightRealtime> panel;
 };
 
 TEST_F(RightRealtimeTest, ShowTypeCaptionFollowsTheTypeAndFallsBackWithoutAlarms) {
