@@ -21,7 +21,7 @@ constexpr int kClear = 2635;
 constexpr int kImport = 2852;
 // Save, clear and import first, in the normal text font; then OK, cancel and close.
 constexpr int kButtons[] = {kSave, kClear, kImport, IDOK, IDCANCEL, kCloseButton};
-constexpr int kTextButtons = 3;
+constexpr size_t kTextButtons = 3;
 constexpr int kCommonModule = 1000;
 constexpr int kEmptyWindowPicture = 1004;
 constexpr int kFontTenths[] = {120, 105, 95, 75};
@@ -57,17 +57,12 @@ void CDlgPresetLayout::DeletePictures() {
 void CDlgPresetLayout::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kList, m_list);
     DDX_Control(dx, kPreview, m_preview);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgPresetLayout::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        SkinButton(&m_buttons[i], 4, 1,
-                   int(i) < kTextButtons ? zelk::role::Normal_Text : zelk::role::Normal_Button);
-    }
+    SkinButtonRow(m_buttons, kTextButtons);
     LoadControlRect(&m_list);
     LoadControlFont(&m_list, zelk::role::Control);
     SkinControl(&m_preview);

@@ -26,7 +26,7 @@ constexpr int kRangeList = 2822;
 constexpr int kCloseButton = 2510;
 // The four list buttons in the text font, then OK, cancel and close.
 constexpr int kButtons[] = {kAddPreset, kDeletePreset, kAddRange, kDeleteRange, IDOK, IDCANCEL, kCloseButton};
-constexpr int kTextButtons = 4;
+constexpr size_t kTextButtons = 4;
 // The seconds of the time edits stay 0.
 constexpr int kSecondField = 10;
 constexpr int kHourMinuteMode = 3;
@@ -64,17 +64,12 @@ void CDlgPresetSchedule::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kRangeList, m_rangeList);
     DDX_Control(dx, kStartTime, m_startEdit);
     DDX_Control(dx, kEndTime, m_endEdit);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgPresetSchedule::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        SkinButton(&m_buttons[i], 4, 1,
-                   int(i) < kTextButtons ? zelk::role::Normal_Text : zelk::role::Normal_Button);
-    }
+    SkinButtonRow(m_buttons, kTextButtons);
     SkinCheckBox(&m_enable, 4, 2);
     SkinComboBox(&m_presetCombo, 4, 1, RGB(0, 0, 0));
     SkinComboBox(&m_pointCombo, 4, 1, RGB(0, 0, 0));

@@ -16,7 +16,7 @@ constexpr int kClear = 2635;
 constexpr int kCloseButton = 2510;
 // Set, delete and clear in the text font; OK and close as dialog buttons.
 constexpr int kButtons[] = {kSet, kDelete, kClear, IDOK, kCloseButton};
-constexpr int kTextButtons = 3;
+constexpr size_t kTextButtons = 3;
 
 }  // namespace
 
@@ -31,17 +31,12 @@ void CDlgPresetSetting::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kTree, m_tree);
     DDX_Control(dx, kLabel, m_label);
     DDX_Control(dx, kName, m_name);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgPresetSetting::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        SkinButton(&m_buttons[i], 4, 1,
-                   int(i) < kTextButtons ? zelk::role::Normal_Text : zelk::role::Normal_Button);
-    }
+    SkinButtonRow(m_buttons, kTextButtons);
     SkinEdit(&m_name, RGB(0, 0, 0));
     LoadControlRect(&m_tree);
     LoadControlFont(&m_tree, zelk::role::Control);

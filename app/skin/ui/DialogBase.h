@@ -5,9 +5,18 @@
 #include <string>
 
 #include "app/skin/NVRFont.h"
+#include "app/skin/ui/ControlSetting.h"
 #include "app/skin/ui/ZkWTipCtrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+
+// Binds each control of a row to the id at its place.
+template <class Control, size_t N>
+void DDX_ControlRow(CDataExchange* dx, const int (&ids)[N], Control (&controls)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        DDX_Control(dx, ids[i], controls[i]);
+    }
+}
 
 class CDialogBase : public CDialog {
 public:
@@ -50,6 +59,15 @@ public:
 
     void SkinButton(CWnd* control, int columns, int rows, zelk::FontRole role);
     void SkinButton(CWnd* control, int columns, int rows);
+    // A row of buttons with 4 x 1 state pictures: the first textButtons in the normal text font,
+    // the others in the dialog-button font.
+    template <class Button, size_t N>
+    void SkinButtonRow(Button (&buttons)[N], size_t textButtons) {
+        for (size_t i = 0; i < N; ++i) {
+            SkinButton(&buttons[i], 4, 1,
+                       i < textButtons ? zelk::role::Normal_Text : zelk::role::Normal_Button);
+        }
+    }
     void SkinCheckBox(CWnd* control, int columns, int rows);
     void SkinRadio(CWnd* control, int columns, int rows);
     void SkinEdit(CWnd* control, COLORREF border = 0);

@@ -19,6 +19,8 @@ namespace {
 struct InfoCameras : coretest::FakeCameraKernel {
     uint32_t boot = 0, firmware = 0, imageTime = 0, state = 0, connKind = 0;
     DeviceDetailInfo detail;
+    CameraQualityInfo quality;
+    CameraQualityInfo GetQuality(uint32_t) override { return quality; }
     uint32_t GetBootloaderVersion(uint32_t) override { return boot; }
     uint32_t GetFirmwareVersion(uint32_t) override { return firmware; }
     uint32_t GetUpdateTime(uint32_t) override { return imageTime; }
@@ -253,6 +255,32 @@ TEST_F(CameraInfo, ExtendedInformationNamesEachPlaceWithItsState) {
             EXPECT_EQ(Shown(dialog, 12288, 14592), c.shown);
             dialog.EndDialog(IDCANCEL);
         });
+    }
+}
+
+TEST_F(CameraInfo, LiveQualityNeedsAFrameRateOrResolutionCode) {
+    info.infoCameras.cameras[1].server = 40;
+    info.servers.servers[40].type = 2;
+    const struct {
+        CameraQualityInfo quality;
+        std::vector<uint32_t> shown;
+    } cases[] = {{{512, 0, 0}, {}}, {{512, 2, 0}, {2560, 2816, 3072, 3328}}};
+    for (const auto& c : cases) {
+        info.infoCameras.quality = c.quality;
+        CDlgCameraInfo dialog(1, nullptr);
+        RunModal(dialog, [&] {
+            std::vector<uint32_t> shown;
+            for (uint32_t id : {2560u, 2816u, 3072u, 3328u}) {
+                if (dialog.Info().IsItemShown(id)) {
+                    shown.push_back(id);
+                }
+            }
+            EXPECT_EQ(shown, c.shown) << int(c.quality.resolution);
+            // The tree is one the list refresh repaints while the dialog is open.
+            EXPECT_EQ(info.refresh.registered[reinterpret_cast<uintptr_t>(&dialog)], 1);
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(info.refresh.registered[reinterpret_cast<uintptr_t>(&dialog)], 0);
     }
 }
 
