@@ -229,10 +229,21 @@ TEST_F(AlarmPane, ThePortIsZeroOrWithinRangeWhileTheInputIsOn) {
         bool accepted;
         int storedPort;
     } cases[] = {
-        {true, L"0", true, 0},   {true, L"100", true, 100},  {true, L"65535", true, 65535},
-        {true, L"99", false, 0}, {true, L"65536", false, 0}, {true, L"65537", false, 0},
-        {true, L"", false, 0},   {false, L"", true, 0},      {false, L"99", true, 99},
+        {true, L"0", true, 0},
+        {true, L"100", true, 100},
+        {true, L"65535", true, 65535},
+        {true, L"99", false, 0},
+        {true, L"65536", false, 0},
+        {true, L"65537", false, 0},
+        {true, L"", false, 0},
+        {false, L"", true, 0},
+        {false, L"99", true, 99},
+        // Unticked, a number past a 16-bit port is stored as 0 rather than wrapped.
+        {false, L"70000", true, 0},
     };
+    // 0 stands for the default port.
+    L().config.SetAlarmPlat(0, 0);
+    const int defaultPort = L().config.GetAlarmPlatPort();
     Open();
     CDlgAlarmSetting& pane = Alarm();
     for (const auto& c : cases) {
@@ -248,10 +259,8 @@ TEST_F(AlarmPane, ThePortIsZeroOrWithinRangeWhileTheInputIsOn) {
             continue;
         }
         EXPECT_EQ(L().config.GetAlarmPlat(), c.input ? 1 : 0);
-        if (c.storedPort != 0)
-            EXPECT_EQ(L().config.GetAlarmPlatPort(), c.storedPort);
-        else
-            EXPECT_NE(L().config.GetAlarmPlatPort(), 4321) << "0 stands for the default port";
+        EXPECT_EQ(L().config.GetAlarmPlatPort(), c.storedPort != 0 ? c.storedPort : defaultPort)
+            << c.input << " " << c.port;
     }
 }
 
