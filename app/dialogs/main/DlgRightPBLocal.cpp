@@ -3,6 +3,8 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
+#include "app/core/TelvaneApp.h"
+#include "app/dialogs/media/DlgPathSetting.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/skin/ui/ContextMenu.h"
 
@@ -12,6 +14,7 @@ constexpr int kTitleId = 2551;
 constexpr int kTreeId = 2553;
 constexpr int kFoldersId = 2595;
 constexpr int kHideControlsId = 2753;
+constexpr UINT kSearchFoldersCommand = 32805;
 
 constexpr UINT_PTR kRefreshTimer = 3478;
 constexpr UINT kRefreshPeriod = 1500;
@@ -75,6 +78,17 @@ void CDlgRightPBLocal::OnPBLocalPath() {
         records->SetRecordPaths(config->GetPBLocalPaths());
 }
 
+// The stored list changes only on OK; the settings' event then hands it to local playback.
+void CDlgRightPBLocal::OnChooseFolders() {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    if (config == nullptr)
+        return;
+    CDlgPathSetting dialog(config->GetPBLocalPaths(), this);
+    INT_PTR result = 0;
+    if (DoModalDialog(&dialog, &result) && result == IDOK)
+        config->SetPBLocalPaths(dialog.GetPaths());
+}
+
 void CDlgRightPBLocal::OnHideControl() {
     ShowHideControl(m_hideControls);
 }
@@ -83,6 +97,10 @@ BOOL CDlgRightPBLocal::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (lParam != 0 && id == kHideControlsId) {
         OnHideControlButton(m_hideControls);
+        return TRUE;
+    }
+    if ((lParam != 0 && id == kFoldersId) || (lParam == 0 && id == kSearchFoldersCommand)) {
+        OnChooseFolders();
         return TRUE;
     }
     if (lParam == 0 && OnTreeCommand(id))

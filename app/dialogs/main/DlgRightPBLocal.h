@@ -41,6 +41,7 @@ protected:
 private:
     // The root's and cameras' menu commands; false for any other command.
     bool OnTreeCommand(UINT id);
+    void OnChooseFolders();
 
     std::unique_ptr<CRightPBLocalHelper> m_treeLogic;
     std::unique_ptr<CPBLocalHelper> m_playback;

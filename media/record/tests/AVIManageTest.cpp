@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/record/AVIRecordManage.h"
@@ -121,10 +122,14 @@ TEST_F(AVIRecordTest, UnchangedSettingsKeepTheFileOpen) {
 }
 
 struct ConvertEvents : IBinAVIConvertManageSink {
-    void OnConvertFinish() override { ++finished; }
+    void OnConvertFinish() override {
+        ++finished;
+        finishThread = std::this_thread::get_id();
+    }
     void OnConvertProgress(int percent) override { progress.push_back(percent); }
     void OnConvertError(int code) override { errors.push_back(code); }
     int finished = 0;
+    std::thread::id finishThread;
     std::vector<int> progress;
     std::vector<int> errors;
 };
@@ -194,6 +199,12 @@ TEST_F(ConvertTest, ConvertsARecordedClip) {
     EXPECT_TRUE(manage_.ResumeConvert());
     ASSERT_TRUE(PumpUntil(clock_, [&] { return events_.finished == 1 || !events_.errors.empty(); }));
     EXPECT_TRUE(events_.errors.empty());
+    // The library hands its reports to the thread that set it up, so the manager lets the finished
+    // converter go there and is ready for the next conversion.
+    EXPECT_EQ(events_.finishThread, std::this_thread::get_id());
+    EXPECT_FALSE(manage_.IsConverting());
+    ASSERT_TRUE(manage_.StartConvert(&from, &to));
+    manage_.StopConvert();
     EXPECT_FALSE(manage_.IsConverting());
     for (int percent : events_.progress) {
         EXPECT_GE(percent, 0);

@@ -4,7 +4,11 @@
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/main/DlgRightPBLocal.h"
 #include "app/dialogs/main/DlgRightPBTele.h"
+#include <QTimer>
+
 #include "app/dialogs/main/tests/TreePanelFixture.h"
+#include "app/dialogs/media/DlgPathSetting.h"
+#include "app/util/TextConv.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -161,10 +165,31 @@ TEST_F(RemotePanelTest, ACameraBeingDownloadedKeepsItsWindowOnClose) {
     EXPECT_FALSE(Shown(31));
 }
 
-TEST_F(LocalPanelTest, TheStoredRecordFoldersReachLocalPlayback) {
+TEST_F(LocalPanelTest, TheFolderDialogStoresItsListOnOkAndLocalPlaybackFollows) {
     ASSERT_FALSE(panelLocator.records.given.empty());
-    panelLocator.settings->SetPBLocalPaths({L"/tmp/a", L"/tmp/b"});
-    EXPECT_EQ(panelLocator.records.given.back(), (std::vector<std::wstring>{L"/tmp/a", L"/tmp/b"}));
+    const std::wstring a = Utf8ToWide((root_ / "a").string());
+    const std::wstring b = Utf8ToWide((root_ / "b").string());
+    panelLocator.settings->SetPBLocalPaths({a, b});
+    EXPECT_EQ(panelLocator.records.given.back(), (std::vector<std::wstring>{a, b}));
+
+    // Cancel after deleting the first folder changes nothing; OK stores the shorter list.
+    for (const INT_PTR result : {INT_PTR(IDCANCEL), INT_PTR(IDOK)}) {
+        zui::SetModalHook([result](CDialog* dialog) {
+            QTimer::singleShot(0, [dialog, result] {
+                auto& folders = dynamic_cast<CDlgPathSetting&>(*dialog);
+                folders.GetTree().SelectItem(folders.GetTree().GetRootItem());
+                folders.SendMessage(WM_COMMAND, MAKEWPARAM(2577, BN_CLICKED), 0);
+                dialog->EndDialog(static_cast<int>(result));
+            });
+        });
+        if (result == IDCANCEL)
+            Click(2595);
+        else
+            Command(32805);
+        zui::SetModalHook({});
+    }
+    EXPECT_EQ(panelLocator.settings->GetPBLocalPaths(), std::vector<std::wstring>{b});
+    EXPECT_EQ(panelLocator.records.given.back(), std::vector<std::wstring>{b});
 }
 
 TEST_F(LocalPanelTest, RootCommandsActOnlyOnTheSelectedRoot) {
