@@ -129,6 +129,20 @@ double IdleShare(const QImage& area, const RECT& window) {
     return all == 0 ? 1.0 : double(idle) / all;
 }
 
+// The live bar's layout menu chooses nine windows; the remote tree lists the server's cameras.
+TEST_F(OptivraShot, TheLiveBarsLayoutMenuAndTheRemoteTree) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
+                "127.0.0.1:" + std::to_string(port), "admin", "admin", "mode", "1", "bar-layout", "9", "mode",
+                "2", "tree", "remote", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+    for (const char* line : {"step 3 bar-layout ok layout 9", "step 5 tree ok", "item 2 ", "Camera 4\n"})
+        EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();
+}
+
 TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
     Child server(kServerArgs);
     const unsigned port = ListeningPort(server);

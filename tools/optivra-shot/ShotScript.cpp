@@ -30,6 +30,7 @@
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoSessionMan.h"
+#include "platform/ui/menu.h"
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IPBDownMediaKernelMan.h"
 #include "app/model/playback/IPBTimeMan.h"
@@ -79,7 +80,7 @@ constexpr Verb kVerbs[] = {
     {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1}, {"layout", 1},
     {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2}, {"idle", 1},
     {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0}, {"preset-set", 2},
-    {"ptz-presets", 0}, {"camera-info", 1}};
+    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1}};
 
 // A time as YYYYMMDDhhmmss, checked field by field.
 bool ParseTime(const std::string& text, TimeValue& out) {
@@ -220,8 +221,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
     if (verb == "open" && step[1].rfind("camera#", 0) == 0 && ParseNumber(step[1].substr(7), 0, 100000, n) &&
         ParseNumber(step[2], 0, 63, s))
         return Open(n, s);
-    if (verb == "tree" && step[1] == "live")
-        return TreeLive();
+    if (verb == "tree" && (step[1] == "live" || step[1] == "remote" || step[1] == "local"))
+        return Tree(step[1]);
+    if (verb == "bar-layout" && ParseNumber(step[1], 1, 64, n))
+        return BarLayout(n);
     if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
         return WaitVideo(n, s);
     if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
@@ -381,6 +384,36 @@ CShotScript::Poll CShotScript::Layout(int count) {
     };
 }
 
+// The live bar's layout button, its menu answered with the item of that many windows as the operator
+// would choose it.
+CShotScript::Poll CShotScript::BarLayout(int count) {
+    CDlgBottom* bottom = m_window->GetBottomPane();
+    ILayoutMan* layout = GetLayoutMan();
+    if (bottom == nullptr || layout == nullptr)
+        return nullptr;
+    constexpr int kLayoutButton = 2653;
+    CWnd* button = bottom->Realtime().GetDlgItem(kLayoutButton);
+    if (button == nullptr)
+        return nullptr;
+    zui::SetMenuTrackHook([count](HMENU menu, UINT, int, int) -> UINT {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            if (LayoutCountFromCommand(int(id)) == count)
+                return id;
+        }
+        return 0;
+    });
+    bottom->Realtime().SendMessage(WM_COMMAND, MAKEWPARAM(kLayoutButton, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(button->m_hWnd));
+    zui::SetMenuTrackHook({});
+    // The chosen command reaches the bar through its message queue.
+    return [layout, count]() -> Result {
+        if (layout->GetLayout() == count)
+            return {State::Ok, "layout " + std::to_string(count)};
+        return {State::Pending, {}};
+    };
+}
+
 namespace {
 
 // The k-th camera (from 0) of the camera list, in the live tree's order; 0 past its end.
@@ -445,16 +478,19 @@ CShotScript::Poll CShotScript::Open(int k, int index) {
 }
 
 // Lists the live panel's tree as the operator sees it.
-CShotScript::Poll CShotScript::TreeLive() {
+CShotScript::Poll CShotScript::Tree(const std::string& which) {
     CDlgRight* right = m_window->GetRightPane();
     if (right == nullptr)
         return nullptr;
+    CTreeCtrl& tree = which == "live"     ? static_cast<CTreeCtrl&>(right->Realtime().Tree())
+                      : which == "remote" ? static_cast<CTreeCtrl&>(right->Remote().Tree())
+                                          : right->Local().Tree();
     int items = 0;
-    VisitTree(right->Realtime().Tree(), [&items](int depth, int image, const std::wstring& text) {
+    VisitTree(tree, [&items](int depth, int image, const std::wstring& text) {
         std::printf("item %d %d %s\n", depth, image, WideToUtf8(text).c_str());
         ++items;
     });
-    std::printf("tree live items=%d\n", items);
+    std::printf("tree %s items=%d\n", which.c_str(), items);
     std::fflush(stdout);
     return [items]() -> Result { return {State::Ok, "items=" + std::to_string(items)}; };
 }

@@ -54,7 +54,10 @@ private:
     Poll Mode(int mode);
     Poll Layout(int count);
     Poll Open(int k, int index);
-    Poll TreeLive();
+    // The listing of the live, remote or local tree.
+    Poll Tree(const std::string& which);
+    // The live bar's layout menu answered with the item of that many windows.
+    Poll BarLayout(int count);
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
     Poll Idle(int seconds);

@@ -33,6 +33,8 @@ public:
     BOOL OnInitDialog() override;
     void OnPlayMode() override;
     CDlgRightRealtime& Realtime() { return *m_realtime; }
+    CDlgRightPBTele& Remote() { return *m_remote; }
+    CDlgRightPBLocal& Local() { return *m_local; }
 
 protected:
     void Layout() override;
@@ -50,6 +52,7 @@ public:
     void OnPlayMode() override;
     // Every child control of the three bars follows the lock.
     void SetLocked(bool locked);
+    CDlgBottomRealtime& Realtime() { return *m_realtime; }
 
 protected:
     void Layout() override;
