@@ -7,6 +7,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/admin/DlgAutoLogin.h"
+#include "app/dialogs/admin/DlgCameraSearch.h"
 #include "app/dialogs/admin/DlgHotKey.h"
 #include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/admin/DlgConnectSetting.h"
@@ -88,11 +89,19 @@ constexpr int kCmdLocalSetting = 32784;
 constexpr int kCmdHotKey = 32844;
 constexpr int kCmdAutoLogin = 32787;
 constexpr int kCmdImageUpdate = 32832;
+constexpr int kCmdCameraSearch = 32824;
 
-// The Config-menu command each hot-key type runs; 0 where that dialog is not offered.
-constexpr int kHotKeyCommands[10] = {
-    0,          kCmdLogin,      kCmdLocalSetting, kCmdAutoLogin, 0, kCmdDownloadManage, kCmdImageUpdate,
-    kCmdHotKey, kCmdAVIConvert, kCmdRecordSearch};
+// The Config-menu command each hot-key type (1 to 9) runs.
+constexpr int kHotKeyCommands[10] = {0,
+                                     kCmdLogin,
+                                     kCmdLocalSetting,
+                                     kCmdAutoLogin,
+                                     kCmdCameraSearch,
+                                     kCmdDownloadManage,
+                                     kCmdImageUpdate,
+                                     kCmdHotKey,
+                                     kCmdAVIConvert,
+                                     kCmdRecordSearch};
 constexpr int kCmdPrivateSetting = 32823;
 constexpr int kCmdDebugPrint = 32831;
 constexpr int kCmdConnectSetting = 32836;
@@ -549,6 +558,9 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdPTZPos:
             OnEngineeringDialog(LOWORD(wParam));
             return TRUE;
+        case kCmdCameraSearch:
+            OnCameraSearch();
+            return TRUE;
         case kCmdClearHandleMaps:
             // The layer keeps no temporary handle maps.
             return TRUE;
@@ -695,6 +707,11 @@ void CTelvaneDlg::OnEngineeringDialog(int command) {
         default:
             break;
     }
+}
+
+void CTelvaneDlg::OnCameraSearch() {
+    CDlgCameraSearch dialog(nullptr);
+    DoModalDialog(&dialog);
 }
 
 void CTelvaneDlg::OnConfigMenu() {

@@ -100,6 +100,7 @@ private:
     void OnAutoLogin();
     void OnImageUpdate();
     void OnEngineeringDialog(int command);
+    void OnCameraSearch();
     void OnConfigMenu();
     void OnAVIConvert();
     void OnRecordSearch();

@@ -21,6 +21,7 @@
 #include "app/core/tests/CoreFakes.h"
 #include "app/core/tests/ManagerFakes.h"
 #include "app/model/live/TelvaneMan.h"
+#include "app/model/servers/ICameraSearchMan.h"
 #include "app/model/servers/IImageServerConfigMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/servers/ServerSettingMan.h"
@@ -314,6 +315,98 @@ struct ExInfo : NullCameraExInfo {
     bool GetZCapaInfo(uint32_t camera) override { return (axes[camera] & 4) != 0; }
 };
 
+// Local servers filed by device id; logins and updates are recorded.
+struct LocalServers : coretest::FakeLocalServer {
+    std::map<int, LocalServerInfo> filed;
+    std::vector<LocalServerInfo> logins, updates;
+    uint32_t LoginLocalServer(const LocalServerInfo& info) override {
+        logins.push_back(info);
+        filed[info.id] = info;
+        return 500 + static_cast<uint32_t>(info.id);
+    }
+    bool UpdateLocalServer(const LocalServerInfo& info) override {
+        updates.push_back(info);
+        filed[info.id] = info;
+        return true;
+    }
+    bool HasLocalServer(int id) override { return filed.count(id) != 0; }
+    LocalServerInfo GetLocalServerInfo(int id) override {
+        return filed.count(id) ? filed[id] : LocalServerInfo();
+    }
+};
+
+// The LAN search: devices the test files, each with the password that opens it (empty: none).
+struct CameraSearch : ICameraSearchMan {
+    struct Device {
+        LocalServerInfo info;
+        std::string password;
+    };
+    std::map<int, Device> devices;
+    bool enabled = true;
+    bool searching = false;
+    bool refuse = false;
+    int idleMs = 1000;
+    int starts = 0, stops = 0, checks = 0;
+    std::vector<bool> enabledCalls;
+    void SetSearchEnabled(bool on) override {
+        enabledCalls.push_back(on);
+        enabled = on;
+        if (!on)
+            searching = false;
+    }
+    bool GetSearchEnabled() override { return enabled; }
+    bool StartSearch() override {
+        ++starts;
+        searching = !refuse;
+        return !refuse;
+    }
+    void StopSearch() override {
+        ++stops;
+        searching = false;
+    }
+    void CheckSearchTimeout() override {}
+    bool IsSearching(int* idle) override {
+        if (idle != nullptr)
+            *idle = searching ? 0 : idleMs;
+        return searching;
+    }
+    int GetSearchPercent() override { return 0; }
+    LocalServerInfo GetSearchResult(int id) override {
+        return devices.count(id) ? devices[id].info : LocalServerInfo();
+    }
+    bool HasDevicePassword(int id) override { return devices.count(id) && !devices[id].password.empty(); }
+    bool CheckDevicePassword(int id, const std::string& password) override {
+        ++checks;
+        return devices.count(id) && devices[id].password == password;
+    }
+    // Files the device and reports it found, as the search does.
+    void Find(int id, const std::wstring& name, const std::wstring& address, const std::string& password = "",
+              uint32_t kind = 1, const std::wstring& source = L"") {
+        LocalServerInfo info;
+        info.id = id;
+        info.deviceValue = kind;
+        info.deviceText = source;
+        info.name = name;
+        info.modelText = L"IPC";
+        info.address = address;
+        info.port = 3478;
+        devices[id] = {info, password};
+        OnCameraSearch(id);
+    }
+    void OnCameraSearch(int id) override {
+        Notify(zelk::COperator<ICameraSearchSink, &ICameraSearchSink::OnCameraSearch, int>(id));
+    }
+    void OnCameraSearchPercent(int percent) override {
+        Notify(
+            zelk::COperator<ICameraSearchPercentSink, &ICameraSearchPercentSink::OnCameraSearchPercent, int>(
+                percent));
+    }
+    void OnCameraSearchFinish() override {
+        searching = false;
+        Notify(zelk::COperator<ICameraSearchFinishSink, &ICameraSearchFinishSink::OnCameraSearchFinish>());
+    }
+};
+
 // The module switches the test sets; every module on.
 struct Modules : IModuleConfigMan {
     bool imageUpdate = true;
@@ -336,7 +429,8 @@ struct AdminLocator : CNullInitializeMan {
     ActiveCamera active;
     ExInfo exInfo;
     ServerList serverList{servers};
-    coretest::FakeLocalServer localServer;
+    LocalServers localServer;
+    CameraSearch search;
     NamedServers named;
     ImageServers imageServers;
     ListRefresh refresh;
@@ -359,6 +453,7 @@ struct AdminLocator : CNullInitializeMan {
     IServerKernelMan* GetServerKernelMan() override { return &servers; }
     IServerKernelListMan* GetServerKernelListMan() override { return &serverList; }
     ILocalServerMan* GetLocalServerMan() override { return &localServer; }
+    ICameraSearchMan* GetCameraSearchMan() override { return &search; }
     IListRefreshMan* GetListRefreshMan() override { return &refresh; }
     IUserConfigMan* GetUserConfigMan() override { return &users; }
     ICameraKernelMan* GetCameraKernelMan() override { return &cameras; }

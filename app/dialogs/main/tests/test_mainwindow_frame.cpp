@@ -9,6 +9,7 @@
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/dialogs/media/DlgAVIConvert.h"
 #include "app/dialogs/admin/DlgAutoLogin.h"
+#include "app/dialogs/admin/DlgCameraSearch.h"
 #include "app/dialogs/admin/DlgHotKey.h"
 #include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/media/DlgDownloadManage.h"
@@ -100,6 +101,8 @@ TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
             opened.push_back("autologin");
         else if (dynamic_cast<CDlgImageUpdate*>(modal) != nullptr)
             opened.push_back("firmware");
+        else if (dynamic_cast<CDlgCameraSearch*>(modal) != nullptr)
+            opened.push_back("search cameras");
         else
             return;
         QTimer::singleShot(0, [modal] { modal->EndDialog(IDCANCEL); });
@@ -111,9 +114,10 @@ TEST_F(MainFrameTest, ConfigMenuCommandsOpenTheirDialogs) {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32844, 0), 0);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32787, 0), 0);
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32832, 0), 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(32824, 0), 0);
     zui::SetModalHook({});
     EXPECT_EQ(opened, (std::vector<std::string>{"avi", "search", "downloads", "presets", "hotkeys",
-                                                "autologin", "firmware"}));
+                                                "autologin", "firmware", "search cameras"}));
     dialog.DestroyWindow();
 }
 
