@@ -666,6 +666,17 @@ const zcom::DispTable& CPlovix::Table() {
              r->vt = VT_I4;
              return Self(o)->GetPlayState(a[0].lVal, &r->lVal);
          }},
+        {89, L"GetPlaybackSource", VT_I4, {VT_I4}, L"method GetPlaybackSource",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) -> uint32_t {
+                 const uint32_t camera = static_cast<uint32_t>(a[0].lVal);
+                 if (m.GetVideoPlayModeMan()->GetPlayMode() != 2 || m.GetVideoCameraMan()->GetPane(camera) < 0) {
+                     return 0;
+                 }
+                 // A playback camera's media type in the server tree is the source it plays from.
+                 return m.GetServerKernelMan()->GetMediaManage()->GetCameraMediaType(camera);
+             });
+         }},
         {97, L"GetImageSizeEx", VT_BSTR, {VT_I4}, L"method GetImageSizeEx",
          [](void* o, VARIANT* a, VARIANT* r) {
              r->vt = VT_BSTR;

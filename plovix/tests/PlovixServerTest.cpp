@@ -247,6 +247,7 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
                                                            "pump 2500",
                                                            "call GetVideoStatFps $camera1",
                                                            "call GetPlayState $camera1",
+                                                           "call GetPlaybackSource $camera1",
                                                            "call IsAudioOpen",
                                                            "call SwitchMicAudio 2",
                                                            "call IsMicAudioOpen",
@@ -263,6 +264,8 @@ TEST_F(PlovixServer, BufferedLiveViewAndStatistics) {
     EXPECT_TRUE(Has(run, "event EventVideoSizeChange 1 352 288")) << run.output;
     EXPECT_EQ(run.output.find("call GetVideoStatFps = 0\n"), std::string::npos) << run.output;
     EXPECT_TRUE(Has(run, "call GetPlayState = 1")) << run.output;
+    // A live camera has no playback source.
+    EXPECT_TRUE(Has(run, "call GetPlaybackSource = 0")) << run.output;
     // The speaker plays the live camera's sound on the silent device; talk-back runs to every camera.
     EXPECT_TRUE(Has(run, "call IsAudioOpen = 1")) << run.output;
     EXPECT_TRUE(Has(run, "call IsMicAudioOpen = 2")) << run.output;
@@ -365,12 +368,15 @@ TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
                                                            "call GetPlayState $camera1",
                                                            "call NextMinute $camera1",
                                                            "call PreMinute $camera1",
-                                                           "call NextFrame $camera1"}));
+                                                           "call NextFrame $camera1",
+                                                           "call GetPlaybackSource $camera1",
+                                                           "call GetPlaybackSource 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CallLines(run.output),
               "call SetPlayMode = 1\ncall PlayEx = 0\ncall PlayEx = 1\ncall Seek = 0\ncall Seek = 1\n"
               "call Pause = 1\ncall GetPlayState = 6\ncall Resume = 1\ncall GetPlayState = 5\n"
-              "call NextMinute = 1\ncall PreMinute = 1\ncall NextFrame = 0\n")
+              "call NextMinute = 1\ncall PreMinute = 1\ncall NextFrame = 0\n"
+              "call GetPlaybackSource = 4\ncall GetPlaybackSource = 0\n")
         << run.output;
     const QImage a(QString::fromStdString(first.string()));
     const QImage b(QString::fromStdString(second.string()));
