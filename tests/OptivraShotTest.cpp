@@ -371,6 +371,8 @@ TEST_F(OptivraShot, ALocalRecordingPlaysInLocalPlayback) {
                 "shot",
                 "video",
                 video,
+                "tree",
+                "local",
                 "quit"});
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(120000), 0) << shot.Out() << shot.Err();
@@ -382,6 +384,9 @@ TEST_F(OptivraShot, ALocalRecordingPlaysInLocalPlayback) {
     EXPECT_EQ(Field(out, "date"), "20260311") << out;
     EXPECT_EQ(Field(out, "hours"), std::string(9, '.') + "*" + std::string(14, '.')) << out;
     EXPECT_EQ(Field(out, "minutes"), std::string(5, '.') + "*3" + std::string(53, '.')) << out;
+    // The local panel's tree: its root and the recorded camera below it, shown in a window.
+    EXPECT_NE(out.find("tree local items=2"), std::string::npos) << out;
+    EXPECT_NE(out.find("item 1 7 "), std::string::npos) << out;
 }
 
 // The login dialog, opened by the Config menu's command: a login that ends with the dialog closed
