@@ -7,6 +7,7 @@
 #include "app/core/PrivateMessages.h"
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
+#include "app/dialogs/admin/CameraDialogs.h"
 #include "app/dialogs/main/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
@@ -27,6 +28,17 @@ constexpr int kCmdClose = 32801;
 constexpr int kCmdFlip = 32807;
 constexpr int kCmdMirror = 32808;
 constexpr int kCmdFullScreen = 32809;
+constexpr int kCmdLED = 40110;
+
+// Menu commands that open a dialog on the active camera.
+constexpr struct {
+    int id;
+    void (*open)();
+} kCameraDialogCommands[] = {{32820, ShowActiveSDCardStatus},
+                             {32849, ShowActiveControlDO},
+                             {40104, ShowActiveIntranetTunnel},
+                             {40107, ShowActiveLinuxTestCmd},
+                             {40109, ShowActiveAudioRestrain}};
 
 }  // namespace
 
@@ -75,7 +87,19 @@ BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdFullScreen:
             OnFullScreenCommand();
             return TRUE;
+        case kCmdLED: {
+            IActiveCameraMan* active = GetActiveCameraMan();
+            CDlgLED dialog(active != nullptr ? active->GetActiveCamera() : 0, nullptr);
+            dialog.DoModal();
+            return TRUE;
+        }
         default:
+            for (const auto& command : kCameraDialogCommands) {
+                if (command.id == LOWORD(wParam)) {
+                    command.open();
+                    return TRUE;
+                }
+            }
             return CDialogChild::OnCommand(wParam, lParam);
     }
 }

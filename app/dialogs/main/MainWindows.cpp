@@ -2,6 +2,7 @@
 
 #include "app/core/InitializeMan.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/admin/CameraDialogs.h"
 #include "app/dialogs/admin/DlgCameraInfo.h"
 #include "app/dialogs/admin/DlgControlDO.h"
 #include "app/dialogs/admin/DlgIntranetTunnel.h"
@@ -10,6 +11,7 @@
 #include "app/dialogs/admin/DlgServerInfo.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/core/PrivateMessages.h"
+#include "app/dialogs/main/DlgDebugInfo.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
@@ -68,6 +70,10 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
     switch (dialog) {
         case AppDialog::kCameraInfo:
             return std::make_unique<CDlgCameraInfo>(args.subject, nullptr);
+        case AppDialog::kDebugInfo:
+            return std::make_unique<CDlgDebugInfo>(args.subject);
+        case AppDialog::kAudioRestrain:
+            return std::make_unique<CDlgAudioRestrain>(args.subject, nullptr);
         case AppDialog::kServerInfo:
             return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
         case AppDialog::kLinuxTestCmd:

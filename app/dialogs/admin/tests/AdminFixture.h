@@ -307,9 +307,12 @@ struct ActiveCamera : coretest::LogActiveCamera {
     uint32_t GetActiveCamera() override { return camera; }
 };
 
-// Pan, tilt and zoom capabilities per camera.
+// Pan, tilt and zoom capabilities per camera; alarm suppressions are recorded (camera 0: all).
 struct ExInfo : NullCameraExInfo {
     std::map<uint32_t, int> axes;  // bits 1 pan, 2 tilt, 4 zoom
+    std::vector<std::pair<uint32_t, uint32_t>> alarmAcks;
+    void SetAlarmAck(uint32_t camera, uint32_t seconds) override { alarmAcks.emplace_back(camera, seconds); }
+    void SetAlarmAckAll(uint32_t seconds) override { alarmAcks.emplace_back(0, seconds); }
     bool GetPCapaInfo(uint32_t camera) override { return (axes[camera] & 1) != 0; }
     bool GetTCapaInfo(uint32_t camera) override { return (axes[camera] & 2) != 0; }
     bool GetZCapaInfo(uint32_t camera) override { return (axes[camera] & 4) != 0; }

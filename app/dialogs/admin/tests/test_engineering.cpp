@@ -79,7 +79,6 @@ TEST_F(EngineeringDialogsTest, TheSDCardDialogAsksFillsOnItsCamerasReplyAndReset
     EXPECT_EQ(image.height(), 150 * 13 / 8);
 }
 
-
 TEST_F(EngineeringDialogsTest, PrivateSettingsReadAndWriteEverySwitch) {
     L().config.SetDirectShow(true);
     L().config.SetConnectType(2);

@@ -14,6 +14,10 @@
 #include "app/dialogs/admin/DlgIntranetTunnel.h"
 #include "app/dialogs/admin/DlgLinuxTestCmd.h"
 #include "app/dialogs/admin/DlgServerInfo.h"
+#include "app/dialogs/admin/CameraDialogs.h"
+#include "app/dialogs/main/DlgDebugInfo.h"
+#include "app/core/tests/CoreFakes.h"
+#include "app/text/LangText.h"
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
@@ -207,6 +211,31 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
 
 namespace {
 
+TEST_F(DialogTest, DebugInfoKeepsItsPlaceholderUntilTheKernelKnowsTheCameraThenFollowsIt) {
+    coretest::FakeLocator fakes;
+    InitializeManImp* real = GetInitializeMan();
+    InstallInitializeMan(&fakes);
+    const auto announce = [&](uint32_t camera) {
+        fakes.cameras.Notify(
+            zelk::COperator<ICameraRedebugInfoSink, &ICameraRedebugInfoSink::OnCameraRedebugInfo, uint32_t>(
+                camera));
+    };
+    CDlgDebugInfo box(5);
+    Inspect(box, [&] {
+        EXPECT_EQ(box.GetTitle(), GetLangText(L"IDS_DEBUGINFO"));
+        EXPECT_EQ(box.GetText().size(), 1031u);
+        fakes.cameras.cameras[6].debugInfo = L"other";
+        announce(6);
+        EXPECT_EQ(box.GetText().size(), 1031u);
+        fakes.cameras.cameras[5].debugInfo = L"fps 25\nbitrate 2048";
+        announce(5);
+        EXPECT_EQ(box.GetText(), L"fps 25\nbitrate 2048");
+    });
+    // Closed: its camera's news go nowhere.
+    announce(5);
+    InstallInitializeMan(real);
+}
+
 TEST(MainWindowsDialogs, DownloadsOfOneCameraOrSeveralOpenTheirOwnDialog) {
     CMainWindows windows;
     AppDialogArgs args;
@@ -225,6 +254,8 @@ TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSu
     AppDialogArgs args;
     args.subject = 7;
     EXPECT_NE(dynamic_cast<CDlgServerInfo*>(windows.MakeDialog(AppDialog::kServerInfo, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgDebugInfo*>(windows.MakeDialog(AppDialog::kDebugInfo, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgAudioRestrain*>(windows.MakeDialog(AppDialog::kAudioRestrain, args).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgControlDO*>(windows.MakeDialog(AppDialog::kControlDO, args).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgIntranetTunnel*>(windows.MakeDialog(AppDialog::kIntranetTunnel, args).get()),
               nullptr);
