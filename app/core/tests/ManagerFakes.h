@@ -122,6 +122,9 @@ struct LogMediaStat : IMediaStatMan {
     int GetTotalFPS(uint32_t) override { return {}; }
     int GetTotalBPS(uint32_t) override { return {}; }
     void OnStatFPS(uint32_t) override {}
+    void OnStatBPS(uint32_t) override {}
+    void OnStatTotalFPS(uint32_t) override {}
+    void OnStatTotalBPS(uint32_t) override {}
 };
 
 struct LogBufferSize : IBufferSizeMan {

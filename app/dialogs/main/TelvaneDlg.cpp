@@ -13,6 +13,8 @@
 #include "app/dialogs/admin/DlgConnectSetting.h"
 #include "app/dialogs/admin/DlgDebugPrint.h"
 #include "app/dialogs/admin/DlgLogin.h"
+#include "app/dialogs/admin/DlgMediaStat.h"
+#include "app/dialogs/admin/DlgTmalCtl.h"
 #include "app/dialogs/admin/DlgPTZPos.h"
 #include "app/dialogs/admin/DlgPrivateSetting.h"
 #include "app/dialogs/admin/LocalSettings.h"
@@ -106,6 +108,8 @@ constexpr int kCmdPrivateSetting = 32823;
 constexpr int kCmdDebugPrint = 32831;
 constexpr int kCmdConnectSetting = 32836;
 constexpr int kCmdPTZPos = 40074;
+constexpr int kCmdMediaStat = 32822;
+constexpr int kCmdTmalCtl = 40106;
 
 constexpr wchar_t kSingletonCaption[] = L"Optivra-11-Singleton-Window-2011-05-19-Dorvel";
 
@@ -556,6 +560,8 @@ BOOL CTelvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdDebugPrint:
         case kCmdConnectSetting:
         case kCmdPTZPos:
+        case kCmdMediaStat:
+        case kCmdTmalCtl:
             OnEngineeringDialog(LOWORD(wParam));
             return TRUE;
         case kCmdCameraSearch:
@@ -701,6 +707,16 @@ void CTelvaneDlg::OnEngineeringDialog(int command) {
         }
         case kCmdPTZPos: {
             CDlgPTZPos dialog(nullptr);
+            dialog.DoModal();
+            break;
+        }
+        case kCmdMediaStat: {
+            CDlgMediaStat dialog(nullptr);
+            DoModalDialog(&dialog);
+            break;
+        }
+        case kCmdTmalCtl: {
+            CDlgTmalCtl dialog(nullptr);
             dialog.DoModal();
             break;
         }

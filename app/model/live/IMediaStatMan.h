@@ -19,7 +19,8 @@ struct IStatTotalBPSSink {
     virtual void OnStatTotalBPS(uint32_t camera) = 0;
 };
 
-class IMediaStatMan : public zelk::IZelkObservable<IStatFPSSink> {
+class IMediaStatMan
+    : public zelk::IZelkObservables<IStatFPSSink, IStatBPSSink, IStatTotalFPSSink, IStatTotalBPSSink> {
 public:
     ~IMediaStatMan() override = default;
     // A camera already added keeps its record.

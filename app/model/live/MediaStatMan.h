@@ -8,12 +8,7 @@
 #include "app/model/live/IMediaStatMan.h"
 #include "app/model/live/IWindowTimerMan.h"
 
-class CMediaStatMan : public IMediaStatMan,
-                      public zelk::IZelkObservable<IStatBPSSink>,
-                      public zelk::IZelkObservable<IStatTotalFPSSink>,
-                      public zelk::IZelkObservable<IStatTotalBPSSink>,
-                      public ISingletonBase,
-                      public IWindowTimerSink {
+class CMediaStatMan : public IMediaStatMan, public ISingletonBase, public IWindowTimerSink {
 public:
     explicit CMediaStatMan(IWindowTimerMan* windowTimerMan) : m_windowTimerMan(windowTimerMan) {}
     // The timer goes with the manager, so no tick reaches it afterwards.
