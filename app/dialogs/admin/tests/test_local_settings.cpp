@@ -207,6 +207,51 @@ TEST_F(LocalSettings, TabsShowOnePageAndABadAlarmPageKeepsTheOthersStored) {
     }
 }
 
+// A system page from above, on a template of its own (here the normal page's): counts its applies
+// and accepts when told.
+class SystemPane : public CSettingPane {
+public:
+    SystemPane(bool* accept, int* applies)
+        : CSettingPane(CDlgNormalSetting::kTemplate, nullptr), accept_(accept), applies_(applies) {}
+    bool Apply() override {
+        ++*applies_;
+        return *accept_;
+    }
+
+private:
+    bool* accept_;
+    int* applies_;
+};
+
+TEST_F(LocalSettings, AHostedSystemPageIsAppliedBetweenTheOthers) {
+    bool accept = false;
+    int applies = 0;
+    L().config.SetAutoPageTime(20);
+    L().config.SetAlarmPop(0);
+    auto pane = std::make_unique<SystemPane>(&accept, &applies);
+    CSettingPane* system = pane.get();
+    CDlgLocalSetting dialog(nullptr, std::move(pane));
+    const INT_PTR result = RunModal(dialog, [&] {
+        ASSERT_EQ(dialog.GetPane(CDlgLocalSetting::kSystem), system);
+        Click(dialog, 2876);
+        EXPECT_TRUE(system->IsWindowVisible());
+        Click(dialog, 2875);
+        dialog.GetPane(CDlgLocalSetting::kNormal)->SetDlgItemText(2715, L"30");
+        Click(*dialog.GetPane(CDlgLocalSetting::kAlarm), 2965);
+        Click(dialog, IDOK);
+        // Refused: applied once more on its shown tab; the alarm page was not reached.
+        EXPECT_EQ(applies, 2);
+        EXPECT_EQ(dialog.GetTab(), CDlgLocalSetting::kSystem);
+        EXPECT_EQ(L().config.GetAutoPageTime(), 30);
+        EXPECT_EQ(L().config.GetAlarmPop(), 0);
+        accept = true;
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(applies, 3);
+    EXPECT_EQ(L().config.GetAlarmPop(), 1);
+}
+
 TEST_F(LocalSettings, CancelAndTheCrossStoreNothing) {
     for (int button : {IDCANCEL, 2510}) {
         L().config.SetAutoPageTime(20);
