@@ -391,6 +391,83 @@ TEST_F(OptivraShot, ALocalRecordingPlaysInLocalPlayback) {
 
 // The login dialog, opened by the Config menu's command: a login that ends with the dialog closed
 // and the port stored, a wrong password logged in the dialog, a port beyond 16 bits refused.
+// The keyboard steers the camera of the active window: a held arrow starts slowly, speeds up every
+// half second and stops on release; a snapshot with type 0 lands in the snapshot folder by itself.
+TEST_F(OptivraShot, AHeldArrowSteersTheCameraAndASnapshotSavesItself) {
+    std::vector<std::string> args = kServerArgs;
+    args.push_back("--ptz-log");
+    Child server(args);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path snaps = root_ / "snaps";
+    Child shot({ZELK_OPTIVRA_SHOT_PATH,
+                "--config",
+                (root_ / "config").string(),
+                "login",
+                "127.0.0.1:" + std::to_string(port),
+                "admin",
+                "admin",
+                "layout",
+                "4",
+                "open",
+                "camera#0",
+                "0",
+                "wait-video",
+                "1",
+                "20",
+                "set",
+                "SnapShotType",
+                "0",
+                "set",
+                "SnapShotPath",
+                snaps.string(),
+                "snapshot",
+                "0",
+                "focus",
+                "video",
+                "key",
+                "down",
+                "Left",
+                "idle",
+                "2",
+                "key",
+                "up",
+                "Left",
+                "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+    ASSERT_TRUE(server.ReadUntil([&] { return server.Out().find("code=11") != std::string::npos; }, 5000))
+        << server.Out();
+
+    // The movement of camera 1: code 4 from pan 10 up, every step faster, then the stop.
+    std::istringstream lines(server.Out());
+    std::vector<int> pans;
+    std::string line;
+    bool stopped = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("ptz camera=1 code=4 ", 0) == 0 && !stopped)
+            pans.push_back(std::stoi(Field(line, "pan")));
+        stopped = stopped || line == "ptz camera=1 code=11 pan=0 tilt=0";
+    }
+    EXPECT_TRUE(stopped) << server.Out();
+    ASSERT_GE(pans.size(), 3u) << server.Out();
+    EXPECT_EQ(pans.front(), 10);
+    EXPECT_TRUE(std::is_sorted(pans.begin(), pans.end()) && pans.back() > pans.front()) << server.Out();
+
+    // The snapshot: a BMP of the picture, named after the camera.
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(snaps))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".bmp");
+    const QImage picture(QString::fromStdString(files[0].string()));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 16);
+    EXPECT_NE(shot.Out().find("snapshot ok " + files[0].string()), std::string::npos) << shot.Out();
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 TEST_F(OptivraShot, LogsInThroughTheLoginDialog) {
     Child server(kServerArgs);
     const unsigned port = ListeningPort(server);

@@ -727,21 +727,24 @@ OwnedDcs& Owned() {
 }
 }  // namespace
 
+namespace zui {
+HDC AdoptDC(std::unique_ptr<CDC> dc) {
+    HDC h = dc->m_hDC;
+    Owned().dcs[h] = std::move(dc);
+    return h;
+}
+}  // namespace zui
+
 HDC CreateCompatibleDC(HDC dc) {
     auto memory = std::make_unique<CDC>();
     memory->CreateCompatibleDC(CDC::FromHandle(dc));
-    HDC h = memory->m_hDC;
-    Owned().dcs[h] = std::move(memory);
-    return h;
+    return zui::AdoptDC(std::move(memory));
 }
 BOOL DeleteDC(HDC dc) {
     return Owned().dcs.erase(dc) ? TRUE : FALSE;
 }
 HDC GetDC(HWND hwnd) {
-    auto dc = std::unique_ptr<CDC>(new CClientDC(CWnd::FromHandle(hwnd)));
-    HDC h = dc->m_hDC;
-    Owned().dcs[h] = std::move(dc);
-    return h;
+    return zui::AdoptDC(std::unique_ptr<CDC>(new CClientDC(CWnd::FromHandle(hwnd))));
 }
 int ReleaseDC(HWND, HDC dc) {
     return DeleteDC(dc);
@@ -751,9 +754,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (paint) {
         *paint = dc->m_ps;
     }
-    HDC h = dc->m_hDC;
-    Owned().dcs[h] = std::move(dc);
-    return h;
+    return zui::AdoptDC(std::move(dc));
 }
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     return paint ? DeleteDC(paint->hdc) : FALSE;

@@ -89,7 +89,8 @@ ZUI_API std::wstring ResourcePath(const std::wstring& fileName);
 
 // Test hooks. A modal hook is told of every dialog about to run modally (it may post to it); a
 // message-box hook answers message boxes; a picker hook answers file pickers and the folder
-// browser (kind "open", "save" or "folder", with the initial selection; false = cancelled). Pass
+// browser (kind "open", "save" or "folder", with the initial selection; false = cancelled) and the
+// print dialog (kind "print": the chosen text names the PDF file to print to). Pass
 // an empty function to remove one.
 ZUI_API void SetModalHook(std::function<void(CDialog*)> hook);
 ZUI_API void SetMessageBoxHook(

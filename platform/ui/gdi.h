@@ -163,7 +163,8 @@ public:
     // Pixels of a memory DC's bitmap; CLR_INVALID outside it and on window DCs.
     COLORREF GetPixel(int x, int y) const;
     COLORREF SetPixel(int x, int y, COLORREF colour);
-    int GetDeviceCaps(int index) const;
+    // A printer DC answers with its page and resolution.
+    virtual int GetDeviceCaps(int index) const;
     int IntersectClipRect(int left, int top, int right, int bottom);
     int IntersectClipRect(const RECT* rect);
     int ExcludeClipRect(int left, int top, int right, int bottom);
@@ -268,6 +269,8 @@ ZUI_API const QFont* FontOf(HFONT font);
 ZUI_API const QRegion* RegionOf(HRGN region);
 ZUI_API HBITMAP CreateBitmapFromImage(const QImage& image);
 ZUI_API HBITMAP LoadBitmapFile(const std::wstring& path);
+// Hands a DC out as a handle that DeleteDC frees.
+ZUI_API HDC AdoptDC(std::unique_ptr<CDC> dc);
 ZUI_API QColor ToQColor(COLORREF colour);
 ZUI_API COLORREF FromQColor(const QColor& colour);
 }  // namespace zui

@@ -1,17 +1,22 @@
 #include "tools/optivra-shot/ShotScript.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "app/config/SettingRecords.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/TimeText.h"
 #include "app/core/VideoRoads.h"
+#include "app/core/WindowCommands.h"
 #include "app/dialogs/main/BottomBarHelper.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/TelvaneApp.h"
@@ -21,6 +26,7 @@
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/media/DlgPresetSetting.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
+#include "app/dialogs/main/DlgSnapshot.h"
 #include "app/dialogs/main/DlgVideo.h"
 #include "app/dialogs/main/PanelContainers.h"
 #include "app/dialogs/main/TelvaneDlg.h"
@@ -77,10 +83,11 @@ struct Verb {
     size_t arguments;
 };
 constexpr Verb kVerbs[] = {
-    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1}, {"layout", 1},
-    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2}, {"idle", 1},
-    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0}, {"preset-set", 2},
-    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1}};
+    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1},  {"layout", 1},
+    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2},  {"idle", 1},
+    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0},  {"preset-set", 2},
+    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1},    {"focus", 1}, {"key", 2},
+    {"set", 2},         {"snapshot", 1}};
 
 // A time as YYYYMMDDhhmmss, checked field by field.
 bool ParseTime(const std::string& text, TimeValue& out) {
@@ -249,6 +256,14 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return PTZPresets();
     if (verb == "camera-info" && ParseNumber(step[1], 0, 100000, n))
         return CameraInfo(n, step.size() > 2);
+    if (verb == "focus" && step[1] == "video")
+        return FocusVideo();
+    if (verb == "key" && (step[1] == "down" || step[1] == "up"))
+        return Key(step[1] == "down", step[2]);
+    if (verb == "set")
+        return Set(step[1], step[2]);
+    if (verb == "snapshot" && ParseNumber(step[1], 0, 63, n))
+        return Snapshot(n);
     return nullptr;
 }
 
@@ -705,7 +720,9 @@ CShotScript::Poll CShotScript::LocalFolders(const std::string& folder) {
 }
 
 void CShotScript::OnPopup(CDialog* dialog) {
-    if (dynamic_cast<CDlgCameraInfo*>(dialog) != nullptr) {
+    if (dynamic_cast<CDlgSnapshot*>(dialog) != nullptr) {
+        m_snapshotWindow = dialog->m_hWnd;
+    } else if (dynamic_cast<CDlgCameraInfo*>(dialog) != nullptr) {
         m_infoDialog = dialog;
         m_infoWindow = nullptr;
     } else if (dynamic_cast<CDlgMessageBox*>(dialog) != nullptr && m_answerBoxes) {
@@ -769,6 +786,18 @@ CShotScript::Poll CShotScript::PresetSet(int number, const std::string& name) {
         run->set = true;
         dialog->OnOK();
         return {State::Pending, "closing"};
+// Gives the video area the keyboard focus and waits until the main window says it has it.
+CShotScript::Poll CShotScript::FocusVideo() {
+    CWnd* video = m_window->GetVideoArea();
+    if (video == nullptr)
+        return nullptr;
+    if (QWidget* top = m_window->GetWidget())
+        top->activateWindow();
+    video->SetFocus();
+    return [this]() -> Result {
+        if (m_window->SendMessage(WM_APP_FOCUS_QUERY) != 0)
+            return {State::Ok, "video has the focus"};
+        return {State::Pending, "focus elsewhere"};
     };
 }
 
@@ -860,5 +889,110 @@ CShotScript::Poll CShotScript::CameraInfo(int k, bool reboot) {
         }
         dialog->PostMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
         return {State::Pending, "closing"};
+struct KeyName {
+    const char* name;
+    Qt::Key key;
+    int vk;
+};
+constexpr KeyName kKeyNames[] = {{"Left", Qt::Key_Left, VK_LEFT},
+                                 {"Right", Qt::Key_Right, VK_RIGHT},
+                                 {"Up", Qt::Key_Up, VK_UP},
+                                 {"Down", Qt::Key_Down, VK_DOWN},
+                                 {"PageUp", Qt::Key_PageUp, VK_PRIOR},
+                                 {"PageDown", Qt::Key_PageDown, VK_NEXT},
+                                 {"Home", Qt::Key_Home, VK_HOME},
+                                 {"End", Qt::Key_End, VK_END},
+                                 {"Insert", Qt::Key_Insert, VK_INSERT},
+                                 {"Delete", Qt::Key_Delete, VK_DELETE}};
+
+}  // namespace
+
+// Presses or releases a key on the widget with the keyboard focus, as the window layer receives
+// keys from the system.
+CShotScript::Poll CShotScript::Key(bool down, const std::string& name) {
+    const auto* found = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                     [&name](const KeyName& k) { return name == k.name; });
+    QWidget* target = QApplication::focusWidget();
+    if (found == std::end(kKeyNames))
+        return nullptr;
+    if (target == nullptr)
+        return [] { return Result{State::Fail, "no widget has the focus"}; };
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, found->key, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    const bool held = (static_cast<uint16_t>(GetKeyState(found->vk)) & 0x8000) != 0;
+    const std::string detail = name + (held ? " held" : " released");
+    return [held, down, detail]() -> Result { return {held == down ? State::Ok : State::Fail, detail}; };
+}
+
+// Changes a setting of the program's settings while it runs.
+CShotScript::Poll CShotScript::Set(const std::string& key, const std::string& value) {
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    int number = 0;
+    const bool isNumber = ParseNumber(value, -1000000, 1000000, number);
+    if (settings == nullptr)
+        return nullptr;
+    bool done = false;
+    if (key == "SnapShotType" && isNumber) {
+        settings->SetSnapShotType(number);
+        done = settings->GetSnapShotType() == number;
+    } else if (key == "SnapShotPath") {
+        done = settings->SetSnapShotPath(Utf8ToWide(value));
+    } else if (key == "VideoPTZCtl" && isNumber) {
+        settings->SetVideoPTZCtl(number != 0);
+        done = true;
+    } else if (key == "DigitalZoom" && isNumber) {
+        settings->SetDigitalZoom(number != 0);
+        done = true;
+    } else {
+        return nullptr;
+    }
+    const std::string detail = key + "=" + value;
+    return [done, detail]() -> Result { return {done ? State::Ok : State::Fail, detail}; };
+}
+
+namespace {
+
+// The names of the files in a folder.
+std::set<std::string> FolderFiles(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().string());
+    return names;
+}
+
+}  // namespace
+
+// Takes a snapshot of window W's camera by the program's own command; it ends once the preview
+// closed. With snapshot type 0 the picture is then in the snapshot folder, which the detail names.
+CShotScript::Poll CShotScript::Snapshot(int index) {
+    IVideoCameraMan* shown = GetVideoCameraMan();
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    const uint32_t camera = shown != nullptr ? shown->GetCamera(index) : 0;
+    if (camera == 0 || settings == nullptr)
+        return [] { return Result{State::Fail, "no camera in that window"}; };
+    const std::filesystem::path folder = WideToUtf8(settings->GetSnapShotPath(false));
+    const std::set<std::string> before = FolderFiles(folder);
+    m_snapshotWindow = nullptr;
+    // The preview runs modally: it starts once this step has been set up, and the command returns
+    // once it closed. A session without a decoded picture yet opens none: the command is tried
+    // again on the next poll.
+    auto returned = std::make_shared<bool>(true);
+    return [this, folder, before, returned, camera]() -> Result {
+        if (!*returned)
+            return {State::Pending, "preview open"};
+        if (m_snapshotWindow == nullptr) {
+            *returned = false;
+            QTimer::singleShot(0, this, [camera, returned] {
+                SnapshotCamera(camera);
+                *returned = true;
+            });
+            return {State::Pending, "no preview yet"};
+        }
+        for (const std::string& name : FolderFiles(folder)) {
+            if (before.count(name) == 0)
+                return {State::Ok, name};
+        }
+        return {State::Ok, "nothing saved"};
     };
 }

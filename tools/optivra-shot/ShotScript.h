@@ -68,6 +68,10 @@ private:
     Poll PTZPresets();
     Poll CameraInfo(int k, bool reboot);
     Poll Quit();
+    Poll FocusVideo();
+    Poll Key(bool down, const std::string& name);
+    Poll Set(const std::string& key, const std::string& value);
+    Poll Snapshot(int index);
 
     std::vector<std::vector<std::string>> m_steps;
     int m_timeoutMs;
@@ -84,6 +88,8 @@ private:
     // Message boxes are answered OK while set; counts those answered.
     bool m_answerBoxes = false;
     int m_boxesAnswered = 0;
+    // The window of the last snapshot preview that ran.
+    HWND m_snapshotWindow = nullptr;
     Poll m_poll;
     int64_t m_deadline = 0;
     // The end of an idle step, which is not polled; 0 otherwise.

@@ -27,6 +27,13 @@
 //                                   for its clock, print "info <id> <name>: <value>" per item;
 //                                   with reboot, reboot the camera (answering OK); close it
 //   quit                            exit without asking (WM_APP + 1016)
+//   focus video                     give the video area the keyboard focus
+//   key down|up NAME                press or release Left, Right, Up, Down, PageUp, PageDown, Home,
+//                                   End, Insert or Delete on the focused window
+//   set KEY VALUE                   change a setting: SnapShotType, SnapShotPath, VideoPTZCtl,
+//                                   DigitalZoom
+//   snapshot W                      snapshot window W's camera and wait until its preview closed
+//                                   (snapshot type 0); the detail is the file saved
 // Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
 // settings store and the registry live in DIR (a fresh temporary folder by default).
 #include <stdlib.h>
@@ -58,7 +65,8 @@ void Usage() {
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live |\n"
                  "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
-                 "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit\n");
+                 "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
+                 "       focus video | key down|up NAME | set KEY VALUE | snapshot W\n");
 }
 
 }  // namespace

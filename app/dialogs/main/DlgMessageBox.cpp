@@ -5,7 +5,7 @@
 #include "app/core/DialogFunctions.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
-#include "app/skin/SkinPicture.h"
+#include "app/dialogs/main/NineFrame.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
 
@@ -163,9 +163,8 @@ void CDlgMessageBox::PlaceButtons(int widthGained, int heightGained, int oldWidt
     SetTitleRect(title);
 }
 
-// The skin's picture over the box; white without one.
-// A nine-part frame whose borders are the text margins: corners as drawn, edges and middle
-// stretched, so a box grown for a long text keeps its frame.
+// The skin's picture as a frame whose borders are the text margins, so a box grown for a long
+// text keeps its frame; white without one.
 void CDlgMessageBox::DrawBackground(CDC* dc) {
     CRect client;
     GetClientRect(&client);
@@ -174,27 +173,7 @@ void CDlgMessageBox::DrawBackground(CDC* dc) {
         dc->FillSolidRect(&client, 0xFFFFFF);
         return;
     }
-    CSkinPicture picture;
-    picture.ShareBitmap(bitmap);
-    SIZE size{};
-    picture.GetSize(&size);
-    const int sourceX[4] = {0, m_marginLeft, size.cx - m_marginRight, size.cx};
-    const int sourceY[4] = {0, m_marginTop, size.cy - m_marginBottom, size.cy};
-    const int targetX[4] = {0, m_marginLeft, client.right - m_marginRight, client.right};
-    const int targetY[4] = {0, m_marginTop, client.bottom - m_marginBottom, client.bottom};
-    dc->SetStretchBltMode(HALFTONE);
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const CRect source(sourceX[column], sourceY[row], sourceX[column + 1], sourceY[row + 1]);
-            const CRect target(targetX[column], targetY[row], targetX[column + 1], targetY[row + 1]);
-            if (source.IsRectEmpty() || target.IsRectEmpty())
-                continue;
-            if (row != 1 && column != 1)
-                picture.DrawRect(dc, target, source.TopLeft());
-            else
-                picture.StretchRect(dc, target, source);
-        }
-    }
+    DrawNineFrame(dc, bitmap, client, CRect(m_marginLeft, m_marginTop, m_marginRight, m_marginBottom));
 }
 
 void CDlgMessageBox::DrawContent(CDC* dc) {

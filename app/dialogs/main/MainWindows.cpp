@@ -14,6 +14,7 @@
 #include "app/dialogs/main/DlgDebugInfo.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/DlgScreen.h"
+#include "app/dialogs/main/DlgSnapshot.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "app/dialogs/media/DlgCtlDO.h"
@@ -78,6 +79,9 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
             return std::make_unique<CDlgServerInfo>(args.subject, nullptr);
         case AppDialog::kLinuxTestCmd:
             return std::make_unique<CDlgLinuxTestCmd>(args.subject, nullptr);
+        case AppDialog::kSnapshot:
+            return std::make_unique<CDlgSnapshot>(args.path, args.name, args.kind == 1 ? TRUE : FALSE,
+                                                  nullptr);
         case AppDialog::kSDCardStatus:
             return std::make_unique<CDlgSDCardStatus>(args.subject, nullptr);
         case AppDialog::kControlDO:

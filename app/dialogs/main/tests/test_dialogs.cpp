@@ -7,6 +7,7 @@
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/main/DlgSnapshot.h"
 #include <QImage>
 #include "app/skin/SkinPicture.h"
 #include "platform/ui/gdi.h"
@@ -246,7 +247,8 @@ TEST(MainWindowsDialogs, DownloadsOfOneCameraOrSeveralOpenTheirOwnDialog) {
     EXPECT_NE(dynamic_cast<CDlgCameraDownloadBatch*>(
                   windows.MakeDialog(AppDialog::kCameraDownloadBatch, args).get()),
               nullptr);
-    EXPECT_EQ(windows.MakeDialog(AppDialog::kSnapshot, args), nullptr);
+    args.path = L"/nonexistent/snapshot.bmp";
+    EXPECT_NE(dynamic_cast<CDlgSnapshot*>(windows.MakeDialog(AppDialog::kSnapshot, args).get()), nullptr);
 }
 
 TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSubject) {
