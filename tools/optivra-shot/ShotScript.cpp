@@ -786,18 +786,6 @@ CShotScript::Poll CShotScript::PresetSet(int number, const std::string& name) {
         run->set = true;
         dialog->OnOK();
         return {State::Pending, "closing"};
-// Gives the video area the keyboard focus and waits until the main window says it has it.
-CShotScript::Poll CShotScript::FocusVideo() {
-    CWnd* video = m_window->GetVideoArea();
-    if (video == nullptr)
-        return nullptr;
-    if (QWidget* top = m_window->GetWidget())
-        top->activateWindow();
-    video->SetFocus();
-    return [this]() -> Result {
-        if (m_window->SendMessage(WM_APP_FOCUS_QUERY) != 0)
-            return {State::Ok, "video has the focus"};
-        return {State::Pending, "focus elsewhere"};
     };
 }
 
@@ -889,6 +877,26 @@ CShotScript::Poll CShotScript::CameraInfo(int k, bool reboot) {
         }
         dialog->PostMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
         return {State::Pending, "closing"};
+    };
+}
+
+// Gives the video area the keyboard focus and waits until the main window says it has it.
+CShotScript::Poll CShotScript::FocusVideo() {
+    CWnd* video = m_window->GetVideoArea();
+    if (video == nullptr)
+        return nullptr;
+    if (QWidget* top = m_window->GetWidget())
+        top->activateWindow();
+    video->SetFocus();
+    return [this]() -> Result {
+        if (m_window->SendMessage(WM_APP_FOCUS_QUERY) != 0)
+            return {State::Ok, "video has the focus"};
+        return {State::Pending, "focus elsewhere"};
+    };
+}
+
+namespace {
+
 struct KeyName {
     const char* name;
     Qt::Key key;
