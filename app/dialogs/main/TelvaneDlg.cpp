@@ -4,6 +4,7 @@
 #include "app/core/LangID.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/TelvaneApp.h"
+#include "app/dialogs/main/DlgSystemSetting.h"
 #include "app/core/ActiveWindow.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/admin/DlgAutoLogin.h"
@@ -667,7 +668,7 @@ void CTelvaneDlg::OnUserConfig() {
 }
 
 void CTelvaneDlg::OnLocalSetting() {
-    CDlgLocalSetting settings(nullptr);
+    CDlgLocalSetting settings(nullptr, std::make_unique<CDlgSystemSetting>(nullptr));
     DoModalDialog(&settings);
 }
 
