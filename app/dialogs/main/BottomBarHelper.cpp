@@ -155,12 +155,19 @@ void CBottomBarHelper::SeekToMinute(int segment) {
     SeekTo(camera, date, hour, minute, Reverse() ? 59 : 0);
 }
 
+bool CBottomBarHelper::ShownTime(uint32_t& date, int& hour, int& minute, int& second) const {
+    date = SelectedDate();
+    hour = m_controls.hours->GetCurSel();
+    minute = m_controls.minutes->GetCurSel();
+    second = m_controls.seconds->GetPos();
+    return date != 0 && InHours(hour) && InMinutes(minute) && InMinutes(second);
+}
+
 void CBottomBarHelper::SeekToSecond() {
-    const uint32_t camera = ActingCamera();
-    if (camera == 0)
-        return;
-    SeekToTime(SelectedDate(), m_controls.hours->GetCurSel(), m_controls.minutes->GetCurSel(),
-               m_controls.seconds->GetPos());
+    uint32_t date = 0;
+    int hour = 0, minute = 0, second = 0;
+    if (ShownTime(date, hour, minute, second))
+        SeekToTime(date, hour, minute, second);
 }
 
 void CBottomBarHelper::SeekToTime(uint32_t date, int hour, int minute, int second) {

@@ -95,6 +95,9 @@ protected:
     // The active camera while the bar's play mode is current, else 0.
     uint32_t ActingCamera() const;
     bool Reverse() const;
+    // The date and time the controls show; false when no date is selected or a field is out of
+    // range.
+    bool ShownTime(uint32_t& date, int& hour, int& minute, int& second) const;
     CDialogBase* Dialog() const { return m_controls.dialog; }
 
 private:

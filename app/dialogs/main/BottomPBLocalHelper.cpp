@@ -1,9 +1,11 @@
 #include "app/dialogs/main/BottomPBLocalHelper.h"
 
 #include "app/core/InitializeMan.h"
+#include "app/core/TelvaneApp.h"
 #include "app/core/TimeText.h"
 #include "app/dialogs/main/PlayStates.h"
 #include "app/core/WindowCommands.h"
+#include "app/dialogs/admin/CameraDialogs.h"
 #include "app/model/playback/IPBMediaLocalMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 
@@ -71,4 +73,19 @@ void CBottomPBLocalHelper::SeekTo(uint32_t camera, uint32_t date, int hour, int 
     if (IVideoStateMan* states = GetVideoStateMan())
         states->SetPlayState(camera, kPlaying);
     HideCameraSession(camera);
+}
+
+void CBottomPBLocalHelper::SeekFromDialog() {
+    uint32_t date = 0;
+    int hour = 0, minute = 0, second = 0;
+    if (ActingCamera() == 0 || !ShownTime(date, hour, minute, second))
+        return;
+    CDlgSeek dialog(Dialog());
+    dialog.m_date = date;
+    dialog.m_hour = uint16_t(hour);
+    dialog.m_minute = uint16_t(minute);
+    dialog.m_second = uint16_t(second);
+    INT_PTR result = 0;
+    if (DoModalDialog(&dialog, &result) && result == IDOK)
+        SeekToTime(date, dialog.m_hour, dialog.m_minute, dialog.m_second);
 }

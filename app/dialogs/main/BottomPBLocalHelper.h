@@ -12,6 +12,8 @@ public:
     void Play();
     void Pause();
     void StepFrame();
+    // Asks for a time on the shown date, starting from the shown time, and seeks there.
+    void SeekFromDialog();
 
     void OnPBLocalPlaySpeed() override;
 

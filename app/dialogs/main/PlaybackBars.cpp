@@ -346,10 +346,18 @@ CDlgBottomPBLocal::~CDlgBottomPBLocal() {
     zelk::UnregisterSink<IPBLocalPlayTypeSink>(Settings(), this);
 }
 
-// The local bar has no range seek: its button stays hidden.
+// The local bar's seek button stays hidden: only a sent command asks for a time.
 BOOL CDlgBottomPBLocal::OnInitDialog() {
     CPlaybackBar::OnInitDialog();
     if (CWnd* seek = GetDlgItem(kSeek))
         seek->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+BOOL CDlgBottomPBLocal::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != kSeek)
+        return CPlaybackBar::OnCommand(wParam, lParam);
+    if (GetHelper() != nullptr)
+        GetHelper()->SeekFromDialog();
     return TRUE;
 }

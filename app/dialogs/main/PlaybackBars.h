@@ -106,6 +106,7 @@ public:
     explicit CDlgBottomPBLocal(CWnd* parent);
     ~CDlgBottomPBLocal() override;
     BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     void OnPLPlayPreview() override { ShowPreview(); }
     void OnPBLocalPlaySpeed() override { ShowSpeed(); }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <QTimer>
+
 #include "app/core/SkinStartup.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/tests/PanelLocator.h"
@@ -283,6 +285,46 @@ TEST_P(LocalReverseTest, AtReverseSpeedSeeksGoToTheEndOfThePeriod) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalReverseTest, ::testing::Values(4));
+
+// The local bar's seek command asks for a time on the shown date and seeks to the answer; without
+// an active camera it asks nothing.
+class LocalSeekTest : public BarTest {};
+
+TEST_P(LocalSeekTest, TheSeekCommandAsksForATimeOnTheShownDate) {
+    Line().dates = {20260311};
+    Line().hours[9] = 1;
+    Line().minutes[7] = 1;
+    StandAt(20260311, 9, 7, 30);
+    Helper()->OnActiveCamera();
+    TakeLog();
+    int asked = 0;
+    for (const int end : {IDCANCEL, IDOK}) {
+        zui::SetModalHook([&asked, end](CDialog* modal) {
+            ++asked;
+            QTimer::singleShot(0, [modal, end] {
+                EXPECT_EQ(modal->GetDlgItemText(2655), L"20260311");
+                // End puts the focused field (the minutes) at its maximum.
+                const HWND time = modal->GetDlgItem(2686)->m_hWnd;
+                ::SendMessageW(time, WM_SETFOCUS, 0, 0);
+                ::SendMessageW(time, WM_KEYDOWN, VK_END, 0);
+                modal->SendMessage(WM_COMMAND, MAKEWPARAM(end, BN_CLICKED), 0);
+            });
+        });
+        Click(2849);
+        zui::SetModalHook({});
+        EXPECT_EQ(Seeks(), end == IDOK ? Seek("20260311 9 59 30") : Log{});
+    }
+    EXPECT_EQ(asked, 2);
+
+    locator_->active.camera = 0;
+    Helper()->OnActiveCamera();
+    zui::SetModalHook([&](CDialog*) { ++asked; });
+    Click(2849);
+    zui::SetModalHook({});
+    EXPECT_EQ(asked, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Local, LocalSeekTest, ::testing::Values(4));
 
 }  // namespace
 }  // namespace paneltest
