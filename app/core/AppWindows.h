@@ -31,16 +31,23 @@ enum class AppDialog {
     kLinuxTestCmd,
     kAudioRestrain,
     kOutputPopup,
+    kOpticalZoom,
+    kDigitalZoom,
 };
+
+struct PTZPosArea;
 
 // What a dialog is opened on; each dialog reads its own fields.
 struct AppDialogArgs {
-    uint32_t subject = 0;           // the camera, or the server of the server information
-    std::vector<uint32_t> cameras;  // the cameras of a batch download
-    std::wstring title;             // the start of the download dialogs' title
-    std::wstring path;              // the snapshot's file
-    std::wstring name;              // the snapshot's name
-    int kind = 0;                   // the snapshot: 1 the whole video area, 0 one camera
+    uint32_t subject = 0;            // the camera, or the server of the server information
+    std::vector<uint32_t> cameras;   // the cameras of a batch download
+    std::wstring title;              // the start of the download dialogs' title
+    std::wstring path;               // the snapshot's file
+    std::wstring name;               // the snapshot's name
+    int kind = 0;                    // the snapshot: 1 the whole video area, 0 one camera
+    POINT anchor{};                  // the zoom popups' corner on screen
+    HWND owner = nullptr;            // the zoom popups' video window
+    PTZPosArea* zoomArea = nullptr;  // the optical zoom's move, filled when it ends with IDOK
 };
 
 class IAppWindows {

@@ -1,5 +1,8 @@
 #include "app/core/WindowCommands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -324,6 +327,19 @@ std::wstring MakeSnapshotFilePath(const std::wstring& name) {
             folder = zplat::Utf8ToWide(pattern);
     }
     return folder.empty() ? std::wstring() : folder + L"/" + name;
+}
+
+std::wstring MakePrivateSnapshotFile(const std::wstring& name) {
+    const std::wstring path = MakeSnapshotFilePath(name);
+    if (path.empty())
+        return {};
+    const std::string file = NativePathW(path);
+    unlink(file.c_str());
+    const int fd = open(file.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY, 0600);
+    if (fd < 0)
+        return {};
+    close(fd);
+    return path;
 }
 
 void SnapshotVideoArea() {

@@ -47,6 +47,9 @@ PresetLayoutInfo CaptureCurrentLayout();
 // once, readable by the user alone, so that no other user can place or swap a file there. Empty
 // when the folder cannot be made.
 std::wstring MakeSnapshotFilePath(const std::wstring& name);
+// The same path with the file made afresh there, empty and for the user alone, for a writer that
+// fills a named file; a stale file is replaced, a planted link refused. Empty on failure.
+std::wstring MakePrivateSnapshotFile(const std::wstring& name);
 
 // Snapshots and the per-camera and per-server dialogs, each in its play modes only; each dialog
 // leaves full screen while it is open and returns to it afterwards. The active-camera twins do

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/ui/bridge.h"
 #include "platform/ui/gdi.h"
@@ -1082,6 +1084,47 @@ void CWnd::SetDlgItemText(int id, const std::wstring& text) {
 std::wstring CWnd::GetDlgItemText(int id) const {
     CWnd* item = GetDlgItem(id);
     return item ? item->GetWindowText() : std::wstring();
+}
+
+UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
+    if (translated) {
+        *translated = FALSE;
+    }
+    CWnd* item = GetDlgItem(id);
+    if (!item) {
+        return 0;
+    }
+    const std::wstring text = item->GetWindowText();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (isSigned && i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    const size_t firstDigit = i;
+    uint64_t value = 0;
+    constexpr uint64_t kLimit = uint64_t(UINT32_MAX) + 1;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = std::min(value * 10 + uint64_t(text[i] - L'0'), kLimit);
+    }
+    if (i == firstDigit) {
+        return 0;
+    }
+    const uint64_t largest = !isSigned ? UINT32_MAX : negative ? uint64_t(INT32_MAX) + 1 : INT32_MAX;
+    if (value > largest) {
+        return 0;
+    }
+    if (translated) {
+        *translated = TRUE;
+    }
+    return negative ? static_cast<UINT>(0 - value) : static_cast<UINT>(value);
+}
+
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
+    SetDlgItemText(id, isSigned ? std::to_wstring(static_cast<int32_t>(value)) : std::to_wstring(value));
 }
 
 void CWnd::Invalidate(BOOL) {

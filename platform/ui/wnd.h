@@ -147,6 +147,11 @@ public:
     int GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
     void SetDlgItemText(int id, const std::wstring& text);
     std::wstring GetDlgItemText(int id) const;
+    // The item's text as a decimal number: leading blanks skipped, a sign only when isSigned, digits
+    // up to the first other character. 0 with translated FALSE when there is no item or no digit, or
+    // the value does not fit (a UINT, or an int when signed).
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     // Only the region's area is repainted (null: the whole window).

@@ -18,6 +18,7 @@
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/main/BottomBarHelper.h"
+#include "app/core/ActiveWindow.h"
 #include "app/core/DisplayNames.h"
 #include "app/core/TelvaneApp.h"
 #include "app/core/WindowCommands.h"
@@ -83,11 +84,41 @@ struct Verb {
     size_t arguments;
 };
 constexpr Verb kVerbs[] = {
-    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1},  {"layout", 1},
-    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2},  {"idle", 1},
-    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0},  {"preset-set", 2},
-    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1},    {"focus", 1}, {"key", 2},
-    {"set", 2},         {"snapshot", 1}};
+    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1},    {"layout", 1},
+    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2},    {"idle", 1},
+    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0},    {"preset-set", 2},
+    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1},    {"focus", 1},   {"key", 2},
+    {"set", 2},         {"snapshot", 1},       {"activate", 1},      {"ptz-hold", 2}};
+
+// The PTZ page's held buttons by the names the steps use.
+struct PTZButtonName {
+    const char* name;
+    int id;
+};
+constexpr PTZButtonName kPTZButtons[] = {
+    {"up-left", CDlgPTZ::kUpLeft},
+    {"up", CDlgPTZ::kUp},
+    {"up-right", CDlgPTZ::kUpRight},
+    {"left", CDlgPTZ::kLeft},
+    {"right", CDlgPTZ::kRight},
+    {"down-left", CDlgPTZ::kDownLeft},
+    {"down", CDlgPTZ::kDown},
+    {"down-right", CDlgPTZ::kDownRight},
+    {"zoom-in", CDlgPTZ::kZoomIn},
+    {"zoom-out", CDlgPTZ::kZoomOut},
+    {"focus-near", CDlgPTZ::kFocusNear},
+    {"focus-far", CDlgPTZ::kFocusFar},
+    {"iris-open", CDlgPTZ::kIrisOpen},
+    {"iris-close", CDlgPTZ::kIrisClose},
+};
+
+int PTZButtonId(const std::string& name) {
+    for (const PTZButtonName& button : kPTZButtons) {
+        if (name == button.name)
+            return button.id;
+    }
+    return 0;
+}
 
 // A time as YYYYMMDDhhmmss, checked field by field.
 bool ParseTime(const std::string& text, TimeValue& out) {
@@ -248,6 +279,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return DownloadRange(n, from, to, uint32_t(FormatMask(step[4])));
     if (verb == "local-folders")
         return LocalFolders(step[1]);
+    if (verb == "activate" && ParseNumber(step[1], 0, 63, n))
+        return Activate(n);
+    if (verb == "ptz-hold" && PTZButtonId(step[1]) != 0 && ParseNumber(step[2], 0, 60000, s))
+        return PTZHold(PTZButtonId(step[1]), s);
     if (verb == "quit")
         return Quit();
     if (verb == "preset-set" && ParseNumber(step[1], 1, 255, n))
@@ -489,6 +524,35 @@ CShotScript::Poll CShotScript::Open(int k, int index) {
         if (shown != nullptr && shown->GetCamera(index) == camera)
             return {State::Ok, "camera " + std::to_string(camera) + " in window " + std::to_string(index)};
         return {State::Fail, "not opened"};
+    };
+}
+
+CShotScript::Poll CShotScript::Activate(int index) {
+    ActivateVideoWindow(index);
+    return [index]() -> Result {
+        IActiveCameraMan* active = GetActiveCameraMan();
+        if (active == nullptr || active->GetActiveIndex() != index)
+            return {State::Fail, "window " + std::to_string(index) + " not active"};
+        return {State::Ok,
+                "window " + std::to_string(index) + " camera " + std::to_string(active->GetActiveCamera())};
+    };
+}
+
+// Presses the PTZ page's button as the mouse does and lets it go after the time.
+CShotScript::Poll CShotScript::PTZHold(int button, int ms) {
+    CDlgRightBottom* pane = m_window->GetRightBottomPane();
+    if (pane == nullptr)
+        return nullptr;
+    pane->SelectTab(1);
+    CDlgPTZ* ptz = &pane->PTZ();
+    ptz->SendMessage(UM_BUTTON_LBUTTONDOWN, MAKEWPARAM(button, 0), 0);
+    const int64_t until = NowMs() + ms;
+    m_deadline = until + m_timeoutMs;
+    return [ptz, button, until, ms]() -> Result {
+        if (NowMs() < until)
+            return {State::Pending, {}};
+        ptz->SendMessage(UM_BUTTON_LBUTTONUP, MAKEWPARAM(button, 0), 0);
+        return {State::Ok, "held " + std::to_string(ms) + " ms"};
     };
 }
 

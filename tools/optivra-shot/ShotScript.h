@@ -67,6 +67,8 @@ private:
     Poll PresetSet(int number, const std::string& name);
     Poll PTZPresets();
     Poll CameraInfo(int k, bool reboot);
+    Poll Activate(int index);
+    Poll PTZHold(int button, int ms);
     Poll Quit();
     Poll FocusVideo();
     Poll Key(bool down, const std::string& name);

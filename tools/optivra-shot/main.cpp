@@ -26,6 +26,10 @@
 //   camera-info k [reboot]          open the information of the tree's k-th camera (from 0), wait
 //                                   for its clock, print "info <id> <name>: <value>" per item;
 //                                   with reboot, reboot the camera (answering OK); close it
+//   activate W                      make video window W the active one
+//   ptz-hold DIRECTION MS           hold the PTZ page's button (up-left ... down-right, zoom-in,
+//                                   zoom-out, focus-near, focus-far, iris-open, iris-close) for
+//                                   MS milliseconds, then let it go
 //   quit                            exit without asking (WM_APP + 1016)
 //   focus video                     give the video area the keyboard focus
 //   key down|up NAME                press or release Left, Right, Up, Down, PageUp, PageDown, Home,
@@ -66,7 +70,8 @@ void Usage() {
                  "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
                  "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
-                 "       focus video | key down|up NAME | set KEY VALUE | snapshot W\n");
+                 "       focus video | key down|up NAME | set KEY VALUE | snapshot W | activate W |\n"
+                 "       ptz-hold DIRECTION MS\n");
 }
 
 }  // namespace

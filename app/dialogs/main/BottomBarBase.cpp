@@ -3,7 +3,7 @@
 #include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/WindowCommands.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/servers/IActiveCameraMan.h"

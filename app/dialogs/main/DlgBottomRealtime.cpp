@@ -3,7 +3,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/admin/DlgSMSCheck.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/settings/IModuleConfigMan.h"

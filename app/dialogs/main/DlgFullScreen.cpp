@@ -1,6 +1,6 @@
 #include "app/dialogs/main/DlgFullScreen.h"
 
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 
 namespace {
 constexpr UINT kTemplateId = 162;

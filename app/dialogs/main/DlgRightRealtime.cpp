@@ -7,7 +7,7 @@
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/admin/DlgImageUpdate.h"
 #include "app/dialogs/main/LocalGroupCommands.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/ContextMenu.h"

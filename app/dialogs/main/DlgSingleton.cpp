@@ -1,7 +1,7 @@
 #include "app/dialogs/main/DlgSingleton.h"
 
 #include "app/core/TelvaneApp.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "platform/instance.h"
 #include "platform/trace.h"
 #include "platform/winmsg.h"

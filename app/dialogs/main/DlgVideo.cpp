@@ -8,7 +8,7 @@
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/admin/CameraDialogs.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/live/IVideoCameraMan.h"

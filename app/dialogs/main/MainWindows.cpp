@@ -19,6 +19,8 @@
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "app/dialogs/media/DlgCtlDO.h"
 #include "app/model/live/IVideoSessionMan.h"
+#include "app/dialogs/media/DlgDigitalZoom.h"
+#include "app/dialogs/media/DlgZoom.h"
 #include "platform/winmsg.h"
 
 int CMainWindows::ChooseDisplay(RECT& rect, int& number) {
@@ -98,6 +100,16 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
         case AppDialog::kCameraDownloadBatch:
             return std::make_unique<CDlgCameraDownloadBatch>(
                 std::set<uint32_t>(args.cameras.begin(), args.cameras.end()), args.title, nullptr);
+        case AppDialog::kOpticalZoom: {
+            auto zoom = std::make_unique<CDlgZoom>(args.subject, args.anchor.x, args.anchor.y,
+                                                   GetOnlineCmdKernelMan(), GetCameraExInfoMan(),
+                                                   GetCameraKernelMan(), CWnd::FromHandle(args.owner));
+            zoom->SetAreaTarget(args.zoomArea);
+            return zoom;
+        }
+        case AppDialog::kDigitalZoom:
+            return std::make_unique<CDlgDigitalZoom>(args.subject, args.anchor.x, args.anchor.y, 0,
+                                                     CWnd::FromHandle(args.owner));
         default:
             return nullptr;
     }

@@ -1,7 +1,7 @@
 #include "app/dialogs/main/PanelContainers.h"
 
 #include "app/core/InitializeMan.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 
 namespace {
 
@@ -135,9 +135,9 @@ BOOL CDlgRightBottom::OnInitDialog() {
         SkinButton(button, 4, 2);
         button->SetTextColor(kWhite, 0);
     }
-    m_ptz->Create(146, this);
-    m_quality->Create(144, this);
-    m_bchs->Create(145, this);
+    m_ptz->Create(CDlgPTZ::kTemplate, this);
+    m_quality->Create(CDlgQuality::kTemplate, this);
+    m_bchs->Create(CDlgBCHS::kTemplate, this);
     Layout();
     OnPlayMode();
     return TRUE;

@@ -8,7 +8,9 @@
 #include "app/dialogs/main/DlgRightPBTele.h"
 #include "app/dialogs/main/DlgRightRealtime.h"
 #include "app/dialogs/main/PlaybackBars.h"
-#include "app/dialogs/main/PendingPanels.h"
+#include "app/dialogs/media/DlgBCHS.h"
+#include "app/dialogs/media/DlgPTZ.h"
+#include "app/dialogs/media/DlgQuality.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/ZkButton.h"
 
@@ -73,6 +75,7 @@ public:
     // Tabs 1 (PTZ), 2 (QUALITY) and 3 (BCHS); other values do nothing.
     void SelectTab(int tab);
     int GetCurrentTab() const { return m_currentTab; }
+    CDlgPTZ& PTZ() { return *m_ptz; }
 
 protected:
     void Layout() override;

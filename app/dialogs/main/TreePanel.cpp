@@ -2,7 +2,7 @@
 
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 #include "app/dialogs/media/VideoWindowHelper.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"

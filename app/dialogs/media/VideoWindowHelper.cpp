@@ -58,23 +58,6 @@ void MoveSessionToWindow(uint32_t camera) {
     }
 }
 
-// The composite snapshot's picture goes to the run's private folder (readable by the user alone),
-// never straight into the shared temporary folder; a stale or planted name there is refused.
-std::wstring PrivateSnapshotPath() {
-    const std::wstring path = MakeSnapshotFilePath(L"multisanpshot");
-    if (path.empty()) {
-        return {};
-    }
-    const std::string file = NativePathW(path);
-    unlink(file.c_str());
-    const int fd = open(file.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY, 0600);
-    if (fd < 0) {
-        return {};
-    }
-    close(fd);
-    return path;
-}
-
 }  // namespace
 
 HCURSOR CameraDragCursor() {
@@ -273,7 +256,7 @@ bool CVideoWindowHelper::PaintSnapshot(CDC* dc, uint32_t camera, const RECT& rec
     if (!HasSnapshotRight(camera)) {
         return false;
     }
-    const std::wstring path = PrivateSnapshotPath();
+    const std::wstring path = MakePrivateSnapshotFile(L"multisanpshot");
     if (path.empty()) {
         return false;
     }

@@ -60,22 +60,24 @@ bool IsPTZCameraType(uint32_t type) {
     return IsZoomCameraType(type) || IsPTZSmallType(type);
 }
 
-uint32_t GetPTZCaps(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,
+bool IsPTZSteerable(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,
                     ICameraExInfoMan* exInfo) {
     if (!HasPTZRight(camera))
-        return 0;
+        return false;
     const int serverType = servers->GetServerType(cameras->GetParentServerFromCamera(camera));
-    if (serverType == kServerTypeRecorder) {
-        if (!exInfo->GetPTZExInfo(camera))
-            return 0;
-    } else if (serverType == kServerTypeDirect) {
-        // The camera's kind on its media server: the user class of its command connection.
-        const uint32_t kind = cameras->GetMSUserType(camera);
-        if (kind != 0 && !(kind >= 2 && kind <= 5 && exInfo->GetPTZExInfo(camera)))
-            return 0;
-    } else {
+    if (serverType == kServerTypeRecorder)
+        return exInfo->GetPTZExInfo(camera);
+    if (serverType != kServerTypeDirect)
+        return false;
+    // The camera's kind on its media server: the user class of its command connection.
+    const uint32_t kind = cameras->GetMSUserType(camera);
+    return kind == 0 || (kind >= 2 && kind <= 5 && exInfo->GetPTZExInfo(camera));
+}
+
+uint32_t GetPTZCaps(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,
+                    ICameraExInfoMan* exInfo) {
+    if (!IsPTZSteerable(camera, cameras, servers, exInfo))
         return 0;
-    }
     const uint32_t type = cameras->GetCameraType(camera);
     uint32_t caps = 0;
     if (IsPTZCameraType(type))

@@ -17,6 +17,11 @@ bool IsPTZCameraType(uint32_t type);
 // The PTZ camera types that also zoom.
 bool IsZoomCameraType(uint32_t type);
 
+// The camera's server lets the operator steer it: the PTZ right, and a server of type 4 that reports
+// the camera steerable, or of type 2 where the camera's kind admits PTZ.
+bool IsPTZSteerable(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,
+                    ICameraExInfoMan* exInfo);
+
 // Pan, tilt and zoom bits; 0 without the PTZ right of the camera's server, or when the server's
 // type and the camera's kind admit no PTZ.
 uint32_t GetPTZCaps(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,

@@ -111,6 +111,14 @@ struct PTZPosInfo {
     bool operator==(const PTZPosInfo&) const = default;
 };
 
+// A move from one position to another (the optical-zoom popup's answer: where the camera is and the
+// zoom chosen).
+struct PTZPosArea {
+    PTZPosInfo from;
+    PTZPosInfo to;
+    bool operator==(const PTZPosArea&) const = default;
+};
+
 // The camera's SD-card recording status, as the camera reports it.
 struct SDRecordStatusInfo {
     uint32_t first = 0;

@@ -396,3 +396,43 @@ TEST(DialogTest, NestedModalLoopFromDispatchedMessageReceivesWorkerPosts) {
 }
 
 }  // namespace
+
+// Numbers typed into an item read back as Windows reads them: blanks before, digits up to the first
+// other character, a sign only when signed, nothing that does not fit.
+TEST(DialogTest, DialogItemIntegersReadAndWriteAsWindowsDoes) {
+    struct Case {
+        const wchar_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL translated;
+    };
+    const Case cases[] = {
+        {L"42", FALSE, 42, TRUE},
+        {L"  7x", FALSE, 7, TRUE},
+        {L"", FALSE, 0, FALSE},
+        {L"abc", FALSE, 0, FALSE},
+        {L"-5", FALSE, 0, FALSE},
+        {L"-5", TRUE, UINT(-5), TRUE},
+        {L"4294967295", FALSE, 4294967295u, TRUE},
+        {L"4294967296", FALSE, 0, FALSE},
+        {L"2147483648", TRUE, 0, FALSE},
+        {L"-2147483648", TRUE, 0x80000000u, TRUE},
+        {L"99999999999999999999", FALSE, 0, FALSE},
+    };
+    CDialog dialog(130);
+    ASSERT_TRUE(dialog.Create(130, nullptr));
+    for (const Case& c : cases) {
+        dialog.SetDlgItemText(1005, c.text);
+        BOOL translated = 2;
+        EXPECT_EQ(dialog.GetDlgItemInt(1005, &translated, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(translated, c.translated) << c.text;
+    }
+    BOOL translated = TRUE;
+    EXPECT_EQ(dialog.GetDlgItemInt(4242, &translated, FALSE), 0u);
+    EXPECT_FALSE(translated);
+    dialog.SetDlgItemInt(1005, UINT(-3), TRUE);
+    EXPECT_EQ(dialog.GetDlgItemText(1005), L"-3");
+    dialog.SetDlgItemInt(1005, UINT(-3), FALSE);
+    EXPECT_EQ(dialog.GetDlgItemText(1005), L"4294967293");
+    dialog.DestroyWindow();
+}

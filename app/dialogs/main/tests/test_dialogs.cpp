@@ -3,6 +3,7 @@
 
 #include "app/core/VideoRoads.h"
 #include "app/core/LangID.h"
+#include "app/core/tests/NullInitializeMan.h"
 #include "app/dialogs/media/ChildRectHelper.h"
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
@@ -22,6 +23,8 @@
 #include "app/dialogs/main/MainWindows.h"
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
+#include "app/dialogs/media/DlgDigitalZoom.h"
+#include "app/dialogs/media/DlgZoom.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
@@ -262,6 +265,18 @@ TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSu
     EXPECT_NE(dynamic_cast<CDlgIntranetTunnel*>(windows.MakeDialog(AppDialog::kIntranetTunnel, args).get()),
               nullptr);
     EXPECT_NE(dynamic_cast<CDlgLinuxTestCmd*>(windows.MakeDialog(AppDialog::kLinuxTestCmd, args).get()), nullptr);
+}
+
+TEST(MainWindowsDialogs, TheOverlaysZoomRequestsOpenTheZoomPopups) {
+    CNullInitializeMan managers;
+    InstallInitializeMan(&managers);
+    CMainWindows windows;
+    AppDialogArgs args;
+    args.subject = 3;
+    EXPECT_NE(dynamic_cast<CDlgZoom*>(windows.MakeDialog(AppDialog::kOpticalZoom, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgDigitalZoom*>(windows.MakeDialog(AppDialog::kDigitalZoom, args).get()),
+              nullptr);
+    InstallInitializeMan(nullptr);
 }
 
 TEST(PresetLayoutRectHelperTest, FourWindowsOver800By600) {

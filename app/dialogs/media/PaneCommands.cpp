@@ -1,4 +1,4 @@
-#include "app/dialogs/main/PaneCommands.h"
+#include "app/dialogs/media/PaneCommands.h"
 
 #include "app/core/AppWindows.h"
 #include "app/core/InitializeMan.h"
