@@ -551,4 +551,46 @@ TEST_F(OptivraShot, RefusesAnUnknownStep) {
     EXPECT_NE(shot.Err().find("unknown step 'dance'"), std::string::npos) << shot.Err();
 }
 
+// Holding the PTZ page's right button two seconds reaches the camera as movements to the right whose
+// pan speed rises every half second, then one stop with both speeds 0.
+TEST_F(OptivraShot, HoldingRightRampsThePanAndReleaseStops) {
+    std::vector<std::string> args = kServerArgs;
+    args.push_back("--ptz-log");
+    Child server(args);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
+                "127.0.0.1:" + std::to_string(port), "admin", "admin", "open", "camera#0", "0", "activate",
+                "0", "ptz-hold", "right", "2000", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+    EXPECT_NE(shot.Out().find("step 4 ptz-hold ok"), std::string::npos) << shot.Out();
+    server.ReadUntil(
+        [&] {
+            return !LinesStarting(server.Out(), "ptz camera=1 code=11 pan=0 tilt=0").empty() &&
+                   !LinesStarting(server.Out(), "ptz camera=1 code=5 ").empty();
+        },
+        5000);
+    const std::vector<std::string> all = LinesStarting(server.Out(), "ptz camera=1 ");
+    std::vector<int> pans;
+    size_t lastMove = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        int code = 0, pan = 0, tilt = 0;
+        ASSERT_EQ(sscanf(all[i].c_str(), "ptz camera=1 code=%d pan=%d tilt=%d", &code, &pan, &tilt), 3)
+            << all[i];
+        if (code == 5) {
+            pans.push_back(pan);
+            lastMove = i;
+        }
+    }
+    ASSERT_GE(pans.size(), 3u) << server.Out();
+    EXPECT_EQ(pans.front(), 10);
+    for (size_t i = 1; i < pans.size(); ++i)
+        EXPECT_GT(pans[i], pans[i - 1]) << server.Out();
+    ASSERT_LT(lastMove + 1, all.size()) << server.Out();
+    EXPECT_EQ(all[lastMove + 1], "ptz camera=1 code=11 pan=0 tilt=0");
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 }  // namespace
