@@ -436,10 +436,17 @@ TEST_F(OptivraShot, AHeldArrowSteersTheCameraAndASnapshotSavesItself) {
                 "quit"});
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
-    ASSERT_TRUE(server.ReadUntil([&] { return server.Out().find("code=11") != std::string::npos; }, 5000))
+    ASSERT_TRUE(server.ReadUntil(
+        [&] {
+            const std::string& out = server.Out();
+            const size_t moved = out.find("ptz camera=1 code=4 ");
+            return moved != std::string::npos && out.find("code=11", moved) != std::string::npos;
+        },
+        5000))
         << server.Out();
 
-    // The movement of camera 1: code 4 from pan 10 up, every step faster, then the stop.
+    // The movement of camera 1: code 4 from pan 10 up, every step faster, then the stop. The PTZ
+    // page stops the camera once when it becomes active, before any movement.
     std::istringstream lines(server.Out());
     std::vector<int> pans;
     std::string line;
@@ -447,7 +454,7 @@ TEST_F(OptivraShot, AHeldArrowSteersTheCameraAndASnapshotSavesItself) {
     while (std::getline(lines, line)) {
         if (line.rfind("ptz camera=1 code=4 ", 0) == 0 && !stopped)
             pans.push_back(std::stoi(Field(line, "pan")));
-        stopped = stopped || line == "ptz camera=1 code=11 pan=0 tilt=0";
+        stopped = stopped || (!pans.empty() && line == "ptz camera=1 code=11 pan=0 tilt=0");
     }
     EXPECT_TRUE(stopped) << server.Out();
     ASSERT_GE(pans.size(), 3u) << server.Out();
