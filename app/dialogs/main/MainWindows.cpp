@@ -68,7 +68,7 @@ POINT CameraWindowCentre(uint32_t camera) {
 
 }  // namespace
 
-// The dialogs not built yet open nothing.
+// Builds the dialog a window command runs; each reads its own fields of the arguments.
 std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
     switch (dialog) {
         case AppDialog::kCameraInfo:

@@ -258,7 +258,7 @@ void CVideoPTZCtlMan::OnRampTimer() {
     RestartRamp();
 }
 
-// Either popup ends the running action first; the digital-zoom popup is not built yet.
+// Either popup ends the running action first; the overlay does not open the digital-zoom popup yet.
 void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
     const auto it = m_cameras.find(camera);
     if (it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera))

@@ -364,7 +364,7 @@ void CVideoPTZPosMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
     }
 }
 
-// The optical-zoom popup is not built yet: a request only ends the running action.
+// The overlay does not open the optical-zoom popup yet: a request only ends the running action.
 void CVideoPTZPosMan::OnZoomRequest(uint32_t camera) {
     const auto it = m_cameras.find(camera);
     if (!IsLive() || it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera) ||
