@@ -102,9 +102,7 @@ CDlgCameraInfo::~CDlgCameraInfo() {
 }
 
 void CDlgCameraInfo::DoDataExchange(CDataExchange* dx) {
-    for (size_t i = 0; i < std::size(kButtonIds); ++i) {
-        DDX_Control(dx, kButtonIds[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtonIds, m_buttons);
     DDX_Control(dx, kTreePlace, m_tree);
 }
 

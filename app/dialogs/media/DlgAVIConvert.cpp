@@ -88,12 +88,8 @@ void CDlgAVIConvert::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kDestEdit, m_dest);
     DDX_Control(dx, kStandard, m_standard);
     m_range.DoDataExchange(dx);
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
-        DDX_Control(dx, kLabels[i], m_labels[i]);
-    }
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kLabels, m_labels);
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgAVIConvert::OnInitDialog() {

@@ -68,12 +68,8 @@ void CDlgCameraDownload::DoDataExchange(CDataExchange* dx) {
     m_range.DoDataExchange(dx);
     m_choices.DoDataExchange(dx);
     DDX_Control(dx, kStateEdit, m_state);
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
-        DDX_Control(dx, kLabels[i], m_labels[i]);
-    }
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kLabels, m_labels);
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 bool CDlgCameraDownload::CommandConnected() const {

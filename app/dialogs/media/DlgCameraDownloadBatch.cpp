@@ -28,9 +28,7 @@ CDlgCameraDownloadBatch::CDlgCameraDownloadBatch(const std::set<uint32_t>& camer
 void CDlgCameraDownloadBatch::DoDataExchange(CDataExchange* dx) {
     m_range.DoDataExchange(dx);
     m_choices.DoDataExchange(dx);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgCameraDownloadBatch::OnInitDialog() {

@@ -49,15 +49,9 @@ CDlgDownloadManage::CDlgDownloadManage(CWnd* parent) : CDialogPopup(kTemplate, p
 
 void CDlgDownloadManage::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kTree, m_tree);
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
-        DDX_Control(dx, kLabels[i], m_labels[i]);
-    }
-    for (size_t i = 0; i < std::size(kFields); ++i) {
-        DDX_Control(dx, kFields[i], m_fields[i]);
-    }
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kLabels, m_labels);
+    DDX_ControlRow(dx, kFields, m_fields);
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgDownloadManage::OnInitDialog() {

@@ -26,9 +26,7 @@ void CDlgPathSetting::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kTree, m_tree);
     DDX_Control(dx, kLabel, m_label);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
 }
 
 BOOL CDlgPathSetting::OnInitDialog() {

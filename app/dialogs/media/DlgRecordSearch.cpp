@@ -67,12 +67,8 @@ void CDlgRecordSearch::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kMinuteList, m_minutes);
     DDX_Control(dx, kFirstTime, m_first);
     DDX_Control(dx, kLastTime, m_last);
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
-        DDX_Control(dx, kButtons[i], m_buttons[i]);
-    }
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
-        DDX_Control(dx, kLabels[i], m_labels[i]);
-    }
+    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kLabels, m_labels);
 }
 
 BOOL CDlgRecordSearch::OnInitDialog() {

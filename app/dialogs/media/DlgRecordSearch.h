@@ -72,5 +72,5 @@ private:
     CFolderListTree m_folders;
     RecordMan::IBinSearchManage* m_search = nullptr;
     CZkButtonST m_buttons[9];
-    CZkStaticText m_labels[8];
+    CZkStaticText m_labels[7];
 };

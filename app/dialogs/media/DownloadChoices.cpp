@@ -18,9 +18,7 @@ constexpr uint32_t kMotionOnly = 2;
 }  // namespace
 
 void CDownloadChoices::DoDataExchange(CDataExchange* dx) {
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
-        DDX_Control(dx, kLabels[i], m_labels[i]);
-    }
+    DDX_ControlRow(dx, kLabels, m_labels);
     DDX_Control(dx, kName, m_name);
     DDX_Control(dx, kSource, m_source);
     DDX_Control(dx, kMotion, m_motion);

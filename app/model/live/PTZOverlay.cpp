@@ -1,6 +1,7 @@
 #include "app/model/live/PTZOverlay.h"
 
 #include "app/model/settings/IPlayModeMan.h"
+#include "app/text/SkinLookup.h"
 
 CPTZOverlayBase::CPTZOverlayBase(IPlayModeMan* playModeMan, ITelvaneMan* telvaneMan,
                                  IConfigSettingMan* configSettingMan, ICameraKernelMan* cameraKernelMan,
@@ -32,6 +33,8 @@ CPTZOverlayBase::CPTZOverlayBase(IPlayModeMan* playModeMan, ITelvaneMan* telvane
 }
 
 CPTZOverlayBase::~CPTZOverlayBase() {
+    if (m_picture != nullptr)
+        DeleteObject(m_picture);
     m_videoSessionMan->zelk::IZelkObservable<ISessionPreUnFullSink>::Unregister(this);
     m_videoSessionMan->zelk::IZelkObservable<ISessionPreFullSink>::Unregister(this);
     m_videoSessionMan->zelk::IZelkObservable<ISessionMoveSink>::Unregister(this);
@@ -58,4 +61,11 @@ void CPTZOverlayBase::OnServerPrivilige(uint32_t server) {
         if (m_cameraKernelMan->GetTopServerFromCamera(camera) == server)
             OnCapsChange(camera);
     }
+}
+
+void CPTZOverlayBase::LoadButtonPicture(uint16_t resource, int images) {
+    m_picture = LoadPictureResource(resource);
+    const SIZE size = GetBitmapSize(m_picture);
+    m_buttonWidth = size.cx / images;
+    m_buttonHeight = size.cy;
 }

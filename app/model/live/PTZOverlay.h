@@ -58,6 +58,8 @@ protected:
     virtual void OnCapsChange(uint32_t camera) = 0;
     // Stops the running action when it belongs to the camera.
     virtual void StopIfActing(uint32_t camera) = 0;
+    // Loads the overlay's button picture: that many images side by side, one button wide each.
+    void LoadButtonPicture(uint16_t resource, int images);
 
     IPlayModeMan* m_playModeMan;
     ITelvaneMan* m_telvaneMan;
@@ -68,6 +70,9 @@ protected:
     IOnlineCmdKernelMan* m_onlineCmdKernelMan;
     IVideoSessionMan* m_videoSessionMan;
     IVideoPTZKitMan* m_videoPTZKitMan;
+    HBITMAP m_picture = nullptr;
+    int m_buttonWidth = 0;
+    int m_buttonHeight = 0;
 };
 
 // The keys of a map of camera records.

@@ -44,10 +44,7 @@ CVideoPTZCtlMan::CVideoPTZCtlMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
     m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Register(this);
     if (GetWindow() != nullptr)
         ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
-    m_picture = LoadPictureResource(kButtonPicture);
-    const SIZE size = GetBitmapSize(m_picture);
-    m_buttonWidth = size.cx / kButtons;
-    m_buttonHeight = size.cy;
+    LoadButtonPicture(kButtonPicture, kButtons);
 }
 
 CVideoPTZCtlMan::~CVideoPTZCtlMan() {
@@ -56,8 +53,6 @@ CVideoPTZCtlMan::~CVideoPTZCtlMan() {
     if (GetWindow() != nullptr)
         ::KillTimer(GetWindow(), kRampTimer);
     m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Unregister(this);
-    if (m_picture != nullptr)
-        DeleteObject(m_picture);
 }
 
 LRESULT CALLBACK CVideoPTZCtlMan::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -52,9 +52,6 @@ private:
     void OnPopupRequest(uint32_t camera, bool digitalZoom);
     void RestartRamp();
 
-    HBITMAP m_picture = nullptr;
-    int m_buttonWidth = 0;
-    int m_buttonHeight = 0;
     uint32_t m_camera = 0;
     int m_direction = 0;
     int m_panSpeed = 10;

@@ -37,10 +37,7 @@ CVideoPTZPosMan::CVideoPTZPosMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
     m_cameraKernelMan->Register<ICameraGetTypeSink>(this);
     m_cameraExInfoMan->Register<ICameraZCapaInfoSink>(this);
     m_onlineCmdKernelMan->Register<ICameraGetPTZPosSink>(this);
-    m_picture = LoadPictureResource(kButtonPicture);
-    const SIZE size = GetBitmapSize(m_picture);
-    m_buttonWidth = size.cx / kImages;
-    m_buttonHeight = size.cy;
+    LoadButtonPicture(kButtonPicture, kImages);
 }
 
 CVideoPTZPosMan::~CVideoPTZPosMan() {
@@ -48,8 +45,6 @@ CVideoPTZPosMan::~CVideoPTZPosMan() {
     m_onlineCmdKernelMan->Unregister<ICameraGetPTZPosSink>(this);
     m_cameraExInfoMan->Unregister<ICameraZCapaInfoSink>(this);
     m_cameraKernelMan->Unregister<ICameraGetTypeSink>(this);
-    if (m_picture != nullptr)
-        DeleteObject(m_picture);
 }
 
 LRESULT CALLBACK CVideoPTZPosMan::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -74,9 +74,6 @@ private:
     void OnReplyTimer();
     void OnZoomRequest(uint32_t camera);
 
-    HBITMAP m_picture = nullptr;
-    int m_buttonWidth = 0;
-    int m_buttonHeight = 0;
     CPen m_pen;
     uint32_t m_camera = 0;
     POINT m_start{};

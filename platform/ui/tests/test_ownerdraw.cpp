@@ -210,27 +210,32 @@ TEST(OwnerDrawTest, TreeDrawsItemImagesFromItsImageList) {
 
 }  // namespace
 
+// A dialog on template 130 whose member takes over the template's control `id` and counts the
+// notifications `code` it sends.
+template <class Control, int id, int code>
+struct CountingDialog : CDialog {
+    CountingDialog() : CDialog(130) {}
+    void DoDataExchange(CDataExchange* dx) override {
+        CDialog::DoDataExchange(dx);
+        DDX_Control(dx, id, control);
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == id && HIWORD(wParam) == code) {
+            ++changes;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    Control control;
+    int changes = 0;
+};
+
 // A template's edit taken over by a dialog's member: its changes reach the parent through the
 // member (the first object, gone with the takeover, is never called).
 TEST(OwnerDrawTest, SubclassedTemplateEditReportsItsChanges) {
-    struct Dialog : CDialog {
-        Dialog() : CDialog(130) {}
-        void DoDataExchange(CDataExchange* dx) override {
-            CDialog::DoDataExchange(dx);
-            DDX_Control(dx, 1005, edit);
-        }
-        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-            if (LOWORD(wParam) == 1005 && HIWORD(wParam) == EN_CHANGE) {
-                ++changes;
-            }
-            return CDialog::OnCommand(wParam, lParam);
-        }
-        CEdit edit;
-        int changes = 0;
-    } dialog;
+    CountingDialog<CEdit, 1005, EN_CHANGE> dialog;
     ASSERT_TRUE(dialog.Create(130, nullptr));
     dialog.changes = 0;
-    dialog.edit.SetWindowText(L"typed");
+    dialog.control.SetWindowText(L"typed");
     EXPECT_EQ(dialog.GetDlgItemText(1005), L"typed");
     EXPECT_EQ(dialog.changes, 1);
     dialog.DestroyWindow();
@@ -238,24 +243,10 @@ TEST(OwnerDrawTest, SubclassedTemplateEditReportsItsChanges) {
 
 // The same for what the operator types into a drop-down combo box's edit field.
 TEST(OwnerDrawTest, SubclassedTemplateComboReportsItsEditChanges) {
-    struct Dialog : CDialog {
-        Dialog() : CDialog(130) {}
-        void DoDataExchange(CDataExchange* dx) override {
-            CDialog::DoDataExchange(dx);
-            DDX_Control(dx, 1015, combo);
-        }
-        BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-            if (LOWORD(wParam) == 1015 && HIWORD(wParam) == CBN_EDITCHANGE) {
-                ++changes;
-            }
-            return CDialog::OnCommand(wParam, lParam);
-        }
-        CComboBox combo;
-        int changes = 0;
-    } dialog;
+    CountingDialog<CComboBox, 1015, CBN_EDITCHANGE> dialog;
     ASSERT_TRUE(dialog.Create(130, nullptr));
     dialog.changes = 0;
-    auto* face = qobject_cast<QComboBox*>(dialog.combo.GetWidget());
+    auto* face = qobject_cast<QComboBox*>(dialog.control.GetWidget());
     ASSERT_NE(face, nullptr);
     face->lineEdit()->setText(QStringLiteral("typed"));
     EXPECT_EQ(dialog.GetDlgItemText(1015), L"typed");
