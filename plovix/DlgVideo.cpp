@@ -7,6 +7,7 @@
 #include "plovix/PlaySource.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixMan.h"
+#include "plovix/WindowUtil.h"
 #include "serverman/TimeConv.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/media/MediaManage.h"
@@ -49,6 +50,7 @@ int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
     normalPen_.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     activePen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
     captionFont_.CreatePointFont(110, L"Calibri");
+    parent_ = GetParent();
     Relayout();
     SetTimer(kCheckTimer, 1000);
     SetTimer(kUploadTimer, 500);
@@ -156,13 +158,7 @@ void CDlgVideo::OnPaint() {
         if (session && session->IsVideoShown()) {
             continue;
         }
-        // The caption centred: measured word-wrapped, then moved down by half the free height.
-        const std::wstring caption = man->GetVideoTextMan()->GetCaption(camera);
-        RECT measure = rect;
-        dc.DrawText(caption, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-        RECT text = rect;
-        text.top += ((rect.bottom - rect.top) - (measure.bottom - measure.top)) / 2;
-        dc.DrawText(caption, &text, DT_CENTER | DT_WORDBREAK);
+        DrawCentredText(dc, man->GetVideoTextMan()->GetCaption(camera), rect);
     }
     dc.SelectObject(oldPen);
     dc.SelectObject(oldFont);
@@ -191,7 +187,8 @@ int CDlgVideo::Select(CPoint point) {
 }
 
 void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
-    if (Select(point) >= 0) {
+    // A pane drag needs the grid itself on screen, not a camera shown alone.
+    if (Select(point) >= 0 && GetFullScreenCamera() == 0) {
         SetCapture();
         dragging_ = true;
     }
@@ -324,6 +321,7 @@ bool CDlgVideo::SetLayout(int count) {
     Compact(count);
     man->GetVideoLayoutMan()->SetLayout(count);
     Relayout();
+    RestoreFullScreen();
     return true;
 }
 
@@ -344,6 +342,7 @@ bool CDlgVideo::SetLayoutEx(int columns, int rows) {
     Compact(columns * rows);
     man->GetVideoLayoutMan()->SetLayoutEx(columns, rows);
     Relayout();
+    RestoreFullScreen();
     return true;
 }
 
@@ -617,6 +616,9 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         man->GetMediaStatMan()->ResetCamera(camera);
         man->GetBufferSizeMan()->ResetCamera(camera);
         man->GetPlayerBufferMan()->ResetCamera(camera);
+        if (camera == GetFullScreenCamera()) {
+            RestoreFullScreen();
+        }
         man->GetVideoSessionMan()->ResetSession(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
         man->GetAVIRecordMan()->SetCameraRecord(camera, true);
@@ -652,6 +654,9 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     man->GetBufferSizeMan()->RemoveCamera(camera);
     man->GetMediaStatMan()->RemoveCamera(camera);
     if (ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera)) {
+        if (camera == GetFullScreenCamera()) {
+            RestoreFullScreen();
+        }
         man->GetVideoSessionMan()->DestroySession(session);
         man->GetVideoSessionMan()->RemoveSession(camera);
     }
@@ -797,6 +802,7 @@ bool CDlgVideo::SetPlayMode(int mode) {
     if (mode == man->GetVideoPlayModeMan()->GetPlayMode()) {
         return true;
     }
+    SetFullScreen(false);
     StopAllCameras();
     return man->GetVideoPlayModeMan()->SetPlayMode(mode);
 }
@@ -851,10 +857,145 @@ void CDlgVideo::ResetSessions() {
     if (!man) {
         return;
     }
+    RestoreFullScreen();
     CVideoCameraMan* cameras = man->GetVideoCameraMan();
     for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
         man->GetVideoSessionMan()->RecreateSession(camera);
     }
+}
+
+void CDlgVideo::SetFullScreen(bool on, bool keepWish) {
+    if (on == fullScreen_ || !parent_) {
+        return;
+    }
+    fullScreen_ = on;
+    if (!keepWish) {
+        fullScreenWanted_ = on;
+    }
+    ExitCameraFullScreen();
+    SwitchWindowFullScreen(*this, *parent_, on);
+    SetFocus();
+    if (control_) {
+        control_->UpdateFullScreen();
+    }
+}
+
+uint32_t CDlgVideo::GetFullScreenCamera() {
+    if (cameraAlone_ != 0) {
+        ViewerMan::IVideoSession* session =
+            Man() ? Man()->GetVideoSessionMan()->GetSession(cameraAlone_) : nullptr;
+        if (!session || !session->IsFullScreen()) {
+            cameraAlone_ = 0;
+        }
+    }
+    return cameraAlone_;
+}
+
+void CDlgVideo::AdaptStream(uint32_t camera, uint32_t windows) {
+    IPlovixMan* man = Man();
+    if (man->GetVideoPlayModeMan()->GetPlayMode() == 1) {
+        man->GetServerKernelMan()->GetMediaManage()->GetRealTime()->AdaptRealTimeStream(camera, windows);
+    }
+}
+
+void CDlgVideo::ShowCameraAlone(uint32_t camera) {
+    ViewerMan::IVideoSession* session = Man()->GetVideoSessionMan()->GetSession(camera);
+    if (fullScreen_) {
+        SetFullScreen(false, true);
+    }
+    session->ShowFullScreen(FullMonitorRect(m_hWnd));
+    ShowWindow(SW_HIDE);
+    cameraAlone_ = camera;
+    ::SetFocus(session->GetVideoWindow());
+    AdaptStream(camera, 1);
+    control_->UpdateFullScreen();
+    control_->Events().Fire_EventCameraFullScreen(static_cast<LONG>(camera));
+}
+
+void CDlgVideo::ExitCameraFullScreen() {
+    const uint32_t camera = GetFullScreenCamera();
+    if (camera == 0) {
+        return;
+    }
+    IPlovixMan* man = Man();
+    ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera);
+    ShowWindow(SW_SHOW);
+    session->ToggleFullScreen();
+    cameraAlone_ = 0;
+    RECT rect{};
+    man->GetVideoRectMan()->GetPaneRect(man->GetVideoCameraMan()->GetPane(camera), rect);
+    session->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (!fullScreen_ && parent_) {
+        parent_->SetFocus();
+    }
+    SetFocus();
+    AdaptStream(camera, static_cast<uint32_t>(std::max(PaneCount(), 4)));
+    control_->UpdateFullScreen();
+    control_->Events().Fire_EventCameraFullScreen(0);
+}
+
+bool CDlgVideo::RestoreFullScreen() {
+    if (GetFullScreenCamera() == 0) {
+        return false;
+    }
+    ExitCameraFullScreen();
+    if (!fullScreen_ && fullScreenWanted_) {
+        SetFullScreen(true);
+    }
+    return true;
+}
+
+void CDlgVideo::LeaveFullScreen() {
+    if (!RestoreFullScreen()) {
+        SetFullScreen(false);
+    }
+}
+
+void CDlgVideo::OnLButtonDblClk(UINT, CPoint point) {
+    dragging_ = false;
+    ::ReleaseCapture();
+    IPlovixMan* man = Man();
+    if (!man) {
+        return;
+    }
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    // The page may handle the double-click itself by setting the flag.
+    LONG handled = 0;
+    if (const uint32_t alone = GetFullScreenCamera()) {
+        control_->Events().Fire_EventVideoLButtonDblClk(static_cast<LONG>(alone), screen.x, screen.y,
+                                                        &handled);
+        if (handled == 0) {
+            RestoreFullScreen();
+        }
+        return;
+    }
+    const uint32_t camera =
+        man->GetVideoCameraMan()->GetCamera(man->GetVideoRectMan()->HitTest(point.x, point.y));
+    ViewerMan::IVideoSession* session = camera != 0 ? man->GetVideoSessionMan()->GetSession(camera) : nullptr;
+    if (!session || !session->IsVideoShown()) {
+        return;
+    }
+    control_->Events().Fire_EventVideoLButtonDblClk(static_cast<LONG>(camera), screen.x, screen.y, &handled);
+    if (handled == 0) {
+        ShowCameraAlone(camera);
+    }
+}
+
+void CDlgVideo::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
+    if (vk == VK_ESCAPE || vk == VK_RETURN) {
+        LeaveFullScreen();
+        return;
+    }
+    CWnd::OnKeyDown(vk, repeat, flags);
+}
+
+BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDCANCEL) {
+        LeaveFullScreen();
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
 }
 
 }  // namespace plovix

@@ -31,6 +31,21 @@ public:
     // Repaints one pane with its border; a negative pane does nothing.
     void InvalidatePane(int pane);
 
+    // Whole-grid full screen: a popup over the grid's monitor; nothing when unchanged. Unless the
+    // wish is kept, it becomes the page's wish too. A camera shown alone goes back first.
+    void SetFullScreen(bool on, bool keepWish = false);
+    bool IsFullScreen() const { return fullScreen_; }
+    // The camera shown alone on its monitor, 0 when none; one whose session is gone or no longer
+    // full screen is forgotten.
+    uint32_t GetFullScreenCamera();
+    // Puts the camera shown alone back into its pane.
+    void ExitCameraFullScreen();
+    // Puts the camera shown alone back and gives the grid the full screen the page wants; false when
+    // no camera was shown alone.
+    bool RestoreFullScreen();
+    // The page wanted the grid full screen (also while a camera is shown alone).
+    bool WantsFullScreen() const { return fullScreenWanted_; }
+
     // Opening cameras in panes: the mode's source into the active pane, a given pane, or the first
     // free pane (growing the layout when none is free).
     bool Play(uint32_t camera);
@@ -78,6 +93,9 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -87,6 +105,12 @@ private:
     // The pane under the point made active (repainting the old and the new one); -1 for none.
     int Select(CPoint point);
     bool PlayCamera(uint32_t camera, uint32_t source, bool append, int pane);
+    // Shows the camera's session alone over the grid's monitor.
+    void ShowCameraAlone(uint32_t camera);
+    // Escape, Return and Cancel: the camera shown alone goes back, else the grid leaves full screen.
+    void LeaveFullScreen();
+    // The server may choose the camera's stream by the number of windows shown (live view only).
+    void AdaptStream(uint32_t camera, uint32_t windows);
     // The source of a camera opened without one: live 17, playback the chosen one, else 16.
     uint32_t DefaultSource(uint32_t camera);
     void Compact(int count);
@@ -96,6 +120,11 @@ private:
     void SetCameraAudio(uint32_t camera);
 
     CPlovix* control_;
+    // The control window, where the grid returns from full screen.
+    CWnd* parent_ = nullptr;
+    bool fullScreen_ = false;
+    bool fullScreenWanted_ = false;
+    uint32_t cameraAlone_ = 0;
     CPen normalPen_;
     CPen activePen_;
     CFont captionFont_;

@@ -13,6 +13,8 @@
 #include "plovix/ControlUtil.h"
 #include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/DlgFullScreen.h"
+#include "plovix/DlgServer.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
 #include "platform/dynlib.h"
@@ -568,6 +570,34 @@ const zcom::DispTable& CPlovix::Table() {
          [](void* o, VARIANT* a, VARIANT* r) {
              r->vt = VT_I4;
              return Self(o)->GetLayoutEx(a[0].plVal, a[1].plVal, &r->lVal);
+         }},
+        {16, L"FullScreen", VT_I4, {}, L"method FullScreen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->FullScreen(&r->lVal);
+         }},
+        {17, L"IsFullScreen", VT_I4, {}, L"method IsFullScreen",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->IsFullScreen(&r->lVal);
+         }},
+        {128, L"GetFullScreenCamera", VT_I4, {}, L"method GetFullScreenCamera",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             CDlgVideo* grid = Self(o)->Grid();
+             r->lVal = grid && Self(o)->Man() ? static_cast<LONG>(grid->GetFullScreenCamera()) : 0;
+             return S_OK;
+         }},
+        {108, L"SwitchShowServer", VT_I4, {VT_I4}, L"method SwitchShowServer",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SwitchShowServer(a[0].lVal, &r->lVal);
+         }},
+        {109, L"IsShowServer", VT_I4, {}, L"method IsShowServer",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             r->lVal = Self(o)->IsShowServer() ? 1 : 0;
+             return S_OK;
          }},
         {41, L"SetCameraName", VT_I4, {VT_I4, VT_BSTR}, L"method SetCameraName",
          [](void* o, VARIANT* a, VARIANT* r) {
@@ -1188,20 +1218,32 @@ int CPlovix::OnCreate(CREATESTRUCTW* create) {
     GetClientRect(&client);
     grid_ = new CDlgVideo(*this);
     grid_->Create(m_hWnd, client);
-    grid_->ShowWindow(SW_SHOW);
+    page_ = new CDlgServer(*this);
+    page_->Create(m_hWnd, client);
+    host_ = new CDlgFullScreen;
+    host_->Create(m_hWnd, client);
+    grid_->ShowWindow(showServer_ ? SW_HIDE : SW_SHOW);
+    page_->ShowWindow(showServer_ ? SW_SHOW : SW_HIDE);
+    UpdateFullScreen();
     proxy_.Fire_EventReady();
     return 0;
 }
 
 void CPlovix::OnDestroy() {
     LogoutAll();
-    if (grid_) {
-        // The panes' sessions go before the grid's window, the grid before the model.
-        grid_->StopAllCameras();
-        grid_->DestroyWindow();
-        delete grid_;
-        grid_ = nullptr;
+    grid_->ExitCameraFullScreen();
+    grid_->SetFullScreen(false);
+    page_->SetFullScreen(false);
+    UpdateFullScreen();
+    // The panes' sessions go before the grid's window, the windows before the model.
+    grid_->StopAllCameras();
+    for (CWnd* window : std::initializer_list<CWnd*>{grid_, page_, host_}) {
+        window->DestroyWindow();
+        delete window;
     }
+    grid_ = nullptr;
+    page_ = nullptr;
+    host_ = nullptr;
     delete static_cast<CPlovixMan*>(man_);
     man_ = nullptr;
     CWnd::OnDestroy();
@@ -1209,9 +1251,105 @@ void CPlovix::OnDestroy() {
 
 void CPlovix::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
-    if (grid_ && grid_->GetSafeHwnd()) {
-        grid_->MoveWindow(0, 0, cx, cy);
+    for (CWnd* window : std::initializer_list<CWnd*>{grid_, page_}) {
+        // A face that is full screen keeps its monitor; it comes back over the client area.
+        if (window && window->GetSafeHwnd() && window->GetParent() == this) {
+            window->MoveWindow(0, 0, cx, cy);
+        }
     }
+}
+
+void CPlovix::UpdateFullScreen() {
+    if (!m_hWnd || !grid_ || !page_ || !host_) {
+        return;
+    }
+    CWnd* shown = nullptr;
+    if (grid_->IsFullScreen()) {
+        shown = grid_;
+    } else if (page_->IsFullScreen()) {
+        shown = page_;
+    } else if (const uint32_t camera = grid_->GetFullScreenCamera()) {
+        shown = CWnd::FromHandle(Session(camera)->GetWindow());
+    }
+    if (shown) {
+        RECT rect{};
+        shown->GetWindowRect(&rect);
+        host_->ShowWindow(SW_SHOW);
+        host_->SetParent(nullptr);
+        host_->ModifyStyle(WS_POPUP | WS_CHILD, WS_POPUP);
+        host_->MoveWindow(rect);
+        shown->ShowWindow(SW_SHOW);
+        shown->ModifyStyle(0, WS_CHILD);
+        shown->SetParent(host_);
+        shown->MoveWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+        host_->BringWindowToTop();
+        host_->SetFocus();
+        shown->SetFocus();
+        return;
+    }
+    host_->ShowWindow(SW_HIDE);
+    host_->ModifyStyle(WS_POPUP, WS_CHILD);
+    host_->SetParent(this);
+    host_->MoveWindow(0, 0, 10, 10);
+    SetFocus();
+    grid_->SetFocus();
+}
+
+void CPlovix::RepaintServerPage() {
+    if (page_ && page_->GetSafeHwnd()) {
+        page_->Invalidate(TRUE);
+    }
+}
+
+HRESULT CPlovix::FullScreen(LONG* plResult) {
+    *plResult = 0;
+    if (!m_hWnd || !grid_ || !page_) {
+        return S_OK;
+    }
+    if (showServer_) {
+        page_->SetFullScreen(!page_->IsFullScreen());
+    } else {
+        grid_->SetFullScreen(!grid_->IsFullScreen());
+    }
+    *plResult = 1;
+    return S_OK;
+}
+
+HRESULT CPlovix::IsFullScreen(LONG* plResult) {
+    *plResult = 0;
+    if (grid_ && page_) {
+        *plResult = (showServer_ ? page_->IsFullScreen() : grid_->IsFullScreen()) ? 1 : 0;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::SwitchShowServer(LONG lShowServer, LONG* plResult) {
+    *plResult = 0;
+    if (!grid_ || !page_) {
+        return S_OK;
+    }
+    *plResult = 1;
+    const bool show = lShowServer != 0;
+    if (show == showServer_) {
+        return S_OK;
+    }
+    showServer_ = show;
+    if (show) {
+        // The page takes over the full screen the grid had or wanted.
+        const bool full = grid_->IsFullScreen() || grid_->WantsFullScreen();
+        grid_->ExitCameraFullScreen();
+        grid_->SetFullScreen(false);
+        grid_->ShowWindow(SW_HIDE);
+        page_->ShowWindow(SW_SHOW);
+        page_->SetFullScreen(full);
+    } else {
+        const bool full = page_->IsFullScreen();
+        page_->SetFullScreen(false);
+        page_->ShowWindow(SW_HIDE);
+        grid_->ShowWindow(SW_SHOW);
+        grid_->SetFullScreen(full);
+    }
+    return S_OK;
 }
 
 void CPlovix::OnPaint() {
@@ -1235,7 +1373,15 @@ void CPlovix::ShowCameraVideo(uint32_t camera) {
 }
 
 void CPlovix::ResetCameraVideo(uint32_t camera) {
-    if (!man_ || !man_->GetVideoSessionMan()->ResetSession(camera)) {
+    ViewerMan::IVideoSession* session = Session(camera);
+    if (!session) {
+        return;
+    }
+    // A camera shown alone goes back into its pane before its picture is hidden.
+    if (grid_ && session->IsFullScreen()) {
+        grid_->RestoreFullScreen();
+    }
+    if (!man_->GetVideoSessionMan()->ResetSession(camera)) {
         return;
     }
     if (grid_) {

@@ -25,6 +25,8 @@ zcom::ModuleLock& Module();
 
 class IPlovixMan;
 class CDlgVideo;
+class CDlgServer;
+class CDlgFullScreen;
 
 class CPlovix : public zcom::DispatchImpl<CPlovix>,
                 public IConnectionPointContainer,
@@ -61,6 +63,11 @@ public:
     // The model and the video grid; null outside the window's life.
     IPlovixMan* Man() const { return man_; }
     CDlgVideo* Grid() const { return grid_; }
+    // Puts whichever window is full screen (the grid, else the server page, else the video window of
+    // the camera shown alone) into the full-screen host, or parks the host when none is.
+    void UpdateFullScreen();
+    // Repaints the server page (a server's state text changed).
+    void RepaintServerPage();
     // Shows the camera's picture in its pane (its frames have started).
     void ShowCameraVideo(uint32_t camera);
     // Hides the camera's picture until new frames come.
@@ -89,6 +96,11 @@ public:
     HRESULT GetImageSizeEx(LONG lCameraKey, BSTR* pszSize);
     HRESULT SetMediaMode(LONG lMode, LONG* plResult);
     HRESULT GetPlayState(LONG lCameraKey, LONG* plState);
+    // IPlovix: full screen of the face on show, and the server page instead of the grid.
+    HRESULT FullScreen(LONG* plResult);
+    HRESULT IsFullScreen(LONG* plResult);
+    HRESULT SwitchShowServer(LONG lShowServer, LONG* plResult);
+    bool IsShowServer() const { return showServer_; }
     // IPlovix: snapshots, their upload and the pane caption a page feeds.
     HRESULT SnapshotEx(LONG lCameraKey, LONG lShowDialog, BSTR* pszPath);
     HRESULT Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* plResult);
@@ -138,6 +150,10 @@ private:
     std::wstring version_;
     IPlovixMan* man_ = nullptr;
     CDlgVideo* grid_ = nullptr;
+    CDlgServer* page_ = nullptr;
+    CDlgFullScreen* host_ = nullptr;
+    // The server page is shown instead of the grid.
+    bool showServer_ = false;
     zcom::ConnectionPoint events_;
     CProxy_IPlovixEvents proxy_;
     IOleClientSite* site_ = nullptr;

@@ -20,7 +20,7 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       audioVolume_(std::make_unique<CAudioVolumeMan>(control)),
       micVolume_(std::make_unique<CMicVolumeMan>(control)),
       videoSession_(std::make_unique<CVideoSessionMan>(control)),
-      serverList_(std::make_unique<CServerListMan>(*serverKernel_)),
+      serverList_(std::make_unique<CServerListMan>(control, *serverKernel_)),
       timeLimit_(std::make_unique<CTimeLimitMan>(
           [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
           *videoCamera_)),

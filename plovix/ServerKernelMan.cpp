@@ -79,6 +79,7 @@ std::wstring ServerStateText(int32_t state, bool cameraListReady) {
 
 void CServerListMan::UpdateStateText(uint32_t key, ServerListEntry& entry) {
     entry.stateText = ServerStateText(kernel_.GetServerManage()->GetServerState(key), entry.cameraListReady);
+    control_.RepaintServerPage();
 }
 
 void CServerListMan::RefreshAllTexts() {
@@ -119,6 +120,7 @@ void CServerListMan::RemoveServer(uint32_t key) {
         ServerConn::WipeSecret(found->second.password.data(),
                                found->second.password.size() * sizeof(wchar_t));
         servers_.erase(found);
+        control_.RepaintServerPage();
     }
 }
 

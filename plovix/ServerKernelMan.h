@@ -101,10 +101,11 @@ protected:
 // language; empty for states without one.
 std::wstring ServerStateText(int32_t state, bool cameraListReady);
 
-// The servers the page logged in through the control, by key, with the text of their state.
+// The servers the page logged in through the control, by key, with the text of their state; the
+// server page shows the texts and is repainted whenever one changes.
 class CServerListMan final : public IServerListMan {
 public:
-    explicit CServerListMan(IServerKernelMan& kernel) : kernel_(kernel) {}
+    CServerListMan(CPlovix& control, IServerKernelMan& kernel) : control_(control), kernel_(kernel) {}
     ~CServerListMan();
     CServerListMan(const CServerListMan&) = delete;
     CServerListMan& operator=(const CServerListMan&) = delete;
@@ -121,6 +122,7 @@ public:
 private:
     void UpdateStateText(uint32_t key, ServerListEntry& entry);
 
+    CPlovix& control_;
     IServerKernelMan& kernel_;
     std::map<uint32_t, ServerListEntry> servers_;
 };

@@ -434,4 +434,59 @@ TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
     EXPECT_EQ(CallLines(run.output), expected) << run.output;
 }
 
+// Dark pixels (text) inside a rectangle of a picture of the control.
+int DarkPixels(const QImage& image, int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            dark += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+TEST_F(PlovixServer, FullScreenFollowsTheFaceOnShowAndTheServerPageListsServers) {
+    const fs::path empty = hive_ / "empty.png";
+    const fs::path listed = hive_ / "listed.png";
+    HostRun run = RunHost(
+        hive_,
+        "--size 483x363" +
+            Steps({"wait EventReady 5", "call IsShowServer", "call IsFullScreen", "call GetFullScreenCamera",
+                   // The grid: on, off, on again; the page then takes its full screen over.
+                   "call FullScreen", "call IsFullScreen", "call FullScreen", "call IsFullScreen",
+                   "call FullScreen", "call SwitchShowServer 1", "call IsShowServer", "call IsFullScreen",
+                   "call SwitchShowServer 7", "call IsFullScreen", "call FullScreen", "call IsFullScreen",
+                   "pump 200", "shot " + empty.string(),
+                   // The page back to full screen hands it to the grid when it goes.
+                   "call FullScreen", "call SwitchShowServer 0", "call IsShowServer", "call IsFullScreen",
+                   "call FullScreen", "call IsFullScreen", "call SwitchShowServer 1", "call IsFullScreen",
+                   "call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                   "pump 300", "shot " + listed.string(), "call GetFullScreenCamera"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string expected =
+        "call IsShowServer = 0\ncall IsFullScreen = 0\ncall GetFullScreenCamera = 0\n"
+        "call FullScreen = 1\ncall IsFullScreen = 1\ncall FullScreen = 1\ncall IsFullScreen = 0\n"
+        "call FullScreen = 1\ncall SwitchShowServer = 1\ncall IsShowServer = 1\ncall IsFullScreen = 1\n"
+        "call SwitchShowServer = 1\ncall IsFullScreen = 1\ncall FullScreen = 1\ncall IsFullScreen = 0\n"
+        "call FullScreen = 1\ncall SwitchShowServer = 1\ncall IsShowServer = 0\ncall IsFullScreen = 1\n"
+        "call FullScreen = 1\ncall IsFullScreen = 0\ncall SwitchShowServer = 1\ncall IsFullScreen = 0\n"
+        "call GetFullScreenCamera = 0\n";
+    EXPECT_EQ(CallLines(run.output), expected) << run.output;
+
+    // The page inside the control: a red frame one pixel in; without servers nothing is written in it.
+    const QImage before(QString::fromStdString(empty.string()));
+    const QImage after(QString::fromStdString(listed.string()));
+    ASSERT_EQ(before.width(), 483);
+    ASSERT_EQ(after.height(), 363);
+    for (const QImage* picture : {&before, &after}) {
+        EXPECT_EQ(picture->pixel(1, 180) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(picture->pixel(481, 180) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(picture->pixel(240, 1) & 0xFFFFFF, 0xFF0000u);
+    }
+    EXPECT_EQ(DarkPixels(before, 3, 3, 480, 360), 0);
+    // The logged-in server's state line is written in the middle.
+    EXPECT_GT(DarkPixels(after, 3, 150, 480, 210), 20);
+    EXPECT_EQ(DarkPixels(after, 3, 3, 480, 120), 0);
+}
+
 }  // namespace

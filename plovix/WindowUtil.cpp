@@ -1,0 +1,57 @@
+#include "plovix/WindowUtil.h"
+
+#include "platform/dynlib.h"
+#include "platform/ui/monitor.h"
+
+namespace plovix {
+
+RECT FullMonitorRect(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (monitor && GetMonitorInfoW(monitor, &info) && info.rcMonitor.right > info.rcMonitor.left &&
+        info.rcMonitor.bottom > info.rcMonitor.top) {
+        return info.rcMonitor;
+    }
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void SwitchWindowFullScreen(CWnd& window, CWnd& parent, bool on) {
+    if (on) {
+        const RECT monitor = FullMonitorRect(window.GetSafeHwnd());
+        window.SetParent(nullptr);
+        window.MoveWindow(monitor);
+        window.ModifyStyle(WS_CHILD, WS_POPUP);
+        window.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    } else {
+        RECT client{};
+        parent.GetClientRect(&client);
+        window.ModifyStyle(WS_POPUP, WS_CHILD);
+        window.SetParent(&parent);
+        window.MoveWindow(client);
+        parent.SetFocus();
+    }
+}
+
+void DrawCentredText(CDC& dc, const std::wstring& text, const RECT& rect) {
+    RECT measure = rect;
+    dc.DrawText(text, &measure, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    RECT place = rect;
+    place.top += ((rect.bottom - rect.top) - (measure.bottom - measure.top)) / 2;
+    dc.DrawText(text, &place, DT_CENTER | DT_WORDBREAK);
+}
+
+HBITMAP LoadLogoBitmap() {
+    wchar_t library[4096] = {};
+    const DWORD length =
+        GetModuleFileNameW(zplat::ModuleOfAddress(reinterpret_cast<const void*>(&LoadLogoBitmap)), library,
+                           static_cast<DWORD>(std::size(library)));
+    if (length == 0 || length >= std::size(library)) {
+        return nullptr;
+    }
+    std::wstring path(library, length);
+    path.erase(path.find_last_of(L'/') + 1);
+    return zui::LoadBitmapFile(path + L"Plovix.jpg");
+}
+
+}  // namespace plovix
