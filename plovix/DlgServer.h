@@ -18,8 +18,6 @@ public:
     // Turns the page into a popup over its monitor or back into the control; nothing when unchanged.
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen_; }
-    // The page's text: each top-level server's state text in tree order, one line each.
-    std::wstring ServerLines() const;
 
 protected:
     int OnCreate(CREATESTRUCTW* create) override;
@@ -32,6 +30,9 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The page's text: each top-level server's state text in tree order, one line each.
+    std::wstring ServerLines() const;
+
     CPlovix* control_;
     bool fullScreen_ = false;
     CWnd* parent_ = nullptr;

@@ -1269,7 +1269,7 @@ void CPlovix::UpdateFullScreen() {
     } else if (page_->IsFullScreen()) {
         shown = page_;
     } else if (const uint32_t camera = grid_->GetFullScreenCamera()) {
-        shown = CWnd::FromHandle(Session(camera)->GetWindow());
+        shown = CWnd::FromHandle(Session(camera)->GetVideoWindow());
     }
     if (shown) {
         RECT rect{};

@@ -33,7 +33,7 @@ public:
                 line += L"s" + std::to_wstring(arg.iVal);
             } else if (arg.vt == (VT_I4 | VT_BYREF)) {
                 line += L"&" + std::to_wstring(*arg.plVal);
-                *arg.plVal = 1;
+                *arg.plVal = byRefAnswer;
             } else {
                 line += std::to_wstring(arg.lVal);
             }
@@ -44,6 +44,8 @@ public:
         return S_OK;
     }
     std::vector<std::wstring> lines;
+    // What the page answers through an in-out argument.
+    LONG byRefAnswer = 1;
 };
 
 // A control without a window whose events go to the log; the caller releases it.

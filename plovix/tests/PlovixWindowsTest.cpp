@@ -1,0 +1,223 @@
+// The control's windows in this process against a simulated server on loopback: a camera shown
+// alone on its monitor, the grid's full screen and the full-screen host that carries them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "media/viewer/IVideoManage.h"
+#include "platform/registry.h"
+#include "plovix/DlgVideo.h"
+#include "plovix/PlovixMan.h"
+#include "plovix/tests/EventLog.h"
+#include "tools/simserver/SimServer.h"
+
+// After the control's headers: Qt's keyword macros would clash with their member names.
+#include <QApplication>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 483;
+constexpr int kHeight = 363;
+
+// Serves the window and network queues until done() holds or the real time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+class PlovixWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "plovix_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QApplication>(argc, argv);
+        hive_ = fs::temp_directory_path() / ("plovix_windows_test_" + std::to_string(::getpid()));
+        fs::remove_all(hive_);
+        zplat::SetRegistryFolder(hive_.string());
+        SimServer::SimOptions options;
+        options.cameras = 1;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        server_ = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(server_->Start(error)) << error;
+        ASSERT_TRUE(page_.CreateEx(0, L"PlovixTestPage", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                   nullptr, 0));
+        control_ = plovix_test::NewControl(log_);
+        const RECT place{0, 0, kWidth, kHeight};
+        ASSERT_EQ(
+            control_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, page_.GetSafeHwnd(), &place),
+            S_OK);
+    }
+    void TearDown() override {
+        if (control_) {
+            control_->Close(0);
+            static_cast<IDispatch*>(control_)->Release();
+        }
+        page_.DestroyWindow();
+        if (server_) {
+            server_->Stop();
+        }
+        zplat::SetRegistryFolder("");
+        fs::remove_all(hive_);
+        application_.reset();
+    }
+
+    // Logs in, plays the server's camera and waits for its picture; answers the camera.
+    uint32_t PlayFirstCamera() {
+        BSTR address = SysAllocString(L"127.0.0.1");
+        BSTR user = SysAllocString(L"admin");
+        LONG key = 0;
+        control_->Login(address, server_->Port(), user, user, &key);
+        SysFreeString(address);
+        SysFreeString(user);
+        // The camera's key from its appending event: "10 <name> <key>".
+        uint32_t camera = 0;
+        PumpUntil(
+            [&] {
+                for (const std::wstring& line : log_.lines) {
+                    if (line.rfind(L"10 ", 0) == 0) {
+                        camera = static_cast<uint32_t>(std::stoul(line.substr(line.rfind(L' ') + 1)));
+                    }
+                }
+                return camera != 0;
+            },
+            std::chrono::seconds(20));
+        if (key <= 0 || camera == 0 || !control_->Grid()->AppendPlay(camera)) {
+            return 0;
+        }
+        PumpUntil([&] { return Session(camera) && Session(camera)->IsVideoShown(); },
+                  std::chrono::seconds(20));
+        return Session(camera) && Session(camera)->IsVideoShown() ? camera : 0;
+    }
+    ViewerMan::IVideoSession* Session(uint32_t camera) {
+        return control_->Man()->GetVideoSessionMan()->GetSession(camera);
+    }
+    HWND SessionParent(uint32_t camera) { return ::GetParent(Session(camera)->GetVideoWindow()); }
+    LONG IsFullScreen() {
+        LONG answer = -1;
+        control_->IsFullScreen(&answer);
+        return answer;
+    }
+    // A double-click in the middle of the camera's pane.
+    void DoubleClickPane(uint32_t camera) {
+        RECT pane{};
+        control_->Man()->GetVideoRectMan()->GetPaneRect(control_->Man()->GetVideoCameraMan()->GetPane(camera),
+                                                        pane);
+        control_->Grid()->SendMessage(WM_LBUTTONDBLCLK, 0,
+                                      MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2));
+    }
+    bool Logged(const std::wstring& line) {
+        return std::find(log_.lines.begin(), log_.lines.end(), line) != log_.lines.end();
+    }
+
+    std::unique_ptr<QApplication> application_;
+    fs::path hive_;
+    std::unique_ptr<SimServer::CSimServer> server_;
+    CWnd page_;
+    plovix_test::EventLog log_;
+    plovix::CPlovix* control_ = nullptr;
+};
+
+TEST_F(PlovixWindows, ACameraShownAloneGoesBackAndTheGridReturnsToTheFullScreenThePageWanted) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    plovix::CDlgVideo* grid = control_->Grid();
+    EXPECT_EQ(SessionParent(camera), grid->GetSafeHwnd());
+
+    // A page that handles the double-click keeps the pane where it is.
+    DoubleClickPane(camera);
+    EXPECT_EQ(grid->GetFullScreenCamera(), 0u);
+    EXPECT_TRUE(grid->IsWindowVisible());
+
+    log_.byRefAnswer = 0;
+    LONG result = 0;
+    control_->FullScreen(&result);
+    ASSERT_EQ(IsFullScreen(), 1);
+    HWND host = grid->GetParent()->GetSafeHwnd();
+    EXPECT_NE(host, control_->GetSafeHwnd());
+
+    // Alone: the grid leaves its full screen (keeping the wish) and the host carries the video.
+    DoubleClickPane(camera);
+    EXPECT_EQ(grid->GetFullScreenCamera(), camera);
+    EXPECT_EQ(IsFullScreen(), 0);
+    EXPECT_FALSE(grid->IsWindowVisible());
+    EXPECT_EQ(SessionParent(camera), host);
+    EXPECT_TRUE(Logged(L"36 " + std::to_wstring(camera)));
+
+    // Escape puts it back, and the grid covers the monitor again as the page had asked.
+    grid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(grid->GetFullScreenCamera(), 0u);
+    EXPECT_TRUE(Logged(L"36 0"));
+    EXPECT_EQ(SessionParent(camera), grid->GetSafeHwnd());
+    EXPECT_EQ(IsFullScreen(), 1);
+    EXPECT_EQ(grid->GetParent()->GetSafeHwnd(), host);
+
+    // The second Escape leaves full screen: the grid is the control's child again, the host parked.
+    grid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(IsFullScreen(), 0);
+    EXPECT_EQ(grid->GetParent()->GetSafeHwnd(), control_->GetSafeHwnd());
+    RECT parked{};
+    ::GetClientRect(host, &parked);
+    EXPECT_EQ(parked.right, 10);
+    EXPECT_EQ(parked.bottom, 10);
+    EXPECT_EQ(::GetParent(host), control_->GetSafeHwnd());
+    EXPECT_FALSE(::IsWindowVisible(host));
+
+    // A second double-click on the camera alone brings it back; stopping it does the same.
+    DoubleClickPane(camera);
+    ASSERT_EQ(grid->GetFullScreenCamera(), camera);
+    control_->Grid()->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(grid->GetFullScreenCamera(), 0u);
+    EXPECT_TRUE(grid->IsWindowVisible());
+    DoubleClickPane(camera);
+    ASSERT_EQ(grid->GetFullScreenCamera(), camera);
+    EXPECT_TRUE(grid->StopCamera(camera));
+    EXPECT_EQ(grid->GetFullScreenCamera(), 0u);
+    EXPECT_TRUE(grid->IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(host));
+}
+
+TEST_F(PlovixWindows, EscapeBringsTheFullScreenServerPageBackIntoTheControl) {
+    LONG result = 0;
+    control_->SwitchShowServer(1, &result);
+    // The page is the control's visible child now: the grid and the parked host are hidden.
+    CWnd* page = nullptr;
+    for (CWnd* child : control_->GetChildren()) {
+        if (child->IsWindowVisible()) {
+            page = child;
+        }
+    }
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page, control_->Grid());
+    control_->FullScreen(&result);
+    EXPECT_EQ(IsFullScreen(), 1);
+    EXPECT_FALSE(control_->IsWindowVisible());
+    EXPECT_NE(page->GetParent(), control_);
+
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        page->SendMessage(WM_KEYDOWN, key, 0);
+        EXPECT_EQ(IsFullScreen(), 0) << key;
+        EXPECT_TRUE(control_->IsWindowVisible()) << key;
+        EXPECT_EQ(page->GetParent(), control_) << key;
+        RECT client{};
+        page->GetClientRect(&client);
+        EXPECT_EQ(client.right, kWidth) << key;
+        EXPECT_EQ(client.bottom, kHeight) << key;
+        control_->FullScreen(&result);
+    }
+}
+
+}  // namespace
