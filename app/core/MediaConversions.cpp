@@ -1,5 +1,6 @@
 #include "app/core/MediaConversions.h"
 
+#include "app/text/StateText.h"
 #include "app/util/TextConv.h"
 
 MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame) {
@@ -257,6 +258,9 @@ LocalServerInfo FromCameraSearchInfo(const CameraSearchMan::CameraSearchInfo& in
     out.deviceText = AnsiToWide(info.Serial != nullptr ? info.Serial : "");
     out.deviceValue = static_cast<uint32_t>(info.Kind);
     out.name = info.Name != nullptr ? info.Name : L"";
+    const CameraSearchMan::DeviceCapabilities& caps = info.Caps;
+    out.modelText = GetCameraModelText(uint32_t(caps.CameraType), uint32_t(caps.Channel), caps.Is3G,
+                                       caps.IsWireless, caps.HasD, caps.HasICR, caps.HasT, out.deviceText);
     out.address = AnsiToWide(info.Address != nullptr ? info.Address : "");
     out.port = info.Port;
     return out;

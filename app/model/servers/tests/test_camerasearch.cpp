@@ -2,7 +2,11 @@
 // a found device handed out as a local server on the default port.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "app/core/tests/NullInitializeMan.h"
 #include "app/model/servers/CameraSearchMan.h"
+#include "app/model/servers/ICameraTypeMan.h"
 #include "platform/clock.h"
 
 namespace {
@@ -35,6 +39,18 @@ public:
     CameraSearchInfo info{7, 5, "DEV0005", L"Door", "127.0.0.5", 80, {}};
 };
 
+// The camera-type table the model texts are read from, installed for one test.
+struct TypeTable : CNullInitializeMan, ICameraTypeMan {
+    std::map<uint32_t, std::wstring> names = {{0x83, L"Dome"}, {0x40000083, L"Cube"}};
+    TypeTable() { InstallInitializeMan(this); }
+    ~TypeTable() override { InstallInitializeMan(nullptr); }
+    ICameraTypeMan* GetCameraTypeMan() override { return this; }
+    std::wstring GetCameraTypeName(int type) override {
+        const auto it = names.find(uint32_t(type));
+        return it != names.end() ? it->second : L"";
+    }
+};
+
 struct FinishLog : ICameraSearchFinishSink, ICameraSearchSink {
     int finishes = 0;
     int found = 0;
@@ -43,6 +59,7 @@ struct FinishLog : ICameraSearchFinishSink, ICameraSearchSink {
 };
 
 TEST(CameraSearch, IdleTimeoutAndResults) {
+    TypeTable types;
     zplat::VirtualClock clock(0xFFFFFFFFull - 2000);  // the idle wait crosses the tick's wrap
     FakeSearch search;
     ICameraLocalSearchSink* sink = nullptr;
@@ -101,6 +118,27 @@ TEST(CameraSearch, IdleTimeoutAndResults) {
         man.Unregister<ICameraSearchFinishSink>(&log);
     }
     EXPECT_TRUE(released);
+}
+
+TEST(CameraSearch, AFoundDeviceGetsItsModelText) {
+    TypeTable types;
+    FakeSearch search;
+    CCameraSearchMan man(CameraLocalSearchFactory{
+        [&](ICameraLocalSearchSink*) -> ICameraLocalSearch* { return &search; }, [](ICameraLocalSearch*) {}});
+    // Type, channel, then the flags in the order the search keeps them: families, 3G, ICR, D,
+    // wireless, thermal.
+    const struct {
+        DeviceCapabilities caps;
+        std::wstring model;
+    } cases[] = {
+        {{0x83, 3, false, false, true, false, true, false, false}, L"Dome-3D"},
+        {{0x83, 0, false, false, false, true, false, true, true}, L"DomeW(ICR)"},
+        {{0x40000083, 0, false, true, true, false, false, true, true}, L"CubeT(3G)"},
+    };
+    for (const auto& c : cases) {
+        search.info.Caps = c.caps;
+        EXPECT_EQ(man.GetSearchResult(5).modelText, c.model) << c.caps.CameraType;
+    }
 }
 
 TEST(CameraSearch, WithoutASearchObjectNothingStarts) {
