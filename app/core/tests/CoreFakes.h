@@ -27,6 +27,8 @@ struct FakeCameraKernel : ICameraKernelMan {
         uint32_t server = 0;
         uint32_t top = 0;
         uint32_t type = 0;
+        // The model's channel number beside the type code.
+        uint32_t modelChannel = 0;
         std::wstring debugInfo{};
         // Reported channel information: current channel and count; none while the count is 0.
         uint32_t channel = 0, channels = 0;
@@ -96,6 +98,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraType(uint32_t camera) override { return cameras[camera].type; }
     uint32_t GetCameraCapability(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
+    uint32_t GetCameraChannel(uint32_t camera) override { return cameras[camera].modelChannel; }
     uint32_t GetCameraTypeEx(uint32_t) override { return {}; }
     uint32_t GetCameraFlags(uint32_t) override { return {}; }
     uint32_t GetCameraFlagsEx(uint32_t camera) override { return cameras[camera].orientation; }

@@ -80,15 +80,13 @@ void CDlgCameraInfo::UpdateTypeItem() {
     if (cameras == nullptr || ex == nullptr) {
         return;
     }
-    uint32_t channel = 0;
-    uint32_t channels = 0;
-    cameras->GetChannelTypeInfo(m_camera, channel, channels);
     std::wstring serial;
     cameras->GetCameraSerial(serial, m_camera);
     Info().ShowItem(768, Text(L"IDS_TYPE"),
-                    GetCameraModelText(cameras->GetCameraType(m_camera), channel, ex->Get3GCapaInfo(m_camera),
-                                       ex->GetWirelessCapaInfo(m_camera), ex->GetDIntCapaInfo(m_camera),
-                                       ex->GetICRCapaInfo(m_camera), ex->GetTmalCapaInfo(m_camera), serial));
+                    GetCameraModelText(cameras->GetCameraType(m_camera), cameras->GetCameraChannel(m_camera),
+                                       ex->Get3GCapaInfo(m_camera), ex->GetWirelessCapaInfo(m_camera),
+                                       ex->GetDIntCapaInfo(m_camera), ex->GetICRCapaInfo(m_camera),
+                                       ex->GetTmalCapaInfo(m_camera), serial));
 }
 
 void CDlgCameraInfo::UpdateVersionItems() {

@@ -195,8 +195,8 @@ void CDlgCameraInfo::LinkSinks(bool link) {
     LinkSink<IPBDownFinishCameraSink>(downloads, this, link);
     LinkSink<IPBDownRemoveCameraSink>(downloads, this, link);
     LinkSink<IPBDownAppendCameraSink>(downloads, this, link);
-    // The statistics raise one event for both rates.
     LinkSink<IStatFPSSink>(GetMediaStatMan(), this, link);
+    LinkSink<IStatBPSSink>(GetMediaStatMan(), this, link);
     LinkSink<ICameraOnlineCommandSink>(GetOnlineCmdKernelMan(), this, link);
     LinkSink<IServerPriviligeSink>(GetServerKernelMan(), this, link);
 }
@@ -644,14 +644,24 @@ void CDlgCameraInfo::OnCameraMediaConn(uint32_t camera) {
     }
 }
 
-void CDlgCameraInfo::OnStatFPS(uint32_t camera) {
+IMediaStatMan* CDlgCameraInfo::ShownStats(uint32_t camera) {
     IVideoCameraMan* windows = GetVideoCameraMan();
-    IMediaStatMan* stats = GetMediaStatMan();
-    if (!IsCurrent(camera) || windows == nullptr || stats == nullptr || windows->GetIndex(camera) < 0) {
-        return;
+    if (!IsCurrent(camera) || windows == nullptr || windows->GetIndex(camera) < 0) {
+        return nullptr;
     }
-    Info().SetItemValue(kFpsItem, FormatFpsText(uint32_t(stats->GetFPS(camera))));
-    Info().SetItemValue(kBpsItem, FormatByteRateText(uint32_t(stats->GetBPS(camera))));
+    return GetMediaStatMan();
+}
+
+void CDlgCameraInfo::OnStatFPS(uint32_t camera) {
+    if (IMediaStatMan* stats = ShownStats(camera)) {
+        Info().SetItemValue(kFpsItem, FormatFpsText(uint32_t(stats->GetFPS(camera))));
+    }
+}
+
+void CDlgCameraInfo::OnStatBPS(uint32_t camera) {
+    if (IMediaStatMan* stats = ShownStats(camera)) {
+        Info().SetItemValue(kBpsItem, FormatByteRateText(uint32_t(stats->GetBPS(camera))));
+    }
 }
 
 void CDlgCameraInfo::OnCameraOnlineCommand(uint32_t camera, const OnlineCommandParam* answer) {

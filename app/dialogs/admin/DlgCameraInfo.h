@@ -71,6 +71,7 @@ class CDlgCameraInfo : public CDialogPopup,
                        public ICameraCommandConnSink,
                        public ICameraMediaConnSink,
                        public IStatFPSSink,
+                       public IStatBPSSink,
                        public ICameraOnlineCommandSink,
                        public IServerPriviligeSink {
 public:
@@ -181,6 +182,7 @@ public:
     void OnCameraCommandConn(uint32_t camera) override;
     void OnCameraMediaConn(uint32_t camera) override;
     void OnStatFPS(uint32_t camera) override;
+    void OnStatBPS(uint32_t camera) override;
     void OnCameraOnlineCommand(uint32_t camera, const OnlineCommandParam* answer) override;
     void OnServerPrivilige(uint32_t server) override;
 
@@ -192,6 +194,8 @@ private:
     // The play state, qualities, local statistics and download items, as a window change moves them.
     void UpdateShownItems(bool localStats);
     bool IsCurrent(uint32_t camera) const { return camera != 0 && camera == m_camera; }
+    // The rate statistics, only while the current camera is shown in a video window.
+    IMediaStatMan* ShownStats(uint32_t camera);
     void ShowQualityItems(uint32_t head, const wchar_t* key, const CameraQualityInfo& quality);
     void ShowConnItems(uint32_t head, const wchar_t* key, const CameraConnInfo& conn);
     void SendCommand(uint32_t cls, uint32_t word, uint32_t first);

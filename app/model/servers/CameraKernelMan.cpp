@@ -257,6 +257,9 @@ uint32_t CCameraKernelMan::GetCameraFlagsEx(uint32_t c) {
 uint32_t CCameraKernelMan::GetCameraSubType(uint32_t c) {
     return m_cameraManage->GetCameraSubType(c);
 }
+uint32_t CCameraKernelMan::GetCameraChannel(uint32_t c) {
+    return GetCameraSubType(c);
+}
 uint32_t CCameraKernelMan::GetVideoModeEx(uint32_t c) {
     return m_cameraManage->GetVideoMode(c);
 }

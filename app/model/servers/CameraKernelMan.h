@@ -105,6 +105,7 @@ public:
     uint32_t GetCameraFlags(uint32_t camera) override;
     uint32_t GetCameraFlagsEx(uint32_t camera) override;
     uint32_t GetCameraSubType(uint32_t camera) override;
+    uint32_t GetCameraChannel(uint32_t camera) override;
     uint32_t GetVideoModeEx(uint32_t camera) override;
     bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) override;
     uint32_t GetBootloaderVersion(uint32_t camera) override;

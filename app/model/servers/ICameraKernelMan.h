@@ -169,6 +169,9 @@ public:
     virtual uint32_t GetCameraFlags(uint32_t camera) = 0;
     virtual uint32_t GetCameraFlagsEx(uint32_t camera) = 0;
     virtual uint32_t GetCameraSubType(uint32_t camera) = 0;
+    // The model's channel number, which the model text writes after a dash (0 = none): the word
+    // beside the type code in the camera's type report.
+    virtual uint32_t GetCameraChannel(uint32_t camera) = 0;
     virtual uint32_t GetVideoModeEx(uint32_t camera) = 0;
     // The current channel and the channel count, once the camera has reported them; false before.
     virtual bool GetChannelTypeInfo(uint32_t camera, uint32_t& current, uint32_t& count) = 0;

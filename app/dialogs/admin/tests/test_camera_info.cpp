@@ -72,8 +72,23 @@ struct TypeNames : ICameraTypeMan {
     std::wstring GetCameraTypeName(int type) override { return type == 0x83 ? L"Dome" : L""; }
 };
 
+// Rates the test sets, announced one event at a time.
+struct Rates : coretest::LogMediaStat {
+    int fps = 0, bps = 0;
+    int GetFPS(uint32_t) override { return fps; }
+    int GetBPS(uint32_t) override { return bps; }
+    void RaiseFPS(uint32_t camera) {
+        Notify(zelk::COperator<IStatFPSSink, &IStatFPSSink::OnStatFPS, uint32_t>(camera));
+    }
+    void RaiseBPS(uint32_t camera) {
+        Notify(zelk::COperator<IStatBPSSink, &IStatBPSSink::OnStatBPS, uint32_t>(camera));
+    }
+};
+
 struct InfoLocator : coretest::RoadLocator {
     TypeNames types;
+    Rates rates;
+    IMediaStatMan* GetMediaStatMan() override { return &rates; }
     ICameraTypeMan* GetCameraTypeMan() override { return &types; }
     InfoCameras infoCameras;
     ExFlags exInfo;
@@ -282,6 +297,52 @@ TEST_F(CameraInfo, LiveQualityNeedsAFrameRateOrResolutionCode) {
         });
         EXPECT_EQ(info.refresh.registered[reinterpret_cast<uintptr_t>(&dialog)], 0);
     }
+}
+
+TEST_F(CameraInfo, TheModelTextTakesTheModelsChannelNotTheStreamChannel) {
+    const struct {
+        uint32_t modelChannel, streamChannel;
+        std::wstring model;
+    } cases[] = {{2, 5, L"Dome-2"}, {0, 3, L"Dome"}};
+    for (const auto& c : cases) {
+        auto& camera = info.infoCameras.cameras[1];
+        camera.type = 0x83;
+        camera.modelChannel = c.modelChannel;
+        camera.channel = c.streamChannel;
+        camera.channels = 8;
+        CDlgCameraInfo dialog(1, nullptr);
+        RunModal(dialog, [&] {
+            EXPECT_EQ(Shown(dialog, 768, 768),
+                      std::vector<std::wstring>{L"768 " + GetLangText(L"IDS_TYPE") + L"=" + c.model});
+            dialog.EndDialog(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(CameraInfo, EachRateEventRefreshesOnlyItsOwnItem) {
+    info.videoCameras.CVideoCameraMan::AppendCamera(0, 1);
+    CDlgCameraInfo dialog(1, nullptr);
+    RunModal(dialog, [&] {
+        const auto values = [&] {
+            return std::vector<std::wstring>{
+                dialog.Tree().GetItemText(dialog.Info().GetItem(4864).treeItem, 1),
+                dialog.Tree().GetItemText(dialog.Info().GetItem(5120).treeItem, 1)};
+        };
+        const std::vector<std::wstring> zero = {FormatFpsText(0), FormatByteRateText(0)};
+        ASSERT_EQ(values(), zero);
+        info.rates.fps = 2500;
+        info.rates.bps = 6400000;
+        // Another camera's rates, or a frame rate alone, leave the byte rate as it was.
+        info.rates.RaiseBPS(2);
+        info.rates.RaiseFPS(2);
+        EXPECT_EQ(values(), zero);
+        info.rates.RaiseFPS(1);
+        EXPECT_EQ(values(), (std::vector<std::wstring>{FormatFpsText(2500), FormatByteRateText(0)}));
+        info.rates.fps = 3000;
+        info.rates.RaiseBPS(1);
+        EXPECT_EQ(values(), (std::vector<std::wstring>{FormatFpsText(2500), FormatByteRateText(6400000)}));
+        dialog.EndDialog(IDCANCEL);
+    });
 }
 
 TEST_F(CameraInfo, VersionItemsFollowWhatTheCameraReported) {

@@ -28,7 +28,7 @@ struct FakeCamera {
     uint32_t group = 0;
     std::wstring name;
     std::wstring serial;
-    uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0;
+    uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0, subType = 0;
     bool commandConn = false;
     uint32_t versions[3] = {};  // bootloader, firmware, update time
 };
@@ -167,7 +167,7 @@ public:
     uint32_t GetTopServerFromCamera(uint32_t) override { return {}; }
     uint32_t GetParentGroupFromCamera(uint32_t k) override { return HasCamera(k) ? cameras[k].group : 0; }
     uint32_t GetCameraType(uint32_t) override { return {}; }
-    uint32_t GetCameraSubType(uint32_t) override { return {}; }
+    uint32_t GetCameraSubType(uint32_t k) override { return HasCamera(k) ? cameras[k].subType : 0; }
     uint32_t GetCameraExCapability(uint32_t) override { return {}; }
     uint32_t GetCameraTypeParam(uint32_t) override { return {}; }
     uint32_t GetVideoMode(uint32_t) override { return {}; }

@@ -97,6 +97,14 @@ TEST_F(CameraKernelTest, SiblingWalksListsAndQuality) {
     EXPECT_EQ(cameraKernel->GetQuality(5), CameraQualityInfo{});
 }
 
+TEST_F(CameraKernelTest, TheModelChannelIsTheTypeReportsSubType) {
+    FakeCamera camera = Camera(5, 1);
+    camera.subType = 3;
+    cameras.Add(5, camera);
+    EXPECT_EQ(cameraKernel->GetCameraChannel(5), 3u);
+    EXPECT_EQ(cameraKernel->GetCameraChannel(6), 0u);
+}
+
 TEST_F(CameraKernelTest, AlarmLogItemsReachOnlyCamerasOfTheirServer) {
     servers.Add(2, {0, 2, 5, 0});
     cameras.Add(7, Camera(3, 1));
