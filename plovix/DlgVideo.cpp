@@ -86,6 +86,16 @@ LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool result = Man()->GetVideoSessionMan()->HandleNotify(wParam, lParam, &handled);
         return result ? 1 : 0;
     }
+    if (Man() && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_MOUSEWHEEL)) {
+        CKeyboardPTZMan* keyboard = Man()->GetKeyboardPTZMan();
+        if (message == WM_KEYDOWN) {
+            keyboard->OnKeyDown(lParam, wParam);
+        } else if (message == WM_KEYUP) {
+            keyboard->OnKeyUp(lParam, wParam);
+        } else {
+            keyboard->OnMouseWheel(lParam, wParam);
+        }
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -454,6 +464,10 @@ void CDlgVideo::UpdateTalkAudio(uint32_t camera) {
 
 void CDlgVideo::OnActiveCameraChange(uint32_t) {
     IPlovixMan* man = Man();
+    if (man) {
+        // A movement of the previous camera stops before the new one may move.
+        man->GetKeyboardPTZMan()->Update();
+    }
     if (!man || man->GetVideoPlayModeMan()->GetPlayMode() != 1 ||
         man->GetMicVolumeMan()->GetTalkMode() != 1) {
         return;

@@ -776,6 +776,14 @@ const zcom::DispTable& CPlovix::Table() {
          [](void* o, VARIANT*, VARIANT* r) {
              return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->IsChannelTypeOpen(); });
          }},
+        {129, L"SwitchKeyboardPTZ", VT_I4, {VT_I4}, L"method SwitchKeyboardPTZ",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetKeyboardPTZMan()->SetEnable(a[0].lVal != 0); });
+         }},
+        {130, L"IsKeyboardPTZEnable", VT_I4, {}, L"method IsKeyboardPTZEnable",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetKeyboardPTZMan()->IsEnable(); });
+         }},
         {139, L"GetCameraIndex", VT_I4, {VT_I4}, L"method GetCameraIndex",
          [](void* o, VARIANT* a, VARIANT* r) {
              r->vt = VT_I4;

@@ -121,6 +121,11 @@ public:
     HRESULT CalcRecBPS(LONG lCameraKey, SHORT sRes, SHORT sFps, LONG* plBps);
     int GetPanSpeed() const { return panSpeed_; }
     int GetTiltSpeed() const { return tiltSpeed_; }
+    // The PTZ command to send for a command in picture terms: a flipped or mirrored pane exchanges
+    // directions; a camera in no pane, or without a session, keeps the command.
+    int AdjustPTZDirection(uint32_t camera, int command) const;
+    // The camera may be steered: a media server's camera, or a directory server's one it marks so.
+    bool IsPTZCapable(uint32_t camera) const;
 
     // The key of the logged-in top-level server with that address and user (both without regard to
     // case) and port; 0 when none.

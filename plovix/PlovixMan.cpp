@@ -35,6 +35,7 @@ CPlovixMan::CPlovixMan(CPlovix& control)
           control, *serverKernel_->GetMediaManage()->GetPlayback(), *serverKernel_->GetCameraManage(),
           *recordDate_, *videoText_, *playerBuffer_, *videoPlayMode_, *videoCameraState_, *bufferSize_)),
       videoActive_(std::make_unique<CVideoActiveMan>(control)),
+      keyboardPTZ_(std::make_unique<CKeyboardPTZMan>(control, *serverKernel_, *videoPlayMode_)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
       groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
       cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
@@ -53,6 +54,7 @@ CPlovixMan::~CPlovixMan() {
     cameraSink_.reset();
     groupSink_.reset();
     serverSink_.reset();
+    keyboardPTZ_.reset();
     videoActive_.reset();
     recordTime_.reset();
     playerBuffer_.reset();

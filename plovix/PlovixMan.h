@@ -8,6 +8,7 @@
 #include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
 #include "plovix/EventSinkMan.h"
+#include "plovix/KeyboardPTZMan.h"
 #include "plovix/MediaSinkMan.h"
 #include "plovix/NuvraUploadMan.h"
 #include "plovix/RecordTimeMan.h"
@@ -45,6 +46,7 @@ public:
     virtual CMicVolumeMan* GetMicVolumeMan() = 0;
     virtual CAVIRecordMan* GetAVIRecordMan() = 0;
     virtual CNuvraUploadMan* GetNuvraUploadMan() = 0;
+    virtual CKeyboardPTZMan* GetKeyboardPTZMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
@@ -79,6 +81,7 @@ public:
     CMicVolumeMan* GetMicVolumeMan() override { return micVolume_.get(); }
     CAVIRecordMan* GetAVIRecordMan() override { return aviRecord_.get(); }
     CNuvraUploadMan* GetNuvraUploadMan() override { return nuvraUpload_.get(); }
+    CKeyboardPTZMan* GetKeyboardPTZMan() override { return keyboardPTZ_.get(); }
 
 private:
     // In creation order; released from the last to the first.
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<CPlayerBufferMan> playerBuffer_;
     std::unique_ptr<CRecordTimeMan> recordTime_;
     std::unique_ptr<CVideoActiveMan> videoActive_;
+    std::unique_ptr<CKeyboardPTZMan> keyboardPTZ_;
     std::unique_ptr<CServerSinkMan> serverSink_;
     std::unique_ptr<CGroupSinkMan> groupSink_;
     std::unique_ptr<CCameraSinkMan> cameraSink_;

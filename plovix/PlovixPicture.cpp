@@ -98,6 +98,25 @@ ViewerMan::IVideoSession* CPlovix::Session(uint32_t camera) const {
     return man_ ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
 }
 
+int CPlovix::AdjustPTZDirection(uint32_t camera, int command) const {
+    ViewerMan::IVideoSession* session =
+        man_ && man_->GetVideoCameraMan()->GetPane(camera) >= 0 ? Session(camera) : nullptr;
+    return session ? RemapPTZDirection(command, session->GetFlip(), session->GetMirror()) : command;
+}
+
+bool CPlovix::IsPTZCapable(uint32_t camera) const {
+    if (!man_ || camera == 0) {
+        return false;
+    }
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    if (!cameras->HasCamera(camera)) {
+        return false;
+    }
+    const uint32_t type = man_->GetServerKernelMan()->GetServerManage()->GetServerType(
+        cameras->GetParentServerFromCamera(camera));
+    return type == 2 || (type == 4 && (cameras->GetCameraExInfo(camera) & 2) != 0);
+}
+
 HRESULT CPlovix::Flip(LONG lCameraKey, LONG* plResult) {
     if (!plResult) {
         return E_POINTER;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ protected:
         options.cameras = 4;
         options.offerUdp = false;
         options.clipSeconds = 1;
+        options.ptzLog = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(ptzMutex_);
+            ptz_.push_back(line);
+        };
         server_ = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
         ASSERT_TRUE(server_->Start(error)) << error;
@@ -91,9 +96,17 @@ protected:
         fs::remove_all(hive_);
     }
 
+    // The PTZ lines of the server's log so far.
+    std::vector<std::string> Ptz() {
+        std::lock_guard<std::mutex> lock(ptzMutex_);
+        return ptz_;
+    }
+
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
     std::string port_;
+    std::mutex ptzMutex_;
+    std::vector<std::string> ptz_;
 };
 
 TEST_F(PlovixServer, LogsInWalksTheTreeAndLogsOut) {
@@ -490,3 +503,43 @@ TEST_F(PlovixServer, FullScreenFollowsTheFaceOnShowAndTheServerPageListsServers)
 }
 
 }  // namespace
+
+TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          "tree", "call Play $camera1", "wait EventVideoSizeChange 20",
+                          "call SwitchKeyboardPTZ 1", "call SwitchKeyboardPTZ 1", "call IsKeyboardPTZEnable",
+                          "mouse down 100 100", "mouse up 100 100", "key down LEFT", "pump 1300",
+                          "key down UP", "pump 200", "key up UP", "key up LEFT",
+                          // A mirrored pane turns Left into right; Ctrl stops until it is released.
+                          "call Mirror $camera1", "key down LEFT", "pump 200", "key down CONTROL", "pump 700",
+                          "key up CONTROL", "key up LEFT", "call SwitchKeyboardPTZ 0"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(Calls(run).find(
+                  "call SwitchKeyboardPTZ = 1\ncall SwitchKeyboardPTZ = 0\ncall IsKeyboardPTZEnable = 1\n"),
+              std::string::npos)
+        << run.output;
+    // The held Left speeds up by 6 (the page's 40 / 6) each half second; the rest is exact.
+    std::vector<std::string> moves;
+    std::vector<int> ramp;
+    for (const std::string& line : Ptz()) {
+        int pan = 0;
+        if (std::sscanf(line.c_str(), "ptz camera=1 code=4 pan=%d", &pan) == 1 && pan > 10) {
+            ramp.push_back(pan);
+        } else if (line.compare(0, 4, "ptz ") == 0) {
+            moves.push_back(line);
+        }
+    }
+    EXPECT_EQ(moves, (std::vector<std::string>{
+                         "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=1 code=1 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0"}))
+        << run.output;
+    ASSERT_FALSE(ramp.empty()) << run.output;
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        EXPECT_EQ(ramp[i], std::min(16 + 6 * static_cast<int>(i), 40)) << run.output;
+    }
+}

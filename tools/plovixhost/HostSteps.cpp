@@ -1,7 +1,10 @@
 #include "tools/plovixhost/HostSteps.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -351,6 +354,57 @@ bool Page::Shot(const std::string& file) {
     return true;
 }
 
+bool Page::Mouse(const std::string& action, int x, int y) {
+    const UINT message = action == "down"   ? WM_LBUTTONDOWN
+                         : action == "move" ? WM_MOUSEMOVE
+                         : action == "up"   ? WM_LBUTTONUP
+                                            : 0;
+    if (!window_ || message == 0) {
+        std::printf("mouse %s %d %d failed\n", action.c_str(), x, y);
+        return false;
+    }
+    POINT point{x, y};
+    ::ClientToScreen(window_, &point);
+    HWND target = ::GetCapture();
+    if (!target) {
+        target = window_;
+        // Bounded by the depth of the window tree.
+        for (int depth = 0; depth < 32; ++depth) {
+            POINT client = point;
+            ::ScreenToClient(target, &client);
+            HWND child = ::ChildWindowFromPoint(target, client);
+            if (!child || child == target) {
+                break;
+            }
+            target = child;
+        }
+    }
+    ::ScreenToClient(target, &point);
+    ::SendMessageW(target, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    std::printf("mouse %s %d %d\n", action.c_str(), x, y);
+    return true;
+}
+
+bool Page::Key(bool down, const std::string& name) {
+    static const struct {
+        const char* name;
+        int key;
+    } kKeys[] = {{"LEFT", Qt::Key_Left},       {"RIGHT", Qt::Key_Right},  {"UP", Qt::Key_Up},
+                 {"DOWN", Qt::Key_Down},       {"PRIOR", Qt::Key_PageUp}, {"NEXT", Qt::Key_PageDown},
+                 {"CONTROL", Qt::Key_Control}, {"ESCAPE", Qt::Key_Escape}};
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& k : kKeys) {
+        if (name == k.name && focus) {
+            QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, k.key, Qt::NoModifier);
+            QApplication::sendEvent(focus, &event);
+            std::printf("key %s %s\n", down ? "down" : "up", name.c_str());
+            return true;
+        }
+    }
+    std::printf("key %s %s failed\n", down ? "down" : "up", name.c_str());
+    return false;
+}
+
 bool Page::Run(const std::string& step) {
     const std::vector<std::string> words = SplitStep(step);
     bool ok = false;
@@ -364,6 +418,10 @@ bool Page::Run(const std::string& step) {
         ok = Tree();
     } else if (words.size() == 2 && words[0] == "shot") {
         ok = Shot(Expand(words[1]));
+    } else if (words.size() == 4 && words[0] == "mouse") {
+        ok = Mouse(words[1], std::atoi(words[2].c_str()), std::atoi(words[3].c_str()));
+    } else if (words.size() == 3 && words[0] == "key" && (words[1] == "down" || words[1] == "up")) {
+        ok = Key(words[1] == "down", words[2]);
     } else {
         std::printf("step \"%s\" not understood\n", step.c_str());
     }

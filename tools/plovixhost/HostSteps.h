@@ -51,6 +51,11 @@ private:
     bool Pump(int milliseconds);
     bool Tree();
     bool Shot(const std::string& file);
+    // A left-button press, move or release at a point of the page: to the window holding the mouse,
+    // else to the innermost window under the point.
+    bool Mouse(const std::string& action, int x, int y);
+    // A key pressed or released where the keyboard focus is.
+    bool Key(bool down, const std::string& name);
     std::string Expand(const std::string& word) const;
     // Calls a method by name with the arguments (declaration order) into result; the HRESULT.
     HRESULT Invoke(const std::string& name, std::vector<VARIANT>& argsLastFirst, VARIANT& result);

@@ -7,7 +7,9 @@
 // messages; the last line is the summary, and a failed step makes the exit code 1.
 // Steps: "call METHOD ARG..." (numbers go as long, other words as text, "$NAME" is a result or event
 // argument seen before, "@" an output of the declared kind and "@null" a missing one), "wait EVENT
-// [SECONDS]", "tree" (names the cameras $camera1...), "pump MS" and "shot FILE" (a PNG of the page).
+// [SECONDS]", "tree" (names the cameras $camera1...), "pump MS", "shot FILE" (a PNG of the page),
+// "mouse down|move|up X Y" (the left button at a point of the page) and "key down|up NAME" (LEFT,
+// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is).
 #include <QApplication>
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "RoadLocator.h"
 #include "app/core/AppWindows.h"
 #include "app/core/WindowCommands.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "platform/winmsg.h"
 
 namespace {

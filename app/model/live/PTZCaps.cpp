@@ -90,27 +90,6 @@ uint32_t GetPTZCaps(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan
     return caps;
 }
 
-int ArrowsToPTZDirection(bool left, bool up, bool right, bool down) {
-    const int count = left + up + right + down;
-    if (count == 1)
-        return left ? 4 : up ? 2 : right ? 5 : 7;
-    if (count != 2 || (left && right) || (up && down))
-        return 0;
-    return left ? (up ? 1 : 6) : (up ? 3 : 8);
-}
-
-int CombinePTZGroups(const int (&groups)[4]) {
-    int command = 0;
-    for (int group : groups) {
-        if (group == 0)
-            continue;
-        if (command != 0)
-            return 0;
-        command = group;
-    }
-    return command;
-}
-
 bool RampPTZSpeeds(ITelvaneMan* telvane, int& panSpeed, int& tiltSpeed) {
     const int pan = std::min<int>(static_cast<int>(telvane->GetPanSpeed()),
                                   panSpeed + static_cast<int>(telvane->GetPanStep()));

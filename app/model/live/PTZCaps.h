@@ -3,6 +3,8 @@
 // the on-video pad, the positioning buttons, the PC keyboard and the serial keyboard.
 #include <cstdint>
 
+#include "app/util/PTZRules.h"
+
 class ICameraKernelMan;
 class IServerKernelMan;
 class ICameraExInfoMan;
@@ -26,17 +28,6 @@ bool IsPTZSteerable(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan
 // type and the camera's kind admit no PTZ.
 uint32_t GetPTZCaps(uint32_t camera, ICameraKernelMan* cameras, IServerKernelMan* servers,
                     ICameraExInfoMan* exInfo);
-
-// One or two arrows at right angles give a direction of the 3 x 3 grid (1 up-left ... 8
-// down-right); any other set of arrows gives 0.
-int ArrowsToPTZDirection(bool left, bool up, bool right, bool down);
-// A pair of opposite controls: the command of the one held alone, else 0.
-inline int PairToPTZCommand(bool first, int firstCommand, bool second, int secondCommand) {
-    return first == second ? 0 : first ? firstCommand : secondCommand;
-}
-// The command of the groups (directions, zoom, focus, iris): the one group that gives a command,
-// 0 when none or several do.
-int CombinePTZGroups(const int (&groups)[4]);
 
 // One step of the speed ramp of a held movement: each speed rises by its configured step up to the
 // configured speed. False when neither changed.

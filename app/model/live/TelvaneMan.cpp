@@ -5,6 +5,7 @@
 #include "app/text/LangText.h"
 #include "app/text/SkinLookup.h"
 #include "app/util/MonitorUtil.h"
+#include "app/util/PTZRules.h"
 #include "app/util/PathUtil.h"
 #include "app/util/VersionInfo.h"
 #include "platform/dynlib.h"
@@ -89,8 +90,7 @@ std::wstring CTelvaneMan::GetDefaultAutoRecordDir(bool create) {
 }
 
 uint32_t CTelvaneMan::StepOfSpeed(uint32_t speed) {
-    const uint32_t step = speed / 6;
-    return step <= 5 ? 5 : step;
+    return static_cast<uint32_t>(PTZRampStep(static_cast<int>(speed)));
 }
 
 void CTelvaneMan::SetPanSpeed(uint32_t speed) {

@@ -2,7 +2,7 @@
 #include <array>
 #include <map>
 
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/IVideoPTZCtlMan.h"
 #include "app/model/live/PTZOverlay.h"
 

@@ -2,7 +2,7 @@
 #include <map>
 #include <vector>
 
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/IVideoPTZPosMan.h"
 #include "app/model/live/PTZOverlay.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"

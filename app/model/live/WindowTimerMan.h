@@ -2,7 +2,7 @@
 #include <map>
 
 #include "app/config/RegisterMan.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/IWindowTimerMan.h"
 
 // The timers run on a hidden window of the user-interface thread, which also receives the

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/config/RegisterMan.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/settings/IHotKeyMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 

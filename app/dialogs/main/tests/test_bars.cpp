@@ -7,7 +7,7 @@
 #include "app/dialogs/main/DlgBottomRealtime.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/tests/PanelLocator.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/settings/PlaySettingMan.h"
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/text/LangKeys.h"

@@ -16,7 +16,7 @@
 #include "app/core/DeviceKind.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/tests/CoreFakes.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/KeyboardPTZMan.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/PTZCaps.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "platform/clock.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/settings/HotKeyMan.h"
 #include "platform/ui/hotkey.h"
 #include "platform/winmsg.h"

@@ -2,7 +2,7 @@
 
 #include "SettingsFixture.h"
 #include "app/core/AppWindows.h"
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/settings/ShutdownMan.h"
 #include "platform/clock.h"

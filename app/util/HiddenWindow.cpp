@@ -1,4 +1,4 @@
-#include "app/model/live/HiddenWindow.h"
+#include "app/util/HiddenWindow.h"
 
 #include <iomanip>
 #include <sstream>

@@ -1,0 +1,109 @@
+// Steering a camera from the control: the held movement's speed ramp and stops, and the commands
+// that held keys and the wheel give.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/uitypes.h"
+#include "plovix/KeyboardPTZMan.h"
+#include "plovix/PTZMovement.h"
+
+namespace plovix {
+namespace {
+
+struct Sent {
+    std::vector<std::string> lines;
+    CPTZMovement::Send Sender() {
+        return [this](uint32_t camera, int command, int pan, int tilt) {
+            lines.push_back(std::to_string(camera) + " " + std::to_string(command) + " " +
+                            std::to_string(pan) + " " + std::to_string(tilt));
+        };
+    }
+};
+
+// The pan speeds a movement is sent with while held, from its start until it stops rising.
+std::vector<int> PanRamp(int limit) {
+    std::vector<int> speeds;
+    CPTZMovement movement([&speeds](uint32_t, int, int pan, int) { speeds.push_back(pan); });
+    movement.Start(3, 4, limit, limit);
+    for (int step = 0; step < 30 && movement.Ramp(limit, limit); ++step) {
+    }
+    return speeds;
+}
+
+TEST(PTZMovement, SpeedRisesBySixthOfTheLimitAtLeastFive) {
+    const struct {
+        int limit;
+        std::vector<int> speeds;
+    } cases[] = {
+        {40, {10, 16, 22, 28, 34, 40}},
+        {100, {10, 26, 42, 58, 74, 90, 100}},
+        {60, {10, 20, 30, 40, 50, 60}},
+        {20, {10, 15, 20}},
+        {10, {10}},
+        // A page speed below the start speed starts at it and never rises.
+        {3, {3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PanRamp(c.limit), c.speeds) << c.limit;
+    }
+}
+
+TEST(PTZMovement, StartingAnotherStopsTheRunningOneFirst) {
+    Sent sent;
+    CPTZMovement movement(sent.Sender());
+    movement.Start(3, 4, 40, 30);
+    movement.Ramp(40, 30);
+    movement.Start(3, 1, 40, 30);
+    movement.Start(5, 7, 40, 30);
+    movement.Stop();
+    movement.Stop();
+    EXPECT_EQ(sent.lines, (std::vector<std::string>{"3 4 10 10", "3 4 16 15", "3 11 0 0", "3 1 10 10",
+                                                    "3 11 0 0", "5 7 10 10", "5 11 0 0"}));
+    EXPECT_EQ(movement.GetCommand(), 0);
+    EXPECT_EQ(movement.GetPanSpeed(), 10);
+    // Nothing runs: no ramp, and a start with command 0 sends nothing.
+    EXPECT_FALSE(movement.Ramp(40, 30));
+    movement.Start(5, 0, 40, 30);
+    EXPECT_EQ(sent.lines.size(), 7u);
+}
+
+TEST(KeyboardPTZ, HeldKeysGiveOneCommand) {
+    const struct {
+        bool left, up, right, down, pageUp, pageDown;
+        int command;
+    } cases[] = {
+        {false, false, false, false, false, false, 0},
+        {true, false, false, false, false, false, 4},
+        {false, false, true, false, false, false, 5},
+        {false, true, false, false, false, false, 2},
+        {false, false, false, true, false, false, 7},
+        {true, true, false, false, false, false, 1},
+        {false, true, true, false, false, false, 3},
+        {true, false, false, true, false, false, 6},
+        {false, false, true, true, false, false, 8},
+        {true, false, true, false, false, false, 0},
+        {false, true, false, true, false, false, 0},
+        {true, true, true, false, false, false, 0},
+        {false, false, false, false, true, false, 9},
+        {false, false, false, false, false, true, 10},
+        {false, false, false, false, true, true, 0},
+        {true, false, false, false, true, false, 0},
+        // Opposite arrows give nothing, so the page key alone decides.
+        {true, false, true, false, false, true, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeysToPTZCommand(c.left, c.up, c.right, c.down, c.pageUp, c.pageDown), c.command)
+            << c.left << c.up << c.right << c.down << c.pageUp << c.pageDown;
+    }
+}
+
+TEST(KeyboardPTZ, WheelForwardZoomsInBackOut) {
+    EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(0, 120)), 9);
+    EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(0, static_cast<WORD>(-120))), 10);
+    EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(8, 0)), 0);
+}
+
+}  // namespace
+}  // namespace plovix
