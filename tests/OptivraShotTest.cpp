@@ -15,41 +15,11 @@
 #include <vector>
 
 #include "app/model/live/VideoRectMan.h"
-#include "tests/ChildProcess.h"
+#include "tests/OptivraShotFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using zelk_test::Child;
-
-// The simulated server with 4 cameras on a free loopback port.
-const std::vector<std::string> kServerArgs = {
-    ZELK_SIMSERVER_PATH, "--port", "0", "--cameras", "4", "--user", "admin", "--password", "admin"};
-
-// The port the started server announces; 0 when it did not start or say so.
-unsigned ListeningPort(Child& server) {
-    unsigned port = 0;
-    if (!server.Started() ||
-        !server.ReadUntil([&] { return server.Out().find('\n') != std::string::npos; }, 10000) ||
-        sscanf(server.Out().c_str(), "simserver listening on 127.0.0.1:%u", &port) != 1)
-        return 0;
-    return port;
-}
-
-class OptivraShot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("optivra_shot_" + std::to_string(getpid()));
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("XDG_RUNTIME_DIR");
-        fs::remove_all(root_);
-    }
-    fs::path root_;
-};
+using namespace zelk_test;
 
 TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
     Child server(kServerArgs);
@@ -190,30 +160,6 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
     server.Wait(10000);
 }
 
-// The day (YYYYMMDD) and hour of a UTC time.
-std::string UtcDay(time_t t) {
-    struct tm parts {};
-    gmtime_r(&t, &parts);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
-}
-
-int UtcHour(time_t t) {
-    struct tm parts {};
-    gmtime_r(&t, &parts);
-    return parts.tm_hour;
-}
-
-// The value after "name=" up to the next of `ends` (a blank or the line end unless told).
-std::string Field(const std::string& text, const std::string& name, const char* ends = " \n") {
-    const size_t at = text.find(name + "=");
-    if (at == std::string::npos)
-        return {};
-    const size_t begin = at + name.size() + 1;
-    return text.substr(begin, text.find_first_of(ends, begin) - begin);
-}
-
 TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     // Recordings are named by UTC days on both sides.
     setenv("TZ", "UTC", 1);
@@ -225,15 +171,8 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     ASSERT_TRUE(server.ReadUntil([&] { return server.Out().find('\n') != std::string::npos; }, 10000));
     unsigned port = 0;
     ASSERT_EQ(sscanf(server.Out().c_str(), "simserver listening on 127.0.0.1:%u", &port), 1) << server.Out();
-    // Downloads go to a record folder of the test's own, set in the settings store beforehand.
     const fs::path records = root_ / "records";
-    fs::create_directories(root_ / "config" / "Optivra-11Cfg");
-    {
-        const std::string settings =
-            "<localsettings>\n<RecordPath value=\"" + records.string() + "\" />\n</localsettings>\n";
-        std::ofstream store(root_ / "config" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
-        store << QByteArray::fromStdString(settings).toBase64().toStdString();
-    }
+    StoreRecordPath(records);
     const std::string yesterday = UtcDay(started - 86400);
     const std::string video = (root_ / "playback.png").string();
     Child shot({ZELK_OPTIVRA_SHOT_PATH,
@@ -304,41 +243,18 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     // its pictures, in the tagged form: each frame behind that header with the camera's texts, under
     // the program's own FOURCC, which FFmpeg reads only with its MPEG-4 decoder named.
     EXPECT_NE(files.find(".bin"), std::string::npos) << out;
-    std::vector<std::string> avis;
-    for (size_t at = 0; at <= files.size();) {
-        const size_t comma = std::min(files.find(',', at), files.size());
-        if (fs::path(files.substr(at, comma - at)).extension() == ".avi")
-            avis.push_back(files.substr(at, comma - at));
-        at = comma + 1;
-    }
+    const std::vector<std::string> avis = FilesEndingIn(files, ".avi");
     ASSERT_EQ(avis.size(), 1u) << out;
-    Child probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                 "stream=codec_tag_string,width,height,nb_frames", "-of", "csv=p=0", avis[0]});
-    ASSERT_TRUE(probe.Started()) << "ffprobe (package ffmpeg) is needed";
-    EXPECT_EQ(probe.Wait(30000), 0) << probe.Err();
-    int frames = 0;
-    char tag[8] = {};
-    int width = 0, height = 0;
-    ASSERT_EQ(sscanf(probe.Out().c_str(), "%4[^,],%d,%d,%d", tag, &width, &height, &frames), 4)
-        << probe.Out();
-    EXPECT_EQ(std::string(tag), "qbxd");
-    EXPECT_EQ(width, 352);
-    EXPECT_EQ(height, 288);
+    ProbedVideo probed;
+    std::string error;
+    ASSERT_TRUE(ProbeVideo(avis[0], probed, error)) << error;
+    EXPECT_EQ(probed.tag, "qbxd");
+    EXPECT_EQ(probed.width, 352);
+    EXPECT_EQ(probed.height, 288);
+    const int frames = probed.frames;
     EXPECT_GE(frames, 75) << "three of the four seconds at least";
     // Every chunk decodes as MPEG-4 to a whole 352x288 picture.
-    Child decode({"ffmpeg", "-v", "error", "-c:v", "mpeg4", "-i", avis[0], "-an", "-f", "framecrc", "-"});
-    ASSERT_TRUE(decode.Started());
-    EXPECT_EQ(decode.Wait(60000), 0) << decode.Err();
-    int decoded = 0;
-    std::istringstream lines(decode.Out());
-    for (std::string line; std::getline(lines, line);) {
-        int stream = -1, size = 0;
-        long dts = 0, pts = 0, duration = 0;
-        if (sscanf(line.c_str(), "%d, %ld, %ld, %ld, %d", &stream, &dts, &pts, &duration, &size) == 5 &&
-            stream == 0 && size == 352 * 288 * 3 / 2)
-            ++decoded;
-    }
-    EXPECT_EQ(decoded, frames) << decode.Out();
+    EXPECT_EQ(DecodedPictures(avis[0], 352, 288), frames);
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

@@ -25,7 +25,10 @@
 #include "app/dialogs/admin/DlgCameraInfo.h"
 #include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/DlgMessageBox.h"
+#include "app/dialogs/media/DlgAVIConvert.h"
+#include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgPresetSetting.h"
+#include "app/dialogs/media/DlgRecordSearch.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/dialogs/main/DlgSnapshot.h"
 #include "app/dialogs/main/DlgVideo.h"
@@ -53,7 +56,9 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/Balloon.h"
+#include "app/text/LangText.h"
 #include "app/util/TextConv.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -83,12 +88,34 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {
-    {"login", 3},       {"login-dialog", 3},   {"autologin", 0},     {"mode", 1},    {"layout", 1},
-    {"open", 2},        {"tree", 1},           {"wait-video", 2},    {"shot", 2},    {"idle", 1},
-    {"timeline", 1},    {"download-range", 4}, {"local-folders", 1}, {"quit", 0},    {"preset-set", 2},
-    {"ptz-presets", 0}, {"camera-info", 1},    {"bar-layout", 1},    {"focus", 1},   {"key", 2},
-    {"set", 2},         {"snapshot", 1},       {"activate", 1},      {"ptz-hold", 2}};
+constexpr Verb kVerbs[] = {{"login", 3},
+                           {"login-dialog", 3},
+                           {"autologin", 0},
+                           {"mode", 1},
+                           {"layout", 1},
+                           {"open", 2},
+                           {"tree", 1},
+                           {"wait-video", 2},
+                           {"shot", 2},
+                           {"idle", 1},
+                           {"timeline", 1},
+                           {"download-range", 4},
+                           {"local-folders", 1},
+                           {"quit", 0},
+                           {"preset-set", 2},
+                           {"ptz-presets", 0},
+                           {"camera-info", 1},
+                           {"bar-layout", 1},
+                           {"focus", 1},
+                           {"key", 2},
+                           {"set", 2},
+                           {"snapshot", 1},
+                           {"activate", 1},
+                           {"ptz-hold", 2},
+                           {"download-dialog", 3},
+                           {"wait-download", 1},
+                           {"record-search", 1},
+                           {"avi-convert", 3}};
 
 // The PTZ page's held buttons by the names the steps use.
 struct PTZButtonName {
@@ -143,8 +170,10 @@ int FormatMask(const std::string& text) {
     return text == "bin" ? 1 : text == "avi" ? 2 : text == "both" ? 3 : 0;
 }
 
-// The Config menu's login command.
+// The Config menu's commands the steps give.
 constexpr int kCmdLogin = 32796;
+constexpr int kCmdAVIConvert = 32785;
+constexpr int kCmdRecordSearch = 32786;
 
 }  // namespace
 
@@ -170,6 +199,8 @@ bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::v
         if (args[i] == "login-dialog" && i + count < args.size() && args[i + count] == "lan")
             ++count;
         if (args[i] == "camera-info" && i + count < args.size() && args[i + count] == "reboot")
+            ++count;
+        if (args[i] == "record-search" && i + count < args.size() && args[i + count] == "delete-minute")
             ++count;
         steps.emplace_back(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + count));
         i += count;
@@ -224,6 +255,7 @@ void CShotScript::Tick() {
 
 void CShotScript::End(const Result& result) {
     const bool ok = result.state == State::Ok;
+    m_answerBoxes = false;
     std::printf("step %zu %s %s %s\n", m_next + 1, m_steps[m_next][0].c_str(), ok ? "ok" : "fail",
                 result.detail.c_str());
     std::fflush(stdout);
@@ -277,6 +309,15 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         ParseNumber(step[1].substr(7), 0, 100000, n) && ParseTime(step[2], from) && ParseTime(step[3], to) &&
         FormatMask(step[4]) != 0)
         return DownloadRange(n, from, to, uint32_t(FormatMask(step[4])));
+    if (verb == "download-dialog" && ParseNumber(step[1], 0, 100000, n) && ParseNumber(step[2], 1, 60, s) &&
+        FormatMask(step[3]) != 0)
+        return DownloadDialog(n, s, uint32_t(FormatMask(step[3])));
+    if (verb == "wait-download" && ParseNumber(step[1], 0, 100000, n))
+        return WaitDownload(n);
+    if (verb == "record-search")
+        return RecordSearch(step[1], step.size() > 2);
+    if (verb == "avi-convert" && ParseNumber(step[3], 1, 0x7FFFFFFF, n))
+        return AVIConvert(step[1], step[2], uint32_t(n));
     if (verb == "local-folders")
         return LocalFolders(step[1]);
     if (verb == "activate" && ParseNumber(step[1], 0, 63, n))
@@ -701,27 +742,61 @@ bool HasOpenRecordFile(const std::filesystem::path& folder) {
 
 }  // namespace
 
-namespace {
-
-// Tells how a camera's download ended: by its job list's finish or remove event.
-struct DownloadEnd : IPBDownFinishCameraSink, IPBDownRemoveCameraSink {
-    explicit DownloadEnd(uint32_t key) : camera(key) {
+// Tells how a camera's download ended, by its job list's finish or remove event, and where its
+// files go.
+struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink {
+    DownloadWatch(int place, uint32_t key, std::filesystem::path records)
+        : k(place), camera(key), folder(std::move(records)) {
         zelk::RegisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::RegisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
     }
-    ~DownloadEnd() {
+    ~DownloadWatch() {
         zelk::UnregisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
     }
-    DownloadEnd(const DownloadEnd&) = delete;
-    DownloadEnd& operator=(const DownloadEnd&) = delete;
+    DownloadWatch(const DownloadWatch&) = delete;
+    DownloadWatch& operator=(const DownloadWatch&) = delete;
     void OnPBDownFinishCamera(uint32_t c) override { ended = c == camera ? 1 : ended; }
     void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
+    int k;
     uint32_t camera;
+    std::filesystem::path folder;
+    // Files written from a second before the start on are the download's.
+    std::filesystem::file_time_type since =
+        std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
     int ended = -1;  // 1 finished, 0 stopped
 };
 
-}  // namespace
+std::shared_ptr<CShotScript::DownloadWatch> CShotScript::WatchDownload(int k, uint32_t camera) {
+    IConfigSettingMan* config = GetConfigSettingMan();
+    auto watch = std::make_shared<DownloadWatch>(
+        k, camera, config != nullptr ? std::filesystem::path(WideToUtf8(config->GetRecordPath(true))) : "");
+    m_downloads[k] = watch;
+    return watch;
+}
+
+// Waits for the download's end and prints the files it wrote: those of the record folder newer
+// than its start, once none is still being written.
+CShotScript::Poll CShotScript::WaitDownload(int k) {
+    const auto found = m_downloads.find(k);
+    if (found == m_downloads.end()) {
+        const std::string detail = "no download of camera#" + std::to_string(k) + " started";
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    std::shared_ptr<DownloadWatch> watch = found->second;
+    m_downloads.erase(found);
+    return [watch]() -> Result {
+        IPBDownMan* downloads = GetPBDownMan();
+        if (downloads == nullptr)
+            return {State::Fail, "no download list"};
+        if (watch->ended < 0 || HasOpenRecordFile(watch->folder))
+            return {State::Pending, "percent " + std::to_string(downloads->GetPercent(watch->camera) / 100)};
+        std::printf("download camera=%d finished=%d files=%s\n", watch->k, watch->ended,
+                    FilesSince(watch->folder, watch->since).c_str());
+        std::fflush(stdout);
+        return {watch->ended == 1 ? State::Ok : State::Fail, watch->ended == 1 ? "finished" : "stopped"};
+    };
+}
 
 // Downloads the k-th camera of the tree from `from` to `to` by the download road, waits for its
 // end and prints the files it wrote.
@@ -730,8 +805,7 @@ CShotScript::Poll CShotScript::DownloadRange(int k, const TimeValue& from, const
     IPBDownMediaKernelMan* media = GetPBDownMediaKernelMan();
     IPBDownMan* jobs = GetPBDownMan();
     IPLaySettingMan* settings = GetPlaySettingMan();
-    IConfigSettingMan* config = GetConfigSettingMan();
-    if (media == nullptr || jobs == nullptr || settings == nullptr || config == nullptr)
+    if (media == nullptr || jobs == nullptr || settings == nullptr)
         return nullptr;
     const uint32_t camera = ListCamera(k);
     if (camera == 0) {
@@ -740,8 +814,6 @@ CShotScript::Poll CShotScript::DownloadRange(int k, const TimeValue& from, const
     }
     if (jobs->IsDownloading(camera))
         return [] { return Result{State::Fail, "already downloading"}; };
-    const std::filesystem::path folder = WideToUtf8(config->GetRecordPath(true));
-    const auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
     PBDownInfo request;
     request.playType = 1;
     request.playSpeed = settings->GetPBDownPlaySpeed();
@@ -751,18 +823,158 @@ CShotScript::Poll CShotScript::DownloadRange(int k, const TimeValue& from, const
     // The download uses the media opened for it, as the download dialog leaves it.
     if (!media->OpenMedia(camera, settings->GetPBPlaySource()))
         return [] { return Result{State::Fail, "download media refused"}; };
-    auto end = std::make_shared<DownloadEnd>(camera);
+    WatchDownload(k, camera);
     StartCameraDownload(camera, formats, &request);
-    return [end, k, folder, since]() -> Result {
-        IPBDownMan* downloads = GetPBDownMan();
-        if (downloads == nullptr)
-            return {State::Fail, "no download list"};
-        if (end->ended < 0 || HasOpenRecordFile(folder))
-            return {State::Pending, "percent " + std::to_string(downloads->GetPercent(end->camera) / 100)};
-        std::printf("download camera=%d finished=%d files=%s\n", k, end->ended,
-                    FilesSince(folder, since).c_str());
-        std::fflush(stdout);
-        return {end->ended == 1 ? State::Ok : State::Fail, end->ended == 1 ? "finished" : "stopped"};
+    return WaitDownload(k);
+}
+
+namespace {
+
+std::string TimeDigits(const TimeValue& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%08u%02u%02u%02u", time.date, unsigned(time.hour),
+                  unsigned(time.minute), unsigned(time.second));
+    return text;
+}
+
+// Chooses the item of that value in one of a dialog's lists as the operator does, the dialog told
+// by the list's selection change; false when the list has no such item.
+bool ChooseListValue(CDialog* dialog, CComboBox& list, int value) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (int(list.GetItemData(i)) != value)
+            continue;
+        if (list.GetCurSel() != i) {
+            list.SetCurSel(i);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(list.m_hWnd));
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CShotScript::Result CShotScript::NarrowRange(CDialog* dialog, CSearchedTimeRange& range, int minute) {
+    using Unit = CSearchedTimeRange::Unit;
+    if (!range.AllSet())
+        return {State::Pending, "searching"};
+    const int date = range.Value(false, Unit::kDate);
+    const int hour = range.Value(false, Unit::kHour);
+    if (range.Value(true, Unit::kDate) != date)
+        return {ChooseListValue(dialog, range.List(true, Unit::kDate), date) ? State::Pending : State::Fail,
+                "end date"};
+    if (range.Value(true, Unit::kHour) != hour)
+        return {ChooseListValue(dialog, range.List(true, Unit::kHour), hour) ? State::Pending : State::Fail,
+                "end hour"};
+    if (range.Value(true, Unit::kMinute) != minute &&
+        !ChooseListValue(dialog, range.List(true, Unit::kMinute), minute))
+        return {State::Fail, "minute " + std::to_string(minute) + " is not recorded"};
+    if (range.HasSeconds() && (!ChooseListValue(dialog, range.List(false, Unit::kSecond), 0) ||
+                               !ChooseListValue(dialog, range.List(true, Unit::kSecond), 59)))
+        return {State::Fail, "seconds"};
+    const TimeValue begin = range.Read(false);
+    const TimeValue end = range.Read(true);
+    if (end.minute != minute || end.hour != begin.hour || end.date != begin.date)
+        return {State::Pending, "end " + TimeDigits(end)};
+    return {State::Ok, "from " + TimeDigits(begin) + " to " + TimeDigits(end)};
+}
+
+void CShotScript::ExpectDialog() {
+    m_stepDialog = nullptr;
+    m_stepWindow = nullptr;
+    m_boxesAnswered = 0;
+    m_lastBoxText.clear();
+}
+
+template <class Dialog>
+Dialog* CShotScript::StepDialog(bool& closed) {
+    closed = false;
+    if (m_stepWindow == nullptr) {
+        auto* dialog = dynamic_cast<Dialog*>(m_stepDialog);
+        if (dialog == nullptr || dialog->m_hWnd == nullptr)
+            return nullptr;
+        m_stepWindow = dialog->m_hWnd;
+    }
+    closed = !::IsWindow(m_stepWindow);
+    return closed ? nullptr : static_cast<Dialog*>(m_stepDialog);
+}
+
+namespace {
+
+// How far a step driving a dialog has come.
+struct DialogRun {
+    int stage = 0;
+    int minute = -1;
+    std::string detail;
+};
+
+}  // namespace
+
+// Selects the camera in the remote tree and gives the tree's Download command; in the dialog the
+// begin stays on the first recorded minute, the end goes to `minutes` - 1 later in that hour, the
+// formats are checked and OK pressed. The download's end is awaited by wait-download.
+CShotScript::Poll CShotScript::DownloadDialog(int k, int minutes, uint32_t formats) {
+    CDlgRight* right = m_window->GetRightPane();
+    IPlayModeMan* playMode = GetPlayModeMan();
+    if (right == nullptr || playMode == nullptr)
+        return nullptr;
+    if (playMode->GetPlayMode() != 2)
+        return [] { return Result{State::Fail, "not in remote playback"}; };
+    const uint32_t camera = ListCamera(k);
+    if (camera == 0) {
+        const std::string detail = CameraCountText(false);
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    ExpectDialog();
+    auto run = std::make_shared<DialogRun>();
+    return [this, right, run, k, camera, minutes, formats]() -> Result {
+        constexpr int kDownloadCommand = 32812;
+        if (run->stage == 0) {
+            CDlgRightPBTele& remote = right->Remote();
+            const HTREEITEM item = remote.TreeLogic().FindCameraItem(camera);
+            if (item == nullptr)
+                return {State::Pending, "camera not in the remote tree"};
+            remote.Tree().SelectItem(item);
+            remote.PostMessage(WM_COMMAND, kDownloadCommand, 0);
+            run->stage = 1;
+            return {State::Pending, "download command given"};
+        }
+        bool closed = false;
+        CDlgCameraDownload* dialog = StepDialog<CDlgCameraDownload>(closed);
+        if (closed)
+            return {run->stage == 2 ? State::Ok : State::Fail,
+                    run->stage == 2 ? run->detail : "closed early"};
+        if (dialog == nullptr)
+            return {State::Pending, "no download dialog"};
+        if (run->stage == 2)
+            return {State::Pending, "closing"};
+        const int first = dialog->m_range.Value(false, CSearchedTimeRange::kMinute);
+        if (first < 0)
+            return {State::Pending, "searching"};
+        if (first + minutes > 60)
+            return {State::Fail, std::to_string(minutes) + " minute(s) from minute " + std::to_string(first) +
+                                     " leave the hour"};
+        const Result range = NarrowRange(dialog, dialog->m_range, first + minutes - 1);
+        if (range.state != State::Ok)
+            return range;
+        const std::pair<CExCheckBox*, uint32_t> boxes[] = {
+            {&dialog->m_choices.m_bin, CDownloadChoices::kBinFormat},
+            {&dialog->m_choices.m_avi, CDownloadChoices::kAVIFormat}};
+        for (const auto& [box, format] : boxes) {
+            const bool wanted = (formats & format) != 0;
+            if (wanted && !box->IsWindowEnabled())
+                return {State::Fail, "format " + std::to_string(format) + " not offered"};
+            box->SetCheck(wanted ? 1 : 0);
+        }
+        dialog->UpdateControls();
+        if (dialog->m_choices.Formats() != formats || !dialog->GetDlgItem(IDOK)->IsWindowEnabled())
+            return {State::Fail, "OK stays disabled"};
+        WatchDownload(k, camera);
+        run->detail = range.detail;
+        run->stage = 2;
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return {State::Pending, "pressed OK"};
     };
 }
 
@@ -786,19 +998,191 @@ CShotScript::Poll CShotScript::LocalFolders(const std::string& folder) {
 void CShotScript::OnPopup(CDialog* dialog) {
     if (dynamic_cast<CDlgSnapshot*>(dialog) != nullptr) {
         m_snapshotWindow = dialog->m_hWnd;
-    } else if (dynamic_cast<CDlgCameraInfo*>(dialog) != nullptr) {
-        m_infoDialog = dialog;
-        m_infoWindow = nullptr;
-    } else if (dynamic_cast<CDlgMessageBox*>(dialog) != nullptr && m_answerBoxes) {
+    } else if (auto* box = dynamic_cast<CDlgMessageBox*>(dialog)) {
+        if (!m_answerBoxes)
+            return;
         // Answered from the box's own loop, once it runs.
-        const HWND box = dialog->m_hWnd;
-        QTimer::singleShot(0, this, [this, dialog, box] {
-            if (::IsWindow(box)) {
-                dialog->EndDialog(IDOK);
+        const HWND window = dialog->m_hWnd;
+        QTimer::singleShot(0, this, [this, box, window] {
+            if (::IsWindow(window)) {
+                m_lastBoxText = box->GetText();
+                box->EndDialog(IDOK);
                 ++m_boxesAnswered;
             }
         });
+    } else {
+        m_stepDialog = dialog;
+        m_stepWindow = nullptr;
     }
+}
+
+namespace {
+
+// The values of a list's items, joined by commas.
+std::string ListValues(const CComboBox& list) {
+    std::string out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out += (i == 0 ? "" : ",") + std::to_string(list.GetItemData(i));
+    return out;
+}
+
+int SelectedValue(const CComboBox& list) {
+    const int at = list.GetCurSel();
+    return at < 0 ? -1 : int(list.GetItemData(at));
+}
+
+}  // namespace
+
+// Opens the record search by the Config menu's command, makes `folder` its only folder (through
+// the folder picker) and searches it. Once the first camera's first day, hour and minutes are
+// listed it prints them; with delete-minute it then deletes the first minute as the operator does,
+// answering the question OK, and searches that hour again to see the minute gone.
+CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool deleteMinute) {
+    ExpectDialog();
+    m_window->PostMessage(WM_COMMAND, kCmdRecordSearch, 0);
+    auto run = std::make_shared<DialogRun>();
+    const std::wstring path = Utf8ToWide(folder);
+    return [this, run, path, deleteMinute]() -> Result {
+        constexpr int kCloseButton = 2510;
+        constexpr int kDeleteMinute = 2815;
+        constexpr int kMaxFolders = 1000;
+        bool closed = false;
+        CDlgRecordSearch* dialog = StepDialog<CDlgRecordSearch>(closed);
+        if (closed)
+            return {run->stage == 4 ? State::Ok : State::Fail,
+                    run->stage == 4 ? run->detail : "closed early"};
+        if (dialog == nullptr)
+            return {State::Pending, "no record search"};
+        const auto close = [dialog, run](const std::string& detail) {
+            run->detail = detail;
+            run->stage = 4;
+            dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
+            return Result{State::Pending, "closing"};
+        };
+        switch (run->stage) {
+            case 0: {
+                for (int i = 0; i < kMaxFolders && dialog->m_folderTree.GetRootItem() != nullptr; ++i) {
+                    dialog->m_folderTree.SelectItem(dialog->m_folderTree.GetRootItem());
+                    dialog->OnDeleteFolder();
+                }
+                zui::SetPickerHook(
+                    [path](const std::string& kind, const std::wstring&, std::wstring* chosen) {
+                        *chosen = path;
+                        return kind == "folder";
+                    });
+                dialog->OnAddFolder();
+                zui::SetPickerHook({});
+                if (dialog->GetSearchPaths() != std::vector<std::wstring>{path})
+                    return {State::Fail, "the folder was not taken"};
+                dialog->OnSearch();
+                run->stage = 1;
+                return {State::Pending, "searching"};
+            }
+            case 1: {
+                const HTREEITEM item = dialog->m_cameraTree.GetSelectedItem();
+                const int minute = SelectedValue(dialog->m_minutes);
+                if (item == nullptr || minute < 0)
+                    return {State::Pending, "no minutes listed"};
+                std::printf("search camera=%u day=%d hour=%d minutes=%s\n",
+                            unsigned(dialog->m_cameraTree.GetItemData(item)), SelectedValue(dialog->m_days),
+                            SelectedValue(dialog->m_hours), ListValues(dialog->m_minutes).c_str());
+                std::fflush(stdout);
+                if (!deleteMinute)
+                    return close("listed");
+                run->minute = minute;
+                m_answerBoxes = true;
+                dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kDeleteMinute, BN_CLICKED), 0);
+                run->stage = 2;
+                return {State::Pending, "deleting"};
+            }
+            case 2:
+                // The list drops the minute once the deletion has been started.
+                if (SelectedValue(dialog->m_minutes) == run->minute)
+                    return {State::Pending, "deleting"};
+                run->stage = 3;
+                // Searched again behind the deletion, which the storage worker finishes first.
+                if (dialog->m_minutes.GetCount() > 0)
+                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(dialog->m_hours.GetDlgCtrlID(), CBN_SELCHANGE),
+                                        reinterpret_cast<LPARAM>(dialog->m_hours.m_hWnd));
+                return {State::Pending, "searching again"};
+            case 3: {
+                const std::string left = ListValues(dialog->m_minutes);
+                if (left.empty() && dialog->m_cameraTree.GetRootItem() != nullptr &&
+                    SelectedValue(dialog->m_hours) >= 0)
+                    return {State::Pending, "searching again"};
+                const std::string minute = std::to_string(run->minute);
+                if (("," + left + ",").find("," + minute + ",") != std::string::npos)
+                    return {State::Fail, "minute " + minute + " still listed"};
+                std::printf("deleted minute=%d asked=%d\n", run->minute, m_boxesAnswered > 0 ? 1 : 0);
+                std::fflush(stdout);
+                return close("minutes left " + (left.empty() ? std::string("none") : left));
+            }
+            default:
+                return {State::Pending, "closing"};
+        }
+    };
+}
+
+// Opens the AVI conversion by the Config menu's command with `source` as its only source folder
+// and `dest` as its destination, picks the camera, converts its first recorded minute, seconds 00
+// to 59, answers the result box and closes the dialog; prints the outcome and the AVI files written.
+CShotScript::Poll CShotScript::AVIConvert(const std::string& source, const std::string& dest,
+                                          uint32_t camera) {
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    if (settings == nullptr)
+        return nullptr;
+    settings->SetAVISourPaths({Utf8ToWide(source)});
+    if (!settings->SetAVIDestPath(Utf8ToWide(dest)))
+        return [] { return Result{State::Fail, "destination refused"}; };
+    ExpectDialog();
+    m_answerBoxes = true;
+    m_window->PostMessage(WM_COMMAND, kCmdAVIConvert, 0);
+    auto run = std::make_shared<DialogRun>();
+    const std::filesystem::path folder = WideToUtf8(settings->GetAVIDestPath(false));
+    const auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+    return [this, run, camera, folder, since]() -> Result {
+        constexpr int kCloseButton = 2510;
+        constexpr int kConvert = 2574;
+        bool closed = false;
+        CDlgAVIConvert* dialog = StepDialog<CDlgAVIConvert>(closed);
+        if (closed) {
+            if (run->stage != 2)
+                return {State::Fail, "closed early"};
+            const bool finished = m_lastBoxText == GetLangText(L"IDS_CONVERT_FINISH");
+            std::printf("avi finished=%d files=%s\n", finished ? 1 : 0, FilesSince(folder, since).c_str());
+            std::fflush(stdout);
+            return {finished ? State::Ok : State::Fail, run->detail};
+        }
+        if (dialog == nullptr)
+            return {State::Pending, "no AVI conversion"};
+        if (run->stage == 0) {
+            HTREEITEM item = dialog->m_tree.GetRootItem();
+            for (int i = 0;
+                 i < 100000 && item != nullptr && uint32_t(dialog->m_tree.GetItemData(item)) != camera; ++i)
+                item = dialog->m_tree.GetNextSiblingItem(item);
+            if (item == nullptr)
+                return {State::Pending, "camera " + std::to_string(camera) + " not listed"};
+            if (dialog->m_tree.GetSelectedItem() != item) {
+                dialog->m_tree.SelectItem(item);
+                return {State::Pending, "camera chosen"};
+            }
+            const int first = dialog->m_range.Value(false, CSearchedTimeRange::kMinute);
+            if (first < 0)
+                return {State::Pending, "searching"};
+            const Result range = NarrowRange(dialog, dialog->m_range, first);
+            if (range.state != State::Ok)
+                return range;
+            run->detail = range.detail;
+            run->stage = 1;
+            dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kConvert, BN_CLICKED), 0);
+            return {State::Pending, "converting"};
+        }
+        if (run->stage == 1 && m_boxesAnswered > 0) {
+            run->stage = 2;
+            dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
+        }
+        return {State::Pending, run->stage == 1 ? "converting" : "closing"};
+    };
 }
 
 namespace {
@@ -906,22 +1290,16 @@ CShotScript::Poll CShotScript::CameraInfo(int k, bool reboot) {
         const std::string detail = CameraCountText(false);
         return [detail] { return Result{State::Fail, detail}; };
     }
-    m_infoDialog = nullptr;
-    m_infoWindow = nullptr;
-    m_boxesAnswered = 0;
+    ExpectDialog();
     QTimer::singleShot(0, this, [camera] { ShowCameraInfo(camera); });
     auto printed = std::make_shared<bool>(false);
     return [this, reboot, printed]() -> Result {
-        if (m_infoWindow == nullptr) {
-            if (m_infoDialog == nullptr || m_infoDialog->m_hWnd == nullptr)
-                return {State::Pending, "no camera information"};
-            m_infoWindow = m_infoDialog->m_hWnd;
-        }
-        if (!::IsWindow(m_infoWindow)) {
-            m_answerBoxes = false;
+        bool closed = false;
+        CDlgCameraInfo* dialog = StepDialog<CDlgCameraInfo>(closed);
+        if (closed)
             return {*printed ? State::Ok : State::Fail, *printed ? "closed" : "closed early"};
-        }
-        auto* dialog = static_cast<CDlgCameraInfo*>(m_infoDialog);
+        if (dialog == nullptr)
+            return {State::Pending, "no camera information"};
         if (*printed)
             return {State::Pending, "closing"};
         if (!dialog->Info().IsItemShown(2305))

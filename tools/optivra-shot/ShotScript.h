@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 class CDialog;
 class CDlgLogin;
+class CSearchedTimeRange;
 class CTelvaneDlg;
 
 class CShotScript : public QObject {
@@ -29,8 +32,8 @@ public:
     void Start(CTelvaneDlg* window);
     // The login dialog, once its modal loop runs.
     void OnLoginDialog(CDlgLogin* dialog);
-    // Any other dialog, once its modal loop runs: the camera information a step opened, and the
-    // message boxes it answers.
+    // Any other dialog, once its modal loop runs: the dialog a step opened (camera information,
+    // download, record search, AVI conversion), and the message boxes it answers.
     void OnPopup(CDialog* dialog);
     bool AllPassed() const { return m_failed == 0 && m_next >= m_steps.size(); }
 
@@ -41,6 +44,8 @@ private:
         std::string detail;
     };
     using Poll = std::function<Result()>;
+    // A download a step started and how it ended.
+    struct DownloadWatch;
 
     void Begin();
     void Tick();
@@ -63,6 +68,15 @@ private:
     Poll Idle(int seconds);
     Poll Timeline(int seconds);
     Poll DownloadRange(int k, const TimeValue& from, const TimeValue& to, uint32_t formats);
+    // The one-camera download dialog from the remote tree's Download: the first recorded minute
+    // and the minutes after it in that hour, in the formats; ends once the dialog started it.
+    Poll DownloadDialog(int k, int minutes, uint32_t formats);
+    // Waits for the end of the k-th camera's download a step started.
+    Poll WaitDownload(int k);
+    // Starts watching the k-th camera's download before it starts.
+    std::shared_ptr<DownloadWatch> WatchDownload(int k, uint32_t camera);
+    Poll RecordSearch(const std::string& folder, bool deleteMinute);
+    Poll AVIConvert(const std::string& source, const std::string& dest, uint32_t camera);
     Poll LocalFolders(const std::string& folder);
     Poll PresetSet(int number, const std::string& name);
     Poll PTZPresets();
@@ -84,12 +98,25 @@ private:
     // The login dialog of a login-dialog step and its window once filled.
     CDlgLogin* m_loginDialog = nullptr;
     HWND m_loginWindow = nullptr;
-    // The last camera information dialog shown, and its window while it lives.
-    CDialog* m_infoDialog = nullptr;
-    HWND m_infoWindow = nullptr;
-    // Message boxes are answered OK while set; counts those answered.
+    // Moves a searched range's end to `minute` of its begin's date and hour (with seconds, the
+    // begin to second 0 and the end to 59) as the operator does, a list at a time as the searches
+    // answer: Ok once the range stands there, Fail when the minute is not recorded.
+    static Result NarrowRange(CDialog* dialog, CSearchedTimeRange& range, int minute);
+    // Forgets the last dialog and answered boxes before a step opens its dialog.
+    void ExpectDialog();
+    // The step's dialog as that type once its window exists, else null; `closed` once it has gone.
+    template <class Dialog>
+    Dialog* StepDialog(bool& closed);
+
+    // The last dialog shown other than message boxes, and its window once seen.
+    CDialog* m_stepDialog = nullptr;
+    HWND m_stepWindow = nullptr;
+    // Message boxes are answered OK while set; counts those answered and keeps the last text.
     bool m_answerBoxes = false;
     int m_boxesAnswered = 0;
+    std::wstring m_lastBoxText;
+    // Downloads started by steps, by the camera's place in the tree, until waited for.
+    std::map<int, std::shared_ptr<DownloadWatch>> m_downloads;
     // The window of the last snapshot preview that ran.
     HWND m_snapshotWindow = nullptr;
     Poll m_poll;

@@ -20,6 +20,21 @@
 //                                   (YYYYMMDDhhmmss), wait for its end and print
 //                                   "download camera=k finished=0|1 files=PATHS"
 //   local-folders DIR               search DIR for local recordings
+//   download-dialog k MINUTES bin|avi|both
+//                                   download the tree's k-th camera (from 0) through the download
+//                                   dialog of the remote tree's Download command: from the first
+//                                   recorded minute to MINUTES - 1 later in that hour; the detail
+//                                   is the range; wait-download k waits for its end
+//   wait-download k                 wait for the end of the k-th camera's download a step started,
+//                                   print "download camera=k finished=0|1 files=PATHS"
+//   record-search DIR [delete-minute]
+//                                   search DIR in the record search, print "search camera=<n>
+//                                   day=<d> hour=<h> minutes=<list>" for its first camera; with
+//                                   delete-minute delete the first minute (answering OK) and print
+//                                   "deleted minute=<m> asked=0|1" once a new search lacks it
+//   avi-convert SRC DEST N          convert camera N's first recorded minute (seconds 00 to 59)
+//                                   of the recordings in SRC to DEST in the AVI conversion dialog,
+//                                   print "avi finished=0|1 files=PATHS"
 //   preset-set N NAME               name and set preset N of the active camera in the preset dialog
 //   ptz-presets                     ask the active camera for its presets, then print
 //                                   "preset <n>--><name>" per set preset
@@ -69,6 +84,8 @@ void Usage() {
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live |\n"
                  "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
+                 "       download-dialog k MINUTES bin|avi|both | wait-download k |\n"
+                 "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"
                  "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
                  "       focus video | key down|up NAME | set KEY VALUE | snapshot W | activate W |\n"
                  "       ptz-hold DIRECTION MS\n");

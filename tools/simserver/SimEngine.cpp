@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "serverconn/Login.h"
 #include "serverconn/MSRecordBodies.h"
@@ -712,10 +713,13 @@ void CSimSession::SendVideoFrame() {
         return;
     }
     if (m_camera->kind != kKindMpeg4) {
-        // Every kind but bare MPEG-4 carries an extra header in front of the stream: its length,
-        // then two words.
+        // Every kind but bare MPEG-4 carries an extra header in front of the stream: its length, a
+        // flag byte, then the capture time in seconds and microseconds as two big-endian words, as
+        // a camera stamps it.
         std::vector<uint8_t> payload(kExtraHeaderSize, 0);
         payload[0] = kExtraHeaderSize;
+        zplat::StoreBE32(payload.data() + 2, seconds);
+        zplat::StoreBE32(payload.data() + 6, micros);
         payload.insert(payload.end(), frame.data.begin(), frame.data.end());
         SendMediaPacket(m_camera->kind, payload, m_group, m_inGroup, seconds, micros);
     } else {

@@ -34,6 +34,7 @@ constexpr int kTextButtons = 3;
 constexpr int kSplitMinutes = 120;
 constexpr int kSizeLimitMB = 2000;
 constexpr int kFullProgress = 100;
+constexpr int kLastSecond = 59;
 
 }  // namespace
 
@@ -367,8 +368,10 @@ void CDlgAVIConvert::StartConversion() {
     m_converting = true;
     const uint32_t camera = SelectedCamera();
     const TimeValue start = m_range.Read(false);
-    // The end second is included.
-    const TimeValue end = AddSecondsToTimeValue(m_range.Read(true), 1);
+    // The end second is included. The converter takes whole minute files up to the one the end
+    // falls in, so the end never moves on into the next minute: that whole minute would be added.
+    const TimeValue chosen = m_range.Read(true);
+    const TimeValue end = chosen.second < kLastSecond ? AddSecondsToTimeValue(chosen, 1) : chosen;
     const wchar_t* known = m_search ? m_search->GetCameraName(camera) : nullptr;
     const std::wstring name = known ? known : L"";
     const wchar_t* names[] = {name.c_str()};

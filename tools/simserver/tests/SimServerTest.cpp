@@ -10,6 +10,7 @@
 
 #include "media/mediakit/FrameSizeProbe.h"
 #include "network/NetworkInterface.h"
+#include "platform/byteorder.h"
 #include "platform/winmsg.h"
 #include "serverconn/Login.h"
 #include "serverconn/MSBodies.h"
@@ -319,6 +320,14 @@ TEST_F(SimServerTest, RequestSixtyNineGoesOnFromAKeyFrame) {
     EXPECT_EQ(GetMpeg4FrameSize(first->data() + 30, static_cast<int>(first->size() - 30), w, h), 1);
     EXPECT_EQ(w, 352);
     EXPECT_EQ(h, 288);
+    // Each header carries its picture's capture time, the packet's own.
+    for (const std::vector<uint8_t>& p : media.media) {
+        if (p.size() > 30 && p[12] == SimServer::kKindMpeg4Header) {
+            EXPECT_EQ(zplat::LoadBE32(p.data() + 22), zplat::LoadBE32(p.data() + 4));
+            EXPECT_EQ(zplat::LoadBE32(p.data() + 26), zplat::LoadBE32(p.data() + 8));
+            EXPECT_NE(zplat::LoadBE32(p.data() + 22), 0u);
+        }
+    }
     const size_t sent = media.media.size();
     media.Send(69, {0});
     ASSERT_TRUE(PumpUntil([&] {

@@ -184,6 +184,29 @@ TEST_F(AVIConvert, ConvertsTheRangeWithItsLastSecondAndTheStandardFlag) {
     EXPECT_FALSE(dialog->GetDlgItem(2552)->IsWindowEnabled());
 }
 
+// The converter takes whole minute files up to the one the end falls in: the end moves on a
+// second to include it, but never into the next minute, whose whole file would be converted too.
+TEST_F(AVIConvert, TheEndSecondIsIncludedWithoutReachingTheNextMinute) {
+    struct Case {
+        int chosen;
+        int sent[2];  // minute, second
+    };
+    for (const Case& c : {Case{0, {10, 1}}, Case{58, {10, 59}}, Case{59, {10, 59}}}) {
+        Open();
+        SelectCamera(1);
+        Pick(true, Unit::kMinute, 10);
+        Pick(true, Unit::kSecond, c.chosen);
+        dialog->OnConvert();
+        EXPECT_EQ(std::vector<int>(
+                      {int(convert().to.date), convert().to.hour, convert().to.minute, convert().to.second}),
+                  std::vector<int>({int(kDay2), 14, c.sent[0], c.sent[1]}))
+            << "end second " << c.chosen;
+        dialog->StopConversion();
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+}
+
 TEST_F(AVIConvert, ReportsFromTheWorkerAreHandledOnTheDialogsThread) {
     Open();
     dialog->OnConvert();

@@ -1,0 +1,107 @@
+// optivra-shot's download, record search and AVI conversion dialogs driven as the operator drives
+// them, against the simulated server and recordings made by storvexctl, as separate processes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/OptivraShotFixture.h"
+
+namespace {
+
+using namespace zelk_test;
+
+// Recordings are named by UTC days on every side.
+class OptivraShotRecords : public OptivraShot {
+protected:
+    void SetUp() override {
+        OptivraShot::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        tzset();
+        OptivraShot::TearDown();
+    }
+};
+
+// A minute of video, about 60 seconds of pictures, each of which decodes to a whole picture of
+// that size.
+void ExpectAMinuteOfPictures(const std::string& path, int width, int height) {
+    ProbedVideo video;
+    std::string error;
+    ASSERT_TRUE(ProbeVideo(path, video, error)) << error;
+    ASSERT_GT(video.fps, 0.0);
+    const double seconds = video.frames / video.fps;
+    EXPECT_GE(seconds, 55.0) << video.frames << " frames at " << video.fps;
+    EXPECT_LE(seconds, 61.0) << video.frames << " frames at " << video.fps;
+    EXPECT_EQ(DecodedPictures(path, width, height), video.frames);
+}
+
+// The remote tree's Download opens the one-camera dialog; one minute from the first recorded one
+// downloads as AVI.
+TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
+    const time_t started = time(nullptr);
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path records = root_ / "records";
+    StoreRecordPath(records);
+    // Downloads run at the pace of the recording: a minute takes a minute.
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "--timeout", "150", "login",
+                "127.0.0.1:" + std::to_string(port), "admin", "admin", "mode", "2", "download-dialog", "2",
+                "1", "avi", "wait-download", "2", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    // The recording begins at midnight of the day before the server started.
+    const std::string day = UtcDay(started - 86400);
+    EXPECT_NE(out.find("step 3 download-dialog ok from " + day + "000000 to " + day + "000059"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Field(out, "finished"), "1") << out;
+    const std::string files = Field(out, "files", "\n");
+    EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
+    const std::vector<std::string> avis = FilesEndingIn(files, ".avi");
+    ASSERT_EQ(avis.size(), 1u) << out;
+    EXPECT_EQ(avis[0].rfind(records.string(), 0), 0u) << out;
+    ExpectAMinuteOfPictures(avis[0], 352, 288);
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// Two recorded minutes: the AVI dialog converts the first one; the record search lists both,
+// deletes the first after asking, and storvexctl no longer finds it.
+TEST_F(OptivraShotRecords, TheAVIDialogConvertsAMinuteAndTheRecordSearchDeletesOne) {
+    const fs::path folder = root_ / "local";
+    const fs::path avi = root_ / "avi";
+    fs::create_directories(avi);
+    Child record({ZELK_STORVEXCTL_PATH, "record", "--root", folder.string(), "--camera", "7", "--start",
+                  "2026-03-11 09:05:00", "--minutes", "2"});
+    ASSERT_EQ(record.Wait(120000), 0) << record.Out() << record.Err();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "--timeout", "60",
+                "avi-convert", folder.string(), avi.string(), "7", "record-search", folder.string(),
+                "delete-minute", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(180000), 0) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    EXPECT_NE(out.find("step 1 avi-convert ok from 20260311090500 to 20260311090559"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("avi finished=1 "), std::string::npos) << out;
+    const std::vector<std::string> avis = FilesEndingIn(Field(out, "files", "\n"), ".avi");
+    ASSERT_EQ(avis.size(), 1u) << out;
+    EXPECT_EQ(avis[0].rfind(avi.string(), 0), 0u) << out;
+    // storvexctl records 176x144 pictures at five a second.
+    ExpectAMinuteOfPictures(avis[0], 176, 144);
+
+    EXPECT_NE(out.find("search camera=7 day=20260311 hour=9 minutes=5,6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("deleted minute=5 asked=1\n"), std::string::npos) << out;
+    Child search(
+        {ZELK_STORVEXCTL_PATH, "search", "--root", folder.string(), "--camera", "7", "--day", "20260311"});
+    ASSERT_EQ(search.Wait(60000), 0) << search.Err();
+    EXPECT_EQ(search.Out().find("minute 202603110905 "), std::string::npos) << search.Out();
+    EXPECT_NE(search.Out().find("minute 202603110906 "), std::string::npos) << search.Out();
+}
+
+}  // namespace
