@@ -55,11 +55,16 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
-    // The recording begins at midnight of the day before the server started.
-    const std::string day = UtcDay(started - 86400);
-    EXPECT_NE(out.find("step 3 download-dialog ok from " + day + "000000 to " + day + "000059"),
-              std::string::npos)
-        << out;
+    // The recording begins at midnight of the day before the server started (the test may have
+    // crossed a midnight meanwhile).
+    const std::string step = "step 3 download-dialog ok from ";
+    const size_t at = out.find(step);
+    const std::string range =
+        at == std::string::npos ? "" : out.substr(at + step.size(), out.find('\n', at) - at - step.size());
+    bool named = false;
+    for (const std::string& day : {UtcDay(started - 86400), UtcDay(time(nullptr) - 86400)})
+        named = named || range == day + "000000 to " + day + "000059";
+    EXPECT_TRUE(named) << out;
     EXPECT_EQ(Field(out, "finished"), "1") << out;
     const std::string files = Field(out, "files", "\n");
     EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
