@@ -197,24 +197,54 @@ int CDlgVideo::Select(CPoint point) {
 }
 
 void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
+    const int pane = Select(point);
+    if (pane < 0) {
+        return;
+    }
+    CViodeoPTZPosMan* ptz = Man()->GetVideoPTZPosMan();
+    const uint32_t camera = Man()->GetVideoCameraMan()->GetCamera(pane);
+    if (ptz->IsPositionMode(camera)) {
+        // In position mode a drag on the picture aims the camera instead of moving the pane.
+        SetCapture();
+        POINT screen = point;
+        ClientToScreen(&screen);
+        ptz->BeginDrag(camera, screen);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return;
+    }
     // A pane drag needs the grid itself on screen, not a camera shown alone.
-    if (Select(point) >= 0 && GetFullScreenCamera() == 0) {
+    if (GetFullScreenCamera() == 0) {
         SetCapture();
         dragging_ = true;
     }
 }
 
 void CDlgVideo::OnMouseMove(UINT flags, CPoint point) {
+    CViodeoPTZPosMan* ptz = Man() ? Man()->GetVideoPTZPosMan() : nullptr;
+    if (ptz && ::GetCapture() == m_hWnd && ptz->GetDragCamera() != 0) {
+        POINT screen = point;
+        ClientToScreen(&screen);
+        ptz->MoveDrag(screen);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return;
+    }
     CWnd::OnMouseMove(flags, point);
 }
 
 void CDlgVideo::OnLButtonUp(UINT, CPoint point) {
+    IPlovixMan* man = Man();
+    if (man && ::GetCapture() == m_hWnd && man->GetVideoPTZPosMan()->GetDragCamera() != 0) {
+        POINT screen = point;
+        ClientToScreen(&screen);
+        man->GetVideoPTZPosMan()->EndDrag(screen);
+        ::ReleaseCapture();
+        return;
+    }
     if (!dragging_) {
         return;
     }
     dragging_ = false;
     ::ReleaseCapture();
-    IPlovixMan* man = Man();
     if (!man) {
         return;
     }
@@ -614,6 +644,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         man->GetPlayerBufferMan()->AddCamera(camera, id);
         if (session) {
             man->GetVideoSessionMan()->AddSession(camera, session);
+            man->GetVideoPTZPosMan()->AddCamera(camera);
         }
         cameras->SetCamera(target, camera);
         man->GetVideoTextMan()->AddCamera(camera);
@@ -634,6 +665,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
             RestoreFullScreen();
         }
         man->GetVideoSessionMan()->ResetSession(camera);
+        man->GetVideoPTZPosMan()->ClearCamera(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
         man->GetAVIRecordMan()->SetCameraRecord(camera, true);
         SetActiveCamera(camera);
@@ -671,6 +703,7 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
         if (camera == GetFullScreenCamera()) {
             RestoreFullScreen();
         }
+        man->GetVideoPTZPosMan()->RemoveCamera(camera);
         man->GetVideoSessionMan()->DestroySession(session);
         man->GetVideoSessionMan()->RemoveSession(camera);
     }

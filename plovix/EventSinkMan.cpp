@@ -139,6 +139,18 @@ void CCameraSinkMan::OnCameraGetType(uint32_t camera) {
         static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraType(camera)));
 }
 
+void CCameraSinkMan::OnCameraGetCapInfo(uint32_t camera) {
+    if (IPlovixMan* man = control_.Man()) {
+        man->GetVideoPTZPosMan()->OnCapabilityChange(camera);
+    }
+}
+
+void CCameraSinkMan::OnCameraReMSType(uint32_t camera) {
+    if (IPlovixMan* man = control_.Man()) {
+        man->GetVideoPTZPosMan()->OnCameraTypeChange(camera);
+    }
+}
+
 CGroupSinkMan::CGroupSinkMan(CPlovix& control, IServerKernelMan& kernel)
     : control_(control), kernel_(kernel) {
     kernel_.GetGroupManage()->Register(this);
@@ -173,6 +185,13 @@ COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel)
 
 COnlineSinkMan::~COnlineSinkMan() {
     kernel_.GetOnlineCmdManage()->Unregister(this);
+}
+
+void COnlineSinkMan::OnOnlineGetPTZOPos(uint32_t camera, const ServerMan::PTZPosition* position) {
+    IPlovixMan* man = control_.Man();
+    if (man && position) {
+        man->GetVideoPTZPosMan()->OnPositionAnswer(camera, *position);
+    }
 }
 
 void COnlineSinkMan::OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,

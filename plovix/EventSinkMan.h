@@ -38,13 +38,13 @@ public:
     void OnCameraPriExInfoChange(uint32_t camera) override;
     void OnCameraGetType(uint32_t camera) override;
     void OnCameraGetVideoMode(uint32_t) override {}
-    void OnCameraGetCapInfo(uint32_t) override {}
+    void OnCameraGetCapInfo(uint32_t camera) override;
     void OnCameraGetImageVersion(uint32_t) override {}
     void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
     void OnCameraCommandConn(uint32_t) override {}
     void OnCameraMediaConn(uint32_t) override {}
     void OnCameraConnServerParam(uint32_t) override {}
-    void OnCameraReMSType(uint32_t) override {}
+    void OnCameraReMSType(uint32_t camera) override;
     void OnCameraMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
 
 private:
@@ -88,7 +88,7 @@ public:
     // The tree reports numbers only: a preset is named by its number.
     void OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,
                            const ServerMan::PresetValue* presets) override;
-    void OnOnlineGetPTZOPos(uint32_t, const ServerMan::PTZPosition*) override {}
+    void OnOnlineGetPTZOPos(uint32_t camera, const ServerMan::PTZPosition* position) override;
     void OnOnlineGetSDRecordStatus(uint32_t, const ServerMan::SDRecordStatus*) override {}
     void OnOnlineGetControlDO(uint32_t camera, const ServerMan::ControlDO* control) override;
     void OnOnlineQueryAutoScan(uint32_t, uint8_t) override {}

@@ -1,11 +1,11 @@
 #include "plovix/KeyboardPTZMan.h"
 
 #include "app/util/PTZRules.h"
+#include "media/viewer/IVideoManage.h"
 #include "platform/ui/wnd.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixMan.h"
-#include "serverman/onlinecmd/OnlineCmdManage.h"
 
 namespace plovix {
 
@@ -30,12 +30,8 @@ int WheelToPTZCommand(WPARAM wParam) {
 
 CKeyboardPTZMan::CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode)
     : control_(control),
-      kernel_(kernel),
       playMode_(playMode),
-      movement_([this](uint32_t camera, int command, int pan, int tilt) {
-          kernel_.GetOnlineCmdManage()->PTZControl(camera, static_cast<uint32_t>(command),
-                                                   static_cast<uint32_t>(pan), static_cast<uint32_t>(tilt));
-      }),
+      movement_(OnlineCommandSender(kernel)),
       window_(&Procedure, L"plovix keyboardPTZ msg wnd class", &classRefs_, this) {
     if (HWND window = window_.GetHandle()) {
         ::SetTimer(window, kPollTimer, kPeriodMs, nullptr);
@@ -131,8 +127,12 @@ void CKeyboardPTZMan::FollowActiveCamera() {
 }
 
 bool CKeyboardPTZMan::MaySteer() const {
+    // The video is the window of the camera shown alone, else the grid.
     CDlgVideo* grid = control_.Grid();
-    HWND target = grid ? grid->m_hWnd : nullptr;
+    IPlovixMan* man = control_.Man();
+    const uint32_t alone = grid && man ? grid->GetFullScreenCamera() : 0;
+    ViewerMan::IVideoSession* session = alone ? man->GetVideoSessionMan()->GetSession(alone) : nullptr;
+    HWND target = session ? session->GetWindow() : grid ? grid->m_hWnd : nullptr;
     HWND focus = ::GetFocus();
     if (!target || !focus || Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL)) {
         return false;

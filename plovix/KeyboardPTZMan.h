@@ -57,7 +57,6 @@ private:
     void RestartRamp();
 
     CPlovix& control_;
-    IServerKernelMan& kernel_;
     CVideoPlayModeMan& playMode_;
     CPTZMovement movement_;
     uint32_t camera_ = 0;

@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "app/util/PTZRules.h"
+#include "plovix/ServerKernelMan.h"
+#include "serverman/onlinecmd/OnlineCmdManage.h"
 
 namespace plovix {
+
+CPTZMovement::Send OnlineCommandSender(IServerKernelMan& kernel) {
+    return [&kernel](uint32_t camera, int command, int pan, int tilt) {
+        kernel.GetOnlineCmdManage()->PTZControl(camera, static_cast<uint32_t>(command),
+                                                static_cast<uint32_t>(pan), static_cast<uint32_t>(tilt));
+    };
+}
 
 void CPTZMovement::Stop() {
     if (command_ != 0) {

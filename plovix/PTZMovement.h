@@ -11,6 +11,8 @@ constexpr int kPTZStop = 11;
 // The speed a movement starts with, and its speeds while none runs.
 constexpr int kPTZStartSpeed = 10;
 
+class IServerKernelMan;
+
 class CPTZMovement final {
 public:
     // Sends one PTZ command (camera, command, pan speed, tilt speed).
@@ -38,5 +40,8 @@ private:
     int panSpeed_ = kPTZStartSpeed;
     int tiltSpeed_ = kPTZStartSpeed;
 };
+
+// Sends through the server tree's online-command manager.
+CPTZMovement::Send OnlineCommandSender(IServerKernelMan& kernel);
 
 }  // namespace plovix

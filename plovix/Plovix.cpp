@@ -776,6 +776,14 @@ const zcom::DispTable& CPlovix::Table() {
          [](void* o, VARIANT*, VARIANT* r) {
              return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPlayModeMan()->IsChannelTypeOpen(); });
          }},
+        {93, L"SwitchPTZPosControl", VT_I4, {VT_I4}, L"method SwitchPTZPosControl",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             return ManLong(o, r, [a](IPlovixMan& m) { return m.GetVideoPTZPosMan()->SetEnabled(a[0].lVal != 0); });
+         }},
+        {94, L"IsPTZPosControlEnable", VT_I4, {}, L"method IsPTZPosControlEnable",
+         [](void* o, VARIANT*, VARIANT* r) {
+             return ManLong(o, r, [](IPlovixMan& m) { return m.GetVideoPTZPosMan()->IsEnabled(); });
+         }},
         {129, L"SwitchKeyboardPTZ", VT_I4, {VT_I4}, L"method SwitchKeyboardPTZ",
          [](void* o, VARIANT* a, VARIANT* r) {
              return ManLong(o, r, [a](IPlovixMan& m) { return m.GetKeyboardPTZMan()->SetEnable(a[0].lVal != 0); });
@@ -1374,6 +1382,7 @@ void CPlovix::ShowCameraVideo(uint32_t camera) {
     }
     if (ViewerMan::IVideoSession* session = man_->GetVideoSessionMan()->GetSession(camera)) {
         session->ShowVideo(true);
+        man_->GetVideoPTZPosMan()->RefreshCamera(camera);
     }
     if (grid_) {
         grid_->InvalidatePane(man_->GetVideoCameraMan()->GetPane(camera));
@@ -1389,6 +1398,7 @@ void CPlovix::ResetCameraVideo(uint32_t camera) {
     if (grid_ && session->IsFullScreen()) {
         grid_->RestoreFullScreen();
     }
+    man_->GetVideoPTZPosMan()->ResetCamera(camera);
     if (!man_->GetVideoSessionMan()->ResetSession(camera)) {
         return;
     }

@@ -126,6 +126,9 @@ public:
     int AdjustPTZDirection(uint32_t camera, int command) const;
     // The camera may be steered: a media server's camera, or a directory server's one it marks so.
     bool IsPTZCapable(uint32_t camera) const;
+    // A rectangle in pixels of a pane of that size mapped to the one the camera must aim at: through
+    // the pane's digital zoom and its flipped or mirrored picture.
+    RECT MapPTZPosRect(uint32_t camera, int width, int height, RECT rect) const;
 
     // The key of the logged-in top-level server with that address and user (both without regard to
     // case) and port; 0 when none.

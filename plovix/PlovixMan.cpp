@@ -35,6 +35,8 @@ CPlovixMan::CPlovixMan(CPlovix& control)
           control, *serverKernel_->GetMediaManage()->GetPlayback(), *serverKernel_->GetCameraManage(),
           *recordDate_, *videoText_, *playerBuffer_, *videoPlayMode_, *videoCameraState_, *bufferSize_)),
       videoActive_(std::make_unique<CVideoActiveMan>(control)),
+      videoPTZPos_(
+          std::make_unique<CViodeoPTZPosMan>(control, *serverKernel_, *videoSession_, *videoPlayMode_)),
       keyboardPTZ_(std::make_unique<CKeyboardPTZMan>(control, *serverKernel_, *videoPlayMode_)),
       serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
       groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
@@ -55,6 +57,7 @@ CPlovixMan::~CPlovixMan() {
     groupSink_.reset();
     serverSink_.reset();
     keyboardPTZ_.reset();
+    videoPTZPos_.reset();
     videoActive_.reset();
     recordTime_.reset();
     playerBuffer_.reset();

@@ -14,6 +14,7 @@
 #include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
+#include "plovix/VideoPTZPosMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/VideoRectText.h"
 #include "plovix/VideoSessionMan.h"
@@ -46,6 +47,7 @@ public:
     virtual CMicVolumeMan* GetMicVolumeMan() = 0;
     virtual CAVIRecordMan* GetAVIRecordMan() = 0;
     virtual CNuvraUploadMan* GetNuvraUploadMan() = 0;
+    virtual CViodeoPTZPosMan* GetVideoPTZPosMan() = 0;
     virtual CKeyboardPTZMan* GetKeyboardPTZMan() = 0;
 
 protected:
@@ -81,6 +83,7 @@ public:
     CMicVolumeMan* GetMicVolumeMan() override { return micVolume_.get(); }
     CAVIRecordMan* GetAVIRecordMan() override { return aviRecord_.get(); }
     CNuvraUploadMan* GetNuvraUploadMan() override { return nuvraUpload_.get(); }
+    CViodeoPTZPosMan* GetVideoPTZPosMan() override { return videoPTZPos_.get(); }
     CKeyboardPTZMan* GetKeyboardPTZMan() override { return keyboardPTZ_.get(); }
 
 private:
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<CPlayerBufferMan> playerBuffer_;
     std::unique_ptr<CRecordTimeMan> recordTime_;
     std::unique_ptr<CVideoActiveMan> videoActive_;
+    std::unique_ptr<CViodeoPTZPosMan> videoPTZPos_;
     std::unique_ptr<CKeyboardPTZMan> keyboardPTZ_;
     std::unique_ptr<CServerSinkMan> serverSink_;
     std::unique_ptr<CGroupSinkMan> groupSink_;

@@ -117,6 +117,45 @@ bool CPlovix::IsPTZCapable(uint32_t camera) const {
     return type == 2 || (type == 4 && (cameras->GetCameraExInfo(camera) & 2) != 0);
 }
 
+RECT CPlovix::MapPTZPosRect(uint32_t camera, int width, int height, RECT rect) const {
+    ViewerMan::IVideoSession* session =
+        man_ && man_->GetVideoCameraMan()->GetPane(camera) >= 0 ? Session(camera) : nullptr;
+    if (!session || width <= 0 || height <= 0) {
+        return rect;
+    }
+    // The zoomed part is in ten-thousandths of the picture.
+    const RECT zoom = session->GetZoomRect();
+    if (zoom.right > zoom.left && zoom.bottom > zoom.top) {
+        const int cx = (rect.left + rect.right) / 2;
+        const int cy = (rect.top + rect.bottom) / 2;
+        const int dx =
+            static_cast<int>((zoom.left + static_cast<double>(cx) * (zoom.right - zoom.left) / width) *
+                             width * 0.0001) -
+            cx + static_cast<int>(width / 2 - (zoom.left + zoom.right) * width * 0.00005);
+        const int dy =
+            static_cast<int>((zoom.top + static_cast<double>(cy) * (zoom.bottom - zoom.top) / height) *
+                             height * 0.0001) -
+            cy + static_cast<int>(height / 2 - (zoom.top + zoom.bottom) * height * 0.00005);
+        rect = RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+    }
+    bool x = session->GetFlip() != session->GetMirror();
+    bool y = session->GetFlip();
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    const uint32_t type = cameras->GetCameraType(camera);
+    // A camera mounted upside down reports video mode 1.
+    if (type != 17 && type != 145 && cameras->GetVideoMode(camera) == 1) {
+        x = !x;
+        y = !y;
+    }
+    if (x) {
+        rect = RECT{width - rect.right, rect.top, width - rect.left, rect.bottom};
+    }
+    if (y) {
+        rect = RECT{rect.left, height - rect.bottom, rect.right, height - rect.top};
+    }
+    return rect;
+}
+
 HRESULT CPlovix::Flip(LONG lCameraKey, LONG* plResult) {
     if (!plResult) {
         return E_POINTER;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,6 +70,17 @@ std::string Calls(const HostRun& run) {
     return calls;
 }
 
+// Pan speeds after the start of a held movement at the page's default 40: one or more of 16, 22, ...
+// 40, in that order.
+bool IsDefaultRamp(const std::vector<int>& ramp) {
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        if (ramp[i] != std::min(16 + 6 * static_cast<int>(i), 40)) {
+            return false;
+        }
+    }
+    return !ramp.empty();
+}
+
 class PlovixServer : public testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +92,7 @@ protected:
         options.cameras = 4;
         options.offerUdp = false;
         options.clipSeconds = 1;
+        options.positioning = positioning_;
         options.ptzLog = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(ptzMutex_);
             ptz_.push_back(line);
@@ -96,12 +109,25 @@ protected:
         fs::remove_all(hive_);
     }
 
-    // The PTZ lines of the server's log so far.
-    std::vector<std::string> Ptz() {
+    // The server's log so far: the pan speeds camera 1's held Left rises to after its start, and the
+    // other lines the filter keeps.
+    std::vector<std::string> Ptz(const std::function<bool(const std::string&)>& keep,
+                                 std::vector<int>& ramp) {
         std::lock_guard<std::mutex> lock(ptzMutex_);
-        return ptz_;
+        std::vector<std::string> kept;
+        for (const std::string& line : ptz_) {
+            int pan = 0;
+            if (std::sscanf(line.c_str(), "ptz camera=1 code=4 pan=%d", &pan) == 1 && pan > 10) {
+                ramp.push_back(pan);
+            } else if (keep(line)) {
+                kept.push_back(line);
+            }
+        }
+        return kept;
     }
 
+    // The cameras report a model whose positions the control computes.
+    bool positioning_ = false;
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
     std::string port_;
@@ -521,16 +547,9 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
               std::string::npos)
         << run.output;
     // The held Left speeds up by 6 (the page's 40 / 6) each half second; the rest is exact.
-    std::vector<std::string> moves;
     std::vector<int> ramp;
-    for (const std::string& line : Ptz()) {
-        int pan = 0;
-        if (std::sscanf(line.c_str(), "ptz camera=1 code=4 pan=%d", &pan) == 1 && pan > 10) {
-            ramp.push_back(pan);
-        } else if (line.compare(0, 4, "ptz ") == 0) {
-            moves.push_back(line);
-        }
-    }
+    const std::vector<std::string> moves =
+        Ptz([](const std::string& line) { return line.compare(0, 4, "ptz ") == 0; }, ramp);
     EXPECT_EQ(moves, (std::vector<std::string>{
                          "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
                          "ptz camera=1 code=1 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
@@ -538,8 +557,72 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
                          "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
                          "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0"}))
         << run.output;
-    ASSERT_FALSE(ramp.empty()) << run.output;
-    for (size_t i = 0; i < ramp.size(); ++i) {
-        EXPECT_EQ(ramp[i], std::min(16 + 6 * static_cast<int>(i), 40)) << run.output;
+    EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
+}
+
+class PlovixPositioning : public PlovixServer {
+protected:
+    void SetUp() override {
+        positioning_ = true;
+        PlovixServer::SetUp();
     }
+};
+
+TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
+    const fs::path shot = hive_ / "overlay.png";
+    // On the one pane of a 483 x 363 control: the pad's left button (top right), the position toggle
+    // and the back button (bottom left); the drag ends 160 x 120 pixels from where it began.
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
+                                                           "wait EventCameraListReady 20",
+                                                           "tree",
+                                                           "call Play $camera1",
+                                                           "wait EventVideoSizeChange 20",
+                                                           "call SwitchPTZPosControl 1",
+                                                           "call SwitchPTZPosControl 1",
+                                                           "call IsPTZPosControlEnable",
+                                                           "mouse down 436 28",
+                                                           "pump 1200",
+                                                           "mouse up 436 28",
+                                                           "mouse down 32 351",
+                                                           "mouse down 240 180",
+                                                           "pump 100",
+                                                           "mouse move 400 300",
+                                                           "pump 100",
+                                                           "shot " + shot.string(),
+                                                           "mouse up 400 300",
+                                                           "pump 1000",
+                                                           "mouse down 50 351",
+                                                           "pump 300",
+                                                           "mouse down 50 351",
+                                                           "pump 300"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(Calls(run).find("call SwitchPTZPosControl = 1\ncall SwitchPTZPosControl = 1\n"
+                              "call IsPTZPosControlEnable = 1\n"),
+              std::string::npos)
+        << run.output;
+    // The held button speeds up by 6 each half second; the position query, the move to the dragged
+    // rectangle and, from the back button once, the move back follow.
+    std::vector<int> ramp;
+    const std::vector<std::string> commands = Ptz(
+        [](const std::string& line) {
+            return line.compare(0, 4, "ptz ") == 0 || line.find(" class=10 ") != std::string::npos;
+        },
+        ramp);
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{
+                  "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                  "online camera=1 class=10 word=30080007", "online camera=1 class=10 word=20080007",
+                  "online camera=1 class=10 word=20080007"}))
+        << run.output;
+    EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
+    // The drag's red frame is drawn over the picture.
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    int red = 0;
+    for (int y = 60; y < 340; ++y) {
+        for (int x = 10; x < 470; ++x) {
+            red += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 400);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QTimer>
 #include <chrono>
@@ -355,32 +356,24 @@ bool Page::Shot(const std::string& file) {
 }
 
 bool Page::Mouse(const std::string& action, int x, int y) {
-    const UINT message = action == "down"   ? WM_LBUTTONDOWN
-                         : action == "move" ? WM_MOUSEMOVE
-                         : action == "up"   ? WM_LBUTTONUP
-                                            : 0;
-    if (!window_ || message == 0) {
+    const QEvent::Type type = action == "down"   ? QEvent::MouseButtonPress
+                              : action == "move" ? QEvent::MouseMove
+                              : action == "up"   ? QEvent::MouseButtonRelease
+                                                 : QEvent::None;
+    POINT point{x, y};
+    QWidget* widget = nullptr;
+    if (window_ && type != QEvent::None && ::ClientToScreen(window_, &point)) {
+        widget = QApplication::widgetAt(point.x, point.y);
+    }
+    if (!widget) {
         std::printf("mouse %s %d %d failed\n", action.c_str(), x, y);
         return false;
     }
-    POINT point{x, y};
-    ::ClientToScreen(window_, &point);
-    HWND target = ::GetCapture();
-    if (!target) {
-        target = window_;
-        // Bounded by the depth of the window tree.
-        for (int depth = 0; depth < 32; ++depth) {
-            POINT client = point;
-            ::ScreenToClient(target, &client);
-            HWND child = ::ChildWindowFromPoint(target, client);
-            if (!child || child == target) {
-                break;
-            }
-            target = child;
-        }
-    }
-    ::ScreenToClient(target, &point);
-    ::SendMessageW(target, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    // The window holding the mouse gets it wherever it is: the layer routes it there.
+    const QPointF global(point.x, point.y);
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
     std::printf("mouse %s %d %d\n", action.c_str(), x, y);
     return true;
 }

@@ -51,8 +51,7 @@ private:
     bool Pump(int milliseconds);
     bool Tree();
     bool Shot(const std::string& file);
-    // A left-button press, move or release at a point of the page: to the window holding the mouse,
-    // else to the innermost window under the point.
+    // A left-button press, move or release at a point of the page, as the window under it gets it.
     bool Mouse(const std::string& action, int x, int y);
     // A key pressed or released where the keyboard focus is.
     bool Key(bool down, const std::string& name);

@@ -182,7 +182,7 @@ std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, co
         case kClassCameraQuery:
             // A PTZ camera (bits 0 and 1) that can pan (bit 8), tilt (bit 9), zoom (bit 10) and keep
             // presets (bit 14), with every other optional feature bit clear.
-            replies.push_back(CommandReply({kClassCameraType, 0, 0x4703, 352u << 16, 0, 0}));
+            replies.push_back(CommandReply({kClassCameraType, 0, 0x4703 | device.model, 352u << 16, 0, 0}));
             break;
         case kClassVideoQuery:
             replies.push_back(CommandReply({kClassVideoMode, 0x01010101, 288u << 9, 0x1111, 0, 0}));

@@ -13,7 +13,8 @@ namespace SimServer {
 struct SimDeviceState {
     std::array<uint32_t, 4> picture{128, 128, 128, 128};  // brightness, contrast, hue, saturation
     std::array<uint32_t, 3> position{};                   // pan, tilt, zoom
-    std::map<uint32_t, std::string> presets;              // number to name
+    uint32_t model = 0;                       // the model bits (19 to 31) of the camera-type answer
+    std::map<uint32_t, std::string> presets;  // number to name
     std::map<uint32_t, std::array<uint32_t, 3>> presetPositions;
     uint32_t value257 = 0;
     bool outputEnabled = false;

@@ -35,6 +35,9 @@ constexpr int kMaxFramesPerTick = 5;
 // The server's status for a request it refuses (not logged in, no such camera).
 constexpr uint16_t kStatusRefused = 29;
 constexpr uint32_t kUserTypeAdmin = 16;
+// The camera-type answer's model bits of a dome the client positions by its spherical model
+// (type 0x84000012).
+constexpr uint32_t kPositioningModel = 0x40900000;
 constexpr uint8_t kExtraHeaderSize = 10;
 constexpr uint16_t kStatusNoRecording = 14;
 // Fragment payloads stay small enough that key frames take several.
@@ -926,7 +929,14 @@ void CSimEngine::CallBack(uint32_t ip, uint16_t port, uint32_t cameraId) {
 }
 
 SimDeviceState* CSimEngine::Device(uint32_t cameraId) {
-    return FindCamera(cameraId) != nullptr ? &m_devices[cameraId] : nullptr;
+    if (FindCamera(cameraId) == nullptr) {
+        return nullptr;
+    }
+    const auto [it, added] = m_devices.try_emplace(cameraId);
+    if (added && m_options.positioning) {
+        it->second.model = kPositioningModel;
+    }
+    return &it->second;
 }
 
 const SimCamera* CSimEngine::FindCamera(uint32_t id) const {

@@ -50,6 +50,8 @@ struct SimOptions {
     int deviceAlarmAt = 0;  // after login: a hardware alarm, then an analysis alarm of camera 1
     int dropCamera = 0;     // camera number (1-based) the list shows offline from dropAt until 2 dropAt
     int dropAt = 0;         // after login
+    // Every camera reports a model whose positions the client computes from a dragged rectangle.
+    bool positioning = false;
     // Told each online command a camera receives, as one line (n from 1): "ptz camera=<n> code=<c>
     // pan=<p> tilt=<t>" for a movement, "preset camera=<n> code=<16-21> number=<n> name=<text>" for a
     // preset command, else "online camera=<n> class=<hex> word=<hex>"; called on the server
