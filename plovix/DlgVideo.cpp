@@ -945,6 +945,12 @@ void CDlgVideo::AdaptStream(uint32_t camera, uint32_t windows) {
     }
 }
 
+void CDlgVideo::OnCameraMediaConnected(uint32_t camera) {
+    if (camera != 0 && camera == GetFullScreenCamera()) {
+        AdaptStream(camera, 1);
+    }
+}
+
 void CDlgVideo::ShowCameraAlone(uint32_t camera) {
     ViewerMan::IVideoSession* session = Man()->GetVideoSessionMan()->GetSession(camera);
     if (fullScreen_) {

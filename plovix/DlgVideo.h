@@ -43,6 +43,9 @@ public:
     // Puts the camera shown alone back and gives the grid the full screen the page wants; false when
     // no camera was shown alone.
     bool RestoreFullScreen();
+    // A camera's media connection came up: the camera shown alone asks again for the stream of one
+    // window.
+    void OnCameraMediaConnected(uint32_t camera);
     // The page wanted the grid full screen (also while a camera is shown alone).
     bool WantsFullScreen() const { return fullScreenWanted_; }
 

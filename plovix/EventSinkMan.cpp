@@ -105,6 +105,12 @@ void CCameraSinkMan::OnCameraMediaStateChange(uint32_t camera) {
     control_.Events().Fire_EventMediaState(static_cast<LONG>(camera), static_cast<LONG>(state));
 }
 
+void CCameraSinkMan::OnCameraMediaConn(uint32_t camera) {
+    if (CDlgVideo* grid = control_.Grid()) {
+        grid->OnCameraMediaConnected(camera);
+    }
+}
+
 void CCameraSinkMan::OnCameraQualityChange(uint32_t camera) {
     const ServerMan::CameraQuality* quality = kernel_.GetCameraManage()->GetQuality(camera);
     const ServerMan::CameraQuality value = quality ? *quality : ServerMan::CameraQuality{};

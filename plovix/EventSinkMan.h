@@ -42,7 +42,7 @@ public:
     void OnCameraGetImageVersion(uint32_t) override {}
     void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
     void OnCameraCommandConn(uint32_t) override {}
-    void OnCameraMediaConn(uint32_t) override {}
+    void OnCameraMediaConn(uint32_t camera) override;
     void OnCameraConnServerParam(uint32_t) override {}
     void OnCameraReMSType(uint32_t camera) override;
     void OnCameraMSDeviceAlarm(uint32_t, const ServerMan::DeviceAlarmRecord*) override {}
