@@ -132,7 +132,7 @@ bool CKeyboardPTZMan::MaySteer() const {
     IPlovixMan* man = control_.Man();
     const uint32_t alone = grid && man ? grid->GetFullScreenCamera() : 0;
     ViewerMan::IVideoSession* session = alone ? man->GetVideoSessionMan()->GetSession(alone) : nullptr;
-    HWND target = session ? session->GetWindow() : grid ? grid->m_hWnd : nullptr;
+    HWND target = session ? session->GetVideoWindow() : grid ? grid->m_hWnd : nullptr;
     HWND focus = ::GetFocus();
     if (!target || !focus || Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL)) {
         return false;
