@@ -43,6 +43,14 @@ int CDataBlk::Consume(uint32_t n) {
     return 0;
 }
 
+int CDataBlk::Trim(uint32_t n) {
+    if (n > m_dwCurLen) {
+        return -1;
+    }
+    m_dwCurLen -= n;
+    return 0;
+}
+
 int CDataBlk::Prepend(uint32_t n) {
     if (n > m_dwCur) {
         return -1;

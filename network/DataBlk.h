@@ -18,8 +18,13 @@ public:
     // Room behind the data for Append.
     uint32_t GetSpace() const { return m_dwBufLen - m_dwCur - m_dwCurLen; }
 
+    // True while another holder has a reference besides the caller's.
+    bool IsShared() const { return m_nRef > 1; }
+
     int Append(uint32_t n);
     int Consume(uint32_t n);
+    // Drops n bytes from the end of the data.
+    int Trim(uint32_t n);
     int Prepend(uint32_t n);
     void SavePos();
     void RestorePos();

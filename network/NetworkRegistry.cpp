@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "network/DataBlk.h"
 #include "platform/trace.h"
 
 namespace {
@@ -38,6 +39,25 @@ thread_local NetworkThreadBlock* t_pBlock = nullptr;
 thread_local NetworkClockState t_Clock;
 
 }  // namespace
+
+NetworkThreadBlock::~NetworkThreadBlock() {
+    if (m_pReadBlock) {
+        m_pReadBlock->Release();
+    }
+}
+
+CDataBlk* NetworkThreadBlock::ReadBlock() {
+    if (m_pReadBlock && m_pReadBlock->IsShared()) {
+        m_pReadBlock->Release();  // its holder keeps it
+        m_pReadBlock = nullptr;
+    }
+    if (m_pReadBlock) {
+        m_pReadBlock->Reset(kRecvBufferSize, 0);
+    } else {
+        m_pReadBlock = new CDataBlk(kRecvBufferSize, 0);
+    }
+    return m_pReadBlock;
+}
 
 namespace NetworkRegistry {
 

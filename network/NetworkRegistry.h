@@ -8,6 +8,8 @@
 #include "network/InetAddr.h"
 #include "network/TimeValue.h"
 
+class CDataBlk;
+
 class CReactor;
 class CTransConManager;
 class INetConnection;
@@ -51,6 +53,7 @@ struct NetworkThreadBlock {
     static constexpr uint32_t kRecvBufferSize = 65536;
 
     NetworkThreadBlock() : reaper(*this) {}
+    ~NetworkThreadBlock();
     NetworkThreadBlock(const NetworkThreadBlock&) = delete;
     NetworkThreadBlock& operator=(const NetworkThreadBlock&) = delete;
 
@@ -66,11 +69,18 @@ struct NetworkThreadBlock {
     CParkedReaper reaper;
 
     CTransConManager* transConManager = nullptr;
-    uint8_t recvBuffer[kRecvBufferSize] = {};  // every socket of the thread reads into it first
-    CInetAddr peerAddr;                        // answer of the peer-address option, per thread
+    uint8_t recvBuffer[kRecvBufferSize] = {};  // every datagram socket of the thread reads into it first
+
+    // The block a stream socket of the thread reads into and hands up as it is: a fresh one of
+    // kRecvBufferSize bytes unless nobody kept the last one.
+    CDataBlk* ReadBlock();
+    CInetAddr peerAddr;  // answer of the peer-address option, per thread
 
     NetworkThreadBlock* next = nullptr;
     NetworkThreadBlock* prev = nullptr;
+
+private:
+    CDataBlk* m_pReadBlock = nullptr;
 };
 
 // A disconnected HTTP tunnel waits here, like the released objects, until the callbacks that may

@@ -245,11 +245,11 @@ void CTcpTransCon::OnReceive(CDataBlk& chunk) {
         }
         if (dataLen < remain) {
             if (m_pSink) {
-                CDataBlk* msg = new CDataBlk(dataLen, headSize);
-                std::memcpy(msg->GetData(), cur->GetData(), dataLen);
-                msg->Append(dataLen);
-                m_pSink->OnReceive(*msg);
-                msg->Release();
+                // Handed up in place, the frames behind it cut off for the call: no copy.
+                cur->SavePos();
+                cur->Trim(remain - dataLen);
+                m_pSink->OnReceive(*cur);
+                cur->RestorePos();
             }
             cur->Consume(dataLen);
             continue;

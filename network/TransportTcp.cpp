@@ -36,6 +36,9 @@ CTransportTcp::CTransportTcp(CReactor* reactor)
 }
 
 CTransportTcp::~CTransportTcp() {
+    if (m_pGone) {
+        *m_pGone = true;
+    }
     Close(0);
     delete m_pRetryTimer;  // cancels itself
     m_Socket.CloseSocket();
@@ -113,15 +116,38 @@ int CTransportTcp::OnInput(CM_HANDLE) {
     if (!block) {
         return -1;
     }
-    const int n = Recv(block->recvBuffer, NetworkThreadBlock::kRecvBufferSize);
-    if (n <= 0) {
-        return n;
+    // A sink may run a message loop in which this transport is deleted: the flag tells.
+    bool gone = false;
+    bool* const outer = m_pGone;
+    m_pGone = &gone;
+    const int result = ReadTurn(*block, gone);
+    if (!gone) {
+        m_pGone = outer;
+    } else if (outer) {
+        *outer = true;
     }
-    CDataBlk* blk = new CDataBlk(uint32_t(n), 0);
-    std::memcpy(blk->GetData(), block->recvBuffer, size_t(n));
-    blk->Append(uint32_t(n));
-    m_pSink->OnReceive(*blk);
-    blk->Release();
+    return result;
+}
+
+int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
+    // What arrived while the last read was handled is read in the same turn, a few times at most so
+    // that the thread's other sockets get theirs: each turn through the reactor costs more than a read.
+    for (int read = 0; read < kReadsPerTurn; ++read) {
+        if (gone || !m_pSink || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
+            return 0;
+        }
+        // Straight into the block that goes up: the sink copies only what it keeps.
+        CDataBlk* blk = block.ReadBlock();
+        const int n = Recv(blk->GetData(), int(NetworkThreadBlock::kRecvBufferSize));
+        if (n <= 0) {
+            // A later read's end or failure is reported as a read of its own would be.
+            return read == 0 ? n : 0;
+        }
+        blk->Append(uint32_t(n));
+        blk->AddRef();  // a read nested in the call takes a block of its own
+        m_pSink->OnReceive(*blk);
+        blk->Release();
+    }
     return 0;
 }
 

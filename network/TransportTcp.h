@@ -8,11 +8,13 @@
 #include "network/Transport.h"
 
 class CNetTimer;
+struct NetworkThreadBlock;
 
 class CTransportTcp : public CTransportBase, public INetTimerSink {
 public:
     static constexpr int kPendingBuffers = 24;
     static constexpr uint32_t kRetryMs = 100;
+    static constexpr int kReadsPerTurn = 4;
 
     explicit CTransportTcp(CReactor* reactor);
     ~CTransportTcp() override;
@@ -42,9 +44,12 @@ public:
 private:
     int Flush();
     void StartRetry();
+    // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
+    int ReadTurn(NetworkThreadBlock& block, const bool& gone);
 
     CMessageBlock m_Buffers[kPendingBuffers];
     CMessageBlock* m_Order[kPendingBuffers];
     CNetTimer* m_pRetryTimer;
+    bool* m_pGone = nullptr;  // set when deleted during OnInput
     CSocketTcp m_Socket;
 };

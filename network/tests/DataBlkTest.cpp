@@ -21,6 +21,11 @@ TEST(DataBlk, HeadRoomAndTailRoomBoundOperations) {
     EXPECT_EQ(blk->Consume(117), -1);
     EXPECT_EQ(blk->Consume(16), 0);
     EXPECT_EQ(blk->GetData(), start);
+    EXPECT_EQ(blk->Trim(101), -1);
+    EXPECT_EQ(blk->Trim(40), 0);
+    EXPECT_EQ(blk->GetLength(), 60u);
+    EXPECT_EQ(blk->GetData(), start);
+    EXPECT_EQ(blk->Append(40), 0);  // the room behind comes back
     blk->Release();
 }
 
@@ -42,7 +47,9 @@ TEST(DataBlk, SaveRestoreAndResetKeepBuffer) {
 
 TEST(DataBlk, ReleaseFromTwoKeepsBlock) {
     CDataBlk* blk = new CDataBlk(4, 0);
+    EXPECT_FALSE(blk->IsShared());
     blk->AddRef();
+    EXPECT_TRUE(blk->IsShared());
     blk->Release();
     EXPECT_EQ(blk->Append(4), 0);  // still alive
     blk->Release();

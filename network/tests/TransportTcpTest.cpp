@@ -193,6 +193,35 @@ TEST_F(TransportTcpTest, DisconnectShutsDownTheSendingSideFirst) {
     EXPECT_TRUE(sink.disconnects.empty());  // no callback after Disconnect
 }
 
+// Reads go straight into a block the thread reuses: one a sink keeps must never be read into again,
+// and data followed at once by the peer's close arrives whole before the one disconnect.
+TEST_F(TransportTcpTest, AKeptReadBlockStaysAsItWasAndTheCloseFollowsTheData) {
+    struct KeepingSink : TransportSink {
+        void OnReceive(CDataBlk& blk) override {
+            TransportSink::OnReceive(blk);
+            if (!kept) {
+                blk.AddRef();
+                kept = &blk;
+            }
+        }
+        CDataBlk* kept = nullptr;
+    };
+    nettest::RawPeer peer;
+    KeepingSink sink;
+    ITransport* t = Connect(peer, sink);
+    peer.Write("first", 5);
+    ASSERT_TRUE(Run([&] { return sink.received == "first"; }));
+    peer.Write("second", 6);
+    peer.Close();
+    ASSERT_TRUE(Run([&] { return !sink.disconnects.empty(); }));
+    EXPECT_EQ(sink.received, "firstsecond");
+    EXPECT_EQ(sink.disconnects, std::vector<int>{TRANSPORT_REASON_CLOSED});
+    ASSERT_NE(sink.kept, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(sink.kept->GetData()), sink.kept->GetLength()), "first");
+    sink.kept->Release();
+    t->Disconnect(0);
+}
+
 TEST(ZelkNetworkLibrary, ExportsOnlyItsApi) {
     char exe[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
