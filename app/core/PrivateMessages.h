@@ -27,3 +27,6 @@ inline constexpr UINT WM_APP_FRONT = WM_APP + 1017;
 inline constexpr UINT WM_APP_MOVE_TO_RECT = WM_APP + 1018;
 // To the main window: re-enter the video area's full screen.
 inline constexpr UINT WM_APP_FULL_SCREEN = WM_APP + 1019;
+// To an open zoom popup from the overlay that runs it; wParam the result: the popup stops what it
+// runs and ends with that result.
+inline constexpr UINT WM_APP_END_POPUP = WM_APP + 1020;

@@ -35,6 +35,8 @@ struct FakeCameraKernel : ICameraKernelMan {
         uint32_t id = 0;
         // The user class of the camera's command connection and its orientation report.
         uint32_t msUserType = 0, orientation = 0;
+        // The type report's parameter word: a PTZ camera's largest zoom factor.
+        uint32_t typeEx = 0;
     };
     std::map<uint32_t, Camera> cameras;
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
@@ -99,7 +101,7 @@ struct FakeCameraKernel : ICameraKernelMan {
     uint32_t GetCameraCapability(uint32_t) override { return {}; }
     uint32_t GetCameraSubType(uint32_t) override { return {}; }
     uint32_t GetCameraChannel(uint32_t camera) override { return cameras[camera].modelChannel; }
-    uint32_t GetCameraTypeEx(uint32_t) override { return {}; }
+    uint32_t GetCameraTypeEx(uint32_t camera) override { return cameras[camera].typeEx; }
     uint32_t GetCameraFlags(uint32_t) override { return {}; }
     uint32_t GetCameraFlagsEx(uint32_t camera) override { return cameras[camera].orientation; }
     uint32_t GetVideoModeEx(uint32_t) override { return {}; }

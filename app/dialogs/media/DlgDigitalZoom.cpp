@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/core/InitializeMan.h"
+#include "app/core/PrivateMessages.h"
 #include "app/core/WindowCommands.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/util/PathUtil.h"
@@ -233,6 +234,14 @@ void CDlgDigitalZoom::OnCancel() {
 void CDlgDigitalZoom::OnDestroy() {
     KillTimer(kRefreshTimer);
     CDialogPopup::OnDestroy();
+}
+
+LRESULT CDlgDigitalZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP_END_POPUP) {
+        EndDialogReleasingCapture(static_cast<int>(wParam));
+        return 0;
+    }
+    return CDialogPopup::WindowProc(message, wParam, lParam);
 }
 
 BOOL CDlgDigitalZoom::OnCommand(WPARAM wParam, LPARAM lParam) {

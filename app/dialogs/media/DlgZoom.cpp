@@ -1,6 +1,7 @@
 #include "app/dialogs/media/DlgZoom.h"
 
 #include <algorithm>
+#include "app/core/PrivateMessages.h"
 #include "app/skin/ui/ControlSetting.h"
 
 #include "app/text/LangText.h"
@@ -148,6 +149,10 @@ BOOL CDlgZoom::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDlgZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP_END_POPUP) {
+        Close(static_cast<int>(wParam));
+        return 0;
+    }
     if (message == UM_SLIDER_POSCHANGING && LOWORD(wParam) == kSlider) {
         ShowFactor(static_cast<int>(lParam));
         return 0;

@@ -1,5 +1,9 @@
 #include "app/model/live/PTZOverlay.h"
 
+#include <utility>
+
+#include "app/core/PrivateMessages.h"
+#include "app/core/TelvaneApp.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/text/SkinLookup.h"
 
@@ -68,4 +72,26 @@ void CPTZOverlayBase::LoadButtonPicture(uint16_t resource, int images) {
     const SIZE size = GetBitmapSize(m_picture);
     m_buttonWidth = size.cx / images;
     m_buttonHeight = size.cy;
+}
+
+INT_PTR CPTZOverlayBase::RunPopup(AppDialog kind, const AppDialogArgs& args) {
+    IAppWindows* windows = GetAppWindows();
+    std::unique_ptr<CDialog> popup = windows != nullptr ? windows->MakeDialog(kind, args) : nullptr;
+    if (!popup)
+        return 0;
+    m_popup = popup.get();
+    INT_PTR result = 0;
+    if (!DoModalDialog(popup.get(), &result) || result < 0)
+        result = 0;
+    m_popup = nullptr;
+    return result;
+}
+
+bool CPTZOverlayBase::EndPopup() {
+    CDialog* popup = std::exchange(m_popup, nullptr);
+    if (popup == nullptr)
+        return false;
+    if (popup->GetSafeHwnd() != nullptr)
+        ::SendMessageW(popup->GetSafeHwnd(), WM_APP_END_POPUP, static_cast<WPARAM>(kPopupStopped), 0);
+    return true;
 }

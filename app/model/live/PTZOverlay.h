@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/config/RegisterMan.h"
+#include "app/core/AppWindows.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -60,6 +61,12 @@ protected:
     virtual void StopIfActing(uint32_t camera) = 0;
     // Loads the overlay's button picture: that many images side by side, one button wide each.
     void LoadButtonPicture(uint16_t resource, int images);
+    // Runs the popup modally; its result, 0 when it could not be run, kPopupStopped when the stop of
+    // the running action ended it.
+    INT_PTR RunPopup(AppDialog kind, const AppDialogArgs& args);
+    // Ends the open popup with kPopupStopped; false when none is open.
+    bool EndPopup();
+    static constexpr INT_PTR kPopupStopped = 3;
 
     IPlayModeMan* m_playModeMan;
     ITelvaneMan* m_telvaneMan;
@@ -73,6 +80,9 @@ protected:
     HBITMAP m_picture = nullptr;
     int m_buttonWidth = 0;
     int m_buttonHeight = 0;
+
+private:
+    CDialog* m_popup = nullptr;
 };
 
 // The keys of a map of camera records.

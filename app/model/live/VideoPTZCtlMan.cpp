@@ -8,6 +8,7 @@
 #include "app/model/live/PTZCaps.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/settings/IPlayModeMan.h"
+#include "app/skin/ui/Screen.h"
 #include "app/text/SkinLookup.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
@@ -160,19 +161,20 @@ std::vector<uint32_t> CVideoPTZCtlMan::GetCameraKeys() const {
 }
 
 void CVideoPTZCtlMan::StopAction() {
-    if (m_camera == 0)
-        return;
-    HWND window = GetWindow();
-    if (window != nullptr && GetCapture() == window) {
-        ReleaseCapture();
-        if (IsLive())
+    if (m_camera != 0) {
+        HWND window = GetWindow();
+        if (window != nullptr && GetCapture() == window) {
+            ReleaseCapture();
+            if (IsLive())
+                m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+        } else if (m_direction != 0 && IsLive()) {
             m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
-    } else if (m_direction != 0 && IsLive()) {
-        m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+        }
+        m_camera = 0;
+        m_direction = 0;
+        m_panSpeed = m_tiltSpeed = kStartSpeed;
     }
-    m_camera = 0;
-    m_direction = 0;
-    m_panSpeed = m_tiltSpeed = kStartSpeed;
+    EndPopup();
 }
 
 void CVideoPTZCtlMan::StopIfActing(uint32_t camera) {
@@ -253,7 +255,7 @@ void CVideoPTZCtlMan::OnRampTimer() {
     RestartRamp();
 }
 
-// Either popup ends the running action first; the overlay does not open the digital-zoom popup yet.
+// Either popup ends the running action first.
 void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
     const auto it = m_cameras.find(camera);
     if (it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera))
@@ -263,6 +265,21 @@ void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
          m_videoSessionMan->GetSessionButtonImage(camera, it->second.buttons[kCentre]) != kCentre))
         return;
     StopAction();
-    if (!digitalZoom)
+    if (!digitalZoom) {
         ShowOutputPopup(camera);
+        return;
+    }
+    const HWND session = m_videoSessionMan->GetSessionWnd(camera);
+    if (session == nullptr || !IsWindow(session))
+        return;
+    // The popup's top-right corner sits below the pad's right column.
+    const RECT client = GetClientRectOnScreen(session);
+    AppDialogArgs args;
+    args.subject = camera;
+    args.anchor = POINT{client.right - m_buttonWidth, client.top + m_buttonHeight};
+    args.owner = session;
+    m_camera = camera;
+    // A popup ended by a stop leaves the action to whoever stopped it.
+    if (RunPopup(AppDialog::kDigitalZoom, args) != kPopupStopped)
+        StopAction();
 }

@@ -6,6 +6,7 @@
 #include "app/model/live/IVideoPTZKitMan.h"
 #include "app/model/live/PTZCaps.h"
 #include "app/model/settings/IPlayModeMan.h"
+#include "app/skin/ui/Screen.h"
 #include "app/text/SkinLookup.h"
 #include "platform/ui/wnd.h"
 
@@ -165,6 +166,10 @@ void CVideoPTZPosMan::Repaint(uint32_t camera) {
 void CVideoPTZPosMan::StopAction() {
     if (HoldsCapture())
         ReleaseCapture();
+    if (EndPopup()) {
+        m_camera = 0;
+        return;
+    }
     if (m_camera == 0)
         return;
     if (GetWindow() != nullptr) {
@@ -321,6 +326,7 @@ void CVideoPTZPosMan::OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* posit
             static_cast<int>(mapped.right), static_cast<int>(mapped.bottom), &current);
         target.mask &= caps;
         ClearInvalidPTZPos(target);
+        CapZoom(camera, target);
         if (target.mask != 0 && m_onlineCmdKernelMan->PTZPosControl(camera, kMove, &target)) {
             const auto it = m_cameras.find(camera);
             if (it != m_cameras.end())
@@ -329,6 +335,16 @@ void CVideoPTZPosMan::OnCameraGetPTZPos(uint32_t camera, const PTZPosInfo* posit
     }
     StopAction();
     UpdateBackButton(camera);
+}
+
+// An area zoom asks no more than the camera's largest zoom factor (in hundredths); a factor of
+// 0 or 1 sets no limit.
+void CVideoPTZPosMan::CapZoom(uint32_t camera, PTZPosInfo& target) {
+    if ((target.mask & kPTZPosZoom) == 0)
+        return;
+    const uint64_t limit = uint64_t{m_cameraKernelMan->GetCameraTypeEx(camera)} * 100;
+    if (limit > 100 && static_cast<uint32_t>(target.zoom) > limit)
+        target.zoom = static_cast<int>(std::min<uint64_t>(limit, INT32_MAX));
 }
 
 void CVideoPTZPosMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
@@ -359,7 +375,6 @@ void CVideoPTZPosMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
     }
 }
 
-// The overlay does not open the optical-zoom popup yet: a request only ends the running action.
 void CVideoPTZPosMan::OnZoomRequest(uint32_t camera) {
     const auto it = m_cameras.find(camera);
     if (!IsLive() || it == m_cameras.end() || !m_videoSessionMan->IsSessionShown(camera) ||
@@ -367,6 +382,29 @@ void CVideoPTZPosMan::OnZoomRequest(uint32_t camera) {
         m_videoSessionMan->GetSessionButtonImage(camera, it->second.buttons.zoom) != kZoom)
         return;
     StopAction();
+    const HWND session = m_videoSessionMan->GetSessionWnd(camera);
+    if (session == nullptr || !IsWindow(session))
+        return;
+    const RECT client = GetClientRectOnScreen(session);
+    PTZPosArea area;
+    AppDialogArgs args;
+    args.subject = camera;
+    args.anchor = POINT{client.left, client.bottom};
+    args.owner = session;
+    args.zoomArea = &area;
+    m_camera = camera;
+    const INT_PTR result = RunPopup(AppDialog::kOpticalZoom, args);
+    // A popup ended by a stop leaves the action to whoever stopped it.
+    if (result == kPopupStopped)
+        return;
+    m_camera = 0;
+    StopAction();
+    if (result == IDOK && m_onlineCmdKernelMan->PTZPosControl(camera, kMove, &area.to)) {
+        const auto record = m_cameras.find(camera);
+        if (record != m_cameras.end())
+            record->second.history.push_back(area.from);
+        UpdateBackButton(camera);
+    }
 }
 
 void CVideoPTZPosMan::OnVideoPTZCtrl() {

@@ -70,6 +70,7 @@ private:
     void Track(POINT screen);
     void Finish();
     void QueryPosition();
+    void CapZoom(uint32_t camera, PTZPosInfo& target);
     void OnDrawTimer();
     void OnReplyTimer();
     void OnZoomRequest(uint32_t camera);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/PrivateMessages.h"
 #include "app/dialogs/media/DlgDigitalZoom.h"
 #include "app/dialogs/media/DlgZoom.h"
 #include "app/dialogs/media/tests/ActivePanelFakes.h"
@@ -117,6 +118,33 @@ TEST_F(ZoomDialogs, OkWithoutAMoveCancelsAndAMovedSliderGivesTheChosenZoom) {
               IDOK);
     EXPECT_EQ(area.from, (PTZPosInfo{30, 40, 400, kPTZPosZoom}));
     EXPECT_EQ(area.to, (PTZPosInfo{0, 0, 1250, kPTZPosZoom}));
+}
+
+TEST_F(ZoomDialogs, TheOverlaysStopEndsEitherPopupWithItsResult) {
+    PTZPosArea area;
+    auto zoom = Make();
+    zoom->SetAreaTarget(&area);
+    EXPECT_EQ(RunModal(*zoom, [&] { zoom->SendMessage(WM_APP_END_POPUP, 3, 0); }), 3);
+    // Stopped, it neither asks again nor takes an answer.
+    Sent().clear();
+    Tick(2000);
+    Answer(400);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(area, PTZPosArea{});
+    // The digital zoom lets go of the mouse it holds for a drag and restores nothing, as a cancel
+    // would.
+    CDlgDigitalZoom digital{7, 500, 20, 0, &parent};
+    EXPECT_EQ(RunModal(digital,
+                       [&] {
+                           const CRect preview = digital.GetPreviewRect();
+                           digital.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                                               MAKELPARAM(preview.left + 10, preview.top + 10));
+                           EXPECT_EQ(GetCapture(), digital.GetSafeHwnd());
+                           digital.SendMessage(WM_APP_END_POPUP, 3, 0);
+                       }),
+              3);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(locator.pictureSessions.parts.empty());
 }
 
 TEST_F(ZoomDialogs, WithoutAnAnswerItAsksFourTimesAndGivesUpAtEightSeconds) {

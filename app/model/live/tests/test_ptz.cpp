@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -597,6 +598,46 @@ TEST_F(PelcoPTZTest, OpenCloseAndSilence) {
     EXPECT_TRUE(released);
 }
 
+// A popup that runs modally and, once its loop runs, calls the windows' `act`; an end from the
+// overlay is noted.
+class FakePopup : public CDialog {
+public:
+    static constexpr UINT kAct = WM_APP + 50;
+    FakePopup(std::function<void(FakePopup&)> act, INT_PTR* ended)
+        : CDialog(151), m_act(std::move(act)), m_ended(ended) {}
+    BOOL OnInitDialog() override {
+        PostMessageW(GetSafeHwnd(), kAct, 0, 0);
+        return CDialog::OnInitDialog();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kAct) {
+            m_act(*this);
+            return 0;
+        }
+        if (message == WM_APP_END_POPUP) {
+            *m_ended = static_cast<INT_PTR>(wParam);
+            EndDialog(static_cast<int>(wParam));
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void(FakePopup&)> m_act;
+    INT_PTR* m_ended;
+};
+
+// The windows as the overlays see them: each popup asked for is noted and runs `act`.
+struct PopupWindows : MainWindow {
+    std::vector<std::pair<AppDialog, AppDialogArgs>> made;
+    std::function<void(FakePopup&, const AppDialogArgs&)> act;
+    INT_PTR ended = 0;
+    std::unique_ptr<CDialog> MakeDialog(AppDialog kind, const AppDialogArgs& args) override {
+        made.emplace_back(kind, args);
+        return std::make_unique<FakePopup>([this, args](FakePopup& popup) { act(popup, args); }, &ended);
+    }
+};
+
 // Position requests as "camera:mode pan tilt zoom mask"; the area zoom answers `target`.
 struct PositionLog : NullOnlineCmdKernel {
     std::vector<std::string> sent;
@@ -814,6 +855,129 @@ TEST_F(PTZPosTest, PointerLeftOfThePrimaryAndAWindowWithoutSize) {
     EXPECT_EQ(positions.areas.size(), 1u);
     EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
     EXPECT_EQ(Image(pos->GetButtons(kCamera).position), CVideoPTZPosMan::kPositionOn);
+}
+
+TEST_F(PTZPosTest, AreaZoomStaysWithinTheCamerasLargestFactor) {
+    const struct {
+        uint32_t factor;
+        int zoom;
+    } cases[] = {{18, 1800}, {0, 2500}, {1, 2500}, {30, 2500}};
+    const PTZPosInfo reply{10, 20, 100, 7};
+    for (const auto& c : cases) {
+        locator.cameras.cameras[kCamera].typeEx = c.factor;
+        Drag(POINT{100, 100}, POINT{300, 300});
+        positions.Take();
+        pos->OnCameraGetPTZPos(kCamera, &reply);
+        EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 300 400 " + std::to_string(c.zoom) + " 7"})
+            << c.factor;
+    }
+}
+
+class PTZPopupTest : public PTZPosTest {
+protected:
+    void SetUp() override {
+        PTZPosTest::SetUp();
+        SetAppWindows(&windows);
+    }
+    void TearDown() override {
+        SetAppWindows(nullptr);
+        PTZPosTest::TearDown();
+    }
+    // A corner of the session window's client area on screen.
+    POINT ClientCorner(bool right, bool bottom) {
+        const HWND session = sessions->GetSessionWnd(kCamera);
+        RECT client{};
+        GetClientRect(session, &client);
+        POINT corner{right ? client.right : 0, bottom ? client.bottom : 0};
+        ClientToScreen(session, &corner);
+        return corner;
+    }
+    // The one popup asked for: for the camera, over its session window, at the anchor.
+    void ExpectOneMade(AppDialog kind, POINT anchor) {
+        ASSERT_EQ(windows.made.size(), 1u);
+        EXPECT_EQ(windows.made[0].first, kind);
+        const AppDialogArgs& args = windows.made[0].second;
+        EXPECT_EQ(args.subject, kCamera);
+        EXPECT_EQ(args.owner, sessions->GetSessionWnd(kCamera));
+        EXPECT_EQ(args.anchor.x, anchor.x);
+        EXPECT_EQ(args.anchor.y, anchor.y);
+    }
+    PopupWindows windows;
+};
+
+TEST_F(PTZPopupTest, TheZoomButtonOpensTheOpticalZoomAndAChosenZoomMovesTheCamera) {
+    const PTZPosArea chosen{PTZPosInfo{10, 20, 300, kPTZPosZoom}, PTZPosInfo{0, 0, 1250, kPTZPosZoom}};
+    // The operator picks another zoom: the camera goes there and the back button returns it.
+    windows.act = [&](FakePopup& popup, const AppDialogArgs& args) {
+        *args.zoomArea = chosen;
+        popup.EndDialog(IDOK);
+    };
+    Click(pos->GetButtons(kCamera).zoom);
+    zplat::PumpPending();
+    ExpectOneMade(AppDialog::kOpticalZoom, ClientCorner(false, true));
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 0 0 1250 4"});
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    const int back = pos->GetButtons(kCamera).back;
+    ASSERT_NE(back, 0);
+    // Cancelled, or refused by the camera: the history stays as it is.
+    const struct {
+        INT_PTR result;
+        bool accept;
+    } cases[] = {{IDCANCEL, true}, {IDOK, false}};
+    for (const auto& c : cases) {
+        windows.act = [&](FakePopup& popup, const AppDialogArgs& a) {
+            *a.zoomArea = chosen;
+            popup.EndDialog(static_cast<int>(c.result));
+        };
+        positions.accept = c.accept;
+        Click(pos->GetButtons(kCamera).zoom);
+        zplat::PumpPending();
+        EXPECT_EQ(positions.Take().size(), c.accept ? 0u : 1u);
+        EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    }
+    positions.accept = true;
+    Click(back);
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 10 20 300 4"});
+    EXPECT_EQ(windows.ended, 0);
+}
+
+TEST_F(PTZPopupTest, MovingTheWindowEndsAnOpenZoomPopupAndSendsNothing) {
+    windows.act = [&](FakePopup&, const AppDialogArgs& args) {
+        *args.zoomArea = PTZPosArea{PTZPosInfo{0, 0, 300, kPTZPosZoom}, PTZPosInfo{0, 0, 900, kPTZPosZoom}};
+        sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    };
+    Click(pos->GetButtons(kCamera).zoom);
+    zplat::PumpPending();
+    EXPECT_EQ(windows.ended, 3);
+    EXPECT_TRUE(positions.Take().empty());
+    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
+    // The overlay is idle again: positioning works.
+    Drag(POINT{100, 100}, POINT{200, 200});
+    EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 7"});
+}
+
+TEST_F(PTZPopupTest, TheCentreButtonOpensTheDigitalZoomAndAnArrowEndsIt) {
+    CVideoPTZCtlMan pad(&locator.playMode, &telvane, store.settings.get(), &locator.cameras, &locator.servers,
+                        &exInfo, &commands, sessions.get(), kitMan.get());
+    pad.AddCamera(kCamera);
+    const auto buttons = pad.GetButtons(kCamera);
+    // Closed by the operator: nothing is sent.
+    windows.act = [](FakePopup& popup, const AppDialogArgs&) { popup.EndDialog(IDOK); };
+    pad.OnSessionButtonClick(kCamera, buttons[CVideoPTZCtlMan::kCentre]);
+    zplat::PumpPending();
+    // Its top-right corner lies below the pad's right column.
+    const POINT topRight = ClientCorner(true, false);
+    ExpectOneMade(AppDialog::kDigitalZoom, POINT{topRight.x - 18, topRight.y + 18});
+    EXPECT_TRUE(commands.Take().empty());
+    // An arrow pressed while it is open ends it and the movement goes on until released.
+    windows.act = [&](FakePopup&, const AppDialogArgs&) { pad.OnSessionButtonClick(kCamera, buttons[0]); };
+    pad.OnSessionButtonClick(kCamera, buttons[CVideoPTZCtlMan::kCentre]);
+    zplat::PumpPending();
+    EXPECT_EQ(windows.ended, 3);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:4 10 10"});
+    EXPECT_EQ(GetCapture(), pad.GetWindow());
+    SendMessageW(pad.GetWindow(), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:11 0 0"});
 }
 
 }  // namespace
