@@ -1,11 +1,13 @@
 // The live model's road from a camera's paced buffer into a render session that decodes with
 // FFmpeg and paints into its window, alone and as the program builds it over the server tree
-// logged in to the simulated media server on loopback.
+// logged in to the simulated media server on loopback; and the serial PTZ keyboard's frames, written
+// on a pseudo-terminal, steering that server's camera through the program's own reader.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,24 +15,32 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
+#include "app/devices/IPelcoManage.h"
 #include "app/model/live/IRTMediaKernelMan.h"
 #include "app/model/live/IRealTimeInitMan.h"
+#include "app/model/live/IPelcoPTZCtlMan.h"
 #include "app/model/live/LayoutMan.h"
+#include "app/model/live/PTZCaps.h"
+#include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/live/VideoBufferMan.h"
 #include "app/model/live/VideoSessionMan.h"
 #include "app/model/live/WindowTimerMan.h"
 #include "app/model/live/tests/LiveFakes.h"
+#include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/util/TextConv.h"
 #include "platform/registry.h"
+#include "platform/serial.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 #include "serverman/ServerManInst.h"
@@ -54,6 +64,18 @@ struct Drawer : IBufMediaDataSink {
     }
 };
 
+// Pumps both loops until the condition holds; bounded by the given real time.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        zplat::PumpPending();
+    }
+    return true;
+}
+
 class LiveModelRoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -68,17 +90,6 @@ protected:
     static void TearDownTestSuite() {
         delete s_app;
         s_app = nullptr;
-    }
-    // Pumps both loops until the condition holds; bounded by five real seconds.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            zplat::PumpPending();
-        }
-        return true;
     }
     static QApplication* s_app;
 };
@@ -190,12 +201,62 @@ struct TreeFrames : ServerMan::IMediaManageSink {
     void OnMediaResetBuffer(uint32_t) override {}
 };
 
+// The program's composition root in a fresh program folder, logged in to a simulated server on
+// loopback. The root ends first, then the folder goes, also when an assertion ends the test.
+class RootOverServer {
+public:
+    explicit RootOverServer(const std::string& name)
+        : m_folder(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder / "bin");
+        zplat::SetRegistryFolder((m_folder / "registry").string());
+    }
+    ~RootOverServer() {
+        DestroyInitializeMan();
+        zplat::SetRegistryFolder("");
+        std::filesystem::remove_all(m_folder);
+    }
+    RootOverServer(const RootOverServer&) = delete;
+    RootOverServer& operator=(const RootOverServer&) = delete;
+
+    // Builds the root in live mode; false when it cannot be built.
+    bool Create() {
+        StandIns standIns;
+        standIns.roots[kServerManRoot] = [this] {
+            tree = ServerMan::CreateServerManInst();
+            return ManagedObject{tree, [this] { ServerMan::ReleaseServerManInst(tree); }};
+        };
+        const std::wstring bin = Utf8ToWide((m_folder / "bin").string());
+        standIns.managers[kRegisterManSlot] = [bin] { return Managed<IRegisterMan>(new CRegisterMan(bin)); };
+        standIns.managers[kTelvaneManSlot] = [this] {
+            return ManagedObject{static_cast<ITelvaneMan*>(&m_telvane), {}};
+        };
+        if (CreateInitializeMan(standIns) == nullptr)
+            return false;
+        GetPlayModeMan()->SetPlayMode(1);
+        return true;
+    }
+    // Logs in as admin and waits for the server's cameras; the server's key, 0 on failure.
+    uint32_t Login(const SimServer::CSimServer& server, uint32_t cameras) {
+        ServerLoginInfo info;
+        info.server = L"127.0.0.1";
+        info.port = server.Port();
+        info.user = L"admin";
+        info.password = L"admin";
+        const uint32_t key = GetServerKernelMan()->Login(info, 1, false);
+        if (key == 0 || !PumpUntil([&] { return GetCameraKernelMan()->GetCameraCount() == cameras; }))
+            return 0;
+        return key;
+    }
+
+    ServerMan::IServerManInst* tree = nullptr;
+
+private:
+    std::filesystem::path m_folder;
+    Telvane m_telvane;
+};
+
 TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("livemodelroad_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "bin");
-    zplat::SetRegistryFolder((folder / "registry").string());
     SimServer::SimOptions options;
     options.cameras = 1;
     options.offerUdp = false;
@@ -204,42 +265,16 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
 
-    Telvane telvane;
-    ServerMan::IServerManInst* tree = nullptr;
-    // The root goes first, before the server and the folder, also when an assertion ends the test.
-    struct RootEnd {
-        fs::path folder;
-        ~RootEnd() {
-            DestroyInitializeMan();
-            zplat::SetRegistryFolder("");
-            fs::remove_all(folder);
-        }
-    } rootEnd{folder};
-    StandIns standIns;
-    standIns.roots[kServerManRoot] = [&tree] {
-        tree = ServerMan::CreateServerManInst();
-        return ManagedObject{tree, [&tree] { ServerMan::ReleaseServerManInst(tree); }};
-    };
-    const std::wstring bin = Utf8ToWide((folder / "bin").string());
-    standIns.managers[kRegisterManSlot] = [bin] { return Managed<IRegisterMan>(new CRegisterMan(bin)); };
-    standIns.managers[kTelvaneManSlot] = [&telvane] {
-        return ManagedObject{static_cast<ITelvaneMan*>(&telvane), {}};
-    };
+    RootOverServer root("livemodelroad");
     // The root's own play settings: the program builds the live kernel and its opener as here.
-    ASSERT_NE(CreateInitializeMan(standIns), nullptr);
+    ASSERT_TRUE(root.Create());
+    ServerMan::IServerManInst* tree = root.tree;
     ASSERT_NE(GetRTMediaKernelMan(), nullptr);
     ASSERT_NE(GetRealTimeInitMan(), nullptr);
-    GetPlayModeMan()->SetPlayMode(1);
     GetConfigSettingMan()->SetBufferType(1);
 
-    ServerLoginInfo info;
-    info.server = L"127.0.0.1";
-    info.port = server.Port();
-    info.user = L"admin";
-    info.password = L"admin";
-    const uint32_t serverKey = GetServerKernelMan()->Login(info, 1, false);
+    const uint32_t serverKey = root.Login(server, 1);
     ASSERT_NE(serverKey, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return GetCameraKernelMan()->GetCameraCount() == 1; }));
     const uint32_t camera =
         GetCameraKernelMan()->GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), serverKey);
     ASSERT_NE(camera, 0u);
@@ -296,6 +331,123 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
     GetVideoBufferMan()->Unregister(&drawer);
     sessions->DestroySession(camera);
     DestroyWindow(parent);
+}
+
+// A Pelco D frame for address 1 with its checksum, or with a wrong one.
+std::vector<uint8_t> PelcoFrame(uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2,
+                                bool good = true) {
+    const uint8_t sum = static_cast<uint8_t>(1 + command1 + command2 + data1 + data2);
+    return {0xFF, 1, command1, command2, data1, data2, static_cast<uint8_t>(good ? sum : sum + 1)};
+}
+
+// The keyboard's serial port: a pseudo-terminal standing for COM3.
+struct KeyboardPort {
+    static constexpr int kNumber = 3;
+    KeyboardPort() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0)
+            zplat::SetCommDevice(kNumber, ttyname(slave));
+    }
+    ~KeyboardPort() {
+        zplat::SetCommDevice(kNumber, "");
+        close(master);
+        close(slave);
+    }
+    bool Send(const std::vector<uint8_t>& bytes) const {
+        return write(master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+// The PTZ lines of the simulated server's log, written on the server's thread.
+class PTZLog {
+public:
+    void Add(const std::string& line) {
+        // Positions and presets are not the keyboard's.
+        if (line.rfind("ptz ", 0) != 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    }
+    size_t Size() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines.size();
+    }
+    // The lines after the ones taken before, once there are at least `count` of them (bounded).
+    std::vector<std::string> Take(size_t count) {
+        PumpUntil([&] { return Size() >= m_taken + count; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::string> lines(m_lines.begin() + static_cast<long>(m_taken), m_lines.end());
+        m_taken = m_lines.size();
+        return lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    size_t m_taken = 0;
+};
+
+TEST_F(LiveModelRoad, SerialKeyboardFramesSteerTheActiveCameraAndSilenceStopsIt) {
+    using Lines = std::vector<std::string>;
+    KeyboardPort port;
+    ASSERT_GE(port.slave, 0);
+    PTZLog log;
+    SimServer::SimOptions options;
+    options.cameras = 1;
+    options.offerUdp = false;
+    options.ptzLog = [&log](const std::string& line) { log.Add(line); };
+    SimServer::CSimServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+
+    // The program's own reader, handed to the root before it is built.
+    SetPelcoReaderFactory({[] { return PelcoMan::CreatePelcoManage(); },
+                           [](PelcoMan::IPelcoManage* reader) { PelcoMan::ReleasePelcoManage(reader); }});
+    struct FactoryEnd {
+        ~FactoryEnd() { SetPelcoReaderFactory({}); }
+    } factoryEnd;
+    RootOverServer root("serialkeyboard");
+    ASSERT_TRUE(root.Create());
+    const uint32_t serverKey = root.Login(server, 1);
+    ASSERT_NE(serverKey, 0u);
+    const uint32_t camera =
+        GetCameraKernelMan()->GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), serverKey);
+    ASSERT_NE(camera, 0u);
+    ASSERT_TRUE(PumpUntil([&] {
+        return GetPTZCaps(camera, GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan()) != 0;
+    }));
+    GetActiveCameraMan()->SetActive(0, camera, true);
+    ASSERT_TRUE(GetPelcoPTZCtlMan()->Open(KeyboardPort::kNumber));
+    EXPECT_EQ(GetPelcoPTZCtlMan()->IsOpen(), KeyboardPort::kNumber);
+
+    // Up-left at pan 0x20 and tilt 0x10; the keyboard repeats the frame while held.
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x0C, 0x20, 0x10)));
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x0C, 0x20, 0x10)));
+    EXPECT_EQ(log.Take(1), Lines{"ptz camera=1 code=1 pan=50 tilt=25"});
+    // Line noise with a wrong checksum changes nothing; left at the top speeds goes after a stop.
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x04, 0x3F, 0x40, false)));
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x04, 0x3F, 0x40)));
+    EXPECT_EQ(log.Take(2),
+              (Lines{"ptz camera=1 code=11 pan=0 tilt=0", "ptz camera=1 code=4 pan=98 tilt=100"}));
+    // Zoom together with a direction is no command: the camera stops.
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x24, 0x10, 0x10)));
+    EXPECT_EQ(log.Take(1), Lines{"ptz camera=1 code=11 pan=0 tilt=0"});
+    // A keyboard that falls silent is stopped two to four seconds after its last frame.
+    ASSERT_TRUE(port.Send(PelcoFrame(0, 0x10, 0, 0x08)));
+    EXPECT_EQ(log.Take(1), Lines{"ptz camera=1 code=7 pan=1 tilt=12"});
+    const auto lastFrame = std::chrono::steady_clock::now();
+    const size_t before = log.Size();
+    EXPECT_TRUE(PumpUntil([&] { return log.Size() > before; }, std::chrono::seconds(8)));
+    const auto silence = std::chrono::steady_clock::now() - lastFrame;
+    EXPECT_GE(silence, std::chrono::milliseconds(1900));
+    EXPECT_LE(silence, std::chrono::milliseconds(6000));
+    const Lines stops = log.Take(1);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front(), "ptz camera=1 code=11 pan=0 tilt=0");
+
+    EXPECT_TRUE(GetPelcoPTZCtlMan()->Close());
+    EXPECT_EQ(GetPelcoPTZCtlMan()->IsOpen(), -1);
 }
 
 }  // namespace
