@@ -1,19 +1,13 @@
 #include "plovix/ControlPicture.h"
 
-#include <QImage>
+#include <string>
 
 #include "platform/ui/gdi.h"
-#include "platform/ui/resource.h"
 
 namespace plovix {
 
 HBITMAP LoadPictureResource(uint16_t id) {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"Picture");
-    const DWORD size = resource ? SizeofResource(nullptr, resource) : 0;
-    const void* data = size ? LockResource(LoadResource(nullptr, resource)) : nullptr;
-    const QImage image =
-        data ? QImage::fromData(static_cast<const uchar*>(data), static_cast<int>(size)) : QImage();
-    return image.isNull() ? nullptr : zui::CreateBitmapFromImage(image);
+    return zui::LoadBitmapFile(L":/plovix/PICTURE/" + std::to_wstring(id) + L".png");
 }
 
 SIZE GetBitmapSize(HGDIOBJ bitmap) {

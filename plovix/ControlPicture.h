@@ -1,5 +1,5 @@
 #pragma once
-// The control's pictures: PICTURE resources of the library, loaded into bitmaps.
+// The control's pictures: its own resources (":/plovix/PICTURE/<id>.png"), loaded into bitmaps.
 #include <cstdint>
 
 #include "platform/ui/uitypes.h"

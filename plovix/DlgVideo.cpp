@@ -124,9 +124,10 @@ void CDlgVideo::Relayout() {
             continue;
         }
         RECT pane{};
-        man->GetVideoRectMan()->GetPaneRect(
-            man->GetVideoCameraMan()->GetPane(sessions->GetSessionCamera(session)), pane);
+        const uint32_t camera = sessions->GetSessionCamera(session);
+        man->GetVideoRectMan()->GetPaneRect(man->GetVideoCameraMan()->GetPane(camera), pane);
         session->SetRect(pane.left, pane.top, pane.right, pane.bottom);
+        man->GetVideoPTZPosMan()->MoveDialogs(camera);
     }
     Invalidate(TRUE);
 }
@@ -278,6 +279,7 @@ bool CDlgVideo::SwapPanes(int a, int b) {
             RECT rect{};
             man->GetVideoRectMan()->GetPaneRect(pane, rect);
             session->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+            man->GetVideoPTZPosMan()->MoveDialogs(camera);
         }
     }
     if (active == a) {
@@ -959,6 +961,7 @@ void CDlgVideo::ShowCameraAlone(uint32_t camera) {
     session->ShowFullScreen(FullMonitorRect(m_hWnd));
     ShowWindow(SW_HIDE);
     cameraAlone_ = camera;
+    Man()->GetVideoPTZPosMan()->MoveDialogs(camera);
     ::SetFocus(session->GetVideoWindow());
     AdaptStream(camera, 1);
     control_->UpdateFullScreen();
@@ -978,6 +981,7 @@ void CDlgVideo::ExitCameraFullScreen() {
     RECT rect{};
     man->GetVideoRectMan()->GetPaneRect(man->GetVideoCameraMan()->GetPane(camera), rect);
     session->SetRect(rect.left, rect.top, rect.right, rect.bottom);
+    man->GetVideoPTZPosMan()->MoveDialogs(camera);
     if (!fullScreen_ && parent_) {
         parent_->SetFocus();
     }

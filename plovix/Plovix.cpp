@@ -1350,6 +1350,7 @@ HRESULT CPlovix::SwitchShowServer(LONG lShowServer, LONG* plResult) {
         return S_OK;
     }
     showServer_ = show;
+    man_->GetVideoPTZPosMan()->CloseZoomDialog();
     if (show) {
         // The page takes over the full screen the grid had or wanted.
         const bool full = grid_->IsFullScreen() || grid_->WantsFullScreen();

@@ -30,6 +30,8 @@ constexpr uint32_t kSet = 2;
 // Button kinds: the pad follows the right edge, the other buttons the bottom edge.
 constexpr int kRightKind = 2;
 constexpr int kBottomKind = 3;
+// Posted to the hidden window: open the zoom popup (camera; camera zoom << 16 | slider position).
+constexpr UINT kOpenZoom = WM_APP + 1;
 
 // The red frame of a drag, drawn by a see-through widget laid over the video.
 class CDragFrame final : public QWidget {
@@ -95,6 +97,7 @@ CViodeoPTZPosMan::CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, C
 }
 
 CViodeoPTZPosMan::~CViodeoPTZPosMan() {
+    CloseZoomDialog();
     StopDrag(false, false, true);
     delete dragFrame_.data();
     movement_.Stop();
@@ -128,6 +131,8 @@ LRESULT CALLBACK CViodeoPTZPosMan::Procedure(HWND window, UINT message, WPARAM w
         }
     } else if (message == WM_LBUTTONUP) {
         self->OnPadRelease();
+    } else if (message == kOpenZoom) {
+        self->RunZoomDialog(static_cast<uint32_t>(wParam), LOWORD(lParam), HIWORD(lParam));
     }
     return 0;
 }
@@ -150,6 +155,7 @@ const CViodeoPTZPosMan::Pane* CViodeoPTZPosMan::FindPane(uint32_t camera) const 
 bool CViodeoPTZPosMan::SetEnabled(bool on) {
     if (on != enabled_) {
         StopDrag(false, false, true);
+        CloseZoomDialog();
         enabled_ = on;
         for (auto& [camera, pane] : panes_) {
             pane.caps = ReadCaps(camera);
@@ -181,6 +187,9 @@ void CViodeoPTZPosMan::RemoveCamera(uint32_t camera) {
     if (camera == movement_.GetCamera()) {
         movement_.Stop();
     }
+    if (zoomDialog_ && zoomDialog_->GetCamera() == camera) {
+        CloseZoomDialog();
+    }
     panes_.erase(camera);
 }
 
@@ -191,6 +200,9 @@ void CViodeoPTZPosMan::Clear(uint32_t camera, bool forget) {
     }
     if (camera == dragCamera_) {
         StopDrag(false, false, true);
+    }
+    if (zoomDialog_ && zoomDialog_->GetCamera() == camera) {
+        CloseZoomDialog();
     }
     Pane& pane = it->second;
     SetImage(camera, pane.zoom, 0);
@@ -264,7 +276,14 @@ void CViodeoPTZPosMan::Refresh(uint32_t camera) {
     if (pane.zoom.id == 0 && pane.back.id == 0 && !padMade && caps == 0) {
         return;
     }
-    // Zoom goes with the optical zoom dialog, which this control does not offer yet.
+    const bool zoom = (caps & kZoom) != 0;
+    if (zoom && pane.zoom.id == 0) {
+        pane.zoom.id = AddButton(helper, 0, bottom - zoom_.height, zoom_, 2, kBottomKind);
+        pane.zoom.image = 0;
+    } else if (!zoom) {
+        SetImage(camera, pane.zoom, 0);
+    }
+    Show(camera, pane.zoom, zoom);
     const bool toggle =
         (caps & (kPan | kTilt)) != 0 && kernel_.GetOnlineCmdManage()->IsAreaZoomSupported(camera);
     if (toggle && pane.toggle.id == 0) {
@@ -274,7 +293,7 @@ void CViodeoPTZPosMan::Refresh(uint32_t camera) {
         SetImage(camera, pane.toggle, 0);
     }
     Show(camera, pane.toggle, toggle);
-    const bool back = toggle && !pane.history.empty();
+    const bool back = (zoom || toggle) && !pane.history.empty();
     if (!back) {
         pane.history.clear();
     }
@@ -515,7 +534,9 @@ void CViodeoPTZPosMan::OnOverlayButton(uint32_t camera, int button) {
             return;
         }
     }
-    if (button == pane.toggle.id && pane.toggle.shown && pane.toggle.image != 2) {
+    if (button == pane.zoom.id && pane.zoom.shown && pane.zoom.image == 0) {
+        ::PostMessageW(GetWindow(), kOpenZoom, camera, 0);
+    } else if (button == pane.toggle.id && pane.toggle.shown && pane.toggle.image != 2) {
         SetImage(camera, pane.toggle, pane.toggle.image == 0 ? 1 : 0);
     } else if (button == pane.back.id && pane.back.shown && pane.back.image == 0) {
         if (!pane.history.empty()) {
@@ -559,6 +580,69 @@ void CViodeoPTZPosMan::OnCapabilityChange(uint32_t camera) {
     Refresh(camera);
     if (camera == dragCamera_ && !it->second.toggle.shown) {
         StopDrag(true, false, true);
+    }
+    if (zoomDialog_ && zoomDialog_->GetCamera() == camera && !it->second.zoom.shown) {
+        CloseZoomDialog();
+    }
+}
+
+void CViodeoPTZPosMan::CloseZoomDialog() {
+    if (zoomDialog_) {
+        zoomDialog_->Close();
+    }
+}
+
+void CViodeoPTZPosMan::MoveDialogs(uint32_t camera) {
+    if (!zoomDialog_ || zoomDialog_->GetCamera() != camera) {
+        return;
+    }
+    const int slider = zoomDialog_->GetChosenZoom();
+    const int cameraZoom = zoomDialog_->GetCameraZoom();
+    CloseZoomDialog();
+    const Pane* pane = FindPane(camera);
+    if (pane && pane->zoom.shown && pane->zoom.image == 0) {
+        ::PostMessageW(GetWindow(), kOpenZoom, camera,
+                       static_cast<LPARAM>((static_cast<uint32_t>(cameraZoom & 0xFFFF) << 16) |
+                                           static_cast<uint32_t>(slider & 0xFFFF)));
+    }
+}
+
+void CViodeoPTZPosMan::RunZoomDialog(uint32_t camera, int slider, int cameraZoom) {
+    CloseZoomDialog();
+    const auto it = panes_.find(camera);
+    ViewerMan::IVideoSession* session = sessions_.GetSession(camera);
+    HWND video = session ? session->GetVideoWindow() : nullptr;
+    if (it == panes_.end() || !it->second.zoom.shown || it->second.zoom.image != 0 || !video ||
+        !::IsWindow(video)) {
+        return;
+    }
+    RECT client{};
+    ::GetClientRect(video, &client);
+    POINT corner{client.left, client.bottom - zoom_.height};
+    ::ClientToScreen(video, &corner);
+    CDlgZoom dialog(camera, corner.x, corner.y, kernel_, slider, cameraZoom, CWnd::FromHandle(video));
+    zoomDialog_ = &dialog;
+    const std::weak_ptr<int> alive = alive_;
+    const INT_PTR result = dialog.DoModal();
+    if (alive.expired()) {
+        return;
+    }
+    zoomDialog_ = nullptr;
+    // The pane may have gone while the popup was open.
+    const auto after = panes_.find(camera);
+    if (result != IDOK || after == panes_.end() || !after->second.zoom.shown ||
+        after->second.zoom.image != 0 || dialog.GetChosenZoom() == dialog.GetCameraZoom()) {
+        return;
+    }
+    ServerMan::PTZPosition move;
+    move.mask = kZoom;
+    move.zoom = static_cast<uint32_t>(dialog.GetChosenZoom());
+    if (kernel_.GetOnlineCmdManage()->PTZPosControl(camera, kSet, &move)) {
+        ServerMan::PTZPosition previous;
+        previous.mask = kZoom;
+        previous.zoom = static_cast<uint32_t>(dialog.GetCameraZoom());
+        after->second.history.push_back(previous);
+        Show(camera, after->second.back, true);
     }
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // The PTZ controls over every live pane: a direction pad at the top-right corner whose held buttons
-// pan and tilt faster every half second, and at the bottom-left a position-mode toggle and a back
-// button. In position mode a rectangle dragged on the picture makes the camera aim and zoom at it;
-// each move is remembered so that the back button returns the camera to where it was.
+// pan and tilt faster every half second, and at the bottom-left a zoom button (the optical zoom
+// popup), a position-mode toggle and a back button. In position mode a rectangle dragged on the picture makes
+// the camera aim and zoom at it; each move is remembered so that the back button returns the camera to where
+// it was.
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "app/util/HiddenWindow.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/DlgZoom.h"
 #include "plovix/PTZMovement.h"
 #include "serverman/ServerManSinks.h"
 
@@ -64,6 +67,10 @@ public:
     // Position mode off and the history forgotten (the camera is played again).
     void ClearCamera(uint32_t camera);
     void RefreshCamera(uint32_t camera);
+    // Opens the camera's zoom popup again at the pane's new place.
+    void MoveDialogs(uint32_t camera);
+    // Ends the zoom popup with Cancel when it is open.
+    void CloseZoomDialog();
     // Position mode off; the history stays.
     void ResetCamera(uint32_t camera);
     bool IsPositionMode(uint32_t camera) const;
@@ -92,6 +99,8 @@ private:
     };
 
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Opens the zoom popup modally over the camera's video and sends the zoom chosen there.
+    void RunZoomDialog(uint32_t camera, int slider, int cameraZoom);
     bool IsLive() const;
     uint32_t ReadCaps(uint32_t camera) const;
     void Refresh(uint32_t camera);
@@ -125,6 +134,9 @@ private:
     int retries_ = 0;
     bool drawing_ = false;
     CPTZMovement movement_;
+    CDlgZoom* zoomDialog_ = nullptr;
+    // Expires with the manager: the zoom popup's loop may outlive it (the control closed meanwhile).
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The see-through widget that draws the drag's frame over the video; its video may delete it.
     QPointer<QWidget> dragFrame_;
     Picture zoom_, toggle_, back_, up_, down_, left_, right_, centre_;

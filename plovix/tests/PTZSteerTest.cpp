@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/uitypes.h"
+#include "plovix/DlgZoom.h"
 #include "plovix/KeyboardPTZMan.h"
 #include "plovix/PTZMovement.h"
 
@@ -103,6 +104,18 @@ TEST(KeyboardPTZ, WheelForwardZoomsInBackOut) {
     EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(0, 120)), 9);
     EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(0, static_cast<WORD>(-120))), 10);
     EXPECT_EQ(WheelToPTZCommand(MAKEWPARAM(8, 0)), 0);
+}
+
+TEST(ZoomDialog, RangeFollowsTheCameraAndTheValueCutsTenths) {
+    const std::pair<uint32_t, int> ranges[] = {{0, 2000}, {1, 100}, {20, 2000}, {36, 3600}, {50000000, 2000}};
+    for (const auto& [most, maximum] : ranges) {
+        EXPECT_EQ(ZoomRangeMaximum(most), maximum) << most;
+    }
+    const std::pair<int, std::wstring> values[] = {
+        {105, L"1.0 times"}, {1999, L"19.9 times"}, {250, L"2.5 times"}, {100, L"1.0 times"}};
+    for (const auto& [position, text] : values) {
+        EXPECT_EQ(ZoomValueText(position, L"times"), text) << position;
+    }
 }
 
 }  // namespace

@@ -540,7 +540,11 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
                           "key down UP", "pump 200", "key up UP", "key up LEFT",
                           // A mirrored pane turns Left into right; Ctrl stops until it is released.
                           "call Mirror $camera1", "key down LEFT", "pump 200", "key down CONTROL", "pump 700",
-                          "key up CONTROL", "key up LEFT", "call SwitchKeyboardPTZ 0"}));
+                          "key up CONTROL", "key up LEFT",
+                          // Another active camera ($camera2 is the tree's second, the server's third): the
+                          // first stops before the second moves.
+                          "call AppendPlay $camera2", "call SetActiveCamera $camera1", "key down DOWN",
+                          "call SetActiveCamera $camera2", "key up DOWN", "call SwitchKeyboardPTZ 0"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(Calls(run).find(
                   "call SwitchKeyboardPTZ = 1\ncall SwitchKeyboardPTZ = 0\ncall IsKeyboardPTZEnable = 1\n"),
@@ -555,7 +559,9 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
                          "ptz camera=1 code=1 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
                          "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
                          "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
-                         "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0"}))
+                         "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=1 code=7 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                         "ptz camera=3 code=7 pan=10 tilt=10", "ptz camera=3 code=11 pan=0 tilt=0"}))
         << run.output;
     EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
 }
@@ -570,38 +576,30 @@ protected:
 
 TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
     const fs::path shot = hive_ / "overlay.png";
-    // On the one pane of a 483 x 363 control: the pad's left button (top right), the position toggle
-    // and the back button (bottom left); the drag ends 160 x 120 pixels from where it began.
-    HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
-                                                           "wait EventCameraListReady 20",
-                                                           "tree",
-                                                           "call Play $camera1",
-                                                           "wait EventVideoSizeChange 20",
-                                                           "call SwitchPTZPosControl 1",
-                                                           "call SwitchPTZPosControl 1",
-                                                           "call IsPTZPosControlEnable",
-                                                           "mouse down 436 28",
-                                                           "pump 1200",
-                                                           "mouse up 436 28",
-                                                           "mouse down 32 351",
-                                                           "mouse down 240 180",
-                                                           "pump 100",
-                                                           "mouse move 400 300",
-                                                           "pump 100",
-                                                           "shot " + shot.string(),
-                                                           "mouse up 400 300",
-                                                           "pump 1000",
-                                                           "mouse down 50 351",
-                                                           "pump 300",
-                                                           "mouse down 50 351",
-                                                           "pump 300"}));
+    // On the one pane of a 483 x 363 control: the pad's left button (top right), the zoom button,
+    // the position toggle and the back button (bottom left); the drag ends 160 x 120 pixels from
+    // where it began.
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          "tree", "call Play $camera1", "wait EventVideoSizeChange 20",
+                          // Switched off, the pane has its centre alone.
+                          "mouse down 436 28", "mouse up 436 28", "call SwitchPTZPosControl 1",
+                          "call SwitchPTZPosControl 1", "call IsPTZPosControlEnable", "mouse down 436 28",
+                          "pump 1200", "mouse up 436 28", "mouse down 32 351", "mouse down 240 180",
+                          "pump 100", "mouse move 400 300", "pump 100", "shot " + shot.string(),
+                          "mouse up 400 300", "pump 1000",  // The zoom popup sits under the pane's
+                                                            // bottom-left corner: it asks for the zoom alone,
+                          // and OK with the camera's own zoom sends nothing.
+                          "mouse down 11 351", "pump 1000", "mouse down 70 428", "mouse up 70 428",
+                          "pump 200", "mouse down 50 351", "pump 300", "mouse down 50 351", "pump 300"}));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(Calls(run).find("call SwitchPTZPosControl = 1\ncall SwitchPTZPosControl = 1\n"
                               "call IsPTZPosControlEnable = 1\n"),
               std::string::npos)
         << run.output;
     // The held button speeds up by 6 each half second; the position query, the move to the dragged
-    // rectangle and, from the back button once, the move back follow.
+    // rectangle, the zoom popup's query and, from the back button once, the move back follow.
     std::vector<int> ramp;
     const std::vector<std::string> commands = Ptz(
         [](const std::string& line) {
@@ -612,7 +610,7 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
               (std::vector<std::string>{
                   "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
                   "online camera=1 class=10 word=30080007", "online camera=1 class=10 word=20080007",
-                  "online camera=1 class=10 word=20080007"}))
+                  "online camera=1 class=10 word=30080004", "online camera=1 class=10 word=20080007"}))
         << run.output;
     EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
     // The drag's red frame is drawn over the picture.
