@@ -566,6 +566,11 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
     EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
 }
 
+// A movement or a position command (online class 16) of the server's log.
+bool IsSteering(const std::string& line) {
+    return line.compare(0, 4, "ptz ") == 0 || line.find(" class=10 ") != std::string::npos;
+}
+
 class PlovixPositioning : public PlovixServer {
 protected:
     void SetUp() override {
@@ -601,11 +606,7 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
     // The held button speeds up by 6 each half second; the position query, the move to the dragged
     // rectangle, the zoom popup's query and, from the back button once, the move back follow.
     std::vector<int> ramp;
-    const std::vector<std::string> commands = Ptz(
-        [](const std::string& line) {
-            return line.compare(0, 4, "ptz ") == 0 || line.find(" class=10 ") != std::string::npos;
-        },
-        ramp);
+    const std::vector<std::string> commands = Ptz(IsSteering, ramp);
     EXPECT_EQ(commands,
               (std::vector<std::string>{
                   "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
@@ -623,4 +624,19 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
         }
     }
     EXPECT_GT(red, 400);
+}
+
+TEST_F(PlovixPositioning, PlaybackHasNoPTZButtons) {
+    // Clicks where the live pane has its pad and toggle reach no button.
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          "tree", "call SetPlayMode 2", "call SwitchPTZPosControl 1",
+                          "call PlayEx $camera1 4", "call Seek $camera1 " + Yesterday() + " 10 0 0",
+                          "wait EventVideoSizeChange 20", "mouse down 436 28", "mouse up 436 28",
+                          "mouse down 32 351", "mouse up 32 351", "pump 600"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<int> ramp;
+    EXPECT_EQ(Ptz(IsSteering, ramp), std::vector<std::string>()) << run.output;
+    EXPECT_TRUE(ramp.empty());
 }
