@@ -23,6 +23,24 @@ bool InRange(uint32_t value, uint32_t low, uint32_t high) {
     return value >= low && value <= high;
 }
 
+// Server types.
+constexpr int32_t kMediaServer = 2;
+constexpr int32_t kDirectoryServer = 4;
+constexpr uint32_t kCameraOnline = 1;
+// Extra-information bits.
+constexpr uint32_t kExInfoOnline = 1;
+constexpr uint32_t kExInfoPTZ = 2;
+constexpr uint32_t kExInfoRelayed = 4 | 8;
+// Thermal cameras: only some models let their quality change.
+constexpr uint32_t kCapabilityThermal = 0x200000;
+
+// Capability bits of the PTZ command groups.
+constexpr uint32_t kCapabilityPan = 0x100;
+constexpr uint32_t kCapabilityTilt = 0x200;
+constexpr uint32_t kCapabilityZoom = 0x400;
+constexpr uint32_t kCapabilityIris = 0x80000;
+constexpr uint32_t kCapabilityFocus = 0x100000;
+
 }  // namespace
 
 bool IsFullPTZType8(uint32_t type) {
@@ -53,6 +71,66 @@ bool IsPTZCameraType(uint32_t type) {
 bool IsZoomCameraType(uint32_t type) {
     return type == 18 || type == 19 || InRange(type, 131, 134) || InRange(type, 162, 167) ||
            InRange(type, 225, 228);
+}
+
+bool IsPTZCommandAllowed(uint32_t type, uint32_t capability, int32_t command) {
+    const bool full = IsFullPTZCameraType(type);
+    const bool special = type == 168 || type == 176 || type == 178;
+    if (command >= 1 && command <= 8) {
+        return full || special || IsPTZCameraType(type) ||
+               (capability & (kCapabilityPan | kCapabilityTilt)) != 0;
+    }
+    switch (command) {
+        case 9:
+        case 10:
+            return full || IsZoomCameraType(type) || (capability & kCapabilityZoom) != 0;
+        case 11:
+            return true;
+        case 12:
+        case 13:
+            return !special && (full || (capability & kCapabilityFocus) != 0);
+        case 14:
+        case 15:
+            return !special && (full || IsPTZCameraType(type) || (capability & kCapabilityIris) != 0);
+        default:
+            return false;
+    }
+}
+
+bool IsPTZCapableCamera(const CameraFacts& camera) {
+    switch (camera.serverType) {
+        case kDirectoryServer:
+            return (camera.exInfo & kExInfoPTZ) != 0;
+        case kMediaServer:
+            return camera.kind == 0 ||
+                   (camera.kind >= 2 && camera.kind <= 5 && (camera.msExInfo & kExInfoPTZ) != 0);
+        default:
+            return false;
+    }
+}
+
+bool IsQualityChangeableCamera(const CameraFacts& camera) {
+    switch (camera.serverType) {
+        case kMediaServer:
+            // A media server listed below a directory server does not qualify.
+            if (camera.state != kCameraOnline || !camera.topLevelServer ||
+                (camera.kind != 0 && camera.kind != 2 && camera.kind != 3)) {
+                return false;
+            }
+            break;
+        case kDirectoryServer: {
+            const bool direct = camera.subKind == 1 && (camera.exInfo & kExInfoOnline) != 0 &&
+                                (camera.exInfo & kExInfoRelayed) != kExInfoRelayed;
+            if (camera.state != kCameraOnline || camera.kind == 4 || camera.kind == 5 ||
+                (camera.subKind != 2 && !direct)) {
+                return false;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return (camera.capability & kCapabilityThermal) == 0 || !IsLockedQualityModel(camera.serial.c_str());
 }
 
 uint8_t HexDigitValue(char ch) {

@@ -16,6 +16,29 @@ bool IsFullPTZType4(uint32_t type);
 bool IsFullPTZCameraType(uint32_t type);
 bool IsPTZCameraType(uint32_t type);
 bool IsZoomCameraType(uint32_t type);
+// Whether a PTZ command suits a camera of the type and capability bits, its PTZ ability aside:
+// moves 1..8, the zoom pair 9 and 10, stop 11 and the pairs 12/13 and 14/15; nothing else.
+bool IsPTZCommandAllowed(uint32_t type, uint32_t capability, int32_t command);
+
+// What the PTZ and quality rules read of a camera and its server.
+struct CameraFacts {
+    int32_t serverType = 0;  // 2 media server, 4 directory server
+    bool topLevelServer = true;
+    uint32_t state = 0;  // 1 online
+    // The user class its server gave the camera's command connection (its kind there) and that
+    // connection's mode (its sub-kind behind a directory server).
+    uint32_t kind = 0;
+    uint32_t subKind = 0;
+    uint32_t exInfo = 0;    // from the directory server
+    uint32_t msExInfo = 0;  // from the media server
+    uint32_t capability = 0;
+    std::string serial;  // narrow
+};
+
+// The camera reports PTZ ability (the user's right aside).
+bool IsPTZCapableCamera(const CameraFacts& camera);
+// The camera's quality may be changed from here (the user's right aside).
+bool IsQualityChangeableCamera(const CameraFacts& camera);
 
 // 0-9 for '0'-'9', 10-35 for letters of either case, 255 for anything else.
 uint8_t HexDigitValue(char ch);

@@ -85,9 +85,10 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
         }
         texts_.UpdateCamera(camera);
     }
-    // The active live camera back online reports its digital-output state again.
+    // The active live camera back online reports its presets and digital-output state again.
     if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) && control_.Man() &&
         control_.Man()->GetVideoActiveMan()->GetActiveCamera() == camera) {
+        control_.GetPreset(static_cast<LONG>(camera), nullptr);
         control_.GetControlDO(static_cast<LONG>(camera), nullptr);
     }
     calendar_.OnCameraStateChange(camera);

@@ -1038,6 +1038,53 @@ const zcom::DispTable& CPlovix::Table() {
              r->vt = VT_I4;
              return Self(o)->CalcRecBPS(a[0].lVal, a[1].iVal, a[2].iVal, &r->lVal);
          }},
+        {70, L"PTZControl", VT_I4, {VT_I4, VT_I4, VT_I4, VT_I4}, L"method PTZControl",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->PTZControl(a[0].lVal, a[1].lVal, a[2].lVal, a[3].lVal, &r->lVal);
+         }},
+        {67, L"GetPreset", VT_I4, {VT_I4}, L"method GetPreset",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetPreset(a[0].lVal, &r->lVal);
+         }},
+        {68, L"GotoPreset", VT_I4, {VT_I4, VT_I4}, L"method GotoPreset",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GotoPreset(a[0].lVal, a[1].lVal, &r->lVal);
+         }},
+        {69, L"SwitchAutoScan", VT_I4, {VT_I4, VT_I4}, L"method SwitchAutoScan",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SwitchAutoScan(a[0].lVal, a[1].lVal, &r->lVal);
+         }},
+        {73, L"SetQuality", VT_I4, {VT_I4, VT_I2, VT_I2, VT_I2}, L"method SetQuality",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SetQuality(a[0].lVal, a[1].iVal, a[2].iVal, a[3].iVal, &r->lVal);
+         }},
+        {74, L"GetQuality", VT_I4, {VT_I4, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF},
+         L"method GetQuality",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetQuality(a[0].lVal, a[1].piVal, a[2].piVal, a[3].piVal, &r->lVal);
+         }},
+        {105, L"GetRecordQuality", VT_I4, {VT_I4, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF, VT_I2 | VT_BYREF},
+         L"method GetRecordQuality",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->GetRecordQuality(a[0].lVal, a[1].piVal, a[2].piVal, a[3].piVal, &r->lVal);
+         }},
+        {96, L"GetQualityEx", VT_BSTR, {VT_I4}, L"method GetQualityEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetQualityEx(a[0].lVal, &r->bstrVal);
+         }},
+        {106, L"GetRecordQualityEx", VT_BSTR, {VT_I4}, L"method GetRecordQualityEx",
+         [](void* o, VARIANT* a, VARIANT* r) {
+             r->vt = VT_BSTR;
+             return Self(o)->GetRecordQualityEx(a[0].lVal, &r->bstrVal);
+         }},
         {2, L"SetLanguage", VT_I4, {VT_I4}, L"method SetLanguage",
          [](void* o, VARIANT* a, VARIANT* r) {
              r->vt = VT_I4;

@@ -13,6 +13,10 @@ namespace ViewerMan {
 struct IVideoSession;
 }
 
+namespace ServerMan {
+struct ServerFlagInfo;
+}
+
 namespace plovix {
 
 // Pan and tilt speeds of PTZ commands.
@@ -76,6 +80,19 @@ public:
     // path; empty when the camera shows no picture or the file cannot be written.
     std::wstring MakeSnapshot(uint32_t camera, const std::wstring& tag);
 
+    // The user's privilege record on the camera's top-level server; null when it has none.
+    const ServerMan::ServerFlagInfo* GetCameraPrivilege(uint32_t camera) const;
+    // True without a record, when its mask is not marked valid, or when the mask lacks the bit.
+    bool IsCameraRightAllowed(uint32_t camera, uint32_t bit) const;
+    bool CanPTZ(uint32_t camera) const;
+    bool CanSetQuality(uint32_t camera) const;
+    // The camera may be steered: the right, and PTZ ability as its server reports it.
+    bool IsPTZCapable(uint32_t camera) const;
+    // The camera's quality may be changed from here.
+    bool IsQualityChangeable(uint32_t camera) const;
+    // The camera's resolution code in the page's numbering, or the page's in the camera's (0..255).
+    uint32_t ConvertCameraRES(uint32_t camera, uint32_t res) const;
+
     // IPlovix: version, language, DDNS prefix and servers.
     HRESULT GetVersion(BSTR* pszVersion);
     HRESULT SetLanguage(LONG lLanguage, LONG* plResult);
@@ -119,13 +136,22 @@ public:
     HRESULT GetRESName(LONG lCameraKey, SHORT sRes, BSTR* pszName);
     // S_FALSE with 0 for a camera the tree does not know.
     HRESULT CalcRecBPS(LONG lCameraKey, SHORT sRes, SHORT sFps, LONG* plBps);
+    // IPlovix: PTZ commands, presets, auto scan and quality. A null result pointer of GetPreset
+    // sends the request alone.
+    HRESULT PTZControl(LONG lCameraKey, LONG lCmd, LONG lPan, LONG lTilt, LONG* plResult);
+    HRESULT GetPreset(LONG lCameraKey, LONG* plResult);
+    HRESULT GotoPreset(LONG lCameraKey, LONG lIndex, LONG* plResult);
+    HRESULT SwitchAutoScan(LONG lCameraKey, LONG lStart, LONG* plResult);
+    HRESULT SetQuality(LONG lCameraKey, SHORT sFps, SHORT sRes, SHORT sBps, LONG* plResult);
+    HRESULT GetQuality(LONG lCameraKey, SHORT* psFps, SHORT* psRes, SHORT* psBps, LONG* plResult);
+    HRESULT GetQualityEx(LONG lCameraKey, BSTR* pszQuality);
+    HRESULT GetRecordQuality(LONG lCameraKey, SHORT* psFps, SHORT* psRes, SHORT* psBps, LONG* plResult);
+    HRESULT GetRecordQualityEx(LONG lCameraKey, BSTR* pszQuality);
     int GetPanSpeed() const { return panSpeed_; }
     int GetTiltSpeed() const { return tiltSpeed_; }
     // The PTZ command to send for a command in picture terms: a flipped or mirrored pane exchanges
     // directions; a camera in no pane, or without a session, keeps the command.
     int AdjustPTZDirection(uint32_t camera, int command) const;
-    // The camera may be steered: a media server's camera, or a directory server's one it marks so.
-    bool IsPTZCapable(uint32_t camera) const;
     // A rectangle in pixels of a pane of that size mapped to the one the camera must aim at: through
     // the pane's digital zoom and its flipped or mirrored picture.
     RECT MapPTZPosRect(uint32_t camera, int width, int height, RECT rect) const;
@@ -152,6 +178,13 @@ private:
     void LogoutAll();
     // The camera is known and may switch a digital output.
     bool HasDigitalOutput(uint32_t camera);
+    // The camera exists, is online and takes preset and auto-scan commands.
+    bool TakesPresets(uint32_t camera);
+    // The camera's live (or recording) quality with its resolution in the page's numbering.
+    bool ReadQuality(uint32_t camera, bool record, uint32_t& fps, uint32_t& res, uint32_t& bps);
+    HRESULT QualityOut(LONG lCameraKey, bool record, SHORT* psFps, SHORT* psRes, SHORT* psBps,
+                       LONG* plResult);
+    HRESULT QualityText(LONG lCameraKey, bool record, BSTR* pszQuality);
     ViewerMan::IVideoSession* Session(uint32_t camera) const;
 
     // The FileVersion of the library's own version information; empty without one.

@@ -1,11 +1,12 @@
-// IPlovix: default PTZ speeds, digital output, picture orientation and adjustment, resolutions and
-// the recommended recording bit rate.
+// IPlovix: PTZ commands and speeds, presets and auto scan, digital output, picture orientation and
+// adjustment, quality, resolutions and the recommended recording bit rate.
 #include <set>
 #include <string>
 
 #include "media/viewer/IVideoManage.h"
 #include "plovix/CameraChecks.h"
 #include "plovix/Plovix.h"
+#include "plovix/PTZMovement.h"
 #include "plovix/PlovixMan.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
@@ -13,6 +14,22 @@
 namespace plovix {
 
 namespace {
+
+constexpr uint32_t kCameraOnline = 1;
+constexpr int kLivePlay = 1;
+// Preset commands of the tree.
+constexpr uint32_t kPresetGo = 16;
+constexpr uint32_t kPresetList = 17;
+constexpr uint32_t kAutoScanStart = 18;
+constexpr uint32_t kAutoScanStop = 19;
+// Capability bit: the camera keeps presets.
+constexpr uint32_t kCapabilityPreset = 0x4000;
+
+// Cameras of these types (whole codes) have no auto scan.
+bool HasNoAutoScan(uint32_t type) {
+    return type == 0 || (type >= 0x40000016 && type <= 0x40000019) ||
+           (type >= 0x80000016 && type <= 0x80000018) || type == 168 || type == 176 || type == 178;
+}
 
 // Cameras of these masked types have no digital output.
 constexpr uint32_t kNoOutputTypes[] = {0x8000001Cu, 0x4000001Cu};
@@ -59,6 +76,92 @@ HRESULT CPlovix::SetPTZSpeed(LONG lPanSpeed, LONG lTiltSpeed, LONG* plResult) {
     return S_OK;
 }
 
+HRESULT CPlovix::PTZControl(LONG lCameraKey, LONG lCmd, LONG lPan, LONG lTilt, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (camera == 0 || !man_ || man_->GetVideoPlayModeMan()->GetPlayMode() != kLivePlay) {
+        return S_OK;
+    }
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    if (!cameras->HasCamera(camera) || cameras->GetCameraState(camera) != kCameraOnline ||
+        !IsPTZCapable(camera) ||
+        !IsPTZCommandAllowed(cameras->GetCameraType(camera), cameras->GetCameraCapability(camera), lCmd)) {
+        return S_OK;
+    }
+    const int pan = ClampPTZSpeed(lPan == 0 ? panSpeed_ : lPan);
+    const int tilt = ClampPTZSpeed(lTilt == 0 ? tiltSpeed_ : lTilt);
+    const int command = AdjustPTZDirection(camera, static_cast<int>(lCmd));
+    *plResult =
+        man_->GetServerKernelMan()->GetOnlineCmdManage()->PTZControl(
+            camera, static_cast<uint32_t>(command), static_cast<uint32_t>(pan), static_cast<uint32_t>(tilt))
+            ? 1
+            : 0;
+    return S_OK;
+}
+
+HRESULT CPlovix::GetPreset(LONG lCameraKey, LONG* plResult) {
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    const bool asked =
+        camera != 0 && man_ && man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) &&
+        man_->GetServerKernelMan()->GetCameraManage()->GetCameraState(camera) == kCameraOnline &&
+        IsPTZCapable(camera) &&
+        man_->GetServerKernelMan()->GetOnlineCmdManage()->PresetControl(camera, kPresetList, nullptr);
+    // Called without a result pointer when the active camera changes: only the request matters.
+    if (plResult) {
+        *plResult = asked ? 1 : 0;
+    }
+    return S_OK;
+}
+
+bool CPlovix::TakesPresets(uint32_t camera) {
+    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+        return false;
+    }
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    const uint32_t type = cameras->GetCameraType(camera);
+    return cameras->GetCameraState(camera) == kCameraOnline && IsPTZCapable(camera) &&
+           (IsFullPTZCameraType(type) || IsPTZCameraType(type) ||
+            (cameras->GetCameraCapability(camera) & kCapabilityPreset) != 0);
+}
+
+HRESULT CPlovix::GotoPreset(LONG lCameraKey, LONG lIndex, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (lIndex < 1 || !TakesPresets(camera)) {
+        return S_OK;
+    }
+    ServerMan::IOnlineCmdManageEx* online = man_->GetServerKernelMan()->GetOnlineCmdManage();
+    // A running movement would carry the camera past the preset.
+    online->PTZControl(camera, static_cast<uint32_t>(kPTZStop), 0, 0);
+    ServerMan::PresetParam preset;
+    preset.number = static_cast<int32_t>(lIndex);
+    *plResult = online->PresetControl(camera, kPresetGo, &preset) ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CPlovix::SwitchAutoScan(LONG lCameraKey, LONG lStart, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!TakesPresets(camera) ||
+        HasNoAutoScan(man_->GetServerKernelMan()->GetCameraManage()->GetCameraType(camera))) {
+        return S_OK;
+    }
+    *plResult = man_->GetServerKernelMan()->GetOnlineCmdManage()->PresetControl(
+                    camera, lStart == 1 ? kAutoScanStart : kAutoScanStop, nullptr)
+                    ? 1
+                    : 0;
+    return S_OK;
+}
+
 bool CPlovix::HasDigitalOutput(uint32_t camera) {
     if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
         return false;
@@ -102,19 +205,6 @@ int CPlovix::AdjustPTZDirection(uint32_t camera, int command) const {
     ViewerMan::IVideoSession* session =
         man_ && man_->GetVideoCameraMan()->GetPane(camera) >= 0 ? Session(camera) : nullptr;
     return session ? RemapPTZDirection(command, session->GetFlip(), session->GetMirror()) : command;
-}
-
-bool CPlovix::IsPTZCapable(uint32_t camera) const {
-    if (!man_ || camera == 0) {
-        return false;
-    }
-    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
-    if (!cameras->HasCamera(camera)) {
-        return false;
-    }
-    const uint32_t type = man_->GetServerKernelMan()->GetServerManage()->GetServerType(
-        cameras->GetParentServerFromCamera(camera));
-    return type == 2 || (type == 4 && (cameras->GetCameraExInfo(camera) & 2) != 0);
 }
 
 RECT CPlovix::MapPTZPosRect(uint32_t camera, int width, int height, RECT rect) const {
@@ -231,6 +321,88 @@ HRESULT CPlovix::GetBCHSEx(LONG lCameraKey, BSTR* pszBCHS) {
     *pszBCHS = NewBstr(std::to_wstring(values.brightness) + L"," + std::to_wstring(values.contrast) + L"," +
                        std::to_wstring(values.hue) + L"," + std::to_wstring(values.saturation));
     return *pszBCHS ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::SetQuality(LONG lCameraKey, SHORT sFps, SHORT sRes, SHORT sBps, LONG* plResult) {
+    if (!plResult) {
+        return E_POINTER;
+    }
+    *plResult = 0;
+    const uint32_t camera = static_cast<uint32_t>(lCameraKey);
+    if (!IsQualityChangeable(camera)) {
+        return S_OK;
+    }
+    ServerMan::CameraQuality quality;
+    quality.bitrate = static_cast<uint16_t>(sBps);
+    quality.resolution = static_cast<uint8_t>(ConvertCameraRES(camera, static_cast<uint16_t>(sRes)));
+    quality.frameRate = static_cast<uint8_t>(sFps);
+    *plResult = man_->GetServerKernelMan()->GetCameraManage()->SetQuality(camera, quality) ? 1 : 0;
+    return S_OK;
+}
+
+bool CPlovix::ReadQuality(uint32_t camera, bool record, uint32_t& fps, uint32_t& res, uint32_t& bps) {
+    if (!man_) {
+        return false;
+    }
+    ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
+    const ServerMan::CameraQuality* quality =
+        record ? cameras->GetRecordQuality(camera) : cameras->GetQuality(camera);
+    if (!quality) {
+        return false;
+    }
+    fps = quality->frameRate;
+    res = ConvertCameraRES(camera, quality->resolution);
+    bps = quality->bitrate;
+    return true;
+}
+
+HRESULT CPlovix::QualityOut(LONG lCameraKey, bool record, SHORT* psFps, SHORT* psRes, SHORT* psBps,
+                            LONG* plResult) {
+    // A null output is refused before any is written.
+    if (!psFps || !psRes || !psBps || !plResult) {
+        return E_POINTER;
+    }
+    *psFps = *psRes = *psBps = 0;
+    *plResult = 0;
+    uint32_t fps = 0;
+    uint32_t res = 0;
+    uint32_t bps = 0;
+    if (ReadQuality(static_cast<uint32_t>(lCameraKey), record, fps, res, bps)) {
+        *psFps = static_cast<SHORT>(fps);
+        *psRes = static_cast<SHORT>(res);
+        *psBps = static_cast<SHORT>(bps);
+        *plResult = 1;
+    }
+    return S_OK;
+}
+
+HRESULT CPlovix::QualityText(LONG lCameraKey, bool record, BSTR* pszQuality) {
+    if (!pszQuality) {
+        return E_POINTER;
+    }
+    uint32_t fps = 0;
+    uint32_t res = 0;
+    uint32_t bps = 0;
+    // Key 0 and a camera without a record read as zeros.
+    ReadQuality(static_cast<uint32_t>(lCameraKey), record, fps, res, bps);
+    *pszQuality = NewBstr(std::to_wstring(fps) + L"," + std::to_wstring(res) + L"," + std::to_wstring(bps));
+    return *pszQuality ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CPlovix::GetQuality(LONG lCameraKey, SHORT* psFps, SHORT* psRes, SHORT* psBps, LONG* plResult) {
+    return QualityOut(lCameraKey, false, psFps, psRes, psBps, plResult);
+}
+
+HRESULT CPlovix::GetRecordQuality(LONG lCameraKey, SHORT* psFps, SHORT* psRes, SHORT* psBps, LONG* plResult) {
+    return QualityOut(lCameraKey, true, psFps, psRes, psBps, plResult);
+}
+
+HRESULT CPlovix::GetQualityEx(LONG lCameraKey, BSTR* pszQuality) {
+    return QualityText(lCameraKey, false, pszQuality);
+}
+
+HRESULT CPlovix::GetRecordQualityEx(LONG lCameraKey, BSTR* pszQuality) {
+    return QualityText(lCameraKey, true, pszQuality);
 }
 
 HRESULT CPlovix::GetRESList(LONG lCameraKey, BSTR* pszList) {

@@ -216,8 +216,9 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
         man->GetRecordTimeMan()->FireCalendar(camera);
     } else {
-        // The page hears the new camera's digital-output state.
+        // The page hears the new camera's presets and digital-output state.
         if (camera != 0) {
+            control_.GetPreset(static_cast<LONG>(camera), nullptr);
             control_.GetControlDO(static_cast<LONG>(camera), nullptr);
         }
         if (CDlgVideo* grid = control_.Grid()) {

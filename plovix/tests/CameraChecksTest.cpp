@@ -52,6 +52,112 @@ TEST(CameraChecks, DirectionRemap) {
     }
 }
 
+TEST(CameraChecks, PTZCommandsByTypeAndCapability) {
+    constexpr uint32_t kPanTilt = 0x300;
+    constexpr uint32_t kZoom = 0x400;
+    constexpr uint32_t kIris = 0x80000;
+    constexpr uint32_t kFocus = 0x100000;
+    const struct {
+        uint32_t type;
+        uint32_t capability;
+        int32_t command;
+        bool allowed;
+    } cases[] = {
+        {0x80000000, kPanTilt, 1, true},
+        {0x80000000, kZoom, 8, false},
+        {0x80000000, 0, 11, true},
+        {0x80000000, kZoom, 9, true},
+        {0x80000000, kPanTilt, 10, false},
+        {226, 0, 10, true},
+        {129, 0, 12, true},
+        {0x80000000, kFocus, 13, true},
+        {168, kFocus, 12, false},
+        {168, 0, 4, true},
+        {17, kIris, 15, true},
+        {17, 0, 14, false},
+        {160, 0, 14, true},
+        {176, kIris, 14, false},
+        {129, 0, 16, false},
+        {129, 0, 0, false},
+        {129, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPTZCommandAllowed(c.type, c.capability, c.command), c.allowed)
+            << c.type << " " << c.capability << " " << c.command;
+    }
+}
+
+TEST(CameraChecks, PTZAbilityByServerAndKind) {
+    const struct {
+        int32_t serverType;
+        uint32_t kind;
+        uint32_t exInfo;
+        uint32_t msExInfo;
+        bool capable;
+    } cases[] = {
+        {4, 0, 2, 0, true},  {4, 0, 0, 2, false}, {2, 0, 0, 0, true},
+        {2, 2, 0, 2, true},  {2, 5, 0, 2, true},  {2, 3, 0, 0, false},
+        {2, 1, 0, 2, false}, {2, 6, 0, 2, false}, {3, 0, 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        CameraFacts camera;
+        camera.serverType = c.serverType;
+        camera.kind = c.kind;
+        camera.exInfo = c.exInfo;
+        camera.msExInfo = c.msExInfo;
+        EXPECT_EQ(IsPTZCapableCamera(camera), c.capable) << c.serverType << " " << c.kind;
+    }
+}
+
+TEST(CameraChecks, QualityChangeByServerKindAndModel) {
+    // Online media-server cameras of kind 0, 2 or 3 on a top-level server; directory-server cameras
+    // relayed (sub-kind 2) or direct with ex-info 1 and not both 4 and 8; thermal models by serial.
+    const std::string locked = "ABCTEFGHIJKLMNOPQRST";
+    const struct {
+        int32_t serverType;
+        bool top;
+        uint32_t state;
+        uint32_t kind;
+        uint32_t subKind;
+        uint32_t exInfo;
+        uint32_t capability;
+        std::string serial;
+        bool changeable;
+    } cases[] = {
+        {2, true, 1, 0, 0, 0, 0, "", true},
+        {2, true, 1, 3, 0, 0, 0, "", true},
+        {2, true, 1, 1, 0, 0, 0, "", false},
+        {2, true, 1, 4, 0, 0, 0, "", false},
+        {2, false, 1, 2, 0, 0, 0, "", false},
+        {2, true, 3, 2, 0, 0, 0, "", false},
+        {4, true, 1, 0, 2, 0, 0, "", true},
+        {4, true, 1, 4, 2, 0, 0, "", false},
+        {4, true, 1, 0, 1, 1, 0, "", true},
+        {4, true, 1, 0, 1, 1 | 4, 0, "", true},
+        {4, true, 1, 0, 1, 1 | 4 | 8, 0, "", false},
+        {4, true, 1, 0, 1, 0, 0, "", false},
+        {4, true, 1, 0, 0, 1, 0, "", false},
+        {4, true, 1, 0, 3, 1, 0, "", false},
+        {7, true, 0, 9, 0, 0, 0, "", true},
+        {2, true, 1, 0, 0, 0, 0x200000, locked, false},
+        {2, true, 1, 0, 0, 0, 0x200000, "ABC0EFGHIJKLMNOPQRST", true},
+        {2, true, 1, 0, 0, 0, 0, locked, true},
+    };
+    for (const auto& c : cases) {
+        CameraFacts camera;
+        camera.serverType = c.serverType;
+        camera.topLevelServer = c.top;
+        camera.state = c.state;
+        camera.kind = c.kind;
+        camera.subKind = c.subKind;
+        camera.exInfo = c.exInfo;
+        camera.capability = c.capability;
+        camera.serial = c.serial;
+        EXPECT_EQ(IsQualityChangeableCamera(camera), c.changeable)
+            << c.serverType << " " << c.kind << " " << c.subKind << " " << c.exInfo << " " << c.serial;
+    }
+}
+
 TEST(PresetRules, ListOfAnAutoScanCamera) {
     GetLanguageMan()->SetLanguage(1033);
     const auto list = PresetList(0x85100000, 128, {{1, L"1"}, {5, L"5"}, {90, L"90"}, {100, L"100"}});

@@ -1,4 +1,5 @@
-// PTZ speeds, recommended recording bit rates, resolution names and the picture getters' checks.
+// PTZ speeds, recommended recording bit rates, resolution names and the picture and quality getters'
+// checks.
 #include <gtest/gtest.h>
 
 #include "plovix/Plovix.h"
@@ -66,6 +67,29 @@ TEST(PictureGetters, ANullOutputIsRefusedBeforeAnyIsWritten) {
     EXPECT_EQ(control->GetBCHSEx(0, &text), S_OK);
     EXPECT_EQ(std::wstring(text), L"0,0,0,0");
     SysFreeString(text);
+    for (bool record : {false, true}) {
+        SHORT fps = 7;
+        SHORT res = 7;
+        result = 7;
+        auto get = record ? &CPlovix::GetRecordQuality : &CPlovix::GetQuality;
+        EXPECT_EQ((control->*get)(1, &fps, &res, nullptr, &result), E_POINTER);
+        EXPECT_EQ(fps + res + result, 21);
+        SHORT bps = 7;
+        EXPECT_EQ((control->*get)(1, &fps, &res, &bps, &result), S_OK);
+        EXPECT_EQ(fps + res + bps + result, 0);
+        auto getText = record ? &CPlovix::GetRecordQualityEx : &CPlovix::GetQualityEx;
+        EXPECT_EQ((control->*getText)(1, &text), S_OK);
+        EXPECT_EQ(std::wstring(text), L"0,0,0");
+        SysFreeString(text);
+    }
+    // Nothing goes to a camera the control does not know.
+    result = 7;
+    EXPECT_EQ(control->PTZControl(1, 11, 0, 0, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    result = 7;
+    EXPECT_EQ(control->SwitchAutoScan(1, 1, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(control->GetPreset(1, nullptr), S_OK);
     static_cast<IDispatch*>(control)->Release();
 }
 

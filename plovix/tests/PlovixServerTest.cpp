@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -96,6 +97,7 @@ protected:
         options.ptzLog = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(ptzMutex_);
             ptz_.push_back(line);
+            ptzGrew_.notify_all();
         };
         server_ = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
@@ -128,10 +130,24 @@ protected:
 
     // The cameras report a model whose positions the control computes.
     bool positioning_ = false;
+
+    // The log as text once it holds the line (or after ten seconds); the server's thread writes it.
+    std::string PtzTextWith(const std::string& line) {
+        std::unique_lock<std::mutex> lock(ptzMutex_);
+        ptzGrew_.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return std::find(ptz_.begin(), ptz_.end(), line) != ptz_.end(); });
+        std::string text;
+        for (const std::string& logged : ptz_) {
+            text += logged + "\n";
+        }
+        return text;
+    }
+
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
     std::string port_;
     std::mutex ptzMutex_;
+    std::condition_variable ptzGrew_;
     std::vector<std::string> ptz_;
 };
 
@@ -526,6 +542,84 @@ TEST_F(PlovixServer, FullScreenFollowsTheFaceOnShowAndTheServerPageListsServers)
     // The logged-in server's state line is written in the middle.
     EXPECT_GT(DarkPixels(after, 3, 150, 480, 210), 20);
     EXPECT_EQ(DarkPixels(after, 3, 3, 480, 120), 0);
+}
+
+// How many lines of the text are the line.
+size_t CountLines(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) {
+        count += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(PlovixServer, PTZPresetsAndQualityGoToTheCamera) {
+    // The camera's extra information and every camera's type (with its capabilities) have arrived.
+    std::vector<std::string> steps = {"call Login 127.0.0.1 " + port_ + " admin admin",
+                                      "wait EventCameraListReady 20",
+                                      "tree",
+                                      "wait EventCameraMSExInfo 20",
+                                      "wait EventCameraType 20",
+                                      "wait EventCameraType 20",
+                                      "wait EventCameraType 20",
+                                      "wait EventCameraType 20"};
+    const std::vector<std::string> calls = {"call GetPreset $camera1",
+                                            "wait EventGetPreset 20",
+                                            "call PTZControl $camera1 5 0 0",
+                                            "call SetPTZSpeed 250 0",
+                                            "call PTZControl $camera1 4 0 0",
+                                            "call PTZControl $camera1 16 0 0",
+                                            "call PTZControl $camera1 12 0 0",
+                                            "call PTZControl 0 11 0 0",
+                                            "call GotoPreset $camera1 0",
+                                            "call GotoPreset $camera1 3",
+                                            "call SwitchAutoScan $camera1 1",
+                                            "call SwitchAutoScan $camera1 2",
+                                            "call GetQuality $camera1 @ @ @",
+                                            "call GetRecordQualityEx $camera1",
+                                            "call GetQualityEx 0",
+                                            "call SetQuality $camera1 15 7 512",
+                                            "call SetQuality 999 15 7 512",
+                                            "call AppendPlay $camera1",
+                                            "wait EventVideoSizeChange 20",
+                                            "call Flip $camera1",
+                                            "call PTZControl $camera1 2 30 70",
+                                            "call SetPlayMode 2",
+                                            "call PTZControl $camera1 5 0 0",
+                                            "call GetRecordQuality $camera1 @ @null @"};
+    steps.insert(steps.end(), calls.begin(), calls.end());
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps(steps));
+    // Only the last step fails: a null output.
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Has(run, "call GetRecordQuality failed hr=0x80004003")) << run.output;
+    EXPECT_TRUE(Has(run, "event EventGetPreset 1 -1 \"\"")) << run.output;
+    // The simulated camera pans, tilts, zooms and keeps presets; it has no focus pair (12) and there is
+    // no command 16. The quality answered at login is 1 kbit/s at resolution 1 (the list's 2), 1 fps.
+    EXPECT_NE(Calls(run).find("call GetPreset = 1\n"
+                              "call PTZControl = 1\ncall SetPTZSpeed = 1\ncall PTZControl = 1\n"
+                              "call PTZControl = 0\ncall PTZControl = 0\ncall PTZControl = 0\n"
+                              "call GotoPreset = 0\ncall GotoPreset = 1\n"
+                              "call SwitchAutoScan = 1\ncall SwitchAutoScan = 1\n"
+                              "call GetQuality = 1 1 2 1\ncall GetRecordQualityEx = \"1,2,1\"\n"
+                              "call GetQualityEx = \"0,0,0\"\ncall SetQuality = 1\ncall SetQuality = 0\n"
+                              "call AppendPlay = 1\ncall Flip = 1\ncall PTZControl = 1\n"
+                              "call SetPlayMode = 1\ncall PTZControl = 0\n"),
+              std::string::npos)
+        << run.output;
+    // Speeds 0 take the defaults (40, then 100 and 1 after SetPTZSpeed 250 0); a preset is gone to
+    // after a stop; start 2 stops the scan; the flipped picture's up is the camera's down; the frame
+    // rate of 15 follows the camera's 25-frame ladder.
+    const std::string log = PtzTextWith("ptz camera=1 code=7 pan=30 tilt=70");
+    EXPECT_NE(log.find("ptz camera=1 code=5 pan=40 tilt=40\nptz camera=1 code=4 pan=100 tilt=1\n"
+                       "ptz camera=1 code=11 pan=0 tilt=0\npreset camera=1 code=16 number=3 name=\n"
+                       "preset camera=1 code=18 number=0 name=\npreset camera=1 code=19 number=0 name=\n"
+                       "quality camera=1 bitrate=512 resolution=7 fps=12\n"),
+              std::string::npos)
+        << log;
+    // Asked by the page, then by the control when the camera became the active one.
+    EXPECT_EQ(CountLines(log, "preset camera=1 code=17 number=0 name="), 2u) << log;
+    // Nothing moves in playback.
+    EXPECT_EQ(CountLines(log, "ptz camera=1 code=5 pan=100 tilt=1"), 0u) << log;
 }
 
 }  // namespace

@@ -139,6 +139,10 @@ uint32_t CCameraManage::GetRESName(uint32_t key, uint32_t resolution) {
     return ResolutionName(ModelOf(key), resolution);
 }
 
+uint32_t CCameraManage::ConvertRES(uint32_t key, uint32_t resolution) {
+    return ConvertResolution(ModelOf(key), resolution);
+}
+
 const CountedList* CCameraManage::GetFrameRateList(uint32_t key) {
     return StoreList(m_rateValues, m_rateList, FrameRateList(ModelOf(key)));
 }

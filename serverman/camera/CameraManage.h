@@ -68,6 +68,8 @@ public:
     virtual const CountedList* GetRESList(uint32_t key) = 0;
     virtual uint32_t GetValidRES(uint32_t key, uint32_t resolution) = 0;
     virtual uint32_t GetRESName(uint32_t key, uint32_t resolution) = 0;
+    // The resolution code between the camera's numbering and the one of its list (either way).
+    virtual uint32_t ConvertRES(uint32_t key, uint32_t resolution) = 0;
     virtual const CountedList* GetFrameRateList(uint32_t key) = 0;
     virtual uint32_t GetValidFrameRate(uint32_t key, uint32_t frameRate) = 0;
     virtual uint32_t GetBitrateUpper(uint32_t key, uint32_t resolution, uint32_t frameRate) = 0;
@@ -291,6 +293,7 @@ public:
     const CountedList* GetRESList(uint32_t key) override;
     uint32_t GetValidRES(uint32_t key, uint32_t resolution) override;
     uint32_t GetRESName(uint32_t key, uint32_t resolution) override;
+    uint32_t ConvertRES(uint32_t key, uint32_t resolution) override;
     const CountedList* GetFrameRateList(uint32_t key) override;
     uint32_t GetValidFrameRate(uint32_t key, uint32_t frameRate) override;
     uint32_t GetBitrateUpper(uint32_t key, uint32_t resolution, uint32_t frameRate) override;

@@ -128,6 +128,23 @@ bool UsesOldCodeSpace(uint32_t t) {
            (IsNine(t) && !In(t, {0x47200002, 0x46200003}));
 }
 
+// The small sizes counted as 1, 3 and 5 (old) or as 2, 4 and 7 (new); 6 is a small size in both.
+uint32_t ToOldCodeSpace(uint32_t code) {
+    if (code == 2 || code == 6)
+        return 1;
+    if (code == 4)
+        return 3;
+    return code == 7 ? 5 : code;
+}
+
+uint32_t ToNewCodeSpace(uint32_t code) {
+    if (code == 1 || code == 6)
+        return 2;
+    if (code == 3)
+        return 4;
+    return code == 5 ? 7 : code;
+}
+
 uint32_t Ladder30(uint32_t rate) {
     if (rate == 0)
         return 1;
@@ -281,22 +298,15 @@ uint32_t NormaliseResolution(const CameraModel& model, uint32_t code) {
     if (code < 1 || code > 12)
         return 0;
     uint32_t r = FamilyStep(model, code);
-    if (UsesOldCodeSpace(model.type)) {
-        if (r == 2 || r == 6)
-            return 1;
-        if (r == 4)
-            return 3;
-        if (r == 7)
-            return 5;
-        return r;
-    }
-    if (r == 1 || r == 6)
-        return 2;
-    if (r == 3)
-        return 4;
-    if (r == 5)
-        return 7;
-    return r;
+    return UsesOldCodeSpace(model.type) ? ToOldCodeSpace(r) : ToNewCodeSpace(r);
+}
+
+uint32_t ConvertResolution(const CameraModel& model, uint32_t code) {
+    code &= 0xFF;
+    if (!UsesOldCodeSpace(model.type))
+        return code;
+    uint32_t old = ToOldCodeSpace(code);
+    return old != code ? old : ToNewCodeSpace(code);
 }
 
 uint32_t NormaliseFrameRate(const CameraModel& model, uint32_t frameRate, uint32_t resolution,

@@ -34,6 +34,10 @@ bool IsFixedStandardFamily(uint32_t type);
 uint32_t SerialSubKind(const std::string& serial);
 
 uint32_t NormaliseResolution(const CameraModel& model, uint32_t code);
+// The code (its low byte) in the other numbering: models of the old code space count the small
+// sizes as 1, 3 and 5 where lists and pages count 2, 4 and 7; every other model shares the
+// numbering, so its codes stay.
+uint32_t ConvertResolution(const CameraModel& model, uint32_t code);
 // `resolution` is the normalised code; with `finalRule` clear the resolution-dependent last step
 // is left out.
 uint32_t NormaliseFrameRate(const CameraModel& model, uint32_t frameRate, uint32_t resolution,

@@ -77,6 +77,34 @@ protected:
     std::unique_ptr<CCameraItemNormal> m_camera;
 };
 
+TEST(CameraRules, ResolutionCodesBetweenNumberings) {
+    struct Case {
+        uint32_t type;
+        uint32_t code;
+        uint32_t converted;
+    } cases[] = {
+        // Old code space both ways: the camera's 1, 3, 5 and the list's 2, 4, 7 (6 is small too).
+        {133, 1, 2},
+        {133, 2, 1},
+        {133, 3, 4},
+        {133, 4, 3},
+        {133, 5, 7},
+        {133, 7, 5},
+        {133, 6, 1},
+        {133, 8, 8},
+        {133, 0x105, 7},  // only the low byte counts
+        {0x80000001, 3, 4},
+        // Models that share the list's numbering, and the unknown type 0, keep every code.
+        {5, 1, 1},
+        {5, 5, 5},
+        {0x47000002, 7, 7},
+        {0, 3, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConvertResolution({c.type, 0, 0, ""}, c.code), c.converted) << c.type << "/" << c.code;
+    }
+}
+
 TEST_F(CameraItemTest, AttributesFromReplies) {
     EXPECT_STREQ(m_camera->GetCameraName(), L"");
     EXPECT_STREQ(m_camera->GetCameraSerial(), L"");

@@ -48,6 +48,8 @@ constexpr int kMediaVideo = 2;
 // The online-command class of pan, tilt, zoom and presets.
 constexpr uint32_t kOnlineClassPTZ = 16;
 constexpr int32_t kSetPreset = 20;
+// The class that sets a camera's live quality: bit rate, frame rate and resolution in its first word.
+constexpr uint32_t kOnlineClassQuality = 0x10000;
 
 // Compares every byte whatever the first difference, so the time taken tells nothing.
 bool SameDigest(const uint8_t* a, const uint8_t* b) {
@@ -413,6 +415,9 @@ void CSimSession::LogOnlineCommand(uint32_t cameraId, const uint8_t* data, uint3
             name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }, '?');
         options.ptzLog("preset " + camera + " code=" + std::to_string(command) +
                        " number=" + std::to_string(c.word & 0xFF) + " name=" + name);
+    } else if (c.classCode == kOnlineClassQuality) {
+        options.ptzLog("quality " + camera + " bitrate=" + std::to_string(c.p1 >> 16) + " resolution=" +
+                       std::to_string((c.p1 >> 2) & 0x7F) + " fps=" + std::to_string((c.p1 >> 9) & 0x7F));
     } else {
         char words[40];
         std::snprintf(words, sizeof words, " class=%x word=%x", c.classCode, c.word);

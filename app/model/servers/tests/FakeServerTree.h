@@ -186,6 +186,7 @@ public:
     bool RefreshRecordQuality(uint32_t) override { return {}; }
     uint32_t GetValidRES(uint32_t, uint32_t) override { return {}; }
     uint32_t GetRESName(uint32_t, uint32_t) override { return {}; }
+    uint32_t ConvertRES(uint32_t, uint32_t) override { return {}; }
     const CountedList* GetFrameRateList(uint32_t) override { return {}; }
     uint32_t GetValidFrameRate(uint32_t, uint32_t) override { return {}; }
     uint32_t GetBitrateUpper(uint32_t, uint32_t, uint32_t) override { return {}; }
