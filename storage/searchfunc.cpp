@@ -1,5 +1,6 @@
 #include "storage/searchfunc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -55,18 +56,28 @@ struct Entry {
 };
 
 // The folder's entries except those whose name begins with "."; empty when it cannot be listed.
+// Read with readdir: searches list every hour and minute folder, and the entry type comes with the
+// name unless the file system leaves it out.
 std::vector<Entry> ListEntries(const std::wstring& folder) {
     std::vector<Entry> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(NativePath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::wstring name = Utf8ToWide(it->path().filename().string());
+    const std::string native = NativePath(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (dir == nullptr) {
+        return out;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        std::wstring name = Utf8ToWide(std::string(item->d_name));
         if (name.empty() || name[0] == L'.') {
             continue;
         }
-        std::error_code typeError;
-        bool directory = it->is_directory(typeError);
+        bool directory = item->d_type == DT_DIR;
+        if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+            struct stat st {};
+            directory = ::stat((native + "/" + item->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
         out.push_back({name, folder + L"/" + name, directory});
     }
+    ::closedir(dir);
     return out;
 }
 

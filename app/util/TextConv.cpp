@@ -20,6 +20,19 @@ const wchar_t* OrEmpty(const wchar_t* text) {
     return text ? text : L"";
 }
 
+// Plain ASCII is the same in UTF-8 and in wide text, and most names and paths are: it skips the
+// code page lookup of the converters.
+template <typename Char>
+bool IsAscii(const std::basic_string<Char>& text) {
+    return std::all_of(text.begin(), text.end(), [](Char c) { return c >= 0 && c < 0x80; });
+}
+template <typename To, typename From>
+std::basic_string<To> Widen(const std::basic_string<From>& text) {
+    std::basic_string<To> out(text.size(), To(0));
+    std::transform(text.begin(), text.end(), out.begin(), [](From c) { return static_cast<To>(c); });
+    return out;
+}
+
 template <typename Stream, typename Char>
 void PrepareNumberStream(Stream& out, int width, Char fill, int base) {
     out << std::setfill(fill) << std::setw(width);
@@ -131,13 +144,13 @@ std::wstring Utf8ToWide(const char* text) {
     return MultiByteToWideText(text, kCodePageUtf8);
 }
 std::wstring Utf8ToWide(const std::string& text) {
-    return MultiByteToWideText(text, kCodePageUtf8);
+    return IsAscii(text) ? Widen<wchar_t>(text) : MultiByteToWideText(text, kCodePageUtf8);
 }
 std::string WideToUtf8(const wchar_t* text) {
     return WideToMultiByteText(text, kCodePageUtf8);
 }
 std::string WideToUtf8(const std::wstring& text) {
-    return WideToMultiByteText(text, kCodePageUtf8);
+    return IsAscii(text) ? Widen<char>(text) : WideToMultiByteText(text, kCodePageUtf8);
 }
 std::string Utf8ToAcp(const char* text) {
     return WideToAcp(Utf8ToWide(text));

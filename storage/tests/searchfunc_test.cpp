@@ -136,6 +136,23 @@ TEST(SearchFunc, RenameNeverReplacesAFile) {
 
 namespace {
 
+// Folder types come with the listing; a linked folder is looked at through its link.
+TEST(SearchFunc, HourFoldersBehindLinksAreListedAndFilesAreNot) {
+    TempDir dir;
+    const std::wstring root = dir.Root("r");
+    const std::string day = WideToUtf8(root) + "XBRQ00000007/20240101/";
+    MakeRecordFile(WideToUtf8(root), 7, 202401011200);
+    std::filesystem::create_directories(dir.Path() + "/elsewhere");
+    std::filesystem::create_directory_symlink(dir.Path() + "/elsewhere", day + "2024010113");
+    std::filesystem::create_symlink(day + "2024010112/20240101120000.bin", day + "2024010114");
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    EXPECT_EQ(walker->ListFolders(root, 7, 20240101, kHourFolder, 1),
+              (std::set<int64_t>{2024010112, 2024010113}));
+    std::set<std::wstring> names;
+    EXPECT_TRUE(walker->ListHourFiles(root, 7, 2024010112, 1, names));
+    EXPECT_EQ(names, (std::set<std::wstring>{L"20240101120000.bin"}));
+}
+
 TEST(SearchFunc, EventHoursAndHourFileRemovalOnRoots) {
     TempDir dir;
     std::vector<std::wstring> roots = {dir.Root("a"), dir.Root("b")};
