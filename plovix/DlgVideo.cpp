@@ -448,8 +448,8 @@ bool CDlgVideo::AppendPlayEx(uint32_t camera, uint32_t source) {
 }
 
 void CDlgVideo::SetCameraAudio(uint32_t camera) {
-    // The tree keeps no listening rights: every camera may be heard while the speaker is open.
-    const bool open = Man()->GetAudioVolumeMan()->IsAudioOpen();
+    // Heard while the speaker is open, when the user may hear the camera.
+    const bool open = Man()->GetAudioVolumeMan()->IsAudioOpen() && control_->IsAudioAllowed(camera);
     Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(camera, open ? 1 : 0);
 }
 
@@ -488,9 +488,10 @@ void CDlgVideo::UpdateTalkAudio(uint32_t camera) {
     if (!man) {
         return;
     }
-    // The tree keeps no talk rights: a camera talks when the mode includes it.
+    // A camera talks when the mode includes it and the user may talk to it.
     const int mode = man->GetMicVolumeMan()->GetTalkMode();
-    const bool talk = mode == 2 || (mode == 1 && camera == man->GetVideoActiveMan()->GetActiveCamera());
+    const bool talk = (mode == 2 || (mode == 1 && camera == man->GetVideoActiveMan()->GetActiveCamera())) &&
+                      control_->CanTalk(camera);
     man->GetServerKernelMan()->GetMediaManage()->SetCameraTalk(camera, talk ? 1 : 0);
 }
 
@@ -650,8 +651,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         }
         cameras->SetCamera(target, camera);
         man->GetVideoTextMan()->AddCamera(camera);
-        // The tree keeps no recording rights: every camera may be recorded.
-        man->GetAVIRecordMan()->AddCamera(camera, id, true);
+        man->GetAVIRecordMan()->AddCamera(camera, id, control_->CanRecord(camera));
         if (target == man->GetVideoActiveMan()->GetActivePane()) {
             man->GetVideoActiveMan()->SetActive(target, camera);
         }
@@ -669,7 +669,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         man->GetVideoSessionMan()->ResetSession(camera);
         man->GetVideoPTZPosMan()->ClearCamera(camera);
         man->GetVideoTextMan()->UpdateCamera(camera);
-        man->GetAVIRecordMan()->SetCameraRecord(camera, true);
+        man->GetAVIRecordMan()->SetCameraRecord(camera, control_->CanRecord(camera));
         SetActiveCamera(camera);
         if (man->GetVideoPlayModeMan()->GetPlayMode() == 1) {
             UpdateTalkAudio(camera);

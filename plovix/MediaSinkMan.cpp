@@ -155,9 +155,14 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
     if (!frame || cameras_.GetPane(camera) < 0) {
         return;
     }
-    // Every frame type but video and audio is dropped; the tree keeps no viewing rights, so every
-    // camera may be heard.
+    // Every frame type but video and audio is dropped, and audio the user may not hear (played
+    // back audio of a live grid aside).
     if (!IsVideoFrameType(frame->codec) && !IsAudioFrameType(frame->codec)) {
+        return;
+    }
+    const bool playedBackInLive =
+        IsAudioFrameType(frame->codec) && !IsLiveAudio(frame->codec) && playMode_.GetPlayMode() == 1;
+    if (IsAudioFrameType(frame->codec) && !playedBackInLive && !control_.IsAudioAllowed(camera)) {
         return;
     }
     sizes_.OnMediaFrame(camera, *frame);

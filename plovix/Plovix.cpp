@@ -1456,9 +1456,8 @@ void CPlovix::ResetCameraVideo(uint32_t camera) {
 }
 
 std::wstring CPlovix::MakeSnapshot(uint32_t camera, const std::wstring& tag) {
-    // The tree keeps no snapshot rights: every shown camera may be taken.
     ViewerMan::IVideoSession* session =
-        camera != 0 && man_ ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
+        camera != 0 && man_ && CanSnapshot(camera) ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
     if (!session || !session->IsVideoShown()) {
         return std::wstring();
     }

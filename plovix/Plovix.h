@@ -82,10 +82,14 @@ public:
 
     // The user's privilege record on the camera's top-level server; null when it has none.
     const ServerMan::ServerFlagInfo* GetCameraPrivilege(uint32_t camera) const;
-    // True without a record, when its mask is not marked valid, or when the mask lacks the bit.
+    // The right (a bit of the denied-rights mask) on the camera's top-level server.
     bool IsCameraRightAllowed(uint32_t camera, uint32_t bit) const;
+    bool CanSnapshot(uint32_t camera) const;
+    bool CanRecord(uint32_t camera) const;
     bool CanPTZ(uint32_t camera) const;
     bool CanSetQuality(uint32_t camera) const;
+    bool CanTalk(uint32_t camera) const;
+    bool IsAudioAllowed(uint32_t camera) const;
     // The camera may be steered: the right, and PTZ ability as its server reports it.
     bool IsPTZCapable(uint32_t camera) const;
     // The camera's quality may be changed from here.
@@ -206,6 +210,10 @@ private:
 
 // A statistics value in hundredths as the page reads it: 154 gives 1, 155 gives 2.
 uint32_t StatUnits(uint32_t hundredths);
+
+// True without a privilege record, when its denied-rights mask is not marked valid, or when the mask
+// lacks the bit.
+bool IsRightAllowed(const ServerMan::ServerFlagInfo* privilege, uint32_t bit);
 
 // A PTZ speed within 1..100.
 int ClampPTZSpeed(LONG speed);

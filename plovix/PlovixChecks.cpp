@@ -14,8 +14,12 @@ namespace {
 // Privilege flags: the denied-rights mask is valid.
 constexpr uint32_t kDeniedMaskValid = 1;
 // Denied-rights bits.
+constexpr uint32_t kRightSnapshot = 4;
+constexpr uint32_t kRightRecord = 8;
 constexpr uint32_t kRightPTZ = 16;
 constexpr uint32_t kRightQuality = 32;
+constexpr uint32_t kRightTalk = 64;
+constexpr uint32_t kRightAudio = 128;
 
 CameraFacts FactsOf(IServerKernelMan& kernel, uint32_t camera) {
     ServerMan::ICameraManageEx* cameras = kernel.GetCameraManage();
@@ -45,9 +49,28 @@ const ServerMan::ServerFlagInfo* CPlovix::GetCameraPrivilege(uint32_t camera) co
     return top != 0 ? kernel->GetServerManage()->GetServerFlagInfo(top) : nullptr;
 }
 
-bool CPlovix::IsCameraRightAllowed(uint32_t camera, uint32_t bit) const {
-    const ServerMan::ServerFlagInfo* privilege = GetCameraPrivilege(camera);
+bool IsRightAllowed(const ServerMan::ServerFlagInfo* privilege, uint32_t bit) {
     return !privilege || (privilege->words[0] & kDeniedMaskValid) == 0 || (privilege->words[1] & bit) == 0;
+}
+
+bool CPlovix::IsCameraRightAllowed(uint32_t camera, uint32_t bit) const {
+    return IsRightAllowed(GetCameraPrivilege(camera), bit);
+}
+
+bool CPlovix::CanSnapshot(uint32_t camera) const {
+    return IsCameraRightAllowed(camera, kRightSnapshot);
+}
+
+bool CPlovix::CanRecord(uint32_t camera) const {
+    return IsCameraRightAllowed(camera, kRightRecord);
+}
+
+bool CPlovix::CanTalk(uint32_t camera) const {
+    return IsCameraRightAllowed(camera, kRightTalk);
+}
+
+bool CPlovix::IsAudioAllowed(uint32_t camera) const {
+    return IsCameraRightAllowed(camera, kRightAudio);
 }
 
 bool CPlovix::CanPTZ(uint32_t camera) const {

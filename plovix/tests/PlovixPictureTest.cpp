@@ -4,6 +4,7 @@
 
 #include "plovix/Plovix.h"
 #include "plovix/tests/EventLog.h"
+#include "serverman/server/ServerItem.h"
 
 namespace plovix {
 namespace {
@@ -44,6 +45,18 @@ TEST(ResolutionName, NamesByCode) {
     for (const auto& [code, name] : cases) {
         EXPECT_EQ(ResolutionNameText(code), name) << code;
     }
+}
+
+TEST(CameraRights, DeniedOnlyByAValidMask) {
+    ServerMan::ServerFlagInfo privilege;
+    EXPECT_TRUE(IsRightAllowed(nullptr, 16));
+    privilege.words[1] = 16;
+    EXPECT_TRUE(IsRightAllowed(&privilege, 16));  // the mask is not marked valid
+    privilege.words[0] = 1;
+    EXPECT_FALSE(IsRightAllowed(&privilege, 16));
+    EXPECT_TRUE(IsRightAllowed(&privilege, 32));
+    privilege.words[0] = 2;  // only the viewing-time limit is valid
+    EXPECT_TRUE(IsRightAllowed(&privilege, 16));
 }
 
 TEST(PictureGetters, ANullOutputIsRefusedBeforeAnyIsWritten) {
