@@ -4,6 +4,8 @@
 // the tests set.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/tests/NullInitializeMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -37,8 +39,16 @@ struct FakeCameraKernel : ICameraKernelMan {
         uint32_t msUserType = 0, orientation = 0;
         // The type report's parameter word: a PTZ camera's largest zoom factor.
         uint32_t typeEx = 0;
+        // Whether a request for its connection-server parameters goes out.
+        bool connParamGoesOut = false;
     };
     std::map<uint32_t, Camera> cameras;
+    // The cameras whose connection-server parameters were asked for, in order.
+    std::vector<uint32_t> connParamRequests;
+    bool RequestConnServerParam(uint32_t camera) override {
+        connParamRequests.push_back(camera);
+        return cameras[camera].connParamGoesOut;
+    }
     std::wstring& GetCameraName(std::wstring& out, uint32_t camera) override {
         return out = cameras[camera].name;
     }
@@ -194,6 +204,12 @@ struct FakeServerKernel : IServerKernelMan {
     bool Logout(uint32_t) override { return {}; }
     bool RefreshServer(uint32_t) override { return {}; }
     bool RequestCameraMSExInfo(uint32_t, uint32_t) override { return {}; }
+    // The requests for cameras' connection-server parameters, as (server, camera).
+    std::vector<std::pair<uint32_t, uint32_t>> connParamRequests;
+    bool RequestCameraConnParam(uint32_t server, uint32_t camera) override {
+        connParamRequests.emplace_back(server, camera);
+        return true;
+    }
     bool RequestServerMSExInfo(uint32_t) override { return {}; }
     bool SetServerPassword(uint32_t, const std::wstring&) override { return {}; }
     bool HasServer(uint32_t) override { return {}; }

@@ -29,6 +29,7 @@ constexpr uint32_t kFpsItem = 4864;
 constexpr uint32_t kBpsItem = 5120;
 // Played back from the automatic source when the dialog opens the media itself.
 constexpr uint32_t kAutoSource = 2;
+constexpr int kMediaServer = 2;
 
 int PlayMode() {
     IPlayModeMan* mode = GetPlayModeMan();
@@ -216,19 +217,38 @@ void CDlgCameraInfo::AcquireCamera() {
     if (m_camera == 0) {
         return;
     }
+    // While a download holds the camera's media the dialog opens none of its own.
     IPBDownMan* downloads = GetPBDownMan();
-    if (downloads != nullptr && downloads->IsDownloading(m_camera)) {
-        m_opened = false;
+    m_opened = downloads == nullptr || !downloads->IsDownloading(m_camera);
+    if (m_opened) {
+        if (PlayMode() == 1) {
+            if (IRealTimeInitMan* live = GetRealTimeInitMan()) {
+                live->OpenMedia(m_camera);
+            }
+        } else if (IPlayBackInitMan* playback = GetPlayBackInitMan()) {
+            playback->OpenMedia(m_camera, kAutoSource, false);
+        }
+    }
+    RequestConnServerParam();
+}
+
+void CDlgCameraInfo::RequestConnServerParam() {
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    IServerKernelMan* servers = GetServerKernelMan();
+    if (cameras == nullptr) {
         return;
     }
-    m_opened = true;
-    if (PlayMode() == 1) {
-        if (IRealTimeInitMan* live = GetRealTimeInitMan()) {
-            live->OpenMedia(m_camera);
-        }
-    } else if (IPlayBackInitMan* playback = GetPlayBackInitMan()) {
-        playback->OpenMedia(m_camera, kAutoSource, false);
+    const bool askedCamera = cameras->RequestConnServerParam(m_camera);
+    const uint32_t parent = cameras->GetParentServerFromCamera(m_camera);
+    if (parent == 0 || servers == nullptr) {
+        return;
     }
+    // A media server's camera answers over its own connection; other cameras are asked through
+    // their top server as well.
+    if (askedCamera && servers->GetServerType(parent) == kMediaServer) {
+        return;
+    }
+    servers->RequestCameraConnParam(cameras->GetTopServerFromCamera(m_camera), m_camera);
 }
 
 void CDlgCameraInfo::ReleaseCamera() {

@@ -189,6 +189,8 @@ public:
 private:
     void LinkSinks(bool link);
     void AcquireCamera();
+    // Asks for the current camera's connection-server parameters (they arrive as the sink event).
+    void RequestConnServerParam();
     void ReleaseCamera();
     void OnCameraValidChange(uint32_t camera);
     // The play state, qualities, local statistics and download items, as a window change moves them.

@@ -6,6 +6,7 @@
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
+#include "serverman/server/ServerManage.h"
 
 namespace {
 
@@ -190,6 +191,21 @@ uint32_t CCameraKernelMan::GetCameraKeyFromSerialEx(const std::wstring& serial, 
 }
 bool CCameraKernelMan::RequestCameraMSExInfo(uint32_t c) {
     return m_cameraManage->RefreshMSExInfo(c);
+}
+bool CCameraKernelMan::RequestConnServerParam(uint32_t c) {
+    if (!CanQuery(c))
+        return false;
+    const uint32_t parent = GetParentServerFromCamera(c);
+    bool goesOut = false;
+    if (m_serverManage != nullptr &&
+        m_serverManage->GetServerType(parent) == ServerMan::kServerTypeDirectory) {
+        // A directory server reaches its cameras by their serial numbers, not by a connection of ours.
+        std::wstring serial;
+        goesOut = GetCameraKeyFromSerialEx(GetCameraSerial(serial, c), parent) == c;
+    } else {
+        goesOut = HasCommandConn(c);
+    }
+    return goesOut && m_connParamAnswer.Post(c);
 }
 uint32_t CCameraKernelMan::GetParentServerFromCamera(uint32_t c) {
     return m_cameraManage->GetParentServerFromCamera(c);

@@ -9,6 +9,7 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/model/servers/CameraPlatMan.h"
+#include "app/model/servers/ConnParamAnswer.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "serverman/ServerManSinks.h"
@@ -87,6 +88,7 @@ public:
     uint32_t GetCameraKeyFromIDEx(uint32_t id, uint32_t server) override;
     uint32_t GetCameraKeyFromSerialEx(const std::wstring& serial, uint32_t server) override;
     bool RequestCameraMSExInfo(uint32_t camera) override;
+    bool RequestConnServerParam(uint32_t camera) override;
     uint32_t GetParentServerFromCamera(uint32_t camera) override;
     uint32_t GetTopServerFromCamera(uint32_t camera) override;
     uint32_t GetParentGroupFromCamera(uint32_t camera) override;
@@ -206,4 +208,5 @@ private:
     void ApplyPlatSetting();
     CTreeSink m_treeSink{this};
     std::map<uint32_t, std::wstring> m_upperNames;
+    CConnParamAnswer m_connParamAnswer{this};
 };

@@ -149,6 +149,10 @@ public:
     virtual uint32_t GetCameraKeyFromIDEx(uint32_t id, uint32_t server) = 0;
     virtual uint32_t GetCameraKeyFromSerialEx(const std::wstring& serial, uint32_t server) = 0;
     virtual bool RequestCameraMSExInfo(uint32_t camera) = 0;
+    // Asks for the camera's connection-server parameters; they arrive later as
+    // ICameraConnServerParamSink. False when the request did not go out: the camera has no command
+    // connection, or, under a directory server, that server does not know it by its serial number.
+    virtual bool RequestConnServerParam(uint32_t camera) = 0;
     virtual uint32_t GetParentServerFromCamera(uint32_t camera) = 0;
     virtual uint32_t GetTopServerFromCamera(uint32_t camera) = 0;
     virtual uint32_t GetParentGroupFromCamera(uint32_t camera) = 0;

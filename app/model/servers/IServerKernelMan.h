@@ -96,6 +96,10 @@ public:
     virtual bool Logout(uint32_t server) = 0;
     virtual bool RefreshServer(uint32_t server) = 0;
     virtual bool RequestCameraMSExInfo(uint32_t server, uint32_t camera) = 0;
+    // Asks the server to fetch the camera's connection-server parameters from its media or directory
+    // server; they arrive later as ICameraConnServerParamSink. False when the server is not known or
+    // the camera is not below it.
+    virtual bool RequestCameraConnParam(uint32_t server, uint32_t camera) = 0;
     virtual bool RequestServerMSExInfo(uint32_t server) = 0;
     virtual bool SetServerPassword(uint32_t server, const std::wstring& password) = 0;
     virtual int GetServerCount() = 0;

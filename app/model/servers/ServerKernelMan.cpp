@@ -169,6 +169,17 @@ bool CServerKernelMan::RefreshServer(uint32_t s) {
 bool CServerKernelMan::RequestCameraMSExInfo(uint32_t s, uint32_t camera) {
     return m_serverManage->RefreshCameraExInfo(s, camera);
 }
+bool CServerKernelMan::RequestCameraConnParam(uint32_t s, uint32_t camera) {
+    if (!HasServer(s) || !m_cameraKernel->HasCamera(camera))
+        return false;
+    // The camera is the server's when the server sits on its way up; the bound guards a broken tree.
+    int steps = GetServerCount() + 1;
+    for (uint32_t p = m_cameraKernel->GetParentServerFromCamera(camera); p != 0 && steps > 0;
+         p = GetParentServerFromServer(p), --steps)
+        if (p == s)
+            return m_connParamAnswer.Post(camera);
+    return false;
+}
 bool CServerKernelMan::RequestServerMSExInfo(uint32_t s) {
     return m_serverManage->RefreshAllCameraExInfo(s);
 }

@@ -6,6 +6,7 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/model/live/IWindowTimerMan.h"
+#include "app/model/servers/ConnParamAnswer.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "serverman/ServerManSinks.h"
@@ -68,6 +69,7 @@ public:
     bool Logout(uint32_t server) override;
     bool RefreshServer(uint32_t server) override;
     bool RequestCameraMSExInfo(uint32_t server, uint32_t camera) override;
+    bool RequestCameraConnParam(uint32_t server, uint32_t camera) override;
     bool RequestServerMSExInfo(uint32_t server) override;
     bool SetServerPassword(uint32_t server, const std::wstring& password) override;
     int GetServerCount() override;
@@ -167,4 +169,5 @@ private:
     uint32_t m_timerId = 0;
     std::vector<ServerMan::AlarmEntry> m_motionList;
     CTreeSink m_treeSink{this};
+    CConnParamAnswer m_connParamAnswer{m_cameraKernel};
 };

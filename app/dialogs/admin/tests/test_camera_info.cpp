@@ -3,6 +3,7 @@
 // with one media reference at a time.
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/TimeText.h"
@@ -402,6 +403,41 @@ TEST_F(CameraInfo, SteppingThroughCamerasHoldsOneMediaReferenceAtATime) {
         }
     }
     EXPECT_EQ(calls, media);
+}
+
+TEST_F(CameraInfo, AMediaServersCameraAnsweringItselfIsNotAskedForAgainThroughItsServer) {
+    using Request = std::pair<uint32_t, uint32_t>;
+    const struct {
+        uint32_t parent;
+        int parentType;
+        bool cameraAsked, downloading;
+        std::vector<Request> serverAsked;
+    } cases[] = {
+        {0, 0, true, false, {}},         {40, 2, true, false, {}},        {40, 2, false, false, {{70, 1}}},
+        {40, 4, true, false, {{70, 1}}}, {40, 1, false, true, {{70, 1}}},
+    };
+    for (const auto& c : cases) {
+        auto& camera = info.infoCameras.cameras[1];
+        camera.server = c.parent;
+        camera.top = 70;
+        camera.connParamGoesOut = c.cameraAsked;
+        info.servers.servers[40].type = c.parentType;
+        info.downloads.downloading.clear();
+        if (c.downloading) {
+            info.downloads.downloading.insert(1);
+        }
+        info.infoCameras.connParamRequests.clear();
+        info.servers.connParamRequests.clear();
+        CDlgCameraInfo dialog(1, nullptr);
+        RunModal(dialog, [&] {
+            EXPECT_EQ(info.infoCameras.connParamRequests, std::vector<uint32_t>{1}) << c.parent;
+            EXPECT_EQ(info.servers.connParamRequests, c.serverAsked) << c.parent << " " << c.parentType;
+            // Moving to the next camera asks for that one.
+            dialog.OnNextCamera();
+            EXPECT_EQ(info.infoCameras.connParamRequests, (std::vector<uint32_t>{1, 2}));
+            dialog.EndDialog(IDCANCEL);
+        });
+    }
 }
 
 TEST_F(CameraInfo, AnUnknownCameraShowsTheFirstAndADownloadedOneOpensNoMedia) {

@@ -39,7 +39,7 @@ protected:
         servers.cameraManage = &cameras;
         servers.groupManage = &groups;
         groups.cameraManage = &cameras;
-        cameraKernel = std::make_unique<CCameraKernelMan>(&cameras, &alarms, &intra);
+        cameraKernel = std::make_unique<CCameraKernelMan>(&cameras, &alarms, &intra, &servers);
         groupKernel = std::make_unique<CGroupKernelMan>(cameraKernel.get(), &groups);
         serverKernel = std::make_unique<CServerKernelMan>(settings, &timers, groupKernel.get(),
                                                           cameraKernel.get(), &servers, &alarms);
