@@ -71,18 +71,8 @@ void CDlgServer::OnPaint() {
         dc.SelectObject(oldFont);
         return;
     }
-    if (!logo_.GetSafeHandle()) {
-        return;
-    }
     rect.InflateRect(-1, -1);
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap* oldBitmap = memory.SelectObject(&logo_);
-    const CSize size = logo_.GetSize();
-    dc.SetStretchBltMode(HALFTONE);
-    dc.StretchBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &memory, 0, 0, size.cx,
-                  size.cy, SRCCOPY);
-    memory.SelectObject(oldBitmap);
+    StretchBitmap(dc, logo_, rect);
 }
 
 void CDlgServer::SetFullScreen(bool on) {

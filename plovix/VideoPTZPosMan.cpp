@@ -32,6 +32,8 @@ constexpr int kRightKind = 2;
 constexpr int kBottomKind = 3;
 // Posted to the hidden window: open the zoom popup (camera; camera zoom << 16 | slider position).
 constexpr UINT kOpenZoom = WM_APP + 1;
+// Posted to the hidden window: open the digital-zoom dialog (camera).
+constexpr UINT kOpenDigitalZoom = WM_APP + 2;
 
 // The red frame of a drag, drawn by a see-through widget laid over the video.
 class CDragFrame final : public QWidget {
@@ -98,6 +100,7 @@ CViodeoPTZPosMan::CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, C
 
 CViodeoPTZPosMan::~CViodeoPTZPosMan() {
     CloseZoomDialog();
+    CloseDigitalZoomDialog();
     StopDrag(false, false, true);
     delete dragFrame_.data();
     movement_.Stop();
@@ -133,6 +136,8 @@ LRESULT CALLBACK CViodeoPTZPosMan::Procedure(HWND window, UINT message, WPARAM w
         self->OnPadRelease();
     } else if (message == kOpenZoom) {
         self->RunZoomDialog(static_cast<uint32_t>(wParam), LOWORD(lParam), HIWORD(lParam));
+    } else if (message == kOpenDigitalZoom) {
+        self->RunDigitalZoomDialog(static_cast<uint32_t>(wParam));
     }
     return 0;
 }
@@ -189,6 +194,9 @@ void CViodeoPTZPosMan::RemoveCamera(uint32_t camera) {
     }
     if (zoomDialog_ && zoomDialog_->GetCamera() == camera) {
         CloseZoomDialog();
+    }
+    if (digitalZoomDialog_ && digitalZoomDialog_->GetCamera() == camera) {
+        CloseDigitalZoomDialog();
     }
     panes_.erase(camera);
 }
@@ -536,6 +544,8 @@ void CViodeoPTZPosMan::OnOverlayButton(uint32_t camera, int button) {
     }
     if (button == pane.zoom.id && pane.zoom.shown && pane.zoom.image == 0) {
         ::PostMessageW(GetWindow(), kOpenZoom, camera, 0);
+    } else if (button == pane.centre) {
+        ::PostMessageW(GetWindow(), kOpenDigitalZoom, camera, 0);
     } else if (button == pane.toggle.id && pane.toggle.shown && pane.toggle.image != 2) {
         SetImage(camera, pane.toggle, pane.toggle.image == 0 ? 1 : 0);
     } else if (button == pane.back.id && pane.back.shown && pane.back.image == 0) {
@@ -592,7 +602,38 @@ void CViodeoPTZPosMan::CloseZoomDialog() {
     }
 }
 
+void CViodeoPTZPosMan::CloseDigitalZoomDialog() {
+    if (digitalZoomDialog_) {
+        digitalZoomDialog_->Close();
+    }
+}
+
+void CViodeoPTZPosMan::RunDigitalZoomDialog(uint32_t camera) {
+    CloseDigitalZoomDialog();
+    ViewerMan::IVideoSession* session = sessions_.GetSession(camera);
+    HWND video = session ? session->GetVideoWindow() : nullptr;
+    if (!video || !::IsWindow(video)) {
+        return;
+    }
+    // The dialog's top-right corner at the pad's left edge, below the up button.
+    RECT client{};
+    ::GetClientRect(video, &client);
+    POINT anchor{client.right - right_.width, up_.height};
+    ::ClientToScreen(video, &anchor);
+    CDlgDigitalZoom dialog(control_, camera, anchor, CWnd::FromHandle(video));
+    digitalZoomDialog_ = &dialog;
+    const std::weak_ptr<int> alive = alive_;
+    dialog.DoModal();
+    if (!alive.expired()) {
+        digitalZoomDialog_ = nullptr;
+    }
+}
+
 void CViodeoPTZPosMan::MoveDialogs(uint32_t camera) {
+    if (digitalZoomDialog_ && digitalZoomDialog_->GetCamera() == camera) {
+        CloseDigitalZoomDialog();
+        ::PostMessageW(GetWindow(), kOpenDigitalZoom, camera, 0);
+    }
     if (!zoomDialog_ || zoomDialog_->GetCamera() != camera) {
         return;
     }

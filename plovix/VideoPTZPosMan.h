@@ -13,6 +13,7 @@
 
 #include "app/util/HiddenWindow.h"
 #include "media/viewer/IVideoManage.h"
+#include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgZoom.h"
 #include "plovix/PTZMovement.h"
 #include "serverman/ServerManSinks.h"
@@ -71,6 +72,8 @@ public:
     void MoveDialogs(uint32_t camera);
     // Ends the zoom popup with Cancel when it is open.
     void CloseZoomDialog();
+    // Ends the digital-zoom dialog when it is open (the zoom stays as applied).
+    void CloseDigitalZoomDialog();
     // Position mode off; the history stays.
     void ResetCamera(uint32_t camera);
     bool IsPositionMode(uint32_t camera) const;
@@ -101,6 +104,8 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Opens the zoom popup modally over the camera's video and sends the zoom chosen there.
     void RunZoomDialog(uint32_t camera, int slider, int cameraZoom);
+    // Opens the digital-zoom dialog modally over the camera's video.
+    void RunDigitalZoomDialog(uint32_t camera);
     bool IsLive() const;
     uint32_t ReadCaps(uint32_t camera) const;
     void Refresh(uint32_t camera);
@@ -135,6 +140,7 @@ private:
     bool drawing_ = false;
     CPTZMovement movement_;
     CDlgZoom* zoomDialog_ = nullptr;
+    CDlgDigitalZoom* digitalZoomDialog_ = nullptr;
     // Expires with the manager: the zoom popup's loop may outlive it (the control closed meanwhile).
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The see-through widget that draws the drag's frame over the video; its video may delete it.

@@ -41,6 +41,20 @@ void DrawCentredText(CDC& dc, const std::wstring& text, const RECT& rect) {
     dc.DrawText(text, &place, DT_CENTER | DT_WORDBREAK);
 }
 
+void StretchBitmap(CDC& dc, CBitmap& bitmap, const RECT& to) {
+    if (!bitmap.GetSafeHandle()) {
+        return;
+    }
+    const CSize size = bitmap.GetSize();
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    dc.SetStretchBltMode(HALFTONE);
+    dc.StretchBlt(to.left, to.top, to.right - to.left, to.bottom - to.top, &memory, 0, 0, size.cx, size.cy,
+                  SRCCOPY);
+    memory.SelectObject(old);
+}
+
 HBITMAP LoadLogoBitmap() {
     wchar_t library[4096] = {};
     const DWORD length =

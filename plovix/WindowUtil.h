@@ -19,6 +19,9 @@ void SwitchWindowFullScreen(CWnd& window, CWnd& parent, bool on);
 // moved down by half of the free height.
 void DrawCentredText(CDC& dc, const std::wstring& text, const RECT& rect);
 
+// Stretches the whole bitmap into the rectangle (HALFTONE); nothing for an empty bitmap.
+void StretchBitmap(CDC& dc, CBitmap& bitmap, const RECT& to);
+
 // The logo of the page without servers: "Plovix.jpg" beside the control's library; null when there
 // is none.
 HBITMAP LoadLogoBitmap();

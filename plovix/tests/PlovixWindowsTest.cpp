@@ -9,9 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "media/viewer/IVideoManage.h"
 #include "platform/registry.h"
+#include "platform/ui/dialog.h"
+#include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/PlovixMan.h"
 #include "plovix/tests/EventLog.h"
@@ -218,6 +222,70 @@ TEST_F(PlovixWindows, EscapeBringsTheFullScreenServerPageBackIntoTheControl) {
         EXPECT_EQ(client.bottom, kHeight) << key;
         control_->FullScreen(&result);
     }
+}
+
+TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZoom) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    ViewerMan::IVideoSession* session = Session(camera);
+    ASSERT_TRUE(session->SetZoomRect(2000, 2000, 6000, 6000));
+    CWnd* video = CWnd::FromHandle(session->GetVideoWindow());
+    std::vector<std::tuple<LONG, LONG, LONG, LONG>> zooms;
+    auto note = [&] {
+        const RECT zoom = session->GetZoomRect();
+        zooms.emplace_back(zoom.left, zoom.top, zoom.right, zoom.bottom);
+    };
+    auto drag = [](CDialog* dialog, POINT from, POINT to) {
+        dialog->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        dialog->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        dialog->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    };
+    const auto command = [](CDialog* dialog, int id) {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    bool openAfterReset = false;
+    zui::SetModalHook([&](CDialog* dialog) {
+        // A full drag is the whole picture; one of 3 pixels changes nothing; reset keeps the dialog.
+        drag(dialog, POINT{8, 39}, POINT{600, 600});
+        note();
+        drag(dialog, POINT{100, 100}, POINT{103, 180});
+        note();
+        drag(dialog, POINT{168, 158}, POINT{329, 277});
+        note();
+        command(dialog, plovix::CDlgDigitalZoom::kIdReset);
+        note();
+        openAfterReset = dialog->IsWindowVisible() != FALSE;
+        command(dialog, IDCANCEL);
+    });
+    plovix::CDlgDigitalZoom zoom(*control_, camera, POINT{400, 20}, video);
+    EXPECT_EQ(zoom.DoModal(), IDCANCEL);
+    note();
+    // OK keeps what was applied; so does a close from outside.
+    zui::SetModalHook([&](CDialog* dialog) {
+        // Outside the opening selection (72, 86, 200, 181): a new rectangle.
+        drag(dialog, POINT{250, 200}, POINT{329, 277});
+        command(dialog, IDOK);
+    });
+    plovix::CDlgDigitalZoom kept(*control_, camera, POINT{400, 20}, video);
+    EXPECT_EQ(kept.DoModal(), IDCANCEL);
+    note();
+    zui::SetModalHook([&](CDialog* dialog) {
+        drag(dialog, POINT{8, 39}, POINT{329, 277});
+        static_cast<plovix::CDlgDigitalZoom*>(dialog)->Close();
+    });
+    plovix::CDlgDigitalZoom closed(*control_, camera, POINT{400, 20}, video);
+    EXPECT_EQ(closed.DoModal(), IDCANCEL);
+    note();
+    zui::SetModalHook(nullptr);
+    using Zoom = std::tuple<LONG, LONG, LONG, LONG>;
+    EXPECT_EQ(zooms, (std::vector<Zoom>{{1, 1, 10000, 10000},
+                                        {1, 1, 10000, 10000},
+                                        {4985, 5001, 10000, 10000},
+                                        {1, 1, 10000, 10000},
+                                        {2000, 2000, 6000, 6000},
+                                        {7539, 6765, 10000, 10000},
+                                        {1, 1, 10000, 10000}}));
+    EXPECT_TRUE(openAfterReset);
 }
 
 }  // namespace
