@@ -2,8 +2,16 @@
 
 #include "platform/dynlib.h"
 #include "platform/ui/monitor.h"
+#include "plovix/ControlPicture.h"
 
 namespace plovix {
+
+namespace {
+
+// The built-in logo.
+constexpr uint16_t kLogoPicture = 208;
+
+}  // namespace
 
 RECT FullMonitorRect(HWND window) {
     MONITORINFO info{};
@@ -60,12 +68,14 @@ HBITMAP LoadLogoBitmap() {
     const DWORD length =
         GetModuleFileNameW(zplat::ModuleOfAddress(reinterpret_cast<const void*>(&LoadLogoBitmap)), library,
                            static_cast<DWORD>(std::size(library)));
-    if (length == 0 || length >= std::size(library)) {
-        return nullptr;
+    if (length > 0 && length < std::size(library)) {
+        std::wstring path(library, length);
+        path.erase(path.find_last_of(L'/') + 1);
+        if (HBITMAP beside = zui::LoadBitmapFile(path + L"Plovix.jpg")) {
+            return beside;
+        }
     }
-    std::wstring path(library, length);
-    path.erase(path.find_last_of(L'/') + 1);
-    return zui::LoadBitmapFile(path + L"Plovix.jpg");
+    return LoadPictureResource(kLogoPicture);
 }
 
 }  // namespace plovix

@@ -22,8 +22,8 @@ void DrawCentredText(CDC& dc, const std::wstring& text, const RECT& rect);
 // Stretches the whole bitmap into the rectangle (HALFTONE); nothing for an empty bitmap.
 void StretchBitmap(CDC& dc, CBitmap& bitmap, const RECT& to);
 
-// The logo of the page without servers: "Plovix.jpg" beside the control's library; null when there
-// is none.
+// The logo of the page without servers: "Plovix.jpg" beside the control's library, else the built-in
+// picture.
 HBITMAP LoadLogoBitmap();
 
 }  // namespace plovix

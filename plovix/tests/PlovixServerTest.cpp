@@ -528,7 +528,7 @@ TEST_F(PlovixServer, FullScreenFollowsTheFaceOnShowAndTheServerPageListsServers)
         "call GetFullScreenCamera = 0\n";
     EXPECT_EQ(CallLines(run.output), expected) << run.output;
 
-    // The page inside the control: a red frame one pixel in; without servers nothing is written in it.
+    // The page inside the control: a red frame one pixel in; without servers the logo fills it.
     const QImage before(QString::fromStdString(empty.string()));
     const QImage after(QString::fromStdString(listed.string()));
     ASSERT_EQ(before.width(), 483);
@@ -538,7 +538,8 @@ TEST_F(PlovixServer, FullScreenFollowsTheFaceOnShowAndTheServerPageListsServers)
         EXPECT_EQ(picture->pixel(481, 180) & 0xFFFFFF, 0xFF0000u);
         EXPECT_EQ(picture->pixel(240, 1) & 0xFFFFFF, 0xFF0000u);
     }
-    EXPECT_EQ(DarkPixels(before, 3, 3, 480, 360), 0);
+    EXPECT_EQ(before.pixel(241, 100) & 0xFFFFFF, 0x1F4E86u);
+    EXPECT_EQ(before.pixel(241, 180) & 0xFFFFFF, 0xD8E4F0u);
     // The logged-in server's state line is written in the middle.
     EXPECT_GT(DarkPixels(after, 3, 150, 480, 210), 20);
     EXPECT_EQ(DarkPixels(after, 3, 3, 480, 120), 0);
