@@ -623,6 +623,37 @@ TEST_F(PlovixServer, PTZPresetsAndQualityGoToTheCamera) {
     EXPECT_EQ(CountLines(log, "ptz camera=1 code=5 pan=100 tilt=1"), 0u) << log;
 }
 
+TEST_F(PlovixServer, TheServerPageHasOneLinePerTopLevelServer) {
+    SimServer::SimOptions options;
+    options.cameras = 1;
+    options.offerUdp = false;
+    SimServer::CSimServer second(options);
+    std::string error;
+    ASSERT_TRUE(second.Start(error)) << error;
+    const fs::path one = hive_ / "one.png";
+    const fs::path two = hive_ / "two.png";
+    HostRun run =
+        RunHost(hive_, "--size 483x363" +
+                           Steps({"call SwitchShowServer 1", "call Login 127.0.0.1 " + port_ + " admin admin",
+                                  "wait EventCameraListReady 20", "pump 300", "shot " + one.string(),
+                                  "call Login 127.0.0.1 " + std::to_string(second.Port()) + " admin admin",
+                                  "wait EventCameraListReady 20", "pump 300", "shot " + two.string()}));
+    second.Stop();
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Rows of the page that carry text: a second server adds a second line below the first.
+    auto textRows = [](const QImage& image) {
+        int rows = 0;
+        for (int y = 3; y < image.height() - 3; ++y) {
+            rows += DarkPixels(image, 3, y, image.width() - 3, y + 1) > 0 ? 1 : 0;
+        }
+        return rows;
+    };
+    const int single = textRows(QImage(QString::fromStdString(one.string())));
+    const int both = textRows(QImage(QString::fromStdString(two.string())));
+    EXPECT_GT(single, 5);
+    EXPECT_GT(both, single * 3 / 2);
+}
+
 }  // namespace
 
 TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
