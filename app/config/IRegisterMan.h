@@ -127,6 +127,9 @@ public:
     virtual bool ClearLocalCameraPass() = 0;
     virtual bool GetAutoRunPelco(int& first, int& second) = 0;
     virtual bool SetAutoRunPelco(int first, int second) = 0;
+    // The device file behind the PTZ keyboard's stored port; empty for the port's usual device.
+    virtual std::wstring GetComDevice() = 0;
+    virtual bool SetComDevice(const std::wstring& text) = 0;
     virtual bool GetSessionMode(int& value) = 0;
     virtual bool SetSessionMode(int value) = 0;
     virtual bool GetAlarmMotion(int& value) = 0;

@@ -565,6 +565,12 @@ bool CRegisterMan::GetAutoRunPelco(int& first, int& second) {
 bool CRegisterMan::SetAutoRunPelco(int first, int second) {
     return m_settingMan->SetAutoRunPelco(first, second);
 }
+std::wstring CRegisterMan::GetComDevice() {
+    return m_settingMan->GetComDevice();
+}
+bool CRegisterMan::SetComDevice(const std::wstring& text) {
+    return m_settingMan->SetComDevice(text);
+}
 bool CRegisterMan::GetSessionMode(int& value) {
     return m_settingMan->GetSessionMode(value);
 }

@@ -140,6 +140,8 @@ public:
     bool ClearLocalCameraPass() override;
     bool GetAutoRunPelco(int& first, int& second) override;
     bool SetAutoRunPelco(int first, int second) override;
+    std::wstring GetComDevice() override;
+    bool SetComDevice(const std::wstring& text) override;
     bool GetSessionMode(int& value) override;
     bool SetSessionMode(int value) override;
     bool GetAlarmMotion(int& value) override;

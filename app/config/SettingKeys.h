@@ -45,7 +45,7 @@ inline constexpr const wchar_t kLocalCamera[] = L"LocalCamera";
     X(LoginUser)                                                                                 \
     X(LoginPass)                                                                                 \
     X(ImageFTPServer) X(ImageFTPPath) X(ImageFTPUser) X(ImageFTPPass) X(SnapShotPath) X(DDNSURL) \
-        X(RecordPath) X(AutoRecordPath) X(AVIDestPath)
+        X(RecordPath) X(AutoRecordPath) X(AVIDestPath) X(ComDevice)
 // text keys whose read fills an output and always succeeds,
 #define ZELK_SOUND_SETTINGS(X) \
     X(AlarmAudioCamera) X(AlarmAudioLinestate) X(AlarmAudioNVRanalyze) X(AlarmAudioNVRhardware)

@@ -44,7 +44,9 @@
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
+#include "app/util/TextConv.h"
 #include "platform/dynlib.h"
+#include "platform/serial.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -484,7 +486,13 @@ void CTelvaneDlg::OpenPTZKeyboard() {
     int port = 0;
     config->GetAutoRunPelco(on, port);
     // COM1 to COM15; a negative stored number counts as out of range.
-    if (on && static_cast<unsigned>(port) - 1 < 15)
+    if (static_cast<unsigned>(port) - 1 >= 15)
+        return;
+    // A keyboard on another device (a USB adapter, say) is named in the settings.
+    const std::wstring device = config->GetComDevice();
+    if (!device.empty())
+        zplat::SetCommDevice(port, WideToUtf8(device));
+    if (on)
         keyboard->Open(port);
 }
 

@@ -123,6 +123,7 @@ const TextRow kTextRows[] = {
      &ITelvaneMan::GetDefaultAutoRecordDir, &CConfigSettingMan::OnAutoRecordPath},
     {kAVIDestPath, &IRegisterMan::GetAVIDestPath, &IRegisterMan::SetAVIDestPath,
      &ITelvaneMan::GetDefaultTransAVIDir, &CConfigSettingMan::OnAVIDestPath},
+    {kComDevice, &IRegisterMan::GetComDevice, &IRegisterMan::SetComDevice, nullptr, nullptr},
 };
 static_assert(std::size(kTextRows) == kTextCount);
 
@@ -855,6 +856,13 @@ void CConfigSettingMan::SetAutoRunPelco(bool on, int comIndex) {
 void CConfigSettingMan::GetAutoRunPelco(bool& on, int& comIndex) {
     on = m_autoRunPelco;
     comIndex = m_comIndex;
+}
+
+bool CConfigSettingMan::SetComDevice(const std::wstring& path) {
+    return SetText(ConfigCatalogue::kComDevice, path);
+}
+std::wstring CConfigSettingMan::GetComDevice() {
+    return m_texts[ConfigCatalogue::kComDevice];
 }
 
 void CConfigSettingMan::SetSessionModeBit(int bit, bool on) {

@@ -56,6 +56,7 @@ enum Text {
     kRecordPath,
     kAutoRecordPath,
     kAVIDestPath,
+    kComDevice,
     kTextCount
 };
 enum Sound {
@@ -206,6 +207,8 @@ public:
     std::wstring GetCameraPass(int cameraId) override;
     void SetAutoRunPelco(bool on, int comIndex) override;
     void GetAutoRunPelco(bool& on, int& comIndex) override;
+    bool SetComDevice(const std::wstring& path) override;
+    std::wstring GetComDevice() override;
     void SetSessionModeBit0(bool on) override;
     bool GetSessionModeBit0() override;
     void SetSessionModeBit1(bool on) override;

@@ -239,6 +239,9 @@ public:
     virtual std::wstring GetCameraPass(int cameraId) = 0;
     virtual void SetAutoRunPelco(bool on, int comIndex) = 0;
     virtual void GetAutoRunPelco(bool& on, int& comIndex) = 0;
+    // The device file behind the keyboard's stored port ("COMn" is /dev/ttyS(n-1) without one).
+    virtual bool SetComDevice(const std::wstring& path) = 0;
+    virtual std::wstring GetComDevice() = 0;
     virtual void SetSessionModeBit0(bool on) = 0;
     virtual bool GetSessionModeBit0() = 0;
     virtual void SetSessionModeBit1(bool on) = 0;

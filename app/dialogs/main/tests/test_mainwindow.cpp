@@ -29,6 +29,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/ui/menu.h"
 
@@ -496,6 +497,21 @@ INSTANTIATE_TEST_SUITE_P(Ports, StartupKeyboardTest,
                                            KeyboardCase{true, 15, {15}}, KeyboardCase{false, 3, {}},
                                            KeyboardCase{true, 0, {}}, KeyboardCase{true, 16, {}},
                                            KeyboardCase{true, -1, {}}));
+
+class StartupDeviceTest : public mainwindowtest::MainWindowFixture {};
+
+// A device named in the settings stands for the stored port from start-up on, whether the keyboard
+// opens then or later from the system page; the other ports keep their usual devices.
+TEST_F(StartupDeviceTest, ANamedDeviceStandsForTheStoredPort) {
+    GetConfigSettingMan()->SetAutoRunPelco(false, 3);
+    GetConfigSettingMan()->SetComDevice(L"/dev/ttyUSB7");
+    TestTelvaneDlg dialog;
+    ASSERT_TRUE(dialog.Create(102, nullptr));
+    windows_.main = dialog.m_hWnd;
+    EXPECT_EQ(zplat::CommDevicePath(3), "/dev/ttyUSB7");
+    EXPECT_EQ(zplat::CommDevicePath(4), "/dev/ttyS3");
+    zplat::SetCommDevice(3, "");
+}
 
 // The self-closing dialog lasts at least 100 ms, measured on the virtual clock.
 class AutoCloseTest : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {};

@@ -172,6 +172,7 @@ TEST_F(SettingsTest, PairsAndMasksAsStored) {
     store_->CRegisterMan::SetPlanShutDown(3, 100);
     store_->CRegisterMan::SetAutoSearchCamera(1, 8);
     store_->CRegisterMan::SetAutoRunPelco(1, 3);
+    store_->CRegisterMan::SetComDevice(L"/dev/ttyUSB0");
     CConfigSettingMan& m = Open();
     EXPECT_TRUE(m.GetSessionModeBit0() && m.GetSessionModeBit1());
     int mode = -1, time = -1;
@@ -185,6 +186,7 @@ TEST_F(SettingsTest, PairsAndMasksAsStored) {
     m.GetAutoRunPelco(pelco, com);
     EXPECT_TRUE(pelco);
     EXPECT_EQ(com, 3);
+    EXPECT_EQ(m.GetComDevice(), L"/dev/ttyUSB0");
 
     store_->CRegisterMan::SetPlanShutDown(2, 100);
     store_->CRegisterMan::SetAutoSearchCamera(0, 0);
