@@ -650,6 +650,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
             man->GetVideoPTZPosMan()->AddCamera(camera);
         }
         cameras->SetCamera(target, camera);
+        man->GetTimeLimitMan()->SetCameraLimitTime2(camera, control_->GetCameraTimeLimit(camera));
         man->GetVideoTextMan()->AddCamera(camera);
         man->GetAVIRecordMan()->AddCamera(camera, id, control_->CanRecord(camera));
         if (target == man->GetVideoActiveMan()->GetActivePane()) {
@@ -677,6 +678,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
         if (pane >= 0 && pane != current) {
             SwapPanes(pane, current);
         }
+        man->GetTimeLimitMan()->SetCameraLimitTime2(camera, control_->GetCameraTimeLimit(camera));
     }
     return true;
 }

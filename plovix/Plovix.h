@@ -82,6 +82,8 @@ public:
 
     // The user's privilege record on the camera's top-level server; null when it has none.
     const ServerMan::ServerFlagInfo* GetCameraPrivilege(uint32_t camera) const;
+    // The viewing-time limit in seconds the camera's top-level server sets its user; 0 for none.
+    uint32_t GetCameraTimeLimit(uint32_t camera) const;
     // The right (a bit of the denied-rights mask) on the camera's top-level server.
     bool IsCameraRightAllowed(uint32_t camera, uint32_t bit) const;
     bool CanSnapshot(uint32_t camera) const;
@@ -214,6 +216,9 @@ uint32_t StatUnits(uint32_t hundredths);
 // True without a privilege record, when its denied-rights mask is not marked valid, or when the mask
 // lacks the bit.
 bool IsRightAllowed(const ServerMan::ServerFlagInfo* privilege, uint32_t bit);
+
+// The record's viewing-time limit in seconds when it marks one valid; 0 otherwise.
+uint32_t ViewingTimeLimit(const ServerMan::ServerFlagInfo* privilege);
 
 // A PTZ speed within 1..100.
 int ClampPTZSpeed(LONG speed);

@@ -1,5 +1,5 @@
-// What the page may do with a camera: the user's rights on its server, whether the camera can be
-// steered or re-tuned, and its resolution codes in the page's numbering.
+// What the page may do with a camera: the user's rights and viewing time on its server, whether the
+// camera can be steered or re-tuned, and its resolution codes in the page's numbering.
 #include "platform/codepage.h"
 #include "plovix/CameraChecks.h"
 #include "plovix/Plovix.h"
@@ -11,8 +11,9 @@ namespace plovix {
 
 namespace {
 
-// Privilege flags: the denied-rights mask is valid.
+// Privilege flags: the denied-rights mask is valid; the viewing-time limit is valid.
 constexpr uint32_t kDeniedMaskValid = 1;
+constexpr uint32_t kTimeLimitValid = 2;
 // Denied-rights bits.
 constexpr uint32_t kRightSnapshot = 4;
 constexpr uint32_t kRightRecord = 8;
@@ -51,6 +52,14 @@ const ServerMan::ServerFlagInfo* CPlovix::GetCameraPrivilege(uint32_t camera) co
 
 bool IsRightAllowed(const ServerMan::ServerFlagInfo* privilege, uint32_t bit) {
     return !privilege || (privilege->words[0] & kDeniedMaskValid) == 0 || (privilege->words[1] & bit) == 0;
+}
+
+uint32_t ViewingTimeLimit(const ServerMan::ServerFlagInfo* privilege) {
+    return privilege && (privilege->words[0] & kTimeLimitValid) != 0 ? privilege->words[2] : 0;
+}
+
+uint32_t CPlovix::GetCameraTimeLimit(uint32_t camera) const {
+    return ViewingTimeLimit(GetCameraPrivilege(camera));
 }
 
 bool CPlovix::IsCameraRightAllowed(uint32_t camera, uint32_t bit) const {

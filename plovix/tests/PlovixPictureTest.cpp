@@ -59,6 +59,16 @@ TEST(CameraRights, DeniedOnlyByAValidMask) {
     EXPECT_TRUE(IsRightAllowed(&privilege, 16));
 }
 
+TEST(CameraRights, ViewingTimeOnlyWhenMarkedValid) {
+    ServerMan::ServerFlagInfo privilege;
+    privilege.words[2] = 600;
+    EXPECT_EQ(ViewingTimeLimit(nullptr), 0u);
+    privilege.words[0] = 1;
+    EXPECT_EQ(ViewingTimeLimit(&privilege), 0u);
+    privilege.words[0] = 3;
+    EXPECT_EQ(ViewingTimeLimit(&privilege), 600u);
+}
+
 TEST(PictureGetters, ANullOutputIsRefusedBeforeAnyIsWritten) {
     plovix_test::EventLog log;
     CPlovix* control = plovix_test::NewControl(log);
