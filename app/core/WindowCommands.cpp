@@ -408,10 +408,6 @@ void ShowControlDO(uint32_t camera) {
         RunCameraDialog(AppDialog::kControlDO, camera);
 }
 
-void ShowOutputPopup(uint32_t camera) {
-    RunCameraDialog(AppDialog::kOutputPopup, camera);
-}
-
 void ShowIntranetTunnel(uint32_t camera) {
     if (InMode({1, 2}))
         RunCameraDialog(AppDialog::kIntranetTunnel, camera);

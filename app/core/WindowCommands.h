@@ -67,8 +67,6 @@ void ShowControlDO(uint32_t camera);
 void ShowIntranetTunnel(uint32_t camera);
 void ShowLinuxTestCmd(uint32_t camera);
 void ShowAudioRestrain(uint32_t camera);
-// The output popup of a camera's video window, asked for by the live overlay; in any mode.
-void ShowOutputPopup(uint32_t camera);
 void SnapshotActiveCamera();
 void ShowActiveCameraInfo();
 void ShowActiveSDCardStatus();

@@ -97,8 +97,7 @@ TEST_F(DialogCommands, EachDialogInItsPlayModesOnly) {
                 {ShowControlDO, AppDialog::kControlDO, {1, 2}},
                 {ShowIntranetTunnel, AppDialog::kIntranetTunnel, {1, 2}},
                 {ShowLinuxTestCmd, AppDialog::kLinuxTestCmd, {1, 2}},
-                {ShowAudioRestrain, AppDialog::kAudioRestrain, {1}},
-                {ShowOutputPopup, AppDialog::kOutputPopup, {1, 2, 4}}};
+                {ShowAudioRestrain, AppDialog::kAudioRestrain, {1}}};
     for (const auto& row : rows) {
         for (int mode : {1, 2, 4}) {
             locator_.playMode.mode = mode;

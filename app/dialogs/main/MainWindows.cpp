@@ -18,7 +18,6 @@
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "app/dialogs/media/DlgCtlDO.h"
-#include "app/model/live/IVideoSessionMan.h"
 #include "app/dialogs/media/DlgDigitalZoom.h"
 #include "app/dialogs/media/DlgZoom.h"
 #include "platform/winmsg.h"
@@ -54,20 +53,6 @@ int CMainWindows::RunMessageBox(const std::wstring& text, const std::wstring& ca
     return box.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
-namespace {
-
-// The centre of the camera's video window on screen; the origin when it shows nowhere.
-POINT CameraWindowCentre(uint32_t camera) {
-    IVideoSessionMan* sessions = GetVideoSessionMan();
-    const HWND window = sessions != nullptr ? sessions->GetSessionWnd(camera) : nullptr;
-    RECT rect{};
-    if (window == nullptr || !::GetWindowRect(window, &rect))
-        return {};
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-}  // namespace
-
 // Builds the dialog a window command runs; each reads its own fields of the arguments.
 std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDialogArgs& args) {
     switch (dialog) {
@@ -90,11 +75,9 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
             return std::make_unique<CDlgControlDO>(args.subject, nullptr);
         case AppDialog::kIntranetTunnel:
             return std::make_unique<CDlgIntranetTunnel>(args.subject, nullptr);
-        case AppDialog::kOutputPopup: {
-            const POINT centre = CameraWindowCentre(args.subject);
-            return std::make_unique<CDlgCtlDO>(args.subject, int(centre.x), int(centre.y),
-                                               GetOnlineCmdKernelMan(), nullptr);
-        }
+        case AppDialog::kOutputPopup:
+            return std::make_unique<CDlgCtlDO>(args.subject, int(args.anchor.x), int(args.anchor.y),
+                                               GetOnlineCmdKernelMan(), CWnd::FromHandle(args.owner));
         case AppDialog::kCameraDownload:
             return std::make_unique<CDlgCameraDownload>(args.subject, args.title, nullptr);
         case AppDialog::kCameraDownloadBatch:

@@ -1,5 +1,6 @@
 #include "app/dialogs/media/DlgCtlDO.h"
 
+#include "app/core/PrivateMessages.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/LangText.h"
 
@@ -80,6 +81,10 @@ void CDlgCtlDO::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CDlgCtlDO::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP_END_POPUP) {
+        Close(static_cast<int>(wParam));
+        return 0;
+    }
     if (message == UM_SLIDER_POSCHANGING && LOWORD(wParam) == kSlider) {
         OnSliderPos(int(lParam));
         return 0;

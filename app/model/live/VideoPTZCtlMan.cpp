@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/WindowCommands.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoPTZKitMan.h"
 #include "app/model/live/PTZCaps.h"
@@ -265,21 +264,19 @@ void CVideoPTZCtlMan::OnPopupRequest(uint32_t camera, bool digitalZoom) {
          m_videoSessionMan->GetSessionButtonImage(camera, it->second.buttons[kCentre]) != kCentre))
         return;
     StopAction();
-    if (!digitalZoom) {
-        ShowOutputPopup(camera);
-        return;
-    }
     const HWND session = m_videoSessionMan->GetSessionWnd(camera);
     if (session == nullptr || !IsWindow(session))
         return;
-    // The popup's top-right corner sits below the pad's right column.
     const RECT client = GetClientRectOnScreen(session);
     AppDialogArgs args;
     args.subject = camera;
-    args.anchor = POINT{client.right - m_buttonWidth, client.top + m_buttonHeight};
+    // The digital zoom's top-right corner sits below the pad's right column; the output popup
+    // is centred on the window.
+    args.anchor = digitalZoom ? POINT{client.right - m_buttonWidth, client.top + m_buttonHeight}
+                              : POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
     args.owner = session;
     m_camera = camera;
     // A popup ended by a stop leaves the action to whoever stopped it.
-    if (RunPopup(AppDialog::kDigitalZoom, args) != kPopupStopped)
+    if (RunPopup(digitalZoom ? AppDialog::kDigitalZoom : AppDialog::kOutputPopup, args) != kPopupStopped)
         StopAction();
 }

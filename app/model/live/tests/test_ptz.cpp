@@ -377,27 +377,6 @@ TEST_F(PTZPadTest, MovingTheSessionOrLosingTheMouseStops) {
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:5 10 10", "7:11 0 0"}));
 }
 
-TEST_F(PTZPadTest, AnOutputRequestOpensTheOutputDialogForItsCamera) {
-    struct Requests : MainWindow {
-        std::vector<std::pair<AppDialog, uint32_t>> made;
-        std::unique_ptr<CDialog> MakeDialog(AppDialog kind, const AppDialogArgs& args) override {
-            made.emplace_back(kind, args.subject);
-            return nullptr;
-        }
-    } windows;
-    SetAppWindows(&windows);
-    // A camera whose window is hidden opens nothing.
-    pad->ShowDOControl(kCamera);
-    zplat::PumpPending();
-    EXPECT_TRUE(windows.made.empty());
-    sessions->ShowSession(kCamera, true);
-    pad->ShowDOControl(kCamera);
-    zplat::PumpPending();
-    SetAppWindows(nullptr);
-    EXPECT_EQ(windows.made,
-              (std::vector<std::pair<AppDialog, uint32_t>>{{AppDialog::kOutputPopup, kCamera}}));
-}
-
 // The PC keyboard over a window of the layer whose key events feed the key states.
 class KeyboardPTZTest : public PTZTest {
 protected:
@@ -978,6 +957,29 @@ TEST_F(PTZPopupTest, TheCentreButtonOpensTheDigitalZoomAndAnArrowEndsIt) {
     EXPECT_EQ(GetCapture(), pad.GetWindow());
     SendMessageW(pad.GetWindow(), WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:11 0 0"});
+}
+
+TEST_F(PTZPopupTest, TheOutputPopupOpensCentredOnTheWindowAndAStopEndsIt) {
+    CVideoPTZCtlMan pad(&locator.playMode, &telvane, store.settings.get(), &locator.cameras, &locator.servers,
+                        &exInfo, &commands, sessions.get(), kitMan.get());
+    pad.AddCamera(kCamera);
+    windows.act = [&](FakePopup&, const AppDialogArgs&) {
+        sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    };
+    const POINT topLeft = ClientCorner(false, false);
+    const POINT bottomRight = ClientCorner(true, true);
+    // A camera whose window is hidden opens nothing.
+    sessions->ShowSession(kCamera, false);
+    pad.ShowDOControl(kCamera);
+    zplat::PumpPending();
+    EXPECT_TRUE(windows.made.empty());
+    sessions->ShowSession(kCamera, true);
+    pad.ShowDOControl(kCamera);
+    zplat::PumpPending();
+    ExpectOneMade(AppDialog::kOutputPopup,
+                  POINT{(topLeft.x + bottomRight.x) / 2, (topLeft.y + bottomRight.y) / 2});
+    EXPECT_EQ(windows.ended, 3);
+    EXPECT_TRUE(commands.Take().empty());
 }
 
 }  // namespace
