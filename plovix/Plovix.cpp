@@ -15,6 +15,7 @@
 #include "media/viewer/IVideoManage.h"
 #include "plovix/DlgFullScreen.h"
 #include "plovix/DlgServer.h"
+#include "plovix/DlgSnapshot.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
 #include "platform/dynlib.h"
@@ -967,6 +968,26 @@ const zcom::DispTable& CPlovix::Table() {
              r->lVal = ExploreFolderW(GetRegisterMan()->GetSnapshotPath()) ? 1 : 0;
              return S_OK;
          }},
+        {46, L"RecordSetting", VT_I4, {}, L"method RecordSetting",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->RecordSetting(&r->lVal);
+         }},
+        {47, L"SnapshotSetting", VT_I4, {}, L"method SnapshotSetting",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->SnapshotSetting(&r->lVal);
+         }},
+        {92, L"ActiveXSetting", VT_I4, {}, L"method ActiveXSetting",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->ActiveXSetting(&r->lVal);
+         }},
+        {50, L"Snapshot", VT_I4, {}, L"method Snapshot",
+         [](void* o, VARIANT*, VARIANT* r) {
+             r->vt = VT_I4;
+             return Self(o)->Snapshot(&r->lVal);
+         }},
         {160, L"SnapshotEx", VT_BSTR, {VT_I4, VT_I4}, L"method SnapshotEx",
          [](void* o, VARIANT* a, VARIANT* r) {
              r->vt = VT_BSTR;
@@ -1455,7 +1476,8 @@ void CPlovix::ResetCameraVideo(uint32_t camera) {
     }
 }
 
-std::wstring CPlovix::MakeSnapshot(uint32_t camera, const std::wstring& tag) {
+std::wstring CPlovix::MakeSnapshot(uint32_t camera, bool showDialog, bool deleteOnClose,
+                                   const std::wstring& tag) {
     ViewerMan::IVideoSession* session =
         camera != 0 && man_ && CanSnapshot(camera) ? man_->GetVideoSessionMan()->GetSession(camera) : nullptr;
     if (!session || !session->IsVideoShown()) {
@@ -1466,10 +1488,18 @@ std::wstring CPlovix::MakeSnapshot(uint32_t camera, const std::wstring& tag) {
     GetLocalTime(&now);
     const std::wstring path =
         GetRegisterMan()->GetTempFolder() + L"\\" + SnapshotFileName(name ? name : L"", tag, now);
-    return session->SaveSnapshot(path.c_str(), nullptr) ? path : std::wstring();
+    if (!session->SaveSnapshot(path.c_str(), nullptr)) {
+        return std::wstring();
+    }
+    if (showDialog) {
+        CDlgSnapshot preview(path, deleteOnClose, *GetRegisterMan(), DialogOwner());
+        preview.DoModal();
+    }
+    // Also when the preview moved or deleted the file.
+    return path;
 }
 
-HRESULT CPlovix::SnapshotEx(LONG lCameraKey, LONG, BSTR* pszPath) {
+HRESULT CPlovix::SnapshotEx(LONG lCameraKey, LONG lShowDialog, BSTR* pszPath) {
     if (!pszPath) {
         return E_POINTER;
     }
@@ -1477,7 +1507,7 @@ HRESULT CPlovix::SnapshotEx(LONG lCameraKey, LONG, BSTR* pszPath) {
     IServerKernelMan* kernel = Kernel(this);
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
     if (kernel && kernel->GetCameraManage()->HasCamera(camera)) {
-        const std::wstring path = MakeSnapshot(camera, std::wstring());
+        const std::wstring path = MakeSnapshot(camera, lShowDialog != 0, false, std::wstring());
         const std::wstring picture = path + L".bmp";
         DeleteFileW(picture.c_str());
         if (!path.empty() && MoveFileW(path.c_str(), picture.c_str())) {
@@ -1501,7 +1531,7 @@ HRESULT CPlovix::Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* 
     if (!kernel || lSnapType != 1 || !kernel->GetCameraManage()->HasCamera(camera)) {
         return S_OK;
     }
-    const std::wstring path = MakeSnapshot(camera, L"NuvraUpload");
+    const std::wstring path = MakeSnapshot(camera, false, false, L"NuvraUpload");
     *plResult =
         !path.empty() && man_->GetNuvraUploadMan()->StartUpload(camera, 1, path, Text(pszText)) ? 1 : 0;
     return S_OK;

@@ -77,8 +77,9 @@ public:
     // Hides the camera's picture until new frames come.
     void ResetCameraVideo(uint32_t camera);
     // Saves the camera's shown picture (BMP) under a new name in the temporary folder and answers its
-    // path; empty when the camera shows no picture or the file cannot be written.
-    std::wstring MakeSnapshot(uint32_t camera, const std::wstring& tag);
+    // path; empty when the camera shows no picture or the file cannot be written. With `showDialog`
+    // the preview runs modally first; with `deleteOnClose` it moves or deletes the file when it ends.
+    std::wstring MakeSnapshot(uint32_t camera, bool showDialog, bool deleteOnClose, const std::wstring& tag);
 
     // The user's privilege record on the camera's top-level server; null when it has none.
     const ServerMan::ServerFlagInfo* GetCameraPrivilege(uint32_t camera) const;
@@ -124,6 +125,11 @@ public:
     HRESULT IsFullScreen(LONG* plResult);
     HRESULT SwitchShowServer(LONG lShowServer, LONG* plResult);
     bool IsShowServer() const { return showServer_; }
+    // IPlovix: the setting dialogs (always 1) and a snapshot of the active camera with its preview.
+    HRESULT RecordSetting(LONG* plResult);
+    HRESULT SnapshotSetting(LONG* plResult);
+    HRESULT ActiveXSetting(LONG* plResult);
+    HRESULT Snapshot(LONG* plResult);
     // IPlovix: snapshots, their upload and the pane caption a page feeds.
     HRESULT SnapshotEx(LONG lCameraKey, LONG lShowDialog, BSTR* pszPath);
     HRESULT Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* plResult);
@@ -192,6 +198,8 @@ private:
                        LONG* plResult);
     HRESULT QualityText(LONG lCameraKey, bool record, BSTR* pszQuality);
     ViewerMan::IVideoSession* Session(uint32_t camera) const;
+    // The window that owns the control's modal dialogs: the active one, else the control.
+    CWnd* DialogOwner();
 
     // The FileVersion of the library's own version information; empty without one.
     std::wstring version_;

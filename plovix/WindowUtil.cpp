@@ -3,6 +3,7 @@
 #include "platform/dynlib.h"
 #include "platform/ui/monitor.h"
 #include "plovix/ControlPicture.h"
+#include "plovix/LanguageMan.h"
 
 namespace plovix {
 
@@ -11,17 +12,27 @@ namespace {
 // The built-in logo.
 constexpr uint16_t kLogoPicture = 208;
 
-}  // namespace
-
-RECT FullMonitorRect(HWND window) {
+RECT NearestMonitor(HWND window, bool work) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-    if (monitor && GetMonitorInfoW(monitor, &info) && info.rcMonitor.right > info.rcMonitor.left &&
-        info.rcMonitor.bottom > info.rcMonitor.top) {
-        return info.rcMonitor;
+    if (monitor && GetMonitorInfoW(monitor, &info)) {
+        const RECT& area = work ? info.rcWork : info.rcMonitor;
+        if (area.right > area.left && area.bottom > area.top) {
+            return area;
+        }
     }
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+}  // namespace
+
+RECT FullMonitorRect(HWND window) {
+    return NearestMonitor(window, false);
+}
+
+RECT WorkMonitorRect(HWND window) {
+    return NearestMonitor(window, true);
 }
 
 void SwitchWindowFullScreen(CWnd& window, CWnd& parent, bool on) {
@@ -61,6 +72,31 @@ void StretchBitmap(CDC& dc, CBitmap& bitmap, const RECT& to) {
     dc.StretchBlt(to.left, to.top, to.right - to.left, to.bottom - to.top, &memory, 0, 0, size.cx, size.cy,
                   SRCCOPY);
     memory.SelectObject(old);
+}
+
+const wchar_t* LanguageFontFace(unsigned language) {
+    switch (language & 0x3FF) {
+        case 4:
+            return L"Times New Roman";
+        case 17:
+        case 18:
+            return L"Arial Unicode MS";
+        default:
+            return L"Calibri";
+    }
+}
+
+BOOL CreateLanguageFont(CFont& font, int weight, int points) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    LOGFONTW description{};
+    description.lfHeight = -((points * dpi + 36) / 72);
+    description.lfWeight = weight;
+    description.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = LanguageFontFace(GetLanguageMan()->GetLanguage());
+    face.copy(description.lfFaceName, LF_FACESIZE - 1);
+    return font.CreateFontIndirect(&description);
 }
 
 HBITMAP LoadLogoBitmap() {

@@ -1,6 +1,6 @@
 #include "app/core/DialogFunctions.h"
 
-#include "app/skin/ui/BrowseForFolder.h"
+#include "app/skin/BrowseForFolder.h"
 #include "app/util/PathUtil.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"

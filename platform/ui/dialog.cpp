@@ -145,8 +145,10 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
 };
 
-bool LoadTemplate(UINT id, DialogTemplate* out) {
-    QFile file(QString::fromStdWString(zui::ResourcePath(L"dialog_" + std::to_wstring(id) + L".xml")));
+bool LoadTemplate(UINT id, const std::wstring& module, DialogTemplate* out) {
+    const std::wstring name = L"dialog_" + std::to_wstring(id) + L".xml";
+    QFile file(
+        QString::fromStdWString(module.empty() ? zui::ResourcePath(name) : L":/" + module + L"/" + name));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
@@ -248,7 +250,7 @@ QWidget* CDialog::CreateWidget(QWidget* parent) {
 
 BOOL CDialog::Build(CWnd* parent) {
     DialogTemplate t;
-    if (!LoadTemplate(templateId_, &t)) {
+    if (!LoadTemplate(templateId_, templateModule_, &t)) {
         return FALSE;
     }
     DWORD style = t.style;

@@ -38,6 +38,9 @@ public:
     void EndDialog(int result);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     UINT GetTemplateId() const { return templateId_; }
+    // A library's dialog reads its template from its own Qt resources, ":/<module>/dialog_<id>.xml",
+    // never from the program's resource folder, so its ids cannot clash with its host's.
+    void SetTemplateModule(const std::wstring& module) { templateModule_ = module; }
     void GotoDlgCtrl(CWnd* control);
 
     virtual BOOL OnInitDialog();
@@ -56,6 +59,7 @@ protected:
 private:
     BOOL Build(CWnd* parent);
     UINT templateId_ = 0;
+    std::wstring templateModule_;
     CWnd* parentWnd_ = nullptr;
     bool modal_ = false;
     bool ended_ = false;

@@ -768,6 +768,7 @@ struct NMTTDISPINFOW {
 
 // TrackMouseEvent.
 #define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
 struct TRACKMOUSEEVENT {
     DWORD cbSize;
     DWORD dwFlags;

@@ -430,7 +430,12 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     if (!track || !W(track->hwndTrack)) {
         return FALSE;
     }
-    Reg().mouseTracked = (track->dwFlags & TME_LEAVE) ? track->hwndTrack : nullptr;
+    const bool leave = (track->dwFlags & TME_LEAVE) != 0;
+    if (!(track->dwFlags & TME_CANCEL)) {
+        Reg().mouseTracked = leave ? track->hwndTrack : nullptr;
+    } else if (leave && Reg().mouseTracked == track->hwndTrack) {
+        Reg().mouseTracked = nullptr;
+    }
     return TRUE;
 }
 

@@ -367,6 +367,63 @@ TEST_F(PlovixServer, SnapshotsToFilesAndToTheUploadPlugin) {
         << run.output;
 }
 
+// The width, height and frame count ffprobe reads from a file's first video stream, "W,H,N".
+std::string ProbeVideo(const fs::path& file) {
+    FILE* probe = ::popen(("ffprobe -v quiet -select_streams v:0 -show_entries "
+                           "stream=width,height,nb_frames -of csv=p=0 '" +
+                           file.string() + "'")
+                              .c_str(),
+                          "r");
+    if (!probe) {
+        return std::string();
+    }
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof(line), probe) != nullptr;
+    ::pclose(probe);
+    return read ? line : "";
+}
+
+TEST_F(PlovixServer, SettingDialogsDrivenByThePageChooseWhereRecordingsAndSnapshotsGo) {
+    const fs::path records = hive_ / "records";
+    const fs::path snaps = hive_ / "snaps";
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          // "Camera 2", third in the walk, sends what the AVI recorder takes.
+                          "tree", "call AppendPlay $camera3", "wait EventVideoSizeChange 20", "pump 300",
+                          "call RecordSetting", "type 1003 " + records.string(), "press 1",
+                          "call ActiveXSetting", "press 1004", "type 1006 " + snaps.string(), "press 1",
+                          // The preview of the automatic save type closes itself after half a second.
+                          "call Snapshot", "pump 1000", "call SwitchAVIRecord 1", "pump 2500",
+                          "call SwitchAVIRecord 0"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(Calls(run).find("call RecordSetting = 1\ncall ActiveXSetting = 1\ncall Snapshot = 1\n"),
+              std::string::npos)
+        << run.output;
+    // The automatic save type moved the snapshot into its folder under its own name.
+    std::vector<fs::path> pictures;
+    for (const fs::directory_entry& entry : fs::directory_iterator(snaps)) {
+        pictures.push_back(entry.path());
+    }
+    ASSERT_EQ(pictures.size(), 1u) << run.output;
+    EXPECT_EQ(pictures[0].filename().string().rfind("Camera 2_", 0), 0u) << pictures[0];
+    EXPECT_EQ(pictures[0].extension(), ".bmp");
+    EXPECT_EQ(QImage(QString::fromStdString(pictures[0].string()), "BMP").width(), 352);
+    std::vector<fs::path> videos;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(records)) {
+        if (entry.path().extension() == ".avi") {
+            videos.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(videos.size(), 1u) << run.output;
+    int width = 0, height = 0, frames = 0;
+    const std::string probed = ProbeVideo(videos[0]);
+    ASSERT_EQ(std::sscanf(probed.c_str(), "%d,%d,%d", &width, &height, &frames), 3) << probed;
+    EXPECT_EQ(width, 352);
+    EXPECT_EQ(height, 288);
+    EXPECT_GE(frames, 25);
+}
+
 // The day that many days before today as YYYYMMDD (UTC).
 std::string DayText(int daysBack) {
     const time_t day = time(nullptr) - 86400 * daysBack;

@@ -22,7 +22,7 @@
 #include "tools/simserver/SimServer.h"
 
 // After the control's headers: Qt's keyword macros would clash with their member names.
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace fs = std::filesystem;
 
@@ -43,10 +43,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 class PlovixWindows : public testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "plovix_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = std::make_unique<QApplication>(argc, argv);
         hive_ = fs::temp_directory_path() / ("plovix_windows_test_" + std::to_string(::getpid()));
         fs::remove_all(hive_);
         zplat::SetRegistryFolder(hive_.string());
@@ -76,7 +72,6 @@ protected:
         }
         zplat::SetRegistryFolder("");
         fs::remove_all(hive_);
-        application_.reset();
     }
 
     // Logs in, plays the server's camera and waits for its picture; answers the camera.
@@ -127,7 +122,6 @@ protected:
         return std::find(log_.lines.begin(), log_.lines.end(), line) != log_.lines.end();
     }
 
-    std::unique_ptr<QApplication> application_;
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
     CWnd page_;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -398,6 +399,44 @@ bool Page::Key(bool down, const std::string& name) {
     return false;
 }
 
+bool Page::DialogEnding() {
+    // A dialog is hidden when it ends and destroyed just before its call returns.
+    while (!dialogs_.empty() && !IsWindow(dialogs_.back())) {
+        dialogs_.pop_back();
+    }
+    return std::any_of(dialogs_.begin(), dialogs_.end(),
+                       [](HWND dialog) { return !IsWindowVisible(dialog); });
+}
+
+HWND Page::DialogItem(const std::string& id) {
+    HWND item =
+        dialogs_.empty() || DialogEnding() ? nullptr : GetDlgItem(dialogs_.back(), std::atoi(id.c_str()));
+    return item && IsWindowVisible(item) && IsWindowEnabled(item) ? item : nullptr;
+}
+
+bool Page::Type(const std::string& id, const std::string& text) {
+    HWND item = DialogItem(id);
+    if (!item || (GetWindowLongW(item, GWL_STYLE) & ES_READONLY)) {
+        std::printf("type %s failed\n", id.c_str());
+        return false;
+    }
+    SetWindowTextW(item, zplat::Utf8ToWide(text).c_str());
+    std::printf("type %s \"%s\"\n", id.c_str(), text.c_str());
+    return true;
+}
+
+bool Page::Press(const std::string& id) {
+    HWND item = DialogItem(id);
+    if (!item) {
+        std::printf("press %s failed\n", id.c_str());
+        return false;
+    }
+    std::printf("press %s\n", id.c_str());
+    std::fflush(stdout);
+    SendMessageW(item, BM_CLICK, 0, 0);
+    return true;
+}
+
 bool Page::Run(const std::string& step) {
     const std::vector<std::string> words = SplitStep(step);
     bool ok = false;
@@ -409,6 +448,10 @@ bool Page::Run(const std::string& step) {
         ok = Pump(std::atoi(words[1].c_str()));
     } else if (words.size() == 1 && words[0] == "tree") {
         ok = Tree();
+    } else if (words.size() == 3 && words[0] == "type") {
+        ok = Type(words[1], Expand(words[2]));
+    } else if (words.size() == 2 && words[0] == "press") {
+        ok = Press(words[1]);
     } else if (words.size() == 2 && words[0] == "shot") {
         ok = Shot(Expand(words[1]));
     } else if (words.size() == 4 && words[0] == "mouse") {

@@ -23,6 +23,11 @@ public:
     void Disconnect();
     // The page's window that the control fills (for pictures).
     void SetWindow(HWND window) { window_ = window; }
+    // A dialog of the control has started to run modally: `type` and `press` act on it.
+    void OnModal(HWND dialog) { dialogs_.push_back(dialog); }
+    // A dialog has ended but the call that runs it has not returned yet: the next step waits for
+    // that call, so that it does not run inside the ending dialog's loop.
+    bool DialogEnding();
     // Runs one step; false when it failed (its line is printed either way).
     bool Run(const std::string& step);
 
@@ -55,6 +60,11 @@ private:
     bool Mouse(const std::string& action, int x, int y);
     // A key pressed or released where the keyboard focus is.
     bool Key(bool down, const std::string& name);
+    // Types a text into a control of the open modal dialog, or presses one of its buttons, as the
+    // user would: a hidden, disabled or read-only control refuses.
+    bool Type(const std::string& id, const std::string& text);
+    bool Press(const std::string& id);
+    HWND DialogItem(const std::string& id);
     std::string Expand(const std::string& word) const;
     // Calls a method by name with the arguments (declaration order) into result; the HRESULT.
     HRESULT Invoke(const std::string& name, std::vector<VARIANT>& argsLastFirst, VARIANT& result);
@@ -70,6 +80,7 @@ private:
     DWORD cookie_ = 0;
     std::map<std::string, std::string> variables_;
     std::vector<Seen> seen_;
+    std::vector<HWND> dialogs_;
     size_t waited_ = 0;  // events before this index were taken by a wait
     int calls_ = 0;
     int events_ = 0;

@@ -8,8 +8,10 @@
 // Steps: "call METHOD ARG..." (numbers go as long, other words as text, "$NAME" is a result or event
 // argument seen before, "@" an output of the declared kind and "@null" a missing one), "wait EVENT
 // [SECONDS]", "tree" (names the cameras $camera1...), "pump MS", "shot FILE" (a PNG of the page),
-// "mouse down|move|up X Y" (the left button at a point of the page) and "key down|up NAME" (LEFT,
-// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is).
+// "mouse down|move|up X Y" (the left button at a point of the page), "key down|up NAME" (LEFT,
+// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is), and, while a call
+// runs one of the control's modal dialogs, "type CONTROLID TEXT" and "press CONTROLID" on that
+// dialog.
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/registry.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
@@ -50,6 +53,18 @@ public:
         if (steps_.empty()) {
             PostQuitMessage(0);
         } else {
+            Continue();
+        }
+    }
+
+    // Posts the next step once; also when a step's call opens a modal dialog, so that the steps
+    // after it run inside the dialog's loop.
+    void Continue() {
+        if (next_ == steps_.size()) {
+            // The last step opened a dialog: with no step left to end it, the page ends.
+            PostQuitMessage(0);
+        } else if (!pending_) {
+            pending_ = true;
             PostMessage(kRunStep);
         }
     }
@@ -59,10 +74,15 @@ protected:
         if (message != kRunStep) {
             return CWnd::WindowProc(message, wParam, lParam);
         }
+        pending_ = false;
+        // After a failed step (also one inside a dialog whose call is still running) nothing runs.
+        if (next_ == steps_.size() || page_.Failed() > 0 || page_.DialogEnding()) {
+            return 0;
+        }
         if (!page_.Run(steps_[next_++]) || next_ == steps_.size()) {
             PostQuitMessage(0);
         } else {
-            PostMessage(kRunStep);
+            Continue();
         }
         return 0;
     }
@@ -71,6 +91,7 @@ private:
     plovixhost::Page& page_;
     const std::vector<std::string>& steps_;
     size_t next_ = 0;
+    bool pending_ = false;
 };
 
 // The page's side of the embedding: a site that lets the control show itself, and the <param>
@@ -243,8 +264,13 @@ int main(int argc, char** argv) {
         control->Release();
         return 1;
     }
+    zui::SetModalHook([&page, &host](CDialog* dialog) {
+        page.OnModal(dialog->GetSafeHwnd());
+        host.Continue();
+    });
     host.Start();
     zui::RunMessageLoop();
+    zui::SetModalHook({});
     // Closing destroys the control's window, which logs its servers out.
     embedded->Close(OLECLOSE_NOSAVE);
     Drop(embedded);

@@ -1,7 +1,9 @@
 // skingen --skin DIR --resources DIR
+// skingen --plovix DIR
 // Draws the program's skin pictures (PNG, lower-case names) into the skin folder and its picture
-// resources (24-bit BMP) into the resource folder. Shapes only, no text, so every run on every
-// machine draws the same pixels.
+// resources (24-bit BMP) into the resource folder; or the browser control's pictures (PNG named by
+// resource id) that its library embeds. Shapes only, no text, so every run on every machine draws
+// the same pixels.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -175,6 +177,77 @@ QImage AppIcon() {
     return image;
 }
 
+// The control's picture buttons: three frames side by side (normal, hover, pressed), each drawn by
+// `face` on the frame's colour.
+QImage ControlButton(int frameWidth, int frameHeight, const std::function<void(QPainter&, QRect)>& face) {
+    static const QColor frames[3] = {QColor(58, 92, 140), QColor(78, 120, 176), QColor(38, 64, 104)};
+    return Strip(frameWidth * 3, frameHeight, 3, Qt::black, [&face](QPainter& p, int i, QRect r) {
+        p.fillRect(r, frames[i]);
+        p.setPen(QColor(24, 36, 56));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(QColor(235, 238, 242));
+        p.setBrush(Qt::NoBrush);
+        face(p, r);
+    });
+}
+
+// A setting dialog's background: a dark caption band over a light body, framed.
+QImage ControlBack(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(226, 231, 238));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, width, 38), QColor(40, 62, 96));
+    p.setPen(QColor(40, 62, 96));
+    p.drawRect(0, 0, width - 1, height - 1);
+    return image;
+}
+
+// The snapshot preview's frame: bands of 37 rows on top, 46 below, 9 and 10 columns at the sides.
+QImage ControlFrame() {
+    QImage image(120, 140, QImage::Format_RGB32);
+    image.fill(QColor(40, 62, 96));
+    QPainter p(&image);
+    p.fillRect(QRect(9, 37, 120 - 19, 140 - 83), Qt::black);
+    p.setPen(QColor(90, 120, 160));
+    p.drawRect(0, 0, 119, 139);
+    return image;
+}
+
+// The browser control's pictures by resource id.
+bool DrawPlovix(const QString& folder) {
+    const auto save = [&folder](int id, const QImage& image) {
+        return image.save(folder + QString("/%1.png").arg(id), "PNG");
+    };
+    const auto choice = [](bool selected) {
+        return ControlButton(22, 22, [selected](QPainter& p, QRect r) {
+            p.drawEllipse(r.adjusted(5, 5, -6, -6));
+            if (selected) {
+                p.fillRect(r.adjusted(9, 9, -10, -10), QColor(235, 238, 242));
+            }
+        });
+    };
+    return save(201, ControlButton(26, 24,
+                                   [](QPainter& p, QRect r) {
+                                       p.drawRect(r.adjusted(6, 8, -7, -7));
+                                       p.drawLine(r.left() + 6, r.top() + 6, r.left() + 12, r.top() + 6);
+                                   })) &&
+           save(202, ControlButton(76, 24, [](QPainter&, QRect) {})) &&
+           save(203, ControlButton(18, 18,
+                                   [](QPainter& p, QRect r) {
+                                       p.drawLine(r.left() + 5, r.top() + 5, r.right() - 5, r.bottom() - 5);
+                                       p.drawLine(r.left() + 5, r.bottom() - 5, r.right() - 5, r.top() + 5);
+                                   })) &&
+           save(204, choice(true)) && save(209, choice(false)) &&
+           save(211, ControlButton(26, 24,
+                                   [](QPainter& p, QRect r) {
+                                       p.drawEllipse(r.adjusted(7, 6, -10, -9));
+                                       p.drawLine(r.right() - 10, r.bottom() - 9, r.right() - 6,
+                                                  r.bottom() - 5);
+                                   })) &&
+           save(205, ControlBack(320, 215)) && save(207, ControlBack(320, 290)) &&
+           save(210, ControlBack(325, 375)) && save(206, ControlFrame());
+}
+
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {
     return image.save(folder + "/" + name, "PNG");
 }
@@ -193,15 +266,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString skin;
     QString resources;
+    QString plovix;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--skin") == 0) {
             skin = QString::fromLocal8Bit(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--resources") == 0) {
             resources = QString::fromLocal8Bit(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--plovix") == 0) {
+            plovix = QString::fromLocal8Bit(argv[i + 1]);
         }
     }
+    if (!plovix.isEmpty()) {
+        if (!QDir().mkpath(plovix) || !DrawPlovix(plovix)) {
+            std::fprintf(stderr, "skingen: a picture could not be written\n");
+            return 1;
+        }
+        return 0;
+    }
     if (skin.isEmpty() || resources.isEmpty() || !QDir().mkpath(skin) || !QDir().mkpath(resources)) {
-        std::fprintf(stderr, "usage: skingen --skin DIR --resources DIR\n");
+        std::fprintf(stderr, "usage: skingen --skin DIR --resources DIR | --plovix DIR\n");
         return 2;
     }
     bool ok =

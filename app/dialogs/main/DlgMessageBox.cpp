@@ -5,7 +5,7 @@
 #include "app/core/DialogFunctions.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
-#include "app/dialogs/main/NineFrame.h"
+#include "app/skin/NineFrame.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
 

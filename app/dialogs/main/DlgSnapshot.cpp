@@ -11,7 +11,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/VideoRoads.h"
 #include "app/dialogs/main/CloseButton.h"
-#include "app/dialogs/main/NineFrame.h"
+#include "app/skin/NineFrame.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/skin/SkinPicture.h"
 #include "app/text/LangKeys.h"

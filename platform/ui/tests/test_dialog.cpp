@@ -132,6 +132,10 @@ TEST(DialogTest, DestroyingAWindowFreesTheTemplateControlsOfItsInnerPanesOnce) {
 TEST(DialogTest, MissingTemplateFailsWithMinusOne) {
     CDialog dialog(9999);
     EXPECT_EQ(dialog.DoModal(), -1);
+    // A library's dialog never takes the program's template of the same id.
+    CDialog library(kTestDialog);
+    library.SetTemplateModule(L"elsewhere");
+    EXPECT_EQ(library.DoModal(), -1);
 }
 
 // A modal dialog opened from a message handler, itself dispatched from the queue, still gets its

@@ -124,8 +124,8 @@ TEST(WindowTest, AChildTakingASiblingAlongLeavesTheParentsDestructionSound) {
     Taker taker;
     ASSERT_TRUE(taker.CreateEx(0, L"Taker", L"", WS_CHILD, 0, 0, 10, 10, parent.m_hWnd, 1));
     // Made after the taker, so the parent's walk meets it after the taker has destroyed it.
-    taker.sibling = zui::CreateProcWindow(0, &DefWindowProcW, L"", WS_CHILD, 10, 10, 10, 10, parent.m_hWnd, 2,
-                                          nullptr);
+    taker.sibling =
+        zui::CreateProcWindow(0, &DefWindowProcW, L"", WS_CHILD, 10, 10, 10, 10, parent.m_hWnd, 2, nullptr);
     ASSERT_NE(taker.sibling, nullptr);
     const HWND sibling = taker.sibling;
     parent.DestroyWindow();
@@ -255,7 +255,8 @@ TEST(WindowTest, MouseLeaveComesOnceAfterTrackMouseEvent) {
     struct Leaver : CWnd {
         void OnMouseLeave() override { ++leaves; }
         int leaves = 0;
-    } w;
+    };
+    Leaver w;
     ASSERT_TRUE(w.CreateEx(0, L"Leaver", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
     EXPECT_TRUE(w.GetWidget()->hasMouseTracking());
     QEvent leave(QEvent::Leave);
@@ -266,6 +267,16 @@ TEST(WindowTest, MouseLeaveComesOnceAfterTrackMouseEvent) {
     QCoreApplication::sendEvent(w.GetWidget(), &leave);
     QCoreApplication::sendEvent(w.GetWidget(), &leave);
     EXPECT_EQ(w.leaves, 1);
+    // A cancel for another window leaves the tracking on; the window's own ends it.
+    Leaver other;
+    ASSERT_TRUE(other.CreateEx(0, L"Leaver", L"", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, 0));
+    for (HWND cancelled : {other.m_hWnd, w.m_hWnd}) {
+        ASSERT_TRUE(TrackMouseEvent(&track));
+        TRACKMOUSEEVENT cancel{sizeof(cancel), TME_LEAVE | TME_CANCEL, cancelled, 0};
+        ASSERT_TRUE(TrackMouseEvent(&cancel));
+        QCoreApplication::sendEvent(w.GetWidget(), &leave);
+    }
+    EXPECT_EQ(w.leaves, 2);
 }
 
 TEST(WindowTest, CaptionlessPopupDragsByItsHitTestCaption) {

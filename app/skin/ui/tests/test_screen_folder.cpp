@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "app/skin/ui/BrowseForFolder.h"
+#include "app/skin/BrowseForFolder.h"
 #include "app/skin/ui/Screen.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "platform/ui/dialog.h"

@@ -1,4 +1,4 @@
-#include "app/skin/ui/BrowseForFolder.h"
+#include "app/skin/BrowseForFolder.h"
 
 #include <cwchar>
 

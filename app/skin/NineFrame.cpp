@@ -1,4 +1,4 @@
-#include "app/dialogs/main/NineFrame.h"
+#include "app/skin/NineFrame.h"
 
 #include "app/skin/SkinPicture.h"
 
