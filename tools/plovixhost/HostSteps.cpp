@@ -214,7 +214,9 @@ bool Page::Call(const std::vector<std::string>& words) {
     }
     VARIANT result;
     VariantInit(&result);
+    calling_ = true;
     const HRESULT hr = Invoke(name, args, result);
+    calling_ = false;
     std::string outputs;
     for (size_t i = 0; i < count; ++i) {
         VARIANT& arg = args[count - 1 - i];

@@ -23,7 +23,9 @@ public:
     void Disconnect();
     // The page's window that the control fills (for pictures).
     void SetWindow(HWND window) { window_ = window; }
-    // A dialog of the control has started to run modally: `type` and `press` act on it.
+    // A `call` step is running the control's method.
+    bool Calling() const { return calling_; }
+    // A method the page called runs a dialog modally: `type` and `press` act on it.
     void OnModal(HWND dialog) { dialogs_.push_back(dialog); }
     // A dialog has ended but the call that runs it has not returned yet: the next step waits for
     // that call, so that it does not run inside the ending dialog's loop.
@@ -81,6 +83,7 @@ private:
     std::map<std::string, std::string> variables_;
     std::vector<Seen> seen_;
     std::vector<HWND> dialogs_;
+    bool calling_ = false;
     size_t waited_ = 0;  // events before this index were taken by a wait
     int calls_ = 0;
     int events_ = 0;

@@ -264,9 +264,13 @@ int main(int argc, char** argv) {
         control->Release();
         return 1;
     }
+    // Only the dialogs of the page's calls take the next steps; popups the control opens by itself
+    // run their own way.
     zui::SetModalHook([&page, &host](CDialog* dialog) {
-        page.OnModal(dialog->GetSafeHwnd());
-        host.Continue();
+        if (page.Calling()) {
+            page.OnModal(dialog->GetSafeHwnd());
+            host.Continue();
+        }
     });
     host.Start();
     zui::RunMessageLoop();
