@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/util/MonitorUtil.h"
 #include "plovix/ControlPicture.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/WindowUtil.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"
 
@@ -14,6 +14,8 @@ namespace plovix {
 namespace {
 
 constexpr UINT kPictureBackground = 212;
+constexpr uint16_t kPictureButtons = 213;
+constexpr int kButtonFrames = 3;
 constexpr UINT kQueryMs = 2000;
 // The query goes out this many times before the dialog gives up (10 s).
 constexpr int kQueries = 5;
@@ -44,6 +46,7 @@ CDlgZoom::CDlgZoom(uint32_t camera, int x, int y, IServerKernelMan& kernel, int 
       kernel_(kernel),
       givenSlider_(slider),
       cameraZoom_(cameraZoom) {
+    SetTemplateModule(L"plovix");
 }
 
 CDlgZoom::~CDlgZoom() {
@@ -55,10 +58,7 @@ CDlgZoom::~CDlgZoom() {
 
 BOOL CDlgZoom::OnInitDialog() {
     CDialog::OnInitDialog();
-    RECT work = WorkRectFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
-    if (work.right <= work.left || work.bottom <= work.top) {
-        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    }
+    const RECT work = WorkMonitorRect(m_hWnd);
     background_ = LoadPictureResource(kPictureBackground);
     const SIZE size = GetBitmapSize(background_);
     CRect window;
@@ -69,32 +69,30 @@ BOOL CDlgZoom::OnInitDialog() {
     const int x = std::max<int>(std::min<int>(x_, work.right - width), work.left);
     const int y = std::max<int>(std::min<int>(y_, work.bottom - height), work.top);
     MoveWindow(x, y, width, height, FALSE);
-    font_.CreatePointFont(110, L"Calibri");
+    CreateLanguageFont(font_, FW_NORMAL, 11);
     ILanguageMan* texts = GetLanguageMan();
     title_ = texts->GetText(IDS_PTZPOS_ZOOM);
     unit_ = texts->GetText(IDS_TIMES);
     const struct {
-        CButton& button;
+        CAtlBitmapButton& button;
         int id;
         uint32_t text;
-        bool left;
-    } buttons[] = {{ok_, IDOK, IDS_OK, true}, {cancel_, IDCANCEL, IDS_CANCEL, false}};
+    } buttons[] = {{ok_, IDOK, IDS_OK}, {cancel_, IDCANCEL, IDS_CANCEL}};
     for (const auto& b : buttons) {
         b.button.SubclassDlgItem(static_cast<UINT>(b.id), this);
         b.button.SetWindowText(texts->GetText(b.text));
-        CRect face;
-        b.button.GetWindowRect(&face);
-        // Either side of the middle, 15 pixels off it.
-        const int left = b.left ? width / 2 - face.Width() - kButtonGap : width / 2 + kButtonGap;
-        b.button.MoveWindow(left, kButtonTop, face.Width(), face.Height());
+        b.button.SetBitmap(LoadPictureResource(kPictureButtons), kButtonFrames);
     }
+    // Either side of the middle, 15 pixels off it.
+    ok_.MoveTo(width / 2 - ok_.Width() - kButtonGap, kButtonTop);
+    cancel_.MoveTo(width / 2 + kButtonGap, kButtonTop);
     slider_.SubclassDlgItem(kIdSlider, this);
     slider_.MoveWindow(kSliderRect.left, kSliderRect.top, kSliderRect.right - kSliderRect.left,
                        kSliderRect.bottom - kSliderRect.top);
     slider_.SetRange(kMinimum, ZoomRangeMaximum(kernel_.GetCameraManage()->GetCameraTypeParam(camera_)));
     slider_.SetPos(kMinimum);
     chosen_ = kMinimum;
-    ok_.EnableWindow(FALSE);
+    ok_.EnableButton(FALSE);
     slider_.EnableWindow(FALSE);
     if (cameraZoom_ != 0) {
         ApplyKnownZoom(cameraZoom_);
@@ -138,7 +136,7 @@ void CDlgZoom::Close() {
 
 void CDlgZoom::ApplyKnownZoom(int zoom) {
     cameraZoom_ = zoom;
-    ok_.EnableWindow(TRUE);
+    ok_.EnableButton(TRUE);
     slider_.EnableWindow(TRUE);
     if (slider_.GetRangeMax() < zoom) {
         slider_.SetRangeMax(zoom);

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "plovix/AtlBitmapButton.h"
 #include "serverman/ServerManSinks.h"
 
 namespace plovix {
@@ -76,8 +77,8 @@ private:
     CFont font_;
     std::wstring title_;
     std::wstring unit_;
-    CButton ok_;
-    CButton cancel_;
+    CAtlBitmapButton ok_;
+    CAtlBitmapButton cancel_;
     CSliderCtrl slider_;
 };
 
