@@ -1,11 +1,16 @@
 #include "bench/common/bench.h"
 
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "platform/winmsg.h"
 
 namespace bench {
 
@@ -75,6 +80,29 @@ void PrintPair(const std::string& label, const std::string& unit, const Sample& 
 void PrintRatio(double ratio, double goal, bool atMost) {
     const bool ok = atMost ? ratio <= goal : ratio >= goal;
     std::printf("ratio=%.2f goal=%s%.2f %s\n", ratio, atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+}
+
+void PumpFor(int ms) {
+    zplat::PumpPending();
+    pollfd fd{zplat::QueueFd(), POLLIN, 0};
+    poll(&fd, 1, ms);
+    zplat::PumpPending();
+}
+
+int ListenLoopback(int backlog, sockaddr_in& addr) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        listen(listener, backlog) == 0 &&
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+        return listener;
+    }
+    if (listener >= 0)
+        close(listener);
+    return -1;
 }
 
 }  // namespace bench

@@ -1,6 +1,8 @@
 #pragma once
 // What every benchmark program shares: clocks, CPU time, the median of interleaved runs, the
 // short mode CI uses, and the last line that compares ours with the baseline.
+#include <netinet/in.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ Sample MedianOf(const std::vector<Sample>& runs);
 
 // "<label>: ours <rate> <unit>/s, <cpu> ms CPU per <unit>; baseline ..." on one line.
 void PrintPair(const std::string& label, const std::string& unit, const Sample& ours, const Sample& baseline);
+
+// Runs the calling thread's posted messages, waits up to `ms` for more and runs those too.
+void PumpFor(int ms);
+
+// A loopback TCP listener on a free port: the socket (or -1) and its address in `addr`.
+int ListenLoopback(int backlog, sockaddr_in& addr);
 
 // The last line: ratio=<ours/baseline> goal=<goal> ok|short. With atMost the ratio must not exceed
 // the goal (a cost), otherwise it must reach it (a speed).

@@ -41,18 +41,10 @@ constexpr int kCameras = 16;
 constexpr int kFps = 25;
 constexpr int kWidth = 352;
 constexpr int kHeight = 288;
-constexpr uint32_t kLoopback = 0x7F000001;
 // Media type of a live stream.
 constexpr uint32_t kMediaLive = 17;
 // Bounds the login and the start of every stream.
 constexpr double kStartSeconds = 20;
-
-void Turn(int ms) {
-    zplat::PumpPending();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-    zplat::PumpPending();
-}
 
 // The simserver program beside this one, with 16 cameras offering TCP only; stopped on destruction.
 class SimProcess {
@@ -162,7 +154,7 @@ bool Ours(uint16_t port, double seconds, bench::Sample& out) {
     while (server != 0 && bench::Now() < deadline &&
            (servers->GetServerState(server) != kServerConnected ||
             !servers->IsServerCameraListReceived(server) || counter.keys.size() < size_t(kCameras))) {
-        Turn(10);
+        bench::PumpFor(10);
         counter.keys.clear();
         for (int n = 1; n <= kCameras; ++n) {
             const uint32_t key =
@@ -179,14 +171,14 @@ bool Ours(uint16_t port, double seconds, bench::Sample& out) {
     }
     while (ok && bench::Now() < deadline &&
            std::count(counter.frames.begin(), counter.frames.end(), uint64_t(0)) > 0) {
-        Turn(10);
+        bench::PumpFor(10);
     }
     ok = ok && std::count(counter.frames.begin(), counter.frames.end(), uint64_t(0)) == 0;
     const uint64_t before = counter.total;
     const double cpu = bench::ProcessCpu();
     const double wall = bench::Now();
     while (ok && bench::Now() - wall < seconds) {
-        Turn(int((seconds - (bench::Now() - wall)) * 1000) + 1);
+        bench::PumpFor(int((seconds - (bench::Now() - wall)) * 1000) + 1);
     }
     out = {bench::Now() - wall, bench::ProcessCpu() - cpu, double(counter.total - before)};
     media->Unregister(&counter);
@@ -244,14 +236,9 @@ void RawSend(int listener, const std::vector<std::vector<uint8_t>>* clips[2], co
 // The raw receiver: reads every socket as it becomes readable and counts the frames by their
 // length words, for `seconds` on its own thread.
 bool Raw(const std::vector<std::vector<uint8_t>>* clips[2], double seconds, bench::Sample& out) {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t length = sizeof addr;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listener, kCameras) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    const int listener = bench::ListenLoopback(kCameras, addr);
+    if (listener < 0) {
         return false;
     }
     std::atomic<bool> stop{false};

@@ -32,13 +32,6 @@ struct Run {
     bool ok = false;
 };
 
-void Turn(int ms) {
-    zplat::PumpPending();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-    zplat::PumpPending();
-}
-
 struct Counter : INetConnectionSink, INetAcceptorSink {
     void OnConnect(int result, INetConnection*) override { connected = result == 0 ? 1 : -1; }
     void OnDisconnect(int, INetConnection*) override { connected = -1; }
@@ -71,7 +64,7 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
         const double cpu = bench::ThreadCpu();
         const double deadline = bench::Now() + kTimeoutSeconds;
         while (counter.bytes < total && bench::Now() < deadline) {
-            Turn(10);
+            bench::PumpFor(10);
         }
         run.receiveCpu = bench::ThreadCpu() - cpu;
         run.ok = counter.bytes == total;
@@ -91,7 +84,7 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
     const double deadline = bench::Now() + kTimeoutSeconds;
     con->Connect(kLoopback, uint16_t(port), 2, 0);
     while (sender.connected == 0 && bench::Now() < deadline) {
-        Turn(10);
+        bench::PumpFor(10);
     }
     const std::vector<uint8_t> buffer(message, 0x42);
     const double wall = bench::Now();
@@ -102,13 +95,13 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
             continue;
         }
         sender.sendable = false;
-        Turn(waitForOnSend ? 10 : 0);
+        bench::PumpFor(waitForOnSend ? 10 : 0);
         while (waitForOnSend && !sender.sendable && sender.connected == 1 && bench::Now() < deadline) {
-            Turn(10);
+            bench::PumpFor(10);
         }
     }
     while (!done && bench::Now() < deadline) {
-        Turn(1);  // what is still queued goes out
+        bench::PumpFor(1);  // what is still queued goes out
     }
     run.sendCpu = bench::ThreadCpu() - cpu;
     run.seconds = bench::Now() - wall;
@@ -120,13 +113,9 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
 
 Run Raw(size_t message, uint64_t total) {
     Run run;
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t length = sizeof addr;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    const int listener = bench::ListenLoopback(1, addr);
+    if (listener < 0) {
         return run;
     }
     std::thread receiver([&] {

@@ -36,13 +36,6 @@ struct Outcome {
     bool ok = false;
 };
 
-void Turn(int ms) {
-    zplat::PumpPending();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-    zplat::PumpPending();
-}
-
 // Every hundredth piece datagram is lost when loss is on.
 std::atomic<bool> g_loss{false};
 std::atomic<long> g_pieces{0};
@@ -95,7 +88,7 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
         }
         const double cpu = bench::ThreadCpu();
         while (!stop) {
-            Turn(5);
+            bench::PumpFor(5);
         }
         receiveCpu = bench::ThreadCpu() - cpu;
         for (INetConnection* con : receiver.accepted) {
@@ -113,7 +106,7 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
     con->Connect(kLoopback, uint16_t(port), 0, 0);
     const double start = bench::Now();
     while (sender.connected == 0 && bench::Now() - start < 5) {
-        Turn(5);
+        bench::PumpFor(5);
     }
     const std::vector<uint8_t> body(kFrameBytes, 0x37);
     const uint8_t head[4] = {'H', 'E', 'A', 'D'};
@@ -121,7 +114,7 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
     const double cpu = bench::ThreadCpu();
     while (sender.connected == 1 && bench::Now() - wall < seconds) {
         if (rate > 0 && (out.offered + 1) * double(kFrameBytes) > (bench::Now() - wall) * rate) {
-            Turn(1);
+            bench::PumpFor(1);
             continue;
         }
         ++out.offered;
@@ -129,12 +122,12 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
                                int(out.offered & 0xffff)) == 0) {
             ++out.accepted;
         }
-        Turn(0);
+        bench::PumpFor(0);
     }
     // What was lost is sent again: wait for it, for a bounded time.
     const double settle = bench::Now();
     while (receiver.whole < out.accepted && bench::Now() - settle < settleSeconds) {
-        Turn(5);
+        bench::PumpFor(5);
     }
     out.seconds = bench::Now() - wall;
     out.cpu = bench::ThreadCpu() - cpu;

@@ -45,13 +45,6 @@ int32_t Micros(int index) {
     return (index % kFramesPerSecond) * (1000000 / kFramesPerSecond);
 }
 
-void PumpFor(int ms) {
-    zplat::PumpPending();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-    zplat::PumpPending();
-}
-
 // Bytes of the record files below the folder, and whether one is still open.
 uint64_t StoreBytes(const std::string& folder, bool& open) {
     uint64_t total = 0;
@@ -104,7 +97,7 @@ bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
         input.cameraId = kCamera;
         input.frameType = 1;
         while (!recorder->InputData(&input)) {
-            PumpFor(1);  // the input queue is full: let the worker catch up
+            bench::PumpFor(1);  // the input queue is full: let the worker catch up
             ok = bench::Now() - wall < kTimeoutSeconds;
         }
         expected += 12 + packet.size();
@@ -116,12 +109,12 @@ bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
     // Everything is on disk before the stop closes the last file.
     bool open = true;
     while (ok && StoreBytes(folder, open) != expected) {
-        PumpFor(5);
+        bench::PumpFor(5);
         ok = bench::Now() - wall < kTimeoutSeconds;
     }
     ok = ok && recorder->Stop();
     while (ok && (StoreBytes(folder, open), open)) {
-        PumpFor(5);
+        bench::PumpFor(5);
         ok = bench::Now() - wall < kTimeoutSeconds;
     }
     QST_DelIRecord(recorder);

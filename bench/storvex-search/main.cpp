@@ -23,13 +23,6 @@ namespace {
 constexpr uint32_t kCamera = 1;
 constexpr double kTimeoutSeconds = 600;
 
-void PumpFor(int ms) {
-    zplat::PumpPending();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
-    zplat::PumpPending();
-}
-
 // The day keys from 2024-01-01 on.
 std::vector<uint32_t> Days(int count) {
     std::vector<uint32_t> days;
@@ -101,7 +94,7 @@ struct Answers : ISearchSink {
 
 bool WaitFor(Answers& a, long count, double deadline) {
     while (a.answers < count && !a.failed && bench::Now() < deadline) {
-        PumpFor(1);
+        bench::PumpFor(1);
     }
     return a.answers >= count && !a.failed;
 }
