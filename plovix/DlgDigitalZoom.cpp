@@ -15,6 +15,10 @@ namespace {
 
 constexpr UINT kTemplateId = 310;
 constexpr UINT kPictureBackground = 315;
+constexpr UINT kPictureButton = 202;
+constexpr UINT kPictureClose = 203;
+// Normal, hover and pressed side by side.
+constexpr int kButtonFrames = 3;
 // Where the still picture is shown, in client coordinates.
 constexpr RECT kArea{8, 39, 8 + 321, 39 + 238};
 // The caption band: the title is drawn there and the dialog is dragged by it.
@@ -25,19 +29,6 @@ constexpr UINT_PTR kStillTimer = 101;
 constexpr UINT kStillRetryMs = 100;
 constexpr UINT kStillIntervalMs = 1000;
 
-// Moves a button of the template, keeping its size.
-void MoveButton(CButton& button, int x, int y) {
-    CRect face;
-    button.GetWindowRect(&face);
-    button.MoveWindow(x, y, face.Width(), face.Height());
-}
-
-int ButtonWidth(const CButton& button) {
-    CRect face;
-    button.GetWindowRect(&face);
-    return face.Width();
-}
-
 }  // namespace
 
 CDlgDigitalZoom::CDlgDigitalZoom(CPlovix& control, uint32_t camera, POINT anchor, CWnd* parent)
@@ -45,17 +36,20 @@ CDlgDigitalZoom::CDlgDigitalZoom(CPlovix& control, uint32_t camera, POINT anchor
       control_(control),
       camera_(camera),
       anchor_(anchor),
-      selection_(kArea, kArea) {}
+      selection_(kArea, kArea) {
+    SetTemplateModule(L"plovix");
+}
 
 ViewerMan::IVideoSession* CDlgDigitalZoom::Session() const {
     return control_.Man() ? control_.Man()->GetVideoSessionMan()->GetSession(camera_) : nullptr;
 }
 
-void CDlgDigitalZoom::Attach(CButton& button, int id, uint32_t text) {
+void CDlgDigitalZoom::Attach(CAtlBitmapButton& button, int id, UINT picture, uint32_t text) {
     button.SubclassDlgItem(static_cast<UINT>(id), this);
     if (text != 0) {
         button.SetWindowText(GetLanguageMan()->GetText(text));
     }
+    button.SetBitmap(LoadPictureResource(picture), kButtonFrames);
 }
 
 BOOL CDlgDigitalZoom::OnInitDialog() {
@@ -75,25 +69,24 @@ BOOL CDlgDigitalZoom::OnInitDialog() {
     MoveWindow(origin.x, origin.y, size.cx, size.cy, FALSE);
 
     selectionPen_.CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
-    titleFont_.CreateFont(-14 * 96 / 72, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                          L"Calibri");
+    CreateLanguageFont(titleFont_, FW_BOLD, 14);
     title_ = GetLanguageMan()->GetText(IDS_DIGITALZOOM);
     // The hidden static marks the picture area; stills are taken at its size.
     if (CWnd* area = GetDlgItem(kIdArea)) {
         area->MoveWindow(kArea);
         area->ShowWindow(SW_HIDE);
     }
-    Attach(ok_, IDOK, IDS_OK);
-    Attach(cancel_, IDCANCEL, IDS_CANCEL);
-    Attach(reset_, kIdReset, IDS_DIGITALZOOM_RESET);
-    Attach(close_, kIdClose, 0);
+    Attach(ok_, IDOK, kPictureButton, IDS_OK);
+    Attach(cancel_, IDCANCEL, kPictureButton, IDS_CANCEL);
+    Attach(reset_, kIdReset, kPictureButton, IDS_DIGITALZOOM_RESET);
+    Attach(close_, kIdClose, kPictureClose, 0);
     const int width = static_cast<int>(size.cx);
-    const int button = ButtonWidth(ok_);
-    MoveButton(close_, width - ButtonWidth(close_) - 3, 7);
-    MoveButton(reset_, kArea.left, kButtonTop);
-    MoveButton(ok_, width - 2 * button - 10, kButtonTop);
-    MoveButton(cancel_, width - button - 8, kButtonTop);
+    // Each button is one frame of its picture wide.
+    const int button = ok_.Width();
+    close_.MoveTo(width - close_.Width() - 3, 7);
+    reset_.MoveTo(kArea.left, kButtonTop);
+    ok_.MoveTo(width - 2 * button - 10, kButtonTop);
+    cancel_.MoveTo(width - button - 8, kButtonTop);
 
     if (ViewerMan::IVideoSession* session = Session()) {
         opening_ = session->GetZoomRect();

@@ -4,9 +4,9 @@
 // the zoom applied; Cancel and close put back the zoom the camera had when the dialog opened.
 #include <cstdint>
 
-#include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/dialog.h"
+#include "plovix/AtlBitmapButton.h"
 #include "plovix/ZoomGeometry.h"
 
 namespace ViewerMan {
@@ -43,7 +43,7 @@ public:
 
 private:
     ViewerMan::IVideoSession* Session() const;
-    void Attach(CButton& button, int id, uint32_t text);
+    void Attach(CAtlBitmapButton& button, int id, UINT picture, uint32_t text);
     // Sends a rectangle of the picture area to the render session.
     void Apply(const RECT& selection);
     void SetZoom(const RECT& zoom);
@@ -62,10 +62,10 @@ private:
     // The camera's zoom when the dialog opened, in 1/10000 of the picture.
     RECT opening_{};
     CZoomSelection selection_;
-    CButton ok_;
-    CButton cancel_;
-    CButton reset_;
-    CButton close_;
+    CAtlBitmapButton ok_;
+    CAtlBitmapButton cancel_;
+    CAtlBitmapButton reset_;
+    CAtlBitmapButton close_;
 };
 
 }  // namespace plovix

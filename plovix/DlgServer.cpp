@@ -24,11 +24,16 @@ bool CDlgServer::Create(HWND parent, const RECT& rect) {
 int CDlgServer::OnCreate(CREATESTRUCTW* create) {
     CWnd::OnCreate(create);
     borderPen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    textFont_.CreatePointFont(110, L"Calibri");
+    SetCaptionFont();
     logo_.Attach(LoadLogoBitmap());
     parent_ = GetParent();
     Invalidate(TRUE);
     return 0;
+}
+
+void CDlgServer::SetCaptionFont() {
+    textFont_.DeleteObject();
+    CreateLanguageFont(textFont_, FW_NORMAL, 11);
 }
 
 void CDlgServer::OnDestroy() {

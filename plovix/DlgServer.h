@@ -18,6 +18,8 @@ public:
     // Turns the page into a popup over its monitor or back into the control; nothing when unchanged.
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen_; }
+    // Makes the text font again in the control's current language.
+    void SetCaptionFont();
 
 protected:
     int OnCreate(CREATESTRUCTW* create) override;

@@ -49,12 +49,17 @@ int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
     CWnd::OnCreate(create);
     normalPen_.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     activePen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
-    captionFont_.CreatePointFont(110, L"Calibri");
+    SetCaptionFont();
     parent_ = GetParent();
     Relayout();
     SetTimer(kCheckTimer, 1000);
     SetTimer(kUploadTimer, 500);
     return 0;
+}
+
+void CDlgVideo::SetCaptionFont() {
+    captionFont_.DeleteObject();
+    CreateLanguageFont(captionFont_, FW_NORMAL, 11);
 }
 
 void CDlgVideo::OnDestroy() {

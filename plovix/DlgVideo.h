@@ -35,6 +35,8 @@ public:
     // wish is kept, it becomes the page's wish too. A camera shown alone goes back first.
     void SetFullScreen(bool on, bool keepWish = false);
     bool IsFullScreen() const { return fullScreen_; }
+    // Makes the captions' font again in the control's current language.
+    void SetCaptionFont();
     // The camera shown alone on its monitor, 0 when none; one whose session is gone or no longer
     // full screen is forgotten.
     uint32_t GetFullScreenCamera();

@@ -1598,8 +1598,13 @@ HRESULT CPlovix::SetLanguage(LONG lLanguage, LONG* plResult) {
             man_->GetVideoTextMan()->RefreshAllCaptions();
             man_->GetServerListMan()->RefreshAllTexts();
         }
-        if (grid_) {
+        if (grid_ && grid_->GetSafeHwnd()) {
+            grid_->SetCaptionFont();
             grid_->Invalidate(TRUE);
+        }
+        if (page_ && page_->GetSafeHwnd()) {
+            page_->SetCaptionFont();
+            page_->Invalidate(TRUE);
         }
     }
     if (plResult) {

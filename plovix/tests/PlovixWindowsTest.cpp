@@ -15,6 +15,7 @@
 #include "media/viewer/IVideoManage.h"
 #include "platform/registry.h"
 #include "platform/ui/dialog.h"
+#include "plovix/ControlPicture.h"
 #include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/PlovixMan.h"
@@ -237,8 +238,27 @@ TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZo
     const auto command = [](CDialog* dialog, int id) {
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     };
+    // Where each button sits in the dialog and how wide it is.
+    std::vector<std::tuple<int, LONG, LONG, LONG>> buttons;
+    LONG dialogWidth = 0;
+    const auto frameWidth = [](uint16_t picture) {
+        const HBITMAP bitmap = plovix::LoadPictureResource(picture);
+        const LONG width = plovix::GetBitmapSize(bitmap).cx / 3;
+        DeleteObject(bitmap);
+        return width;
+    };
     bool openAfterReset = false;
     zui::SetModalHook([&](CDialog* dialog) {
+        CRect client;
+        dialog->GetClientRect(&client);
+        dialogWidth = client.Width();
+        for (int id : {IDOK, IDCANCEL, int{plovix::CDlgDigitalZoom::kIdReset},
+                       int{plovix::CDlgDigitalZoom::kIdClose}}) {
+            CRect face;
+            dialog->GetDlgItem(id)->GetWindowRect(&face);
+            dialog->ScreenToClient(&face);
+            buttons.emplace_back(id, face.left, face.top, face.Width());
+        }
         // A full drag is the whole picture; one of 3 pixels changes nothing; reset keeps the dialog.
         drag(dialog, POINT{8, 39}, POINT{600, 600});
         note();
@@ -280,6 +300,16 @@ TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZo
                                         {7539, 6765, 10000, 10000},
                                         {1, 1, 10000, 10000}}));
     EXPECT_TRUE(openAfterReset);
+    // One frame of the button pictures wide; OK and Cancel at the right, close in the top-right corner.
+    const LONG button = frameWidth(202);
+    const LONG close = frameWidth(203);
+    ASSERT_GT(button, 0);
+    ASSERT_GT(close, 0);
+    EXPECT_EQ(buttons, (std::vector<std::tuple<int, LONG, LONG, LONG>>{
+                           {IDOK, dialogWidth - 2 * button - 10, 292, button},
+                           {IDCANCEL, dialogWidth - button - 8, 292, button},
+                           {plovix::CDlgDigitalZoom::kIdReset, 8, 292, button},
+                           {plovix::CDlgDigitalZoom::kIdClose, dialogWidth - close - 3, 7, close}}));
 }
 
 }  // namespace
