@@ -48,6 +48,10 @@ void CAudioVolumeMan::RestartSessions() {
     }
 }
 
+uint8_t CAudioVolumeMan::CameraAudioRequest(uint32_t camera) const {
+    return open_ && control_.IsAudioAllowed(camera) ? 1 : 0;
+}
+
 void CAudioVolumeMan::OnActiveCamera(uint32_t camera) {
     if (camera != 0) {
         RestartSessions();

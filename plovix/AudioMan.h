@@ -25,6 +25,8 @@ public:
     // The sessions stay open.
     void CloseAudio() { open_ = false; }
     bool IsAudioOpen() const { return open_; }
+    // The camera's audio request: 1 while the speaker is open and the user may hear the camera.
+    uint8_t CameraAudioRequest(uint32_t camera) const;
     // Live audio to the live session, played-back audio to the playback one; false while sound is off.
     bool PlayAudio(uint32_t frameType, const uint8_t* data, uint32_t length);
     // A change of the speaker volume made elsewhere reaches the page.

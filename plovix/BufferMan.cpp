@@ -2,6 +2,7 @@
 
 #include "app/core/FrameTypes.h"
 #include "media/buffer/IBufferManage.h"
+#include "plovix/AudioMan.h"
 #include "plovix/Plovix.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
@@ -194,12 +195,14 @@ double PlaySpeedFactor(int code) {
 }
 
 CPlayerBufferMan::CPlayerBufferMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode,
-                                   CVideoCameraStateMan& states, CBufferSizeMan& sizes)
+                                   CVideoCameraStateMan& states, CBufferSizeMan& sizes,
+                                   const CAudioVolumeMan& speaker)
     : control_(control),
       kernel_(kernel),
       playMode_(playMode),
       states_(states),
       sizes_(sizes),
+      speaker_(speaker),
       speedFactor_(PlaySpeedFactor(playMode.GetPlaySpeed())),
       buffers_(BufferMan::CreateBufferManage()) {
     sizes_.SetSink(this);
@@ -309,7 +312,7 @@ bool CPlayerBufferMan::SetBufferType(int type) {
             } else {
                 media->GetRealTime()->StartRealTime(camera);
             }
-            media->SetCameraAudio(camera, 0);
+            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
         } else if (mode == 2 && media->GetPlayback()->IsPlaybackPlaying(camera)) {
             ServerMan::PlaybackRequest request;
             request.playMode = static_cast<uint32_t>(playMode_.GetPlayTypeCode());
@@ -322,7 +325,7 @@ bool CPlayerBufferMan::SetBufferType(int type) {
             } else {
                 media->GetPlayback()->StartPlayback(camera, &request, 0);
             }
-            media->SetCameraAudio(camera, 0);
+            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
             if (states_.IsPaused(camera)) {
                 media->GetPlayback()->PausePlayback(camera);
             }
@@ -374,7 +377,7 @@ bool CPlayerBufferMan::SwitchRTType(uint8_t type) {
     for (auto& [camera, entry] : entries_) {
         if (media->GetRealTime()->IsRealTimePlaying(camera)) {
             media->GetRealTime()->StartRealTimeEx(camera, rtType_);
-            media->SetCameraAudio(camera, 0);
+            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
             media->SetCameraBufferSize(camera, GetCameraBufferSize(camera));
         }
     }

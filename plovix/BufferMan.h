@@ -15,6 +15,7 @@ struct IBufferManage;
 
 namespace plovix {
 
+class CAudioVolumeMan;
 class CPlovix;
 class CVideoCameraStateMan;
 class CVideoPlayModeMan;
@@ -80,7 +81,7 @@ double PlaySpeedFactor(int code);
 class CPlayerBufferMan final : public IBufferSizeSink {
 public:
     CPlayerBufferMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode,
-                     CVideoCameraStateMan& states, CBufferSizeMan& sizes);
+                     CVideoCameraStateMan& states, CBufferSizeMan& sizes, const CAudioVolumeMan& speaker);
     ~CPlayerBufferMan();
     CPlayerBufferMan(const CPlayerBufferMan&) = delete;
     CPlayerBufferMan& operator=(const CPlayerBufferMan&) = delete;
@@ -116,6 +117,7 @@ private:
     CVideoPlayModeMan& playMode_;
     CVideoCameraStateMan& states_;
     CBufferSizeMan& sizes_;
+    const CAudioVolumeMan& speaker_;
     int bufferType_ = 1;
     double speedFactor_;
     BufferMan::IBufferManage* buffers_;

@@ -453,9 +453,8 @@ bool CDlgVideo::AppendPlayEx(uint32_t camera, uint32_t source) {
 }
 
 void CDlgVideo::SetCameraAudio(uint32_t camera) {
-    // Heard while the speaker is open, when the user may hear the camera.
-    const bool open = Man()->GetAudioVolumeMan()->IsAudioOpen() && control_->IsAudioAllowed(camera);
-    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(camera, open ? 1 : 0);
+    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(
+        camera, Man()->GetAudioVolumeMan()->CameraAudioRequest(camera));
 }
 
 bool CDlgVideo::SwitchAudio(bool open) {

@@ -30,7 +30,7 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_,
                                                  *recordDate_)),
       playerBuffer_(std::make_unique<CPlayerBufferMan>(control, *serverKernel_, *videoPlayMode_,
-                                                       *videoCameraState_, *bufferSize_)),
+                                                       *videoCameraState_, *bufferSize_, *audioVolume_)),
       recordTime_(std::make_unique<CRecordTimeMan>(
           control, *serverKernel_->GetMediaManage()->GetPlayback(), *serverKernel_->GetCameraManage(),
           *recordDate_, *videoText_, *playerBuffer_, *videoPlayMode_, *videoCameraState_, *bufferSize_)),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixIds.h"
@@ -136,7 +137,8 @@ protected:
     CBufferSizeMan sizes_{playMode_};
     CRecordDateMan dates_;
     CVideoTextMan texts_{*control_, cameras_, kernel_, playMode_, dates_};
-    CPlayerBufferMan buffers_{*control_, kernel_, playMode_, states_, sizes_};
+    CAudioVolumeMan speaker_{*control_};
+    CPlayerBufferMan buffers_{*control_, kernel_, playMode_, states_, sizes_, speaker_};
     std::unique_ptr<CRecordTimeMan> calendar_;
 };
 
