@@ -165,8 +165,11 @@ void CMediaSinkMan::OnMediaData(uint32_t camera, const ServerMan::MediaFrameReco
     if (IsAudioFrameType(frame->codec) && !playedBackInLive && !control_.IsAudioAllowed(camera)) {
         return;
     }
-    sizes_.OnMediaFrame(camera, *frame);
-    stats_.CountFrame(camera, *frame);
+    // Played-back audio in a live grid is neither measured nor counted.
+    if (!playedBackInLive) {
+        sizes_.OnMediaFrame(camera, *frame);
+        stats_.CountFrame(camera, *frame);
+    }
     const int mode = playMode_.GetPlayMode();
     if (mode != 1 && mode != 2) {
         return;

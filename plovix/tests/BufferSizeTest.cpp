@@ -1,8 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "plovix/AVIRecordMan.h"
+#include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
 #include "plovix/MediaSinkMan.h"
+#include "plovix/Plovix.h"
+#include "plovix/RecordTimeMan.h"
+#include "plovix/ServerKernelMan.h"
+#include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
+#include "plovix/VideoRectText.h"
+#include "plovix/VideoSessionMan.h"
+#include "plovix/tests/EventLog.h"
+#include "serverman/media/MediaManage.h"
 
 namespace plovix {
 namespace {
@@ -108,6 +120,59 @@ TEST(BufferSize, FrameRecordsRoundTripThroughTheBuffer) {
     EXPECT_EQ(back.extraHeader, 1);
     EXPECT_EQ(back.width, 352u);
     EXPECT_EQ(back.frameBlockLength, 77u);
+}
+
+// Played-back audio reaching a live grid is neither measured nor counted; live audio is measured.
+TEST(BufferSize, PlayedBackAudioInALiveGridIsNotMeasured) {
+    plovix_test::EventLog log;
+    CPlovix* control = plovix_test::NewControl(log);
+    const auto measure = [control](uint8_t audioType) {
+        CServerKernelMan kernel;
+        CVideoCameraMan cameras;
+        cameras.SetCamera(0, 1);
+        CVideoSessionMan sessions(*control);
+        CVideoPlayModeMan mode;
+        mode.SetPlayMode(1);
+        CMediaStatMan stats;
+        CVideoCameraStateMan states;
+        CBufferSizeMan sizes(mode);
+        CAudioVolumeMan speaker(*control);
+        CPlayerBufferMan buffers(*control, kernel, mode, states, sizes, speaker);
+        CRecordDateMan dates;
+        CVideoTextMan texts(*control, cameras, kernel, mode, dates);
+        CRecordTimeMan calendar(*control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
+                                dates, texts, buffers, mode, states, sizes);
+        CAVIRecordMan avi(kernel, std::wstring());
+        CVideoActiveMan active(*control);
+        CMediaSinkMan sink(*control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar,
+                           dates, speaker, avi, active);
+        // Buffered sizes, while the frames still reach the grid at once.
+        FakeSink measured;
+        sizes.SetSink(&measured);
+        sizes.AddCamera(1, 9);
+        stats.AddCamera(1, 9);
+        // 250,000 B/s of video (too little to move the unmeasured size) and 3,750,000 B/s of audio.
+        ServerMan::MediaFrameRecord frame;
+        frame.cameraId = 9;
+        for (uint32_t second = 1000000; second < 1000008; ++second) {
+            for (int i = 0; i < 25; ++i) {
+                frame.time.seconds = second;
+                frame.time.extra = i * 40000;
+                frame.codec = 2;
+                frame.frameBlockLength = 250000 / 25 - 36;
+                sink.OnMediaData(1, &frame);
+                frame.codec = audioType;
+                frame.frameBlockLength = 3750000 / 25 - 36;
+                sink.OnMediaData(1, &frame);
+            }
+        }
+        const uint32_t size = sizes.GetBufferSize(1);
+        sizes.SetSink(nullptr);
+        return size;
+    };
+    EXPECT_EQ(measure(17), CBufferSizeMan::kUnmeasuredSize);
+    EXPECT_EQ(measure(1), CBufferSizeMan::kMaxSize);
+    static_cast<IDispatch*>(control)->Release();
 }
 
 }  // namespace
