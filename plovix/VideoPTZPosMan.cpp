@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/clock.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 #include "plovix/ControlPicture.h"
@@ -20,11 +19,7 @@ namespace plovix {
 namespace {
 
 constexpr UINT kDrawMs = 10;
-constexpr UINT kAnswerMs = 2000;
 constexpr UINT kRampMs = 500;
-constexpr uint32_t kMoveGapMs = 50;
-// The position query is sent this many times, 2 s apart, before the drag is given up.
-constexpr int kQueries = 5;
 constexpr uint32_t kQuery = 1;
 constexpr uint32_t kSet = 2;
 // Button kinds: the pad follows the right edge, the other buttons the bottom edge.
@@ -360,21 +355,19 @@ void CViodeoPTZPosMan::BeginDrag(uint32_t camera, POINT screen) {
     dragCamera_ = camera;
     x0_ = x1_ = static_cast<double>(screen.x) / client.right;
     y0_ = y1_ = static_cast<double>(screen.y) / client.bottom;
-    lastMove_ = timeGetTime();
+    moves_.Begin();
     drawing_ = true;
     ::SetTimer(GetWindow(), kDrawTimer, kDrawMs, nullptr);
 }
 
 void CViodeoPTZPosMan::MoveDrag(POINT screen) {
-    const uint32_t now = timeGetTime();
     ViewerMan::IVideoSession* session = dragCamera_ ? sessions_.GetSession(dragCamera_) : nullptr;
     HWND video = session ? session->GetVideoWindow() : nullptr;
     RECT client{};
-    if (!drawing_ || now - lastMove_ <= kMoveGapMs || !video || !::GetClientRect(video, &client) ||
-        client.right <= 0 || client.bottom <= 0) {
+    if (!drawing_ || !video || !::GetClientRect(video, &client) || client.right <= 0 || client.bottom <= 0 ||
+        !moves_.Take()) {
         return;
     }
-    lastMove_ = now;
     ::ScreenToClient(video, &screen);
     x1_ = static_cast<double>(screen.x) / client.right;
     y1_ = static_cast<double>(screen.y) / client.bottom;
@@ -397,8 +390,8 @@ void CViodeoPTZPosMan::EndDrag(POINT screen) {
     InvalidateVideo(dragCamera_);
     QueryPosition();
     kernel_.GetOnlineCmdManage()->Command257(dragCamera_);
-    ::SetTimer(GetWindow(), kAnswerTimer, kAnswerMs, nullptr);
-    retries_ = 0;
+    ::SetTimer(GetWindow(), kAnswerTimer, CPositionQueryWait::kIntervalMs, nullptr);
+    queries_.Start();
 }
 
 void CViodeoPTZPosMan::QueryPosition() {
@@ -427,7 +420,7 @@ void CViodeoPTZPosMan::StopDrag(bool restore, bool busy, bool clear) {
         drawing_ = false;
         InvalidateVideo(dragCamera_);
     }
-    retries_ = 0;
+    queries_.Stop();
     if (clear) {
         dragCamera_ = 0;
     }
@@ -470,7 +463,7 @@ void CViodeoPTZPosMan::OnDrawTimer() {
 
 void CViodeoPTZPosMan::OnAnswerTimer() {
     const Pane* pane = FindPane(dragCamera_);
-    if (pane && pane->caps != 0 && ++retries_ < kQueries) {
+    if (pane && pane->caps != 0 && queries_.Tick()) {
         QueryPosition();
         return;
     }

@@ -15,6 +15,7 @@
 #include "media/viewer/IVideoManage.h"
 #include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgZoom.h"
+#include "plovix/DragTiming.h"
 #include "plovix/PTZMovement.h"
 #include "serverman/ServerManSinks.h"
 
@@ -135,8 +136,8 @@ private:
     std::map<uint32_t, Pane> panes_;
     uint32_t dragCamera_ = 0;
     double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
-    uint32_t lastMove_ = 0;
-    int retries_ = 0;
+    CDragMoveThrottle moves_;
+    CPositionQueryWait queries_;
     bool drawing_ = false;
     CPTZMovement movement_;
     CDlgZoom* zoomDialog_ = nullptr;

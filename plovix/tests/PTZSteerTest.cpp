@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/ui/uitypes.h"
 #include "plovix/DlgZoom.h"
+#include "plovix/DragTiming.h"
 #include "plovix/KeyboardPTZMan.h"
 #include "plovix/PTZMovement.h"
 
@@ -116,6 +118,53 @@ TEST(ZoomDialog, RangeFollowsTheCameraAndTheValueCutsTenths) {
     for (const auto& [position, text] : values) {
         EXPECT_EQ(ZoomValueText(position, L"times"), text) << position;
     }
+}
+
+TEST(PositionDrag, MovesWithin50MsOfTheLastTakenAreLeftOut) {
+    // The same moves before and across the tick's wrap: offsets from the press, and whether taken.
+    const std::vector<std::pair<uint32_t, bool>> moves = {{10, false}, {50, false},  {51, true},
+                                                          {80, false}, {101, false}, {102, true},
+                                                          {400, true}, {400, false}};
+    for (const uint32_t start : {1000u, 0xFFFFFFD0u}) {
+        zplat::VirtualClock clock(start);
+        CDragMoveThrottle throttle;
+        throttle.Begin();
+        uint32_t at = 0;
+        for (const auto& [offset, taken] : moves) {
+            zplat::AdvanceVirtualClock(offset - at);
+            at = offset;
+            EXPECT_EQ(throttle.Take(), taken) << start << " +" << offset;
+        }
+    }
+}
+
+TEST(PositionDrag, FiveQueriesInTenSecondsThenNone) {
+    zplat::VirtualClock clock(5000);
+    CPositionQueryWait wait;
+    std::vector<uint32_t> queries = {0};
+    uint32_t givenUp = 0;
+    wait.Start();
+    // The answer timer's ticks for 30 s with no answer.
+    for (uint32_t at = CPositionQueryWait::kIntervalMs; at <= 30000; at += CPositionQueryWait::kIntervalMs) {
+        zplat::AdvanceVirtualClock(CPositionQueryWait::kIntervalMs);
+        if (wait.Tick()) {
+            queries.push_back(at);
+        } else if (givenUp == 0) {
+            givenUp = at;
+        }
+    }
+    EXPECT_EQ(queries, (std::vector<uint32_t>{0, 2000, 4000, 6000, 8000}));
+    EXPECT_EQ(givenUp, 10000u);
+    // An answer (or another drag) ends the wait: a late tick sends nothing; a new drag counts afresh.
+    wait.Start();
+    wait.Stop();
+    EXPECT_FALSE(wait.Tick());
+    wait.Start();
+    int again = 0;
+    for (int tick = 0; tick < 10 && wait.Tick(); ++tick) {
+        ++again;
+    }
+    EXPECT_EQ(again, CPositionQueryWait::kQueries - 1);
 }
 
 }  // namespace
