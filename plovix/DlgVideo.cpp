@@ -398,7 +398,8 @@ uint32_t CDlgVideo::DefaultSource(uint32_t camera) {
         case 1:
             return kLiveSource;
         case 2:
-            return QueryPlaySource(*Man()->GetServerKernelMan(), camera);
+            return QueryPlaySource(*Man()->GetServerKernelMan(), camera,
+                                   Man()->GetVideoPlayModeMan()->IsPlaySourceQueryOpen());
         default:
             return kOtherSource;
     }

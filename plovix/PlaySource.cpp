@@ -1,5 +1,6 @@
 #include "plovix/PlaySource.h"
 
+#include "plovix/DlgPlaySourceQuery.h"
 #include "plovix/ServerKernelMan.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/server/ServerManage.h"
@@ -46,12 +47,23 @@ uint32_t DefaultPlaySource(const PlaySources& offered) {
     return kPlaySourceAny;
 }
 
-uint32_t QueryPlaySource(IServerKernelMan& kernel, uint32_t camera) {
+uint32_t QueryPlaySource(IServerKernelMan& kernel, uint32_t camera, bool ask) {
     ServerMan::ICameraManageEx* cameras = kernel.GetCameraManage();
     const uint32_t server = cameras->GetParentServerFromCamera(camera);
-    return DefaultPlaySource(OfferedPlaySources(kernel.GetServerManage()->GetServerType(server),
-                                                cameras->GetCameraExInfo(camera),
-                                                cameras->GetCameraMSExInfo(camera)));
+    return ChoosePlaySource(
+        OfferedPlaySources(kernel.GetServerManage()->GetServerType(server), cameras->GetCameraExInfo(camera),
+                           cameras->GetCameraMSExInfo(camera)),
+        ask);
+}
+
+uint32_t ChoosePlaySource(const PlaySources& offered, bool ask) {
+    if (ask) {
+        CDlgPlaySourceQuery query(offered, CWnd::FromHandle(::GetActiveWindow()));
+        if (query.IsValid() && query.DoModal() == IDOK) {
+            return query.GetSelected();
+        }
+    }
+    return DefaultPlaySource(offered);
 }
 
 }  // namespace plovix

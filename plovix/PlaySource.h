@@ -30,7 +30,10 @@ struct PlaySources {
 PlaySources OfferedPlaySources(int32_t serverType, uint32_t exInfo, uint32_t msExInfo);
 // The first offered of server, backup server, SD card and NAS; kPlaySourceAny when none is.
 uint32_t DefaultPlaySource(const PlaySources& offered);
-// The source a camera's playback opens with.
-uint32_t QueryPlaySource(IServerKernelMan& kernel, uint32_t camera);
+// With `ask` the operator chooses among two or more offered sources (over the active window);
+// otherwise, or when cancelled, the default order answers.
+uint32_t ChoosePlaySource(const PlaySources& offered, bool ask);
+// The source a camera's playback opens with, from its server's type and information words.
+uint32_t QueryPlaySource(IServerKernelMan& kernel, uint32_t camera, bool ask);
 
 }  // namespace plovix

@@ -245,7 +245,7 @@ bool DrawPlovix(const QString& folder) {
                                                   r.bottom() - 5);
                                    })) &&
            save(205, ControlBack(320, 215)) && save(207, ControlBack(320, 290)) &&
-           save(210, ControlBack(325, 375)) && save(206, ControlFrame());
+           save(210, ControlBack(325, 375)) && save(218, ControlBack(280, 180)) && save(206, ControlFrame());
 }
 
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {
