@@ -151,3 +151,44 @@ TEST_F(PlaySourceQueryTest, NoQuestionBelowTwoSourcesOrWithTheSwitchOff) {
 
 }  // namespace
 }  // namespace plovix
+
+namespace plovix {
+namespace {
+
+TEST(PlaySourceAvailability, EverySourceNeedsAllBitsOfItsRowInTheWordOfItsServerType) {
+    const struct {
+        int32_t serverType;
+        bool msWord;  // the media server's word rather than the directory's
+        uint32_t bits;
+        bool PlaySources::*source;
+    } rows[] = {
+        {4, false, 0x10 | 0x20, &PlaySources::server},
+        {4, false, 0x1000 | 0x2000 | 0x4000, &PlaySources::backup},
+        {4, false, 0x40 | 0x01, &PlaySources::sdCard},
+        {4, false, 0x100 | 0x200 | 0x01, &PlaySources::nas},
+        {2, true, 0x400 | 0x800, &PlaySources::server},
+        {2, true, 0x08 | 0x01, &PlaySources::sdCard},
+        {2, true, 0x20 | 0x40 | 0x01, &PlaySources::nas},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.serverType << " " << std::hex << r.bits);
+        const auto offered = [&r](uint32_t word) {
+            return OfferedPlaySources(r.serverType, r.msWord ? 0 : word, r.msWord ? word : 0).*r.source;
+        };
+        EXPECT_TRUE(offered(r.bits));
+        for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if (r.bits & bit) {
+                EXPECT_FALSE(offered(r.bits & ~bit)) << bit;
+            }
+        }
+        // The other server type's word does not count.
+        EXPECT_FALSE(OfferedPlaySources(r.serverType, r.msWord ? r.bits : 0, r.msWord ? 0 : r.bits).*
+                     r.source);
+    }
+    // A media server has no backup server; only type 2 labels the server row as a recorder.
+    EXPECT_FALSE(OfferedPlaySources(2, 0xFFFFFFFF, 0xFFFFFFFF).backup);
+    EXPECT_FALSE(OfferedPlaySources(4, 0xFFFFFFFF, 0xFFFFFFFF).recorder);
+}
+
+}  // namespace
+}  // namespace plovix
