@@ -1,7 +1,10 @@
 #include "plovix/DlgVideo.h"
 
+#include <algorithm>
+
 #include "media/buffer/IBufferManage.h"
 #include "media/viewer/IVideoManage.h"
+#include "platform/ui/menu.h"
 #include "plovix/ControlUtil.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlaySource.h"
@@ -11,6 +14,7 @@
 #include "serverman/TimeConv.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/media/MediaManage.h"
+#include "serverman/onlinecmd/OnlineCmdManage.h"
 #include "serverman/server/ServerManage.h"
 
 namespace plovix {
@@ -25,6 +29,10 @@ constexpr UINT_PTR kCheckTimer = 1001;
 constexpr UINT_PTR kUploadTimer = 1002;
 // Bounds walks over the cameras in panes.
 constexpr int kMaxPanes = 64;
+// The stream-channel menu: item i carries command kFirstChannelCommand + i.
+constexpr UINT kFirstChannelCommand = 32800;
+constexpr UINT kLastChannelCommand = 32871;
+constexpr uint32_t kMostChannels = 64;
 
 bool IsPlaybackSource(uint32_t source) {
     return source == 2 || source == 4 || source == 5 || source == 6 || source == 8;
@@ -50,6 +58,7 @@ int CDlgVideo::OnCreate(CREATESTRUCTW* create) {
     normalPen_.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     activePen_.CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
     SetCaptionFont();
+    logo_.Attach(LoadLogoBitmap());
     parent_ = GetParent();
     Relayout();
     SetTimer(kCheckTimer, 1000);
@@ -168,6 +177,7 @@ void CDlgVideo::OnPaint() {
         dc.Rectangle(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1);
         const uint32_t camera = man->GetVideoCameraMan()->GetCamera(pane);
         if (camera == 0) {
+            StretchBitmap(dc, logo_, rect);
             continue;
         }
         ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera);
@@ -263,7 +273,76 @@ void CDlgVideo::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CDlgVideo::OnRButtonDown(UINT, CPoint point) {
-    Select(point);
+    const int pane = Select(point);
+    IPlovixMan* man = Man();
+    if (pane < 0 || !man) {
+        return;
+    }
+    const uint32_t camera = man->GetVideoCameraMan()->GetCamera(pane);
+    if (camera == 0 || man->GetVideoPlayModeMan()->GetPlayMode() != 1 ||
+        !man->GetVideoPlayModeMan()->IsChannelTypeOpen()) {
+        return;
+    }
+    IServerKernelMan* servers = man->GetServerKernelMan();
+    if (!servers->GetOnlineCmdManage()->QueryValueLimit(camera)) {
+        return;
+    }
+    uint32_t current = 0;
+    uint32_t count = 4;
+    if (!servers->GetCameraManage()->GetValueLimit(camera, &current, &count)) {
+        return;
+    }
+    count = std::min(count, kMostChannels);
+    if (count <= 1 || count < current) {
+        return;
+    }
+    ILanguageMan* language = GetLanguageMan();
+    CMenu menu;
+    CMenu channels;
+    if (!menu.CreatePopupMenu() || !channels.CreatePopupMenu()) {
+        return;
+    }
+    for (uint32_t i = 0; i <= count; ++i) {
+        const std::wstring text = i == 0 ? language->GetTextWithNumber(IDS_CHANNELTYPE_ALL, count)
+                                         : language->GetTextWithNumber(IDS_CHANNELTYPE_ONE, i);
+        channels.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : MF_UNCHECKED), kFirstChannelCommand + i,
+                            text.c_str());
+    }
+    // The sub-menu now belongs to the menu and goes with it.
+    menu.AppendMenu(MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(channels.Detach()),
+                    language->GetText(IDS_CHANNELTYPE_SELECT).c_str());
+    POINT screen = point;
+    ClientToScreen(&screen);
+    menu.TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
+}
+
+void CDlgVideo::OnChannelChoice(uint32_t index) {
+    IPlovixMan* man = Man();
+    if (!man || man->GetVideoPlayModeMan()->GetPlayMode() != 1) {
+        return;
+    }
+    const uint32_t camera = man->GetVideoActiveMan()->GetActiveCamera();
+    const uint32_t alone = GetFullScreenCamera();
+    if (camera == 0 || (alone != 0 && alone != camera)) {
+        return;
+    }
+    ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(camera);
+    POINT centre{};
+    if (session) {
+        RECT client{};
+        ::GetClientRect(session->GetWindow(), &client);
+        centre = {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        ::ClientToScreen(session->GetWindow(), &centre);
+    }
+    if (!man->GetServerKernelMan()->GetOnlineCmdManage()->SetValueLimit(camera, index)) {
+        return;
+    }
+    // The change takes a moment on the camera; a one-item menu tells the user so.
+    CMenu notice;
+    if (notice.CreatePopupMenu()) {
+        notice.AppendMenu(MF_STRING, IDOK, GetLanguageMan()->GetText(IDS_CHANNELTYPE_INFO).c_str());
+        notice.TrackPopupMenu(TPM_LEFTALIGN, centre.x, centre.y, this);
+    }
 }
 
 bool CDlgVideo::SwapPanes(int a, int b) {
@@ -1055,8 +1134,16 @@ void CDlgVideo::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
 }
 
 BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == IDCANCEL) {
+    const UINT id = LOWORD(wParam);
+    if (id == IDCANCEL) {
         LeaveFullScreen();
+        return TRUE;
+    }
+    if (id == IDOK) {
+        return TRUE;
+    }
+    if (id >= kFirstChannelCommand && id <= kLastChannelCommand) {
+        OnChannelChoice(id - kFirstChannelCommand);
         return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);

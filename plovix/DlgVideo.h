@@ -109,6 +109,8 @@ private:
     int PaneCount() const;
     // The pane under the point made active (repainting the old and the new one); -1 for none.
     int Select(CPoint point);
+    // A choice from the stream-channel menu: channel index for the active camera.
+    void OnChannelChoice(uint32_t index);
     bool PlayCamera(uint32_t camera, uint32_t source, bool append, int pane);
     // Shows the camera's session alone over the grid's monitor.
     void ShowCameraAlone(uint32_t camera);
@@ -133,6 +135,8 @@ private:
     CPen normalPen_;
     CPen activePen_;
     CFont captionFont_;
+    // Shown in every pane without a camera.
+    CBitmap logo_;
     bool dragging_ = false;
 };
 

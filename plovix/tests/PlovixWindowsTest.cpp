@@ -10,15 +10,20 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "media/viewer/IVideoManage.h"
 #include "platform/registry.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/dialog.h"
 #include "plovix/ControlPicture.h"
 #include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/LanguageMan.h"
 #include "plovix/PlovixMan.h"
+#include "plovix/ServerKernelMan.h"
+#include "serverman/camera/CameraManage.h"
 #include "plovix/tests/EventLog.h"
 #include "tools/simserver/SimServer.h"
 
@@ -49,6 +54,7 @@ protected:
         zplat::SetRegistryFolder(hive_.string());
         SimServer::SimOptions options;
         options.cameras = 1;
+        options.channels = channels_;
         options.offerUdp = false;
         options.clipSeconds = 1;
         server_ = std::make_unique<SimServer::CSimServer>(options);
@@ -123,6 +129,7 @@ protected:
         return std::find(log_.lines.begin(), log_.lines.end(), line) != log_.lines.end();
     }
 
+    uint32_t channels_ = 0;  // stream channels the server's camera reports
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
     CWnd page_;
@@ -311,5 +318,98 @@ TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZo
                            {plovix::CDlgDigitalZoom::kIdReset, 8, 292, button},
                            {plovix::CDlgDigitalZoom::kIdClose, dialogWidth - close - 3, 7, close}}));
 }
+
+// The server's camera reports a channel count; the menu opens only with more than one channel.
+class PlovixChannels : public PlovixWindows, public testing::WithParamInterface<std::pair<uint32_t, int>> {
+protected:
+    PlovixChannels() { channels_ = GetParam().first; }
+};
+
+TEST_P(PlovixChannels, TheStreamChannelMenuOffersEachChannelAndTheChoiceReachesTheCamera) {
+    const auto [channels, items] = GetParam();
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    ServerMan::ICameraManageEx* cameras = control_->Man()->GetServerKernelMan()->GetCameraManage();
+    uint32_t current = 0;
+    uint32_t count = 0;
+    const auto reported = [&] {
+        return cameras->GetValueLimit(camera, &current, &count) && count == channels;
+    };
+    ASSERT_TRUE(PumpUntil(reported, std::chrono::seconds(10)));
+
+    // Each tracked menu is kept (sub-menu items with their ids, texts and checks); the answer chooses.
+    struct Item {
+        UINT id;
+        std::wstring text;
+        bool checked;
+    };
+    std::vector<std::vector<Item>> menus;
+    std::vector<POINT> places;
+    UINT answer = 0;
+    zui::SetMenuTrackHook([&](HMENU menu, UINT, int x, int y) {
+        CMenu* shown = CMenu::FromHandle(menu);
+        CMenu* sub = shown->GetMenuItemCount() == 1 && shown->GetSubMenu(0) ? shown->GetSubMenu(0) : shown;
+        std::vector<Item> list;
+        for (UINT i = 0; i < sub->GetMenuItemCount(); ++i) {
+            Item item{sub->GetMenuItemID(static_cast<int>(i)), L"",
+                      (sub->GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) != 0};
+            sub->GetMenuString(i, item.text, MF_BYPOSITION);
+            list.push_back(item);
+        }
+        menus.push_back(list);
+        places.push_back({x, y});
+        return std::exchange(answer, 0u);
+    });
+    RECT pane{};
+    control_->Man()->GetVideoRectMan()->GetPaneRect(control_->Man()->GetVideoCameraMan()->GetPane(camera),
+                                                    pane);
+    const LPARAM middle = MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2);
+    plovix::CDlgVideo* grid = control_->Grid();
+
+    // Closed until the page switches the menu on.
+    grid->SendMessage(WM_RBUTTONDOWN, 0, middle);
+    EXPECT_TRUE(menus.empty());
+    control_->Man()->GetVideoPlayModeMan()->SwitchChannelType(true);
+    answer = 32800 + 3;
+    grid->SendMessage(WM_RBUTTONDOWN, 0, middle);
+    ASSERT_EQ(static_cast<int>(menus.size()), items == 0 ? 0 : 1);
+    if (items == 0) {
+        zui::SetMenuTrackHook({});
+        return;
+    }
+    plovix::ILanguageMan* language = plovix::GetLanguageMan();
+    ASSERT_EQ(static_cast<int>(menus[0].size()), items);
+    EXPECT_EQ(menus[0][0].text, language->GetTextWithNumber(plovix::IDS_CHANNELTYPE_ALL, items - 1));
+    EXPECT_TRUE(menus[0][0].checked);
+    EXPECT_EQ(menus[0][items - 1].id, 32800u + items - 1);
+    EXPECT_EQ(menus[0][items - 1].text, language->GetTextWithNumber(plovix::IDS_CHANNELTYPE_ONE, items - 1));
+    EXPECT_FALSE(menus[0][items - 1].checked);
+
+    // The posted choice sets channel 3 and a one-item notice shows at the session window's centre.
+    ASSERT_TRUE(PumpUntil([&] { return menus.size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_EQ(menus[1].size(), 1u);
+    EXPECT_EQ(menus[1][0].text, language->GetText(plovix::IDS_CHANNELTYPE_INFO));
+    RECT window{};
+    ::GetWindowRect(Session(camera)->GetWindow(), &window);
+    EXPECT_EQ(places[1].x, (window.left + window.right) / 2);
+    EXPECT_EQ(places[1].y, (window.top + window.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return cameras->GetValueLimit(camera, &current, &count) && current == 3; },
+                          std::chrono::seconds(10)));
+    grid->SendMessage(WM_RBUTTONDOWN, 0, middle);
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_FALSE(menus[2][0].checked);
+    EXPECT_TRUE(menus[2][3].checked);
+
+    // Outside live view the menu stays closed and a stray choice changes nothing.
+    control_->Man()->GetVideoPlayModeMan()->SetPlayMode(2);
+    grid->SendMessage(WM_RBUTTONDOWN, 0, middle);
+    grid->SendMessage(WM_COMMAND, 32800 + 1, 0);
+    EXPECT_EQ(menus.size(), 3u);
+    zui::SetMenuTrackHook({});
+}
+
+// 100 channels are taken as 64 (all in one stream, then each one); a single channel needs no menu.
+INSTANTIATE_TEST_SUITE_P(Counts, PlovixChannels,
+                         testing::Values(std::pair<uint32_t, int>{100, 65}, std::pair<uint32_t, int>{1, 0}));
 
 }  // namespace

@@ -32,6 +32,7 @@ constexpr uint32_t kClassClockQuery = 0x2000000;
 constexpr uint32_t kClassClockAnswer = 0x4000000;
 constexpr uint32_t kClassImageVersion = 0x80000002;
 constexpr uint32_t kClassSDRecord = 0x80000004;
+constexpr uint32_t kClassChannel = 0x80000200;
 constexpr uint32_t kClassAutoScan = 0x80000020;
 constexpr uint32_t kClassOutput = 0x80000040;
 constexpr uint32_t kPtzGetPosition = 0x3008;
@@ -223,6 +224,16 @@ std::vector<std::vector<uint8_t>> AnswerOnlineCommand(SimDeviceState& device, co
             break;
         case kClassSDRecord:
             replies.push_back(CommandReply({kClassSDRecord, c.word, 1, 0, 0, 0}));
+            break;
+        case kClassChannel:
+            if (device.channels == 0) {
+                replies.push_back(CommandReply(c));
+            } else if (c.word == 1) {
+                device.channel = std::min(c.p1, device.channels);
+                replies.push_back(CommandReply(c));
+            } else {
+                replies.push_back(CommandReply({kClassChannel, 0, device.channel, device.channels, 0, 0}));
+            }
             break;
         default:
             replies.push_back(CommandReply(c));

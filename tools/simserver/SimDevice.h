@@ -20,6 +20,10 @@ struct SimDeviceState {
     bool outputEnabled = false;
     uint32_t outputInterval = 0;
     std::array<uint8_t, 19> thermal{};  // the body of a thermal-settings reply as last set
+    // Stream channels: the chosen index (0 all in one stream) and the count; no count: the query is
+    // only echoed, as by a camera without channels.
+    uint32_t channel = 0;
+    uint32_t channels = 0;
 };
 
 // A preset name as a set-preset command carries it in its four parameters.

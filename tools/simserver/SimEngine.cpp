@@ -938,8 +938,9 @@ SimDeviceState* CSimEngine::Device(uint32_t cameraId) {
         return nullptr;
     }
     const auto [it, added] = m_devices.try_emplace(cameraId);
-    if (added && m_options.positioning) {
-        it->second.model = kPositioningModel;
+    if (added) {
+        it->second.model = m_options.positioning ? kPositioningModel : 0;
+        it->second.channels = m_options.channels;
     }
     return &it->second;
 }

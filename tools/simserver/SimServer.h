@@ -52,6 +52,8 @@ struct SimOptions {
     int dropAt = 0;         // after login
     // Every camera reports a model whose positions the client computes from a dragged rectangle.
     bool positioning = false;
+    // Stream channels every camera reports; 0: the cameras have none.
+    uint32_t channels = 0;
     // Told each online command a camera receives, as one line (n from 1): "ptz camera=<n> code=<c>
     // pan=<p> tilt=<t>" for a movement, "preset camera=<n> code=<16-21> number=<n> name=<text>" for a
     // preset command, "quality camera=<n> bitrate=<b> resolution=<r> fps=<f>" for a live quality,
