@@ -59,7 +59,7 @@ UINT LabelOf(uint32_t code, bool recorder) {
 }  // namespace
 
 CDlgPlaySourceQuery::CDlgPlaySourceQuery(const PlaySources& offered, CWnd* owner)
-    : CDialog(kTemplateId, owner), offered_(offered), selected_(DefaultPlaySource(offered)) {
+    : CPictureDialog(kTemplateId, owner), offered_(offered), selected_(DefaultPlaySource(offered)) {
     SetTemplateModule(L"plovix");
     for (const Source& source : kSources) {
         if (offered.*source.offered) {
@@ -79,8 +79,6 @@ CAtlBitmapButton* CDlgPlaySourceQuery::SourceButton(uint32_t code) {
 
 BOOL CDlgPlaySourceQuery::OnInitDialog() {
     CDialog::OnInitDialog();
-    background_.AttachBitmap(LoadPictureResource(kPictureBackground));
-    background_.GetSize(&size_);
     CRect area;
     CWnd* owner = GetParent();
     if (owner && owner->IsWindowVisible() && !owner->IsIconic()) {
@@ -88,12 +86,7 @@ BOOL CDlgPlaySourceQuery::OnInitDialog() {
     } else {
         area = CRect(WorkMonitorRect(m_hWnd));
     }
-    MoveWindow(area.left + (area.Width() - size_.cx) / 2, area.top + (area.Height() - size_.cy) / 2, size_.cx,
-               size_.cy, FALSE);
-    titleRect_ = CRect(10, 6, size_.cx - 10, 32);
-    CreateLanguageFont(titleFont_, FW_BOLD, 14);
-    CreateLanguageFont(labelFont_, FW_NORMAL, 11);
-    title_ = Text(IDS_PLAYSOURCE_SELECT);
+    SetUpPicture(kPictureBackground, Text(IDS_PLAYSOURCE_SELECT), area);
     if (IsValid()) {
         const RowPlan& plan = kRowPlans[rows_.size() - 2];
         for (size_t i = 0; i < rows_.size(); ++i) {
@@ -168,31 +161,11 @@ BOOL CDlgPlaySourceQuery::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CDialog::OnCommand(wParam, lParam);
 }
 
-LRESULT CDlgPlaySourceQuery::OnNcHitTest(CPoint screenPoint) {
-    CPoint point = screenPoint;
-    ScreenToClient(&point);
-    return titleRect_.PtInRect(point) ? HTCAPTION : CDialog::OnNcHitTest(screenPoint);
-}
-
-BOOL CDlgPlaySourceQuery::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
-
-void CDlgPlaySourceQuery::OnPaint() {
-    CPaintDC dc(this);
-    background_.Draw(&dc, POINT{0, 0}, POINT{0, 0});
-    dc.SetBkMode(TRANSPARENT);
-    CFont* oldFont = dc.SelectObject(&titleFont_);
-    dc.SetTextColor(RGB(255, 255, 255));
-    CRect title(titleRect_);
-    dc.DrawText(title_, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    dc.SelectObject(&labelFont_);
-    dc.SetTextColor(RGB(0, 0, 0));
+void CDlgPlaySourceQuery::PaintLabels(CDC& dc) {
     for (size_t i = 0; i < labels_.size(); ++i) {
         CRect label(kLabelLeft, rows_[i].rect.top, rows_[i].rect.right, rows_[i].rect.bottom);
         dc.DrawText(labels_[i], &label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
-    dc.SelectObject(oldFont);
 }
 
 }  // namespace plovix

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/skin/SkinPicture.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "plovix/AtlBitmapButton.h"
+#include "plovix/PictureDialog.h"
 #include "plovix/PlaySource.h"
 
 namespace plovix {
 
-class CDlgPlaySourceQuery final : public CDialog {
+class CDlgPlaySourceQuery final : public CPictureDialog {
 public:
     static constexpr UINT kTemplateId = 109;
     enum ControlId : int {
@@ -39,11 +38,9 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnNcHitTest(CPoint screenPoint) override;
-    BOOL OnEraseBkgnd(CDC* dc) override;
-    void OnPaint() override;
 
 private:
+    void PaintLabels(CDC& dc) override;
     CAtlBitmapButton* SourceButton(uint32_t code);
     void ShowSelection();
     void Finish(int id);
@@ -51,12 +48,6 @@ private:
     const PlaySources offered_;
     uint32_t selected_;
     std::vector<Row> rows_;
-    CSkinPicture background_;
-    SIZE size_{};
-    CRect titleRect_;
-    CFont titleFont_;
-    CFont labelFont_;
-    std::wstring title_;
     std::vector<std::wstring> labels_;
     CAtlBitmapButton ok_;
     CAtlBitmapButton cancel_;

@@ -74,7 +74,7 @@ std::wstring Text(UINT id) {
 }  // namespace
 
 CDlgSettingBase::CDlgSettingBase(const Layout& layout, IRegisterMan& settings, CWnd* parent)
-    : CDialog(layout.templateId, parent), settings_(settings), layout_(layout) {
+    : CPictureDialog(layout.templateId, parent), settings_(settings), layout_(layout) {
     SetTemplateModule(L"plovix");
 }
 
@@ -100,18 +100,11 @@ const CDlgSettingBase::Place* CDlgSettingBase::Find(int id) const {
 
 BOOL CDlgSettingBase::OnInitDialog() {
     CDialog::OnInitDialog();
-    background_.AttachBitmap(LoadPictureResource(layout_.background));
-    background_.GetSize(&size_);
     CRect owner(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (CWnd* parent = GetParent()) {
         parent->GetTopLevelParent()->GetWindowRect(&owner);
     }
-    MoveWindow(owner.left + (owner.Width() - size_.cx) / 2, owner.top + (owner.Height() - size_.cy) / 2,
-               size_.cx, size_.cy, FALSE);
-    captionRect_ = RECT{10, 6, size_.cx - 10, 32};
-    CreateLanguageFont(captionFont_, FW_BOLD, 14);
-    CreateLanguageFont(labelFont_, FW_NORMAL, 11);
-    caption_ = Text(layout_.caption);
+    SetUpPicture(layout_.background, Text(layout_.caption), owner);
     recordFolder_ = settings_.GetRecordPath();
     snapshotFolder_ = settings_.GetSnapshotPath();
     snapType_ = settings_.GetSnapshotType() == 1 ? 1 : 2;
@@ -273,31 +266,11 @@ BOOL CDlgSettingBase::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-LRESULT CDlgSettingBase::OnNcHitTest(CPoint screenPoint) {
-    CPoint point = screenPoint;
-    ScreenToClient(&point);
-    return CRect(captionRect_).PtInRect(point) ? HTCAPTION : CDialog::OnNcHitTest(screenPoint);
-}
-
-BOOL CDlgSettingBase::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
-
-void CDlgSettingBase::OnPaint() {
-    CPaintDC dc(this);
-    background_.Draw(&dc, POINT{0, 0}, POINT{0, 0});
-    dc.SetBkMode(TRANSPARENT);
-    CFont* oldFont = dc.SelectObject(&captionFont_);
-    dc.SetTextColor(RGB(255, 255, 255));
-    CRect caption(captionRect_);
-    dc.DrawText(caption_, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    dc.SelectObject(&labelFont_);
-    dc.SetTextColor(RGB(0, 0, 0));
+void CDlgSettingBase::PaintLabels(CDC& dc) {
     for (const Label& label : layout_.labels) {
         CRect area(label.left, label.top, size_.cx - 15, label.bottom);
         dc.DrawText(Text(label.text), &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
-    dc.SelectObject(oldFont);
 }
 
 CDlgRecordSetting::CDlgRecordSetting(IRegisterMan& settings, CWnd* parent)

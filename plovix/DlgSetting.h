@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/skin/SkinPicture.h"
-#include "platform/ui/dialog.h"
 #include "plovix/AtlBitmapButton.h"
+#include "plovix/PictureDialog.h"
 
 namespace plovix {
 
 class IRegisterMan;
 
-class CDlgSettingBase : public CDialog {
+class CDlgSettingBase : public CPictureDialog {
 public:
     // Control ids of the setting dialogs' templates.
     enum ControlId : int {
@@ -64,9 +63,6 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnNcHitTest(CPoint screenPoint) override;
-    BOOL OnEraseBkgnd(CDC* dc) override;
-    void OnPaint() override;
 
 protected:
     // Stores what the dialog edits; false keeps it open.
@@ -80,6 +76,7 @@ protected:
     IRegisterMan& settings_;
 
 private:
+    void PaintLabels(CDC& dc) override;
     CAtlBitmapButton* Button(int id);
     const Place* Find(int id) const;
     void PlaceControls();
@@ -90,12 +87,6 @@ private:
     bool ApplyFolder(bool allowed, int editId, bool (IRegisterMan::*set)(LPCWSTR), UINT error);
 
     const Layout& layout_;
-    CSkinPicture background_;
-    SIZE size_{};
-    RECT captionRect_{};
-    CFont captionFont_;
-    CFont labelFont_;
-    std::wstring caption_;
     std::vector<std::unique_ptr<CAtlBitmapButton>> buttons_;
     std::wstring recordFolder_;
     std::wstring snapshotFolder_;
