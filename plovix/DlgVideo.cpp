@@ -100,6 +100,11 @@ LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool result = Man()->GetVideoSessionMan()->HandleNotify(wParam, lParam, &handled);
         return result ? 1 : 0;
     }
+    if (message == WM_GETDLGCODE && !fullScreen_) {
+        // Arrows, characters and every key reach the grid for keyboard PTZ.
+        GetFullScreenCamera();
+        return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    }
     if (Man() && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_MOUSEWHEEL)) {
         CKeyboardPTZMan* keyboard = Man()->GetKeyboardPTZMan();
         if (message == WM_KEYDOWN) {

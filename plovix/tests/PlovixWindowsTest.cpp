@@ -29,6 +29,7 @@
 
 // After the control's headers: Qt's keyword macros would clash with their member names.
 #include <QCoreApplication>
+#include <QImage>
 
 namespace fs = std::filesystem;
 
@@ -317,6 +318,38 @@ TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZo
                            {IDCANCEL, dialogWidth - button - 8, 292, button},
                            {plovix::CDlgDigitalZoom::kIdReset, 8, 292, button},
                            {plovix::CDlgDigitalZoom::kIdClose, dialogWidth - close - 3, 7, close}}));
+}
+
+TEST_F(PlovixWindows, TheGridAsksForEveryKeyUnlessItCoversTheMonitor) {
+    plovix::CDlgVideo* grid = control_->Grid();
+    EXPECT_EQ(grid->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+    LONG result = 0;
+    control_->FullScreen(&result);
+    ASSERT_EQ(IsFullScreen(), 1);
+    EXPECT_NE(grid->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+}
+
+TEST_F(PlovixWindows, IdlePanesShowTheLogoInsideTheirBorder) {
+    plovix::CDlgVideo* grid = control_->Grid();
+    ASSERT_TRUE(grid->SetLayout(4));
+    grid->UpdateWindow();
+    fs::create_directories(hive_);
+    const fs::path shot = hive_ / "idle.png";
+    ASSERT_TRUE(zui::SaveWindowPng(grid->GetSafeHwnd(), shot.wstring()));
+    const QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    for (int pane = 0; pane < 4; ++pane) {
+        RECT rect{};
+        control_->Man()->GetVideoRectMan()->GetPaneRect(pane, rect);
+        // Without the logo the pane is the border's plain white fill.
+        int pictured = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                pictured += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu ? 1 : 0;
+            }
+        }
+        EXPECT_GT(pictured, (rect.right - rect.left) * (rect.bottom - rect.top) / 4) << pane;
+    }
 }
 
 // The server's camera reports a channel count; the menu opens only with more than one channel.
