@@ -53,6 +53,16 @@ protected:
         std::ofstream store(root_ / "config" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
         store << QByteArray::fromStdString(settings).toBase64().toStdString();
     }
+    // optivra-shot on the test's settings store, logged in as admin to the simulated server on
+    // `port`, then `steps`; `options` come before the login.
+    std::vector<std::string> LoggedInShot(unsigned port, const std::vector<std::string>& steps,
+                                          const std::vector<std::string>& options = {}) const {
+        std::vector<std::string> args = {ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"login", "127.0.0.1:" + std::to_string(port), "admin", "admin"});
+        args.insert(args.end(), steps.begin(), steps.end());
+        return args;
+    }
     fs::path root_;
 };
 

@@ -49,9 +49,9 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     const fs::path records = root_ / "records";
     StoreRecordPath(records);
     // Downloads run at the pace of the recording: a minute takes a minute.
-    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "--timeout", "150", "login",
-                "127.0.0.1:" + std::to_string(port), "admin", "admin", "mode", "2", "download-dialog", "2",
-                "1", "avi", "wait-download", "2", "quit"});
+    Child shot(LoggedInShot(port,
+                            {"mode", "2", "download-dialog", "2", "1", "avi", "wait-download", "2", "quit"},
+                            {"--timeout", "150"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();

@@ -28,32 +28,9 @@ TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::string main = (root_ / "main.png").string();
     const std::string video = (root_ / "video.png").string();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH,
-                "--config",
-                (root_ / "config").string(),
-                "login",
-                address,
-                "admin",
-                "admin",
-                "mode",
-                "1",
-                "layout",
-                "4",
-                "open",
-                "camera#0",
-                "0",
-                "open",
-                "camera#1",
-                "1",
-                "shot",
-                "main",
-                main,
-                "shot",
-                "video",
-                video,
-                "tree",
-                "live",
-                "quit"});
+    Child shot(
+        LoggedInShot(port, {"mode", "1", "layout", "4", "open", "camera#0", "0", "open", "camera#1", "1",
+                            "shot", "main", main, "shot", "video", video, "tree", "live", "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     for (const char* line :
@@ -104,9 +81,7 @@ TEST_F(OptivraShot, TheLiveBarsLayoutMenuAndTheRemoteTree) {
     Child server(kServerArgs);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
-                "127.0.0.1:" + std::to_string(port), "admin", "admin", "mode", "1", "bar-layout", "9", "mode",
-                "2", "tree", "remote", "quit"});
+    Child shot(LoggedInShot(port, {"mode", "1", "bar-layout", "9", "mode", "2", "tree", "remote", "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     for (const char* line : {"step 3 bar-layout ok layout 9", "step 5 tree ok", "item 2 ", "Camera 4\n"})
@@ -118,28 +93,8 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
     const std::string video = (root_ / "video.png").string();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH,
-                "--config",
-                (root_ / "config").string(),
-                "login",
-                "127.0.0.1:" + std::to_string(port),
-                "admin",
-                "admin",
-                "layout",
-                "4",
-                "open",
-                "camera#0",
-                "0",
-                "open",
-                "camera#1",
-                "1",
-                "wait-video",
-                "2",
-                "20",
-                "shot",
-                "video",
-                video,
-                "quit"});
+    Child shot(LoggedInShot(port, {"layout", "4", "open", "camera#0", "0", "open", "camera#1", "1",
+                                   "wait-video", "2", "20", "shot", "video", video, "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     EXPECT_NE(shot.Out().find("step 5 wait-video ok 2 window(s) with a picture"), std::string::npos)
@@ -175,34 +130,11 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     StoreRecordPath(records);
     const std::string yesterday = UtcDay(started - 86400);
     const std::string video = (root_ / "playback.png").string();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH,
-                "--config",
-                (root_ / "config").string(),
-                "--timeout",
-                "30",
-                "login",
-                "127.0.0.1:" + std::to_string(port),
-                "admin",
-                "admin",
-                "mode",
-                "2",
-                "open",
-                "camera#1",
-                "0",
-                "wait-video",
-                "1",
-                "30",
-                "timeline",
-                "30",
-                "shot",
-                "video",
-                video,
-                "download-range",
-                "camera#2",
-                yesterday + "120000",
-                yesterday + "120004",
-                "both",
-                "quit"});
+    Child shot(LoggedInShot(
+        port,
+        {"mode", "2", "open", "camera#1", "0", "wait-video", "1", "30", "timeline", "30", "shot", "video",
+         video, "download-range", "camera#2", yesterday + "120000", yesterday + "120004", "both", "quit"},
+        {"--timeout", "30"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(120000), 0) << shot.Out() << shot.Err();
     unsetenv("TZ");
@@ -316,40 +248,11 @@ TEST_F(OptivraShot, AHeldArrowSteersTheCameraAndASnapshotSavesItself) {
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
     const fs::path snaps = root_ / "snaps";
-    Child shot({ZELK_OPTIVRA_SHOT_PATH,
-                "--config",
-                (root_ / "config").string(),
-                "login",
-                "127.0.0.1:" + std::to_string(port),
-                "admin",
-                "admin",
-                "layout",
-                "4",
-                "open",
-                "camera#0",
-                "0",
-                "wait-video",
-                "1",
-                "20",
-                "set",
-                "SnapShotType",
-                "0",
-                "set",
-                "SnapShotPath",
-                snaps.string(),
-                "snapshot",
-                "0",
-                "focus",
-                "video",
-                "key",
-                "down",
-                "Left",
-                "idle",
-                "2",
-                "key",
-                "up",
-                "Left",
-                "quit"});
+    Child shot(LoggedInShot(
+        port, {"layout",   "4",   "open",         "camera#0", "0",    "wait-video",   "1",
+               "20",       "set", "SnapShotType", "0",        "set",  "SnapShotPath", snaps.string(),
+               "snapshot", "0",   "focus",        "video",    "key",  "down",         "Left",
+               "idle",     "2",   "key",          "up",       "Left", "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     ASSERT_TRUE(server.ReadUntil(
@@ -440,9 +343,8 @@ TEST_F(OptivraShot, PresetsAndCameraInformationReachTheCamera) {
     Child server(args);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
-                "127.0.0.1:" + std::to_string(port), "admin", "admin", "open", "camera#0", "0", "preset-set",
-                "3", "Gate", "ptz-presets", "camera-info", "0", "reboot", "quit"});
+    Child shot(LoggedInShot(port, {"open", "camera#0", "0", "preset-set", "3", "Gate", "ptz-presets",
+                                   "camera-info", "0", "reboot", "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     for (const char* line : {"step 3 preset-set ok", "preset 3-->Gate\n", "step 4 ptz-presets ok",
@@ -482,9 +384,8 @@ TEST_F(OptivraShot, HoldingRightRampsThePanAndReleaseStops) {
     Child server(args);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
-    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "login",
-                "127.0.0.1:" + std::to_string(port), "admin", "admin", "open", "camera#0", "0", "activate",
-                "0", "ptz-hold", "right", "2000", "quit"});
+    Child shot(
+        LoggedInShot(port, {"open", "camera#0", "0", "activate", "0", "ptz-hold", "right", "2000", "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     EXPECT_NE(shot.Out().find("step 4 ptz-hold ok"), std::string::npos) << shot.Out();
