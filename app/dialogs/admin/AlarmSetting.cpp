@@ -65,10 +65,8 @@ void CDlgAlarmSetting::DoDataExchange(CDataExchange* dx) {
         DDX_Control(dx, kSoundIds[i][2], m_sounds[size_t(i)].play);
         DDX_Control(dx, kSoundIds[i][3], m_sounds[size_t(i)].stop);
     }
-    for (size_t i = 0; i < m_labels.size(); ++i)
-        DDX_Control(dx, kLabelIds[i], m_labels[i]);
-    for (size_t i = 0; i < m_groups.size(); ++i)
-        DDX_Control(dx, kGroups[i], m_groups[i]);
+    DDX_ControlRow(dx, kLabelIds, m_labels);
+    DDX_ControlRow(dx, kGroups, m_groups);
 }
 
 BOOL CDlgAlarmSetting::OnInitDialog() {

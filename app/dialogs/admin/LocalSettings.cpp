@@ -44,8 +44,7 @@ CDlgNormalSetting::CDlgNormalSetting(CWnd* parent) : CSettingPane(kTemplate, par
 
 void CDlgNormalSetting::DoDataExchange(CDataExchange* dx) {
     CSettingPane::DoDataExchange(dx);
-    for (size_t i = 0; i < std::size(kBufferIds); ++i)
-        DDX_Control(dx, kBufferIds[i], m_buffer[i]);
+    DDX_ControlRow(dx, kBufferIds, m_buffer);
     DDX_Control(dx, kSnapManual, m_snapMode[0]);
     DDX_Control(dx, kSnapAuto, m_snapMode[1]);
     DDX_Control(dx, kCyclic, m_policy[0]);
@@ -61,8 +60,7 @@ void CDlgNormalSetting::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kRecordAudio, m_recordAudio);
     DDX_Control(dx, kConn80, m_conn80);
     DDX_Control(dx, kVideoPTZ, m_videoPTZ);
-    for (size_t i = 0; i < m_labels.size(); ++i)
-        DDX_Control(dx, kLabelIds[i], m_labels[i]);
+    DDX_ControlRow(dx, kLabelIds, m_labels);
 }
 
 BOOL CDlgNormalSetting::OnInitDialog() {
@@ -209,8 +207,7 @@ CDlgLocalSetting::~CDlgLocalSetting() = default;
 
 void CDlgLocalSetting::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
-    for (size_t i = 0; i < m_tabs.size(); ++i)
-        DDX_Control(dx, kTabIds[i], m_tabs[i]);
+    DDX_ControlRow(dx, kTabIds, m_tabs);
     DDX_Control(dx, IDOK, m_buttons[0]);
     DDX_Control(dx, IDCANCEL, m_buttons[1]);
     DDX_Control(dx, kCloseButtonId, m_buttons[2]);

@@ -18,8 +18,7 @@ void CDlgAbout::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kCloseButtonId, m_close);
     DDX_Control(dx, IDOK, m_ok);
-    for (int i = 0; i < 6; ++i)
-        DDX_Control(dx, kStatics[i], m_statics[i]);
+    DDX_ControlRow(dx, kStatics, m_statics);
 }
 
 BOOL CDlgAbout::OnInitDialog() {

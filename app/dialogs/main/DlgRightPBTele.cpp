@@ -58,8 +58,7 @@ CDlgRightPBTele::~CDlgRightPBTele() {
 
 void CDlgRightPBTele::DoDataExchange(CDataExchange* dx) {
     CCameraTreePanel::DoDataExchange(dx);
-    for (int i = 0; i < 5; ++i)
-        DDX_Control(dx, kSourceIds[i], m_sources[i]);
+    DDX_ControlRow(dx, kSourceIds, m_sources);
 }
 
 BOOL CDlgRightPBTele::OnInitDialog() {

@@ -49,13 +49,11 @@ void CDlgSystemSetting::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kAutoRunKeyboard, m_autoRunKeyboard);
     DDX_Control(dx, kFillScreen, m_fillScreen);
     DDX_Control(dx, kFillWindow, m_fillWindow);
-    for (size_t i = 0; i < m_renderers.size(); ++i)
-        DDX_Control(dx, kRendererIds[i], m_renderers[i]);
+    DDX_ControlRow(dx, kRendererIds, m_renderers);
     DDX_Control(dx, kOpen, m_open);
     DDX_Control(dx, kClose, m_close);
     DDX_Control(dx, kPorts, m_ports);
-    for (size_t i = 0; i < m_labels.size(); ++i)
-        DDX_Control(dx, kLabelIds[i], m_labels[i]);
+    DDX_ControlRow(dx, kLabelIds, m_labels);
 }
 
 BOOL CDlgSystemSetting::OnInitDialog() {

@@ -119,8 +119,7 @@ void CDlgPTZ::DoDataExchange(CDataExchange* dx) {
         DDX_Control(dx, id, m_buttons[index++]);
     DDX_Control(dx, kCruiseStart, m_cruiseStart);
     DDX_Control(dx, kCruiseStop, m_cruiseStop);
-    for (int i = 0; i < 3; ++i)
-        DDX_Control(dx, kLabelIds[i], m_labels[i]);
+    DDX_ControlRow(dx, kLabelIds, m_labels);
     DDX_Control(dx, kPanSpeed, m_panEdit);
     DDX_Control(dx, kTiltSpeed, m_tiltEdit);
     DDX_Control(dx, kPresetList, m_presets);

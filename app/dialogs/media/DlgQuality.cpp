@@ -133,8 +133,7 @@ CDlgQuality::~CDlgQuality() {
 }
 
 void CDlgQuality::DoDataExchange(CDataExchange* dx) {
-    for (int i = 0; i < 5; ++i)
-        DDX_Control(dx, kLabelIds[i], m_labels[i]);
+    DDX_ControlRow(dx, kLabelIds, m_labels);
     DDX_Control(dx, kFrameRate, m_frameRates);
     DDX_Control(dx, kResolution, m_resolutions);
     DDX_Control(dx, kBitRate, m_bitRate);

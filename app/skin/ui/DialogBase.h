@@ -2,7 +2,9 @@
 // The skinned dialog bases. CDialogBase places, labels and skins child controls through the
 // control-setting dispatcher with the dialog's template id as the layout key. CDialogChild is a pane
 // inside another window; CDialogPopup a caption-less top-level window dragged by its title strip.
+#include <array>
 #include <string>
+#include <type_traits>
 
 #include "app/skin/NVRFont.h"
 #include "app/skin/ui/ControlSetting.h"
@@ -10,10 +12,20 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 
+// The number of places in a row of ids or controls (a plain or a standard array).
+template <class Row>
+constexpr size_t RowSize() {
+    if constexpr (std::is_array_v<Row>)
+        return std::extent_v<Row>;
+    else
+        return std::tuple_size_v<Row>;
+}
+
 // Binds each control of a row to the id at its place.
-template <class Control, size_t N>
-void DDX_ControlRow(CDataExchange* dx, const int (&ids)[N], Control (&controls)[N]) {
-    for (size_t i = 0; i < N; ++i) {
+template <class Ids, class Controls>
+void DDX_ControlRow(CDataExchange* dx, const Ids& ids, Controls& controls) {
+    static_assert(RowSize<Ids>() == RowSize<Controls>(), "one id for each control");
+    for (size_t i = 0; i < RowSize<Ids>(); ++i) {
         DDX_Control(dx, ids[i], controls[i]);
     }
 }
