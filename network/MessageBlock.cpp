@@ -20,10 +20,12 @@ void CMessageBlock::Resize(uint32_t size) {
     if (size == 0) {
         size = kDefaultSize;
     }
-    delete[] m_pBuf;
-    m_pBuf = new uint8_t[size];
+    if (!m_pBuf || uint32_t(m_pEndPrt - m_pBuf) < size) {
+        delete[] m_pBuf;
+        m_pBuf = new uint8_t[size];
+        m_pEndPrt = m_pBuf + size;
+    }
     m_pReadPtr = m_pWritePtr = m_pBuf;
-    m_pEndPrt = m_pBuf + size;
 }
 
 int CMessageBlock::AdvanceReadPtr(uint32_t aStep) {

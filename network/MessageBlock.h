@@ -1,5 +1,7 @@
 #pragma once
-// Plain growable buffer: what the TCP transport keeps of a send the socket did not take.
+// Plain growable buffer: what the TCP transport keeps of a send the socket did not take. It keeps
+// its storage once grown, so a sender that queues message after message does not free and allocate
+// (and fault in) a buffer for each one.
 #include <cstdint>
 
 class CDataBlk;
@@ -11,6 +13,8 @@ public:
     CMessageBlock(const CMessageBlock&) = delete;
     CMessageBlock& operator=(const CMessageBlock&) = delete;
 
+    // Empties the buffer with room for at least size bytes (0: 256); storage is replaced only when
+    // it is too small.
     void Resize(uint32_t size);
     uint8_t* GetReadPtr() const { return m_pReadPtr; }
     uint8_t* GetWritePtr() const { return m_pWritePtr; }

@@ -55,6 +55,11 @@ int CNetTcpConnection::SendMessage(uint8_t type, const uint8_t* a, int aLen, con
         !m_bConnected || !m_pTransCon) {
         return -1;
     }
+    // A sender that offers again after a refusal would otherwise copy its message each time.
+    int room = 1;
+    if (m_pTransCon->GetOption(TRANSPORT_GET_SEND_ROOM, &room) == 0 && room == 0) {
+        return -1;
+    }
     const uint32_t len = uint32_t(aLen + bLen);
     CDataBlk* blk = new CDataBlk(len + 1, kHeadRoom);
     uint8_t* p = blk->GetData();

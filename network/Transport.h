@@ -26,6 +26,9 @@ enum TransportIoCode {
     TRANSPORT_GET_PEER_ALIVE = 0x32006,
     TRANSPORT_GET_TYPE = 0x32007,
     TRANSPORT_SET_KEEPALIVE = 0x32008,
+    // 1 when SendData would take a block now, else 0; a full queue is pushed to the socket first.
+    // A sender asks before it builds a large block that may be refused.
+    TRANSPORT_GET_SEND_ROOM = 0x32009,
 };
 
 constexpr int TRANSPORT_TYPE_TCP = 2;

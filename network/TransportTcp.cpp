@@ -163,6 +163,29 @@ void CTransportTcp::StartRetry() {
     m_pRetryTimer->Schedule(kRetryMs, 0);
 }
 
+bool CTransportTcp::QueueFull() const {
+    return m_Order[kPendingBuffers - 1]->GetLength() != 0;
+}
+
+int CTransportTcp::SendFirst() {
+    CMessageBlock* first = m_Order[0];
+    const uint32_t pending = first->GetLength();
+    const int n = Send(first->GetReadPtr(), int(pending));
+    if (n <= 0) {
+        return n;
+    }
+    if (uint32_t(n) < pending) {
+        first->AdvanceReadPtr(uint32_t(n));
+        return n;
+    }
+    first->Resize(0);
+    for (int i = 0; i + 1 < kPendingBuffers; ++i) {
+        m_Order[i] = m_Order[i + 1];
+    }
+    m_Order[kPendingBuffers - 1] = first;
+    return n;
+}
+
 int CTransportTcp::Flush() {
     if (m_Order[0]->GetLength() == 0) {
         return 0;
@@ -170,21 +193,10 @@ int CTransportTcp::Flush() {
     // Until the socket refuses: only a refused send makes the reactor signal the next chance to
     // write, so stopping earlier would leave the rest to the retry timer.
     while (m_Order[0]->GetLength() != 0) {
-        CMessageBlock* first = m_Order[0];
-        const uint32_t pending = first->GetLength();
-        const int n = Send(first->GetReadPtr(), int(pending));
+        const int n = SendFirst();
         if (n <= 0) {
             return n;
         }
-        if (uint32_t(n) < pending) {
-            first->AdvanceReadPtr(uint32_t(n));
-            continue;
-        }
-        first->Resize(0);
-        for (int i = 0; i + 1 < kPendingBuffers; ++i) {
-            m_Order[i] = m_Order[i + 1];
-        }
-        m_Order[kPendingBuffers - 1] = first;
     }
     m_pRetryTimer->Cancel();
     if (m_pSink) {
@@ -249,6 +261,16 @@ int CTransportTcp::IoControl(int code, void* arg) {
             *value = total;
             return 0;
         }
+        case TRANSPORT_GET_SEND_ROOM:
+            if (!value) {
+                return -1;
+            }
+            // Pushes only until one buffer is free: the queue cannot drain here, so no OnSend runs
+            // inside the query and the caller's next SendData sees the queue as it was left.
+            while (QueueFull() && SendFirst() > 0) {
+            }
+            *value = QueueFull() ? 0 : 1;
+            return 0;
         case TRANSPORT_GET_HANDLE:
             if (!value) {
                 return -1;

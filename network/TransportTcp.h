@@ -43,6 +43,10 @@ public:
 
 private:
     int Flush();
+    // Sends from the first pending buffer; a buffer sent whole moves to the end of the order.
+    // Returns what Send returned.
+    int SendFirst();
+    bool QueueFull() const;
     void StartRetry();
     // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
     int ReadTurn(NetworkThreadBlock& block, const bool& gone);

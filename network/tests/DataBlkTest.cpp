@@ -72,6 +72,35 @@ TEST(MessageBlock, DefaultSizeAndPointerBounds) {
     blk->Release();
 }
 
+// A pending buffer that grew for a large block keeps its storage: emptying it and copying a block
+// that fits moves no memory; only a larger block replaces it.
+TEST(MessageBlock, KeepsItsStorageUntilABlockDoesNotFit) {
+    CMessageBlock mb(0);
+    CDataBlk* blk = new CDataBlk(1000, 0);
+    std::memset(blk->GetData(), 0x11, 1000);
+    blk->Append(1000);
+    EXPECT_EQ(mb.CopyFrom(*blk), 0);
+    uint8_t* const storage = mb.GetReadPtr();
+    mb.AdvanceReadPtr(400);
+    mb.Resize(0);
+    EXPECT_EQ(mb.GetLength(), 0u);
+    EXPECT_EQ(mb.GetReadPtr(), storage);
+    EXPECT_GE(mb.GetSpace(), 1000u);
+    blk->Consume(600);
+    EXPECT_EQ(mb.CopyFrom(*blk), 0);
+    EXPECT_EQ(mb.GetReadPtr(), storage);
+    EXPECT_EQ(mb.GetLength(), 400u);
+    blk->Release();
+
+    CDataBlk* big = new CDataBlk(5000, 0);
+    std::memset(big->GetData(), 0x22, 5000);
+    big->Append(5000);
+    EXPECT_EQ(mb.CopyFrom(*big), 0);
+    EXPECT_EQ(mb.GetLength(), 5000u);
+    EXPECT_EQ(mb.GetReadPtr()[4999], 0x22);
+    big->Release();
+}
+
 TEST(InetAddr, SetFromTextTable) {
     struct Case {
         const char* text;

@@ -128,6 +128,45 @@ TEST_F(NetTcpConTest, PlainAndReliableMessagesRoundTrip) {
     NetworkDestroyAcceptor(acceptor);
 }
 
+// A sender that offers a refused message again, in plain and media messages of several sizes: every
+// accepted message arrives once, whole and in order, and each refusal left the stream as it was.
+TEST_F(NetTcpConTest, AReOfferingSenderDeliversEveryAcceptedMessageInOrder) {
+    ConSink client, server;
+    AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    uint16_t port = 0;
+    INetConnection* con = ConnectPair(client, apt, acceptor, port);
+    std::vector<std::string> messages;
+    for (int i = 0; i < 90; ++i) {
+        const size_t size = i % 3 == 0 ? 300000 : i % 3 == 1 ? 65536 : 700;
+        messages.emplace_back(size, char('a' + i % 26));
+    }
+    size_t next = 0;
+    int refusals = 0;
+    ASSERT_TRUE(Run([&] {
+        // Offer until refused, then let the reactor run once.
+        while (next < messages.size()) {
+            const std::string& m = messages[next];
+            const auto* p = reinterpret_cast<const uint8_t*>(m.data());
+            const int half = int(m.size() / 2);
+            const int n = next % 2 ? con->SendData(p, int(m.size()))
+                                   : con->SendMediaData(p, half, p + half, int(m.size()) - half, 1, 0, 0);
+            if (n < 0) {
+                ++refusals;
+                break;
+            }
+            ++next;
+        }
+        return server.data_.size() == messages.size();
+    }));
+    EXPECT_GT(refusals, 0);
+    EXPECT_EQ(server.data_, messages);
+    NetworkDestroyConnection(con);
+    ASSERT_TRUE(Run([&] { return !server.disconnects.empty(); }));
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
 TEST_F(NetTcpConTest, RawConnectionPassesBytesUnchanged) {
     ConSink client, server;
     AptSink apt(server);

@@ -73,6 +73,30 @@ protected:
         return t;
     }
 
+    // Blocks of `size` until the transport refuses one; returns how many it accepted.
+    static int SendUntilRefused(ITransport* t, size_t size) {
+        for (int accepted = 0; accepted < 1000; ++accepted) {
+            CDataBlk* blk = Block(size, 's');
+            const int n = t->SendData(*blk);
+            blk->Release();
+            if (n == -1) {
+                return accepted;
+            }
+        }
+        return -1;
+    }
+
+    // The peer reads until the transport's first OnSend; stepMs of virtual time pass per round.
+    bool ReadUntilSent(nettest::RawPeer& peer, TransportSink& sink, std::vector<uint8_t>& got,
+                       uint32_t stepMs) {
+        return Run(
+            [&] {
+                peer.Read(got);
+                return sink.sends == 1;
+            },
+            stepMs);
+    }
+
     zplat::VirtualClock clock{1000};
     ConnectSink connectSink;
     CConnectorSelect* connector = nullptr;
@@ -104,12 +128,7 @@ TEST_F(TransportTcpTest, FullQueueRefusesUntilAFlushFreesABuffer) {
     EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued), 0);
     EXPECT_GT(queued, 0);
     std::vector<uint8_t> got;
-    ASSERT_TRUE(Run(
-        [&] {
-            peer.Read(got);
-            return sink.sends == 1;
-        },
-        CTransportTcp::kRetryMs));
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, CTransportTcp::kRetryMs));
     EXPECT_EQ(got.size(), size_t(sentBlocks) * kBlock);  // nothing lost, nothing twice
     t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
     EXPECT_EQ(queued, 0);
@@ -124,26 +143,52 @@ TEST_F(TransportTcpTest, AWaitingSenderDrainsTheQueueWithoutTheRetryTimer) {
     TransportSink sink;
     ITransport* t = Connect(peer, sink, 4096);
     constexpr size_t kBlock = 65536;
-    int accepted = 0;
-    for (int i = 0; i < 100; ++i) {
-        CDataBlk* blk = Block(kBlock, 'w');
-        const int n = t->SendData(*blk);
-        blk->Release();
-        if (n == -1) {
-            break;
-        }
-        ++accepted;
-    }
+    const int accepted = SendUntilRefused(t, kBlock);
     EXPECT_GE(accepted, CTransportTcp::kPendingBuffers);
     // The clock stands still, so the retry timer never fires: the socket's readiness alone moves
     // every queued buffer, and OnSend follows once all are gone.
     std::vector<uint8_t> got;
-    ASSERT_TRUE(Run(
-        [&] {
-            peer.Read(got);
-            return sink.sends == 1;
-        },
-        0));
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0));
+    EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
+    t->Disconnect(0);
+}
+
+// The room query pushes a full queue to the socket only until one buffer is free: it never drains
+// the queue, so OnSend never runs inside it, and nothing is lost or sent twice.
+TEST_F(TransportTcpTest, TheRoomQueryPushesAFullQueueWithoutDrainingIt) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink, 4096);
+    constexpr size_t kBlock = 8192;
+    int room = -1;
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_ROOM, nullptr), -1);
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_ROOM, &room), 0);
+    EXPECT_EQ(room, 1);
+    int accepted = SendUntilRefused(t, kBlock);
+    EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_ROOM, &room), 0);
+    EXPECT_EQ(room, 0);
+    int queuedFull = 0;
+    t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queuedFull);
+
+    // The peer reads without this thread pumping: only the query moves the queue.
+    std::vector<uint8_t> got;
+    for (int round = 0; round < 2000 && room == 0; ++round) {
+        peer.Read(got);
+        pollfd p{peer.Fd(), POLLIN, 0};
+        poll(&p, 1, 10);
+        EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_ROOM, &room), 0);
+    }
+    ASSERT_EQ(room, 1);
+    EXPECT_EQ(sink.sends, 0);
+    int queued = 0;
+    t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
+    EXPECT_GT(queued, 0);
+    EXPECT_LT(queued, queuedFull);
+    CDataBlk* more = Block(kBlock, 'r');
+    EXPECT_EQ(t->SendData(*more), int(kBlock));
+    more->Release();
+    ++accepted;
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0));
     EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
     t->Disconnect(0);
 }
