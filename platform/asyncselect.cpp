@@ -2,10 +2,14 @@
 //
 // Each selected socket has an entry: its window and message, what the program asked for, and which
 // events are armed. The owning thread (the one that called WSAAsyncSelect) watches the descriptor
-// level-triggered for exactly the armed events; when it is ready the pump calls OnReady, which looks
-// at the socket afresh (poll, FIONREAD, SO_ERROR), posts what is due and disarms it. The socket
-// calls re-arm through the Async* hooks. Only the owner may change its watches, so another thread
-// that re-arms a socket wakes the owner through its kick descriptor.
+// edge-triggered for every event its kind can report, so the watch is set once and not changed per
+// notification. When it is ready the pump calls OnReady with the events epoll found, which posts
+// what is due for the armed events and disarms them. The socket calls re-arm through the Async*
+// hooks. A re-arm needs no system call when the state is known: a TCP receive tells how much it
+// left, and new data or room after a refused send brings a fresh edge. Otherwise (data left, a
+// datagram or accept, a hang-up seen while disarmed) the watch is modified, which makes epoll look
+// at the socket again. Only the owner may change its watches, so another thread that re-arms a
+// socket wakes the owner through its kick descriptor.
 //
 // Descriptor numbers come back at once on Linux. A notification is only posted for the entry and
 // generation the watch was made for, and only while the descriptor still names the same socket
@@ -27,6 +31,7 @@
 
 #include "platform/internal/asyncselect.h"
 #include "platform/internal/fdwatch.h"
+#include "platform/internal/msgqueue.h"
 #include "platform/winmsg.h"
 #include "platform/winsock.h"
 
@@ -53,8 +58,9 @@ struct Entry {
     bool readArmed = true;
     bool writeArmed = true;
     bool acceptArmed = true;
-    // An error or hang-up that nothing armed can report yet: silent until a call re-arms.
-    bool parked = false;
+    // An error or hang-up came while nothing armed could report it: the next re-arm looks again.
+    bool unsettled = false;
+    bool recheck = false;  // the watch is to be modified so that epoll looks at the socket again
     bool watched = false;  // the owner has a watch for this generation
     uint32_t applied = 0;  // the epoll events that watch waits for
 };
@@ -129,32 +135,32 @@ Kind Classify(int fd) {
     return Kind::Idle;
 }
 
+// What the watch waits for: everything the socket's kind can report, whether armed or not.
 uint32_t Desired(const Entry& e) {
-    if (e.parked) {
-        return 0;
-    }
-    uint32_t out = e.writeArmed && (e.events & FD_WRITE) ? uint32_t{EPOLLOUT} : 0;
+    const uint32_t out = (e.events & FD_WRITE) ? uint32_t{EPOLLOUT} : 0;
+    uint32_t mask = 0;
     switch (e.kind) {
         case Kind::Connecting:
-            return EPOLLOUT;
+            mask = EPOLLOUT;
+            break;
         case Kind::Listening:
-            return e.acceptArmed && (e.events & FD_ACCEPT) ? uint32_t{EPOLLIN} : 0;
+            mask = (e.events & FD_ACCEPT) ? uint32_t{EPOLLIN} : 0;
+            break;
         case Kind::Datagram:
-            return (e.readArmed && (e.events & FD_READ) ? uint32_t{EPOLLIN} : 0) | out;
-        case Kind::Connected: {
-            // The end of the stream is only looked for while FD_READ is armed: FD_CLOSE follows the data.
-            bool in = (e.events & FD_READ) ? e.readArmed : (e.events & FD_CLOSE) != 0;
-            return (in ? uint32_t{EPOLLIN | EPOLLRDHUP} : 0) | out;
-        }
+            mask = ((e.events & FD_READ) ? uint32_t{EPOLLIN} : 0) | out;
+            break;
+        case Kind::Connected:
+            mask = ((e.events & (FD_READ | FD_CLOSE)) ? uint32_t{EPOLLIN | EPOLLRDHUP} : 0) | out;
+            break;
         case Kind::Idle:
         case Kind::Done:
             break;
     }
-    return 0;
+    return mask != 0 ? mask | EPOLLET : 0;
 }
 
 bool NeedsSync(const Entry& e) {
-    return !e.watched || Desired(e) != e.applied;
+    return !e.watched || e.recheck || Desired(e) != e.applied;
 }
 
 // Removes an entry; the caller then calls UnwatchFd itself when it answers true (it is the owner).
@@ -169,7 +175,7 @@ bool EraseLocked(std::unordered_map<int, Entry>::iterator it) {
     return ownWatch;
 }
 
-void OnReady(int fd, uint64_t generation);
+void OnReady(int fd, uint64_t generation, uint32_t ready);
 
 // Brings the calling thread's watch of fd in line with its entry. Owner only.
 void Sync(int fd) {
@@ -189,12 +195,14 @@ void Sync(int fd) {
         mask = Desired(e);
         fresh = !e.watched;
         e.watched = true;
+        e.recheck = false;
         e.applied = mask;
         generation = e.generation;
     }
     if (fresh) {
-        WatchFd(fd, mask, [fd, generation](uint32_t) { OnReady(fd, generation); });
+        WatchFd(fd, mask, [fd, generation](uint32_t ready) { OnReady(fd, generation, ready); });
     } else {
+        // Also when the mask is the same: a modify makes epoll report the socket again if it is ready.
         ModifyFdWatch(fd, mask);
     }
 }
@@ -243,30 +251,27 @@ std::shared_ptr<Owner> CurrentOwner() {
     return tlsOwner.owner;
 }
 
-// Looks at the socket as it is now, posts what is due and disarms it. Registry lock held.
-void Evaluate(int fd, Entry& e) {
-    pollfd p{fd, POLLIN | POLLOUT | POLLRDHUP, 0};
-    if (poll(&p, 1, 0) < 0) {
-        return;
-    }
-    short ready = p.revents;
-    if (ready & POLLNVAL) {
-        e.kind = Kind::Done;
-        return;
-    }
-    bool posted = false;
+// Posts what the ready events make due and disarms it. Registry lock held.
+void Evaluate(int fd, Entry& e, uint32_t ready) {
     auto post = [&](long event, int posixError) {
         if (e.events & event) {
             int error = posixError ? WinsockError(posixError) : 0;
-            PostMessageW(e.hwnd, e.message, static_cast<WPARAM>(fd), WSAMAKESELECTREPLY(event, error));
+            PostFromWatch(e.hwnd, e.message, static_cast<WPARAM>(fd), WSAMAKESELECTREPLY(event, error));
         }
-        posted = true;
     };
+    const uint32_t ended = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
     switch (e.kind) {
         case Kind::Connecting: {
-            if (!(ready & (POLLOUT | POLLERR | POLLHUP))) {
+            if (!(ready & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
                 break;
             }
+            // The watch asked for writability only; what the connected socket has is looked at now,
+            // so that FD_CONNECT and what follows it come together.
+            pollfd p{fd, POLLIN | POLLOUT | POLLRDHUP, 0};
+            if (poll(&p, 1, 0) < 0) {
+                break;
+            }
+            ready = static_cast<uint16_t>(p.revents);
             int error = PendingError(fd);
             post(FD_CONNECT, error);
             if (error) {
@@ -278,41 +283,48 @@ void Evaluate(int fd, Entry& e) {
         }
             [[fallthrough]];
         case Kind::Connected: {
+            // Readable with no end in sight means data; with an end it may be the end alone.
             int available = 0;
-            if ((ready & POLLIN) && ioctl(fd, FIONREAD, &available) != 0) {
+            if ((ready & EPOLLIN) && !(ready & ended)) {
+                available = 1;
+            } else if ((ready & EPOLLIN) && ioctl(fd, FIONREAD, &available) != 0) {
                 available = 0;
             }
+            const bool mayClose = e.readArmed || !(e.events & FD_READ);
             if (available > 0) {
                 if (e.readArmed && (e.events & FD_READ)) {
                     post(FD_READ, 0);
                     e.readArmed = false;
                 }
-            } else if ((ready & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) &&
-                       (e.readArmed || !(e.events & FD_READ))) {
+            } else if ((ready & (EPOLLIN | ended)) && mayClose) {
                 // Nothing left to read and the stream has ended: reported once, with its error.
                 post(FD_CLOSE, PendingError(fd));
                 e.kind = Kind::Done;
                 break;
             }
-            if (e.writeArmed && (e.events & FD_WRITE) && (ready & POLLOUT) && !(ready & POLLERR)) {
+            // FD_CLOSE follows the data: the receive that re-arms FD_READ looks for the end again.
+            e.unsettled = e.unsettled || (ready & ended) != 0;
+            if (e.writeArmed && (e.events & FD_WRITE) && (ready & EPOLLOUT) && !(ready & EPOLLERR)) {
                 post(FD_WRITE, 0);
                 e.writeArmed = false;
             }
             break;
         }
         case Kind::Listening:
-            if ((ready & POLLIN) && e.acceptArmed && (e.events & FD_ACCEPT)) {
+            if ((ready & EPOLLIN) && e.acceptArmed && (e.events & FD_ACCEPT)) {
                 post(FD_ACCEPT, 0);
                 e.acceptArmed = false;
             }
             break;
         case Kind::Datagram:
-            // An ICMP error shows as POLLERR: the receive that follows fails, the socket stays.
-            if ((ready & (POLLIN | POLLERR)) && e.readArmed && (e.events & FD_READ)) {
+            // An ICMP error shows as EPOLLERR: the receive that follows fails, the socket stays.
+            if ((ready & (EPOLLIN | EPOLLERR)) && e.readArmed && (e.events & FD_READ)) {
                 post(FD_READ, 0);
                 e.readArmed = false;
+            } else if (ready & EPOLLERR) {
+                e.unsettled = true;
             }
-            if ((ready & POLLOUT) && e.writeArmed && (e.events & FD_WRITE)) {
+            if ((ready & EPOLLOUT) && e.writeArmed && (e.events & FD_WRITE)) {
                 post(FD_WRITE, 0);
                 e.writeArmed = false;
             }
@@ -321,13 +333,9 @@ void Evaluate(int fd, Entry& e) {
         case Kind::Done:
             break;
     }
-    // epoll reports errors and hang-ups whatever the mask: without this the watch would spin.
-    if (!posted && (ready & (POLLERR | POLLHUP))) {
-        e.parked = true;
-    }
 }
 
-void OnReady(int fd, uint64_t generation) {
+void OnReady(int fd, uint64_t generation, uint32_t ready) {
     bool unwatch = false;
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
@@ -338,7 +346,7 @@ void OnReady(int fd, uint64_t generation) {
         if (!SameSocket(fd, it->second)) {
             unwatch = EraseLocked(it);  // closed without closesocket; the number names another socket now
         } else {
-            Evaluate(fd, it->second);
+            Evaluate(fd, it->second, ready);
         }
     }
     if (unwatch) {
@@ -348,9 +356,11 @@ void OnReady(int fd, uint64_t generation) {
     }
 }
 
-// Applies change to the entry of fd and refreshes its watch.
+// Applies change to the entry of fd and refreshes its watch. Settled: the socket has nothing the
+// re-armed events could report yet, so the next edge is enough. Otherwise, and always on another
+// thread (an edge may have been served between its call and this), epoll is asked to look again.
 template <typename Change>
-void Touch(int fd, Change change) {
+void Touch(int fd, bool settled, Change change) {
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
         auto it = Reg().entries.find(fd);
@@ -360,27 +370,41 @@ void Touch(int fd, Change change) {
         // A stale entry (the number names another socket now) is dropped by OnReady, before it posts.
         Entry& e = it->second;
         change(e);
-        e.parked = false;
-        if (e.owner != tlsOwner.owner) {
+        const bool owner = e.owner == tlsOwner.owner;
+        if (!settled || e.unsettled || !owner) {
+            e.recheck = true;
+            e.unsettled = false;
+        }
+        if (!owner) {
             KickLocked(*e.owner);
+            return;
+        }
+        if (!NeedsSync(e)) {
             return;
         }
     }
     Sync(fd);
 }
 
+// Asks the kernel to tell with each TCP receive how much it left; other sockets refuse, harmlessly.
+void AskForInQueue(int fd) {
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_INQ, &one, sizeof one);
+}
+
 }  // namespace
 
-void AsyncNoteReceive(int fd) {
-    Touch(fd, [](Entry& e) { e.readArmed = true; });
+void AsyncNoteReceive(int fd, int remaining) {
+    Touch(fd, remaining == 0, [](Entry& e) { e.readArmed = true; });
 }
 
 void AsyncNoteSendBlocked(int fd) {
-    Touch(fd, [](Entry& e) { e.writeArmed = true; });
+    // The refused send left the socket waiting for room, which brings an edge when it comes.
+    Touch(fd, true, [](Entry& e) { e.writeArmed = true; });
 }
 
 void AsyncNoteConnect(int fd) {
-    Touch(fd, [](Entry& e) {
+    Touch(fd, true, [](Entry& e) {
         if (e.kind == Kind::Idle) {
             e.kind = Kind::Connecting;
         }
@@ -400,7 +424,7 @@ void AsyncNoteAccept(int listener, int accepted) {
         }
         Entry& parent = it->second;
         parent.acceptArmed = true;
-        parent.parked = false;
+        parent.recheck = true;  // more connections may be waiting
         owner = parent.owner;
         if (inherit) {
             // The new socket is selected like its listener until it is selected on its own.
@@ -412,6 +436,7 @@ void AsyncNoteAccept(int listener, int accepted) {
             child.message = parent.message;
             child.events = parent.events;
             child.kind = Kind::Connected;
+            AskForInQueue(accepted);
             auto old = Reg().entries.find(accepted);
             if (old != Reg().entries.end()) {
                 unwatchAccepted = EraseLocked(old);
@@ -496,6 +521,9 @@ int WSAAsyncSelect(SOCKET s, HWND hwnd, u_int message, long events) {
     entry.message = message;
     entry.events = events;
     entry.kind = connecting ? Kind::Connecting : Classify(s);
+    if (entry.kind != Kind::Datagram) {
+        AskForInQueue(s);
+    }
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
         entry.generation = Reg().nextGeneration++;

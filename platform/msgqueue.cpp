@@ -40,6 +40,10 @@ QueueTable& Queues() {
 // modules' thread_local objects may still post, peek or destroy windows from their destructors.
 thread_local std::shared_ptr<ThreadQueue>* tlsQueue = nullptr;
 
+// The queue whose watch callbacks this thread is running: a retrieval looks at the queue right
+// after them, so what they post there needs no wake-up.
+thread_local const ThreadQueue* tlsServing = nullptr;
+
 // Runs when a thread ends, after every C++ thread_local destructor of that thread (glibc runs
 // thread-specific data destructors last). The main thread's queue simply lives until exit.
 void EndThreadQueue(void* value) {
@@ -181,7 +185,7 @@ void ThreadQueue::Wake() {
     }
 }
 
-DWORD ThreadQueue::Post(const MSG& msg, std::shared_ptr<Window> window) {
+DWORD ThreadQueue::Post(const MSG& msg, std::shared_ptr<Window> window, bool fromWatch) {
     std::lock_guard<std::mutex> guard(lock_);
     if (closed_) {
         return window ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID;
@@ -193,7 +197,9 @@ DWORD ThreadQueue::Post(const MSG& msg, std::shared_ptr<Window> window) {
         return ERROR_NOT_ENOUGH_QUOTA;
     }
     posted_.push_back(Posted{msg, std::move(window)});
-    SignalLocked();
+    if (!fromWatch || tlsServing != this) {
+        SignalLocked();
+    }
     return 0;
 }
 
@@ -258,9 +264,11 @@ bool ThreadQueue::TimerDueLocked(uint64_t now) const {
     return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.deadline <= now; });
 }
 
-bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve) {
     // Watched descriptors are served first, as Windows serves sent messages inside every retrieval.
-    WaitAndServe(0);
+    if (serve) {
+        WaitAndServe(0);
+    }
     std::lock_guard<std::mutex> guard(lock_);
     for (auto it = posted_.begin(); it != posted_.end();) {
         if (it->window && !it->window->alive) {
@@ -309,16 +317,18 @@ bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax
 
 bool ThreadQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
     ClearSignal();
-    bool found = Retrieve(msg, filter, filterMin, filterMax, remove);
+    bool found = Retrieve(msg, filter, filterMin, filterMax, remove, true);
     Resignal();
     return found;
 }
 
 bool ThreadQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
+    // A wait that has just served the descriptors leaves nothing for a second look to find.
+    bool serve = true;
     for (;;) {
         // Cleared before looking, so a post that lands after the look wakes the wait below.
         ClearSignal();
-        if (Retrieve(msg, filter, filterMin, filterMax, true)) {
+        if (Retrieve(msg, filter, filterMin, filterMax, true, serve)) {
             Resignal();
             return msg->message != WM_QUIT;
         }
@@ -329,7 +339,7 @@ bool ThreadQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
             std::lock_guard<std::mutex> guard(lock_);
             timeout = TimerDelayLocked(filter, filterMin, filterMax);
         }
-        WaitAndServe(timeout);
+        serve = WaitAndServe(timeout) == 0;
     }
 }
 
@@ -363,9 +373,11 @@ size_t ThreadQueue::PendingCount() {
     return posted_.size() + timers_.size() + 1;
 }
 
-void ThreadQueue::WaitAndServe(int timeoutMs) {
+int ThreadQueue::WaitAndServe(int timeoutMs) {
     epoll_event events[kMaxEventsPerWait];
     int n = epoll_wait(epollFd_, events, kMaxEventsPerWait, timeoutMs);
+    const ThreadQueue* outer = tlsServing;
+    tlsServing = this;
     for (int i = 0; i < n; ++i) {
         uint64_t key = events[i].data.u64;
         if (key == kWakeKey) {
@@ -386,6 +398,8 @@ void ThreadQueue::WaitAndServe(int timeoutMs) {
             watch->callback(events[i].events);
         }
     }
+    tlsServing = outer;
+    return std::max(n, 0);
 }
 
 bool ThreadQueue::ApplyWatch(Watch& watch, uint64_t key, uint32_t events) {

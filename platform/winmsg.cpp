@@ -80,9 +80,29 @@ std::shared_ptr<Window> ValidWindow(HWND hwnd) {
     return window;
 }
 
+BOOL PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool fromWatch) {
+    MSG msg{hwnd, message, wParam, lParam, static_cast<DWORD>(zplat::detail::MonotonicNowMs()), {0, 0}};
+    std::shared_ptr<Window> window;
+    if (hwnd) {
+        window = ValidWindow(hwnd);
+        if (!window) {
+            return FALSE;
+        }
+    }
+    DWORD error = (window ? *window->queue : CurrentQueue()).Post(msg, window, fromWatch);
+    if (error != 0) {
+        SetLastError(error);
+    }
+    return error == 0;
+}
+
 }  // namespace
 
 namespace zplat::detail {
+
+BOOL PostFromWatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostToWindow(hwnd, message, wParam, lParam, true);
+}
 
 std::shared_ptr<Window> LookupWindow(HWND hwnd) {
     std::lock_guard<std::mutex> guard(Table().lock);
@@ -305,23 +325,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{hwnd, message, wParam, lParam, static_cast<DWORD>(zplat::detail::MonotonicNowMs()), {0, 0}};
-    if (!hwnd) {
-        DWORD error = CurrentQueue().Post(msg, nullptr);
-        if (error != 0) {
-            SetLastError(error);
-        }
-        return error == 0;
-    }
-    auto window = ValidWindow(hwnd);
-    if (!window) {
-        return FALSE;
-    }
-    DWORD error = window->queue->Post(msg, window);
-    if (error != 0) {
-        SetLastError(error);
-    }
-    return error == 0;
+    return PostToWindow(hwnd, message, wParam, lParam, false);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -120,6 +120,21 @@ bool IsSocket(SOCKET s) {
     return s >= 0 && fstat(s, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// The bytes a receive left behind: none when it would have blocked, -1 when the socket does not say.
+int Remaining(ssize_t received, int error, msghdr& message) {
+    if (received < 0) {
+        return error == EAGAIN || error == EWOULDBLOCK ? 0 : -1;
+    }
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); received > 0 && c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_TCP && c->cmsg_type == TCP_CM_INQ) {
+            int remaining = 0;
+            std::memcpy(&remaining, CMSG_DATA(c), sizeof remaining);
+            return remaining;
+        }
+    }
+    return -1;
+}
+
 // Receives one message; a datagram cut short fails as on Windows, and an ICMP error reported to a
 // datagram socket is a connection reset.
 int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
@@ -132,9 +147,13 @@ int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* 
     message.msg_iovlen = 1;
     message.msg_name = from;
     message.msg_namelen = from ? static_cast<socklen_t>(*fromLength) : 0;
+    // A selected TCP socket says how much the receive left, so FD_READ is re-armed without a look.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     ssize_t n = recvmsg(s, &message, flags);
     int error = errno;
-    zplat::detail::AsyncNoteReceive(s);
+    zplat::detail::AsyncNoteReceive(s, Remaining(n, error, message));
     if (n < 0) {
         return Fail(error == ECONNREFUSED ? ECONNRESET : error);
     }

@@ -6,7 +6,8 @@ namespace zplat::detail {
 // Winsock's code for a POSIX errno value.
 int WinsockError(int posixError);
 
-void AsyncNoteReceive(int fd);      // recv/recvfrom was called: FD_READ may come again
+// recv/recvfrom was called: FD_READ may come again. remaining: the bytes it left, -1 unknown.
+void AsyncNoteReceive(int fd, int remaining);
 void AsyncNoteSendBlocked(int fd);  // a send was refused with WSAEWOULDBLOCK: FD_WRITE comes when it can
 void AsyncNoteConnect(int fd);      // a connect started (or finished at once): FD_CONNECT comes
 // accept was called on the listener; accepted is the new socket or -1.

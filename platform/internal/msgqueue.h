@@ -47,8 +47,9 @@ public:
     DWORD ThreadId() const { return threadId_; }
     int Fd() const { return epollFd_; }
 
-    // Any thread. Answer 0 or the Win32 error of the failure.
-    DWORD Post(const MSG& msg, std::shared_ptr<Window> window);
+    // Any thread. Answer 0 or the Win32 error of the failure. fromWatch: posted by a watch callback,
+    // which wakes nobody when this thread is serving this queue.
+    DWORD Post(const MSG& msg, std::shared_ptr<Window> window, bool fromWatch = false);
     DWORD SetTimer(const std::shared_ptr<Window>& window, UINT_PTR id, uint64_t periodMs);
     bool KillTimer(uint64_t windowId, UINT_PTR id);
     // Drops the queued messages and the timers of a window that is gone.
@@ -89,7 +90,8 @@ private:
         FdCallback callback;
     };
 
-    bool Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
+    // serve: look at the watched descriptors first.
+    bool Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve);
     void SignalLocked();
     void ClearSignal();
     // Keeps the descriptor readable while something is left for a foreign loop.
@@ -97,8 +99,8 @@ private:
     bool TimerDueLocked(uint64_t now) const;
     // Milliseconds until the earliest timer that passes the filter: 0 due, -1 none.
     int TimerDelayLocked(HWND filter, UINT filterMin, UINT filterMax) const;
-    // Waits up to timeoutMs (-1 = no limit) and serves what became ready.
-    void WaitAndServe(int timeoutMs);
+    // Waits up to timeoutMs (-1 = no limit) and serves what became ready; answers how many were.
+    int WaitAndServe(int timeoutMs);
     void ServeTimeChange();
     void ArmTimeChange();
     bool ApplyWatch(Watch& watch, uint64_t key, uint32_t events);
@@ -133,6 +135,10 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId);
 void WakeAllQueues();
 void RebaseAllTimers(uint64_t oldNow, uint64_t newNow);
 void BroadcastTimeChange();
+
+// PostMessageW for a watch callback that posts nothing but notifications: a retrieval serving this
+// thread's queue looks at it right after the callback, so no wake-up is needed for it.
+BOOL PostFromWatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Kept by the window table (winmsg.cpp).
 std::shared_ptr<Window> LookupWindow(HWND hwnd);

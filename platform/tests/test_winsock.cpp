@@ -152,7 +152,7 @@ protected:
 constexpr long kAllEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 
 // One step of a scenario on a selected socket and the notifications it must bring, no more.
-enum class Act { Select, PeerSend, PeerClose, PeerReset, Recv, Send, FillSendBuffer, PeerDrain };
+enum class Act { Select, PeerSend, PeerClose, PeerReset, Recv, Peek, Send, FillSendBuffer, PeerDrain };
 struct Step {
     const char* what;
     Act act;
@@ -185,7 +185,14 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
         {"a reset with data unread gives nothing yet", Act::PeerReset, 0, {}},
         {"draining the data gives FD_CLOSE with 10054", Act::Recv, 4, {{FD_CLOSE, WSAECONNRESET}}},
     };
-    for (const auto* scenario : {&reading, &reset}) {
+    const std::vector<Step> drained = {
+        {"selecting a connected socket gives FD_WRITE", Act::Select, 0, {{FD_WRITE, 0}}},
+        {"data gives FD_READ", Act::PeerSend, 6, {{FD_READ, 0}}},
+        {"peeking leaves it all and gives FD_READ again", Act::Peek, 6, {{FD_READ, 0}}},
+        {"a receive that drains gives nothing", Act::Recv, 6, {}},
+        {"the peer closing after the drain gives FD_CLOSE", Act::PeerClose, 0, {{FD_CLOSE, 0}}},
+    };
+    for (const auto* scenario : {&reading, &reset, &drained}) {
         auto [s, peer] = TcpPair();
         int unreadHere = 0;    // bytes the peer sent that we have not received
         int unreadAtPeer = 0;  // bytes we sent that the peer has not received
@@ -231,6 +238,9 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
                     unreadHere -= expected;
                     break;
                 }
+                case Act::Peek:
+                    ASSERT_EQ(recv(s, buffer, step.arg, MSG_PEEK), std::min(step.arg, unreadHere));
+                    break;
                 case Act::Send:
                     ASSERT_EQ(send(s, buffer, step.arg, 0), step.arg);
                     unreadAtPeer += step.arg;
@@ -497,6 +507,20 @@ TEST_F(Winsock, CallsOnOtherThreadsReEnableEventsOnTheOwningThread) {
     }).join();
     Forget(s);
     EXPECT_EQ(Wait(0), std::vector<Note>{});
+}
+
+TEST_F(Winsock, ANotificationAFilteredRetrievalLeftKeepsTheQueueReadable) {
+    auto [s, peer] = TcpPair();
+    ASSERT_EQ(WSAAsyncSelect(s, hwnd_, kBase, FD_READ), 0);
+    char buffer[4] = {};
+    ASSERT_EQ(send(peer, buffer, 4, 0), 4);
+    ASSERT_TRUE(WaitReady(s, POLLIN));
+    // Serves the socket but takes nothing: FD_READ waits in the queue.
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, hwnd_, kBase + 20, kBase + 20, PM_REMOVE));
+    pollfd p{zplat::QueueFd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 1) << "a foreign loop would not come back for the notification";
+    EXPECT_EQ(Take(), (std::vector<Note>{{s, kBase, FD_READ, 0}}));
 }
 
 TEST_F(Winsock, SelectedSocketsStayNonBlockingAndCountReadableBytes) {
