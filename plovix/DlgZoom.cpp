@@ -15,6 +15,7 @@ namespace {
 
 constexpr UINT kPictureBackground = 212;
 constexpr uint16_t kPictureButtons = 213;
+constexpr uint16_t kPictureThumb = 214;
 constexpr int kButtonFrames = 3;
 constexpr UINT kQueryMs = 2000;
 // The query goes out this many times before the dialog gives up (10 s).
@@ -87,6 +88,8 @@ BOOL CDlgZoom::OnInitDialog() {
     ok_.MoveTo(width / 2 - ok_.Width() - kButtonGap, kButtonTop);
     cancel_.MoveTo(width / 2 + kButtonGap, kButtonTop);
     slider_.SubclassDlgItem(kIdSlider, this);
+    slider_.SetBackground(background_);
+    slider_.SetThumb(LoadPictureResource(kPictureThumb));
     slider_.MoveWindow(kSliderRect.left, kSliderRect.top, kSliderRect.right - kSliderRect.left,
                        kSliderRect.bottom - kSliderRect.top);
     slider_.SetRange(kMinimum, ZoomRangeMaximum(kernel_.GetCameraManage()->GetCameraTypeParam(camera_)));

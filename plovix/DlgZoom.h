@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "plovix/AtlBitmapButton.h"
+#include "plovix/AtlBitmapSlider.h"
 #include "serverman/ServerManSinks.h"
 
 namespace plovix {
@@ -79,7 +80,7 @@ private:
     std::wstring unit_;
     CAtlBitmapButton ok_;
     CAtlBitmapButton cancel_;
-    CSliderCtrl slider_;
+    CAtlBitmapSlider slider_;
 };
 
 }  // namespace plovix

@@ -156,6 +156,8 @@ public:
     void SetRangeMax(int max, BOOL redraw = FALSE);
     int SetPageSize(int size);
     int SetLineSize(int size);
+    // The thumb's rectangle in client coordinates, where the track bar draws it.
+    void GetThumbRect(RECT* rect) const;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

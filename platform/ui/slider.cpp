@@ -1,9 +1,18 @@
 #include <QProgressBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "platform/ui/controls.h"
 
 namespace {
+// A QSlider whose style options can be read, so the thumb's place comes from the style that draws it.
+class TrackBar : public QSlider {
+public:
+    using QSlider::initStyleOption;
+    using QSlider::QSlider;
+};
+
 QSlider* SliderOf(const CWnd* wnd) {
     return qobject_cast<QSlider*>(wnd->GetWidget());
 }
@@ -21,7 +30,7 @@ BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 QWidget* CSliderCtrl::CreateWidget(QWidget* parent) {
     nativeWidget_ = true;
     const bool vertical = GetStyle() & TBS_VERT;
-    auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+    auto* slider = new TrackBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
     // A vertical track bar has its minimum at the top.
     slider->setInvertedAppearance(vertical);
     slider->setInvertedControls(vertical);
@@ -118,6 +127,16 @@ LRESULT CSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case TBM_GETLINESIZE:
             result = slider->singleStep();
             break;
+        case TBM_GETTHUMBRECT:
+            if (auto* bar = dynamic_cast<TrackBar*>(slider); bar && lParam) {
+                QStyleOptionSlider option;
+                bar->initStyleOption(&option);
+                const QRect thumb =
+                    bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+                *reinterpret_cast<RECT*>(lParam) =
+                    RECT{thumb.left(), thumb.top(), thumb.right() + 1, thumb.bottom() + 1};
+            }
+            break;
         case WM_KEYUP:
             // A key that moved the thumb ends its track on release, as a drag does.
             setting_ = false;
@@ -165,6 +184,9 @@ int CSliderCtrl::SetPageSize(int size) {
 }
 int CSliderCtrl::SetLineSize(int size) {
     return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size));
+}
+void CSliderCtrl::GetThumbRect(RECT* rect) const {
+    const_cast<CSliderCtrl*>(this)->SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect));
 }
 
 // --- Progress ----------------------------------------------------------------------------------

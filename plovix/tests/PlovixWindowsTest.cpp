@@ -20,6 +20,7 @@
 #include "plovix/ControlPicture.h"
 #include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/DlgZoom.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlovixMan.h"
 #include "plovix/ServerKernelMan.h"
@@ -350,6 +351,74 @@ TEST_F(PlovixWindows, IdlePanesShowTheLogoInsideTheirBorder) {
         }
         EXPECT_GT(pictured, (rect.right - rect.left) * (rect.bottom - rect.top) / 4) << pane;
     }
+}
+
+TEST_F(PlovixWindows, TheZoomSliderShowsThePopupsBackgroundUnderItAndTheThumbPictureOverItsThumb) {
+    const QImage background(":/plovix/PICTURE/212.png");
+    const QImage thumbPicture(":/plovix/PICTURE/214.png");
+    ASSERT_FALSE(background.isNull());
+    ASSERT_FALSE(thumbPicture.isNull());
+    const QRgb thumbFace = thumbPicture.pixel(2, thumbPicture.height() / 2);
+    fs::create_directories(hive_);
+    struct Shot {
+        CRect slider;  // in the popup's client coordinates
+        CRect thumb;
+        QImage image;
+    };
+    std::vector<Shot> shots;
+    zui::SetModalHook([&](CDialog* dialog) {
+        auto* slider = dynamic_cast<CSliderCtrl*>(dialog->GetDlgItem(plovix::CDlgZoom::kIdSlider));
+        if (!slider) {
+            dialog->EndDialog(IDABORT);
+            return;
+        }
+        // The camera's zoom, then each end of the range.
+        for (const int pos : {-1, 100, 2000}) {
+            if (pos > 0) {
+                slider->SetPos(pos);
+            }
+            Shot shot;
+            slider->GetWindowRect(&shot.slider);
+            dialog->ScreenToClient(&shot.slider);
+            slider->GetThumbRect(&shot.thumb);
+            shot.thumb.OffsetRect(shot.slider.left, shot.slider.top);
+            const fs::path file = hive_ / ("zoom" + std::to_string(shots.size()) + ".png");
+            EXPECT_TRUE(zui::SaveWindowPng(dialog->GetSafeHwnd(), file.wstring()));
+            shot.image = QImage(QString::fromStdString(file.string()));
+            shots.push_back(shot);
+        }
+        dialog->EndDialog(IDCANCEL);
+    });
+    plovix::CDlgZoom zoom(1, 0, 0, *control_->Man()->GetServerKernelMan(), 0, 1050, &page_);
+    EXPECT_EQ(zoom.DoModal(), IDCANCEL);
+    zui::SetModalHook(nullptr);
+    ASSERT_EQ(shots.size(), 3u);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const Shot& shot = shots[i];
+        ASSERT_FALSE(shot.image.isNull()) << i;
+        EXPECT_EQ(shot.slider, CRect(7, 31, 163, 52)) << i;
+        ASSERT_FALSE(shot.thumb.IsRectEmpty()) << i;
+        // Nothing of a channel or ticks: outside the thumb the slider is the background, pixel for pixel.
+        int wrong = 0;
+        int face = 0;
+        for (int y = shot.slider.top; y < shot.slider.bottom; ++y) {
+            for (int x = shot.slider.left; x < shot.slider.right; ++x) {
+                if (shot.thumb.PtInRect(CPoint(x, y))) {
+                    face += shot.image.pixel(x, y) == thumbFace ? 1 : 0;
+                } else {
+                    wrong += shot.image.pixel(x, y) != background.pixel(x, y) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << i;
+        // The picture stretched over the thumb keeps its face colour inside its frame.
+        EXPECT_GT(face, shot.thumb.Width() * shot.thumb.Height() / 3) << i;
+    }
+    // 1050 lies within the range 100..2000; the ends put the thumb at the slider's ends.
+    EXPECT_EQ(shots[1].thumb.left, shots[1].slider.left);
+    EXPECT_EQ(shots[2].thumb.right, shots[2].slider.right);
+    EXPECT_LT(shots[1].thumb.left, shots[0].thumb.left);
+    EXPECT_LT(shots[0].thumb.right, shots[2].thumb.right);
 }
 
 // The server's camera reports a channel count; the menu opens only with more than one channel.

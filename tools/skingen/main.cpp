@@ -213,6 +213,18 @@ QImage ControlFrame() {
     return image;
 }
 
+// The zoom slider's thumb: a blue block with a light grip line, stretched over the track bar's thumb.
+QImage ZoomThumb() {
+    QImage image(11, 21, QImage::Format_RGB32);
+    image.fill(QColor(58, 92, 140));
+    QPainter p(&image);
+    p.setPen(QColor(24, 36, 56));
+    p.drawRect(0, 0, 10, 20);
+    p.setPen(QColor(235, 238, 242));
+    p.drawLine(5, 4, 5, 16);
+    return image;
+}
+
 // The browser control's pictures by resource id.
 bool DrawPlovix(const QString& folder) {
     const auto save = [&folder](int id, const QImage& image) {
@@ -245,7 +257,8 @@ bool DrawPlovix(const QString& folder) {
                                                   r.bottom() - 5);
                                    })) &&
            save(205, ControlBack(320, 215)) && save(207, ControlBack(320, 290)) &&
-           save(210, ControlBack(325, 375)) && save(218, ControlBack(280, 180)) && save(206, ControlFrame());
+           save(210, ControlBack(325, 375)) && save(218, ControlBack(280, 180)) &&
+           save(206, ControlFrame()) && save(214, ZoomThumb());
 }
 
 bool SavePng(const QImage& image, const QString& folder, const QString& name) {

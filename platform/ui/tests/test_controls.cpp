@@ -185,6 +185,36 @@ TEST(SliderTest, PositionsStayInTheRangeAndProgramChangesAreSilent) {
     EXPECT_EQ(GetKeyState(VK_LEFT) & 0x8000, 0);
 }
 
+TEST(SliderTest, ThumbRectangleFollowsThePositionAlongTheTrack) {
+    Host host;
+    const struct {
+        DWORD style;
+        int pos;
+        int eighths;  // where the thumb's centre lies along the track, in eighths of its travel
+    } cases[] = {
+        {TBS_HORZ, 0, 0}, {TBS_HORZ, 50, 4},  {TBS_HORZ, 100, 8}, {TBS_HORZ, 25, 2},
+        {TBS_VERT, 0, 0}, {TBS_VERT, 100, 8},  // a vertical track bar has its minimum at the top
+    };
+    for (const auto& c : cases) {
+        CSliderCtrl slider;
+        const bool vertical = c.style & TBS_VERT;
+        const CRect area = vertical ? CRect(0, 0, 30, 200) : CRect(0, 0, 200, 30);
+        ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | c.style, area, &host, 8));
+        slider.SetRange(0, 100);
+        slider.SetPos(c.pos);
+        CRect thumb;
+        slider.GetThumbRect(&thumb);
+        ASSERT_FALSE(thumb.IsRectEmpty()) << c.pos;
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(thumb, area) && inside == thumb) << c.pos;
+        const int length = vertical ? area.Height() : area.Width();
+        const int size = vertical ? thumb.Height() : thumb.Width();
+        const int centre = vertical ? thumb.CenterPoint().y : thumb.CenterPoint().x;
+        EXPECT_NEAR(centre, size / 2 + (length - size) * c.eighths / 8, 1) << c.style << " " << c.pos;
+        slider.DestroyWindow();
+    }
+}
+
 TEST(ProgressTest, RangeStepAndWrap) {
     Host host;
     CProgressCtrl bar;

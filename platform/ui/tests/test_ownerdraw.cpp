@@ -64,6 +64,38 @@ TEST(OwnerDrawTest, SubclassedTemplateButtonDrawsThroughReflection) {
     EXPECT_EQ(dialog.button.m_hWnd, nullptr);  // gone with its dialog
 }
 
+TEST(OwnerDrawTest, SubclassedSliderPaintsInPlaceOfTheTrackBar) {
+    // Paints only its own thumb: nothing of the track bar's groove or handle may show.
+    struct PlainSlider : CSliderCtrl {
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect client, thumb;
+            GetClientRect(&client);
+            GetThumbRect(&thumb);
+            dc.FillSolidRect(&client, RGB(0, 255, 255));
+            dc.FillSolidRect(&thumb, RGB(255, 255, 0));
+        }
+    };
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    PlainSlider slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(0, 0, 160, 20), &host, 4));
+    slider.SetRange(0, 100);
+    for (const int pos : {0, 100}) {
+        slider.SetPos(pos);
+        CRect thumb;
+        slider.GetThumbRect(&thumb);
+        const QImage picture = Grab(&slider);
+        ASSERT_FALSE(picture.isNull());
+        const CPoint inThumb = thumb.CenterPoint();
+        const int away = pos == 0 ? 150 : 5;
+        EXPECT_EQ(picture.pixelColor(inThumb.x, inThumb.y), QColor(255, 255, 0)) << pos;
+        for (const int y : {0, 10, 19}) {
+            EXPECT_EQ(picture.pixelColor(away, y), QColor(0, 255, 255)) << pos << " " << y;
+        }
+    }
+}
+
 TEST(OwnerDrawTest, OwnerDrawnComboDrawsItsSelectionField) {
     struct Combo : CComboBox {
         void DrawItem(DRAWITEMSTRUCT* item) override {
