@@ -87,9 +87,14 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     }
     const int total = headLen + bodyLen;
     const int pieces = (total + fc::kPieceSize - 1) / fc::kPieceSize;
-    // One slot always stays empty so that a full ring differs from an empty one.
-    const int free = kRing - 1 - Queued();
-    if (!(m_bWaitClass0 && frameClass != 0) && free < pieces) {
+    // One slot always stays empty so that a full ring differs from an empty one. Unsent pieces may
+    // fill only half of it unless the queue is empty: the other half keeps what was sent last for
+    // resends, which a source faster than the pacing would otherwise overwrite before the NACK for
+    // it arrives.
+    const int queued = Queued();
+    const int free = kRing - 1 - queued;
+    if (!(m_bWaitClass0 && frameClass != 0) &&
+        (free < pieces || (queued > 0 && queued + pieces > kMaxQueued))) {
         return -1;
     }
     if (pieces > 0xffff) {
@@ -341,20 +346,21 @@ void FCReceiver::DelaySample(const uint8_t* p, int len) {
     }
 }
 
-void FCReceiver::Clear(Group& g) {
-    for (Block& b : g.blocks) {
+void FCReceiver::DropOldest() {
+    for (Block& b : m_Groups.front().blocks) {
         for (Piece& piece : b.pieces) {
             if (piece.data) {
                 m_nStored -= fc::kPieceSize;
             }
         }
     }
-    g = Group();
+    m_Groups.pop_front();
+    m_nDeliver = std::max(0, m_nDeliver - 1);
+    m_nNack = std::max(0, m_nNack - 1);
 }
 
-FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older) {
-    for (int i = 0; i < m_nCount; ++i) {
-        Group& g = m_Groups[(m_nOldest + i) % kGroups];
+FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older, uint32_t now) {
+    for (Group& g : m_Groups) {
         if (g.frameNo == frameNo) {
             return &g;
         }
@@ -362,26 +368,29 @@ FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older) {
     if (older) {
         return nullptr;
     }
-    if (m_nCount > 0) {
-        const Group& oldest = m_Groups[m_nOldest];
+    if (!m_Groups.empty()) {
+        const Group& oldest = m_Groups.front();
         if (!Older(oldest.frameNo, frameNo) && uint16_t(oldest.frameNo - frameNo) <= 5 && oldest.received) {
             return nullptr;  // a frame already passed over
         }
     }
-    if (m_nCount == kGroups) {
-        Clear(m_Groups[m_nOldest]);
-        m_nOldest = (m_nOldest + 1) % kGroups;
-        --m_nCount;
-        m_nDeliver = std::max(0, m_nDeliver - 1);
-        m_nNack = std::max(0, m_nNack - 1);
+    if (Count() >= kMaxGroups || (Count() >= kGroups && !Awaited(m_Groups.front(), now))) {
+        DropOldest();
     }
-    Group& g = m_Groups[(m_nOldest + m_nCount) % kGroups];
-    Clear(g);
-    g.used = true;
+    Group& g = m_Groups.emplace_back();
     g.frameNo = frameNo;
-    g.firstArrival = timeGetTime();
-    ++m_nCount;
+    g.firstArrival = now;
     return &g;
+}
+
+bool FCReceiver::Awaited(const Group& g, uint32_t now) const {
+    // A resend queues behind everything already sent and not yet read: when this thread falls
+    // behind, 30 frames can arrive before it. Within the give-up time the window waits for it.
+    if (g.done || now - g.firstArrival >= m_dwGiveUp) {
+        return false;
+    }
+    return std::any_of(std::begin(g.blocks), std::end(g.blocks),
+                       [](const Block& b) { return b.count > 0 && !b.Complete(); });
 }
 
 void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
@@ -509,6 +518,13 @@ bool FCReceiver::Finished(const Group& g, const Group* next, uint32_t now) const
     return now - next->firstArrival >= wait;
 }
 
+bool FCReceiver::Unanswered(uint32_t asked, uint32_t now) const {
+    // Resends go out at once and in the order asked: once the resend for a later NACK has arrived,
+    // an earlier one still missing was lost, and waiting out the spacing would let the window move
+    // past its frame.
+    return now - asked >= Spacing() || now - m_dwAnswered < now - asked;
+}
+
 bool FCReceiver::Settled(const Block& b, int cls) const {
     return b.count == 0 || b.Complete() || (b.rounds >= RoundLimit(cls) && b.resume == 0);
 }
@@ -570,8 +586,8 @@ FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConn
             if (!b.count || b.Complete()) {
                 continue;
             }
-            const bool due = b.resume > 0 ||
-                             (b.rounds < RoundLimit(c) && (b.rounds == 0 || now - b.lastNack >= Spacing()));
+            const bool due =
+                b.resume > 0 || (b.rounds < RoundLimit(c) && (b.rounds == 0 || Unanswered(b.lastNack, now)));
             if (due && NackNextPiece(g, b, con, now)) {
                 g.nackPos = (c + 1) % classes;
                 g.lastNack = now;
@@ -579,7 +595,7 @@ FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConn
             }
         }
         for (auto it = g.lost.begin(); it != g.lost.end(); ++it) {
-            if (it->tries > 0 && now - it->lastAsked < Spacing()) {
+            if (it->tries > 0 && !Unanswered(it->lastAsked, now)) {
                 continue;
             }
             SendNack(g, con, it->seq, 0, fc::kPieceSize);
@@ -610,13 +626,13 @@ void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
     // At most one piece is asked for per received datagram. Groups that have nothing to ask now
     // pass the turn on within the same datagram: a stream of one-piece frames would otherwise keep
     // the pointer away from an older frame until it is given up.
-    for (int visits = 0; visits < m_nCount; ++visits) {
+    for (int visits = 0; visits < Count(); ++visits) {
         m_nNack = std::max(m_nNack, m_nDeliver);
-        if (m_nNack >= m_nCount) {
+        if (m_nNack >= Count()) {
             return;
         }
-        const bool atNewest = m_nDeliver >= m_nCount - 1;
-        Group& g = m_Groups[(m_nOldest + m_nNack) % kGroups];
+        const bool atNewest = m_nDeliver >= Count() - 1;
+        Group& g = m_Groups[size_t(m_nNack)];
         const NackOutcome outcome = ServeGroup(g, atNewest, con, now);
         if (outcome == NackOutcome::Sent) {
             return;
@@ -626,15 +642,15 @@ void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
             ++m_nDeliver;
             ++m_nNack;
         } else {
-            m_nNack = m_nNack >= m_nCount - 1 ? m_nDeliver : m_nNack + 1;
+            m_nNack = m_nNack >= Count() - 1 ? m_nDeliver : m_nNack + 1;
         }
     }
 }
 
 int FCReceiver::Deliver() {
     // Groups the deliver pointer has passed go once nothing of them is left to hand up.
-    while (m_nCount > 0 && m_nDeliver > 0) {
-        Group& g = m_Groups[m_nOldest];
+    while (!m_Groups.empty() && m_nDeliver > 0) {
+        Group& g = m_Groups.front();
         int next = g.delivered + 1;
         while (next < fc::kClasses && !g.blocks[next].Complete()) {
             ++next;
@@ -642,16 +658,12 @@ int FCReceiver::Deliver() {
         if (next < fc::kClasses) {
             break;
         }
-        Clear(g);
-        m_nOldest = (m_nOldest + 1) % kGroups;
-        --m_nCount;
-        --m_nDeliver;
-        m_nNack = std::max(0, m_nNack - 1);
+        DropOldest();
     }
-    if (m_nCount == 0) {
+    if (m_Groups.empty()) {
         return 0;
     }
-    Group& g = m_Groups[m_nOldest];
+    Group& g = m_Groups.front();
     int next = g.delivered + 1;
     while (next < fc::kClasses && g.blocks[next].count == 0) {
         ++next;
@@ -696,10 +708,14 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
         m_bSeenSeq = true;
     }
     bool accepted = false;
-    if (Group* g = FindOrAdd(frameNo, older)) {
+    if (Group* g = FindOrAdd(frameNo, older, now)) {
         if (!g->done) {
             AddPiece(*g, cls, seq, count, index, offset, total, p + headLen, len - headLen);
             accepted = true;
+            const Block& b = g->blocks[cls];
+            if (older && b.rounds > 0 && now - b.lastNack < now - m_dwAnswered) {
+                m_dwAnswered = b.lastNack;
+            }
         }
     }
     m_dwLastPiece = now;
@@ -714,7 +730,7 @@ int FCReceiver::ReceivePiece(const uint8_t* p, int len, INetConnection* con) {
 }
 
 int FCReceiver::Turn(INetConnection* con) {
-    if (m_nCount == 0) {
+    if (m_Groups.empty()) {
         return 0;
     }
     const uint32_t now = timeGetTime();
@@ -726,9 +742,9 @@ int FCReceiver::Turn(INetConnection* con) {
 
 int FCReceiver::Step(INetConnection* con, uint32_t now, bool nack) {
     // Pass a finished frame, ask for what is missing, hand up.
-    if (m_nDeliver + 1 < m_nCount) {
-        Group& g = m_Groups[(m_nOldest + m_nDeliver) % kGroups];
-        const Group& nextGroup = m_Groups[(m_nOldest + m_nDeliver + 1) % kGroups];
+    if (m_nDeliver + 1 < Count()) {
+        Group& g = m_Groups[size_t(m_nDeliver)];
+        const Group& nextGroup = m_Groups[size_t(m_nDeliver) + 1];
         if (Finished(g, &nextGroup, now)) {
             g.done = true;
             if (m_nNack == m_nDeliver) {

@@ -3,6 +3,7 @@
 // the last 2,048 for resends and paces them out from one 1 ms timer per thread; the receiver
 // reassembles pieces into frames, asks for missing bytes and gives up on frames that come too late.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ constexpr int kReassemblySize = kMaxPieces * kPieceSize + kPrefixLen;
 class FCSender {
 public:
     static constexpr int kRing = 2048;
+    static constexpr int kMaxQueued = kRing / 2;  // unsent pieces, unless the queue is empty
     static constexpr uint32_t kMaxRate = 13107200;
 
     FCSender();
@@ -102,7 +104,10 @@ private:
 
 class FCReceiver {
 public:
+    // Frames in the reassembly window. Beyond kGroups the oldest goes unless it still waits for a
+    // resend within its give-up time; kMaxGroups bounds that wait.
     static constexpr int kGroups = 30;
+    static constexpr int kMaxGroups = 256;
     // What one receiver may hold in piece buffers at once.
     static constexpr size_t kMaxStoredBytes = 16u << 20;
 
@@ -154,7 +159,6 @@ private:
         int allowed = 0;
     };
     struct Group {
-        bool used = false;
         bool done = false;
         uint16_t frameNo = 0;
         uint32_t firstArrival = 0;
@@ -169,10 +173,13 @@ private:
     };
     enum class NackOutcome { Sent, Later, NoMore };
 
-    Group* FindOrAdd(uint16_t frameNo, bool older);
+    Group* FindOrAdd(uint16_t frameNo, bool older, uint32_t now);
+    bool Awaited(const Group& g, uint32_t now) const;
     void AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
                   const uint8_t* payload, int n);
-    void Clear(Group& g);
+    // Forgets the oldest frame and what it stored.
+    void DropOldest();
+    int Count() const { return int(m_Groups.size()); }
     bool Finished(const Group& g, const Group* next, uint32_t now) const;
     void SendNacks(INetConnection* con, uint32_t now);
     NackOutcome ServeGroup(Group& g, bool atNewest, INetConnection* con, uint32_t now);
@@ -181,15 +188,15 @@ private:
     void NoteLostBetween(Group& g, int cls);
     static int RoundLimit(int cls) { return cls == 0 ? 4 : cls <= 4 ? 3 : 2; }
     bool Settled(const Block& b, int cls) const;
+    // A NACK sent at `asked` may be repeated: a NACK spacing has passed, or it was overtaken.
+    bool Unanswered(uint32_t asked, uint32_t now) const;
     int Step(INetConnection* con, uint32_t now, bool nack);
     uint32_t Spacing() const { return m_dwDelay * 3 > 300 ? m_dwDelay * 3 : 300; }
     int Leading(const Group& g) const;
 
-    Group m_Groups[kGroups];
-    int m_nOldest = 0;
-    int m_nCount = 0;    // groups in use from oldest
-    int m_nDeliver = 0;  // offset from oldest
-    int m_nNack = 0;     // offset from oldest
+    std::deque<Group> m_Groups;  // oldest first
+    int m_nDeliver = 0;          // offset from oldest
+    int m_nNack = 0;             // offset from oldest
     uint32_t m_dwDelay = 0;
     uint32_t m_Samples[10] = {};
     int m_nSamples = 0;
@@ -197,7 +204,8 @@ private:
     uint16_t m_wLastSeq = 0;
     bool m_bSeenSeq = false;
     uint32_t m_dwLastPiece = 0;
-    bool m_bQuiet = false;  // during a timer turn: no piece came for a NACK spacing
+    uint32_t m_dwAnswered = 0;  // when the latest NACK whose resend has arrived was sent
+    bool m_bQuiet = false;      // during a timer turn: no piece came for a NACK spacing
     uint32_t m_dwGiveUp = 600;
     int m_bNack = 1;
     size_t m_nStored = 0;

@@ -117,12 +117,15 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
             bench::PumpFor(1);
             continue;
         }
-        ++out.offered;
-        if (con->SendMediaData(head, 4, body.data() + 4, int(kFrameBytes - 4), 2, 0,
-                               int(out.offered & 0xffff)) == 0) {
+        // A refused frame is offered again, with the same number, once the connection had a turn.
+        const int frameNo = int((out.accepted + 1) & 0xffff);
+        if (con->SendMediaData(head, 4, body.data() + 4, int(kFrameBytes - 4), 2, 0, frameNo) == 0) {
             ++out.accepted;
+            ++out.offered;
+            bench::PumpFor(0);
+        } else {
+            bench::PumpFor(1);
         }
-        bench::PumpFor(0);
     }
     // What was lost is sent again: wait for it, for a bounded time.
     const double settle = bench::Now();

@@ -106,6 +106,19 @@ TEST_F(FlowControlTest, ReceiverAsksForOnePiecePerDatagramInSpacedRounds) {
           {Piece(1, 42, 2, 0, 1), 0, {{43, 0, 1280}}},
           // 6,400 bytes asked for against 5,120 received: over the budget, nothing more.
           {Piece(3, 45, 1, 0, 1), 300, {}}}},
+        {"a resend overtakes an earlier one: the earlier is asked for again at once",
+         {{Piece(0, 10, 3, 0, 1), 0, {}},
+          {Piece(0, 12, 3, 2, 1), 0, {{11, 0, 1280}}},
+          {Piece(0, 13, 3, 0, 2), 5, {}},
+          {Piece(0, 15, 3, 2, 2), 0, {{14, 0, 1280}}},
+          {Piece(0, 14, 3, 1, 2), 0, {{11, 0, 1280}}}}},
+        {"resends of one round prove nothing about each other",
+         {{Piece(0, 30, 5, 0, 1), 0, {}},
+          {Piece(0, 33, 5, 3, 1), 0, {{31, 0, 1280}}},
+          {Piece(0, 34, 5, 4, 1), 0, {{32, 0, 1280}}},
+          {Piece(0, 32, 5, 2, 1), 5, {}},
+          {Piece(0, 34, 5, 4, 1), 100, {}},
+          {Piece(0, 34, 5, 4, 1), 200, {{31, 0, 1280}}}}},
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.name);
@@ -175,6 +188,38 @@ TEST_F(FlowControlTest, TheEndOfAStreamIsRecoveredByTheTimerTurn) {
     // Frame 2 is passed once a NACK spacing went by without asking: then frame 3 comes up.
     clock.Advance(300);
     EXPECT_EQ(receiver.Turn(&con), 4 + 2 * 1280);
+}
+
+TEST_F(FlowControlTest, AFrameWaitingForAResendStaysInTheWindowWithinItsGiveUpTime) {
+    // Frame 1 misses its middle piece; one-piece frames follow, then the resend arrives.
+    struct Case {
+        const char* name;
+        int newer;     // frames after frame 1
+        uint32_t gap;  // ms between them
+        bool handedUp;
+    };
+    const Case cases[] = {
+        {"40 frames in 40 ms", 40, 1, true},
+        {"40 frames in 800 ms: the give-up time passed", 40, 20, false},
+        {"more frames than the window may ever hold", FCReceiver::kMaxGroups + 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        con.sent.clear();
+        FCReceiver receiver;
+        for (const auto& d : {Piece(0, 10, 3, 0, 1), Piece(0, 12, 3, 2, 1)}) {
+            receiver.ReceivePiece(d.data(), int(d.size()), &con);
+        }
+        ASSERT_EQ(con.TakeNacks(), (Nacks{{11, 0, 1280}}));
+        for (int i = 0; i < c.newer; ++i) {
+            clock.Advance(c.gap);
+            const auto d = Piece(0, uint16_t(13 + i), 1, 0, uint16_t(2 + i), 100);
+            receiver.ReceivePiece(d.data(), int(d.size()), &con);
+        }
+        const auto resend = Piece(0, 11, 3, 1, 1);
+        const int len = receiver.ReceivePiece(resend.data(), int(resend.size()), &con);
+        EXPECT_EQ(len == 4 + 3 * 1280, c.handedUp) << len;
+    }
 }
 
 TEST_F(FlowControlTest, FramesOf256PiecesOrMoreUseTheLongHead) {
@@ -247,6 +292,41 @@ TEST_F(FlowControlTest, AnAcceptedFrameIsSentOrTheFrameIsRefusedUpFront) {
             }
         }
         EXPECT_EQ(sent, accepted);
+        con.sent.clear();
+    }
+}
+
+TEST_F(FlowControlTest, ASourceFasterThanThePacingLeavesHalfTheRingForResends) {
+    FCSender sender;
+    const std::vector<uint8_t> body(16 * 1280 - 1, 0x33);
+    // Every millisecond frames are offered until one is refused, for a second.
+    int frameNo = 0;
+    for (int ms = 0; ms < 1000; ++ms) {
+        clock.Advance(1);
+        FCSender::PacingPass();
+        for (int tries = 0; tries < 200; ++tries) {
+            if (sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("H"), 1, body.data(),
+                                 int(body.size()), 0, frameNo + 1) != 0) {
+                break;
+            }
+            ++frameNo;
+        }
+    }
+    const auto& last = con.sent.back();
+    const uint16_t lastSeq = uint16_t(last[4] << 8 | last[5]);
+    con.sent.clear();
+    // What went out a whole queue ago can still be sent again; beyond the ring it is gone.
+    for (int back : {0, 1, FCSender::kMaxQueued - 1, FCSender::kRing}) {
+        SCOPED_TRACE(back);
+        const uint16_t seq = uint16_t(lastSeq - back);
+        const uint8_t nack[8] = {fc::kNack, 0, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0x05, 0x00};
+        sender.OnNack(nack, 8);
+        if (back < FCSender::kMaxQueued) {
+            ASSERT_EQ(con.sent.size(), 1u);
+            EXPECT_EQ(con.sent[0][4] << 8 | con.sent[0][5], seq);
+        } else {
+            EXPECT_TRUE(con.sent.empty());
+        }
         con.sent.clear();
     }
 }

@@ -38,6 +38,28 @@ protected:
             }
         });
     }
+    // A media connection to a UDP media acceptor, connected.
+    struct Link {
+        INetAcceptor* acceptor = nullptr;
+        INetConnection* con = nullptr;
+    };
+    Link Open(ConSink& client, nettest::AptSink& apt) {
+        Link link;
+        link.acceptor = CreateUdpMediaAcceptor(&apt);
+        const uint16_t port = nettest::FreePort();
+        EXPECT_EQ(link.acceptor->Open(port, kLoopback), port);
+        link.con = CreateUdpMediaCon(&client);
+        EXPECT_EQ(link.con->Connect(kLoopback, port, 0, 0), 0);
+        EXPECT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+        return link;
+    }
+    void Close(const Link& link, const nettest::AptSink& apt) {
+        NetworkDestroyConnection(link.con);
+        for (INetConnection* c : apt.accepted) {
+            NetworkDestroyConnection(c);
+        }
+        NetworkDestroyAcceptor(link.acceptor);
+    }
     zplat::VirtualClock clock{5000};
 };
 
@@ -134,12 +156,9 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
 TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
     ConSink client, server;
     nettest::AptSink apt(server);
-    INetAcceptor* acceptor = CreateUdpMediaAcceptor(&apt);
-    const uint16_t port = nettest::FreePort();
-    ASSERT_EQ(acceptor->Open(port, kLoopback), port);
-    INetConnection* con = CreateUdpMediaCon(&client);
-    ASSERT_EQ(con->Connect(kLoopback, port, 0, 0), 0);
-    ASSERT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
+    const Link link = Open(client, apt);
+    INetConnection* con = link.con;
+    ASSERT_FALSE(apt.accepted.empty());
 
     // The stream is three frames of three pieces; the last piece of the last one is lost once.
     bool lost = false;
@@ -166,10 +185,67 @@ TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
     }
+    Close(link, apt);
+}
 
-    NetworkDestroyConnection(con);
-    for (INetConnection* c : apt.accepted) {
-        NetworkDestroyConnection(c);
+TEST_F(NetUdpMediaTest, AStreamOfferedFasterThanThePacingArrivesWholeDespiteLostPiecesAndResends) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    const Link link = Open(client, apt);
+    ASSERT_FALSE(apt.accepted.empty());
+
+    // Every hundredth piece datagram is lost, and so is the first resend.
+    int pieces = 0;
+    int lost = 0;
+    bool resendLost = false;
+    uint16_t newest = 0;
+    SetUdpSendFilter([&](const uint8_t* d, int len) {
+        if (len <= 11 || d[1] != 7 || d[10] != 1 || d[11] != 3) {
+            return UdpSendFate::Pass;
+        }
+        const uint16_t seq = zplat::LoadBE16(d + 11 + 4);
+        const bool resend = pieces > 0 && int16_t(uint16_t(seq - newest)) < 0;
+        if (!resend) {
+            newest = seq;
+        }
+        if ((resend && !resendLost) || (!resend && ++pieces % 100 == 0)) {
+            resendLost = resendLost || resend;
+            ++lost;
+            return UdpSendFate::Drop;
+        }
+        return UdpSendFate::Pass;
+    });
+    // Each millisecond frames are offered until one is refused.
+    constexpr int kFrames = 150;
+    std::vector<std::string> frames;
+    for (int i = 0; i < kFrames; ++i) {
+        frames.push_back(std::string(20000, char('a' + i % 26)) + std::to_string(i));
     }
-    NetworkDestroyAcceptor(acceptor);
+    size_t accepted = 0;
+    auto offer = [&] {
+        while (accepted < frames.size() &&
+               link.con->SendMediaData(Bytes("HEAD"), 4, Bytes(frames[accepted]),
+                                       int(frames[accepted].size()), 2, 0, int(accepted + 1)) == 0) {
+            ++accepted;
+        }
+    };
+    // A virtual millisecond a round; the receiver reads one datagram per dispatch, so each round
+    // dispatches often enough for it to keep up with the pacing.
+    for (int ms = 0; ms < 5000 && server.data_.size() < frames.size(); ++ms) {
+        clock.Advance(1);
+        offer();
+        for (int i = 0; i < 32; ++i) {
+            nettest::Pump();
+        }
+    }
+    EXPECT_EQ(server.data_.size(), frames.size());
+    EXPECT_TRUE(resendLost);
+    EXPECT_GE(lost, 25);
+    for (size_t i = 0; i < std::min(frames.size(), server.data_.size()); ++i) {
+        if (server.data_[i] != "HEAD" + frames[i]) {
+            ADD_FAILURE() << "frame " << i << " differs";
+            break;
+        }
+    }
+    Close(link, apt);
 }
