@@ -749,9 +749,10 @@ TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
     EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
 }
 
-// A movement or a position command (online class 16) of the server's log.
+// A movement, a position set or another position command (online class 16) of the server's log.
 bool IsSteering(const std::string& line) {
-    return line.compare(0, 4, "ptz ") == 0 || line.find(" class=10 ") != std::string::npos;
+    return line.compare(0, 4, "ptz ") == 0 || line.compare(0, 9, "position ") == 0 ||
+           line.find(" class=10 ") != std::string::npos;
 }
 
 class PlovixPositioning : public PlovixServer {
@@ -793,8 +794,9 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
     EXPECT_EQ(commands,
               (std::vector<std::string>{
                   "ptz camera=1 code=4 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
-                  "online camera=1 class=10 word=30080007", "online camera=1 class=10 word=20080007",
-                  "online camera=1 class=10 word=30080004", "online camera=1 class=10 word=20080007"}))
+                  "online camera=1 class=10 word=30080007",
+                  "position camera=1 mask=7 pan=106814 tilt=1379 zoom=100",
+                  "online camera=1 class=10 word=30080004", "position camera=1 mask=7 pan=0 tilt=0 zoom=0"}))
         << run.output;
     EXPECT_TRUE(IsDefaultRamp(ramp)) << run.output;
     // The drag's red frame is drawn over the picture.
@@ -807,6 +809,54 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
         }
     }
     EXPECT_GT(red, 400);
+}
+
+TEST_F(PlovixPositioning, EachZoomChangeLeavesABackStepToTheZoomBefore) {
+    // On the one pane of a 483 x 363 control, in position mode: a drag (the camera then knows its
+    // zoom), then the zoom popup twice, its slider moved to 3.0 and then 5.0 times and OK; then the
+    // back button four times.
+    std::vector<std::string> steps = {"call Login 127.0.0.1 " + port_ + " admin admin",
+                                      "wait EventCameraListReady 20",
+                                      "tree",
+                                      "call Play $camera1",
+                                      "wait EventVideoSizeChange 20",
+                                      "call SwitchPTZPosControl 1",
+                                      "mouse down 32 351",
+                                      "mouse down 240 180",
+                                      "pump 100",
+                                      "mouse move 400 300",
+                                      "pump 100",
+                                      "mouse up 400 300",
+                                      "pump 1000"};
+    for (const char* zoom : {"300", "500"}) {
+        steps.insert(steps.end(), {"mouse down 11 351", "pump 1000", std::string("slide 1014 ") + zoom,
+                                   "press 1", "pump 300"});
+    }
+    for (int back = 0; back < 4; ++back) {
+        steps.insert(steps.end(), {"mouse down 50 351", "pump 300"});
+    }
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps(steps));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("slide 1014 300\npress 1\n"), std::string::npos) << run.output;
+    std::vector<int> ramp;
+    const std::vector<std::string> commands = Ptz(IsSteering, ramp);
+    ASSERT_EQ(commands.size(), 9u) << testing::PrintToString(commands) << run.output;
+    // The drag moves from the camera's first position; each popup asks for the zoom alone.
+    EXPECT_EQ(commands[0], "online camera=1 class=10 word=30080007");
+    const std::string dragSet = "position camera=1 mask=7 pan=";
+    EXPECT_EQ(commands[1].compare(0, dragSet.size(), dragSet), 0) << commands[1];
+    const std::string dragZoom = commands[1].substr(commands[1].rfind(" zoom="));
+    EXPECT_NE(dragZoom, " zoom=0");
+    // Back goes to the zoom before each change, newest first, then to where the drag began; the
+    // fourth press finds the button gone.
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 2, commands.end()),
+              (std::vector<std::string>{
+                  "online camera=1 class=10 word=30080004", "position camera=1 mask=4 pan=0 tilt=0 zoom=300",
+                  "online camera=1 class=10 word=30080004", "position camera=1 mask=4 pan=0 tilt=0 zoom=500",
+                  "position camera=1 mask=4 pan=0 tilt=0 zoom=300",
+                  "position camera=1 mask=4 pan=0 tilt=0" + dragZoom,
+                  "position camera=1 mask=7 pan=0 tilt=0 zoom=0"}))
+        << run.output;
 }
 
 TEST_F(PlovixPositioning, PlaybackHasNoPTZButtons) {

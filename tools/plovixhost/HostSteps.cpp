@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/codepage.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
 #include "plovix/Plovix.h"
@@ -402,10 +403,10 @@ bool Page::Key(bool down, const std::string& name) {
 }
 
 bool Page::DialogEnding() {
-    // A dialog is hidden when it ends and destroyed just before its call returns.
-    while (!dialogs_.empty() && !IsWindow(dialogs_.back())) {
-        dialogs_.pop_back();
-    }
+    // A dialog is hidden when it ends and destroyed as its modal loop returns.
+    dialogs_.erase(
+        std::remove_if(dialogs_.begin(), dialogs_.end(), [](HWND dialog) { return !IsWindow(dialog); }),
+        dialogs_.end());
     return std::any_of(dialogs_.begin(), dialogs_.end(),
                        [](HWND dialog) { return !IsWindowVisible(dialog); });
 }
@@ -439,6 +440,23 @@ bool Page::Press(const std::string& id) {
     return true;
 }
 
+bool Page::Slide(const std::string& id, int position) {
+    auto* bar = dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(DialogItem(id)));
+    if (!bar) {
+        std::printf("slide %s failed\n", id.c_str());
+        return false;
+    }
+    bar->SetPos(position);
+    // The dialog hears of it as of a drag of the thumb that ends there.
+    const UINT message = (bar->GetStyle() & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    const LPARAM from = reinterpret_cast<LPARAM>(bar->GetSafeHwnd());
+    std::printf("slide %s %d\n", id.c_str(), bar->GetPos());
+    std::fflush(stdout);
+    ::SendMessageW(dialogs_.back(), message, MAKEWPARAM(TB_THUMBPOSITION, bar->GetPos()), from);
+    ::SendMessageW(dialogs_.back(), message, MAKEWPARAM(TB_ENDTRACK, 0), from);
+    return true;
+}
+
 bool Page::Run(const std::string& step) {
     const std::vector<std::string> words = SplitStep(step);
     bool ok = false;
@@ -458,6 +476,8 @@ bool Page::Run(const std::string& step) {
         ok = Shot(Expand(words[1]));
     } else if (words.size() == 4 && words[0] == "mouse") {
         ok = Mouse(words[1], std::atoi(words[2].c_str()), std::atoi(words[3].c_str()));
+    } else if (words.size() == 3 && words[0] == "slide") {
+        ok = Slide(words[1], std::atoi(words[2].c_str()));
     } else if (words.size() == 3 && words[0] == "key" && (words[1] == "down" || words[1] == "up")) {
         ok = Key(words[1] == "down", words[2]);
     } else {

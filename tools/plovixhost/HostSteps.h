@@ -25,10 +25,11 @@ public:
     void SetWindow(HWND window) { window_ = window; }
     // A `call` step is running the control's method.
     bool Calling() const { return calling_; }
-    // A method the page called runs a dialog modally: `type` and `press` act on it.
+    // The control runs a dialog modally, for a call or by itself: `type`, `press` and `slide` act
+    // on it.
     void OnModal(HWND dialog) { dialogs_.push_back(dialog); }
-    // A dialog has ended but the call that runs it has not returned yet: the next step waits for
-    // that call, so that it does not run inside the ending dialog's loop.
+    // A dialog has ended but its modal loop has not returned yet: the next step waits for it, so
+    // that it does not run inside the ending dialog's loop.
     bool DialogEnding();
     // Runs one step; false when it failed (its line is printed either way).
     bool Run(const std::string& step);
@@ -66,6 +67,8 @@ private:
     // user would: a hidden, disabled or read-only control refuses.
     bool Type(const std::string& id, const std::string& text);
     bool Press(const std::string& id);
+    // Moves a track bar of the open modal dialog to a position, as the user's drag would.
+    bool Slide(const std::string& id, int position);
     HWND DialogItem(const std::string& id);
     std::string Expand(const std::string& word) const;
     // Calls a method by name with the arguments (declaration order) into result; the HRESULT.

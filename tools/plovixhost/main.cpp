@@ -9,10 +9,13 @@
 // argument seen before, "@" an output of the declared kind and "@null" a missing one), "wait EVENT
 // [SECONDS]", "tree" (names the cameras $camera1...), "pump MS", "shot FILE" (a PNG of the page),
 // "mouse down|move|up X Y" (the left button at a point of the page), "key down|up NAME" (LEFT,
-// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is), and, while a call
-// runs one of the control's modal dialogs, "type CONTROLID TEXT" and "press CONTROLID" on that
+// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is), and, while one of
+// the control's modal dialogs is open (a call's or one it opened by itself), "type CONTROLID TEXT",
+// "press CONTROLID" and "slide CONTROLID POS" (a track bar moved as by a drag of its thumb) on that
 // dialog.
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr UINT kRunStep = WM_APP + 1;
+constexpr int kEndingRetryMs = 10;
 // HIMETRIC (0.01 mm) per inch, and the screen's pixels per inch.
 constexpr LONG kHimetricPerInch = 2540;
 constexpr LONG kPixelsPerInch = 96;
@@ -76,9 +80,21 @@ protected:
         }
         pending_ = false;
         // After a failed step (also one inside a dialog whose call is still running) nothing runs.
-        if (next_ == steps_.size() || page_.Failed() > 0 || page_.DialogEnding()) {
+        if (next_ == steps_.size() || page_.Failed() > 0) {
             return 0;
         }
+        if (page_.DialogEnding()) {
+            // The step runs once the ended dialog's loop has returned: a call's return resumes the
+            // steps, a dialog the control opened by itself leaves it to this retry.
+            waiting_ = true;
+            QTimer::singleShot(kEndingRetryMs, GetWidget(), [this] {
+                if (waiting_) {
+                    Continue();
+                }
+            });
+            return 0;
+        }
+        waiting_ = false;
         if (!page_.Run(steps_[next_++]) || next_ == steps_.size()) {
             PostQuitMessage(0);
         } else {
@@ -92,6 +108,7 @@ private:
     const std::vector<std::string>& steps_;
     size_t next_ = 0;
     bool pending_ = false;
+    bool waiting_ = false;  // for an ended dialog's loop to return
 };
 
 // The page's side of the embedding: a site that lets the control show itself, and the <param>
@@ -264,11 +281,11 @@ int main(int argc, char** argv) {
         control->Release();
         return 1;
     }
-    // Only the dialogs of the page's calls take the next steps; popups the control opens by itself
-    // run their own way.
+    // The steps go on inside a dialog a call runs; a popup the control opens by itself already
+    // has the next step coming.
     zui::SetModalHook([&page, &host](CDialog* dialog) {
+        page.OnModal(dialog->GetSafeHwnd());
         if (page.Calling()) {
-            page.OnModal(dialog->GetSafeHwnd());
             host.Continue();
         }
     });

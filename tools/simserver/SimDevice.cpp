@@ -36,7 +36,6 @@ constexpr uint32_t kClassChannel = 0x80000200;
 constexpr uint32_t kClassAutoScan = 0x80000020;
 constexpr uint32_t kClassOutput = 0x80000040;
 constexpr uint32_t kPtzGetPosition = 0x3008;
-constexpr uint32_t kPtzSetPosition = 0x2008;
 constexpr uint32_t kPresetList = 0x2005;
 constexpr uint32_t kPresetSet = 0xC003;
 constexpr uint32_t kPresetDelete = 0xC005;

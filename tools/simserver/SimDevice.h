@@ -10,6 +10,10 @@
 
 namespace SimServer {
 
+// The pan-tilt-zoom command code (the high half of its word) that sets the camera's position; the
+// word's low three bits say which of pan, tilt and zoom (its first three values) it sets.
+constexpr uint32_t kPtzSetPosition = 0x2008;
+
 struct SimDeviceState {
     std::array<uint32_t, 4> picture{128, 128, 128, 128};  // brightness, contrast, hue, saturation
     std::array<uint32_t, 3> position{};                   // pan, tilt, zoom

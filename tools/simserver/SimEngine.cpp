@@ -415,6 +415,10 @@ void CSimSession::LogOnlineCommand(uint32_t cameraId, const uint8_t* data, uint3
             name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }, '?');
         options.ptzLog("preset " + camera + " code=" + std::to_string(command) +
                        " number=" + std::to_string(c.word & 0xFF) + " name=" + name);
+    } else if (c.classCode == kOnlineClassPTZ && code == kPtzSetPosition) {
+        options.ptzLog("position " + camera + " mask=" + std::to_string(c.word & 7) +
+                       " pan=" + std::to_string(c.p1) + " tilt=" + std::to_string(c.p2) +
+                       " zoom=" + std::to_string(c.p3));
     } else if (c.classCode == kOnlineClassQuality) {
         options.ptzLog("quality " + camera + " bitrate=" + std::to_string(c.p1 >> 16) + " resolution=" +
                        std::to_string((c.p1 >> 2) & 0x7F) + " fps=" + std::to_string((c.p1 >> 9) & 0x7F));

@@ -56,9 +56,10 @@ struct SimOptions {
     uint32_t channels = 0;
     // Told each online command a camera receives, as one line (n from 1): "ptz camera=<n> code=<c>
     // pan=<p> tilt=<t>" for a movement, "preset camera=<n> code=<16-21> number=<n> name=<text>" for a
-    // preset command, "quality camera=<n> bitrate=<b> resolution=<r> fps=<f>" for a live quality,
-    // else "online camera=<n> class=<hex> word=<hex>"; called on the server thread. Empty: nothing
-    // is told.
+    // preset command, "position camera=<n> mask=<m> pan=<p> tilt=<t> zoom=<z>" for a position set
+    // (the mask says which values it sets), "quality camera=<n> bitrate=<b> resolution=<r> fps=<f>"
+    // for a live quality, else "online camera=<n> class=<hex> word=<hex>"; called on the server
+    // thread. Empty: nothing is told.
     std::function<void(const std::string&)> ptzLog;
 };
 
