@@ -1,6 +1,6 @@
 // The control's setting dialogs and snapshot preview over scripted settings: what OK stores and in
 // which order, refusals, protected folders, the save-type pair, browsing, closing, the picture
-// button's frames, and the preview's size, saving and closing by itself.
+// button's frames, the picture slider, and the preview's size, saving and closing by itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/gdi.h"
+#include "plovix/AtlBitmapSlider.h"
 #include "plovix/DlgSetting.h"
 #include "plovix/DlgSnapshot.h"
 #include "plovix/LanguageMan.h"
@@ -284,6 +286,50 @@ TEST_F(DialogTest, APictureButtonDrawsTheFrameOfItsState) {
                   }),
               IDCANCEL);
     fs::remove(shot);
+}
+
+TEST(PictureSlider, PaintsThePicturesItHasOrPlainColoursAndOwnsOnlyTheThumb) {
+    // A background whose every pixel tells where it lies, so the part under the slider is checked.
+    QImage backdrop(200, 60, QImage::Format_RGB32);
+    for (int y = 0; y < backdrop.height(); ++y) {
+        for (int x = 0; x < backdrop.width(); ++x) {
+            backdrop.setPixel(x, y, qRgb(x, y, 0));
+        }
+    }
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr, 0));
+    const HBITMAP background = zui::CreateBitmapFromImage(backdrop);
+    const HBITMAP replaced = zui::CreateBitmapFromImage(blue);
+    HBITMAP thumb = nullptr;
+    BITMAP info{};
+    for (const bool pictures : {true, false}) {
+        CAtlBitmapSlider slider;
+        ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_NOTICKS, CRect(20, 10, 120, 31), &host, 7));
+        slider.SetRange(0, 10);
+        slider.SetPos(0);
+        if (pictures) {
+            slider.SetBackground(background);
+            slider.SetThumb(replaced);
+            thumb = zui::CreateBitmapFromImage(blue);
+            slider.SetThumb(thumb);
+            EXPECT_EQ(GetObjectW(replaced, sizeof(info), &info), 0);  // a new thumb deletes the old one
+        }
+        CRect area;
+        slider.GetThumbRect(&area);
+        const QImage image = slider.GetWidget()->grab().toImage();
+        const QPoint inThumb(area.CenterPoint().x, area.CenterPoint().y);
+        EXPECT_EQ(image.pixel(inThumb), pictures ? qRgb(0, 0, 255) : qRgb(255, 255, 0)) << pictures;
+        for (const QPoint away : {QPoint(90, 3), QPoint(60, 17)}) {
+            EXPECT_EQ(image.pixel(away), pictures ? backdrop.pixel(away + QPoint(20, 10)) : qRgb(0, 255, 255))
+                << pictures << " " << away.x() << "," << away.y();
+        }
+    }
+    // The thumb went with its slider; the background is the parent's to delete.
+    EXPECT_EQ(GetObjectW(thumb, sizeof(info), &info), 0);
+    EXPECT_NE(GetObjectW(background, sizeof(info), &info), 0);
+    DeleteObject(background);
 }
 
 TEST(SnapshotPreviewSize, GrowsA200By150BoxToTheSpaceAndFitsThePicture) {
