@@ -1,9 +1,10 @@
 #include "network/ReactorWin32AsyncSelect.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "network/TimerQueue.h"
 #include "platform/clock.h"
@@ -13,34 +14,18 @@
 namespace {
 
 constexpr UINT kTickMs = 12;
+constexpr UINT_PTR kTickTimerId = 1000;
 
-// Process-wide state of this module's reactors, guarded by one lock: the multimedia tick posts to
-// the timer window of every open reactor that has a timer due.
+// Process-wide state of this module's reactors, guarded by one lock.
 struct ModuleState {
     std::mutex lock;
     int reactorCount = 0;
     bool registered = false;
-    std::vector<std::pair<HWND, const CReactorWin32AsyncSelect*>> timerWindows;  // newest first
-    UINT timerId = 0;
 };
 
 ModuleState& State() {
     static ModuleState state;
     return state;
-}
-
-void CALLBACK OnMultimediaTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-    ModuleState& s = State();
-    std::lock_guard<std::mutex> lock(s.lock);
-    // A reactor whose earliest timer comes due only after the next tick sleeps on: an idle thread
-    // is not woken 83 times a second. One due before the next tick is looked at now, since the
-    // reactor may read its message late.
-    const uint32_t horizon = timeGetTime() + kTickMs;
-    for (const auto& [hwnd, reactor] : s.timerWindows) {
-        if (reactor->TimerDue(horizon)) {
-            PostMessageW(hwnd, WM_REACTOR_TICK, 0, 0);
-        }
-    }
 }
 
 std::wstring BuildClassName() {
@@ -104,7 +89,6 @@ CReactorWin32AsyncSelect::CReactorWin32AsyncSelect() {
         return;
     }
     s.registered = true;
-    s.timerId = timeSetEvent(kTickMs, kTickMs, &OnMultimediaTick, 0, TIME_PERIODIC);
 }
 
 CReactorWin32AsyncSelect::~CReactorWin32AsyncSelect() {
@@ -116,10 +100,6 @@ CReactorWin32AsyncSelect::~CReactorWin32AsyncSelect() {
     }
     if (s.reactorCount == 0 && s.registered) {
         s.registered = false;
-        if (s.timerId) {
-            timeKillEvent(s.timerId);
-            s.timerId = 0;
-        }
         UnregisterClassW(ClassName(), nullptr);
         WSACleanup();
     }
@@ -150,10 +130,6 @@ int CReactorWin32AsyncSelect::Open() {
         }
     }
     m_pTimerQueue = new CTimerQueueOrderedList;
-    {
-        std::lock_guard<std::mutex> lock(s.lock);
-        s.timerWindows.insert(s.timerWindows.begin(), {m_hwndNotifyTimer, this});
-    }
     m_bStop = false;
     return 0;
 }
@@ -162,12 +138,7 @@ int CReactorWin32AsyncSelect::Close() {
     m_bStop = true;
     m_Handlers.clear();
     if (m_hwndNotifyTimer) {
-        {
-            ModuleState& s = State();
-            std::lock_guard<std::mutex> lock(s.lock);
-            std::erase_if(s.timerWindows, [this](const auto& target) { return target.second == this; });
-        }
-        DestroyWindow(m_hwndNotifyTimer);
+        DestroyWindow(m_hwndNotifyTimer);  // its tick timer goes with it
         m_hwndNotifyTimer = nullptr;
     }
     if (m_hwndNotifySelect) {
@@ -176,7 +147,7 @@ int CReactorWin32AsyncSelect::Close() {
     }
     delete m_pTimerQueue;
     m_pTimerQueue = nullptr;
-    m_nDueTick = -1;
+    m_nTick = -1;
     return 0;
 }
 
@@ -257,35 +228,44 @@ int CReactorWin32AsyncSelect::NotifyHandler(CEventHandlerBase* handler, int mask
 int CReactorWin32AsyncSelect::ScheduleTimer(CEventHandlerBase* handler, void* arg, const CTimeValue& interval,
                                             int count) {
     const int result = m_pTimerQueue ? m_pTimerQueue->ScheduleTimer(handler, arg, interval, count) : -1;
-    PublishDue();
+    ArmTick();
     return result;
 }
 
 int CReactorWin32AsyncSelect::CancelTimer(CEventHandlerBase* handler) {
     const int result = m_pTimerQueue ? m_pTimerQueue->CancelTimer(handler) : -1;
-    PublishDue();
+    ArmTick();
     return result;
 }
 
-void CReactorWin32AsyncSelect::PublishDue() {
-    CTimeValue earliest;
-    if (!m_pTimerQueue || m_pTimerQueue->GetEarliestTime(earliest) != 0) {
-        m_nDueTick = -1;
+void CReactorWin32AsyncSelect::ArmTick() {
+    CTimeValue wake;
+    if (!m_pTimerQueue || !m_hwndNotifyTimer || m_pTimerQueue->GetEarliestTime(wake) != 0) {
+        if (m_nTick >= 0) {
+            KillTimer(m_hwndNotifyTimer, kTickTimerId);
+            m_nTick = -1;
+        }
         return;
     }
+    // Timers coming due within a tick of the earliest share one wake-up, at the last of them: none
+    // runs early, none more than a tick late.
+    m_pTimerQueue->GetLastTimeBefore(wake + CTimeValue(0, int32_t(kTickMs) * 1000), wake);
     CTimeValue now;
     CTimeValue::GetTimeOfDay(now);
     int64_t waitMs = 0;
-    if (earliest > now) {
-        const CTimeValue wait = earliest - now;
-        waitMs = (int64_t(wait.GetSec()) * 1000000 + wait.GetUsec() + 999) / 1000;
+    if (wake > now) {
+        const CTimeValue wait = wake - now;
+        waitMs =
+            std::min<int64_t>((int64_t(wait.GetSec()) * 1000000 + wait.GetUsec() + 999) / 1000, INT32_MAX);
     }
-    m_nDueTick = int64_t(uint32_t(timeGetTime() + uint32_t(waitMs)));
-}
-
-bool CReactorWin32AsyncSelect::TimerDue(uint32_t now) const {
-    const int64_t due = m_nDueTick;
-    return due >= 0 && int32_t(now - uint32_t(due)) >= 0;
+    const uint32_t current = timeGetTime();
+    const uint32_t tick = current + uint32_t(waitMs);
+    if (m_nTick == int64_t(tick) && int32_t(tick - current) > 0) {
+        return;  // already set for it
+    }
+    if (SetTimer(m_hwndNotifyTimer, kTickTimerId, UINT(waitMs), nullptr) != 0) {
+        m_nTick = int64_t(tick);
+    }
 }
 
 int CReactorWin32AsyncSelect::RunEventLoop() {
@@ -304,7 +284,7 @@ int CReactorWin32AsyncSelect::StopEventLoop() {
 
 LRESULT CALLBACK CReactorWin32AsyncSelect::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* reactor = reinterpret_cast<CReactorWin32AsyncSelect*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!reactor || msg < WM_REACTOR_TICK) {
+    if (!reactor || (msg < WM_REACTOR_NOTIFY && msg != WM_TIMER)) {
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     ++reactor->m_nDispatchDepth;
@@ -314,7 +294,7 @@ LRESULT CALLBACK CReactorWin32AsyncSelect::WindowProc(HWND hwnd, UINT msg, WPARA
 }
 
 LRESULT CReactorWin32AsyncSelect::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_REACTOR_TICK) {
+    if (msg == WM_TIMER) {
         CheckExpire();
         return 1;
     }
@@ -389,6 +369,6 @@ int CReactorWin32AsyncSelect::Dispatch(CEventHandlerBase* handler, CM_HANDLE han
 void CReactorWin32AsyncSelect::CheckExpire() {
     if (m_pTimerQueue) {
         m_pTimerQueue->CheckExpire();
-        PublishDue();
+        ArmTick();
     }
 }

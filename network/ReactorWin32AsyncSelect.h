@@ -1,13 +1,11 @@
 #pragma once
 // The reactor over hidden message windows and asynchronous socket selection. Each socket posts to a
 // message number of its own, so removing a handler can purge exactly that socket's notifications.
-#include <atomic>
 #include <map>
 
 #include "network/Reactor.h"
 #include "platform/winmsg.h"
 
-#define WM_REACTOR_TICK (WM_APP + 0x20)
 #define WM_REACTOR_NOTIFY (WM_APP + 0x21)
 #define WM_REACTOR_SOCKET_BASE (WM_APP + 0x22)
 
@@ -30,8 +28,6 @@ public:
 
     // The name of the notification window class of this module.
     static const wchar_t* ClassName();
-    // Whether a timer of this reactor is due by the tick count `now` (any thread may ask).
-    bool TimerDue(uint32_t now) const;
 
 private:
     struct Entry {
@@ -46,15 +42,15 @@ private:
     void OnSocketEvent(CM_HANDLE handle, int mask, int error);
     int Dispatch(CEventHandlerBase* handler, CM_HANDLE handle, int mask);
     void CheckExpire();
-    // Notes when the earliest timer comes due, for the module's tick; after every queue change.
-    void PublishDue();
+    // Sets the timer window's tick for the earliest timer (or stops it); after every queue change.
+    void ArmTick();
 
     std::map<CM_HANDLE, Entry> m_Handlers;
     HWND m_hwndNotifySelect = nullptr;
     HWND m_hwndNotifyTimer = nullptr;
     CTimerQueueOrderedList* m_pTimerQueue = nullptr;
-    // The tick count at which the earliest timer comes due, or -1 when none is queued.
-    std::atomic<int64_t> m_nDueTick{-1};
+    // The tick count the timer window's tick is set for, or -1 when it is stopped.
+    int64_t m_nTick = -1;
     bool m_bStop = true;
     int m_nDispatchDepth = 0;
 };

@@ -1,5 +1,7 @@
 #include "network/TimerQueue.h"
 
+#include <iterator>
+
 #include "network/EventHandler.h"
 #include "network/Reactor.h"
 
@@ -134,4 +136,13 @@ int CTimerQueueOrderedList::GetEarliestTime(CTimeValue& tv) {
     }
     tv = m_Nodes.begin()->second.expiry;
     return 0;
+}
+
+bool CTimerQueueOrderedList::GetLastTimeBefore(const CTimeValue& limit, CTimeValue& tv) const {
+    auto it = m_Nodes.lower_bound(KeyOf(limit));
+    if (it == m_Nodes.begin()) {
+        return false;
+    }
+    tv = std::prev(it)->second.expiry;
+    return true;
 }

@@ -42,6 +42,8 @@ public:
     int Insert(const TimerNode& node) override;
     int PopFirst(TimerNode& node) override;
     int GetEarliestTime(CTimeValue& tv) override;
+    // The expiry of the last timer due before `limit`; false when none is.
+    bool GetLastTimeBefore(const CTimeValue& limit, CTimeValue& tv) const;
 
     // Runs the one-shot zero-interval timers still queued (the deferred deletions), so that shutting
     // a thread's networking down frees what they would have freed.

@@ -84,8 +84,10 @@ void PrintRatio(double ratio, double goal, bool atMost) {
 
 void PumpFor(int ms) {
     zplat::PumpPending();
+    // A window timer due sooner ends the wait, as in the application's own loop.
+    const int due = zplat::NextTimerDelayMs();
     pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, ms);
+    poll(&fd, 1, due >= 0 && due < ms ? due : ms);
     zplat::PumpPending();
 }
 

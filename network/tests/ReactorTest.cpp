@@ -72,28 +72,25 @@ struct TimerHandler : CEventHandlerBase {
     int fired = 0;
 };
 
-bool TickQueued() {
-    MSG msg;
-    return PeekMessageW(&msg, nullptr, WM_REACTOR_TICK, WM_REACTOR_TICK, PM_NOREMOVE) != 0;
-}
-
 }  // namespace
 
-TEST_F(ReactorTest, TheTickWakesOnlyAReactorWithATimerComingDue) {
+TEST_F(ReactorTest, TheThreadIsWokenOnlyForATimerComingDue) {
     zplat::VirtualClock clock{1000};
     nettest::Pump();
-    clock.Advance(1000);  // some 80 ticks with nothing queued
-    EXPECT_FALSE(TickQueued());
+    clock.Advance(1000);
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);  // nothing queued: the thread may sleep on
     TimerHandler h;
     ASSERT_EQ(reactor->ScheduleTimer(&h, nullptr, CTimeValue(0, 100000), 1), 0);
+    const int wake = zplat::NextTimerDelayMs();
+    EXPECT_GE(wake, 100);
+    EXPECT_LT(wake, 100 + 12);
     clock.Advance(80);
     nettest::Pump();
     EXPECT_EQ(h.fired, 0);  // never early
     clock.Advance(24);      // at most one tick late
     nettest::Pump();
     EXPECT_EQ(h.fired, 1);
-    clock.Advance(1000);  // the one-shot timer is gone: the reactor sleeps again
-    EXPECT_FALSE(TickQueued());
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);  // the one-shot timer is gone: the thread sleeps again
 }
 
 TEST_F(ReactorTest, InputReturningMinusOneClosesOnceWithTheOldMask) {
