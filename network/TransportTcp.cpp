@@ -58,7 +58,7 @@ int CTransportTcp::Open(ITransportSink* sink) {
 }
 
 int CTransportTcp::OnOpen() {
-    const int size = 65535;
+    const int size = kSocketBufferSize;
     const int one = 1;
     if (m_Socket.SetOpt(SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == -1 ||
         m_Socket.SetOpt(SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) == -1 ||

@@ -15,6 +15,8 @@ public:
     static constexpr int kPendingBuffers = 24;
     static constexpr uint32_t kRetryMs = 100;
     static constexpr int kReadsPerTurn = 4;
+    // SO_SNDBUF and SO_RCVBUF of every connected socket.
+    static constexpr int kSocketBufferSize = 65535;
 
     explicit CTransportTcp(CReactor* reactor);
     ~CTransportTcp() override;

@@ -17,6 +17,7 @@
 
 #include "bench/common/bench.h"
 #include "network/NetworkInterface.h"
+#include "network/TransportTcp.h"
 #include "platform/winmsg.h"
 
 namespace {
@@ -111,6 +112,13 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
     return run;
 }
 
+// The raw pair's sockets get the kernel buffer sizes the transport gives its own.
+void SetTransportBufferSizes(int fd) {
+    const int size = CTransportTcp::kSocketBufferSize;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 Run Raw(size_t message, uint64_t total) {
     Run run;
     sockaddr_in addr{};
@@ -120,6 +128,7 @@ Run Raw(size_t message, uint64_t total) {
     }
     std::thread receiver([&] {
         int fd = accept(listener, nullptr, nullptr);
+        SetTransportBufferSizes(fd);
         std::vector<uint8_t> buffer(std::max<size_t>(message, 65536));
         const double cpu = bench::ThreadCpu();
         uint64_t got = 0;
@@ -133,6 +142,7 @@ Run Raw(size_t message, uint64_t total) {
     });
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    SetTransportBufferSizes(fd);
     const std::vector<uint8_t> buffer(message, 0x42);
     const double wall = bench::Now();
     const double cpu = bench::ThreadCpu();
