@@ -143,26 +143,56 @@ int CClientSocketUDP::Close() {
     return 0;
 }
 
+CClientSocketUDP::~CClientSocketUDP() {
+    if (m_pGone) {
+        *m_pGone = true;
+    }
+    Close();
+}
+
 int CClientSocketUDP::OnInput(CM_HANDLE) {
     NetworkThreadBlock* block = NetworkRegistry::FindBlock();
     if (!block) {
         return 0;
     }
-    CInetAddr from;
-    std::memset(from.GetPtr(), 0, size_t(CInetAddr::GetSize()));
-    const int n = m_Socket.RecvFrom(block->recvBuffer, int(NetworkThreadBlock::kRecvBufferSize), from);
-    // Errors, including the port-unreachable report after a send, and empty datagrams are dropped.
-    if (n <= 0) {
-        return 0;
+    // A sink may close or delete this socket, also in a message loop it runs: the flag tells.
+    bool gone = false;
+    bool* const outer = m_pGone;
+    m_pGone = &gone;
+    ReadTurn(*block, gone);
+    if (!gone) {
+        m_pGone = outer;
+    } else if (outer) {
+        *outer = true;
     }
-    CDataBlk* blk = new CDataBlk(uint32_t(n), 0);
-    std::memcpy(blk->GetData(), block->recvBuffer, size_t(n));
-    blk->Append(uint32_t(n));
-    if (m_pSink) {
-        m_pSink->OnReceive(*blk, from);  // may close or delete this socket
-    }
-    blk->Release();
     return 0;
+}
+
+void CClientSocketUDP::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
+    // What arrived while a datagram was handled is read in the same turn, a bounded number of times
+    // so that the thread's other sockets get theirs: a turn through the reactor costs several system
+    // calls, a read one.
+    for (int read = 0; read < kReadsPerTurn; ++read) {
+        if (gone || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
+            return;
+        }
+        // Straight into the block that goes up: the sink copies only what it keeps.
+        CDataBlk* blk = block.ReadBlock();
+        CInetAddr from;
+        std::memset(from.GetPtr(), 0, size_t(CInetAddr::GetSize()));
+        const int n = m_Socket.RecvFrom(blk->GetData(), int(NetworkThreadBlock::kRecvBufferSize), from);
+        // Errors, including the port-unreachable report after a send, and empty datagrams end the
+        // turn; what is left brings the next one.
+        if (n <= 0) {
+            return;
+        }
+        blk->Append(uint32_t(n));
+        if (m_pSink) {
+            blk->AddRef();  // a read nested in the call takes a block of its own
+            m_pSink->OnReceive(*blk, from);
+            blk->Release();
+        }
+    }
 }
 
 int CClientSocketUDP::OnClose(CM_HANDLE, int) {

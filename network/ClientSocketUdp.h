@@ -8,6 +8,7 @@
 #include "network/Socket.h"
 
 class CDataBlk;
+struct NetworkThreadBlock;
 
 class IClientSocketUDPSink {
 public:
@@ -22,8 +23,11 @@ public:
     static constexpr int kMinBuffer = 8191;
     static constexpr int kMaxBuffer = 4194303;
 
+    // Datagrams read in one turn of the reactor at most.
+    static constexpr int kReadsPerTurn = 16;
+
     explicit CClientSocketUDP(IClientSocketUDPSink* sink) : m_pSink(sink) {}
-    ~CClientSocketUDP() override { Close(); }
+    ~CClientSocketUDP() override;
 
     int SetBufferSize(int size);
     int Listen(const CInetAddr& local, int bufferSize);
@@ -43,11 +47,14 @@ public:
 
 private:
     int SendOne(const uint8_t* data, int len, const CInetAddr* to);
+    // Up to kReadsPerTurn datagrams, each handed to the sink; stops once `gone` is set.
+    void ReadTurn(NetworkThreadBlock& block, const bool& gone);
 
     CSocketUdp m_Socket;
     IClientSocketUDPSink* m_pSink;
     int m_nBufferSize = 0;
     int m_dwFlag = CLOSED;
+    bool* m_pGone = nullptr;  // set when deleted during OnInput
 };
 
 // Test seam: decides the fate of every datagram that a UDP socket of this process sends, so that

@@ -105,29 +105,21 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     }
     CTimeValue now;
     CTimeValue::GetTimeOfDay(now);
-    uint8_t piece[fc::kPieceSize];
+    // The first piece is the head and the start of the body, each further one the next body bytes.
     int bodyPos = 0;
     for (int i = 0; i < pieces; ++i) {
-        int len = 0;
-        if (i == 0) {
-            std::memcpy(piece, head, size_t(headLen));
-            len = std::min(fc::kPieceSize - headLen, bodyLen);
-            std::memcpy(piece + headLen, body, size_t(len));
-            bodyPos = len;
-            len += headLen;
-        } else {
-            len = std::min(fc::kPieceSize, bodyLen - bodyPos);
-            std::memcpy(piece, body + bodyPos, size_t(len));
-            bodyPos += len;
-        }
-        Queue(con, piece, len, i, pieces, frameClass, uint16_t(frameNo), now);
+        const int lead = i == 0 ? headLen : 0;
+        const int n = std::min(fc::kPieceSize - lead, bodyLen - bodyPos);
+        Queue(con, head, lead, body + bodyPos, n, i, pieces, frameClass, uint16_t(frameNo), now);
+        bodyPos += n;
     }
     PacingPass();
     return 0;
 }
 
-void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
-                     uint16_t callerFrameNo, const CTimeValue& now) {
+void FCSender::Queue(INetConnection* con, const uint8_t* lead, int leadLen, const uint8_t* rest, int restLen,
+                     int index, int count, int frameClass, uint16_t callerFrameNo, const CTimeValue& now) {
+    const int len = leadLen + restLen;
     if (m_bWaitClass0 && frameClass != 0) {
         return;
     }
@@ -182,7 +174,9 @@ void FCSender::Queue(INetConnection* con, const uint8_t* piece, int len, int ind
         zplat::StoreBE16(d + 10, frameNo);
         slot.headLen = fc::kShortHead;
     }
-    std::memcpy(d + slot.headLen, piece, size_t(len));
+    // Copied once, straight into the slot it is sent and resent from.
+    std::memcpy(d + slot.headLen, lead, size_t(leadLen));
+    std::memcpy(d + slot.headLen + leadLen, rest, size_t(restLen));
     m_nHead = (m_nHead + 1) % kRing;
 }
 

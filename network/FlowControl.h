@@ -64,8 +64,9 @@ private:
         uint8_t datagram[fc::kLongHead + fc::kPieceSize];
     };
 
-    void Queue(INetConnection* con, const uint8_t* piece, int len, int index, int count, int frameClass,
-               uint16_t frameNo, const CTimeValue& now);
+    // A piece made of `lead` followed by `rest`.
+    void Queue(INetConnection* con, const uint8_t* lead, int leadLen, const uint8_t* rest, int restLen,
+               int index, int count, int frameClass, uint16_t frameNo, const CTimeValue& now);
     // Measures the frames as they are queued: the rate of whole frames, the burst of each frame
     // and what the queue needs, so pacing keeps up with the source.
     void MeasureFrameStart(int frameClass, const CTimeValue& now);

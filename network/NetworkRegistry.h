@@ -69,9 +69,8 @@ struct NetworkThreadBlock {
     CParkedReaper reaper;
 
     CTransConManager* transConManager = nullptr;
-    uint8_t recvBuffer[kRecvBufferSize] = {};  // every datagram socket of the thread reads into it first
 
-    // The block a stream socket of the thread reads into and hands up as it is: a fresh one of
+    // The block a socket of the thread reads into and hands up as it is: a fresh one of
     // kRecvBufferSize bytes unless nobody kept the last one.
     CDataBlk* ReadBlock();
     CInetAddr peerAddr;  // answer of the peer-address option, per thread

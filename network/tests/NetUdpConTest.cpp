@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/ClientSocketUdp.h"
+#include "network/DataBlk.h"
 #include "network/NetworkInterface.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
@@ -210,4 +211,71 @@ TEST_F(NetUdpConTest, RawUdpConnectionSendsAndReceivesDatagrams) {
     EXPECT_TRUE(b.connects.empty());
     NetworkDestroyConnection(conA);
     NetworkDestroyConnection(conB);
+}
+
+TEST_F(NetUdpConTest, QueuedDatagramsComeUpInOrderUntilTheSinkLetsTheSocketGo) {
+    struct Case {
+        const char* name;
+        int sent;
+        int emptyAt;   // this datagram (from 1) is empty
+        int deleteAt;  // the sink deletes the socket on this datagram
+        int closeAt;   // the sink closes the socket on this datagram
+        bool nested;   // the sink runs a message loop on the first datagram
+        int handedUp;
+    };
+    const Case cases[] = {
+        {"more than one turn reads", 3 * CClientSocketUDP::kReadsPerTurn + 1, 0, 0, 0, false,
+         3 * CClientSocketUDP::kReadsPerTurn + 1},
+        {"an empty datagram is dropped", 5, 2, 0, 0, false, 4},
+        {"deleted by its sink", 8, 0, 3, 0, false, 3},
+        {"closed by its sink", 8, 0, 0, 3, false, 3},
+        {"deleted in a message loop its sink runs", 8, 0, 3, 0, true, 3},
+    };
+    struct Sink : IClientSocketUDPSink {
+        void OnReceive(CDataBlk& blk, const CInetAddr&) override {
+            got.emplace_back(reinterpret_cast<const char*>(blk.GetData()), blk.GetLength());
+            const int n = int(got.size());
+            if (n == c->deleteAt) {
+                delete socket;
+                socket = nullptr;
+            } else if (n == c->closeAt) {
+                socket->Close();
+            } else if (n == 1 && c->nested) {
+                nettest::Pump();
+            }
+        }
+        void OnClose(int) override {}
+        const Case* c = nullptr;
+        CClientSocketUDP* socket = nullptr;
+        std::vector<std::string> got;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sink sink;
+        sink.c = &c;
+        sink.socket = new CClientSocketUDP(&sink);
+        ASSERT_EQ(sink.socket->Listen(CInetAddr("127.0.0.1", 0), 65536), 0);
+        CInetAddr local;
+        ASSERT_EQ(sink.socket->GetSocket().GetLocalAddr(local), 0);
+        SilentPeer peer;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(kLoopback);
+        to.sin_port = htons(local.GetPort());
+        std::vector<std::string> expected;
+        for (int i = 1; i <= c.sent; ++i) {
+            const std::string d = i == c.emptyAt ? "" : "d" + std::to_string(i);
+            ASSERT_EQ(::sendto(peer.fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                      ssize_t(d.size()));
+            if (!d.empty() && int(expected.size()) < c.handedUp) {
+                expected.push_back(d);
+            }
+        }
+        EXPECT_TRUE(nettest::PumpUntil([&] { return int(sink.got.size()) >= c.handedUp; }, 5000));
+        for (int round = 0; round < 3; ++round) {
+            nettest::Pump();
+        }
+        EXPECT_EQ(sink.got, expected);
+        delete sink.socket;
+    }
 }
