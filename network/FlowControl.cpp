@@ -380,11 +380,7 @@ FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older, uint32_t 
 bool FCReceiver::Awaited(const Group& g, uint32_t now) const {
     // A resend queues behind everything already sent and not yet read: when this thread falls
     // behind, 30 frames can arrive before it. Within the give-up time the window waits for it.
-    if (g.done || now - g.firstArrival >= m_dwGiveUp) {
-        return false;
-    }
-    return std::any_of(std::begin(g.blocks), std::end(g.blocks),
-                       [](const Block& b) { return b.count > 0 && !b.Complete(); });
+    return !g.done && g.incomplete > 0 && now - g.firstArrival < m_dwGiveUp;
 }
 
 void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
@@ -392,6 +388,7 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
     Block& b = g.blocks[cls];
     if (b.count == 0) {
         b.count = count;
+        ++g.incomplete;
         b.firstSeq = uint16_t(seq - index);
         b.pieces.resize(size_t(count));
         const uint16_t first = b.firstSeq;
@@ -450,7 +447,9 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
     piece.nMissing = count2;
     if (count2 == 0) {
         piece.complete = true;
-        ++b.done;
+        if (++b.done == b.count) {
+            --g.incomplete;
+        }
     }
 }
 
@@ -563,6 +562,11 @@ FCReceiver::NackOutcome FCReceiver::ServeGroup(Group& g, bool atNewest, INetConn
     }
     const bool quiet = now - g.lastNack >= Spacing();
     const bool overBudget = g.nacked * 10 > g.received * 12;
+    if (g.incomplete == 0 && g.lost.empty()) {
+        // Nothing to ask for: what the walk below would conclude, without it. A frame waiting to be
+        // passed makes every datagram visit all the frames behind it.
+        return quiet && (overBudget || !atNewest) ? NackOutcome::NoMore : NackOutcome::Later;
+    }
     // While this is the newest frame, its classes above the highest seen may simply not be sent yet.
     const int classes = atNewest ? g.highest + 1 : fc::kClasses;
     bool wanted = !overBudget;

@@ -169,6 +169,7 @@ private:
         int delivered = -1;  // highest class handed up
         int highest = -1;    // highest class seen
         int nackPos = 0;     // the block the next NACK walk starts at
+        int incomplete = 0;  // blocks started and not complete
         Block blocks[fc::kClasses];
         std::vector<Lost> lost;
     };

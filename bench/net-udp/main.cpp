@@ -117,14 +117,15 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
             bench::PumpFor(1);
             continue;
         }
-        // A refused frame is offered again, with the same number, once the connection had a turn.
+        // A refused frame is offered again, with the same number, once the connection had a turn:
+        // the wait ends at the next message or when its timer is due.
         const int frameNo = int((out.accepted + 1) & 0xffff);
         if (con->SendMediaData(head, 4, body.data() + 4, int(kFrameBytes - 4), 2, 0, frameNo) == 0) {
             ++out.accepted;
             ++out.offered;
             bench::PumpFor(0);
         } else {
-            bench::PumpFor(1);
+            bench::PumpFor(20);
         }
     }
     // What was lost is sent again: wait for it, for a bounded time.
