@@ -27,6 +27,15 @@ Registry& Reg() {
     return registry;
 }
 
+void ActivateWindow(QWidget* top) {
+    if (QGuiApplication::focusWindow() != nullptr && QGuiApplication::focusWindow() == top->windowHandle() &&
+        QApplication::activeWindow() != top) {
+        QApplication::setActiveWindow(top);
+    } else {
+        top->activateWindow();
+    }
+}
+
 bool KeyDown(int vk) {
     return vk > 0 && vk < 256 && keyDown[vk];
 }
@@ -344,6 +353,13 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ToolTip:
             consumed = OnToolTip(event);
             break;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            // Qt passes these on to every child; only top-level windows hear of activation.
+            if (watched == widget_ && widget_->isWindow()) {
+                OnActivation(event->type() == QEvent::WindowActivate);
+            }
+            break;
         case QEvent::Close:
             if (watched == widget_ && event->spontaneous()) {
                 // The window manager's close button: the window decides (WM_CLOSE).
@@ -408,6 +424,21 @@ bool Bridge::OnToolTip(QEvent* event) {
     // width; an empty text hides the tip.
     zui::GetFrameworkToolTip()->ShowText(text, screen, widget_);
     return true;
+}
+
+void Bridge::OnActivation(bool active) {
+    Registry& reg = Reg();
+    HWND other = nullptr;
+    WORD state = WA_INACTIVE;
+    if (active) {
+        // Qt deactivates the old window first; the one activated before this is the other.
+        other = reg.active != wnd_->m_hWnd && CWnd::FromHandle(reg.active) ? reg.active : nullptr;
+        reg.active = wnd_->m_hWnd;
+        state = (QApplication::mouseButtons() != Qt::NoButton) ? WA_CLICKACTIVE : WA_ACTIVE;
+    } else if (CWnd* next = CWnd::FromWidget(QApplication::activeWindow()); next && next != wnd_) {
+        other = next->m_hWnd;
+    }
+    Deliver(WM_ACTIVATE, MAKEWPARAM(state, widget_->isMinimized() ? 1 : 0), reinterpret_cast<LPARAM>(other));
 }
 
 bool Bridge::OnPaint(QEvent*) {

@@ -22,6 +22,11 @@ QIcon IconOf(HICON icon);
 // Makes the thread's framework tool tip (zui::GetFrameworkToolTip) unless it exists.
 void MakeFrameworkToolTip();
 
+// Asks for the top-level widget's window to become the active one. Hiding the active window can
+// leave Qt's window side naming a window active that its widget side no longer counts as active;
+// such a window is made active on the widget side at once.
+void ActivateWindow(QWidget* top);
+
 // The WM_SIZE type of a widget's window state.
 inline WPARAM SizeType(const QWidget* widget) {
     if (widget->isMinimized())
@@ -56,6 +61,7 @@ private:
     bool OnKey(QEvent* event);
     bool OnPaint(QEvent* event);
     bool OnToolTip(QEvent* event);
+    void OnActivation(bool active);
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
 
     CWnd* wnd_;
@@ -83,6 +89,8 @@ struct Registry {
     uint64_t nextSeq = 1;
     HWND capture = nullptr;
     HWND mouseTracked = nullptr;
+    // The top-level window activated last: WM_ACTIVATE names it to the next one.
+    HWND active = nullptr;
     QPointer<QWidget> lastMouseWidget;
 };
 Registry& Reg();

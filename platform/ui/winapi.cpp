@@ -109,6 +109,17 @@ HWND GetActiveWindow() {
     CWnd* w = CWnd::FromWidget(QApplication::activeWindow());
     return w ? w->m_hWnd : nullptr;
 }
+HWND SetActiveWindow(HWND hwnd) {
+    CWnd* w = W(hwnd);
+    if (!w || !w->GetWidget()) {
+        return nullptr;
+    }
+    const HWND previous = GetActiveWindow();
+    if (QWidget* top = w->GetWidget()->window(); top->isVisible()) {
+        zui::detail::ActivateWindow(top);
+    }
+    return previous;
+}
 HWND GetForegroundWindow() {
     return GetActiveWindow();
 }
@@ -343,20 +354,21 @@ struct ProgramPictures {
     const wchar_t* prefix;
     uintptr_t base;
     std::vector<Picture> pictures;
-    std::map<uintptr_t, HCURSOR> ids;
+    std::map<std::wstring, HCURSOR> paths;
 
-    HCURSOR Load(uintptr_t id) {
-        if (const auto it = ids.find(id); it != ids.end()) {
+    // The picture of a resource id in the program's resources.
+    HCURSOR Load(uintptr_t id) { return LoadFile(zui::ResourcePath(prefix + std::to_wstring(id) + L".png")); }
+    HCURSOR LoadFile(const std::wstring& path) {
+        if (const auto it = paths.find(path); it != paths.end()) {
             return it->second;
         }
-        const std::wstring path = zui::ResourcePath(prefix + std::to_wstring(id) + L".png");
         QPixmap picture;
         if (path.empty() || !picture.load(QString::fromStdWString(path))) {
             return nullptr;
         }
         pictures.emplace_back(picture);
         const auto handle = reinterpret_cast<HCURSOR>(base + pictures.size() - 1);
-        ids[id] = handle;
+        paths[path] = handle;
         return handle;
     }
     // Null for a handle outside the range.
@@ -391,6 +403,10 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
 QIcon zui::detail::IconOf(HICON icon) {
     const QIcon* program = ProgramIcons().Find(icon);
     return program != nullptr ? *program : QIcon();
+}
+
+HCURSOR zui::LoadModuleCursor(const std::wstring& module, UINT id) {
+    return ProgramCursors().LoadFile(L":/" + module + L"/cursor_" + std::to_wstring(id) + L".png");
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {

@@ -904,7 +904,7 @@ BOOL CWnd::ShowWindow(int cmd) {
     }
     if (widget_->isWindow() && show && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) {
         widget_->raise();
-        widget_->activateWindow();
+        zui::detail::ActivateWindow(widget_);
     }
     return wasVisible;
 }
@@ -1176,7 +1176,7 @@ CWnd* CWnd::SetFocus() {
     CWnd* old = GetFocus();
     if (widget_) {
         if (QWidget* top = widget_->window(); top && top->isVisible()) {
-            top->activateWindow();
+            zui::detail::ActivateWindow(top);
         }
         widget_->setFocus(Qt::OtherFocusReason);
     }
@@ -1205,7 +1205,7 @@ BOOL CWnd::SetForegroundWindow() {
         return FALSE;
     }
     widget_->window()->raise();
-    widget_->window()->activateWindow();
+    zui::detail::ActivateWindow(widget_->window());
     return TRUE;
 }
 

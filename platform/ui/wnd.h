@@ -273,6 +273,9 @@ ZUI_API int GetDlgCtrlID(HWND hwnd);
 ZUI_API HWND GetFocus();
 ZUI_API HWND SetFocus(HWND hwnd);
 ZUI_API HWND GetActiveWindow();
+// Activates the window's top-level window (a hidden one stays as it is: Qt activates only shown
+// windows); answers the window active before. Qt reports the change later, with WM_ACTIVATE.
+ZUI_API HWND SetActiveWindow(HWND hwnd);
 ZUI_API HWND GetForegroundWindow();
 ZUI_API BOOL SetForegroundWindow(HWND hwnd);
 // The capture is logical: the owner gets the mouse messages wherever the mouse is, also while it is
@@ -314,6 +317,9 @@ ZUI_API int SetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info, BOOL redraw);
 ZUI_API BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 
 namespace zui {
+// A library's own cursor, ":/<module>/cursor_<id>.png" of its Qt resources (hot spot in the middle),
+// kept apart from its host's as its dialog templates are; null when there is none.
+ZUI_API HCURSOR LoadModuleCursor(const std::wstring& module, UINT id);
 // Renders a window (and its children) into a PNG file; false when the window or file fails.
 ZUI_API bool SaveWindowPng(HWND hwnd, const std::wstring& path);
 // Forgets every key and button held down (the application lost the focus).

@@ -475,3 +475,56 @@ TEST(WindowTest, ReplacedProcedureTakesEveryMessageUntilPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes the WM_ACTIVATE messages it is sent: the state and the other window.
+struct Activated : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_ACTIVATE) {
+            seen.push_back({LOWORD(wParam), reinterpret_cast<HWND>(lParam)});
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<WORD, HWND>> seen;
+};
+
+}  // namespace
+
+TEST(WindowTest, ActivationReachesTopLevelWindowsAsWmActivateNamingTheOtherWindow) {
+    Activated first, second, child;
+    ASSERT_TRUE(first.CreateEx(0, L"First", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, first.m_hWnd, 1));
+    ASSERT_TRUE(second.CreateEx(0, L"Second", L"", WS_POPUP | WS_VISIBLE, 300, 0, 200, 100, nullptr, 0));
+    ::SetActiveWindow(first.m_hWnd);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+    first.seen.clear();
+    second.seen.clear();
+
+    EXPECT_EQ(::SetActiveWindow(second.m_hWnd), first.m_hWnd);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == second.m_hWnd; }));
+    const std::vector<std::pair<WORD, HWND>> deactivated{{WA_INACTIVE, second.m_hWnd}};
+    const std::vector<std::pair<WORD, HWND>> activated{{WA_ACTIVE, first.m_hWnd}};
+    EXPECT_EQ(first.seen, deactivated);
+    EXPECT_EQ(second.seen, activated);
+
+    // A child asks for its top-level window; children themselves never hear of activation.
+    first.seen.clear();
+    EXPECT_EQ(::SetActiveWindow(child.m_hWnd), second.m_hWnd);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+    const std::vector<std::pair<WORD, HWND>> back{{WA_ACTIVE, second.m_hWnd}};
+    EXPECT_EQ(first.seen, back);
+    EXPECT_TRUE(child.seen.empty());
+    EXPECT_EQ(::SetActiveWindow(nullptr), nullptr);
+
+    // The active window hidden and made a child of another: that one can be activated again.
+    ::SetActiveWindow(second.m_hWnd);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == second.m_hWnd; }));
+    second.ShowWindow(SW_HIDE);
+    second.ModifyStyle(WS_POPUP, WS_CHILD);
+    second.SetParent(&first);
+    ::SetActiveWindow(first.m_hWnd);
+    first.SetFocus();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+    EXPECT_EQ(CWnd::GetFocus(), &first);
+}

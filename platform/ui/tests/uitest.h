@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,17 @@ inline void Guard(CDialog* dialog) {
             dialog->EndDialog(IDABORT);
         }
     });
+}
+
+// Serves Qt's events until the condition holds, at most kGuardMs; answers the condition.
+template <class Condition>
+bool PumpUntil(Condition condition) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < kGuardMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return condition();
 }
 
 }  // namespace uitest
