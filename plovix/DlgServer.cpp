@@ -37,8 +37,17 @@ void CDlgServer::SetCaptionFont() {
 }
 
 void CDlgServer::OnDestroy() {
+    logo_.DeleteObject();
     control_ = nullptr;
     CWnd::OnDestroy();
+}
+
+LRESULT CDlgServer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE && !fullScreen_) {
+        // Escape and Return reach the page, not a dialog around the control.
+        return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 std::wstring CDlgServer::ServerLines() const {

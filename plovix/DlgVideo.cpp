@@ -33,6 +33,12 @@ constexpr int kMaxPanes = 64;
 constexpr UINT kFirstChannelCommand = 32800;
 constexpr UINT kLastChannelCommand = 32871;
 constexpr uint32_t kMostChannels = 64;
+// The control's own cursor over a pane that a dragged pane may be dropped on.
+constexpr UINT kDropCursor = 200;
+
+void ShowCursor(LPCWSTR systemCursor) {
+    ::SetCursor(::LoadCursorW(nullptr, systemCursor));
+}
 
 bool IsPlaybackSource(uint32_t source) {
     return source == 2 || source == 4 || source == 5 || source == 6 || source == 8;
@@ -74,6 +80,7 @@ void CDlgVideo::SetCaptionFont() {
 void CDlgVideo::OnDestroy() {
     KillTimer(kCheckTimer);
     KillTimer(kUploadTimer);
+    logo_.DeleteObject();
     control_ = nullptr;
     CWnd::OnDestroy();
 }
@@ -105,15 +112,17 @@ LRESULT CDlgVideo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GetFullScreenCamera();
         return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
     }
-    if (Man() && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_MOUSEWHEEL)) {
-        CKeyboardPTZMan* keyboard = Man()->GetKeyboardPTZMan();
-        if (message == WM_KEYDOWN) {
-            keyboard->OnKeyDown(lParam, wParam);
-        } else if (message == WM_KEYUP) {
-            keyboard->OnKeyUp(lParam, wParam);
-        } else {
-            keyboard->OnMouseWheel(lParam, wParam);
+    if (message == WM_ACTIVATE) {
+        // Only on activation: taking the focus while the window loses it would activate it again.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            KeepFocusInside();
         }
+        return 0;
+    }
+    if (Man() && message == WM_KEYUP) {
+        Man()->GetKeyboardPTZMan()->OnKeyUp(lParam, wParam);
+    } else if (Man() && message == WM_MOUSEWHEEL) {
+        Man()->GetKeyboardPTZMan()->OnMouseWheel(lParam, wParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -195,22 +204,47 @@ void CDlgVideo::OnPaint() {
     dc.SelectObject(oldFont);
 }
 
+void CDlgVideo::KeepFocusInside() {
+    const HWND focus = ::GetFocus();
+    const HWND control = control_ ? control_->GetSafeHwnd() : nullptr;
+    const bool inside =
+        focus != nullptr && (focus == m_hWnd || focus == control || ::IsChild(m_hWnd, focus) ||
+                             (control != nullptr && ::IsChild(control, focus)));
+    if (!inside) {
+        SetFocus();
+    }
+}
+
+int CDlgVideo::PaneUnder(CPoint point) {
+    IPlovixMan* man = Man();
+    const uint32_t alone = GetFullScreenCamera();
+    return alone != 0 ? man->GetVideoCameraMan()->GetPane(alone)
+                      : man->GetVideoRectMan()->HitTest(point.x, point.y);
+}
+
 int CDlgVideo::Select(CPoint point) {
     IPlovixMan* man = Man();
     if (!man) {
         return -1;
     }
-    const int pane = man->GetVideoRectMan()->HitTest(point.x, point.y);
+    // The camera shown alone is the target wherever the click was.
+    const uint32_t alone = GetFullScreenCamera();
+    if (alone != 0) {
+        ViewerMan::IVideoSession* session = man->GetVideoSessionMan()->GetSession(alone);
+        if (session && session->IsVideoShown()) {
+            ::SetFocus(session->GetVideoWindow());
+        }
+    } else {
+        KeepFocusInside();
+    }
+    const int pane = PaneUnder(point);
     if (pane < 0) {
         return -1;
     }
-    CWnd* focus = CWnd::GetFocus();
-    if (!focus || (focus != this && focus != control_)) {
-        SetFocus();
-    }
     const int old = man->GetVideoActiveMan()->GetActivePane();
     if (pane != old) {
-        man->GetVideoActiveMan()->SetActive(pane, man->GetVideoCameraMan()->GetCamera(pane));
+        man->GetVideoActiveMan()->SetActive(pane,
+                                            alone != 0 ? alone : man->GetVideoCameraMan()->GetCamera(pane));
         InvalidatePane(pane);
         InvalidatePane(old);
     }
@@ -230,51 +264,70 @@ void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
         POINT screen = point;
         ClientToScreen(&screen);
         ptz->BeginDrag(camera, screen);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        ShowCursor(IDC_CROSS);
         return;
     }
+    ShowCursor(IDC_HAND);
     // A pane drag needs the grid itself on screen, not a camera shown alone.
     if (GetFullScreenCamera() == 0) {
         SetCapture();
-        dragging_ = true;
+        ShowCursor(IDC_NO);
     }
 }
 
 void CDlgVideo::OnMouseMove(UINT flags, CPoint point) {
-    CViodeoPTZPosMan* ptz = Man() ? Man()->GetVideoPTZPosMan() : nullptr;
-    if (ptz && ::GetCapture() == m_hWnd && ptz->GetDragCamera() != 0) {
-        POINT screen = point;
-        ClientToScreen(&screen);
-        ptz->MoveDrag(screen);
-        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+    IPlovixMan* man = Man();
+    if (!man) {
+        CWnd::OnMouseMove(flags, point);
         return;
     }
-    CWnd::OnMouseMove(flags, point);
+    CViodeoPTZPosMan* ptz = man->GetVideoPTZPosMan();
+    if (::GetCapture() == m_hWnd) {
+        if (ptz->GetDragCamera() != 0) {
+            POINT screen = point;
+            ClientToScreen(&screen);
+            ptz->MoveDrag(screen);
+            ShowCursor(IDC_CROSS);
+        } else if (GetFullScreenCamera() != 0) {
+            ::ReleaseCapture();
+            ShowCursor(IDC_HAND);
+        } else {
+            // Dragging a pane: another pane takes the drop.
+            const int target = man->GetVideoRectMan()->HitTest(point.x, point.y);
+            if (target >= 0 && target != man->GetVideoActiveMan()->GetActivePane()) {
+                ::SetCursor(zui::LoadModuleCursor(L"plovix", kDropCursor));
+            } else {
+                ShowCursor(IDC_NO);
+            }
+        }
+        return;
+    }
+    const int pane = PaneUnder(point);
+    if (pane < 0) {
+        ShowCursor(IDC_ARROW);
+    } else {
+        ShowCursor(ptz->IsPositionMode(man->GetVideoCameraMan()->GetCamera(pane)) ? IDC_CROSS : IDC_HAND);
+    }
 }
 
 void CDlgVideo::OnLButtonUp(UINT, CPoint point) {
     IPlovixMan* man = Man();
-    if (man && ::GetCapture() == m_hWnd && man->GetVideoPTZPosMan()->GetDragCamera() != 0) {
+    if (!man || ::GetCapture() != m_hWnd) {
+        return;
+    }
+    if (man->GetVideoPTZPosMan()->GetDragCamera() != 0) {
         POINT screen = point;
         ClientToScreen(&screen);
         man->GetVideoPTZPosMan()->EndDrag(screen);
-        ::ReleaseCapture();
-        return;
+    } else if (GetFullScreenCamera() == 0) {
+        // A drag that ends on a pane swaps it with the active one.
+        const int target = man->GetVideoRectMan()->HitTest(point.x, point.y);
+        if (target >= 0) {
+            SwapPanes(target, man->GetVideoActiveMan()->GetActivePane());
+        }
     }
-    if (!dragging_) {
-        return;
-    }
-    dragging_ = false;
     ::ReleaseCapture();
-    if (!man) {
-        return;
-    }
-    // A drag that ends on another pane swaps it with the active one.
-    const int target = man->GetVideoRectMan()->HitTest(point.x, point.y);
-    const int active = man->GetVideoActiveMan()->GetActivePane();
-    if (target >= 0 && target != active) {
-        SwapPanes(target, active);
-    }
+    SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
 }
 
 void CDlgVideo::OnRButtonDown(UINT, CPoint point) {
@@ -1100,7 +1153,6 @@ void CDlgVideo::LeaveFullScreen() {
 }
 
 void CDlgVideo::OnLButtonDblClk(UINT, CPoint point) {
-    dragging_ = false;
     ::ReleaseCapture();
     IPlovixMan* man = Man();
     if (!man) {
@@ -1131,11 +1183,13 @@ void CDlgVideo::OnLButtonDblClk(UINT, CPoint point) {
 }
 
 void CDlgVideo::OnKeyDown(UINT vk, UINT repeat, UINT flags) {
+    // Escape and Return leave full screen first; keyboard PTZ then sees every key, these too.
     if (vk == VK_ESCAPE || vk == VK_RETURN) {
         LeaveFullScreen();
-        return;
     }
-    CWnd::OnKeyDown(vk, repeat, flags);
+    if (Man()) {
+        Man()->GetKeyboardPTZMan()->OnKeyDown(MAKELPARAM(repeat, flags), vk);
+    }
 }
 
 BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {

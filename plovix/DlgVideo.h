@@ -107,8 +107,13 @@ protected:
 private:
     IPlovixMan* Man() const;
     int PaneCount() const;
-    // The pane under the point made active (repainting the old and the new one); -1 for none.
+    // The pane a click selects (the camera shown alone's, else the one under the point) made active,
+    // repainting the old and the new one; -1 for none.
     int Select(CPoint point);
+    // The camera shown alone's pane, else the pane under the point; -1 for none.
+    int PaneUnder(CPoint point);
+    // A focus outside the grid and the control window (and their children) moves to the grid.
+    void KeepFocusInside();
     // A choice from the stream-channel menu: channel index for the active camera.
     void OnChannelChoice(uint32_t index);
     bool PlayCamera(uint32_t camera, uint32_t source, bool append, int pane);
@@ -137,7 +142,6 @@ private:
     CFont captionFont_;
     // Shown in every pane without a camera.
     CBitmap logo_;
-    bool dragging_ = false;
 };
 
 }  // namespace plovix

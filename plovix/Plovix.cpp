@@ -1347,6 +1347,10 @@ void CPlovix::UpdateFullScreen() {
     if (!m_hWnd || !grid_ || !page_ || !host_) {
         return;
     }
+    // Tab in a dialog around the control must not walk into windows that the host may carry off.
+    for (CWnd* window : {static_cast<CWnd*>(this), static_cast<CWnd*>(grid_), static_cast<CWnd*>(page_)}) {
+        window->ModifyStyleEx(WS_EX_CONTROLPARENT, 0);
+    }
     CWnd* shown = nullptr;
     if (grid_->IsFullScreen()) {
         shown = grid_;
@@ -1366,7 +1370,7 @@ void CPlovix::UpdateFullScreen() {
         shown->ModifyStyle(0, WS_CHILD);
         shown->SetParent(host_);
         shown->MoveWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top, TRUE);
-        host_->BringWindowToTop();
+        ::SetActiveWindow(host_->GetSafeHwnd());
         host_->SetFocus();
         shown->SetFocus();
         return;
@@ -1375,6 +1379,7 @@ void CPlovix::UpdateFullScreen() {
     host_->ModifyStyle(WS_POPUP, WS_CHILD);
     host_->SetParent(this);
     host_->MoveWindow(0, 0, 10, 10);
+    ::SetActiveWindow(GetTopLevelParent()->GetSafeHwnd());
     SetFocus();
     grid_->SetFocus();
 }

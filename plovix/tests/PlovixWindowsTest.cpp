@@ -127,6 +127,14 @@ protected:
         control_->Grid()->SendMessage(WM_LBUTTONDBLCLK, 0,
                                       MAKELPARAM((pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2));
     }
+    // The control makes the grid, the server page and the full-screen host, in this order.
+    CWnd* ServerPage() { return control_->GetChildren().at(1); }
+    // The middle of a pane, in the grid's client coordinates.
+    LPARAM PaneMiddle(int pane) {
+        RECT rect{};
+        control_->Man()->GetVideoRectMan()->GetPaneRect(pane, rect);
+        return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
     bool Logged(const std::wstring& line) {
         return std::find(log_.lines.begin(), log_.lines.end(), line) != log_.lines.end();
     }
@@ -328,6 +336,123 @@ TEST_F(PlovixWindows, TheGridAsksForEveryKeyUnlessItCoversTheMonitor) {
     control_->FullScreen(&result);
     ASSERT_EQ(IsFullScreen(), 1);
     EXPECT_NE(grid->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+}
+
+TEST_F(PlovixWindows, TheServerPageAsksForEveryKeyUnlessItCoversTheMonitor) {
+    CWnd* page = ServerPage();
+    LONG result = 0;
+    control_->SwitchShowServer(1, &result);
+    ASSERT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(page->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+    control_->FullScreen(&result);
+    ASSERT_EQ(IsFullScreen(), 1);
+    EXPECT_NE(page->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+}
+
+TEST_F(PlovixWindows, ActivationAndClicksKeepTheFocusInsideTheControl) {
+    plovix::CDlgVideo* grid = control_->Grid();
+    ASSERT_TRUE(grid->SetLayout(4));
+    ASSERT_TRUE(
+        PumpUntil([&] { return ::GetActiveWindow() == page_.GetSafeHwnd(); }, std::chrono::seconds(5)));
+    // Beside the control on the page, and inside the grid.
+    CWnd outside;
+    CWnd inside;
+    ASSERT_TRUE(
+        outside.CreateEx(0, L"Outside", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page_.GetSafeHwnd(), 1));
+    ASSERT_TRUE(
+        inside.CreateEx(0, L"Inside", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, grid->GetSafeHwnd(), 1));
+    const struct {
+        CWnd* focused;
+        UINT message;
+        WPARAM wParam;
+        CWnd* expected;
+    } cases[] = {
+        {&outside, WM_ACTIVATE, WA_INACTIVE, &outside}, {&outside, WM_ACTIVATE, WA_ACTIVE, grid},
+        {&outside, WM_ACTIVATE, WA_CLICKACTIVE, grid},  {&inside, WM_ACTIVATE, WA_ACTIVE, &inside},
+        {control_, WM_ACTIVATE, WA_ACTIVE, control_},   {&outside, WM_LBUTTONDOWN, 0, grid},
+        {&inside, WM_LBUTTONDOWN, 0, &inside},
+    };
+    for (const auto& c : cases) {
+        c.focused->SetFocus();
+        ASSERT_EQ(CWnd::GetFocus(), c.focused);
+        grid->SendMessage(c.message, c.wParam, c.message == WM_LBUTTONDOWN ? PaneMiddle(1) : 0);
+        EXPECT_EQ(CWnd::GetFocus(), c.expected) << c.message << " " << c.wParam;
+        grid->SendMessage(WM_LBUTTONUP, 0, PaneMiddle(1));
+    }
+}
+
+TEST_F(PlovixWindows, APaneDragShowsWhereThePaneMayBeDroppedAndSwapsOnRelease) {
+    plovix::CDlgVideo* grid = control_->Grid();
+    ASSERT_TRUE(grid->SetLayout(4));
+    const HCURSOR drop = zui::LoadModuleCursor(L"plovix", 200);
+    ASSERT_NE(drop, nullptr);
+    const auto system = [](LPCWSTR name) { return ::LoadCursorW(nullptr, name); };
+    const struct {
+        UINT message;
+        LPARAM point;
+        HCURSOR cursor;
+        bool captured;
+    } steps[] = {
+        {WM_MOUSEMOVE, PaneMiddle(1), system(IDC_HAND), false},
+        {WM_MOUSEMOVE, MAKELPARAM(0, 0), system(IDC_ARROW), false},  // on the outer border
+        {WM_LBUTTONDOWN, PaneMiddle(1), system(IDC_NO), true},
+        {WM_MOUSEMOVE, PaneMiddle(1), system(IDC_NO), true},
+        {WM_MOUSEMOVE, PaneMiddle(2), drop, true},
+        {WM_MOUSEMOVE, MAKELPARAM(0, 0), system(IDC_NO), true},
+        {WM_LBUTTONUP, PaneMiddle(2), system(IDC_HAND), false},
+    };
+    for (const auto& step : steps) {
+        grid->SendMessage(step.message, step.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, step.point);
+        EXPECT_EQ(::GetCursor(), step.cursor) << step.message;
+        EXPECT_EQ(::GetCapture() == grid->GetSafeHwnd(), step.captured) << step.message;
+    }
+    // The selection went along with the dragged pane.
+    EXPECT_EQ(control_->Man()->GetVideoActiveMan()->GetActivePane(), 2);
+}
+
+TEST_F(PlovixWindows, ClicksWhileACameraIsShownAloneSelectItsPaneAndFocusItsVideo) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    plovix::CDlgVideo* grid = control_->Grid();
+    ASSERT_TRUE(grid->SetLayout(4));
+    const int pane = control_->Man()->GetVideoCameraMan()->GetPane(camera);
+    const int other = (pane + 1) % 4;
+    grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PaneMiddle(other));
+    grid->SendMessage(WM_LBUTTONUP, 0, PaneMiddle(other));
+    ASSERT_EQ(control_->Man()->GetVideoActiveMan()->GetActivePane(), other);
+    log_.byRefAnswer = 0;
+    DoubleClickPane(camera);
+    ASSERT_EQ(grid->GetFullScreenCamera(), camera);
+
+    // The video window passes its clicks on to the grid in the grid's coordinates.
+    grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PaneMiddle(other));
+    EXPECT_EQ(control_->Man()->GetVideoActiveMan()->GetActivePane(), pane);
+    EXPECT_EQ(control_->Man()->GetVideoActiveMan()->GetActiveCamera(), camera);
+    EXPECT_NE(::GetCapture(), grid->GetSafeHwnd());
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+    const HWND video = Session(camera)->GetVideoWindow();
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == video; }, std::chrono::seconds(5)));
+}
+
+TEST_F(PlovixWindows, TheFullScreenHostIsActivatedAndNoWindowStaysAControlParent) {
+    plovix::CDlgVideo* grid = control_->Grid();
+    CWnd* windows[] = {control_, grid, ServerPage()};
+    for (CWnd* window : windows) {
+        window->ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+    }
+    LONG result = 0;
+    control_->FullScreen(&result);
+    ASSERT_EQ(IsFullScreen(), 1);
+    for (CWnd* window : windows) {
+        EXPECT_FALSE(window->GetExStyle() & WS_EX_CONTROLPARENT);
+    }
+    const HWND host = grid->GetParent()->GetSafeHwnd();
+    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == host; }, std::chrono::seconds(5)));
+    grid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(IsFullScreen(), 0);
+    EXPECT_TRUE(
+        PumpUntil([&] { return ::GetActiveWindow() == page_.GetSafeHwnd(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(CWnd::GetFocus(), grid);
 }
 
 TEST_F(PlovixWindows, IdlePanesShowTheLogoInsideTheirBorder) {
