@@ -31,6 +31,7 @@
 // After the control's headers: Qt's keyword macros would clash with their member names.
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 namespace fs = std::filesystem;
 
@@ -347,6 +348,37 @@ TEST_F(PlovixWindows, TheServerPageAsksForEveryKeyUnlessItCoversTheMonitor) {
     control_->FullScreen(&result);
     ASSERT_EQ(IsFullScreen(), 1);
     EXPECT_NE(page->SendMessage(WM_GETDLGCODE, 0, 0), 0x85);
+}
+
+// A page may put the control into a dialog: the grid and the server page keep Escape and Return
+// from it, as the dialog's own controls do not.
+TEST_F(PlovixWindows, ADialogAroundTheControlLeavesEscapeAndReturnToTheGridAndTheServerPage) {
+    CDialog around;
+    around.SetTemplateModule(L"plovix");
+    ASSERT_TRUE(around.Create(109));
+    control_->SetParent(&around);
+    around.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(
+        PumpUntil([&] { return ::GetActiveWindow() == around.GetSafeHwnd(); }, std::chrono::seconds(5)));
+    const auto press = [](CWnd* focused, int key) {
+        focused->SetFocus();
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused->GetWidget(), &down);
+        QCoreApplication::sendEvent(focused->GetWidget(), &up);
+    };
+    LONG result = 0;
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        press(control_->Grid(), key);
+        EXPECT_TRUE(around.IsWindowVisible()) << key;
+        control_->SwitchShowServer(1, &result);
+        press(ServerPage(), key);
+        EXPECT_TRUE(around.IsWindowVisible()) << key;
+        control_->SwitchShowServer(0, &result);
+    }
+    press(around.GetDlgItem(IDCANCEL), Qt::Key_Escape);
+    EXPECT_FALSE(around.IsWindowVisible());
+    control_->SetParent(&page_);
 }
 
 TEST_F(PlovixWindows, ActivationAndClicksKeepTheFocusInsideTheControl) {
