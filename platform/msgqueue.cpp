@@ -162,8 +162,7 @@ void ThreadQueue::SignalLocked() {
     }
 }
 
-void ThreadQueue::ClearSignal() {
-    std::lock_guard<std::mutex> guard(lock_);
+void ThreadQueue::ClearSignalLocked() {
     if (signalled_) {
         uint64_t value = 0;
         [[maybe_unused]] ssize_t got = read(wakeFd_, &value, sizeof value);  // the flag is what counts
@@ -171,10 +170,11 @@ void ThreadQueue::ClearSignal() {
     }
 }
 
-void ThreadQueue::Resignal() {
-    std::lock_guard<std::mutex> guard(lock_);
+void ThreadQueue::SettleSignalLocked() {
     if (!posted_.empty() || quit_ || (VirtualClockActive() && TimerDueLocked(MonotonicNowMs()))) {
         SignalLocked();
+    } else {
+        ClearSignalLocked();
     }
 }
 
@@ -264,12 +264,23 @@ bool ThreadQueue::TimerDueLocked(uint64_t now) const {
     return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.deadline <= now; });
 }
 
-bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve) {
+bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve,
+                           bool clearOnMiss) {
     // Watched descriptors are served first, as Windows serves sent messages inside every retrieval.
     if (serve) {
         WaitAndServe(0);
     }
     std::lock_guard<std::mutex> guard(lock_);
+    const bool found = TakeLocked(msg, filter, filterMin, filterMax, remove);
+    if (found || !clearOnMiss) {
+        SettleSignalLocked();
+    } else {
+        ClearSignalLocked();
+    }
+    return found;
+}
+
+bool ThreadQueue::TakeLocked(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
     for (auto it = posted_.begin(); it != posted_.end();) {
         if (it->window && !it->window->alive) {
             it = posted_.erase(it);  // a destroyed window's message is never delivered
@@ -316,20 +327,15 @@ bool ThreadQueue::Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax
 }
 
 bool ThreadQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-    ClearSignal();
-    bool found = Retrieve(msg, filter, filterMin, filterMax, remove, true);
-    Resignal();
-    return found;
+    return Retrieve(msg, filter, filterMin, filterMax, remove, true, false);
 }
 
 bool ThreadQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
     // A wait that has just served the descriptors leaves nothing for a second look to find.
     bool serve = true;
     for (;;) {
-        // Cleared before looking, so a post that lands after the look wakes the wait below.
-        ClearSignal();
-        if (Retrieve(msg, filter, filterMin, filterMax, true, serve)) {
-            Resignal();
+        // A miss clears the signal in the same look, so a post that lands after it wakes the wait below.
+        if (Retrieve(msg, filter, filterMin, filterMax, true, serve, true)) {
             return msg->message != WM_QUIT;
         }
         // Only timers this call could return count, or another window's due timer would spin us.

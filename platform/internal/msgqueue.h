@@ -90,12 +90,16 @@ private:
         FdCallback callback;
     };
 
-    // serve: look at the watched descriptors first.
-    bool Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve);
+    // serve: look at the watched descriptors first. clearOnMiss: when nothing passes the filter the
+    // descriptor is left unreadable, for a wait that follows; else it is settled.
+    bool Retrieve(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve,
+                  bool clearOnMiss);
+    bool TakeLocked(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
     void SignalLocked();
-    void ClearSignal();
-    // Keeps the descriptor readable while something is left for a foreign loop.
-    void Resignal();
+    void ClearSignalLocked();
+    // Leaves the descriptor readable exactly while something is left, for a foreign loop: a run of
+    // retrievals then writes and reads it once, not once a message.
+    void SettleSignalLocked();
     bool TimerDueLocked(uint64_t now) const;
     // Milliseconds until the earliest timer that passes the filter: 0 due, -1 none.
     int TimerDelayLocked(HWND filter, UINT filterMin, UINT filterMax) const;
