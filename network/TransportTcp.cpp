@@ -130,8 +130,9 @@ int CTransportTcp::OnInput(CM_HANDLE) {
 }
 
 int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
-    // What arrived while the last read was handled is read in the same turn, a few times at most so
-    // that the thread's other sockets get theirs: each turn through the reactor costs more than a read.
+    // A full read may have left more: that is read in the same turn, a few times at most so that the
+    // thread's other sockets get theirs. A shorter one drained the socket, and what arrives after it
+    // brings a notification of its own.
     for (int read = 0; read < kReadsPerTurn; ++read) {
         if (gone || !m_pSink || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
             return 0;
@@ -147,6 +148,9 @@ int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
         blk->AddRef();  // a read nested in the call takes a block of its own
         m_pSink->OnReceive(*blk);
         blk->Release();
+        if (uint32_t(n) < NetworkThreadBlock::kRecvBufferSize) {
+            return 0;
+        }
     }
     return 0;
 }

@@ -267,6 +267,28 @@ TEST_F(TransportTcpTest, AKeptReadBlockStaysAsItWasAndTheCloseFollowsTheData) {
     t->Disconnect(0);
 }
 
+// A read that drains the socket ends the turn: what the peer sends while the sink handles it comes
+// with the next notification, never later than that.
+TEST_F(TransportTcpTest, DataSentWhileTheSinkHandlesADrainedReadFollowsIt) {
+    struct ReplyingSink : TransportSink {
+        void OnReceive(CDataBlk& blk) override {
+            TransportSink::OnReceive(blk);
+            if (rounds++ < 3) {
+                EXPECT_EQ(peer->Write("+", 1), 1);
+            }
+        }
+        nettest::RawPeer* peer = nullptr;
+        int rounds = 0;
+    };
+    nettest::RawPeer peer;
+    ReplyingSink sink;
+    sink.peer = &peer;
+    ITransport* t = Connect(peer, sink);
+    peer.Write("a", 1);
+    EXPECT_TRUE(Run([&] { return sink.received == "a+++"; }));
+    t->Disconnect(0);
+}
+
 TEST(ZelkNetworkLibrary, ExportsOnlyItsApi) {
     char exe[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
