@@ -87,12 +87,14 @@ protected:
     }
 
     // The peer reads until the transport's first OnSend; stepMs of virtual time pass per round.
+    // Until OnSend came and `expected` bytes arrived: OnSend says that the socket took the last byte,
+    // not that the peer has it yet.
     bool ReadUntilSent(nettest::RawPeer& peer, TransportSink& sink, std::vector<uint8_t>& got,
-                       uint32_t stepMs) {
+                       uint32_t stepMs, size_t expected) {
         return Run(
             [&] {
                 peer.Read(got);
-                return sink.sends == 1;
+                return sink.sends == 1 && got.size() >= expected;
             },
             stepMs);
     }
@@ -128,7 +130,7 @@ TEST_F(TransportTcpTest, FullQueueRefusesUntilAFlushFreesABuffer) {
     EXPECT_EQ(t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued), 0);
     EXPECT_GT(queued, 0);
     std::vector<uint8_t> got;
-    ASSERT_TRUE(ReadUntilSent(peer, sink, got, CTransportTcp::kRetryMs));
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, CTransportTcp::kRetryMs, size_t(sentBlocks) * kBlock));
     EXPECT_EQ(got.size(), size_t(sentBlocks) * kBlock);  // nothing lost, nothing twice
     t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
     EXPECT_EQ(queued, 0);
@@ -148,7 +150,7 @@ TEST_F(TransportTcpTest, AWaitingSenderDrainsTheQueueWithoutTheRetryTimer) {
     // The clock stands still, so the retry timer never fires: the socket's readiness alone moves
     // every queued buffer, and OnSend follows once all are gone.
     std::vector<uint8_t> got;
-    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0));
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0, size_t(accepted) * kBlock));
     EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
     t->Disconnect(0);
 }
@@ -188,7 +190,7 @@ TEST_F(TransportTcpTest, TheRoomQueryPushesAFullQueueWithoutDrainingIt) {
     EXPECT_EQ(t->SendData(*more), int(kBlock));
     more->Release();
     ++accepted;
-    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0));
+    ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0, size_t(accepted) * kBlock));
     EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
     t->Disconnect(0);
 }
