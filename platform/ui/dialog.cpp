@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <QXmlStreamReader>
-#include <algorithm>
 #include <map>
-#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -99,7 +97,6 @@ const std::map<QString, DWORD>& StyleNames() {
                                                    {"TBS_NOTICKS", TBS_NOTICKS},
                                                    {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE},
                                                    {"WS_EX_STATICEDGE", WS_EX_STATICEDGE},
-                                                   {"WS_EX_CONTROLPARENT", WS_EX_CONTROLPARENT},
                                                    {"WS_EX_TOOLWINDOW", WS_EX_TOOLWINDOW},
                                                    {"WS_EX_TOPMOST", WS_EX_TOPMOST},
                                                    {"WS_EX_APPWINDOW", WS_EX_APPWINDOW}};
@@ -387,23 +384,13 @@ void CDialog::GotoDlgCtrl(CWnd* control) {
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     const WPARAM key = msg->wParam;
-    if (msg->message != WM_KEYDOWN || (key != VK_RETURN && key != VK_ESCAPE && key != VK_TAB)) {
+    if (msg->message != WM_KEYDOWN || (key != VK_RETURN && key != VK_ESCAPE)) {
         return FALSE;
     }
-    // The window with the focus, whatever its class, may take the key from the dialog.
+    // The window with the focus, whatever its class, may keep the key from the dialog.
     CWnd* focus = CWnd::FromHandle(msg->hwnd);
-    const LRESULT wants = focus ? focus->SendMessage(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg)) : 0;
-    if ((wants & DLGC_WANTALLKEYS) || (key == VK_TAB && (wants & DLGC_WANTTAB))) {
+    if (focus && (focus->SendMessage(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTALLKEYS)) {
         return FALSE;
-    }
-    if (key == VK_TAB) {
-        // A child that is a control parent leaves Tab to the dialog around it, which walks its controls.
-        if ((GetStyle() & WS_CHILD) && (GetExStyle() & WS_EX_CONTROLPARENT) && GetParent()) {
-            return FALSE;
-        }
-        const BOOL back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        GotoDlgCtrl(CWnd::FromHandle(GetNextDlgTabItem(m_hWnd, msg->hwnd, back)));
-        return TRUE;
     }
     if (key == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -468,54 +455,6 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
     }
     return FALSE;
-}
-
-// --- Keyboard navigation --------------------------------------------------------------------------
-
-namespace {
-
-// The windows of a dialog in Tab order: its children in creation order, with the controls of a shown,
-// enabled control parent right after it.
-void TabOrder(const CWnd& parent, std::vector<CWnd*>* order) {
-    for (CWnd* child : parent.GetChildren()) {
-        order->push_back(child);
-        if ((child->GetExStyle() & WS_EX_CONTROLPARENT) && (child->GetStyle() & WS_VISIBLE) &&
-            child->IsWindowEnabled()) {
-            TabOrder(*child, order);
-        }
-    }
-}
-
-bool IsTabStop(const CWnd& w) {
-    return (w.GetStyle() & WS_TABSTOP) && (w.GetStyle() & WS_VISIBLE) && w.IsWindowEnabled() &&
-           !(w.GetExStyle() & WS_EX_CONTROLPARENT);
-}
-
-}  // namespace
-
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    CWnd* owner = CWnd::FromHandle(dialog);
-    if (!owner) {
-        return nullptr;
-    }
-    std::vector<CWnd*> order;
-    TabOrder(*owner, &order);
-    const int count = static_cast<int>(order.size());
-    // From the control, or the window of the order that holds it; else from either end.
-    int at = previous ? count : -1;
-    for (CWnd* w = CWnd::FromHandle(control); w && w != owner; w = w->GetParent()) {
-        if (const auto it = std::find(order.begin(), order.end(), w); it != order.end()) {
-            at = static_cast<int>(it - order.begin());
-            break;
-        }
-    }
-    for (int step = 1; step <= count; ++step) {
-        const int i = ((at + (previous ? -step : step)) % count + count) % count;
-        if (IsTabStop(*order[i])) {
-            return order[i]->m_hWnd;
-        }
-    }
-    return nullptr;
 }
 
 // --- Message boxes and pickers -------------------------------------------------------------------

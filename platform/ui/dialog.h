@@ -66,12 +66,6 @@ private:
     INT_PTR result_ = 0;
 };
 
-// The control that Tab (or Shift+Tab, previous) reaches from `control` in the dialog: the next
-// shown, enabled WS_TABSTOP window in creation order, wrapping round. A child with
-// WS_EX_CONTROLPARENT is no stop itself: its controls take its place in the order. Answers the
-// control itself when it is the only stop, null when there is none.
-ZUI_API HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
-
 ZUI_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 ZUI_API int AfxMessageBox(LPCWSTR text, UINT type = MB_OK);
 
