@@ -1115,9 +1115,15 @@ void CCameraItem::OnResetBuffer(uint32_t size) {
 void CCameraItem::OnMediaData(const ServerConn::MediaFrameInfo& frame) {
     if (!MediaRequested())
         return;
+    if (!m_frameTimeKnown || m_frameTime.seconds != frame.seconds) {
+        TimeValue time;
+        if (!SecondsToTimeValue(time, frame.seconds))
+            return;
+        m_frameTime = time;
+        m_frameTimeKnown = true;
+    }
     MediaFrameRecord record;
-    if (!SecondsToTimeValue(record.time, frame.seconds))
-        return;
+    record.time = m_frameTime;
     uint32_t micro = std::min<uint32_t>(frame.microseconds, 999999);
     record.time.extra = static_cast<int32_t>(micro);
     record.cameraId = m_cameraId;

@@ -405,6 +405,9 @@ protected:
     TimePair m_begin;
     TimePair m_end;
     TimePair m_position;
+    // The calendar fields of the last media second: a stream's frames of one second share them.
+    TimeValue m_frameTime;
+    bool m_frameTimeKnown = false;
     uint32_t m_connType = 2;
     bool m_mediaConnecting = false;
     bool m_mediaConnected = false;

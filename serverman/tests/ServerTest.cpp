@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
+#include "serverconn/MediaData.h"
+#include "serverman/server/MediaReplyRouter.h"
 #include "serverman/server/MediaServerItem.h"
 #include "serverman/server/TopServerItem.h"
 #include "serverman/tests/HttpFixture.h"
@@ -31,6 +33,7 @@ struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMedia
     int groupRemoves = 0;
     int frames = 0;
     uint32_t frameCamera = 0;
+    TimeValue frameTime;
 
     void OnServerSubLogin(uint32_t) override {}
     void OnServerSubPreLogout(uint32_t) override {}
@@ -87,6 +90,7 @@ struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMedia
         if (frame->payloadLength > 0) {
             ++frames;
             frameCamera = key;
+            frameTime = frame->time;
         }
     }
 };
@@ -206,6 +210,37 @@ TEST_F(ServerTest, LogsInBuildsTheTreeStreamsAndLogsOut) {
         << "media state " << cameras->GetMediaState(camera);
     EXPECT_EQ(m_recorder.frameCamera, camera);
     EXPECT_EQ(cameras->GetMediaState(camera), 1u);
+
+    // Each frame's record carries the calendar fields of its own second, also when the seconds of
+    // consecutive frames repeat, step on, go back or cross a month.
+    auto* top = dynamic_cast<CTopServerItem*>(m_inst->GetServerItem(key));
+    ASSERT_NE(top, nullptr);
+    auto* router = dynamic_cast<CMediaReplyRouter*>(top->Delegate());
+    ASSERT_NE(router, nullptr);
+    const uint8_t payload[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        uint32_t seconds, micro, date, hour, minute, second;
+    } stamps[] = {{1700000000, 0, 20231114, 22, 13, 20},     {1700000000, 40000, 20231114, 22, 13, 20},
+                  {1700000001, 0, 20231114, 22, 13, 21},     {1699999999, 960000, 20231114, 22, 13, 19},
+                  {951868799, 999999, 20000229, 23, 59, 59}, {951868800, 0, 20000301, 0, 0, 0}};
+    for (const Case& c : stamps) {
+        ServerConn::MediaFrameInfo info;
+        info.payload = payload;
+        info.payloadLength = sizeof payload;
+        info.seconds = c.seconds;
+        info.microseconds = c.micro;
+        info.codec = 2;
+        const int before = m_recorder.frames;
+        router->OnMediaData(0, SimServer::CSimServer::CameraId(1), &info);
+        ASSERT_EQ(m_recorder.frames, before + 1) << c.seconds;
+        const TimeValue& t = m_recorder.frameTime;
+        EXPECT_EQ(t.seconds, c.seconds);
+        EXPECT_EQ(t.extra, int32_t(c.micro));
+        EXPECT_EQ(t.date, c.date) << c.seconds;
+        EXPECT_EQ(std::vector<uint32_t>({t.hour, t.minute, t.second}),
+                  std::vector<uint32_t>({c.hour, c.minute, c.second}))
+            << c.seconds;
+    }
 
     EXPECT_TRUE(servers->Logout(key));
     EXPECT_EQ(m_recorder.cameraRemoves, 4);
