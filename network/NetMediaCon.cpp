@@ -169,6 +169,7 @@ void CNetJitterBufferCon::OnReceive(const uint8_t* data, int len, INetConnection
         }
     }
     ReleaseStep();
+    KeepBorrowed();
     PaceTick();
 }
 
@@ -211,7 +212,9 @@ void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
     item.stamp.sec = zplat::LoadBE32(p + 1);
     item.stamp.ms = zplat::LoadBE16(p + 5);
     item.arrival = timeGetTime();
-    item.payload.assign(p + 1 + kStampLen, p + len);
+    // Most media goes out before this call returns: it is copied only if it is still held then.
+    item.borrowed = p + 1 + kStampLen;
+    item.borrowedLength = size_t(len - 1 - kStampLen);
     if (q.items.empty()) {
         item.interval = 30;
     } else {
@@ -229,6 +232,16 @@ void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
     q.items.push_back(std::move(item));
 }
 
+void CNetJitterBufferCon::KeepBorrowed() {
+    // Only the newest items can be borrowed: a nested call has already copied older ones.
+    for (Queue* q : {&m_Audio, &m_Video}) {
+        for (auto it = q->items.rbegin(); it != q->items.rend() && it->borrowed; ++it) {
+            it->payload.assign(it->borrowed, it->borrowed + it->borrowedLength);
+            it->borrowed = nullptr;
+        }
+    }
+}
+
 void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
     Item item = std::move(q.items.front());
     q.items.pop_front();
@@ -236,7 +249,9 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
     q.lastStamp = item.stamp;
     q.lastRelease = now == 0 ? 0xffffffffu : now;
     if (m_pSink) {
-        m_pSink->OnReceive(item.payload.data(), int(item.payload.size()), this);
+        const bool borrowed = item.borrowed != nullptr;
+        m_pSink->OnReceive(borrowed ? item.borrowed : item.payload.data(),
+                           int(borrowed ? item.borrowedLength : item.payload.size()), this);
     }
 }
 

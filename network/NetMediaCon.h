@@ -3,6 +3,7 @@
 // the receiving side, holds video and audio in two queues and releases them paced by their stamps,
 // so network bursts are smoothed, a backlog plays out slightly faster and audio follows the video.
 // Also the TCP media acceptor, which wraps every accepted framed TCP connection in such a buffer.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -52,6 +53,10 @@ private:
         uint16_t ms = 0;
     };
     struct Item {
+        // While the call that brought the media runs, the payload stays in the caller's buffer
+        // (`borrowed`); what is still held when that call returns is copied into `payload`.
+        const uint8_t* borrowed = nullptr;
+        size_t borrowedLength = 0;
         std::vector<uint8_t> payload;
         Stamp stamp;
         uint32_t arrival = 0;
@@ -70,6 +75,8 @@ private:
     // Runs the tick only while it has work: the delay query or media waiting in a queue.
     void PaceTick();
     void Enqueue(Queue& q, const uint8_t* p, int len);
+    // Copies what the queues still hold of the caller's buffer before that buffer goes back.
+    void KeepBorrowed();
     void ReleaseStep();
     void ReleaseWaiting();
     void ReleaseVideo(uint32_t now);

@@ -151,6 +151,32 @@ TEST_F(NetMediaConTest, ImmediateReleaseAndAudioRules) {
     }
 }
 
+// The caller reads every message into the same buffer: media handed on at once and media held
+// for later both come out as they were sent, whatever the buffer holds by then.
+TEST_F(NetMediaConTest, MediaFromAReusedBufferComesOutIntact) {
+    StartPacing();
+    std::vector<uint8_t> buffer;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 12; ++i) {
+        // Audio and video interleaved; the video bunched so that most of it is held.
+        const int kind = i % 3 == 2 ? 1 : 2;
+        sent.push_back(std::string(size_t(100 + i), char('a' + i)));
+        const std::string m = Media(kind, 90000 + uint32_t(i) * 40, sent.back());
+        buffer.assign(m.begin(), m.end());
+        jitter->OnReceive(buffer.data(), int(buffer.size()), inner);
+        std::fill(buffer.begin(), buffer.end(), uint8_t(0xEE));
+    }
+    ASSERT_GE(sink.data_.size(), 1u);
+    ASSERT_LT(sink.data_.size(), sent.size()) << "nothing was held";
+    for (int i = 0; i < 300 && sink.data_.size() < sent.size(); ++i) {
+        Step(10);
+    }
+    std::vector<std::string> got = sink.data_;
+    std::sort(got.begin(), got.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(got, sent);
+}
+
 TEST_F(NetMediaConTest, PlayModeOptionEmptiesQueuesOnlyWhenItChanges) {
     StartPacing();
     Feed(Media(2, 1000, "first"));
