@@ -71,7 +71,7 @@ Sample MedianOf(const std::vector<Sample>& runs) {
 
 void PrintPair(const std::string& label, const std::string& unit, const Sample& ours,
                const Sample& baseline) {
-    std::printf("%s: ours %.1f %s/s, %.3f ms CPU per %s; baseline %.1f %s/s, %.3f ms CPU per %s\n",
+    std::printf("%s: ours %.1f %s/s, %.4g ms CPU per %s; baseline %.1f %s/s, %.4g ms CPU per %s\n",
                 label.c_str(), ours.Rate(), unit.c_str(), ours.CpuPer() * 1000, unit.c_str(), baseline.Rate(),
                 unit.c_str(), baseline.CpuPer() * 1000, unit.c_str());
     std::fflush(stdout);
