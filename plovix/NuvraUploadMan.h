@@ -2,6 +2,7 @@
 // Snapshot uploads through the outside upload plug-in, one thread per upload so the page's thread
 // never waits for the network; finished uploads are collected on the page's thread and reported.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path, const std::wstring& text);
     // Reports the finished successful uploads in start order and forgets every finished one.
     void CollectFinishedUploads();
+    // Uploads started and not yet collected.
+    size_t PendingUploads() const { return jobs_.size(); }
 
 private:
     struct Job {

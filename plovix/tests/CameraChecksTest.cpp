@@ -173,5 +173,31 @@ TEST(PresetRules, ListOfAnAutoScanCamera) {
     EXPECT_FALSE(IsPresetReserved(0x12345678, 65));
 }
 
+// Each family's numbers against the three tests: action, scan, reserved.
+TEST(PresetRules, FamiliesByNumber) {
+    const struct {
+        uint32_t type;
+        uint32_t number;
+        bool action, scan, reserved;
+    } cases[] = {
+        {0x11, 97, true, false, false},        {0x91, 97, true, false, false},
+        {0x11, 96, false, false, false},       {0x91, 99, false, false, false},
+        {0x85100000, 97, true, false, true},   {0x45200000, 97, true, false, true},
+        {0x85200000, 90, false, true, true},   {0x45100000, 94, false, true, true},
+        {0x85100000, 64, false, false, false}, {0x85100000, 65, false, false, true},
+        {0x85400000, 97, false, false, true},  {0x44600000, 90, false, false, true},
+        {0x47100002, 64, false, false, false}, {0x84000012, 97, false, false, true},
+        {0x47000012, 96, false, true, true},   {0x44500012, 99, false, true, true},
+        {0x84100012, 90, false, false, true},  {0x12345678, 97, false, false, false},
+        {0x12345678, 99, false, false, false}, {0, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.type << std::dec << " " << c.number);
+        EXPECT_EQ(IsPresetAction(c.type, c.number), c.action);
+        EXPECT_EQ(IsPresetScan(c.type, c.number), c.scan);
+        EXPECT_EQ(IsPresetReserved(c.type, c.number), c.reserved);
+    }
+}
+
 }  // namespace
 }  // namespace plovix

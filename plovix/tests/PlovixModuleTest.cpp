@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +173,25 @@ TEST(PlovixEvents, TableHoldsTheFortyThreeEvents) {
         EXPECT_EQ(std::wstring(members[i].help), L"method " + std::wstring(members[i].name));
     }
     EXPECT_EQ(members[40].args.back(), VT_VARIANT | VT_BYREF);
+}
+
+// Ids 76 and 77 were never given out: 160 methods, each id once.
+TEST(PlovixMethods, TableHoldsOneHundredSixtyMethodsWithoutTheGap) {
+    const auto& members = plovix::CPlovix::Table().Members();
+    ASSERT_EQ(members.size(), 160u);
+    std::vector<DISPID> expected;
+    for (DISPID id = 1; id <= 162; ++id) {
+        if (id != 76 && id != 77) {
+            expected.push_back(id);
+        }
+    }
+    std::vector<DISPID> ids;
+    for (const auto& member : members) {
+        ids.push_back(member.id);
+        EXPECT_EQ(std::wstring(member.help), L"method " + std::wstring(member.name));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, expected);
 }
 
 TEST(PlovixLayout, RulesAndFormatters) {

@@ -82,5 +82,20 @@ TEST_F(UploadTest, AFailedUploadFiresNothing) {
     EXPECT_TRUE(log_.lines.empty());
 }
 
+// A finished upload is forgotten whether it failed or not; an answer that fills the plug-in's buffer
+// without an end is read to the buffer's size.
+TEST_F(UploadTest, FinishedUploadsLeaveNoJobAndAnAnswerStopsAtTheBuffer) {
+    CNuvraUploadMan uploads(*control_);
+    ASSERT_TRUE(uploads.StartUpload(9, 1, L"/tmp/shot", L"fail at once"));
+    ASSERT_TRUE(uploads.StartUpload(8, 2, L"/tmp/shot", L"fill"));
+    EXPECT_EQ(uploads.PendingUploads(), 2u);
+    for (int i = 0; i < 500 && uploads.PendingUploads() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        uploads.CollectFinishedUploads();
+    }
+    EXPECT_EQ(uploads.PendingUploads(), 0u);
+    EXPECT_EQ(log_.lines, std::vector<std::wstring>{L"43 " + std::wstring(4096, L'x') + L" 2 8"});
+}
+
 }  // namespace
 }  // namespace plovix
