@@ -1,5 +1,6 @@
 #pragma once
 // A page's event sink for tests: records each event's id and its arguments as given (last first).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,16 @@ public:
             }
         }
         lines.push_back(line);
+        if (heard) {
+            heard(line);
+        }
         result->vt = VT_I4;
         result->lVal = -7;
         return S_OK;
     }
     std::vector<std::wstring> lines;
+    // What the page does on hearing an event, after it is logged.
+    std::function<void(const std::wstring&)> heard;
     // What the page answers through an in-out argument.
     LONG byRefAnswer = 1;
 };

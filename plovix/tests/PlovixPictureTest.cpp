@@ -116,5 +116,29 @@ TEST(PictureGetters, ANullOutputIsRefusedBeforeAnyIsWritten) {
     static_cast<IDispatch*>(control)->Release();
 }
 
+TEST(SizeGetters, ANullOutputIsRefusedAndOnlyTheGivenOnesAreCleared) {
+    plovix_test::EventLog log;
+    CPlovix* control = plovix_test::NewControl(log);
+    // Each bit gives one of width, height and result.
+    for (int given = 0; given < 8; ++given) {
+        const HRESULT expected = given == 7 ? S_OK : E_POINTER;
+        for (bool image : {false, true}) {
+            LONG width = 7;
+            LONG height = 7;
+            LONG result = 7;
+            LONG* w = (given & 1) != 0 ? &width : nullptr;
+            LONG* h = (given & 2) != 0 ? &height : nullptr;
+            LONG* r = (given & 4) != 0 ? &result : nullptr;
+            EXPECT_EQ(image ? control->GetImageSize(1, w, h, r) : control->GetLayoutEx(w, h, r), expected)
+                << given << " " << image;
+            EXPECT_EQ(width, w ? 0 : 7) << given << " " << image;
+            EXPECT_EQ(height, h ? 0 : 7) << given << " " << image;
+            // Without the grid no layout is known; a camera without pictures has the size 0 x 0.
+            EXPECT_EQ(result, !r ? 7 : given == 7 && image ? 1 : 0) << given << " " << image;
+        }
+    }
+    static_cast<IDispatch*>(control)->Release();
+}
+
 }  // namespace
 }  // namespace plovix

@@ -259,7 +259,8 @@ TEST_F(PlovixServer, GridShowsFourLiveCameras) {
     EXPECT_TRUE(Has(run, "call GetCameraIndex = -1")) << run.output;
     EXPECT_TRUE(Has(run, "call GetMediaMode = 17")) << run.output;
     EXPECT_NE(run.output.find("bytes="), std::string::npos) << run.output;
-    EXPECT_TRUE(Has(run, "call GetPlayingCameraCount = 0")) << run.output;
+    EXPECT_NE(Calls(run).find("call Stop = 1\ncall GetPlayingCameraCount = 0\n"), std::string::npos)
+        << run.output;
 
     // Layout 4 on 483 x 363: columns [2, 240] and [243, 481], rows [2, 180] and [183, 361]; borders lie
     // one pixel outside.

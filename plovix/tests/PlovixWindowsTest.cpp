@@ -24,6 +24,9 @@
 #include "plovix/LanguageMan.h"
 #include "plovix/PlovixMan.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/TimeStatMan.h"
+#include "plovix/VideoModel.h"
+#include "plovix/VideoSessionMan.h"
 #include "serverman/camera/CameraManage.h"
 #include "plovix/tests/EventLog.h"
 #include "tools/simserver/SimServer.h"
@@ -56,7 +59,7 @@ protected:
         fs::remove_all(hive_);
         zplat::SetRegistryFolder(hive_.string());
         SimServer::SimOptions options;
-        options.cameras = 1;
+        options.cameras = cameras_;
         options.channels = channels_;
         options.offerUdp = false;
         options.clipSeconds = 1;
@@ -84,29 +87,42 @@ protected:
         fs::remove_all(hive_);
     }
 
-    // Logs in, plays the server's camera and waits for its picture; answers the camera.
-    uint32_t PlayFirstCamera() {
+    // Logs in and answers the keys of the server's first count cameras, in the order they are
+    // appended (fewer when the tree does not come).
+    std::vector<uint32_t> LoginCameras(size_t count) {
         BSTR address = SysAllocString(L"127.0.0.1");
         BSTR user = SysAllocString(L"admin");
         LONG key = 0;
         control_->Login(address, server_->Port(), user, user, &key);
         SysFreeString(address);
         SysFreeString(user);
-        // The camera's key from its appending event: "10 <name> <key>".
-        uint32_t camera = 0;
+        // A camera's key from its appending event: "10 <name> <key>".
+        std::vector<uint32_t> cameras;
         PumpUntil(
             [&] {
+                cameras.clear();
                 for (const std::wstring& line : log_.lines) {
                     if (line.rfind(L"10 ", 0) == 0) {
-                        camera = static_cast<uint32_t>(std::stoul(line.substr(line.rfind(L' ') + 1)));
+                        cameras.push_back(
+                            static_cast<uint32_t>(std::stoul(line.substr(line.rfind(L' ') + 1))));
                     }
                 }
-                return camera != 0;
+                return cameras.size() >= count;
             },
             std::chrono::seconds(20));
-        if (key <= 0 || camera == 0 || !control_->Grid()->AppendPlay(camera)) {
+        if (key <= 0) {
+            cameras.clear();
+        }
+        cameras.resize(std::min(cameras.size(), count));
+        return cameras;
+    }
+    // Logs in, plays the server's camera and waits for its picture; answers the camera.
+    uint32_t PlayFirstCamera() {
+        const std::vector<uint32_t> cameras = LoginCameras(1);
+        if (cameras.empty() || !control_->Grid()->AppendPlay(cameras[0])) {
             return 0;
         }
+        const uint32_t camera = cameras[0];
         PumpUntil([&] { return Session(camera) && Session(camera)->IsVideoShown(); },
                   std::chrono::seconds(20));
         return Session(camera) && Session(camera)->IsVideoShown() ? camera : 0;
@@ -140,6 +156,7 @@ protected:
         return std::find(log_.lines.begin(), log_.lines.end(), line) != log_.lines.end();
     }
 
+    int cameras_ = 1;        // cameras the server lists
     uint32_t channels_ = 0;  // stream channels the server's camera reports
     fs::path hive_;
     std::unique_ptr<SimServer::CSimServer> server_;
@@ -579,6 +596,115 @@ TEST_F(PlovixWindows, TheZoomSliderShowsThePopupsBackgroundUnderItAndTheThumbPic
 }
 
 // The server's camera reports a channel count; the menu opens only with more than one channel.
+TEST_F(PlovixWindows, TheActiveCameraIsAnnouncedOnlyWhenItChangesAndTheRenderModeStaysOn) {
+    plovix::CVideoActiveMan* active = control_->Man()->GetVideoActiveMan();
+    const auto announced = [&](const std::wstring& line) {
+        return std::count(log_.lines.begin(), log_.lines.end(), line);
+    };
+    struct Step {
+        int pane;
+        uint32_t camera;
+        long seven;  // "25 7" heard so far
+        long none;   // "25 0" heard so far
+    };
+    // The same camera in another pane moves the selection silently.
+    for (const Step& step :
+         {Step{0, 7, 1, 0}, Step{1, 7, 1, 0}, Step{1, 0, 1, 1}, Step{1, 0, 1, 1}, Step{2, 7, 2, 1}}) {
+        active->SetActive(step.pane, step.camera);
+        EXPECT_EQ(active->GetActivePane(), step.pane);
+        EXPECT_EQ(announced(L"25 7"), step.seven) << step.pane << " " << step.camera;
+        EXPECT_EQ(announced(L"25 0"), step.none) << step.pane << " " << step.camera;
+    }
+
+    plovix::CVideoSessionMan* sessions = control_->Man()->GetVideoSessionMan();
+    for (bool on : {false, true}) {
+        EXPECT_FALSE(sessions->SetDirectShow(on)) << on;
+        EXPECT_TRUE(sessions->IsDirectShow()) << on;
+    }
+}
+
+TEST_F(PlovixWindows, TheFirstPictureAndEachNewSizeAreAnnouncedOnceAndAReplayStartsOver) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    const std::wstring key = std::to_wstring(camera);
+    const auto heard = [&](const std::wstring& line) {
+        return std::count(log_.lines.begin(), log_.lines.end(), line);
+    };
+    // More pictures of the same size: counted by their bytes.
+    plovix::CMediaStatMan* stats = control_->Man()->GetMediaStatMan();
+    stats->SetEnable(true);
+    uint64_t seen = 0;
+    for (int picture = 0; picture < 3; ++picture) {
+        ASSERT_TRUE(
+            PumpUntil([&] { return stats->GetTotalBytes(camera).bytes > seen; }, std::chrono::seconds(10)));
+        seen = stats->GetTotalBytes(camera).bytes;
+    }
+    EXPECT_EQ(heard(L"27 " + key), 1);
+    EXPECT_EQ(heard(L"26 288 352 " + key), 1);
+
+    // Playing the camera again in its pane forgets its size; its next picture is a first one.
+    ASSERT_TRUE(control_->Grid()->PlayIndex(camera, 0));
+    EXPECT_EQ(heard(L"26 0 0 " + key), 1);
+    EXPECT_EQ(heard(L"27 " + key), 1);
+    EXPECT_TRUE(PumpUntil([&] { return heard(L"27 " + key) == 2 && heard(L"26 288 352 " + key) == 2; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(heard(L"26 0 0 " + key), 1);
+}
+
+TEST_F(PlovixWindows, StoppingAllCamerasEndsWhenAPagePlaysOneAgain) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    // The page plays the camera again whenever the active pane empties (a few times at most).
+    int replays = 0;
+    log_.heard = [&](const std::wstring& line) {
+        if (line == L"25 0" && replays < 3) {
+            ++replays;
+            control_->Grid()->PlayIndex(camera, 0);
+        }
+    };
+    control_->Grid()->StopAllCameras();
+    log_.heard = {};
+    EXPECT_EQ(replays, 1);
+    EXPECT_EQ(control_->Man()->GetVideoCameraMan()->GetPane(camera), 0);
+}
+
+class PlovixGrid : public PlovixWindows {
+protected:
+    PlovixGrid() { cameras_ = 16; }
+};
+
+TEST_F(PlovixGrid, AFullGridShrinksByStoppingItsLastPanesAndGrowsForAnAppendedCamera) {
+    const std::vector<uint32_t> cameras = LoginCameras(16);
+    ASSERT_EQ(cameras.size(), 16u);
+    plovix::CDlgVideo* grid = control_->Grid();
+    plovix::CVideoCameraMan* panes = control_->Man()->GetVideoCameraMan();
+    LONG result = 0;
+    control_->SetMediaMode(0, &result);  // the panes need no pictures
+    ASSERT_TRUE(grid->SetLayout(16));
+    for (int pane = 0; pane < 16; ++pane) {
+        ASSERT_TRUE(grid->PlayIndex(cameras[pane], pane)) << pane;
+    }
+    ASSERT_TRUE(grid->SetLayout(4));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(panes->GetPane(cameras[i]), i < 4 ? i : -1) << i;
+        EXPECT_EQ(Session(cameras[i]) != nullptr, i < 4) << i;
+    }
+    EXPECT_EQ(panes->GetCameraCount(), 4);
+
+    // A full 3 x 3 grid grows to 16 panes for one more camera, which takes the first new pane.
+    ASSERT_TRUE(grid->SetLayout(9));
+    for (int pane = 4; pane < 9; ++pane) {
+        ASSERT_TRUE(grid->PlayIndex(cameras[pane], pane)) << pane;
+    }
+    ASSERT_TRUE(grid->AppendPlay(cameras[9]));
+    int layout = 0;
+    EXPECT_TRUE(control_->Man()->GetVideoLayoutMan()->GetLayout(layout));
+    EXPECT_EQ(layout, 16);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(panes->GetPane(cameras[i]), i) << i;
+    }
+}
+
 class PlovixChannels : public PlovixWindows, public testing::WithParamInterface<std::pair<uint32_t, int>> {
 protected:
     PlovixChannels() { channels_ = GetParam().first; }

@@ -83,6 +83,9 @@ TEST(MediaStats, RatesOverTheWindowAndTotals) {
             zplat::AdvanceVirtualClock(40);
         }
         stats.OnTimer();
+        if (second == 4) {
+            EXPECT_EQ(stats.GetFPS(5), 2500u) << "after five slots";
+        }
     }
     EXPECT_EQ(stats.GetFPS(5), 2500u);
     EXPECT_EQ(stats.GetBPS(5), 2500000u);
