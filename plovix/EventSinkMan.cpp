@@ -205,7 +205,7 @@ void COnlineSinkMan::OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32
                                        const ServerMan::PresetValue* presets) {
     std::map<uint32_t, std::wstring> reported;
     for (uint32_t i = 0; presets && i < count; ++i) {
-        reported.emplace(presets[i].number, std::to_wstring(presets[i].number));
+        reported.emplace(presets[i].number, OrEmpty(presets[i].name));
     }
     const uint32_t type = kernel_.GetCameraManage()->GetCameraType(camera);
     for (const auto& [index, name] : PresetList(type, maximum, reported)) {

@@ -85,7 +85,7 @@ public:
     COnlineSinkMan(const COnlineSinkMan&) = delete;
     COnlineSinkMan& operator=(const COnlineSinkMan&) = delete;
 
-    // The tree reports numbers only: a preset is named by its number.
+    // Each preset comes with the name the camera keeps for it.
     void OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,
                            const ServerMan::PresetValue* presets) override;
     void OnOnlineGetPTZOPos(uint32_t camera, const ServerMan::PTZPosition* position) override;

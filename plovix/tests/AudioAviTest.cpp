@@ -16,6 +16,7 @@
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/tests/EventLog.h"
+#include "plovix/tests/FakeMedia.h"
 #include "serverman/media/MediaManage.h"
 
 namespace plovix {
@@ -188,64 +189,10 @@ TEST_F(AudioTest, TalkModesStartAndStopTheCaptureAndMixerChangesReachThePage) {
     mic.OnCaptureData(block, sizeof(block));
 }
 
-// The media manager of a server tree whose live streams all play; it notes each camera's audio
-// request, and the rest goes to the real tree.
-class AudioRequestMedia final : public ServerMan::IMediaManageEx, public ServerMan::IMediaRealTimeEx {
-public:
-    explicit AudioRequestMedia(ServerMan::IMediaManageEx& real) : real_(real) {}
-    void Register(ServerMan::IMediaManageSink*) override {}
-    bool Unregister(ServerMan::IMediaManageSink*) override { return true; }
-    bool SetCameraConnType(uint32_t, uint32_t) override { return true; }
-    void SetConnType(uint32_t) override {}
-    uint32_t GetCameraConnType(uint32_t) override { return 0; }
-    uint32_t GetConnType() override { return 0; }
-    bool SetCameraBufferSize(uint32_t, uint32_t) override { return true; }
-    void SetBufferSize(uint32_t) override {}
-    uint32_t GetCameraBufferSize(uint32_t) override { return 0; }
-    uint32_t GetBufferSize() override { return 0; }
-    bool AddMediaCamera(uint32_t, uint32_t) override { return true; }
-    bool RemoveMediaCamera(uint32_t) override { return true; }
-    uint32_t GetCameraMediaType(uint32_t) override { return 17; }
-    bool StopCameraMedia(uint32_t) override { return true; }
-    bool SetCameraAudio(uint32_t camera, uint8_t on) override {
-        requests.push_back({camera, on});
-        return true;
-    }
-    uint8_t GetCameraAudio(uint32_t) override { return 0; }
-    bool SetCameraTalk(uint32_t, uint8_t) override { return true; }
-    uint8_t GetCameraTalk(uint32_t) override { return 0; }
-    bool SendTalkData(uint32_t, const uint8_t*, uint32_t) override { return true; }
-    ServerMan::IMediaRealTimeEx* GetRealTime() override { return this; }
-    ServerMan::IMediaPlaybackEx* GetPlayback() override { return real_.GetPlayback(); }
-    void RemoveCamera(uint32_t) override {}
-    bool StartRealTime(uint32_t) override { return true; }
-    bool StartRealTimeEx(uint32_t, uint8_t) override { return true; }
-    bool IsRealTimeOpen(uint32_t) override { return true; }
-    bool IsRealTimePlaying(uint32_t) override { return true; }
-    bool AdaptRealTimeStream(uint32_t, uint32_t) override { return true; }
-
-    std::vector<std::pair<uint32_t, uint8_t>> requests;
-
-private:
-    ServerMan::IMediaManageEx& real_;
-};
-
-class AudioRequestKernel final : public IServerKernelMan {
-public:
-    ServerMan::IServerManageEx* GetServerManage() override { return real.GetServerManage(); }
-    ServerMan::IGroupManageEx* GetGroupManage() override { return real.GetGroupManage(); }
-    ServerMan::ICameraManageEx* GetCameraManage() override { return real.GetCameraManage(); }
-    ServerMan::IMediaManageEx* GetMediaManage() override { return &media; }
-    ServerMan::IOnlineCmdManageEx* GetOnlineCmdManage() override { return real.GetOnlineCmdManage(); }
-
-    CServerKernelMan real;
-    AudioRequestMedia media{*real.GetMediaManage()};
-};
-
 TEST_F(AudioTest, ReroutedLiveStreamsAskForAudioOnlyWhileTheSpeakerIsOpen) {
     constexpr uint32_t kCamera = 7;
     CAudioVolumeMan speaker(*control_, Scripted());
-    AudioRequestKernel kernel;
+    FakeKernel kernel;
     CVideoPlayModeMan playMode;
     playMode.SetPlayMode(1);
     CVideoCameraStateMan states;

@@ -21,6 +21,7 @@
 #include "plovix/DlgDigitalZoom.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/DlgZoom.h"
+#include "plovix/EventSinkMan.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlovixMan.h"
 #include "plovix/ServerKernelMan.h"
@@ -222,6 +223,28 @@ TEST_F(PlovixWindows, ACameraShownAloneGoesBackAndTheGridReturnsToTheFullScreenT
     EXPECT_EQ(grid->GetFullScreenCamera(), 0u);
     EXPECT_TRUE(grid->IsWindowVisible());
     EXPECT_FALSE(::IsWindowVisible(host));
+}
+
+// The page hears of a removed camera only once its pane is stopped and its session gone.
+TEST_F(PlovixWindows, ARemovedCameraLeavesItsPaneBeforeThePageHearsOfIt) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    plovix::IPlovixMan* man = control_->Man();
+    plovix::CCameraSinkMan sink(*control_, *man->GetServerKernelMan(), *man->GetVideoTextMan(),
+                                *man->GetVideoCameraMan(), *man->GetVideoPlayModeMan(),
+                                *man->GetRecordTimeMan());
+    std::vector<std::pair<int, bool>> seen;
+    log_.heard = [&](const std::wstring& line) {
+        if (line == L"11 " + std::to_wstring(camera)) {
+            seen.push_back({man->GetVideoCameraMan()->GetPane(camera), Session(camera) != nullptr});
+        }
+    };
+    sink.OnCameraRemove(camera);
+    // A camera in no pane is only reported.
+    sink.OnCameraRemove(camera);
+    log_.heard = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{-1, false}, {-1, false}}));
+    EXPECT_EQ(std::count(log_.lines.begin(), log_.lines.end(), L"11 " + std::to_wstring(camera)), 2);
 }
 
 TEST_F(PlovixWindows, EscapeBringsTheFullScreenServerPageBackIntoTheControl) {

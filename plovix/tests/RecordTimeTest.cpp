@@ -15,65 +15,11 @@
 #include "plovix/VideoModel.h"
 #include "plovix/VideoRectText.h"
 #include "plovix/tests/EventLog.h"
+#include "plovix/tests/FakeMedia.h"
 #include "serverman/media/MediaManage.h"
 
 namespace plovix {
 namespace {
-
-// Counts the calendar's requests; every request goes out.
-class ScriptedPlayback final : public ServerMan::IMediaPlaybackEx {
-public:
-    void Register(ServerMan::IMediaPlaybackSink* sink) override { this->sink = sink; }
-    bool Unregister(ServerMan::IMediaPlaybackSink*) override {
-        sink = nullptr;
-        return true;
-    }
-    bool SearchRecordTime(uint32_t) override { return true; }
-    bool SearchRecordDate(uint32_t) override {
-        ++dateRequests;
-        return true;
-    }
-    bool SearchRecordHour(uint32_t, uint32_t date) override {
-        hourRequests.push_back(date);
-        return true;
-    }
-    bool SearchRecordMinute(uint32_t, uint32_t, uint32_t hour) override {
-        minuteRequests.push_back(hour);
-        return true;
-    }
-    bool StartPlayback(uint32_t, const ServerMan::PlaybackRequest*, uint8_t) override { return true; }
-    bool StartPlaybackEx(uint32_t, const ServerMan::PlaybackRequest*) override { return true; }
-    bool SeekPlayback(uint32_t, const TimeValue*) override { return true; }
-    bool SetPlaybackRange(uint32_t, const TimeValue* begin, const TimeValue* end,
-                          const TimeValue* position) override {
-        ranges.push_back({begin->seconds, end->seconds, *position});
-        return true;
-    }
-    bool PausePlayback(uint32_t) override { return true; }
-    bool ResumePlayback(uint32_t) override { return true; }
-    bool StepPlayback(uint32_t) override { return true; }
-    bool SetPlayMode(uint32_t, uint32_t) override { return true; }
-    bool SetPlaySpeed(uint32_t, uint32_t) override { return true; }
-    bool IsPlaybackOpen(uint32_t) override { return true; }
-    bool IsPlaybackPlaying(uint32_t) override { return false; }
-    bool IsPlaybackPaused(uint32_t) override { return false; }
-    uint32_t GetPlayMode(uint32_t) override { return 1; }
-    uint32_t GetPlaySpeed(uint32_t) override { return 1; }
-    TimeValue GetPlayPosition(uint32_t) override { return {}; }
-    TimeValue GetPlayBegin(uint32_t) override { return {}; }
-    TimeValue GetPlayEnd(uint32_t) override { return {}; }
-
-    struct Range {
-        uint32_t begin;
-        uint32_t end;
-        TimeValue position;
-    };
-    ServerMan::IMediaPlaybackSink* sink = nullptr;
-    int dateRequests = 0;
-    std::vector<uint32_t> hourRequests;
-    std::vector<uint32_t> minuteRequests;
-    std::vector<Range> ranges;
-};
 
 constexpr uint32_t kCamera = 9;
 constexpr uint32_t kDay = 20260314;
