@@ -505,6 +505,22 @@ TEST_F(PlovixServer, RemotePlaybackPausesAndResumes) {
     EXPECT_EQ(std::count(marks.begin(), marks.end(), ','), 23) << marks;
 }
 
+// A whole-day seek holds its position until the frames come, then plays from there.
+TEST_F(PlovixServer, WholeDaySeekPlaysTheRecordedDay) {
+    const std::string seek = "call SeekEx $camera1 " + Yesterday();
+    HostRun run = RunHost(
+        hive_, "--size 483x363" +
+                   Steps({"call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20",
+                          "tree", "call SetPlayMode 2", "call PlayEx $camera1 4", seek + " 24 0 0",
+                          seek + " 10 60 0", "call SeekEx $camera2 " + Yesterday() + " 10 0 0",
+                          seek + " 10 20 45", "wait EventVideoSizeChange 20", "call GetPlayState $camera1"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CallLines(run.output),
+              "call SetPlayMode = 1\ncall PlayEx = 1\ncall SeekEx = 0\ncall SeekEx = 0\ncall SeekEx = 0\n"
+              "call SeekEx = 1\ncall GetPlayState = 5\n")
+        << run.output;
+}
+
 TEST_F(PlovixServer, ShrinkingTheGridCompactsItsCameras) {
     HostRun run = RunHost(hive_, "--size 483x363" + Steps({"call Login 127.0.0.1 " + port_ + " admin admin",
                                                            "wait EventCameraListReady 20",
@@ -810,6 +826,45 @@ TEST_F(PlovixPositioning, OverlayPadAndDragSteerTheCamera) {
         }
     }
     EXPECT_GT(red, 400);
+}
+
+TEST_F(PlovixPositioning, PadButtonsSendTheirDirectionsAndTheCentreOpensTheDigitalZoom) {
+    // The pad in the top right corner of the one pane: up, centre, right and down around the left
+    // button at (436, 28), 18 pixels apart. Each click is a press and a release; the centre opens the
+    // digital zoom, which the page cancels (a press fails when no dialog is open).
+    const struct {
+        const char* name;
+        int x, y;
+    } pad[] = {{"up", 454, 10}, {"right", 472, 28}, {"down", 454, 46}};
+    std::vector<std::string> steps = {"call Login 127.0.0.1 " + port_ + " admin admin",
+                                      "wait EventCameraListReady 20", "tree", "call Play $camera1",
+                                      "wait EventVideoSizeChange 20"};
+    // Switched off first: the centre alone is there.
+    for (bool enabled : {false, true}) {
+        if (enabled) {
+            steps.push_back("call SwitchPTZPosControl 1");
+        }
+        for (const auto& button : pad) {
+            const std::string at = std::to_string(button.x) + " " + std::to_string(button.y);
+            steps.insert(steps.end(), {"mouse down " + at, "mouse up " + at, "pump 100"});
+        }
+        steps.insert(steps.end(), {"mouse down 454 28", "pump 500", "press 2", "pump 200"});
+    }
+    HostRun run = RunHost(hive_, "--size 483x363" + Steps(steps));
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<int> ramp;
+    EXPECT_EQ(
+        Ptz(IsSteering, ramp),
+        (std::vector<std::string>{"ptz camera=1 code=2 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                                  "ptz camera=1 code=5 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0",
+                                  "ptz camera=1 code=7 pan=10 tilt=10", "ptz camera=1 code=11 pan=0 tilt=0"}))
+        << run.output;
+    size_t presses = 0;
+    for (size_t at = run.output.find("press 2\n"); at != std::string::npos && presses < 3;
+         at = run.output.find("press 2\n", at + 1)) {
+        ++presses;
+    }
+    EXPECT_EQ(presses, 2u) << run.output;
 }
 
 TEST_F(PlovixPositioning, EachZoomChangeLeavesABackStepToTheZoomBefore) {

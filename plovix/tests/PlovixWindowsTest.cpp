@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -368,6 +369,50 @@ TEST_F(PlovixWindows, DigitalZoomAppliesWhatIsDrawnAndCancelRestoresTheOpeningZo
                            {IDCANCEL, dialogWidth - button - 8, 292, button},
                            {plovix::CDlgDigitalZoom::kIdReset, 8, 292, button},
                            {plovix::CDlgDigitalZoom::kIdClose, dialogWidth - close - 3, 7, close}}));
+}
+
+// Flip turns the picture by half a turn (flip and mirror together), so Mirror afterwards leaves the
+// flip alone; a caption fed twice stays one caption, and another text replaces it.
+TEST_F(PlovixWindows, FlipMirrorAndTheFedCaptionChangeTheShownCamera) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    ViewerMan::IVideoSession* session = Session(camera);
+    const LONG key = static_cast<LONG>(camera);
+    const struct {
+        HRESULT (plovix::CPlovix::*call)(LONG, LONG*);
+        bool flip;
+        bool mirror;
+    } turns[] = {{&plovix::CPlovix::Flip, true, true},
+                 {&plovix::CPlovix::Mirror, true, false},
+                 {&plovix::CPlovix::Mirror, true, true},
+                 {&plovix::CPlovix::Flip, false, false}};
+    for (size_t i = 0; i < std::size(turns); ++i) {
+        LONG result = 0;
+        ASSERT_EQ((control_->*turns[i].call)(key, &result), S_OK);
+        EXPECT_EQ(result, 1) << i;
+        EXPECT_EQ(session->GetFlip(), turns[i].flip) << i;
+        EXPECT_EQ(session->GetMirror(), turns[i].mirror) << i;
+    }
+
+    const auto feed = [&](const wchar_t* text) {
+        BSTR bstr = SysAllocString(text);
+        LONG result = 0;
+        control_->FeedVideoText(key, 1, bstr, &result);
+        SysFreeString(bstr);
+        return result;
+    };
+    const auto caption = [&] {
+        const plovix::VideoTextInfo info = control_->Man()->GetVideoCameraMan()->GetVideoText(camera);
+        return std::make_pair(static_cast<int>(info.entries[2].flag), info.entries[2].text);
+    };
+    const std::pair<int, std::wstring> speed{1, L"速度: 36 km/h"};
+    EXPECT_EQ(feed(L"{\"Speed\": \"36\"}"), 1);
+    EXPECT_EQ(caption(), speed);
+    EXPECT_EQ(feed(L"{\"Speed\": 36}"), 1);
+    EXPECT_EQ(caption(), speed);
+    EXPECT_EQ(feed(L"{\"Address\": \"Gate\"}"), 1);
+    EXPECT_EQ(caption(), (std::pair<int, std::wstring>{1, L"位置: Gate"}));
+    EXPECT_EQ(control_->Man()->GetVideoCameraMan()->GetVideoText(camera).entries[0].flag, 0);
 }
 
 TEST_F(PlovixWindows, TheGridAsksForEveryKeyUnlessItCoversTheMonitor) {
