@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "plovix/EventSinkMan.h"
 #include "plovix/LanguageMan.h"
 #include "plovix/PlovixMan.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
@@ -413,6 +415,23 @@ TEST_F(PlovixWindows, FlipMirrorAndTheFedCaptionChangeTheShownCamera) {
     EXPECT_EQ(feed(L"{\"Address\": \"Gate\"}"), 1);
     EXPECT_EQ(caption(), (std::pair<int, std::wstring>{1, L"位置: Gate"}));
     EXPECT_EQ(control_->Man()->GetVideoCameraMan()->GetVideoText(camera).entries[0].flag, 0);
+}
+
+// A camera played back whose server answers that it recorded no day loses its picture.
+TEST_F(PlovixWindows, NoRecordedDaysHideThePlayedBackPicture) {
+    const uint32_t camera = PlayFirstCamera();
+    ASSERT_NE(camera, 0u);
+    const time_t day = time(nullptr) - 86400;
+    tm parts{};
+    gmtime_r(&day, &parts);
+    const int32_t yesterday = (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+    ASSERT_TRUE(control_->Grid()->SetPlayMode(2));
+    ASSERT_TRUE(control_->Grid()->PlayEx(camera, 4));
+    ASSERT_TRUE(control_->Grid()->Seek(camera, yesterday, 10, 0, 0, false));
+    ASSERT_TRUE(PumpUntil([&] { return Session(camera) && Session(camera)->IsVideoShown(); },
+                          std::chrono::seconds(20)));
+    control_->Man()->GetRecordTimeMan()->OnPlaybackGetRecDate(camera, nullptr, 0);
+    EXPECT_FALSE(Session(camera)->IsVideoShown());
 }
 
 TEST_F(PlovixWindows, TheGridAsksForEveryKeyUnlessItCoversTheMonitor) {
