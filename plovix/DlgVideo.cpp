@@ -36,7 +36,7 @@ constexpr uint32_t kMostChannels = 64;
 // The control's own cursor over a pane that a dragged pane may be dropped on.
 constexpr UINT kDropCursor = 200;
 
-void ShowCursor(LPCWSTR systemCursor) {
+void UseSystemCursor(LPCWSTR systemCursor) {
     ::SetCursor(::LoadCursorW(nullptr, systemCursor));
 }
 
@@ -264,14 +264,14 @@ void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
         POINT screen = point;
         ClientToScreen(&screen);
         ptz->BeginDrag(camera, screen);
-        ShowCursor(IDC_CROSS);
+        UseSystemCursor(IDC_CROSS);
         return;
     }
-    ShowCursor(IDC_HAND);
+    UseSystemCursor(IDC_HAND);
     // A pane drag needs the grid itself on screen, not a camera shown alone.
     if (GetFullScreenCamera() == 0) {
         SetCapture();
-        ShowCursor(IDC_NO);
+        UseSystemCursor(IDC_NO);
     }
 }
 
@@ -287,26 +287,27 @@ void CDlgVideo::OnMouseMove(UINT flags, CPoint point) {
             POINT screen = point;
             ClientToScreen(&screen);
             ptz->MoveDrag(screen);
-            ShowCursor(IDC_CROSS);
+            UseSystemCursor(IDC_CROSS);
         } else if (GetFullScreenCamera() != 0) {
             ::ReleaseCapture();
-            ShowCursor(IDC_HAND);
+            UseSystemCursor(IDC_HAND);
         } else {
             // Dragging a pane: another pane takes the drop.
             const int target = man->GetVideoRectMan()->HitTest(point.x, point.y);
             if (target >= 0 && target != man->GetVideoActiveMan()->GetActivePane()) {
                 ::SetCursor(zui::LoadModuleCursor(L"plovix", kDropCursor));
             } else {
-                ShowCursor(IDC_NO);
+                UseSystemCursor(IDC_NO);
             }
         }
         return;
     }
     const int pane = PaneUnder(point);
     if (pane < 0) {
-        ShowCursor(IDC_ARROW);
+        UseSystemCursor(IDC_ARROW);
     } else {
-        ShowCursor(ptz->IsPositionMode(man->GetVideoCameraMan()->GetCamera(pane)) ? IDC_CROSS : IDC_HAND);
+        UseSystemCursor(ptz->IsPositionMode(man->GetVideoCameraMan()->GetCamera(pane)) ? IDC_CROSS
+                                                                                       : IDC_HAND);
     }
 }
 

@@ -83,6 +83,8 @@ public:
 
     // The user's privilege record on the camera's top-level server; null when it has none.
     const ServerMan::ServerFlagInfo* GetCameraPrivilege(uint32_t camera) const;
+    // Whether the server tree lists the camera (key 0 never names one).
+    bool IsListedCamera(uint32_t camera) const;
     // The viewing-time limit in seconds the camera's top-level server sets its user; 0 for none.
     uint32_t GetCameraTimeLimit(uint32_t camera) const;
     // The right (a bit of the denied-rights mask) on the camera's top-level server.

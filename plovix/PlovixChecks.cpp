@@ -41,6 +41,10 @@ CameraFacts FactsOf(IServerKernelMan& kernel, uint32_t camera) {
 
 }  // namespace
 
+bool CPlovix::IsListedCamera(uint32_t camera) const {
+    return camera != 0 && man_ && man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera);
+}
+
 const ServerMan::ServerFlagInfo* CPlovix::GetCameraPrivilege(uint32_t camera) const {
     if (!man_) {
         return nullptr;
@@ -91,13 +95,13 @@ bool CPlovix::CanSetQuality(uint32_t camera) const {
 }
 
 bool CPlovix::IsPTZCapable(uint32_t camera) const {
-    return camera != 0 && man_ && man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) &&
-           CanPTZ(camera) && IsPTZCapableCamera(FactsOf(*man_->GetServerKernelMan(), camera));
+    return IsListedCamera(camera) && CanPTZ(camera) &&
+           IsPTZCapableCamera(FactsOf(*man_->GetServerKernelMan(), camera));
 }
 
 bool CPlovix::IsQualityChangeable(uint32_t camera) const {
-    return camera != 0 && man_ && man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) &&
-           CanSetQuality(camera) && IsQualityChangeableCamera(FactsOf(*man_->GetServerKernelMan(), camera));
+    return IsListedCamera(camera) && CanSetQuality(camera) &&
+           IsQualityChangeableCamera(FactsOf(*man_->GetServerKernelMan(), camera));
 }
 
 uint32_t CPlovix::ConvertCameraRES(uint32_t camera, uint32_t res) const {

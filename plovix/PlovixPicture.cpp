@@ -105,7 +105,7 @@ HRESULT CPlovix::PTZControl(LONG lCameraKey, LONG lCmd, LONG lPan, LONG lTilt, L
 HRESULT CPlovix::GetPreset(LONG lCameraKey, LONG* plResult) {
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
     const bool asked =
-        camera != 0 && man_ && man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) &&
+        IsListedCamera(camera) &&
         man_->GetServerKernelMan()->GetCameraManage()->GetCameraState(camera) == kCameraOnline &&
         IsPTZCapable(camera) &&
         man_->GetServerKernelMan()->GetOnlineCmdManage()->PresetControl(camera, kPresetList, nullptr);
@@ -117,7 +117,7 @@ HRESULT CPlovix::GetPreset(LONG lCameraKey, LONG* plResult) {
 }
 
 bool CPlovix::TakesPresets(uint32_t camera) {
-    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+    if (!IsListedCamera(camera)) {
         return false;
     }
     ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
@@ -163,7 +163,7 @@ HRESULT CPlovix::SwitchAutoScan(LONG lCameraKey, LONG lStart, LONG* plResult) {
 }
 
 bool CPlovix::HasDigitalOutput(uint32_t camera) {
-    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+    if (!IsListedCamera(camera)) {
         return false;
     }
     const uint32_t type =
@@ -279,8 +279,7 @@ HRESULT CPlovix::SetBCHS(LONG lCameraKey, SHORT sB, SHORT sC, SHORT sH, SHORT sS
     *plResult = 0;
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
     const CVideoBCHSMan::BCHS values{sB, sC, sH, sS};
-    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera) ||
-        !man_->GetVideoBCHSMan()->SetBCHS(camera, values)) {
+    if (!IsListedCamera(camera) || !man_->GetVideoBCHSMan()->SetBCHS(camera, values)) {
         return S_OK;
     }
     if (ViewerMan::IVideoSession* session = Session(camera)) {
@@ -298,7 +297,7 @@ HRESULT CPlovix::GetBCHS(LONG lCameraKey, SHORT* psB, SHORT* psC, SHORT* psH, SH
     *psB = *psC = *psH = *psS = 0;
     *plResult = 0;
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
-    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+    if (!IsListedCamera(camera)) {
         return S_OK;
     }
     const CVideoBCHSMan::BCHS values = man_->GetVideoBCHSMan()->GetBCHS(camera);
@@ -442,7 +441,7 @@ HRESULT CPlovix::CalcRecBPS(LONG lCameraKey, SHORT sRes, SHORT sFps, LONG* plBps
     }
     *plBps = 0;
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
-    if (!man_ || !man_->GetServerKernelMan()->GetCameraManage()->HasCamera(camera)) {
+    if (!IsListedCamera(camera)) {
         return S_FALSE;
     }
     ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
