@@ -156,15 +156,8 @@ int CClientSocketUDP::OnInput(CM_HANDLE) {
         return 0;
     }
     // A sink may close or delete this socket, also in a message loop it runs: the flag tells.
-    bool gone = false;
-    bool* const outer = m_pGone;
-    m_pGone = &gone;
-    ReadTurn(*block, gone);
-    if (!gone) {
-        m_pGone = outer;
-    } else if (outer) {
-        *outer = true;
-    }
+    DeletionWatch watch(m_pGone);
+    ReadTurn(*block, watch.Gone());
     return 0;
 }
 

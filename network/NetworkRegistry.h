@@ -82,6 +82,29 @@ private:
     CDataBlk* m_pReadBlock = nullptr;
 };
 
+// Tells a socket's read loop that the socket was deleted inside a sink's call: its destructor sets
+// the flag the slot points at. A loop nested in a sink's message loop passes the news to the outer one.
+class DeletionWatch {
+public:
+    explicit DeletionWatch(bool*& slot) : m_slot(slot), m_outer(slot) { m_slot = &m_gone; }
+    ~DeletionWatch() {
+        if (!m_gone) {
+            m_slot = m_outer;  // the socket still exists
+        } else if (m_outer) {
+            *m_outer = true;
+        }
+    }
+    DeletionWatch(const DeletionWatch&) = delete;
+    DeletionWatch& operator=(const DeletionWatch&) = delete;
+
+    const bool& Gone() const { return m_gone; }
+
+private:
+    bool*& m_slot;
+    bool* const m_outer;
+    bool m_gone = false;
+};
+
 // A disconnected HTTP tunnel waits here, like the released objects, until the callbacks that may
 // still be on the stack have returned.
 void ParkHttpTransport(ITransport* transport);

@@ -117,16 +117,8 @@ int CTransportTcp::OnInput(CM_HANDLE) {
         return -1;
     }
     // A sink may run a message loop in which this transport is deleted: the flag tells.
-    bool gone = false;
-    bool* const outer = m_pGone;
-    m_pGone = &gone;
-    const int result = ReadTurn(*block, gone);
-    if (!gone) {
-        m_pGone = outer;
-    } else if (outer) {
-        *outer = true;
-    }
-    return result;
+    DeletionWatch watch(m_pGone);
+    return ReadTurn(*block, watch.Gone());
 }
 
 int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
