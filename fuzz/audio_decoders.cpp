@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fuzz/FuzzSupport.h"
-#include "media/mediakit/AudioCodec.h"
+#include "mediakit/AudioCodec.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The body of a DDNS server's answer, as the server tree reads it for a host and port.
 #include <string>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
 #include "serverman/server/ServerParser.h"
 

@@ -1,7 +1,7 @@
 // The picture-size probes that read a video frame's own headers: the first byte picks the codec.
 #include "fuzz/FuzzSupport.h"
-#include "media/mediakit/FrameSizeProbe.h"
-#include "media/mediakit/tests/TestStreams.h"
+#include "mediakit/FrameSizeProbe.h"
+#include "mediakit/tests/TestStreams.h"
 
 std::vector<FuzzBytes> MakeSeeds() {
     mediakit_test::SpsFields sps;

@@ -8,7 +8,7 @@
 #include "app/config/LangConfigMan.h"
 #include "app/skin/LangIDFile.h"
 #include "app/skin/LanguageManager.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The local live-recording intake: frames as the server tree hands them up, written into a
 // live-recording file. Each frame: type, key flag, picture size, time, then its data behind a
 // 16-bit length.
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
-#include "media/mediakit/PlayRecordLOCWriter.h"
-#include "media/mediakit/tests/TestFiles.h"
+#include "mediakit/PlayRecordLOCWriter.h"
+#include "mediakit/tests/TestFiles.h"
 
 namespace {
 

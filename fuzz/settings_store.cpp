@@ -1,7 +1,7 @@
 // The settings store file as the program reads it at start: decoded, parsed, its groups and
 // settings loaded, some read back, and saved again.
 #include "app/config/RegisterMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/registry.h"
 

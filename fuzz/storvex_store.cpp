@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
 #include "storage/aviconverter.h"
 #include "storage/cfgfiles.h"

@@ -1,7 +1,7 @@
 #include "plovix/AVIRecordMan.h"
 
 #include "app/core/FrameTypes.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "media/record/IAVIRecordManage.h"
 #include "plovix/ServerKernelMan.h"
 #include "serverman/camera/CameraManage.h"

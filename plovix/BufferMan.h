@@ -6,7 +6,7 @@
 #include <deque>
 #include <map>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "serverman/ServerManSinks.h"
 
 namespace BufferMan {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "platform/wintypes.h"
 
 namespace plovix {

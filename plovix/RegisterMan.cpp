@@ -1,7 +1,7 @@
 #include "plovix/RegisterMan.h"
 
 #include "app/config/ZelkRegister.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/registry.h"
 
 namespace plovix {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "media/mediakit/FrameSizeProbe.h"
+#include "mediakit/FrameSizeProbe.h"
 #include "platform/byteorder.h"
 #include "network/NetworkInterface.h"
 

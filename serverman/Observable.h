@@ -2,7 +2,7 @@
 // The server tree's event templates, over the application's sink table (one walk for both).
 #include <tuple>
 
-#include "app/core/SinkTable.h"
+#include "base/SinkTable.h"
 
 namespace ServerMan {
 

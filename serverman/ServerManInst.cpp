@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/NetworkUse.h"
 #include "serverman/group/GroupItem.h"
 

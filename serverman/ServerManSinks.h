@@ -3,7 +3,7 @@
 // records that the events point to. A record behind an event pointer lives only for the call.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 namespace ServerMan {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 namespace ServerMan {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <set>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/byteorder.h"
 #include "storage/cfgfiles.h"
 #include "storage/comanager.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/mediakit/IZelkAVIEX.h"
+#include "mediakit/IZelkAVIEX.h"
 #include "storage/graber.h"
 #include "storage/storvex.h"
 #include "storage/task.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/clock.h"
 #include "storage/searchfunc.h"
 

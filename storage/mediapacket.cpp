@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "media/mediakit/FrameSizeProbe.h"
+#include "mediakit/FrameSizeProbe.h"
 #include "platform/byteorder.h"
 
 namespace Storvex {

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/winmsg.h"
 
 namespace Storvex {

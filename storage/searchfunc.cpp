@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/timekeys.h"

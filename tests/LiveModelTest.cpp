@@ -38,7 +38,7 @@
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 #include "platform/serial.h"
 #include "platform/ui/uiloop.h"

@@ -30,7 +30,7 @@
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "media/record/IBinRecordManage.h"
 #include "media/record/RecordTypes.h"
 #include "media/record/tests/RecordTestUtil.h"

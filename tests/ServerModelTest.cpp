@@ -28,7 +28,7 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/ModuleConfigMan.h"
 #include "app/model/settings/PlaySettingMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/winmsg.h"

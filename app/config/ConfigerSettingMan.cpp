@@ -3,7 +3,7 @@
 #include <tinyxml.h>
 
 #include "app/config/RegisterMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

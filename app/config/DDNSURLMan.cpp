@@ -1,8 +1,8 @@
 #include "app/config/DDNSURLMan.h"
 
 #include "app/util/FileContent.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 
 namespace {
 const char kPrefix[] = "DDNSURL=";

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/util/FileContent.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/internal/xmlnesting.h"
 
 namespace ResConfigMan {

@@ -7,7 +7,7 @@
 #include "app/config/LegacyRegistry.h"
 #include "app/config/RegisterMan.h"
 #include "app/config/SettingKeys.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

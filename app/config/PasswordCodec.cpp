@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

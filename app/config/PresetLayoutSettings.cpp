@@ -1,6 +1,6 @@
 // Preset layouts: four parallel lists of layouts, and three camera lists per layout id.
 #include "app/config/ConfigerSettingMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/util/Base64.h"
 #include "app/util/FileContent.h"
 #include "app/util/FileTree.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/internal/xmlnesting.h"
 
 int ScreenIndex = 0;

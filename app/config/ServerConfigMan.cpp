@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "app/config/ProfileText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace ResConfigMan {
 

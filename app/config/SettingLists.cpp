@@ -2,7 +2,7 @@
 #include <tinyxml.h>
 
 #include "app/config/ConfigerSettingMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "app/config/ProfileText.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/inifile.h"
 
 namespace ResConfigMan {

@@ -6,7 +6,7 @@
 #include "app/core/InitializeMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

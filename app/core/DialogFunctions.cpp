@@ -1,7 +1,7 @@
 #include "app/core/DialogFunctions.h"
 
 #include "app/skin/BrowseForFolder.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"
 

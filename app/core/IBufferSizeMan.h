@@ -3,8 +3,8 @@
 // and the buffer setting; a noticeable change is raised so that the panels resize the buffer.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 struct IBufferSizeSink {
     virtual void OnBufferSize(uint32_t camera) = 0;

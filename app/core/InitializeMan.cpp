@@ -69,7 +69,7 @@
 #include "app/model/settings/PlayModeMan.h"
 #include "app/model/settings/PlaySettingMan.h"
 #include "app/model/settings/ShutdownMan.h"
-#include "media/mediakit/IPlayRecordLOC.h"
+#include "mediakit/IPlayRecordLOC.h"
 #include "media/record/IAVIRecordManage.h"
 #include "media/record/IBinRecordManage.h"
 #include "media/record/IPBLocalManage.h"

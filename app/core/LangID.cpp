@@ -5,7 +5,7 @@
 
 #include "app/core/TelvaneApp.h"
 #include "app/skin/LangIDFile.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/codepage.h"
 
 namespace {

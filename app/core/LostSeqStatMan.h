@@ -1,7 +1,7 @@
 #pragma once
 // The lost-sequence statistics: told of every stream and frame, keeps nothing yet.
 #include "app/config/RegisterMan.h"
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class ILostSeqStatMan {
 public:

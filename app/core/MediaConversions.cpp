@@ -1,7 +1,7 @@
 #include "app/core/MediaConversions.h"
 
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 MediaFrame FromServerManMediaFrame(const ServerMan::MediaFrameRecord& frame) {
     MediaFrame out;

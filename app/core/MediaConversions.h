@@ -1,7 +1,7 @@
 #pragma once
 // Frame records across the layers: the server tree's and the buffer manager's records hold the
 // application's MediaFrame values in another order; these copy them field by field.
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "media/buffer/BufferFrame.h"
 #include "app/model/playback/PBDownInfo.h"
 #include "app/devices/ICameraLocalSearch.h"

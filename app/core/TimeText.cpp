@@ -6,8 +6,8 @@
 #include "app/core/InitializeMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/settings/IPlayModeMan.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TimeUtil.h"
+#include "base/PathUtil.h"
+#include "base/TimeUtil.h"
 #include "platform/clock.h"
 
 namespace {

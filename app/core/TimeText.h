@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "platform/wintypes.h"
 
 constexpr uint32_t kLastValidSeconds = 2145916800u;

@@ -27,7 +27,7 @@
 #include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IPlayModeMan.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/codepage.h"
 #include "platform/winmsg.h"
 

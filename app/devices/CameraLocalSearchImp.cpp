@@ -4,7 +4,7 @@
 
 #include "app/devices/HiddenWindow.h"
 #include "app/devices/SearchPackets.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/core/SinkTable.h"
 #include "app/devices/IPelcoManage.h"
+#include "base/SinkTable.h"
 #include "platform/fileapi.h"
 #include "platform/winmsg.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/skin/SkinText.h"
 #include "app/util/FileContent.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/skin/SkinText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/codepage.h"
 
 namespace zelk {

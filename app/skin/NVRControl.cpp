@@ -7,7 +7,7 @@
 
 #include "app/skin/NVRPath.h"
 #include "app/skin/SkinText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace zelk {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace zelk {
 

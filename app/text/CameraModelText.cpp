@@ -6,7 +6,7 @@
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 std::wstring GetCameraModelText(uint32_t typeCode, uint32_t variant, bool has3G, bool wireless, bool dInt,
                                 bool icr, bool thermal, const std::wstring& serial) {

@@ -4,7 +4,7 @@
 
 #include "app/skin/NVRLanguage.h"
 #include "app/text/LangKeys.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/model/settings/IHotKeyMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

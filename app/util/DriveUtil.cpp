@@ -1,6 +1,6 @@
 #include "app/util/DriveUtil.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/fileapi.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/internal/replacefile.h"
 
 namespace {

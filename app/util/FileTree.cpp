@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 
 extern char** environ;
 

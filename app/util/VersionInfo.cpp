@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 
 namespace {
 

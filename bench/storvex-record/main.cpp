@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "bench/common/bench.h"
 #include "platform/winmsg.h"
 #include "storage/storvex.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "bench/common/bench.h"
 #include "platform/byteorder.h"
 #include "platform/winmsg.h"

@@ -2,7 +2,7 @@
 // The frame record that goes in and out of the frame buffers.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 namespace BufferMan {
 

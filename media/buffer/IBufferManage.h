@@ -1,7 +1,7 @@
 #pragma once
 // The frame buffer manager: one paced buffer per camera, released to the sinks on a 10 ms window
 // timer of the creating thread.
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "media/buffer/BufferFrame.h"
 
 namespace BufferMan {

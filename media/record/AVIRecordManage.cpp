@@ -4,7 +4,7 @@
 #include <new>
 #include <sstream>
 
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace RecordMan {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "media/mediakit/IZelkAVIEX.h"
 #include "media/record/IAVIRecordManage.h"
+#include "mediakit/IZelkAVIEX.h"
 
 namespace RecordMan {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 
 namespace RecordMan {
 

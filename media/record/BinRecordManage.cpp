@@ -1,6 +1,6 @@
 #include "media/record/BinRecordManage.h"
 
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace RecordMan {
 

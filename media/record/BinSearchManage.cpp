@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/byteorder.h"
 
 namespace RecordMan {

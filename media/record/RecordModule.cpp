@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
-#include "app/util/TimeUtil.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
+#include "base/TimeUtil.h"
 #include "media/record/RecordTypes.h"
 #include "storage/storvex.h"
 

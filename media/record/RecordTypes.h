@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 namespace RecordMan {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "media/viewer/IVideoSession.h"
 
 namespace ViewerMan {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/config/ZelkRegister.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/registry.h"
 #include "plovix/RegisterMan.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "media/mediakit/tests/TestStreams.h"
+#include "mediakit/tests/TestStreams.h"
 #include "serverconn/MSMediaBodies.h"
 #include "serverconn/MediaData.h"
 #include "serverconn/tests/FakeConnection.h"

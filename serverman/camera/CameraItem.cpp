@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/IntraCmd.h"
 #include "serverconn/MSMediaBodies.h"
 #include "serverconn/MediaData.h"

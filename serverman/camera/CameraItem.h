@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "serverman/ServerManSinks.h"
 #include "serverman/camera/CameraRules.h"
 #include "serverman/server/ServerItem.h"

@@ -1,6 +1,6 @@
 #include "serverman/camera/CameraItemDServer.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/server/DServerItem.h"
 #include "serverman/server/DServerResolver.h"

@@ -1,6 +1,6 @@
 #include "serverman/camera/CameraManage.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/CameraSerial.h"
 #include "serverconn/ServerAddress.h"
 #include "serverman/ServerManInstImp.h"

@@ -1,6 +1,6 @@
 #include "serverman/server/ConnServerParam.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/DServer.h"
 
 namespace ServerMan {

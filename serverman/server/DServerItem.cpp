@@ -4,7 +4,7 @@
 #include <deque>
 #include <set>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/group/GroupItem.h"

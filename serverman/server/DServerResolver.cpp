@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/server/DServerItem.h"

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/MediaData.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemNormal.h"

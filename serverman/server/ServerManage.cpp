@@ -1,6 +1,6 @@
 #include "serverman/server/ServerManage.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/ServerAddress.h"
 #include "serverman/ServerManInstImp.h"
 #include "serverman/server/ServerParser.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/winmsg.h"
 #include "platform/winsock.h"
 #include "serverconn/ServerAddress.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "media/mediakit/tests/TestStreams.h"
+#include "mediakit/tests/TestStreams.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/aviconverter.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "media/mediakit/tests/TestStreams.h"
+#include "mediakit/tests/TestStreams.h"
 #include "storage/mediapacket.h"
 
 using namespace Storvex;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace storvex_test {
 

@@ -30,7 +30,7 @@
 
 #include "app/devices/ICameraLocalSearch.h"
 #include "app/devices/IPelcoManage.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/serial.h"
 #include "platform/winmsg.h"
 #include "tools/devicectl/LanDevice.h"

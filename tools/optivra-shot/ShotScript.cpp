@@ -57,7 +57,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"
 

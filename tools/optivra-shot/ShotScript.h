@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/config/SettingRecords.h"
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 #include "platform/wintypes.h"
 
 class CDialog;

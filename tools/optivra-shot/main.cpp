@@ -70,7 +70,7 @@
 #include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/ProgramStart.h"
 #include "app/dialogs/main/TelvaneDlg.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 #include "platform/ui/dialog.h"
 #include "tools/optivra-shot/ShotScript.h"

@@ -21,7 +21,7 @@
 
 #include "app/core/MediaConversions.h"
 #include "app/util/FileTree.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "media/record/AVIRecordManage.h"
 #include "media/record/BinAVIConvertManage.h"
 #include "media/record/BinPlaybackManage.h"

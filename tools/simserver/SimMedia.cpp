@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "media/mediakit/AudioCodec.h"
+#include "mediakit/AudioCodec.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

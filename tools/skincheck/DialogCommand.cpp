@@ -15,7 +15,7 @@
 #include "app/skin/ui/DialogBase.h"
 #include "app/skin/ui/ZkButton.h"
 #include "app/skin/ui/ZkStatic.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/uiloop.h"
 

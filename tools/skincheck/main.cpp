@@ -19,7 +19,7 @@
 #include "app/skin/NVRSkin.h"
 #include "app/skin/SkinPicture.h"
 #include "app/text/LangKeys.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "tools/skincheck/DialogCommand.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/byteorder.h"
 #include "platform/winmsg.h"
 #include "storage/storvex.h"

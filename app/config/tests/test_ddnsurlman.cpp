@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/config/DDNSURLMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace fs = std::filesystem;
 

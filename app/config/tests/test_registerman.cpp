@@ -14,7 +14,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/config/ZelkRegister.h"
 #include "app/util/Base64.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;

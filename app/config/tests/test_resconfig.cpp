@@ -8,7 +8,7 @@
 #include "app/config/LangConfigMan.h"
 #include "app/config/ServerConfigMan.h"
 #include "app/config/UserConfigMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace fs = std::filesystem;
 using namespace ResConfigMan;

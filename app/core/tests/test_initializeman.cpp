@@ -12,7 +12,7 @@
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 
 namespace {

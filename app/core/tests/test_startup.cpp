@@ -14,7 +14,7 @@
 #include "app/model/live/IKeyboardPTZMan.h"
 #include "app/skin/LangIDFile.h"
 #include "app/util/MonitorUtil.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "media/record/IBinRecordManage.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "app/core/TimeText.h"
-#include "app/util/TimeUtil.h"
+#include "base/TimeUtil.h"
 #include "platform/clock.h"
 #include "platform/tests/ScopedEnv.h"
 

@@ -11,7 +11,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

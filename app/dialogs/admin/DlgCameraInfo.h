@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/MediaFrame.h"
 #include "app/dialogs/media/CameraInfoHelper.h"
 #include "app/model/live/IMediaStatMan.h"
 #include "app/model/live/IVideoCameraMan.h"
@@ -18,6 +17,7 @@
 #include "app/skin/ui/ColumnTreeCtrl.h"
 #include "app/skin/ui/DialogBase.h"
 #include "app/skin/ui/ZkButton.h"
+#include "base/MediaFrame.h"
 
 // The camera's clock from a clock answer: time 0xHHMMSS and date 0xYYMMDD as packed decimal digits,
 // the year in 2000 to 2099. None for a digit above 9 or a date or time that cannot be.

@@ -17,7 +17,7 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/clock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/config/ZelkRegister.h"
 #include "app/core/InitializeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/IntraCmd.h"
 
 namespace {

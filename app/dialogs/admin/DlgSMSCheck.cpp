@@ -7,7 +7,7 @@
 #include "app/dialogs/admin/AdminDialogs.h"
 #include "app/text/LangText.h"
 #include "app/text/SkinLookup.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/skin/ui/ZkSliderCtrl.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

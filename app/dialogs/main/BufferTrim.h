@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IVideoBufferMan;
 

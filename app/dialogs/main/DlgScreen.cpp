@@ -6,7 +6,7 @@
 #include "app/dialogs/main/CloseButton.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/clock.h"
 
 namespace {

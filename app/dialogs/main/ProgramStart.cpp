@@ -13,7 +13,7 @@
 #include "app/dialogs/main/MainWindows.h"
 #include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/servers/CameraSearchMan.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/ui/dialog.h"
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/IBufferSizeMan.h"
-#include "app/core/MediaFrame.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IMicMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
@@ -25,6 +24,7 @@
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
+#include "base/MediaFrame.h"
 
 class CRealTimeHelper : public ISingletonBase,
                         public IPlayModeSink,

@@ -44,7 +44,7 @@
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/dynlib.h"
 #include "platform/serial.h"
 #include "platform/ui/menu.h"

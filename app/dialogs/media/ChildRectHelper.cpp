@@ -3,7 +3,7 @@
 #include "app/core/DialogFunctions.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;

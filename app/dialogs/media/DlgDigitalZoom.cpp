@@ -8,7 +8,7 @@
 #include "app/core/PrivateMessages.h"
 #include "app/core/WindowCommands.h"
 #include "app/model/live/IVideoSessionMan.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace {
 

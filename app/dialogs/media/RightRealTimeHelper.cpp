@@ -10,7 +10,7 @@
 #include "app/model/servers/ILocalServerMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/text/LangText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

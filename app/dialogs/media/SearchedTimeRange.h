@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/core/MediaFrame.h"
 #include "app/skin/ui/DialogBase.h"
 #include "app/skin/ui/ZkComboBox.h"
+#include "base/MediaFrame.h"
 
 class CSearchedTimeRange {
 public:

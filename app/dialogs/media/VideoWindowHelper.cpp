@@ -22,7 +22,7 @@
 #include "app/skin/ui/ContextMenu.h"
 #include "app/skin/ui/Screen.h"
 #include "app/text/SkinLookup.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/thread.h"
 #include "platform/dynlib.h"
 #include "platform/ui/wnd.h"

@@ -1,7 +1,7 @@
 #include "app/dialogs/testing/TreeListing.h"
 
 #include "app/skin/ui/ColumnTreeCtrl.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 const char* TreeItemKind(int image) {
     switch (image) {

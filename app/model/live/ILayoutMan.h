@@ -1,7 +1,7 @@
 #pragma once
 // How many video windows the video area is split into, shared by every play mode. A change is
 // bracketed by three events: before (with the new count), after, and last.
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IPrePlayLayoutSink {
     // The count still reads the old value here.

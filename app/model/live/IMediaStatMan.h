@@ -3,8 +3,8 @@
 // five seconds and the average since counting began, in hundredths per second.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 struct IStatFPSSink {
     virtual void OnStatFPS(uint32_t camera) = 0;

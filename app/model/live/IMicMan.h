@@ -3,7 +3,7 @@
 // to the listeners; and the microphone's mixer volume.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // One captured block, as the capture encoded it.
 struct IMicDataSink {

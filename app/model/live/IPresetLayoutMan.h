@@ -2,7 +2,7 @@
 // The operator's preset layouts: up to 32 numbered arrangements of cameras in the windows of a
 // split layout, stored again after every change.
 #include "app/config/SettingRecords.h"
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // Show the preset layout of this number; 0 leaves preset mode.
 struct IPresetLayoutEnableSink {

@@ -4,8 +4,8 @@
 // on only in live mode and only for cameras it opened.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 // The camera's live media restarted; its buffers must be reset.
 struct IRTResetBufferSink {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "platform/ui/uitypes.h"
 
 // The video area entered or left full screen; the windows were moved already.

@@ -4,8 +4,8 @@
 // camera's recorded one are refused on the way in and dropped on the way out.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 // A frame released by the camera's buffer; it lives for the call.
 struct IBufMediaDataSink {

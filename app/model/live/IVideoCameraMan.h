@@ -3,7 +3,7 @@
 // whether each one's sound is on. Window indexes are 0-based; camera key 0 means none.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // Each raised after the tables changed.
 struct IVideoIndexSink {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 #include "platform/ui/uitypes.h"
 
 // Before a session is destroyed to be re-created by a render-setting change.

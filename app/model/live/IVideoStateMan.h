@@ -3,7 +3,7 @@
 // buffer and play state. Stored and announced on change; their meaning is the setters' business.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IDateStateSink {
     virtual void OnDateState(uint32_t camera) = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IVideoTextSink {
     virtual void OnVideoText(uint32_t camera) = 0;

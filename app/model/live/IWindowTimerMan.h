@@ -3,7 +3,7 @@
 // event. A sink asks for a timer, keeps its id and kills it before it goes away.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // Called on the user-interface thread for each tick of a timer the sink started.
 struct IWindowTimerSink {

@@ -5,7 +5,7 @@
 #include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "app/core/TimeText.h"
-#include "app/util/TimeUtil.h"
+#include "base/TimeUtil.h"
 #include "platform/byteorder.h"
 
 namespace {

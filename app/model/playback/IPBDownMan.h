@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/MediaFrame.h"
 #include "app/core/RateRing.h"
-#include "app/core/ZelkObservable.h"
 #include "app/model/playback/PBDownInfo.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 struct IPBDownAppendCameraSink {
     virtual void OnPBDownAppendCamera(uint32_t camera) = 0;

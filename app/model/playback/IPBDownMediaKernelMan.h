@@ -3,9 +3,9 @@
 // date, hour and minute searches, and the download stream. Works in every play mode.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
 #include "app/model/playback/PBDownInfo.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 // The frame is valid only during the call.
 struct IPBDownMediaDataSink {

@@ -3,8 +3,8 @@
 // stream, the recorders' date, hour and minute searches, and the stream's events.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 struct IPBResetBufferSink {
     virtual void OnPBResetBuffer(uint32_t camera, uint32_t bufferSize) = 0;

@@ -3,8 +3,8 @@
 // playback, the date, hour and minute searches, and the playback's events.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 // The frame is valid only during the call.
 struct IPBLocalMediaDataSink {

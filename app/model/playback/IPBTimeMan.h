@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <set>
 
-#include "app/core/MediaFrame.h"
-#include "app/core/ZelkObservable.h"
+#include "base/MediaFrame.h"
+#include "base/ZelkObservable.h"
 
 struct IPBDateListChange {
     virtual void OnPBDateListChange(uint32_t camera) = 0;

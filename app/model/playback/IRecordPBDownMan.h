@@ -3,7 +3,7 @@
 // library, 2 AVI.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IRecordPBDownMan {
 public:

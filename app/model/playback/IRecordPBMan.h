@@ -3,7 +3,7 @@
 // for.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IRecordPBMan {
 public:

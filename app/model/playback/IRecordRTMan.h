@@ -3,7 +3,7 @@
 // camera's recording clock for stamping talk-back audio.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IRecordRTMan {
 public:

@@ -2,7 +2,7 @@
 // The application's recording request, shared by remote playback and downloads.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 struct PBDownInfo {
     uint32_t playType = 1;   // 1 all recordings, 2 only the motion-alarm sequences

@@ -2,9 +2,9 @@
 
 #include "app/core/DisplayNames.h"
 #include "app/core/MediaConversions.h"
-#include "media/mediakit/IPlayRecordLOC.h"
 #include "media/record/IAVIRecordManage.h"
 #include "media/record/IBinRecordManage.h"
+#include "mediakit/IPlayRecordLOC.h"
 #include "platform/trace.h"
 
 namespace {

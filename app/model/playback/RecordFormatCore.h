@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "app/core/MediaFrame.h"
 #include "app/model/servers/ICameraKernelMan.h"
+#include "base/MediaFrame.h"
 
 class IPlayRecordLOC;
 namespace RecordMan {

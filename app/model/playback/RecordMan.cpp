@@ -1,8 +1,8 @@
 #include "app/model/playback/RecordMan.h"
 
-#include "media/mediakit/IPlayRecordLOC.h"
 #include "media/record/IAVIRecordManage.h"
 #include "media/record/IBinRecordManage.h"
+#include "mediakit/IPlayRecordLOC.h"
 
 CRecordMan::CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
                        RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC)

@@ -2,7 +2,7 @@
 
 #include "app/core/MediaConversions.h"
 #include "app/model/servers/UpperName.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"

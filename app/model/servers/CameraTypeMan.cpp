@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "app/util/FileContent.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 
 namespace {
 

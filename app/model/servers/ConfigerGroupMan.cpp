@@ -7,7 +7,7 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 IConfigerGroupMan* GetConfigerGroupMan() {
     auto* store = dynamic_cast<CRegisterMan*>(GetRegisterMan());

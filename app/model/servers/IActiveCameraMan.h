@@ -2,7 +2,7 @@
 // The active video window and the camera it shows, with an event for each change.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IActiveCameraSink {
     virtual void OnActiveCamera() = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct ICameraOnlineExInfoSink {
     virtual void OnCameraOnlineExInfo(uint32_t camera) = 0;

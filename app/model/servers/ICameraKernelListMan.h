@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct ILocalGroupAppendSink {
     virtual void OnLocalGroupAppend(uint32_t group) = 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
 #include "app/model/servers/ServerRecords.h"
+#include "base/ZelkObservable.h"
 
 namespace ServerMan {
 struct DeviceAlarmRecord;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // Raised after a camera of the local recordings was found, before ICameraLocalAppendSink.
 struct ICameraLocalAppendExSink {

@@ -3,8 +3,8 @@
 // windows, found devices, progress and the end re-raised, a found device handed out for a login.
 #include <string>
 
-#include "app/core/ZelkObservable.h"
 #include "app/model/servers/ServerRecords.h"
+#include "base/ZelkObservable.h"
 
 struct ICameraSearchSink {
     virtual void OnCameraSearch(int deviceId) = 0;

@@ -3,7 +3,7 @@
 // naming their cameras by camera ID (keys are issued afresh at every run).
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IConfigerGroupAppendSink {
     virtual void OnConfigerGroupAppend(int group) = 0;

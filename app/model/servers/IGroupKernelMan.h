@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IGroupAppendSink {
     virtual void OnGroupAppend(uint32_t group) = 0;

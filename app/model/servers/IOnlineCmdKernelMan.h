@@ -4,8 +4,8 @@
 // is raised to every sink of its kind, and the windows filter by camera.
 #include <cstdint>
 
-#include "app/core/ZelkObservable.h"
 #include "app/model/servers/ServerRecords.h"
+#include "base/ZelkObservable.h"
 
 // A preset answer with a preset array: first null (the list starts), then each preset.
 struct ICameraGetPresetSink {

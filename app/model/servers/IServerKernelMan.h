@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/config/SettingRecords.h"
-#include "app/core/ZelkObservable.h"
 #include "app/model/servers/ServerRecords.h"
+#include "base/ZelkObservable.h"
 
 namespace ServerMan {
 struct DeviceAlarmRecord;

@@ -2,7 +2,7 @@
 
 #include "app/config/LangConfigMan.h"
 #include "app/core/LangID.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace {
 

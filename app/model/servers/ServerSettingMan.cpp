@@ -5,8 +5,8 @@
 
 #include <iterator>
 
-#include "app/util/CaseFold.h"
-#include "app/util/TextConv.h"
+#include "base/CaseFold.h"
+#include "base/TextConv.h"
 
 namespace {
 

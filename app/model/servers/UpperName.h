@@ -2,7 +2,7 @@
 // Names compared for filtering are kept in upper case, by the program's one case mapping.
 #include <string>
 
-#include "app/util/CaseFold.h"
+#include "base/CaseFold.h"
 
 inline std::wstring ToUpperName(std::wstring name) {
     for (wchar_t& c : name)

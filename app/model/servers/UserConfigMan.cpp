@@ -2,7 +2,7 @@
 
 #include "app/config/PasswordCodec.h"
 #include "app/util/FileTree.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace {
 

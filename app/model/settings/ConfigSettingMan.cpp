@@ -4,8 +4,8 @@
 #include <set>
 
 #include "app/model/settings/WStrNoCaseLess.h"
-#include "app/util/CaseFold.h"
-#include "app/util/PathUtil.h"
+#include "base/CaseFold.h"
+#include "base/PathUtil.h"
 #include "platform/clock.h"
 
 using namespace ConfigCatalogue;

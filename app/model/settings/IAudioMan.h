@@ -2,7 +2,7 @@
 // Plays the audio frames of the active camera.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IAudioMan {
 public:

@@ -2,7 +2,7 @@
 // Automatic recording of live cameras to AVI files for a while after each trigger.
 #include <cstdint>
 
-#include "app/core/MediaFrame.h"
+#include "base/MediaFrame.h"
 
 class IAutoRecordMan {
 public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IConnTypeSink {
     virtual void OnConnType() = 0;

@@ -2,7 +2,7 @@
 // The hot-key manager: up to nine application-wide hot keys, one per command of the main window
 // (ids 1 to 9), kept in the settings store and raised as an event when pressed.
 #include "app/config/SettingRecords.h"
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IHotKeySink {
     virtual void OnHotKey(int id) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's play mode: 1 live view, 2 remote playback, 4 local playback.
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 // Raised when the mode is about to change; the old mode is still current.
 struct IPrePlayModeSink {

@@ -1,6 +1,6 @@
 #pragma once
 // The listening volume of live and played-back audio.
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 
 struct IVolumeSink {
     virtual void OnVolume() = 0;

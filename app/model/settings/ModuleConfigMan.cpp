@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/inifile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/util/CaseFold.h"
+#include "base/CaseFold.h"
 
 bool WStrNoCaseLess::operator()(const std::wstring& a, const std::wstring& b) const {
     const size_t n = a.size() < b.size() ? a.size() : b.size();

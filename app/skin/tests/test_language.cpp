@@ -7,7 +7,7 @@
 #include "app/skin/LangIDFile.h"
 #include "app/skin/LanguageManager.h"
 #include "app/skin/NVRPath.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 using zelk::ReadLanguageFile;
 

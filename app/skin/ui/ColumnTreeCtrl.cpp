@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 void GetTreeItemText(std::wstring& text, HWND tree, HTREEITEM item) {
     // Read again into a buffer twice as large while the text fills the buffer.

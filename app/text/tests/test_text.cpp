@@ -16,7 +16,7 @@
 #include "app/text/LangText.h"
 #include "app/text/SkinLookup.h"
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/ui/dialog.h"
 
 namespace {

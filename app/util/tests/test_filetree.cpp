@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/util/FileTree.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace fs = std::filesystem;
 

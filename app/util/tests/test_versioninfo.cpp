@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/util/PathUtil.h"
 #include "app/util/VersionInfo.h"
+#include "base/PathUtil.h"
 
 TEST(VersionInfo, TheProgramAnswersItsOwnFields) {
     EXPECT_EQ(GetProductNameTextW(nullptr), L"Optivra");

@@ -8,8 +8,8 @@
 
 #include "media/record/AVIRecordManage.h"
 #include "media/record/BinAVIConvertManage.h"
-#include "media/mediakit/tests/TestStreams.h"
 #include "media/record/tests/RecordTestUtil.h"
+#include "mediakit/tests/TestStreams.h"
 
 using namespace RecordMan;
 using record_test::MakeFrame;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/util/TextConv.h"
-#include "media/mediakit/tests/TestStreams.h"
+#include "base/TextConv.h"
 #include "media/record/BinRecordManage.h"
 #include "media/record/RecordTypes.h"
+#include "mediakit/tests/TestStreams.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "media/mediakit/AudioCodec.h"
 #include "media/viewer/audio/ADCapturer.h"
 #include "media/viewer/audio/IAudioCapture.h"
+#include "mediakit/AudioCodec.h"
 #include "platform/windowclass.h"
 
 class CAudioCapture final : public IAudioCapture {

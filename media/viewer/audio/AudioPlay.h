@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "media/mediakit/AudioCodec.h"
 #include "media/viewer/audio/ADRenderer.h"
 #include "media/viewer/audio/IAudioPlay.h"
+#include "mediakit/AudioCodec.h"
 
 // The gain in steps for a volume of 0..100: 0 gives -5, 41 to 53 give 0, 100 gives 15.
 int GainSteps(uint32_t volume);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/SinkTable.h"
+#include "base/SinkTable.h"
 #include "media/viewer/audio/IAudioVolume.h"
 #include "platform/audio/mmsystem.h"
 #include "platform/windowclass.h"

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "app/core/ZelkObservable.h"
-#include "media/mediakit/AudioCodec.h"
+#include "base/ZelkObservable.h"
 #include "media/viewer/audio/IAudioCapture.h"
+#include "mediakit/AudioCodec.h"
 
 namespace ViewerMan {
 namespace {

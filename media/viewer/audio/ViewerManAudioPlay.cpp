@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "media/viewer/audio/IZelkPlaySoundFile.h"
 
 namespace ViewerMan {

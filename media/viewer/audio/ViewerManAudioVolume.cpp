@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "media/viewer/audio/IAudioVolume.h"
 
 namespace ViewerMan {

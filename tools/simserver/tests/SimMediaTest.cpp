@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "media/mediakit/AudioCodec.h"
-#include "media/mediakit/FrameSizeProbe.h"
+#include "mediakit/AudioCodec.h"
+#include "mediakit/FrameSizeProbe.h"
 #include "tools/simserver/SimMedia.h"
 
 extern "C" {

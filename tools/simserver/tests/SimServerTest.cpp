@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "media/mediakit/FrameSizeProbe.h"
+#include "mediakit/FrameSizeProbe.h"
 #include "network/NetworkInterface.h"
 #include "platform/byteorder.h"
 #include "platform/winmsg.h"

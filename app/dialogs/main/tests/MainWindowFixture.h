@@ -14,8 +14,8 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/SkinStartup.h"
 #include "app/dialogs/main/DisplaySource.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 #include "platform/ui/dialog.h"
 

@@ -13,7 +13,7 @@
 #include "app/core/tests/RoadLocator.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace paneltest {
 

@@ -3,7 +3,7 @@
 // fixture) with the program's English texts.
 #include "app/core/SkinStartup.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 
 namespace paneltest {
 

@@ -6,7 +6,7 @@
 
 #include "app/core/SkinStartup.h"
 #include "app/dialogs/media/tests/MediaFixture.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/ui/dialog.h"
 
 namespace mediatest {

@@ -12,7 +12,7 @@
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/ui/dialog.h"
 
 namespace paneltest {

@@ -8,7 +8,7 @@
 #include "app/dialogs/main/tests/PanelLogicFixture.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/model/servers/tests/NullOnlineCmdKernel.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/trace.h"
 
 namespace {

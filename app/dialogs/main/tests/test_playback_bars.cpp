@@ -10,7 +10,7 @@
 #include "app/dialogs/main/tests/PanelLocator.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/ui/dialog.h"
 
 namespace paneltest {

@@ -8,12 +8,12 @@
 
 #include "app/dialogs/main/tests/TreePanelFixture.h"
 #include "app/dialogs/media/DlgPathSetting.h"
-#include "app/util/TextConv.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/servers/IListRefreshMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
+#include "base/TextConv.h"
 #include "platform/thread.h"
 
 namespace mediatest {

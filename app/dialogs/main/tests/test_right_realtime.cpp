@@ -21,7 +21,7 @@
 #include "app/skin/SkinPicture.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/thread.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"

@@ -8,7 +8,7 @@
 #include "app/dialogs/media/ServerInfoHelper.h"
 #include "app/dialogs/testing/TreeListing.h"
 #include "app/skin/ui/tests/skinui_test.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // cameras, local groups, server images, the Play budget, closing, tooltips and found devices.
 #include <cstdlib>
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 #include "app/dialogs/media/RightRealTimeHelper.h"
 #include "app/dialogs/media/tests/MediaFixture.h"

@@ -8,7 +8,7 @@
 #include "app/dialogs/media/DlgAVIConvert.h"
 #include "app/dialogs/media/DlgPathSetting.h"
 #include "app/dialogs/media/tests/PopupFakes.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/ui/uiloop.h"
 
 namespace mediatest {

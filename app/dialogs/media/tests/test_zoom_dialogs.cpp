@@ -15,7 +15,7 @@
 #include "app/dialogs/media/tests/ActivePanelFakes.h"
 #include "app/skin/ui/tests/skinui_test.h"
 #include "app/text/LangText.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/clock.h"
 
 namespace paneltest {

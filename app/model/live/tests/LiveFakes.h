@@ -14,7 +14,7 @@
 #include "app/model/settings/ConfigSettingMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 #include "app/model/settings/PlayModeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 
 namespace livetest {

@@ -37,7 +37,7 @@
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/tests/FakeCameraExInfo.h"
 #include "media/viewer/component/NullComponent.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/clock.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"

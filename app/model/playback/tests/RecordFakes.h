@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/model/servers/CameraKernelMan.h"
-#include "app/util/TextConv.h"
-#include "media/mediakit/IPlayRecordLOC.h"
+#include "base/TextConv.h"
 #include "media/record/IAVIRecordManage.h"
 #include "media/record/IBinRecordManage.h"
+#include "mediakit/IPlayRecordLOC.h"
 
 namespace playback_test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/model/live/IWindowTimerMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverman/alarm/AlarmManage.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/model/servers/CameraTypeMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

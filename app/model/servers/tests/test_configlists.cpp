@@ -8,7 +8,7 @@
 #include "app/core/LangID.h"
 #include "app/model/servers/ServerConfigMan.h"
 #include "app/model/servers/UserConfigMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace servers_test {
 namespace {

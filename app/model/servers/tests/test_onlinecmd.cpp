@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/model/servers/OnlineCmdKernelMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "serverconn/MSRecordBodies.h"
 #include "serverman/camera/CameraItem.h"
 #include "serverman/onlinecmd/OnlineCmdManage.h"

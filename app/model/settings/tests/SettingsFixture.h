@@ -12,7 +12,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/settings/ConfigSettingMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/registry.h"
 
 namespace settings_test {

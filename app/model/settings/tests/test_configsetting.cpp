@@ -4,7 +4,7 @@
 
 #include "app/model/settings/tests/SettingsFixture.h"
 #include "app/model/settings/WStrNoCaseLess.h"
-#include "app/util/PathUtil.h"
+#include "base/PathUtil.h"
 #include "platform/clock.h"
 
 namespace settings_test {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/model/settings/ModuleConfigMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 
 namespace {
 

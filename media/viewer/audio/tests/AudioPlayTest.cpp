@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "media/mediakit/AudioCodec.h"
 #include "media/viewer/audio/ADRenderer.h"
 #include "media/viewer/audio/AudioPlay.h"
 #include "media/viewer/audio/tests/AudioTestUtil.h"
+#include "mediakit/AudioCodec.h"
 
 using audiotest::Advance;
 using audiotest::Pcm16;

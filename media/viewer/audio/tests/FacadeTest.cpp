@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "media/mediakit/AudioCodec.h"
 #include "media/viewer/audio/ViewerManAudioCapture.h"
 #include "media/viewer/audio/ViewerManAudioPlay.h"
 #include "media/viewer/audio/ViewerManAudioSession.h"
 #include "media/viewer/audio/ViewerManAudioVolume.h"
 #include "media/viewer/audio/tests/AudioTestUtil.h"
+#include "mediakit/AudioCodec.h"
 
 using audiotest::Advance;
 using audiotest::Pcm16;

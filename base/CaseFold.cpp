@@ -1,0 +1,37 @@
+#include "base/CaseFold.h"
+
+#include <locale.h>
+
+#include <cwctype>
+
+namespace {
+
+// Made once and freed with the module's statics (a library that holds these helpers may be unloaded
+// long before the process ends); null when the C library lacks C.UTF-8.
+struct FoldLocaleHolder {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    ~FoldLocaleHolder() {
+        if (locale) {
+            freelocale(locale);
+        }
+    }
+};
+
+locale_t FoldLocale() {
+    static const FoldLocaleHolder holder;
+    return holder.locale;
+}
+
+}  // namespace
+
+wchar_t FoldLowerW(wchar_t c) {
+    if (locale_t locale = FoldLocale())
+        return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), locale));
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+wchar_t FoldUpperW(wchar_t c) {
+    if (locale_t locale = FoldLocale())
+        return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), locale));
+    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
