@@ -48,14 +48,8 @@ idle_percent() {
     awk -v d=$((end - start)) -v t="$tick" -v s="$seconds" 'BEGIN { printf "%.2f", d / t / s * 100 }'
 }
 
-"$bin/simserver" --port 0 --cameras 4 --user admin --password admin >"$work/server" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-    port=$(sed -n 's/^simserver listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server")
-    [ -n "$port" ] && break
-    sleep 0.1
-done
+source "$(dirname "$0")/../scripts/simserver.sh"
+start_simserver "$bin/simserver" "$work/server"
 [ -n "$port" ] || { echo "idle_cpu: simserver did not start" >&2; exit 2; }
 
 logged=$(idle_percent login "127.0.0.1:$port" admin admin mode 1)

@@ -1,7 +1,9 @@
 # One GoogleTest binary per module, registered with CTest as one test:
 #   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # A whole binary per CTest entry keeps the process start-up (costly under the sanitizers) to one per
-# module; the binary's own output names any failing case.
+# module; the binary's own output names any failing case. Each binary runs with a home folder of its
+# own below the build folder, so nothing a test stores by default (settings, the registry hive, a
+# recording on C:) lands in the real home or in another binary's way.
 find_package(GTest REQUIRED)
 
 function(zelk_add_tests name)
@@ -9,5 +11,8 @@ function(zelk_add_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config")
 endfunction()

@@ -11,13 +11,18 @@
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
+#include "platform/internal/drives.h"
 
-// Drives are storage root folders: C: the home folder, D: onwards the writable mounted file systems.
+// Drives are storage root folders: C: the home folder, D: onwards the writable mounted file systems
+// other than the root file system and the home folder's.
 
 namespace {
 
@@ -58,10 +63,19 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
-// Every mount in mount order.
-std::vector<Mount> ReadMounts() {
+// Whether prefix is the folder path or one of its ancestors.
+bool IsBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/") {
+        return !path.empty() && path[0] == '/';
+    }
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Every mount of a mount table's text, in mount order.
+std::vector<Mount> ParseMounts(std::string_view text) {
     std::vector<Mount> mounts;
-    std::ifstream table("/proc/self/mounts");
+    std::istringstream table{std::string(text)};
     std::string line;
     for (int lines = 0; lines < 4096 && std::getline(table, line); ++lines) {
         char device[512], dir[1024], type[128], options[1024];
@@ -72,6 +86,15 @@ std::vector<Mount> ReadMounts() {
         mounts.push_back({Unescape(dir), type, opts == "rw" || opts.rfind("rw,", 0) == 0});
     }
     return mounts;
+}
+
+std::string MountTable() {
+    std::ifstream file("/proc/self/mounts");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<Mount> ReadMounts() {
+    return ParseMounts(MountTable());
 }
 
 bool IsPseudo(const std::string& type) {
@@ -89,19 +112,6 @@ bool IsWritableFolder(const std::string& dir) {
     return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(dir.c_str(), W_OK) == 0;
 }
 
-// The mounted file systems that count as further drives, in mount order, each mount point once.
-std::vector<Mount> StorageMounts() {
-    std::vector<Mount> storage;
-    for (auto& mount : ReadMounts()) {
-        const bool duplicate = std::any_of(storage.begin(), storage.end(),
-                                           [&mount](const Mount& m) { return m.dir == mount.dir; });
-        if (mount.readWrite && !duplicate && !IsPseudo(mount.type) && IsWritableFolder(mount.dir)) {
-            storage.push_back(std::move(mount));
-        }
-    }
-    return storage;
-}
-
 struct Drive {
     wchar_t letter;
     std::string root;
@@ -109,11 +119,11 @@ struct Drive {
 
 std::vector<Drive> Drives() {
     std::vector<Drive> drives{{L'C', HomeFolder()}};
-    for (const auto& mount : StorageMounts()) {
+    for (const auto& root : zplat::DataDriveRoots(MountTable(), HomeFolder(), IsWritableFolder)) {
         if (drives.size() == 24) {  // C: to Z:
             break;
         }
-        drives.push_back({static_cast<wchar_t>(L'C' + drives.size()), mount.dir});
+        drives.push_back({static_cast<wchar_t>(L'C' + drives.size()), root});
     }
     return drives;
 }
@@ -142,15 +152,6 @@ bool IsLetter(wchar_t c) {
 bool IsDriveRoot(std::wstring_view path) {
     return path.size() >= 2 && path.size() <= 3 && IsLetter(path[0]) && path[1] == L':' &&
            (path.size() == 2 || path[2] == L'\\' || path[2] == L'/');
-}
-
-// Whether prefix is the folder path or one of its ancestors.
-bool IsBelow(const std::string& path, const std::string& folder) {
-    if (folder == "/") {
-        return !path.empty() && path[0] == '/';
-    }
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 UINT KindOfMountType(const std::string& type, const std::string& dir) {
@@ -191,7 +192,79 @@ UINT KindOfFolder(const std::string& folder) {
 
 // ---- Path mapping ----
 
+namespace {
+
+std::mutex g_stateLock;
+std::string g_stateOverride;
+
+// A drive's path below its root with "." and ".." resolved as Windows does: ".." at the root stays
+// at the root, so a drive path never leaves its drive. Keeps a trailing separator.
+std::wstring ResolveBelowRoot(const std::wstring& rest) {
+    std::vector<std::wstring> parts;
+    for (size_t begin = 0; begin <= rest.size();) {
+        const size_t end = std::min(rest.find(L'/', begin), rest.size());
+        const std::wstring part = rest.substr(begin, end - begin);
+        if (part == L"..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        begin = end + 1;
+    }
+    std::wstring resolved;
+    for (const auto& part : parts) {
+        resolved += L"/" + part;
+    }
+    if (!rest.empty() && (resolved.empty() || rest.back() == L'/')) {
+        resolved += L"/";
+    }
+    return resolved;
+}
+
+}  // namespace
+
 namespace zplat {
+
+std::vector<std::string> DataDriveRoots(std::string_view mountTable, const std::string& home,
+                                        const std::function<bool(const std::string&)>& writable) {
+    const std::vector<Mount> mounts = ParseMounts(mountTable);
+    std::string homeMount = "/";
+    for (const auto& mount : mounts) {
+        if (IsBelow(home, mount.dir) && mount.dir.size() > homeMount.size()) {
+            homeMount = mount.dir;
+        }
+    }
+    std::vector<std::string> roots;
+    for (const auto& mount : mounts) {
+        const bool listed = std::find(roots.begin(), roots.end(), mount.dir) != roots.end();
+        if (mount.readWrite && !listed && mount.dir != "/" && mount.dir != homeMount &&
+            !IsPseudo(mount.type) && writable(mount.dir)) {
+            roots.push_back(mount.dir);
+        }
+    }
+    return roots;
+}
+
+std::string StateFolder() {
+    {
+        std::lock_guard<std::mutex> lock(g_stateLock);
+        if (!g_stateOverride.empty()) {
+            return g_stateOverride;
+        }
+    }
+    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base =
+        config != nullptr && *config == '/' ? std::string(config) : HomeFolder() + "/.config";
+    return base + "/Optivra";
+}
+
+void SetStateFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    g_stateOverride = folder;
+}
 
 std::wstring ProgramFolder() {
     static const std::wstring folder = [] {
@@ -207,15 +280,15 @@ std::wstring ProgramFolder() {
 std::string NativePath(std::wstring_view path) {
     std::wstring text(path);
     std::replace(text.begin(), text.end(), L'\\', L'/');
+    if (text.rfind(L"//", 0) == 0) {
+        return {};  // a network share: none is reachable here
+    }
     if (text.size() >= 2 && IsLetter(text[0]) && text[1] == L':') {
         std::string root = RootOf(text[0]);
         if (root.empty()) {
             return {};
         }
-        std::wstring rest = text.substr(2);
-        if (!rest.empty() && rest[0] != L'/') {
-            rest.insert(rest.begin(), L'/');
-        }
+        const std::wstring rest = ResolveBelowRoot(text.substr(2));
         if (root == "/" && !rest.empty()) {
             root.clear();
         }

@@ -3,9 +3,10 @@
 //
 // Paths accept '\' and '/' on input and use '/' on output. A path starting ".\" (or "./") is
 // relative to the program folder. A "drive" is a storage root folder: "C:" is the user's home
-// folder, further letters are the writable mounted file systems of /proc/mounts (pseudo file
-// systems skipped) in mount order, so "D:\x\y" names x/y below the second root. File names are
-// UTF-8 on disk.
+// folder, further letters are the writable mounted file systems of /proc/mounts other than "/" and
+// the home folder's (pseudo file systems skipped) in mount order, so "D:\x\y" names x/y below the
+// second root. A path on a drive that does not exist, or on a network share, names nothing: it never
+// falls back to a relative path. File names are UTF-8 on disk.
 #include <string>
 #include <string_view>
 
@@ -135,10 +136,18 @@ namespace zplat {
 // The folder of the running program (of /proc/self/exe), without a trailing '/'.
 ZPLAT_API std::wstring ProgramFolder();
 // The real path that a program path names: separators turned to '/', a drive letter replaced by its
-// root folder, ".\" by the program folder. Empty for a drive letter that does not exist.
+// root folder (with "." and ".." resolved, never above the root), ".\" by the program folder. Empty
+// for a drive letter that does not exist and for a network share ("\\server\share").
 ZPLAT_API std::string NativePath(std::wstring_view path);
 // The way back: a real path below a drive root as "D:/x/y" (the innermost root wins); any other
 // path unchanged.
 ZPLAT_API std::wstring DrivePath(std::string_view nativePath);
+
+// Where the user's state lives: $XDG_CONFIG_HOME/Optivra, or ~/.config/Optivra when that is unset
+// or not absolute. The settings store, the lists, LangID.ini and the registry hive are below it; the
+// program folder only holds the installed defaults and may be read-only.
+ZPLAT_API std::string StateFolder();
+// Moves the state elsewhere for the rest of the process (a tool's private folder); empty goes back.
+ZPLAT_API void SetStateFolder(const std::string& folder);
 
 }  // namespace zplat

@@ -17,6 +17,7 @@
 #include <tinyxml.h>
 
 #include "platform/codepage.h"
+#include "platform/fileapi.h"
 #include "platform/internal/replacefile.h"
 #include "platform/internal/xmlnesting.h"
 
@@ -80,15 +81,7 @@ const char* RootFileName(uint32_t root) {
 }
 
 std::string DefaultFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && *config) {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    return base + "/Optivra/registry";
+    return zplat::StateFolder() + "/registry";
 }
 
 std::string Folder() {

@@ -1,7 +1,7 @@
 #pragma once
-// The registry, as a file-backed hive: one TinyXML file per root key under
-// $XDG_CONFIG_HOME/Optivra/registry/ (~/.config when unset). Windows' rules hold: RegCreateKeyExW
-// creates missing keys on the way, key and value names are case-insensitive, subkeys enumerate in
+// The registry, as a file-backed hive: one TinyXML file per root key in the registry/ folder of the
+// user's state folder (zplat::StateFolder). Windows' rules hold: RegCreateKeyExW creates missing
+// keys on the way, key and value names are case-insensitive, subkeys enumerate in
 // name order and values in creation order, and enumeration ends with ERROR_NO_MORE_ITEMS.
 // Every change is written to the file at once (a temporary file renamed over the old one).
 #include <string>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program folder (build/bin) and runs the program against the simulated media server with
 # 4 cameras on a free loopback port. With a display, optivra-shot first stores an automatic-login
-# entry for that server in the program's settings folder, then Optivra starts and logs in by it
-# (close it to end the demo). Without a display, optivra-shot runs the program offscreen: it logs
+# entry for that server, then Optivra starts and logs in by it (close it to end the demo). Both keep
+# their settings in a folder of the demo's own (build/demo-config/Optivra), so the user's stay as
+# they are. Without a display, optivra-shot runs the program offscreen: it logs
 # in, switches to live view with 4 windows and saves pictures of the main window and the video area,
 # whose paths it prints.
 set -euo pipefail
@@ -22,15 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$bin/simserver" --port 0 --cameras 4 --user admin --password admin >"$log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-    port=$(sed -n 's/^simserver listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log")
-    [ -n "$port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
+source scripts/simserver.sh
+start_simserver "$bin/simserver" "$log"
 if [ -z "$port" ]; then
     echo "demo: simserver did not start:" >&2
     cat "$log" >&2
@@ -38,10 +32,11 @@ if [ -z "$port" ]; then
 fi
 cat "$log"
 
+# The programs keep their settings in $XDG_CONFIG_HOME/Optivra: the demo's own, fresh every time.
+export XDG_CONFIG_HOME=$PWD/build/demo-config
+rm -rf "$XDG_CONFIG_HOME/Optivra"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    # The program's settings live beside its folder (build/Optivra-11Cfg): optivra-shot's --config
-    # names that folder's parent.
-    "$bin/optivra-shot" --config build login "127.0.0.1:$port" admin admin autologin quit
+    "$bin/optivra-shot" login "127.0.0.1:$port" admin admin autologin quit
     "$bin/Optivra"
 else
     out=$(mktemp -d)

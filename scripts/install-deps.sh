@@ -12,6 +12,8 @@ packages=(
   fonts-crosextra-carlito fonts-liberation2
   # build and test
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
+  # the installed desktop entry is checked by desktop-file-validate
+  desktop-file-utils
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
   clang-14 libclang-rt-14-dev llvm-14
 )

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/TextConv.h"
+#include "platform/fileapi.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/timekeys.h"
@@ -134,13 +135,7 @@ bool IsFileMarkedOpen(const std::wstring& path) {
 }
 
 std::string NativePath(const std::wstring& path) {
-    std::wstring copy = path;
-    for (wchar_t& c : copy) {
-        if (c == L'\\') {
-            c = L'/';
-        }
-    }
-    return WideToUtf8(copy);
+    return zplat::NativePath(path);
 }
 
 std::wstring CameraFolderPath(const std::wstring& root, uint32_t camera) {

@@ -24,7 +24,8 @@ bool IsFileMarkedOpen(const std::wstring& path);
 // record file of the store.
 constexpr const wchar_t* kSetAsideSuffix = L".bad";
 
-// The file system path of a store path: UTF-8, with "\" read as "/".
+// The file system path of a store path, as the platform maps program paths: UTF-8, "\" read as "/",
+// nothing at all for a drive that does not exist or a network share.
 std::string NativePath(const std::wstring& path);
 
 enum StoreFolderKind { kCameraFolder = 1, kDayFolder = 2, kHourFolder = 3 };

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,16 +34,34 @@ inline unsigned ListeningPort(Child& server) {
     return port;
 }
 
+// Each test runs in a fresh home of its own (HOME and the XDG folders below the test's folder), where
+// the program keeps its settings, lists and registry unless --config names another folder.
 class OptivraShot : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("optivra_shot_" + std::to_string(getpid()));
         fs::create_directories(root_ / "run");
         fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        home_ = root_ / "home";
+        fs::create_directories(home_);
+        const std::pair<const char*, fs::path> folders[] = {{"XDG_RUNTIME_DIR", root_ / "run"},
+                                                            {"HOME", home_},
+                                                            {"XDG_CONFIG_HOME", home_ / ".config"},
+                                                            {"XDG_DATA_HOME", home_ / ".local" / "share"},
+                                                            {"XDG_CACHE_HOME", home_ / ".cache"}};
+        for (const auto& [name, folder] : folders) {
+            const char* old = getenv(name);
+            saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name, folder.c_str(), 1);
+        }
     }
     void TearDown() override {
-        unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
         fs::remove_all(root_);
     }
     // Downloads go to a record folder of the test's own, set in the settings store beforehand.
@@ -64,6 +83,8 @@ protected:
         return args;
     }
     fs::path root_;
+    fs::path home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // The day (YYYYMMDD) and hour of a UTC time.

@@ -84,7 +84,9 @@ protected:
         return std::nullopt;
     }
     std::string StoreText() const {
-        std::ifstream in(root_ / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
+        // The store lives in the user's state folder, $XDG_CONFIG_HOME/Optivra.
+        std::ifstream in(root_ / "config" / "Optivra" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg",
+                         std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
@@ -299,4 +300,20 @@ TEST(SaveVideoPicture, ANameWithoutExtensionHoldsABitmap) {
     EXPECT_EQ(read.size(), picture.size());
     ASSERT_TRUE(SaveVideoPicture(picture, bare + L".png"));
     EXPECT_FALSE(QImage(QString::fromStdWString(bare + L".png"), "PNG").isNull());
+}
+
+// A picture on a drive goes to the drive's folder; one on a missing drive is refused, never saved
+// below a folder named after the drive.
+TEST(SaveVideoPicture, DrivePathsNameTheirRealFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    EXPECT_TRUE(SaveVideoPicture(picture, L"C:\\shot.png"));
+    EXPECT_FALSE(QImage(home.path() + "/shot.png", "PNG").isNull());
+    EXPECT_FALSE(SaveVideoPicture(picture, L"Z:\\shot.png"));
+    EXPECT_FALSE(QFileInfo::exists("Z:"));
+    qputenv("HOME", oldHome);
 }

@@ -9,10 +9,13 @@ const char kPrefix[] = "DDNSURL=";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 }  // namespace
 
-CDDNSURLMan::CDDNSURLMan() : CDDNSURLMan(GetModuleDirW()) {}
+CDDNSURLMan::CDDNSURLMan() : CDDNSURLMan(ProgramConfigFolders()) {}
 
-CDDNSURLMan::CDDNSURLMan(const std::wstring& programFolder) {
-    const std::string content = ReadFileToString(programFolder + L"/./Optivra-11Cfg/DDNSURL.ini");
+CDDNSURLMan::CDDNSURLMan(const std::wstring& programFolder)
+    : CDDNSURLMan(ConfigFoldersBeside(programFolder)) {}
+
+CDDNSURLMan::CDDNSURLMan(const ConfigFolders& folders) {
+    const std::string content = ReadFileToString(folders.FileToRead(L"DDNSURL.ini"));
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);

@@ -1,8 +1,9 @@
 #pragma once
-// Lets an installation replace the DDNS query address by a line "DDNSURL=<address>" in
-// "DDNSURL.ini" of the configuration folder inside the program's folder. Read once, at construction.
+// Lets an installation (or a user, with a copy in their configuration folder) replace the DDNS query
+// address by a line "DDNSURL=<address>" in "DDNSURL.ini". Read once, at construction.
 #include <string>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/RegisterMan.h"
 
 class IDDNSURLMan {
@@ -14,8 +15,9 @@ public:
 class CDDNSURLMan : public IDDNSURLMan, public ISingletonBase {
 public:
     CDDNSURLMan();
-    // The same with another program folder (tests, tools).
+    // A program folder with its configuration beside it (tests, tools).
     explicit CDDNSURLMan(const std::wstring& programFolder);
+    explicit CDDNSURLMan(const ConfigFolders& folders);
 
     bool GetDDNSURL(std::wstring& url) override;
     virtual ~CDDNSURLMan() = default;

@@ -1,7 +1,5 @@
 #include "app/config/RegisterMan.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -20,17 +18,9 @@ int ScreenIndex = 0;
 
 namespace {
 
-const wchar_t kFolderName[] = L"Optivra-11Cfg";
 const wchar_t kFileName[] = L"Optivra-11Cfg.cfg";
 constexpr int kLastNumberedFile = 16;
 constexpr size_t kReadBlock = 1024;
-
-std::wstring InsideFolder(const std::wstring& program) {
-    return program + L"/./" + kFolderName;
-}
-std::wstring BesideFolder(const std::wstring& program) {
-    return program + L"/../" + kFolderName;
-}
 
 std::wstring NumberedName(int number) {
     return kFileName + FormatNumberW(number, 1, L'0', 10);
@@ -43,14 +33,6 @@ std::vector<std::wstring> StoreFileNames() {
         names.push_back(NumberedName(n));
     }
     return names;
-}
-
-// The configuration folder holds passwords: only its owner may enter it.
-void MakePrivateFolder(const std::wstring& folder) {
-    const bool existed = DirExistsW(folder);
-    if (CreateDirTreeW(folder) && !existed) {
-        ::chmod(NativePathW(folder).c_str(), 0700);
-    }
 }
 
 // All bytes of a file, read in blocks; empty when it does not open or a block cannot be read whole.
@@ -96,13 +78,15 @@ std::string NormaliseLineEnds(const std::string& text) {
 
 }  // namespace
 
-CRegisterMan::CRegisterMan() : CRegisterMan(GetModuleDirW()) {}
+CRegisterMan::CRegisterMan() : CRegisterMan(ProgramConfigFolders()) {}
 
 CRegisterMan::CRegisterMan(const std::wstring& programFolder)
-    : m_programFolder(programFolder), m_document(std::make_unique<TiXmlDocument>()) {
+    : CRegisterMan(ConfigFoldersBeside(programFolder)) {}
+
+CRegisterMan::CRegisterMan(const ConfigFolders& folders)
+    : m_folders(folders), m_document(std::make_unique<TiXmlDocument>()) {
     ChooseFolder();
-    const std::wstring folder =
-        m_folderBeside ? BesideFolder(m_programFolder) : InsideFolder(m_programFolder);
+    const std::wstring folder = m_folderBeside ? m_folders.user : m_folders.installed;
     const std::wstring plain = folder + L"/" + kFileName;
     std::string content;
     std::wstring readPath;
@@ -136,26 +120,18 @@ CRegisterMan::~CRegisterMan() {
     m_document->Clear();
 }
 
+// The installed folder is only read: a store file there that the user has no copy of yet is copied
+// over (it may be a default the installation brings), and nothing there is moved or deleted.
 void CRegisterMan::ChooseFolder() {
-    const std::wstring beside = BesideFolder(m_programFolder);
-    const bool existed = DirExistsW(beside);
-    m_folderBeside = CreateDirTreeW(beside);
+    m_folderBeside = MakePrivateFolder(m_folders.user);
     if (!m_folderBeside) {
         return;
     }
-    if (!existed) {
-        ::chmod(NativePathW(beside).c_str(), 0700);
-    }
-    const std::wstring inside = InsideFolder(m_programFolder);
     for (const std::wstring& name : StoreFileNames()) {
-        const std::wstring from = inside + L"/" + name;
-        const std::wstring to = beside + L"/" + name;
-        if (FileExistsW(to)) {
-            if (FileExistsW(from)) {
-                RemoveFileW(from);
-            }
-        } else if (FileExistsW(from)) {
-            MoveFileToW(from, to);
+        const std::wstring from = m_folders.installed + L"/" + name;
+        const std::wstring to = m_folders.user + L"/" + name;
+        if (!FileExistsW(to) && FileExistsW(from)) {
+            CopyFileToW(from, to);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/ConfigerGroupMan.h"
 #include "app/config/ConfigerSettingMan.h"
 #include "app/config/IRegisterMan.h"
@@ -16,10 +17,11 @@ class ISingletonBase {};
 
 class CRegisterMan : public IRegisterMan, public ISingletonBase {
 public:
-    // Loads from the configuration folder beside (or inside) the program's folder.
+    // Loads from the user's configuration folder (or, when that cannot be made, the program's).
     CRegisterMan();
-    // The same with another program folder (tests, tools).
+    // The same for a program folder with its configuration beside it (tests, tools).
     explicit CRegisterMan(const std::wstring& programFolder);
+    explicit CRegisterMan(const ConfigFolders& folders);
 
     std::wstring GetLoginServer() override;
     bool SetLoginServer(const std::wstring& text) override;
@@ -178,7 +180,7 @@ private:
     void LoadContent(const std::string& content, const std::wstring& readPath);
     void MigrateLegacySettings();
 
-    std::wstring m_programFolder;
+    ConfigFolders m_folders;
     bool m_folderBeside = false;
     std::unique_ptr<TiXmlDocument> m_document;
     std::unique_ptr<IConfigerGroupStore> m_groupMan;

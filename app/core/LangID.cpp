@@ -3,35 +3,35 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/config/ConfigFolder.h"
 #include "app/core/TelvaneApp.h"
 #include "app/skin/LangIDFile.h"
-#include "base/PathUtil.h"
 #include "platform/codepage.h"
 
 namespace {
 
 constexpr int kFallbackLangID = 1033;
-constexpr wchar_t kLangIDFile[] = L"/Optivra-11Cfg/LangID.ini";
+constexpr wchar_t kLangIDFile[] = L"LangID.ini";
 
 int g_langID = 0;
 bool g_langIDFromCmdLine = false;
 int g_defaultLangID = 0;
 
-std::wstring LangIDFilePath() {
-    return GetModuleDirW() + kLangIDFile;
-}
-
 }  // namespace
 
+// The user's choice; an installed file gives the language of a fresh user.
 int ReadLangIDFile() {
     uint32_t id = 0;
-    if (!LoadLangIDW(LangIDFilePath().c_str(), &id) || id > static_cast<uint32_t>(INT_MAX))
+    const std::wstring file = ProgramConfigFolders().FileToRead(kLangIDFile);
+    if (!LoadLangIDW(file.c_str(), &id) || id > static_cast<uint32_t>(INT_MAX))
         return 0;
     return static_cast<int>(id);
 }
 
 bool WriteLangIDFile(int langID) {
-    return SaveLangIDW(LangIDFilePath().c_str(), static_cast<uint32_t>(langID));
+    const ConfigFolders folders = ProgramConfigFolders();
+    return MakePrivateFolder(folders.user) &&
+           SaveLangIDW((folders.user + L"/" + kLangIDFile).c_str(), static_cast<uint32_t>(langID));
 }
 
 int InitLanguageIDs() {

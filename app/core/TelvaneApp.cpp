@@ -1,16 +1,21 @@
 #include "app/core/TelvaneApp.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cwctype>
 #include <exception>
 #include <vector>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/RegisterMan.h"
+#include "app/core/AppFunctions.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/LangID.h"
 #include "app/core/SkinStartup.h"
 #include "app/model/live/IKeyboardPTZMan.h"
+#include "app/text/LangText.h"
 #include "app/util/MonitorUtil.h"
 #include "base/CaseFold.h"
 #include "base/PathUtil.h"
@@ -165,6 +170,7 @@ INT_PTR CTelvaneApp::InitInstance() {
             ScreenIndex = 0;
         }
         if (AppCreateManagers()) {
+            TellWhenStateCannotBeKept();
             ServerMan::SetPrintOutput(2);
             ServerMan::SetPrintType(6);
             ServerMan::SetPrintContent(1);
@@ -186,6 +192,15 @@ INT_PTR CTelvaneApp::InitInstance() {
     if (mutex != nullptr)
         CloseHandle(mutex);
     return result;
+}
+
+void TellWhenStateCannotBeKept() {
+    const std::wstring folder = ProgramConfigFolders().user;
+    if (MakePrivateFolder(folder) && ::access(NativePathW(folder).c_str(), W_OK) == 0)
+        return;
+    std::fprintf(stderr, "Optivra: %s cannot be written; settings are not kept\n",
+                 NativePathW(folder).c_str());
+    ShowAppMessageBox(FormatLangText1(L"IDS_CONFIG_NOT_WRITABLE", folder), FALSE);
 }
 
 void CTelvaneApp::AppInit() {

@@ -31,6 +31,10 @@ int GetDisplayCount();
 void InitBinRecordManage();
 void UninitBinRecordManage();
 
+// Shows a message box (once, at start-up) when the user's configuration folder cannot be made or
+// written, so that nothing changed in this run could be kept.
+void TellWhenStateCannotBeKept();
+
 // Runs one guarded dialog at a time: false (and nothing run) while another is open. A null
 // dialog only asks whether none is open.
 bool DoModalDialog(CDialog* dialog, INT_PTR* result = nullptr);

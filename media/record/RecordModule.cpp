@@ -132,8 +132,13 @@ bool IsStorageVideoCode(int32_t code) {
 bool MakeStorageRoot(const std::wstring& folder, std::wstring& root) {
     if (folder.empty())
         return false;
-    std::wstring path = folder;
-    if (path[0] != L'/' && path[0] != L'\\')
+    // A drive or ".\" path becomes the folder it names; one on a missing drive or a network share
+    // names none, and never a folder called "D:" below the program.
+    const std::string native = NativePathW(folder);
+    if (native.empty())
+        return false;
+    std::wstring path = Utf8ToWide(native);
+    if (path[0] != L'/')
         path = GetModuleDirW() + L"/" + path;
     path = RemoveTrailingBackslashW(path) + L"/";
     if (path.size() > kMaxRootChars)

@@ -55,9 +55,10 @@ int32_t ToStorageFrameCode(uint32_t frameType);
 int32_t FromStorageFrameCode(int32_t code);
 bool IsStorageVideoCode(int32_t code);
 
-// A root folder as the library takes it: relative ones from the program folder, '/' separators and
-// one trailing '/'. False for an empty folder and for one longer than the library keeps (it would
-// cut it and name another folder).
+// A root folder as the library takes it: the real folder a drive path names, relative ones from the
+// program folder, '/' separators and one trailing '/'. False for an empty folder, one on a drive
+// that does not exist or a network share, and one longer than the library keeps (it would cut it
+// and name another folder).
 bool MakeStorageRoot(const std::wstring& folder, std::wstring& root);
 
 // MakeStorageRoot of each non-null folder of the array, in order; those it refuses are left out.

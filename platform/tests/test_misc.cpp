@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/fileapi.h"
+#include "platform/internal/drives.h"
 #include "platform/lasterror.h"
 #include "platform/tests/ScopedEnv.h"
 #include "platform/trace.h"
@@ -184,6 +185,90 @@ TEST(Drives, DrivePathsMapToRootsAndBack) {
     ScopedEnv slashed("HOME", (home.path() + "/").c_str());
     EXPECT_EQ(L"C:/x", zplat::DrivePath(home.path() + "/x"));
     EXPECT_EQ(home.path() + "/x", zplat::NativePath(L"C:\\x"));
+}
+
+// Whatever a program path says, what reaches the file system is absolute and Linux-shaped, or
+// nothing: a missing drive or a network share never turns into a folder named "D:" below the current
+// one, and ".." never climbs out of a drive.
+TEST(Drives, NoDriveLetterOrBackslashReachesTheFileSystem) {
+    TempFolder home;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    const bool hasD = (GetLogicalDrives() & (1u << 3)) != 0;
+    const std::string d = hasD ? zplat::NativePath(L"D:") : std::string();
+    struct Case {
+        const wchar_t* path;
+        std::string native;
+    };
+    const Case cases[] = {
+        {L"D:\\x", hasD ? d + "/x" : ""},
+        {L"Z:\\x", ""},
+        {L"\\\\server\\x", ""},
+        {L"//server/x", ""},
+        {L"C:\\x\\..\\..\\y", home.path() + "/y"},
+        {L"C:..\\..\\etc", home.path() + "/etc"},
+        {L"C:\\a\\.\\b\\..\\c\\", home.path() + "/a/c/"},
+        {L"C:\\..", home.path() + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(zplat::WideToUtf8(c.path));
+        const std::string native = zplat::NativePath(c.path);
+        EXPECT_EQ(c.native, native);
+        EXPECT_EQ(std::string::npos, native.find_first_of("\\:"));
+        EXPECT_TRUE(native.empty() || native[0] == '/');
+    }
+}
+
+TEST(Drives, DataDrivesAreFurtherDisksNeverTheRootOrTheHomes) {
+    const std::string table =
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "tmpfs /run tmpfs rw,nosuid 0 0\n"
+        "/dev/sda2 /home ext4 rw,relatime 0 0\n"
+        "/dev/sdb1 /media/u/USB\\040DISK vfat rw,nosuid 0 0\n"
+        "/dev/sdc1 /mnt/old ext4 ro 0 0\n"
+        "/dev/sdd1 /srv/data xfs rw 0 0\n"
+        "/dev/sdd1 /srv/data xfs rw 0 0\n"
+        "/dev/sde1 /mnt/locked ext4 rw 0 0\n";
+    const auto writable = [](const std::string& dir) { return dir != "/mnt/locked"; };
+    struct Case {
+        const char* home;
+        std::vector<std::string> roots;
+    };
+    const Case cases[] = {
+        {"/home/u", {"/media/u/USB DISK", "/srv/data"}},
+        {"/srv/data/u", {"/home", "/media/u/USB DISK"}},
+        {"/root", {"/home", "/media/u/USB DISK", "/srv/data"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        EXPECT_EQ(c.roots, zplat::DataDriveRoots(table, c.home, writable));
+    }
+    EXPECT_TRUE(zplat::DataDriveRoots("/dev/vda / ext4 rw 0 0\n", "/root", writable).empty());
+}
+
+TEST(Drives, StateFolderFollowsXdgConfigHome) {
+    TempFolder home;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    struct Case {
+        const char* config;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/cfg/x", "/cfg/x/Optivra"},
+        {"relative", home.path() + "/.config/Optivra"},
+        {"", home.path() + "/.config/Optivra"},
+        {nullptr, home.path() + "/.config/Optivra"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config != nullptr ? c.config : "(unset)");
+        ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(c.folder, zplat::StateFolder());
+    }
+    zplat::SetStateFolder("/private/state");
+    EXPECT_EQ("/private/state", zplat::StateFolder());
+    zplat::SetStateFolder("");
+    ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_EQ("/cfg/Optivra", zplat::StateFolder());
 }
 
 TEST(Drives, ListMaskAndTypesAgree) {

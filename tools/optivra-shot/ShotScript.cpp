@@ -57,6 +57,7 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/text/LangText.h"
+#include "base/PathUtil.h"
 #include "base/TextConv.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/wnd.h"
@@ -95,6 +96,7 @@ constexpr Verb kVerbs[] = {{"login", 3},
                            {"layout", 1},
                            {"open", 2},
                            {"tree", 1},
+                           {"wait-cameras", 1},
                            {"wait-video", 2},
                            {"shot", 2},
                            {"idle", 1},
@@ -293,6 +295,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return Open(n, s);
     if (verb == "tree" && (step[1] == "live" || step[1] == "remote" || step[1] == "local"))
         return Tree(step[1]);
+    if (verb == "wait-cameras" && ParseNumber(step[1], 1, 100000, n))
+        return WaitCameras(n);
     if (verb == "bar-layout" && ParseNumber(step[1], 1, 64, n))
         return BarLayout(n);
     if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
@@ -537,6 +541,15 @@ std::string CameraCountText(bool local) {
 
 // Opens the k-th camera of the current play mode's tree (the local recordings' cameras in local
 // playback) in window `index` by that mode's road.
+// Until the live tree lists that many cameras: the servers a start logs in by itself are in.
+CShotScript::Poll CShotScript::WaitCameras(int count) {
+    return [count]() -> Result {
+        ICameraKernelListMan* list = GetCameraKernelListMan();
+        const bool listed = list != nullptr && list->GetItemCount() >= static_cast<uint32_t>(count);
+        return {listed ? State::Ok : State::Pending, CameraCountText(false)};
+    };
+}
+
 CShotScript::Poll CShotScript::Open(int k, int index) {
     IPlayModeMan* playMode = GetPlayModeMan();
     if (playMode == nullptr)
@@ -770,7 +783,7 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
 std::shared_ptr<CShotScript::DownloadWatch> CShotScript::WatchDownload(int k, uint32_t camera) {
     IConfigSettingMan* config = GetConfigSettingMan();
     auto watch = std::make_shared<DownloadWatch>(
-        k, camera, config != nullptr ? std::filesystem::path(WideToUtf8(config->GetRecordPath(true))) : "");
+        k, camera, config != nullptr ? std::filesystem::path(NativePathW(config->GetRecordPath(true))) : "");
     m_downloads[k] = watch;
     return watch;
 }
@@ -1138,7 +1151,7 @@ CShotScript::Poll CShotScript::AVIConvert(const std::string& source, const std::
     m_answerBoxes = true;
     m_window->PostMessage(WM_COMMAND, kCmdAVIConvert, 0);
     auto run = std::make_shared<DialogRun>();
-    const std::filesystem::path folder = WideToUtf8(settings->GetAVIDestPath(false));
+    const std::filesystem::path folder = NativePathW(settings->GetAVIDestPath(false));
     const auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
     return [this, run, camera, folder, since]() -> Result {
         constexpr int kCloseButton = 2510;
@@ -1421,7 +1434,7 @@ CShotScript::Poll CShotScript::Snapshot(int index) {
     const uint32_t camera = shown != nullptr ? shown->GetCamera(index) : 0;
     if (camera == 0 || settings == nullptr)
         return [] { return Result{State::Fail, "no camera in that window"}; };
-    const std::filesystem::path folder = WideToUtf8(settings->GetSnapShotPath(false));
+    const std::filesystem::path folder = NativePathW(settings->GetSnapShotPath(false));
     const std::set<std::string> before = FolderFiles(folder);
     m_snapshotWindow = nullptr;
     // The preview runs modally: it starts once this step has been set up, and the command returns

@@ -61,6 +61,7 @@ private:
     Poll Open(int k, int index);
     // The listing of the live, remote or local tree.
     Poll Tree(const std::string& which);
+    Poll WaitCameras(int count);
     // The live bar's layout menu answered with the item of that many windows.
     Poll BarLayout(int count);
     Poll WaitVideo(int count, int seconds);

@@ -9,6 +9,7 @@
 //   layout N                        set the split layout
 //   open camera#k W                 open the k-th camera of the tree (from 0) in window W
 //   tree live                       print the live tree, "item <depth> <image> <text>" per item
+//   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
 //   idle S                          print "idle begin", then do nothing for S seconds
@@ -54,7 +55,9 @@
 //   snapshot W                      snapshot window W's camera and wait until its preview closed
 //                                   (snapshot type 0); the detail is the file saved
 // Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
-// settings store and the registry live in DIR (a fresh temporary folder by default).
+// program keeps its settings store, lists and registry in its own places ($XDG_CONFIG_HOME/Optivra),
+// so a script can check them; with --config they live in DIR instead (DIR/Optivra-11Cfg,
+// DIR/registry).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,12 +69,11 @@
 #include <string>
 #include <vector>
 
-#include "app/config/RegisterMan.h"
 #include "app/dialogs/admin/DlgLogin.h"
 #include "app/dialogs/main/ProgramStart.h"
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "base/TextConv.h"
-#include "platform/registry.h"
+#include "platform/fileapi.h"
 #include "platform/ui/dialog.h"
 #include "tools/optivra-shot/ShotScript.h"
 
@@ -81,7 +83,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
-                 "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live |\n"
+                 "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
                  "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
                  "       download-dialog k MINUTES bin|avi|both | wait-download k |\n"
@@ -115,20 +117,11 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    std::filesystem::path folder = config;
-    bool madeFolder = false;
-    if (folder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "optivra-shot-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("optivra-shot: temporary folder");
-            return 2;
-        }
-        folder = pattern;
-        madeFolder = true;
+    if (!config.empty()) {
+        const std::filesystem::path folder = std::filesystem::absolute(config);
+        zplat::SetStateFolder(folder.string());
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     }
-    std::filesystem::create_directories(folder / "program");
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    zplat::SetRegistryFolder((folder / "registry").string());
 
     QApplication application(argc, argv);
     CShotScript script(std::move(steps), timeout);
@@ -140,16 +133,9 @@ int main(int argc, char** argv) {
         else
             script.OnPopup(dialog);
     });
-    StandIns standIns;
-    const std::wstring program = Utf8ToWide((folder / "program").string());
-    standIns.managers[kRegisterManSlot] = [program] {
-        return Managed<IRegisterMan>(new CRegisterMan(program));
-    };
     // Never hands over to a running program: the script needs its own window.
     const char* const programArgs[] = {argv[0], "-s2"};
-    const int code = RunOptivra(application, 2, programArgs, std::move(standIns));
+    const int code = RunOptivra(application, 2, programArgs);
     zui::SetModalHook({});
-    if (madeFolder)
-        std::filesystem::remove_all(folder);
     return code == 0 && script.AllPassed() ? 0 : 1;
 }

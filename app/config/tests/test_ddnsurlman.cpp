@@ -36,3 +36,34 @@ TEST(DDNSURLMan, FirstPrefixedLineCounts) {
     }
     fs::remove_all(program.parent_path());
 }
+
+// The user's own copy wins over the installed file; either alone is read.
+TEST(DDNSURLMan, TheUsersCopyWinsOverTheInstalledOne) {
+    const fs::path root = fs::temp_directory_path() / ("ddns_user_" + std::to_string(::getpid()));
+    const ConfigFolders folders{Utf8ToWide((root / "user").string()),
+                                Utf8ToWide((root / "installed").string())};
+    fs::create_directories(root / "user");
+    fs::create_directories(root / "installed");
+    const struct {
+        const char* user;  // null: no file
+        const char* installed;
+        const wchar_t* url;
+    } cases[] = {
+        {"DDNSURL=http://own/\n", "DDNSURL=http://installed/\n", L"http://own/"},
+        {nullptr, "DDNSURL=http://installed/\n", L"http://installed/"},
+        {"DDNSURL=http://own/\n", nullptr, L"http://own/"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [folder, content] :
+             {std::pair{"user", c.user}, std::pair{"installed", c.installed}}) {
+            fs::remove(root / folder / "DDNSURL.ini");
+            if (content)
+                std::ofstream(root / folder / "DDNSURL.ini", std::ios::binary) << content;
+        }
+        CDDNSURLMan man(folders);
+        std::wstring url;
+        EXPECT_TRUE(man.GetDDNSURL(url));
+        EXPECT_EQ(url, c.url);
+    }
+    fs::remove_all(root);
+}

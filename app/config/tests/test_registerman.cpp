@@ -275,7 +275,9 @@ TEST_F(Store, FileChoiceByScreenIndex) {
     EXPECT_TRUE(fs::exists(beside_ / "Optivra-11Cfg.cfg7"));
 }
 
-TEST_F(Store, FilesInsideMoveBeside) {
+// The program's folder holds installed defaults: copied to the user's folder when the user has no
+// copy, and never changed (it may be read-only).
+TEST_F(Store, FilesInsideAreCopiedBesideAndKept) {
     WriteBytes(inside_ / "Optivra-11Cfg.cfg", StoreFile(5));
     WriteBytes(inside_ / "Optivra-11Cfg.cfg3", StoreFile(3));
     WriteBytes(beside_ / "Optivra-11Cfg.cfg3", StoreFile(33));
@@ -283,9 +285,15 @@ TEST_F(Store, FilesInsideMoveBeside) {
     int port = 0;
     EXPECT_TRUE(store->GetLoginPort(port));
     EXPECT_EQ(port, 5);
-    EXPECT_FALSE(fs::exists(inside_ / "Optivra-11Cfg.cfg"));
-    EXPECT_FALSE(fs::exists(inside_ / "Optivra-11Cfg.cfg3"));
+    EXPECT_EQ(ReadBytes(inside_ / "Optivra-11Cfg.cfg"), StoreFile(5));
+    EXPECT_EQ(ReadBytes(inside_ / "Optivra-11Cfg.cfg3"), StoreFile(3));
     EXPECT_EQ(ReadBytes(beside_ / "Optivra-11Cfg.cfg3"), StoreFile(33));
+}
+
+// Without a folder of its own the running program keeps its store in the state folder.
+TEST_F(Store, TheProgramsStoreLivesInTheStateFolder) {
+    { CRegisterMan store; }
+    EXPECT_TRUE(fs::exists(root_ / "xdg" / "Optivra" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg"));
 }
 
 TEST_F(Store, InsideFolderWhenBesideCannotBeMade) {

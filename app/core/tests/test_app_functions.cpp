@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "NullInitializeMan.h"
 #include "app/core/AppFunctions.h"
 #include "app/core/AppWindows.h"
+#include "app/core/TelvaneApp.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/text/LangText.h"
+#include "platform/fileapi.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/uitypes.h"
 
@@ -85,6 +91,22 @@ TEST_F(MessageBoxes, AppBoxTakesTheApplicationTitle) {
     ShowAppMessageBox(L"Hello", FALSE);
     ASSERT_EQ(platformBoxes_.size(), 2u);
     EXPECT_EQ(platformBoxes_[1].caption, L"");
+}
+
+// A state folder that cannot be made (a file stands in its way) is told once; a usable one is not.
+TEST_F(MessageBoxes, AnUnwritableStateFolderIsToldAtStartUp) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("state_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    std::ofstream(root / "blocked") << "a file, not a folder";
+    zplat::SetStateFolder((root / "blocked" / "Optivra").string());
+    TellWhenStateCannotBeKept();
+    zplat::SetStateFolder((root / "usable").string());
+    TellWhenStateCannotBeKept();
+    zplat::SetStateFolder("");
+    EXPECT_EQ(platformBoxes_.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(root / "usable" / "Optivra-11Cfg"));
+    fs::remove_all(root);
 }
 
 TEST(PresetLayoutName, NumberedOneToThirtyTwo) {

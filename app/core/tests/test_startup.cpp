@@ -16,6 +16,7 @@
 #include "app/util/MonitorUtil.h"
 #include "base/TextConv.h"
 #include "media/record/IBinRecordManage.h"
+#include "platform/fileapi.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"
 #include "platform/registry.h"
@@ -79,6 +80,20 @@ TEST(LangIDFile, StoredChoice) {
         EXPECT_EQ(id, c.id) << c.content;
     }
     fs::remove(file);
+}
+
+// The choice is written to the user's configuration folder, never beside the program, and read
+// back from there.
+TEST(LangIDFile, KeptInTheUsersConfigurationFolder) {
+    const fs::path state = fs::temp_directory_path() / ("langstate_" + std::to_string(getpid()));
+    zplat::SetStateFolder(state.string());
+    EXPECT_EQ(ReadLangIDFile(), 0);
+    EXPECT_TRUE(WriteLangIDFile(2052));
+    std::ifstream file(state / "Optivra-11Cfg" / "LangID.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "LANGID=2052");
+    EXPECT_EQ(ReadLangIDFile(), 2052);
+    zplat::SetStateFolder("");
+    fs::remove_all(state);
 }
 
 struct Displays : IDisplaySource {

@@ -22,10 +22,13 @@ uint32_t ReadHexKey(const std::string& text) {
 
 }  // namespace
 
-CCameraTypeMan::CCameraTypeMan() : CCameraTypeMan(GetModuleDirW()) {}
+CCameraTypeMan::CCameraTypeMan() : CCameraTypeMan(ProgramConfigFolders()) {}
 
-CCameraTypeMan::CCameraTypeMan(const std::wstring& programFolder) {
-    const std::string content = ReadFileToString(programFolder + L"/./Optivra-11Cfg/CameraType.ini");
+CCameraTypeMan::CCameraTypeMan(const std::wstring& programFolder)
+    : CCameraTypeMan(ConfigFoldersBeside(programFolder)) {}
+
+CCameraTypeMan::CCameraTypeMan(const ConfigFolders& folders) {
+    const std::string content = ReadFileToString(folders.FileToRead(L"CameraType.ini"));
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);

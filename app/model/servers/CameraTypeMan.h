@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/RegisterMan.h"
 #include "app/model/servers/ICameraTypeMan.h"
 
@@ -11,7 +12,9 @@ class CCameraTypeMan : public ICameraTypeMan, public ISingletonBase {
 public:
     CCameraTypeMan();
     // The file of that program folder, for tests.
+    // A program folder with its configuration beside it (tests, tools).
     explicit CCameraTypeMan(const std::wstring& programFolder);
+    explicit CCameraTypeMan(const ConfigFolders& folders);
 
     std::wstring GetCameraTypeName(int type) override;
 

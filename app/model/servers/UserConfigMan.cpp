@@ -1,32 +1,33 @@
 #include "app/model/servers/UserConfigMan.h"
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/PasswordCodec.h"
 #include "app/util/FileTree.h"
 #include "base/PathUtil.h"
 
 namespace {
 
-std::wstring ChooseUserListPath(const std::wstring& programFolder) {
-    const std::wstring upper = programFolder + L"/../Optivra-11Cfg/UserCfg";
-    const std::wstring lower = programFolder + L"/./Optivra-11Cfg/UserCfg";
-    CreateDirTreeW(GetParentDirW(upper));
-    if (!DirExistsW(GetParentDirW(upper)))
-        return lower;
-    if (FileExistsW(lower)) {
-        if (FileExistsW(upper))
-            RemoveFileW(lower);
-        else
-            MoveFileToW(lower, upper);
-    }
-    return upper;
+// The user's folder when it can be made; a list only the installed folder holds is copied there
+// first (the installed folder is never changed).
+std::wstring ChooseUserListPath(const ConfigFolders& folders) {
+    const std::wstring own = folders.user + L"/UserCfg";
+    const std::wstring installed = folders.installed + L"/UserCfg";
+    if (!MakePrivateFolder(folders.user))
+        return installed;
+    if (!FileExistsW(own) && FileExistsW(installed))
+        CopyFileToW(installed, own);
+    return own;
 }
 
 }  // namespace
 
-CUserConfigMan::CUserConfigMan() : CUserConfigMan(GetModuleDirW()) {}
+CUserConfigMan::CUserConfigMan() : CUserConfigMan(ProgramConfigFolders()) {}
 
 CUserConfigMan::CUserConfigMan(const std::wstring& programFolder)
-    : m_reader(ResConfigMan::CreateUserConfigMan(ChooseUserListPath(programFolder).c_str())) {}
+    : CUserConfigMan(ConfigFoldersBeside(programFolder)) {}
+
+CUserConfigMan::CUserConfigMan(const ConfigFolders& folders)
+    : m_reader(ResConfigMan::CreateUserConfigMan(ChooseUserListPath(folders).c_str())) {}
 
 CUserConfigMan::~CUserConfigMan() {
     if (m_reader != nullptr)

@@ -1,8 +1,9 @@
 #pragma once
-// The local users, from "UserCfg" in the configuration folder above the program folder (moved up
-// from the one below it at the first start), passwords encoded by the settings codec.
+// The local users, from "UserCfg" in the user's configuration folder (copied there from the installed
+// one when only that holds a list), passwords encoded by the settings codec.
 #include <string>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/RegisterMan.h"
 #include "app/config/UserConfigMan.h"
 #include "app/model/servers/IUserConfigMan.h"
@@ -10,7 +11,9 @@
 class CUserConfigMan : public IUserConfigMan, public ISingletonBase {
 public:
     CUserConfigMan();
+    // A program folder with its configuration beside it (tests, tools).
     explicit CUserConfigMan(const std::wstring& programFolder);
+    explicit CUserConfigMan(const ConfigFolders& folders);
     ~CUserConfigMan() override;
     CUserConfigMan(const CUserConfigMan&) = delete;
     CUserConfigMan& operator=(const CUserConfigMan&) = delete;

@@ -18,10 +18,13 @@ bool IsLayoutSize(int n) {
 
 }  // namespace
 
-CModuleConfigMan::CModuleConfigMan() : CModuleConfigMan(GetModuleDirW()) {}
+CModuleConfigMan::CModuleConfigMan() : CModuleConfigMan(ProgramConfigFolders()) {}
 
 CModuleConfigMan::CModuleConfigMan(const std::wstring& programFolder)
-    : m_path(programFolder + L"/./Optivra-11Cfg/ModuleCfg.ini") {
+    : CModuleConfigMan(ConfigFoldersBeside(programFolder)) {}
+
+CModuleConfigMan::CModuleConfigMan(const ConfigFolders& folders)
+    : m_path(folders.FileToRead(L"ModuleCfg.ini")) {
     // Each key in table order: an empty value leaves the field as it was; otherwise its number
     // (read as atoi reads it) decides.
     const auto read = [this](const wchar_t* key, const wchar_t* fallback, auto apply) {

@@ -2,6 +2,7 @@
 // Module switches read once from the configuration folder's "ModuleCfg.ini", section "Module".
 #include <string>
 
+#include "app/config/ConfigFolder.h"
 #include "app/config/RegisterMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 
@@ -9,7 +10,9 @@ class CModuleConfigMan : public ISingletonBase, public IModuleConfigMan {
 public:
     CModuleConfigMan();
     // The file of that program folder, for tests.
+    // A program folder with its configuration beside it (tests, tools).
     explicit CModuleConfigMan(const std::wstring& programFolder);
+    explicit CModuleConfigMan(const ConfigFolders& folders);
 
     bool GetImageUpdate() override { return m_imageUpdate; }
     bool GetCameraReboot() override { return m_cameraReboot; }

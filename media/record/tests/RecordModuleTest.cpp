@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/util/PathUtil.h"
+#include "app/util/TextConv.h"
 #include "media/record/RecordTypes.h"
 
 using namespace RecordMan;
@@ -139,6 +141,10 @@ TEST(RecordModuleTest, RootsEndWithOneSeparatorAndStayWithinWhatTheLibraryKeeps)
     EXPECT_EQ(root.front(), L'/');
     EXPECT_EQ(root.substr(root.size() - 5), L"/rel/");
     EXPECT_FALSE(MakeStorageRoot(L"", root));
+    EXPECT_FALSE(MakeStorageRoot(L"Z:\\Optivra\\Record", root));  // no such drive
+    EXPECT_FALSE(MakeStorageRoot(L"\\\\server\\share", root));
+    ASSERT_TRUE(MakeStorageRoot(L"C:\\Optivra\\Record", root));
+    EXPECT_EQ(root, Utf8ToWide(NativePathW(L"C:")) + L"/Optivra/Record/");
     EXPECT_TRUE(MakeStorageRoot(L"/" + std::wstring(257, L'x'), root));   // 259 with the separator
     EXPECT_FALSE(MakeStorageRoot(L"/" + std::wstring(258, L'x'), root));  // would be cut
 }

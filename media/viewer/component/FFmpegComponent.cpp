@@ -6,18 +6,19 @@
 
 #include "media/viewer/component/NullComponent.h"
 #include "platform/codepage.h"
+#include "platform/fileapi.h"
 #include "platform/ui/gdi.h"
 #include "platform/winmsg.h"
 
 bool SaveVideoPicture(const QImage& picture, const std::wstring& path) {
     if (picture.isNull() || path.empty())
         return false;
-    std::wstring slashed = path;
-    for (wchar_t& c : slashed)
-        if (c == L'\\')
-            c = L'/';
+    // A drive path names its real folder; one on a missing drive names none.
+    const std::string native = zplat::NativePath(path);
+    if (native.empty())
+        return false;
     // A name without an extension gets a BMP picture, the snapshot format of the program.
-    const QString file = QString::fromStdWString(slashed);
+    const QString file = QString::fromStdString(native);
     return picture.save(file, QFileInfo(file).suffix().isEmpty() ? "BMP" : nullptr);
 }
 

@@ -180,7 +180,7 @@ class LanguageTest : public DialogTest, public ::testing::WithParamInterface<std
 
 TEST_P(LanguageTest, TheStoredOrCurrentLanguageIsSelectedByIdThenByItsPrimaryPart) {
     if (ReadLangIDFile() != 0)
-        GTEST_SKIP() << "the program folder holds a language choice";
+        GTEST_SKIP() << "a language choice is stored";
     const auto [current, selected] = GetParam();
     int saved = 0;
     CorrectLanguageIDs([&](int& id, int&) {
@@ -260,11 +260,13 @@ TEST(MainWindowsDialogs, InformationAndEngineeringCommandsOpenTheirDialogOnTheSu
     args.subject = 7;
     EXPECT_NE(dynamic_cast<CDlgServerInfo*>(windows.MakeDialog(AppDialog::kServerInfo, args).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgDebugInfo*>(windows.MakeDialog(AppDialog::kDebugInfo, args).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CDlgAudioRestrain*>(windows.MakeDialog(AppDialog::kAudioRestrain, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgAudioRestrain*>(windows.MakeDialog(AppDialog::kAudioRestrain, args).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<CDlgControlDO*>(windows.MakeDialog(AppDialog::kControlDO, args).get()), nullptr);
     EXPECT_NE(dynamic_cast<CDlgIntranetTunnel*>(windows.MakeDialog(AppDialog::kIntranetTunnel, args).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<CDlgLinuxTestCmd*>(windows.MakeDialog(AppDialog::kLinuxTestCmd, args).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CDlgLinuxTestCmd*>(windows.MakeDialog(AppDialog::kLinuxTestCmd, args).get()),
+              nullptr);
 }
 
 TEST(MainWindowsDialogs, TheOverlaysZoomRequestsOpenTheZoomPopups) {

@@ -101,7 +101,7 @@ TEST_F(ConfigListsTest, WithoutAnyFileEveryAnswerIsEmpty) {
     EXPECT_EQ(images.GetImageServerConfigUser(L"other"), L"");
 }
 
-TEST_F(ConfigListsTest, UsersMoveUpOnceAndPasswordsRoundTrip) {
+TEST_F(ConfigListsTest, UsersCopiedUpOnceAndPasswordsRoundTrip) {
     const fs::path lower = bin() / "Optivra-11Cfg" / "UserCfg";
     const fs::path upper = root_ / "Optivra-11Cfg" / "UserCfg";
     {
@@ -115,11 +115,11 @@ TEST_F(ConfigListsTest, UsersMoveUpOnceAndPasswordsRoundTrip) {
     }
     ASSERT_TRUE(fs::exists(upper));
     fs::create_directories(lower.parent_path());
-    fs::rename(upper, lower);  // an older layout kept it below the program folder
+    fs::rename(upper, lower);  // an older layout, or the installation, keeps it in the program folder
     {
         CUserConfigMan users(Program());
         EXPECT_TRUE(fs::exists(upper));
-        EXPECT_FALSE(fs::exists(lower));
+        EXPECT_TRUE(fs::exists(lower));  // the program folder is only read
         const int id = users.GetFirstUser();
         const UserInfo admin = users.GetUserInfo(id);
         EXPECT_EQ(admin.name, L"admin");
