@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/fileapi.h"
 
 namespace {

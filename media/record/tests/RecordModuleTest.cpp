@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "media/record/RecordTypes.h"
 
 using namespace RecordMan;
