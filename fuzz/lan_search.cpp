@@ -16,6 +16,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "tools/devicectl/LanDevice.h"
 
 using namespace CameraSearchMan;
 
@@ -33,25 +34,13 @@ struct Sink : ICameraLocalSearchSink {
     int finished = 0;
 };
 
-uint16_t FreePort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kLoopback);
-    socklen_t length = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // Everything the search needs, made once: the clock, the search on loopback and one socket per
 // answering host.
 struct Rig {
     Rig() {
         options.addresses = [] { return std::vector<uint32_t>{kLoopback}; };
-        options.probePort = FreePort();
-        options.groupPort = FreePort();
+        options.probePort = devicectl::FreeLoopbackPort();
+        options.groupPort = devicectl::FreeLoopbackPort();
         options.paceMs = 0;
         search = CreateCameraLocalSearch(&sink, options);
         for (int h = 0; h < kHosts; ++h) {

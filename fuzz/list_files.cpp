@@ -14,17 +14,6 @@ using namespace ResConfigMan;
 
 namespace {
 
-const std::string& ProgramFolder() {
-    static const std::string folder = [] {
-        const std::string program = FuzzScratch() + "/prog/bin";
-        std::filesystem::create_directories(program);
-        ::setenv("XDG_CONFIG_HOME", (FuzzScratch() + "/xdg").c_str(), 1);
-        zplat::SetRegistryFolder(FuzzScratch() + "/registry");
-        return program;
-    }();
-    return folder;
-}
-
 const std::string& HiveFile() {
     static const std::string file = FuzzScratch() + "/registry/HKEY_LOCAL_MACHINE.xml";
     return file;
@@ -69,7 +58,7 @@ void ReadLists(const std::wstring& path) {
 
 // A store without settings of its own, so that the migration copies what the hive holds.
 void Migrate(const uint8_t* hive, size_t size) {
-    const std::wstring program = Utf8ToWide(ProgramFolder());
+    const std::wstring program = Utf8ToWide(FuzzProgramFolder());
     std::filesystem::remove_all(FuzzScratch() + "/prog/Optivra-11Cfg");
     FuzzWriteFile(HiveFile(), hive, size);
     zplat::SetRegistryFolder(FuzzScratch() + "/registry");  // forgets the hive read before
@@ -100,7 +89,7 @@ std::vector<FuzzBytes> MakeSeeds() {
     WritePrivateProfileStringW(L"server_2", L"name", L"Second", path.c_str());
     const FuzzBytes serverList = FuzzReadFile(ListFile());
 
-    ProgramFolder();
+    FuzzProgramFolder();
     WriteLegacyDword(L"LoginPort", 8000);
     WriteLegacyString(L"LoginUser", L"olduser");
     WriteLegacyStringList(L"PBLocalPath", {L"/rec/one", L"/rec/two"});

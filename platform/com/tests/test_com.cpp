@@ -77,25 +77,11 @@ TEST(Variant, ChangeTypeConvertsAndRefusesOverflow) {
     VariantClear(&text);
 }
 
-// An object that lives exactly as long as its references.
-class Counted final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
-private:
-    ULONG refs_ = 1;
+// An object that lives exactly as long as its references; the lock counts the live ones.
+struct Inert : IUnknown {
+    void* Cast(REFIID) { return nullptr; }
 };
+zcom::ModuleLock g_inertObjects;
 
 VARIANT SevenAs(VARTYPE vt) {
     VARIANT v;
@@ -104,7 +90,8 @@ VARIANT SevenAs(VARTYPE vt) {
     if (vt == VT_BSTR) {
         v.bstrVal = SysAllocString(L"7");
     } else if (vt == VT_UNKNOWN) {
-        v.punkVal = new Counted;
+        v.punkVal = new zcom::ComObject<Inert>(g_inertObjects);
+        v.punkVal->AddRef();
     } else if (vt == VT_R4) {
         v.fltVal = 7;
     } else if (vt == VT_R8) {
@@ -154,6 +141,7 @@ TEST(Variant, ChangeTypeOntoItselfForEveryPair) {
             VariantClear(&source);
         }
     }
+    EXPECT_EQ(g_inertObjects.Count(), 0);
 }
 
 TEST(SafeArray, ByteVectorCopiesWithItsVariant) {
