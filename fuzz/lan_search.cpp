@@ -84,7 +84,7 @@ void Pump() {
     for (int round = 0; round < 50; ++round) {
         zplat::PumpPending();
         pollfd queue{zplat::QueueFd(), POLLIN, 0};
-        if (poll(&queue, 1, round == 0 ? 1 : 0) == 0) {
+        if (poll(&queue, 1, 0) == 0) {
             return;
         }
     }
@@ -198,8 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rig.sink = Sink{};
     rig.search->Search(kSearchProbes);
+    // The sweep's ticks come from its thread: wait for them, bounded.
     for (int round = 0; round < 1000 && rig.sink.lastPercent != 100; ++round) {
         Pump();
+        pollfd queue{zplat::QueueFd(), POLLIN, 0};
+        poll(&queue, 1, rig.sink.lastPercent != 100 ? 10 : 0);
     }
     for (const Answer& a : answers) {
         rig.Send(a.host, a.datagram);

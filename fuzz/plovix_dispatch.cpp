@@ -74,14 +74,14 @@ std::wstring Text(const FuzzBytes& bytes) {
     return text;
 }
 
-// One argument as a page may pass it; by-reference ones point into `slots`, which outlive the call.
-struct Slots {
+// One argument as a page may pass it; by-reference ones point into `referents`, which outlive the call.
+struct Referents {
     LONG number[8] = {};
     BSTR text[8] = {};
     VARIANT inner[8] = {};
 };
 
-VARIANT Argument(FuzzInput& in, Slots& slots, int index) {
+VARIANT Argument(FuzzInput& in, Referents& referents, int index) {
     VARIANT v;
     VariantInit(&v);
     const uint8_t kind = in.U8();
@@ -123,18 +123,18 @@ VARIANT Argument(FuzzInput& in, Slots& slots, int index) {
             break;
         case 10:
             v.vt = VT_I4 | VT_BYREF;
-            slots.number[index] = static_cast<LONG>(value);
-            v.plVal = (value & 0x80000000u) != 0 ? nullptr : &slots.number[index];
+            referents.number[index] = static_cast<LONG>(value);
+            v.plVal = (value & 0x80000000u) != 0 ? nullptr : &referents.number[index];
             break;
         case 11:
             v.vt = VT_BSTR | VT_BYREF;
-            v.pbstrVal = &slots.text[index];
+            v.pbstrVal = &referents.text[index];
             break;
         case 12:
             v.vt = VT_VARIANT | VT_BYREF;
-            slots.inner[index].vt = VT_I4;
-            slots.inner[index].lVal = static_cast<LONG>(value);
-            v.pvarVal = &slots.inner[index];
+            referents.inner[index].vt = VT_I4;
+            referents.inner[index].lVal = static_cast<LONG>(value);
+            v.pvarVal = &referents.inner[index];
             break;
         default:
             v.vt = static_cast<VARTYPE>(value & 0xFFFF);  // any kind at all, its value zero
@@ -169,11 +169,11 @@ void Call(IDispatch* control, FuzzInput& in) {
     if (LeftOut(id)) {
         return;
     }
-    Slots slots;
+    Referents referents;
     VARIANT args[8];
     const UINT count = in.U8() % 7;
     for (UINT i = 0; i < count; ++i) {
-        args[i] = Argument(in, slots, static_cast<int>(i));
+        args[i] = Argument(in, referents, static_cast<int>(i));
     }
     DISPPARAMS params{count != 0 ? args : nullptr, nullptr, count, 0};
     VARIANT result;
@@ -187,8 +187,8 @@ void Call(IDispatch* control, FuzzInput& in) {
         VariantClear(&args[i]);
     }
     for (int i = 0; i < 8; ++i) {
-        SysFreeString(slots.text[i]);
-        VariantClear(&slots.inner[i]);
+        SysFreeString(referents.text[i]);
+        VariantClear(&referents.inner[i]);
     }
     zplat::PumpPending();
 }
