@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
+
 using FuzzBytes = std::vector<uint8_t>;
 
 std::vector<FuzzBytes> MakeSeeds();
@@ -62,6 +64,19 @@ inline const std::string& FuzzScratch() {
         return true;
     }();
     (void)removed;
+    return folder;
+}
+
+// A program folder in the scratch folder, with the settings store's folders beside it and a home
+// and a registry of its own, for targets that run the store.
+inline const std::string& FuzzProgramFolder() {
+    static const std::string folder = [] {
+        const std::string program = FuzzScratch() + "/prog/bin";
+        std::filesystem::create_directories(program);
+        ::setenv("XDG_CONFIG_HOME", (FuzzScratch() + "/xdg").c_str(), 1);
+        zplat::SetRegistryFolder(FuzzScratch() + "/registry");
+        return program;
+    }();
     return folder;
 }
 

@@ -3,20 +3,8 @@
 #include "app/config/RegisterMan.h"
 #include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/registry.h"
 
 namespace {
-
-const std::string& ProgramFolder() {
-    static const std::string folder = [] {
-        const std::string program = FuzzScratch() + "/prog/bin";
-        std::filesystem::create_directories(program);
-        ::setenv("XDG_CONFIG_HOME", (FuzzScratch() + "/xdg").c_str(), 1);
-        zplat::SetRegistryFolder(FuzzScratch() + "/registry");
-        return program;
-    }();
-    return folder;
-}
 
 const std::string& StoreFile() {
     static const std::string file = FuzzScratch() + "/prog/Optivra-11Cfg/Optivra-11Cfg.cfg";
@@ -27,7 +15,7 @@ const std::string& StoreFile() {
 
 std::vector<FuzzBytes> MakeSeeds() {
     {
-        CRegisterMan store(Utf8ToWide(ProgramFolder()));
+        CRegisterMan store(Utf8ToWide(FuzzProgramFolder()));
         store.SetLoginPort(5000);
         store.SetLoginServer(L"host.example");
         store.SetLoginUser(L"admin");
@@ -37,7 +25,7 @@ std::vector<FuzzBytes> MakeSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::wstring program = Utf8ToWide(ProgramFolder());
+    const std::wstring program = Utf8ToWide(FuzzProgramFolder());
     std::filesystem::remove(StoreFile() + ".bad");
     FuzzWriteFile(StoreFile(), data, size);
     CRegisterMan store(program);

@@ -265,6 +265,32 @@ bool Save(const std::string& path, const IniFile& file) {
     return zplat::ReplaceFileContent(path, bytes, file.mode);
 }
 
+// Numbers are read from a value cut to this buffer, as the Windows call does.
+constexpr DWORD kNumberChars = 64;
+
+// A value as a decimal number: blanks, a sign, digits up to the first other character; the
+// default for an empty value.
+UINT NumberOf(const wchar_t* text, DWORD length, INT defaultValue) {
+    if (length == 0) {
+        return static_cast<UINT>(defaultValue);
+    }
+    const wchar_t* p = text;
+    while (std::iswspace(static_cast<wint_t>(*p))) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == L'-' || *p == L'+') {
+        negative = *p == L'-';
+        ++p;
+    }
+    uint32_t result = 0;
+    while (*p >= L'0' && *p <= L'9') {
+        result = result * 10u + static_cast<uint32_t>(*p - L'0');
+        ++p;
+    }
+    return negative ? 0u - result : result;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
@@ -305,27 +331,10 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
-    std::vector<wchar_t> buffer(64, L'\0');
+    std::vector<wchar_t> buffer(kNumberChars, L'\0');
     const DWORD length = GetPrivateProfileStringW(section, key, L"", buffer.data(),
                                                   static_cast<DWORD>(buffer.size()), fileName);
-    if (length == 0) {
-        return static_cast<UINT>(defaultValue);
-    }
-    const wchar_t* p = buffer.data();
-    while (std::iswspace(static_cast<wint_t>(*p))) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == L'-' || *p == L'+') {
-        negative = *p == L'-';
-        ++p;
-    }
-    uint32_t result = 0;
-    while (*p >= L'0' && *p <= L'9') {
-        result = result * 10u + static_cast<uint32_t>(*p - L'0');
-        ++p;
-    }
-    return negative ? 0u - result : result;
+    return NumberOf(buffer.data(), length, defaultValue);
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
@@ -376,3 +385,57 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     }
     return TRUE;
 }
+
+namespace zplat {
+
+namespace {
+
+std::wstring Lower(const std::wstring& name) {
+    std::wstring lower = name;
+    for (wchar_t& c : lower) {
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    }
+    return lower;
+}
+
+}  // namespace
+
+IniSnapshot::IniSnapshot(LPCWSTR fileName) {
+    const IniFile file = Load(NativePath(fileName));
+    std::map<std::wstring, std::wstring>* current = nullptr;
+    std::wstring name;
+    std::wstring value;
+    for (const std::wstring& line : file.lines) {
+        if (SectionOf(line, name)) {
+            m_sections.push_back(name);
+            const auto [it, first] = m_values.try_emplace(Lower(name));
+            current = first ? &it->second : nullptr;
+        } else if (current != nullptr && EntryOf(line, name, value)) {
+            current->try_emplace(Lower(name), value);
+        }
+    }
+}
+
+bool IniSnapshot::Find(const std::wstring& section, const std::wstring& key, std::wstring& value) const {
+    const auto s = m_values.find(Lower(section));
+    if (s == m_values.end()) {
+        return false;
+    }
+    const auto k = s->second.find(Lower(key));
+    if (k == s->second.end()) {
+        return false;
+    }
+    value = k->second;
+    return true;
+}
+
+UINT IniSnapshot::Int(const std::wstring& section, const std::wstring& key, INT defaultValue) const {
+    std::wstring value;
+    if (!Find(section, key, value)) {
+        return static_cast<UINT>(defaultValue);
+    }
+    value.resize(std::min<size_t>(value.size(), kNumberChars - 1));
+    return NumberOf(value.c_str(), static_cast<DWORD>(value.size()), defaultValue);
+}
+
+}  // namespace zplat

@@ -2,9 +2,12 @@
 // the store only where the store has none; every value and list read is deleted, so a second run
 // finds nothing.
 #include <cstdlib>
+#include <limits>
 #include <map>
+#include <set>
 
 #include "app/config/LegacyRegistry.h"
+#include "app/config/ProfileText.h"
 #include "app/config/RegisterMan.h"
 #include "app/config/SettingKeys.h"
 #include "base/TextConv.h"
@@ -19,7 +22,8 @@ zelk::CZelkRegister LegacyKey(const std::wstring& subKey = {}) {
     return zelk::CZelkRegister(HKEY_LOCAL_MACHINE, path);
 }
 
-// As C's wcstol in base 10: blanks, a sign, digits up to the first other character.
+// As C's wcstol in base 10: blanks, a sign, digits up to the first other character; a number out
+// of range gives the nearest end of the range.
 long ParseLong(const std::wstring& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) {
@@ -30,11 +34,17 @@ long ParseLong(const std::wstring& text) {
         negative = text[i] == L'-';
         ++i;
     }
-    long value = 0;
+    // The magnitude, held at most one past the largest long (the size of the smallest).
+    constexpr unsigned long kCap = static_cast<unsigned long>(std::numeric_limits<long>::max()) + 1;
+    unsigned long magnitude = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
+        const auto digit = static_cast<unsigned long>(text[i] - L'0');
+        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
     }
-    return negative ? -value : value;
+    if (negative) {
+        return magnitude == kCap ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
+    }
+    return magnitude == kCap ? std::numeric_limits<long>::max() : static_cast<long>(magnitude);
 }
 
 // Entry number -> value; names that give 0 are ignored and the first of equal numbers stays.
@@ -181,6 +191,22 @@ public:
     }
 
 private:
+    // The positions below `count` whose window index the layout key holds, ascending: a corrupt
+    // count is no loop bound.
+    static std::vector<int> CameraPositions(zelk::CZelkRegister& key, int count) {
+        std::vector<std::pair<std::wstring, int>> numbers;
+        ReadAllDwordValues(key, numbers);
+        std::set<int> positions;
+        const std::wstring prefix = std::wstring(SettingKeys::kIndex) + L"_";
+        for (const auto& [name, value] : numbers) {
+            int j = 0;
+            if (ResConfigMan::NumberedName(name, prefix, j) && j < count) {
+                positions.insert(j);
+            }
+        }
+        return {positions.begin(), positions.end()};
+    }
+
     static bool ReadLayout(const std::wstring& name, PresetLayoutInfo& info) {
         zelk::CZelkRegister key = LegacyKey(std::wstring(SettingKeys::kPresetLayout) + L"\\" + name);
         int cameraCount = 0;
@@ -193,7 +219,7 @@ private:
             return false;
         }
         info.check = check != 0;
-        for (int j = 0; j < cameraCount; ++j) {
+        for (int j : CameraPositions(key, cameraCount)) {
             const std::wstring suffix = L"_" + FormatSignedNumberW(j, 1, L'0', 10);
             PresetCameraInfo camera;
             if (key.ReadDword(SettingKeys::kIndex + suffix, camera.windowIndex) &&

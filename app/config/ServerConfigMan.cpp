@@ -9,18 +9,22 @@ namespace ResConfigMan {
 
 namespace {
 
-// Reads sections server_1 to server_<servernum>; `read` fills one record from its section.
+// Reads the sections server_1 to server_<servernum> the file holds; `read` fills one record from
+// its section.
 template <typename Info, typename Read>
 void LoadList(const std::wstring& path, ServerTable<Info>& table, Read read) {
-    const int count = path.empty() ? 0 : ReadProfileInt(path, L"main", L"servernum");
-    for (int n = 1; n <= count; ++n) {
-        const std::wstring section = L"server_" + FormatSignedNumberW(n, 1, L'0', 10);
-        Info info;
-        info.url = ReadProfileText(path, section, L"url");
-        info.name = ReadProfileText(path, section, L"name");
-        info.port = ParseLeadingInt(ReadProfileText(path, section, L"port"));
-        read(section, info);
-        table.Add(info);
+    if (!path.empty()) {
+        const zplat::IniSnapshot file(path.c_str());
+        const int count = ReadProfileInt(file, L"main", L"servernum");
+        for (int n : PresentEntries(file, L"server_", count)) {
+            const std::wstring section = L"server_" + FormatSignedNumberW(n, 1, L'0', 10);
+            Info info;
+            info.url = ReadProfileText(file, section, L"url");
+            info.name = ReadProfileText(file, section, L"name");
+            info.port = ParseLeadingInt(ReadProfileText(file, section, L"port"));
+            read(file, section, info);
+            table.Add(info);
+        }
     }
     if (table.Count() == 0) {
         throw std::runtime_error("server list without entries");
@@ -59,7 +63,7 @@ template class ServerTable<ServerConfigInfo>;
 template class ServerTable<ImageServerConfigInfo>;
 
 CServerConfigMan::CServerConfigMan(const std::wstring& path) {
-    LoadList(path, m_table, [](const std::wstring&, ServerConfigInfo&) {});
+    LoadList(path, m_table, [](const zplat::IniSnapshot&, const std::wstring&, ServerConfigInfo&) {});
 }
 
 const wchar_t* CServerConfigMan::GetNameAt(unsigned index) {
@@ -87,10 +91,11 @@ unsigned CServerConfigMan::GetCount() {
 }
 
 CImageServerConfigMan::CImageServerConfigMan(const std::wstring& path) {
-    LoadList(path, m_table, [&path](const std::wstring& section, ImageServerConfigInfo& info) {
-        info.user = ReadProfileText(path, section, L"user");
-        info.image = ReadProfileText(path, section, L"image");
-    });
+    LoadList(path, m_table,
+             [](const zplat::IniSnapshot& file, const std::wstring& section, ImageServerConfigInfo& info) {
+                 info.user = ReadProfileText(file, section, L"user");
+                 info.image = ReadProfileText(file, section, L"image");
+             });
 }
 
 const wchar_t* CImageServerConfigMan::GetNameAt(unsigned index) {

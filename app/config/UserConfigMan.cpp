@@ -22,14 +22,18 @@ std::wstring Decimal(int value) {
 }  // namespace
 
 CUserConfigMan::CUserConfigMan(const std::wstring& path) : m_path(path) {
-    const int count = path.empty() ? 0 : ReadProfileInt(path, L"main", L"usernum");
-    m_currentUser = path.empty() ? 0 : ReadProfileInt(path, L"main", L"currentuser");
-    for (int n = 1; n <= count; ++n) {
+    if (path.empty()) {
+        return;
+    }
+    const zplat::IniSnapshot file(path.c_str());
+    const int count = ReadProfileInt(file, L"main", L"usernum");
+    m_currentUser = ReadProfileInt(file, L"main", L"currentuser");
+    for (int n : PresentEntries(file, L"user_", count)) {
         const std::wstring section = L"user_" + Decimal(n);
         UserConfigInfo info;
-        info.name = ReadProfileText(path, section, L"name");
-        info.pass = ReadProfileText(path, section, L"pass");
-        info.type = static_cast<uint32_t>(ReadProfileInt(path, section, L"type"));
+        info.name = ReadProfileText(file, section, L"name");
+        info.pass = ReadProfileText(file, section, L"pass");
+        info.type = static_cast<uint32_t>(ReadProfileInt(file, section, L"type"));
         if (info.name.empty() || HasUserName(info.name.c_str())) {
             continue;
         }

@@ -103,6 +103,7 @@ void CCameraLocalSearchImp::Start(int kind) {
     m_pending = 0;
     m_percent = 0;
     m_devices.clear();
+    m_deviceAddresses.clear();
     SendSearchRequest();
     m_scan.StopProgress();
     if (m_probeReady && (kind & kSearchProbes) != 0) {
@@ -124,6 +125,7 @@ void CCameraLocalSearchImp::Stop() {
     }
     m_pending = 0;
     m_devices.clear();
+    m_deviceAddresses.clear();
 }
 
 void CCameraLocalSearchImp::SendSearchRequest() {
@@ -286,12 +288,20 @@ void CCameraLocalSearchImp::OnDatagram(SOCKET s, const uint8_t* data, size_t len
 void CCameraLocalSearchImp::OnReply(SOCKET s, uint32_t deviceId, const uint8_t* body, size_t length,
                                     uint32_t from) {
     const uint32_t kind = SocketKind(s);
-    CameraSearchReply reply;
-    if ((kind & static_cast<uint32_t>(m_kind)) == 0 || !ReadSearchReply(body, length, reply) ||
-        deviceId == 0) {
+    if ((kind & static_cast<uint32_t>(m_kind)) == 0 || deviceId == 0) {
         return;
     }
-    if (m_devices.count(deviceId) != 0) {
+    // A new id from an address that already answered is not a new device, and the list is full
+    // at its bound: both are dropped before anything is read or kept.
+    const bool known = m_devices.count(deviceId) != 0;
+    if (!known && (m_deviceAddresses.count(from) != 0 || m_devices.size() >= kMostFoundDevices)) {
+        return;
+    }
+    CameraSearchReply reply;
+    if (!ReadSearchReply(body, length, reply)) {
+        return;
+    }
+    if (known) {
         UpdateKnown(deviceId, kind, from, s);
         return;
     }
@@ -312,6 +322,7 @@ void CCameraLocalSearchImp::OnReply(SOCKET s, uint32_t deviceId, const uint8_t* 
     std::copy(std::begin(reply.Challenge), std::end(reply.Challenge), r.Challenge);
     device.detailKnown = r.Kind == 2;
     m_devices.emplace(deviceId, std::move(device));
+    m_deviceAddresses.insert(from);
     ++m_pending;
     if (r.Kind == 1) {
         SendDetailQuery(deviceId);
@@ -328,6 +339,7 @@ void CCameraLocalSearchImp::UpdateKnown(uint32_t deviceId, uint32_t kind, uint32
     // A unicast answer says best where the device is.
     if ((device.socketKinds & kSocketProbe) == 0 && (kind & kSocketProbe) != 0) {
         device.address = address;
+        m_deviceAddresses.insert(address);
         device.record.Address = AddressToText(address);
         if (s != INVALID_SOCKET) {
             device.socket = s;

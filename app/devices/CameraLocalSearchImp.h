@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ protected:
 
 class CCameraLocalSearchImp {
 public:
+    // The most devices one search keeps: a flood of forged answers must not grow memory and the
+    // detail queries sent without end.
+    static constexpr size_t kMostFoundDevices = 4096;
+
     // Throws std::runtime_error when it cannot work: no window, no interface address, or neither
     // the multicast nor the probe sockets usable.
     CCameraLocalSearchImp(ICameraLocalSearchImpSink* sink, const CameraLocalSearchOptions& options);
@@ -98,7 +103,8 @@ private:
     bool m_probeReady = false;
     int m_kind = 0;
     std::map<uint32_t, FoundDevice> m_devices;
-    int m_pending = 0;  // found, not yet reported
+    std::set<uint32_t> m_deviceAddresses;  // where the found devices answered from
+    int m_pending = 0;                     // found, not yet reported
     // Cleared when the worker goes, so that code after a sink call can tell.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

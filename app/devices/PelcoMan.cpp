@@ -18,26 +18,24 @@ constexpr UINT kFrameMessage = WM_APP + 1000;
 constexpr UINT kDataMessage = WM_APP + 2000;
 constexpr UINT_PTR kTickTimer = 101;
 constexpr UINT kTickMs = 100;
-constexpr size_t kReadBytes = 1024;
 
 // Handshakes of the port: bit 0 DSR/DTR, bit 1 CTS/RTS, bit 2 XON/XOFF.
 constexpr uint8_t kFlowControl = 4;
 
-// Hands every frame found in data[0, length) to `frame`, after setting its address to 1 and
-// recomputing its sum; a frame whose sum is wrong is skipped and the search goes on at its next
-// byte. Answers where an unfinished frame starts (length when none), to be carried over.
-template <class Frame>
-size_t ScanFrames(uint8_t* data, size_t length, const Frame& frame) {
+}  // namespace
+
+void CPelcoFrameCutter::Cut(size_t count, const std::function<void(const uint8_t* frame)>& frame) {
+    const size_t length = m_carry + std::min(count, kReadBytes);
     size_t i = 0;
     while (i < length) {
-        if (data[i] != 0xFF) {
+        if (m_buffer[i] != 0xFF) {
             ++i;
             continue;
         }
         if (length - i < kPelcoFrameSize) {
-            return i;
+            break;
         }
-        uint8_t* f = data + i;
+        uint8_t* f = m_buffer + i;
         if (static_cast<uint8_t>(f[1] + f[2] + f[3] + f[4] + f[5]) != f[6]) {
             ++i;
             continue;
@@ -47,10 +45,9 @@ size_t ScanFrames(uint8_t* data, size_t length, const Frame& frame) {
         frame(f);
         i += kPelcoFrameSize;
     }
-    return length;
+    m_carry = length - i;
+    std::memmove(m_buffer, m_buffer + length - m_carry, m_carry);
 }
-
-}  // namespace
 
 DeviceWindow::CHiddenWindowClass& CPelcoMan::WindowClass() {
     static DeviceWindow::CHiddenWindowClass windowClass(&CPelcoMan::WindowProc, L"PELCO");
@@ -152,7 +149,7 @@ bool CPelcoMan::StartReader() {
         return false;
     }
     if (m_thread == nullptr) {
-        m_carry = 0;
+        m_cutter.Reset();
         m_thread = CreateThread(nullptr, 0, &CPelcoMan::ReaderThread, this, 0, nullptr);
     }
     return m_thread != nullptr;
@@ -204,7 +201,8 @@ void CPelcoMan::ReadLoop() {
 }
 
 void CPelcoMan::ReadPass() {
-    uint8_t* fresh = m_buffer + m_carry;
+    constexpr size_t kReadBytes = CPelcoFrameCutter::kReadBytes;
+    uint8_t* fresh = m_cutter.Fresh();
     size_t count = 0;
     while (count < kReadBytes) {
         COMSTAT status{};
@@ -224,11 +222,7 @@ void CPelcoMan::ReadPass() {
         return;
     }
     Post(kDataMessage, fresh, count);
-    const size_t length = m_carry + count;
-    const size_t unfinished = ScanFrames(
-        m_buffer, length, [this](const uint8_t* frame) { Post(kFrameMessage, frame, kPelcoFrameSize); });
-    m_carry = length - unfinished;
-    std::memmove(m_buffer, m_buffer + unfinished, m_carry);
+    m_cutter.Cut(count, [this](const uint8_t* frame) { Post(kFrameMessage, frame, kPelcoFrameSize); });
 }
 
 void CPelcoMan::Post(UINT message, const uint8_t* data, size_t length) {

@@ -4,6 +4,7 @@
 // bytes, to the hidden window, which hands them to the sinks.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "app/devices/IPelcoManage.h"
 #include "base/SinkTable.h"
@@ -17,6 +18,26 @@ class CHiddenWindowClass;
 namespace PelcoMan {
 
 constexpr size_t kPelcoFrameSize = 7;
+
+// Cuts keyboard frames out of what the port delivers, read by read. A frame starts at 0xFF and
+// holds its sum in its last byte; a frame that one read ends in the middle is carried over.
+class CPelcoFrameCutter {
+public:
+    static constexpr size_t kReadBytes = 1024;  // the most one read may add
+
+    void Reset() { m_carry = 0; }
+    // Where the next read goes: room for kReadBytes after the carried unfinished frame.
+    uint8_t* Fresh() { return m_buffer + m_carry; }
+    // Takes `count` (at most kReadBytes) new bytes at Fresh(): hands each whole frame, its address
+    // set to 1 and its sum made anew, to `frame`; a frame whose sum is wrong is skipped and the
+    // search goes on at its next byte.
+    void Cut(size_t count, const std::function<void(const uint8_t* frame)>& frame);
+    size_t Carried() const { return m_carry; }
+
+private:
+    uint8_t m_buffer[kReadBytes + kPelcoFrameSize - 1] = {};
+    size_t m_carry = 0;
+};
 
 class CPelcoMan : public IPelcoManage {
 public:
@@ -51,9 +72,7 @@ private:
     HANDLE m_thread = nullptr;
     UINT_PTR m_timer = 0;
     HWND m_window = nullptr;
-    // What the reader reads: a carried unfinished frame, then up to 1024 new bytes.
-    uint8_t m_buffer[1024 + kPelcoFrameSize - 1] = {};
-    size_t m_carry = 0;
+    CPelcoFrameCutter m_cutter;
     zelk::CSinkTable<IPelcoDataSink> m_sinks;
 };
 

@@ -240,7 +240,8 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
     if (dest == source) {
         return S_OK;
     }
-    VariantClear(dest);
+    // The copy is made before the destination lets go of its value: the source may share that
+    // value (a shallow alias of the destination).
     VARIANT copy = *source;
     if (!(source->vt & VT_BYREF)) {
         if (source->vt & VT_ARRAY) {
@@ -257,6 +258,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
             source->punkVal->AddRef();
         }
     }
+    VariantClear(dest);
     *dest = copy;
     return S_OK;
 }
@@ -505,9 +507,9 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT, VARTYPE 
     if (FAILED(hr)) {
         return hr;
     }
-    if (dest != source) {
-        VariantClear(dest);
-    }
+    // The source's value was read into `value` above: the destination, the source itself included,
+    // can let go of its own now.
+    VariantClear(dest);
     *dest = result;
     return S_OK;
 }

@@ -13,6 +13,7 @@
 #include "app/config/LegacyRegistry.h"
 #include "app/config/RegisterMan.h"
 #include "app/config/ZelkRegister.h"
+#include "app/config/tests/Bounded.h"
 #include "app/util/Base64.h"
 #include "base/TextConv.h"
 #include "platform/registry.h"
@@ -441,4 +442,45 @@ TEST_F(Store, LegacyValueNeverOverridesTheStore) {
     EXPECT_TRUE(store->GetLoginPort(port));
     EXPECT_EQ(port, 9000);
     EXPECT_FALSE(legacy.ReadDword(L"LoginPort", port));
+}
+
+// A corrupt camera count is no loop bound: the layout gets the cameras the key holds, at once.
+TEST_F(Store, LegacyLayoutWithAbsurdCameraCount) {
+    zelk::CZelkRegister layout(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Optivra-10\\PresetLayout\\0");
+    ASSERT_TRUE(layout.WriteDword(L"PresetLayoutID", 1));
+    ASSERT_TRUE(layout.WriteString(L"PresetLayoutName", L"Hall"));
+    ASSERT_TRUE(layout.WriteDword(L"LayoutCount", 4));
+    ASSERT_TRUE(layout.WriteDword(L"CameraCount", 0x7FFFFFFF));
+    ASSERT_TRUE(layout.WriteDword(L"Check", 1));
+    for (const wchar_t* j : {L"3", L"1", L"03"}) {
+        ASSERT_TRUE(layout.WriteDword(std::wstring(L"Index_") + j, 2));
+        ASSERT_TRUE(layout.WriteDword(std::wstring(L"CameraID_") + j, 70 + static_cast<int>(std::wcslen(j))));
+        ASSERT_TRUE(layout.WriteString(std::wstring(L"CameraName_") + j, j));
+    }
+    EXPECT_TRUE(config_test::DoneWithin(10, [this] {
+        const auto layouts = Open()->GetPresetLayoutList();
+        return layouts.size() == 1 && layouts[0].cameras.size() == 2 &&
+               layouts[0].cameras[0].cameraName == L"1" && layouts[0].cameras[1].cameraName == L"3";
+    }));
+}
+
+// Entry numbers past the range of a long read as its end, as wcstol gives them.
+TEST_F(Store, LegacyLoginWithTwentyDigitNumbers) {
+    const wchar_t* loginKeys[] = {L"ServerConfig", L"PortConfig", L"UserConfig", L"PassConfig",
+                                  L"LoginConfig"};
+    for (const wchar_t* name : {L"99999999999999999999", L"-99999999999999999999"}) {
+        for (const wchar_t* key : loginKeys) {
+            zelk::CZelkRegister sub(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Zelk\\Optivra-10\\") + key);
+            const std::wstring which = key;
+            if (which == L"PortConfig" || which == L"LoginConfig") {
+                ASSERT_TRUE(sub.WriteDword(name, 8000));
+            } else {
+                ASSERT_TRUE(sub.WriteString(name, which + name));
+            }
+        }
+    }
+    const auto logins = Open()->GetServerList();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].server, L"ServerConfig-99999999999999999999");
+    EXPECT_EQ(logins[1].server, L"ServerConfig99999999999999999999");
 }

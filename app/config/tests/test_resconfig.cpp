@@ -8,6 +8,7 @@
 #include "app/config/LangConfigMan.h"
 #include "app/config/ServerConfigMan.h"
 #include "app/config/UserConfigMan.h"
+#include "app/config/tests/Bounded.h"
 #include "base/TextConv.h"
 
 namespace fs = std::filesystem;
@@ -172,4 +173,28 @@ TEST_F(ListFiles, UserListEdges) {
     EXPECT_FALSE(man->Save());
     EXPECT_EQ(Read("UserCfg"), "[main]\nusernum=1\n[user_1]\nname=keep\n");
     DestroyUserConfigMan(man);
+}
+
+// A corrupt count is no loop bound: the lists read the entries the file holds, at once.
+TEST_F(ListFiles, AbsurdCountsReadTheEntriesPresent) {
+    const std::wstring servers = Write("DServer.ini",
+                                       "[main]\nservernum=2147483647\n[server_1]\nurl=a\nname=A\n"
+                                       "[Server_7]\nurl=g\nname=G\n[server_07]\nurl=h\nname=H\n");
+    const std::wstring users = Write("UserCfg",
+                                     "[main]\nusernum=2147483647\n[user_2]\nname=two\n"
+                                     "[user_1]\nname=one\n[user_x]\nname=x\n");
+    EXPECT_TRUE(config_test::DoneWithin(10, [&] {
+        IServerConfigMan* list = CreateServerConfigMan(servers.c_str());
+        IImageServerConfigMan* images = CreateImageServerConfigMan(servers.c_str());
+        IUserConfigMan* man = CreateUserConfigMan(users.c_str());
+        const bool read = list != nullptr && list->GetCount() == 2 &&
+                          std::wstring(list->GetNameAt(1)) == L"G" && images != nullptr &&
+                          images->GetCount() == 2 && man != nullptr &&
+                          std::wstring(man->GetUserName(1)) == L"one" &&
+                          std::wstring(man->GetUserName(2)) == L"two" && man->GetNextUserId(2) == 0;
+        DestroyServerConfigMan(list);
+        DestroyImageServerConfigMan(images);
+        DestroyUserConfigMan(man);
+        return read;
+    }));
 }

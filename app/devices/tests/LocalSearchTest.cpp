@@ -1,7 +1,11 @@
 // The LAN search on the virtual clock against simulated devices on loopback: the search's own
 // interface is 127.0.0.1, the devices sit on 127.0.0.2 and up and answer the unicast probes.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/devices/CameraLocalSearchImp.h"
 #include "app/devices/ICameraLocalSearch.h"
+#include "app/devices/SearchPackets.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "platform/winsock.h"
@@ -230,6 +236,61 @@ TEST_F(LocalSearch, DeviceIdZeroIsDropped) {
     StartSearch(kSearchProbes);
     RunUntilFinished(3000);
     EXPECT_TRUE(m_sink.found.empty());
+}
+
+// A search reply of a kind-2 device (no detail query), sent from `address` to the search's probe
+// socket. The serial's id digits hold `n`, so every n names another camera.
+void SendForgedReply(uint32_t address, uint16_t port, uint32_t id, uint32_t n) {
+    uint8_t datagram[kSearchHeaderSize + kSearchReplyMinSize] = {};
+    CPutBuffer out(datagram, sizeof datagram);
+    CameraSearchHeader header;
+    header.Command = kCommandSearchReply;
+    header.Source = id;
+    WriteSearchHeader(header, out);
+    uint8_t* body = datagram + kSearchHeaderSize;
+    std::string serial = "ZK0000000000000";
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int position : {11, 10, 8, 7}) {
+        serial[static_cast<size_t>(position)] = digits[n % 36];
+        n /= 36;
+    }
+    std::memcpy(body + 32, serial.data(), 13);
+    body[53] = 0x10;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(kLoopback);
+    EXPECT_EQ(sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(sizeof datagram));
+    close(fd);
+}
+
+// Forged answers under ever new ids: one device per answering address, and no more devices than
+// the bound however many addresses answer.
+TEST_F(LocalSearch, FloodOfAnswersIsBounded) {
+    StartSearch(kSearchProbes);
+    constexpr uint32_t kOneHost = 3000;
+    const uint32_t manyHosts = static_cast<uint32_t>(CCameraLocalSearchImp::kMostFoundDevices) + 200;
+    for (uint32_t n = 0; n < kOneHost + manyHosts; ++n) {
+        const uint32_t from = n < kOneHost ? kLoopback + 1 : 0x7F010000u + (n - kOneHost);
+        SendForgedReply(from, m_probePort, 0x1000 + n, n);
+        if (n % 100 == 99) {
+            Settle();  // within what the socket's buffer holds
+        }
+    }
+    Settle();
+    RunUntilFinished(3000);
+    EXPECT_EQ(m_sink.finished, 1);
+    ASSERT_EQ(m_sink.found.size(), CCameraLocalSearchImp::kMostFoundDevices);
+    const CameraSearchInfo* first = m_search->GetCameraInfo(m_sink.found[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Address, "127.0.0.2");
 }
 
 TEST_F(LocalSearch, FinishesOneHundredMillisecondsAfterTheLastTick) {

@@ -77,6 +77,73 @@ TEST(Variant, ChangeTypeConvertsAndRefusesOverflow) {
     VariantClear(&text);
 }
 
+// An object that lives exactly as long as its references; the lock counts the live ones.
+struct Inert : IUnknown {
+    void* Cast(REFIID) { return nullptr; }
+};
+zcom::ModuleLock g_inertObjects;
+
+VARIANT SevenAs(VARTYPE vt) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    if (vt == VT_BSTR) {
+        v.bstrVal = SysAllocString(L"7");
+    } else if (vt == VT_UNKNOWN) {
+        v.punkVal = new zcom::ComObject<Inert>(g_inertObjects);
+        v.punkVal->AddRef();
+    } else if (vt == VT_R4) {
+        v.fltVal = 7;
+    } else if (vt == VT_R8) {
+        v.dblVal = 7;
+    } else if (vt == VT_BOOL) {
+        v.boolVal = VARIANT_TRUE;
+    } else if (vt != VT_EMPTY && vt != VT_NULL) {
+        v.llVal = 7;  // little-endian: every integer width reads 7
+    }
+    return v;
+}
+
+// The value as text, or its kind for what has none.
+std::wstring Shown(const VARIANT& v) {
+    if (v.vt == VT_UNKNOWN || v.vt == VT_NULL) {
+        return L"vt" + std::to_wstring(v.vt);
+    }
+    VARIANT text;
+    VariantInit(&text);
+    if (FAILED(VariantChangeType(&text, &v, 0, VT_BSTR))) {
+        return L"?";
+    }
+    const std::wstring shown = text.bstrVal ? text.bstrVal : L"";
+    VariantClear(&text);
+    return shown;
+}
+
+// A page may convert an argument onto itself: the result is what a separate destination gets, and
+// the old value is released exactly once (ASan and LSan watch for more and for less).
+TEST(Variant, ChangeTypeOntoItselfForEveryPair) {
+    const VARTYPE kinds[] = {VT_EMPTY, VT_NULL, VT_I1,   VT_UI1,   VT_I2,   VT_UI2,
+                             VT_I4,    VT_INT,  VT_UI4,  VT_UINT,  VT_I8,   VT_UI8,
+                             VT_R4,    VT_R8,   VT_BOOL, VT_ERROR, VT_BSTR, VT_UNKNOWN};
+    for (VARTYPE from : kinds) {
+        for (VARTYPE to : kinds) {
+            VARIANT source = SevenAs(from);
+            VARIANT apart;
+            VariantInit(&apart);
+            const HRESULT expected = VariantChangeType(&apart, &source, 0, to);
+            VARIANT& same = source;
+            EXPECT_EQ(VariantChangeType(&same, &same, 0, to), expected) << from << "->" << to;
+            if (SUCCEEDED(expected)) {
+                EXPECT_EQ(same.vt, apart.vt) << from << "->" << to;
+                EXPECT_EQ(Shown(same), Shown(apart)) << from << "->" << to;
+            }
+            VariantClear(&apart);
+            VariantClear(&source);
+        }
+    }
+    EXPECT_EQ(g_inertObjects.Count(), 0);
+}
+
 TEST(SafeArray, ByteVectorCopiesWithItsVariant) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_I1, 0, 3);
     ASSERT_NE(array, nullptr);
