@@ -5,7 +5,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/config/ServerConfigMan.h"
 #include "app/config/UserConfigMan.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
