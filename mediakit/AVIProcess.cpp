@@ -244,8 +244,12 @@ bool CAVIProcess::NoteWritten(const uint8_t* data) {
 
 double CAVIProcess::FrameRate() const {
     const double measured = m_fpsStat.GetFPS();
-    if (measured > 0.0 || m_writtenFrames < 2 || m_lastWritten <= m_firstWritten) {
+    if (measured > 0.0) {
         return measured;
+    }
+    if (m_writtenFrames < 2 || m_lastWritten <= m_firstWritten) {
+        // Too few frames to measure: the camera's own rate, when the caller knew it.
+        return m_frameRate > 0 ? double(m_frameRate) : measured;
     }
     // The statistics found no run of numbered frames: the frames written over their time span.
     return double(m_writtenFrames - 1) * 10000.0 / double(m_lastWritten - m_firstWritten);

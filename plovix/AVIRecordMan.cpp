@@ -4,6 +4,7 @@
 #include "base/PathUtil.h"
 #include "media/record/IAVIRecordManage.h"
 #include "plovix/ServerKernelMan.h"
+#include "plovix/VideoModel.h"
 #include "serverman/camera/CameraManage.h"
 
 namespace plovix {
@@ -48,8 +49,9 @@ bool CPieceGate::Accept(uint16_t sequence, uint8_t piece) {
     return true;
 }
 
-CAVIRecordMan::CAVIRecordMan(IServerKernelMan& kernel, const std::wstring& folder)
-    : kernel_(kernel), folder_(folder), recorder_(RecordMan::CreateAVIRecordManage()) {}
+CAVIRecordMan::CAVIRecordMan(IServerKernelMan& kernel, CVideoPlayModeMan& playMode,
+                             const std::wstring& folder)
+    : kernel_(kernel), playMode_(playMode), folder_(folder), recorder_(RecordMan::CreateAVIRecordManage()) {}
 
 CAVIRecordMan::~CAVIRecordMan() {
     RecordMan::ReleaseAVIRecordManage(recorder_);
@@ -161,7 +163,17 @@ bool CAVIRecordMan::InputData(uint32_t camera, const ServerMan::MediaFrameRecord
     }
     const RecordMan::BinFrame record = ToBinFrame(frame);
     recorder_->SetCameraTexts(camera, textA.c_str(), textB.c_str(), textC.c_str());
-    return recorder_->InputData(camera, &record, 0);
+    return recorder_->InputData(camera, &record, FrameRate(camera, frame));
+}
+
+uint32_t CAVIRecordMan::FrameRate(uint32_t camera, const ServerMan::MediaFrameRecord& frame) {
+    if (!IsVideoFrameType(frame.codec) || frame.partByte != 0) {
+        return 0;
+    }
+    ServerMan::ICameraManageEx* cameras = kernel_.GetCameraManage();
+    const ServerMan::CameraQuality* quality =
+        playMode_.GetPlayMode() == 2 ? cameras->GetRecordQuality(camera) : cameras->GetQuality(camera);
+    return quality ? quality->frameRate : 0;
 }
 
 }  // namespace plovix

@@ -14,6 +14,7 @@ class IAVIRecordManage;
 namespace plovix {
 
 class IServerKernelMan;
+class CVideoPlayModeMan;
 
 // The pieces of one video frame are recorded only in order: a piece of a new frame must follow on
 // from the last piece recorded.
@@ -29,7 +30,7 @@ private:
 
 class CAVIRecordMan final {
 public:
-    CAVIRecordMan(IServerKernelMan& kernel, const std::wstring& folder);
+    CAVIRecordMan(IServerKernelMan& kernel, CVideoPlayModeMan& playMode, const std::wstring& folder);
     ~CAVIRecordMan();
     CAVIRecordMan(const CAVIRecordMan&) = delete;
     CAVIRecordMan& operator=(const CAVIRecordMan&) = delete;
@@ -57,7 +58,12 @@ private:
     void UpdateActive();
     void ApplyFolder();
 
+    // The camera's frames per second for a video frame's first piece: of its live quality, or of its
+    // recording quality in playback; 0 otherwise.
+    uint32_t FrameRate(uint32_t camera, const ServerMan::MediaFrameRecord& frame);
+
     IServerKernelMan& kernel_;
+    CVideoPlayModeMan& playMode_;
     std::wstring folder_;
     bool active_ = false;
     bool recording_ = false;

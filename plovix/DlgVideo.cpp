@@ -698,15 +698,27 @@ void CDlgVideo::StartStream(uint32_t camera, uint32_t source) {
             media->GetRealTime()->StartRealTime(camera);
         }
     } else if (mode == 2) {
-        RequestPlayback(camera, 0, 0, 0, 0, false);
+        RequestPlayback(camera, PlaybackAt(0, 0, 0, 0, false));
     }
     if (mode == 1 || mode == 2) {
         media->SetCameraBufferSize(camera, man->GetPlayerBufferMan()->GetCameraBufferSize(camera));
     }
 }
 
-void CDlgVideo::RequestPlayback(uint32_t camera, int32_t day, int hour, int minute, int second,
-                                bool wholeDay) {
+bool MovePlayback(ServerMan::IMediaPlaybackEx& playback, uint32_t camera,
+                  const ServerMan::PlaybackRequest& request, bool paused) {
+    if (!playback.IsPlaybackPlaying(camera)) {
+        return false;
+    }
+    playback.SetPlaybackRange(camera, &request.begin, &request.end, &request.position);
+    if (!paused) {
+        playback.ResumePlayback(camera);
+    }
+    return true;
+}
+
+ServerMan::PlaybackRequest CDlgVideo::PlaybackAt(int32_t day, int hour, int minute, int second,
+                                                 bool wholeDay) {
     IPlovixMan* man = Man();
     ServerMan::PlaybackRequest request;
     request.playMode = static_cast<uint32_t>(man->GetVideoPlayModeMan()->GetPlayTypeCode());
@@ -720,6 +732,11 @@ void CDlgVideo::RequestPlayback(uint32_t camera, int32_t day, int hour, int minu
     } else {
         ServerMan::SecondsToTimeValue(request.end, kOpenEnd);
     }
+    return request;
+}
+
+void CDlgVideo::RequestPlayback(uint32_t camera, const ServerMan::PlaybackRequest& request) {
+    IPlovixMan* man = Man();
     ServerMan::IMediaPlaybackEx* playback = man->GetServerKernelMan()->GetMediaManage()->GetPlayback();
     // The extended request plays straight to the panes; the plain one feeds the frame buffer.
     if (man->GetPlayerBufferMan()->GetBufferType() == 1) {
@@ -930,8 +947,8 @@ bool CDlgVideo::Resume(uint32_t camera) {
     int minute = 0;
     int second = 0;
     Man()->GetRecordTimeMan()->GetPlayPosition(camera, date, hour, minute, second);
-    RequestPlayback(camera, static_cast<int32_t>(date), std::max(hour, 0), std::max(minute, 0),
-                    std::max(second, 0), false);
+    RequestPlayback(camera, PlaybackAt(static_cast<int32_t>(date), std::max(hour, 0), std::max(minute, 0),
+                                       std::max(second, 0), false));
     SetCameraAudio(camera);
     Man()->GetRecordTimeMan()->ClearCalendar(camera);
     Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
@@ -954,12 +971,16 @@ bool CDlgVideo::Seek(uint32_t camera, int32_t day, int hour, int minute, int sec
         buffers->ClearCamera(static_cast<int>(camera));
         buffers->StopCamera(static_cast<int>(camera));
     }
-    RequestPlayback(camera, day, hour, minute, second, wholeDay);
-    SetCameraAudio(camera);
-    Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
-        camera, Man()->GetPlayerBufferMan()->GetCameraBufferSize(camera));
-    if (Man()->GetVideoCameraStateMan()->IsPaused(camera)) {
-        playback->PausePlayback(camera);
+    const ServerMan::PlaybackRequest request = PlaybackAt(day, hour, minute, second, wholeDay);
+    const bool paused = Man()->GetVideoCameraStateMan()->IsPaused(camera);
+    if (!MovePlayback(*playback, camera, request, paused)) {
+        RequestPlayback(camera, request);
+        SetCameraAudio(camera);
+        Man()->GetServerKernelMan()->GetMediaManage()->SetCameraBufferSize(
+            camera, Man()->GetPlayerBufferMan()->GetCameraBufferSize(camera));
+        if (paused) {
+            playback->PausePlayback(camera);
+        }
     }
     Man()->GetRecordTimeMan()->OnPlayPosition(camera, static_cast<uint32_t>(day), hour, minute, second, true,
                                               wholeDay);

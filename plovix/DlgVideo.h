@@ -7,11 +7,18 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
+#include "serverman/media/MediaManage.h"
 
 namespace plovix {
 
 class CPlovix;
 class IPlovixMan;
+
+// A seek of a camera whose playback runs moves it to the request's range and position, resumed
+// unless the camera is paused, instead of opening a new stream. False (nothing sent) when the
+// camera's playback does not run.
+bool MovePlayback(ServerMan::IMediaPlaybackEx& playback, uint32_t camera,
+                  const ServerMan::PlaybackRequest& request, bool paused);
 
 class CDlgVideo final : public CWnd {
 public:
@@ -127,8 +134,11 @@ private:
     uint32_t DefaultSource(uint32_t camera);
     void Compact(int count);
     void StartStream(uint32_t camera, uint32_t source);
-    // Requests the camera's playback from `begin` to `end` (0: no start time).
-    void RequestPlayback(uint32_t camera, int32_t day, int hour, int minute, int second, bool wholeDay);
+    // The camera's playback request at a time (day 0: no start time): to the day's end with the
+    // whole-day flag, else open-ended.
+    ServerMan::PlaybackRequest PlaybackAt(int32_t day, int hour, int minute, int second, bool wholeDay);
+    // Asks for the camera's playback anew, buffered or not as the buffer type says.
+    void RequestPlayback(uint32_t camera, const ServerMan::PlaybackRequest& request);
     void SetCameraAudio(uint32_t camera);
 
     CPlovix* control_;

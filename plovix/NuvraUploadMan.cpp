@@ -65,27 +65,40 @@ UploadFunction UploadCall() {
 }  // namespace
 
 CNuvraUploadMan::~CNuvraUploadMan() {
+    const auto deadline = std::chrono::steady_clock::now() + kUploadCloseWait;
+    bool abandoned = false;
     for (auto& job : jobs_) {
-        job->thread.join();
+        std::unique_lock<std::mutex> guard(job->lock);
+        if (job->returned.wait_until(guard, deadline, [&job] { return job->finished; })) {
+            guard.unlock();
+            job->thread.join();
+        } else {
+            guard.unlock();
+            job->thread.detach();
+            abandoned = true;
+        }
     }
     jobs_.clear();
-    if (bound_) {
+    // The plug-in cannot be unloaded under a call that still runs.
+    if (bound_ && !abandoned) {
         ReleasePlugin();
     }
 }
 
-void CNuvraUploadMan::Run(Job& job) {
-    job.done.exchange(0);
+void CNuvraUploadMan::Run(const std::shared_ptr<Job>& job) {
     // This manager holds a reference, so the function stays loaded while the call runs.
     std::wstring answer(kUploadAnswerSize, L'\0');
     int size = kUploadAnswerSize;
     const UploadFunction upload = UploadCall();
-    const int result = upload ? upload(job.path.c_str(), job.text.c_str(), answer.data(), &size) : -1;
+    const int result = upload ? upload(job->path.c_str(), job->text.c_str(), answer.data(), &size) : -1;
     // The plug-in's text ends at its first NUL, and never past the buffer.
     answer.resize(wcsnlen(answer.data(), kUploadAnswerSize));
-    job.answer = std::move(answer);
-    job.succeeded = upload && result == 0;
-    job.done.exchange(1);
+    job->answer = std::move(answer);
+    job->succeeded = upload && result == 0;
+    job->done.exchange(1);
+    std::lock_guard<std::mutex> guard(job->lock);
+    job->finished = true;
+    job->returned.notify_all();
 }
 
 bool CNuvraUploadMan::StartUpload(uint32_t camera, int32_t type, const std::wstring& path,
@@ -96,15 +109,14 @@ bool CNuvraUploadMan::StartUpload(uint32_t camera, int32_t type, const std::wstr
         }
         bound_ = true;
     }
-    auto job = std::make_unique<Job>();
+    auto job = std::make_shared<Job>();
     job->camera = camera;
     job->type = type;
     job->path = path;
     job->text = text;
-    Job& running = *job;
-    jobs_.push_back(std::move(job));
+    jobs_.push_back(job);
     try {
-        running.thread = std::thread(&CNuvraUploadMan::Run, std::ref(running));
+        job->thread = std::thread(&CNuvraUploadMan::Run, job);
     } catch (const std::system_error&) {
         jobs_.pop_back();
         return false;

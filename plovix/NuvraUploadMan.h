@@ -2,10 +2,13 @@
 // Snapshot uploads through the outside upload plug-in, one thread per upload so the page's thread
 // never waits for the network; finished uploads are collected on the page's thread and reported.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,11 +21,15 @@ constexpr wchar_t kUploadLibrary[] = L"libNuvraSnapshotUpload.so";
 constexpr char kUploadFunction[] = "Nuvra_Snapshot_UploadW";
 // The plug-in's answer buffer, in characters.
 constexpr int kUploadAnswerSize = 4096;
+// How long closing the control waits for running uploads: the page's thread must not hang on a
+// plug-in that never returns.
+constexpr std::chrono::milliseconds kUploadCloseWait{2000};
 
 class CNuvraUploadMan final {
 public:
     explicit CNuvraUploadMan(CPlovix& control) : control_(control) {}
-    // Waits for every upload: the plug-in cannot be unloaded under a running call.
+    // Waits up to kUploadCloseWait for the running uploads. An upload still running then is left
+    // to finish on its own, and the plug-in stays loaded under it.
     ~CNuvraUploadMan();
     CNuvraUploadMan(const CNuvraUploadMan&) = delete;
     CNuvraUploadMan& operator=(const CNuvraUploadMan&) = delete;
@@ -44,11 +51,16 @@ private:
         bool succeeded = false;
         std::atomic<int> done{0};
         std::thread thread;
+        // Set once the call has returned; what closing waits for.
+        std::mutex lock;
+        std::condition_variable returned;
+        bool finished = false;
     };
-    static void Run(Job& job);
+    // The job is shared with its thread, which may outlive this manager.
+    static void Run(const std::shared_ptr<Job>& job);
 
     CPlovix& control_;
-    std::list<std::unique_ptr<Job>> jobs_;
+    std::list<std::shared_ptr<Job>> jobs_;
     bool bound_ = false;
 };
 

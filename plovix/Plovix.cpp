@@ -30,7 +30,9 @@
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
 #include "serverman/media/MediaManage.h"
+#include "serverman/server/ServerItem.h"
 #include "serverman/server/ServerManage.h"
+#include "serverman/server/ServerParser.h"
 
 namespace plovix {
 
@@ -1491,9 +1493,10 @@ std::wstring CPlovix::MakeSnapshot(uint32_t camera, bool showDialog, bool delete
     const wchar_t* name = man_->GetServerKernelMan()->GetCameraManage()->GetCameraName(camera);
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::wstring path =
-        GetRegisterMan()->GetTempFolder() + L"\\" + SnapshotFileName(name ? name : L"", tag, now);
-    if (!session->SaveSnapshot(path.c_str(), nullptr)) {
+    // The page and the upload plug-in get this path back: the file system's own spelling.
+    const std::wstring path = zplat::Utf8ToWide(zplat::NativePath(
+        GetRegisterMan()->GetTempFolder() + L"/" + SnapshotFileName(name ? name : L"", tag, now)));
+    if (path.empty() || !session->SaveSnapshot(path.c_str(), nullptr)) {
         return std::wstring();
     }
     if (showDialog) {
@@ -1630,11 +1633,13 @@ HRESULT CPlovix::SetDDNSURL(BSTR szURL, LONG* plResult) {
     if (plResult) {
         *plResult = 0;
     }
-    if (man_) {
-        const std::wstring url = Text(szURL);
-        man_->GetServerParserMan()->SetDDNSURL(url);
-        man_->GetServerKernelMan()->GetServerManage()->SetDDNSURL(url.c_str());
+    // A page may name only a web address: the tree fetches whatever the prefix names.
+    const std::wstring url = Text(szURL);
+    if (!man_ || !ServerMan::IsDDNSURL(url)) {
+        return S_OK;
     }
+    man_->GetServerParserMan()->SetDDNSURL(url);
+    man_->GetServerKernelMan()->GetServerManage()->SetDDNSURL(url.c_str());
     if (plResult) {
         *plResult = 1;
     }
@@ -1652,6 +1657,18 @@ HRESULT CPlovix::GetDDNSURL(BSTR* pszURL) {
     *pszURL = SysAllocString(url.c_str());
     return S_OK;
 }
+
+namespace {
+
+// Server states in which the server turned the login down (wrong user or password, refused, user
+// locked or expired); the tree does not try such a login again.
+bool IsRefusedLogin(int32_t state) {
+    using namespace ServerMan;
+    return state == kServerWrongUser || state == kServerWrongPassword || state == kServerLoginFailed ||
+           state == kServerLocked || state == kServerExpired;
+}
+
+}  // namespace
 
 uint32_t CPlovix::FindServer(const std::wstring& address, uint32_t port, const std::wstring& user) {
     if (!man_) {
@@ -1675,12 +1692,18 @@ LONG CPlovix::LoginServer(const std::wstring& address, int64_t port, const std::
     if (!man_ || port < 1 || port > 65535) {
         return 0;
     }
-    if (FindServer(address, static_cast<uint32_t>(port), user) != 0) {
-        return -1;
+    ServerMan::IServerManageEx* servers = man_->GetServerKernelMan()->GetServerManage();
+    if (const uint32_t existing = FindServer(address, static_cast<uint32_t>(port), user)) {
+        // A login the server refused is no login: the page may try again with other credentials.
+        if (!IsRefusedLogin(servers->GetServerState(existing))) {
+            return -1;
+        }
+        servers->Logout(existing);
+        man_->GetServerListMan()->RemoveServer(existing);
     }
     const ServerMan::ServerLoginParam param{address.c_str(), static_cast<uint32_t>(port), user.c_str(),
                                             password.c_str()};
-    const uint32_t key = man_->GetServerKernelMan()->GetServerManage()->Login(&param, kLoginFlags);
+    const uint32_t key = servers->Login(&param, kLoginFlags);
     if (key == 0) {
         return 0;
     }

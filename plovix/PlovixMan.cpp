@@ -24,7 +24,8 @@ CPlovixMan::CPlovixMan(CPlovix& control)
       timeLimit_(std::make_unique<CTimeLimitMan>(
           [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
           *videoCamera_)),
-      aviRecord_(std::make_unique<CAVIRecordMan>(*serverKernel_, GetRegisterMan()->GetRecordPath())),
+      aviRecord_(std::make_unique<CAVIRecordMan>(*serverKernel_, *videoPlayMode_,
+                                                 GetRegisterMan()->GetRecordPath())),
       bufferSize_(std::make_unique<CBufferSizeMan>(*videoPlayMode_)),
       mediaStat_(std::make_unique<CMediaStatMan>()),
       videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_,

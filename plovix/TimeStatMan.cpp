@@ -20,7 +20,7 @@ uint32_t ElapsedTicks(uint32_t start, uint32_t now) {
 
 CTimeLimitMan::CTimeLimitMan(StopCamera stop, CVideoCameraMan& cameras)
     : stop_(std::move(stop)), cameras_(cameras) {
-    global_.start = global2_.start = GetTickCount();
+    global_.last = global2_.last = GetTickCount();
 }
 
 void CTimeLimitMan::SetLimitTime(uint32_t seconds) {

@@ -33,11 +33,19 @@ public:
     void CheckLimits();
 
 private:
-    // Lengths in 64-bit milliseconds: seconds x 1000 does not fit 32 bits above 4,294,967 s.
+    // The tick is 32 bits and wraps every 49.7 days, so what a limit has run is added up at each
+    // check (at most a second apart) in 64 bits; lengths above 4,294,967 s can then run out too.
     struct Limit {
-        uint32_t start = 0;
+        Limit() = default;
+        Limit(uint32_t now, uint64_t lengthMs) : last(now), length(lengthMs) {}
+        uint32_t last = 0;
+        uint64_t elapsed = 0;
         uint64_t length = 0;
-        bool RanOut(uint32_t now) const { return length != 0 && ElapsedTicks(start, now) >= length; }
+        bool RanOut(uint32_t now) {
+            elapsed += ElapsedTicks(last, now);
+            last = now;
+            return length != 0 && elapsed >= length;
+        }
     };
     struct CameraLimits {
         Limit first;

@@ -129,7 +129,7 @@ std::wstring CAVIRecordWriter::NewFileName(const TimeValue& frameTime) const {
     return std::wstring();
 }
 
-bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t) {
+bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
     if (frame == nullptr)
         return false;
     const int audio = AudioType(frame->frameType);
@@ -150,7 +150,8 @@ bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t) {
         m_process = path.empty() ? nullptr : CreateAVIProcess(this);
         if (m_process == nullptr)
             return false;
-        if (!m_process->Open(path.c_str(), m_name.c_str(), m_standardFlag != 0, codec, -1, -1, -1)) {
+        if (!m_process->Open(path.c_str(), m_name.c_str(), m_standardFlag != 0, codec, -1, -1,
+                             frameRate > 0 && frameRate <= 255 ? int(frameRate) : -1)) {
             Close();
             return false;
         }
@@ -241,10 +242,10 @@ bool CAVIRecordManage::IsRecording(uint32_t camera) {
     return FindWriter(camera) != nullptr;
 }
 
-bool CAVIRecordManage::InputData(uint32_t camera, const BinFrame* frame, uint32_t unused) {
+bool CAVIRecordManage::InputData(uint32_t camera, const BinFrame* frame, uint32_t frameRate) {
     auto it = m_entries.find(camera);
     return it != m_entries.end() && frame != nullptr && frame->camera == it->second.mediaKey &&
-           it->second.writer->InputData(frame, unused);
+           it->second.writer->InputData(frame, frameRate);
 }
 
 bool CAVIRecordManage::SetCameraTexts(uint32_t camera, const wchar_t* textA, const wchar_t* textB,

@@ -24,7 +24,7 @@ public:
     void SetName(const wchar_t* name);
     void SetOptions(uint8_t standardFlag, int splitMinutes, int sizeLimitMB);
     void Close();
-    bool InputData(const BinFrame* frame, uint32_t unused);
+    bool InputData(const BinFrame* frame, uint32_t frameRate);
     void SetTexts(const wchar_t* textA, const wchar_t* textB, const wchar_t* textC);
 
     bool IsFileOpen() const { return m_process != nullptr; }
@@ -57,7 +57,7 @@ public:
                        int splitMinutes, int sizeLimitMB) override;
     bool StartRecord(uint32_t camera, uint32_t mediaKey, const wchar_t* name) override;
     bool IsRecording(uint32_t camera) override;
-    bool InputData(uint32_t camera, const BinFrame* frame, uint32_t unused) override;
+    bool InputData(uint32_t camera, const BinFrame* frame, uint32_t frameRate) override;
     bool SetCameraTexts(uint32_t camera, const wchar_t* textA, const wchar_t* textB,
                         const wchar_t* textC) override;
     virtual ~CAVIRecordManage();

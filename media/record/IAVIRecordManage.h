@@ -21,7 +21,9 @@ public:
                                int splitMinutes, int sizeLimitMB) = 0;
     virtual bool StartRecord(uint32_t camera, uint32_t mediaKey, const wchar_t* name) = 0;
     virtual bool IsRecording(uint32_t camera) = 0;
-    virtual bool InputData(uint32_t camera, const BinFrame* frame, uint32_t unused) = 0;
+    // frameRate: the camera's frames per second (0: unknown), the file's rate when too few frames
+    // arrive to measure it.
+    virtual bool InputData(uint32_t camera, const BinFrame* frame, uint32_t frameRate) = 0;
     virtual bool SetCameraTexts(uint32_t camera, const wchar_t* textA, const wchar_t* textB,
                                 const wchar_t* textC) = 0;
 };

@@ -237,7 +237,8 @@ TEST(AVIRecord, TheFolderComesWithTheFirstCamera) {
         std::filesystem::temp_directory_path() / ("plovix_avi_" + std::to_string(::getpid())) / "deep";
     std::filesystem::remove_all(folder.parent_path());
     CServerKernelMan kernel;
-    CAVIRecordMan avi(kernel, folder.wstring());
+    CVideoPlayModeMan playMode;
+    CAVIRecordMan avi(kernel, playMode, folder.wstring());
     avi.StartRecording();
     EXPECT_TRUE(avi.IsRecording());
     EXPECT_FALSE(std::filesystem::exists(folder));

@@ -142,7 +142,7 @@ TEST(BufferSize, PlayedBackAudioInALiveGridIsNotMeasured) {
         CVideoTextMan texts(*control, cameras, kernel, mode, dates);
         CRecordTimeMan calendar(*control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
                                 dates, texts, buffers, mode, states, sizes);
-        CAVIRecordMan avi(kernel, std::wstring());
+        CAVIRecordMan avi(kernel, mode, std::wstring());
         CVideoActiveMan active(*control);
         CMediaSinkMan sink(*control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar,
                            dates, speaker, avi, active);

@@ -33,8 +33,14 @@ public:
         minuteRequests.push_back(hour);
         return true;
     }
-    bool StartPlayback(uint32_t, const ServerMan::PlaybackRequest*, uint8_t) override { return true; }
-    bool StartPlaybackEx(uint32_t, const ServerMan::PlaybackRequest*) override { return true; }
+    bool StartPlayback(uint32_t, const ServerMan::PlaybackRequest*, uint8_t) override {
+        ++playRequests;
+        return true;
+    }
+    bool StartPlaybackEx(uint32_t, const ServerMan::PlaybackRequest*) override {
+        ++playRequests;
+        return true;
+    }
     bool SeekPlayback(uint32_t, const TimeValue*) override { return true; }
     bool SetPlaybackRange(uint32_t, const TimeValue* begin, const TimeValue* end,
                           const TimeValue* position) override {
@@ -53,7 +59,7 @@ public:
     bool SetPlayMode(uint32_t, uint32_t) override { return true; }
     bool SetPlaySpeed(uint32_t, uint32_t) override { return true; }
     bool IsPlaybackOpen(uint32_t) override { return true; }
-    bool IsPlaybackPlaying(uint32_t) override { return false; }
+    bool IsPlaybackPlaying(uint32_t) override { return playing; }
     bool IsPlaybackPaused(uint32_t) override { return false; }
     uint32_t GetPlayMode(uint32_t) override { return 1; }
     uint32_t GetPlaySpeed(uint32_t) override { return 1; }
@@ -67,6 +73,8 @@ public:
         TimeValue position;
     };
     ServerMan::IMediaPlaybackSink* sink = nullptr;
+    bool playing = false;
+    int playRequests = 0;
     int dateRequests = 0;
     std::vector<uint32_t> hourRequests;
     std::vector<uint32_t> minuteRequests;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/model/servers/tests/FakeServerTree.h"
+#include "media/record/tests/RecordTestUtil.h"
 #include "media/viewer/IVideoManage.h"
 #include "plovix/AVIRecordMan.h"
 #include "plovix/AudioMan.h"
@@ -128,7 +131,7 @@ struct SinkRig {
     CRecordDateMan dates;
     CVideoTextMan texts;
     CRecordTimeMan calendar;
-    CAVIRecordMan avi{kernel, std::wstring()};
+    CAVIRecordMan avi{kernel, mode, std::wstring()};
     CVideoActiveMan active;
     CMediaSinkMan media;
 };
@@ -148,6 +151,51 @@ ServerMan::MediaFrameRecord VideoFrame(const std::vector<uint8_t>& bytes, uint16
     frame.frameBlockLength = static_cast<uint32_t>(bytes.size());
     frame.time.seconds = 1000000 + sequence;
     return frame;
+}
+
+// A short AVI recording (too short to measure its rate) takes the camera's frame rate: of its live
+// quality in live view, of its recording quality in playback.
+TEST(AVIFrameRate, AShortFileTakesTheRateOfThePlayModesQuality) {
+    const struct {
+        int playMode;
+        uint32_t headerRate;  // frames per second times 100
+    } cases[] = {{1, 2500}, {2, 1200}};
+    for (const auto& c : cases) {
+        record_test::TempDir folder;
+        TypedCameras tree;
+        tree.quality = true;
+        tree.live.frameRate = 25;
+        tree.record.frameRate = 12;
+        FakeKernel kernel{&tree};
+        CVideoPlayModeMan mode;
+        mode.SetPlayMode(c.playMode);
+        {
+            CAVIRecordMan avi(kernel, mode, folder.WPath("avi"));
+            avi.StartRecording();
+            avi.AddCamera(kCamera, kStream, true);
+            const record_test::TestFrame key =
+                record_test::MakeFrame(kStream, 3, true, 0, 1704110400, 0, mediakit_test::H264Key(11, 9));
+            ServerMan::MediaFrameRecord frame;
+            frame.cameraId = kStream;
+            frame.codec = key.frame.frameType;
+            frame.extraHeader = key.frame.codecFlag;
+            frame.payload = key.frame.payload;
+            frame.payloadLength = key.frame.payloadLength;
+            frame.frameBlock = key.frame.packet;
+            frame.frameBlockLength = key.frame.packetLength;
+            frame.time = key.frame.time;
+            EXPECT_TRUE(avi.InputData(kCamera, frame, L"", L"", L"")) << c.playMode;
+        }
+        uint32_t rate = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path("avi"))) {
+            std::ifstream in(file.path(), std::ios::binary);
+            unsigned char header[136] = {};
+            in.read(reinterpret_cast<char*>(header), sizeof(header));
+            rate = uint32_t(header[132]) | uint32_t(header[133]) << 8 | uint32_t(header[134]) << 16 |
+                   uint32_t(header[135]) << 24;
+        }
+        EXPECT_EQ(rate, c.headerRate) << c.playMode;
+    }
 }
 
 class Sinks : public testing::Test {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,28 @@ TEST_F(PlovixServer, LoginStringNeedsFourFields) {
     EXPECT_NE(run.output.find(" failed=1\n"), std::string::npos) << run.output;
 }
 
+TEST_F(PlovixServer, ARefusedLoginLeavesNoLoginAndOnlyWebAddressesBecomeTheDDNSPrefix) {
+    HostRun run = RunHost(
+        hive_, Steps({"call GetDDNSURL", "call SetDDNSURL file:///etc/passwd", "call GetDDNSURL",
+                      "call SetDDNSURL HTTPS://127.0.0.1/dozeriz/query.php?name=", "call GetDDNSURL",
+                      "call Login 127.0.0.1 " + port_ + " admin wrong", "wait EventServerState 20 1 3",
+                      "call Login 127.0.0.1 " + port_ + " admin admin", "wait EventCameraListReady 20"}));
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string calls = Calls(run);
+    const size_t first = calls.find("call GetDDNSURL = ");
+    ASSERT_NE(first, std::string::npos) << run.output;
+    const std::string initial = calls.substr(first, calls.find('\n', first) - first);
+    EXPECT_NE(calls.find("call SetDDNSURL = 0\n" + initial +
+                         "\ncall SetDDNSURL = 1\n"
+                         "call GetDDNSURL = \"HTTPS://127.0.0.1/dozeriz/query.php?name=\"\n"),
+              std::string::npos)
+        << run.output;
+    // The second login replaces the refused one instead of answering "logged in already".
+    EXPECT_FALSE(Has(run, "call Login = -1")) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("event EventServerState [1-9][0-9]* 5\n")))
+        << run.output;
+}
+
 // Pixels of a pane's inside that differ between two pictures of the control.
 int ChangedPixels(const QImage& a, const QImage& b, int left, int top, int right, int bottom) {
     int changed = 0;
@@ -344,11 +367,12 @@ TEST_F(PlovixServer, SnapshotsToFilesAndToTheUploadPlugin) {
     const std::string answer = "call SnapshotEx = \"";
     const size_t at = run.output.find(answer);
     ASSERT_NE(at, std::string::npos) << run.output;
-    // The page gets the control's path with backslashes; the file system takes either.
-    std::string path =
+    // The page gets the file's own path, as the file system spells it.
+    const std::string path =
         run.output.substr(at + answer.size(), run.output.find('"', at + answer.size()) - at - answer.size());
-    std::replace(path.begin(), path.end(), '\\', '/');
     ASSERT_GT(path.size(), 4u) << run.output;
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+    EXPECT_EQ(fs::path(path).parent_path(), fs::temp_directory_path()) << path;
     EXPECT_EQ(path.substr(path.size() - 4), ".bmp");
     EXPECT_FALSE(fs::exists(path.substr(0, path.size() - 4)));
     const QImage picture(QString::fromStdString(path), "BMP");

@@ -9,6 +9,7 @@
 #include "plovix/BufferMan.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixIds.h"
+#include "plovix/DlgVideo.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
@@ -94,6 +95,34 @@ std::wstring Zeros(int count) {
         text += L",0";
     }
     return text;
+}
+
+// A seek moves a running playback (resumed unless paused) and sends no new play request; a camera
+// whose playback does not run is left to a new request.
+TEST(SeekPlayback, ARunningPlaybackMovesInsteadOfStartingAgain) {
+    const struct {
+        bool playing;
+        bool paused;
+        bool moved;
+        size_t resumes;
+    } cases[] = {{true, false, true, 1}, {true, true, true, 0}, {false, false, false, 0}};
+    for (const auto& c : cases) {
+        ScriptedPlayback playback;
+        playback.playing = c.playing;
+        ServerMan::PlaybackRequest request;
+        request.begin.seconds = 100;
+        request.end.seconds = 200;
+        request.position.seconds = 150;
+        EXPECT_EQ(MovePlayback(playback, 7, request, c.paused), c.moved);
+        EXPECT_EQ(playback.playRequests, 0);
+        ASSERT_EQ(playback.ranges.size(), c.moved ? 1u : 0u);
+        if (c.moved) {
+            EXPECT_EQ(playback.ranges[0].begin, 100u);
+            EXPECT_EQ(playback.ranges[0].end, 200u);
+            EXPECT_EQ(playback.ranges[0].position.seconds, 150u);
+        }
+        EXPECT_EQ(playback.held.size(), c.resumes);
+    }
 }
 
 TEST(RecordDateList, ZerosAreLeftOutButATrailingOneKeepsItsComma) {

@@ -82,6 +82,27 @@ TEST_F(UploadTest, AFailedUploadFiresNothing) {
     EXPECT_TRUE(log_.lines.empty());
 }
 
+TEST_F(UploadTest, ClosingWaitsForAHungPluginOnlyAWhile) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CNuvraUploadMan uploads(*control_);
+        ASSERT_TRUE(uploads.StartUpload(9, 1, L"/tmp/shot", L"fail at once"));
+        ASSERT_TRUE(uploads.StartUpload(8, 1, L"/tmp/shot", L"hang"));
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kUploadCloseWait);
+    EXPECT_LT(waited, kUploadCloseWait + std::chrono::seconds(2));
+    EXPECT_TRUE(log_.lines.empty());
+    // The plug-in stays loaded under the abandoned call, and later uploads still work.
+    CNuvraUploadMan uploads(*control_);
+    ASSERT_TRUE(uploads.StartUpload(7, 1, L"/tmp/cam_NuvraUpload_3", L"later"));
+    for (int i = 0; i < 500 && log_.lines.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        uploads.CollectFinishedUploads();
+    }
+    EXPECT_EQ(log_.lines, std::vector<std::wstring>{L"43 cam_NuvraUpload_3 later 1 7"});
+}
+
 // A finished upload is forgotten whether it failed or not; an answer that fills the plug-in's buffer
 // without an end is read to the buffer's size.
 TEST_F(UploadTest, FinishedUploadsLeaveNoJobAndAnAnswerStopsAtTheBuffer) {

@@ -66,6 +66,20 @@ TEST_F(TimeLimitTest, LongLimitsDoNotOverflowAndZeroCreatesNothing) {
     EXPECT_TRUE(stopped_.empty());
 }
 
+TEST_F(TimeLimitTest, LimitsLongerThanTheTickWrapStillRunOut) {
+    // 5,000,000 s is more than the 32-bit tick can span; checked in steps across two wraps (each
+    // counts one millisecond less), the limit runs out at its length.
+    limits_.SetCameraLimitTime(11, 5000000);
+    for (int step = 0; step < 5; ++step) {
+        zplat::AdvanceVirtualClock(1000000000);
+        limits_.CheckLimits();
+    }
+    EXPECT_TRUE(stopped_.empty());
+    zplat::AdvanceVirtualClock(2);
+    limits_.CheckLimits();
+    EXPECT_EQ(stopped_, std::vector<uint32_t>{11});
+}
+
 TEST(MediaStats, RatesOverTheWindowAndTotals) {
     zplat::VirtualClock clock(1000);
     CMediaStatMan stats;

@@ -192,6 +192,20 @@ bool ResolveServerAddress(const std::wstring& text, std::wstring& out) {
     return GetHostAddressText(text, out);
 }
 
+bool IsDDNSURL(const std::wstring& url) {
+    const auto startsWith = [&url](const std::wstring& scheme) {
+        if (url.size() < scheme.size())
+            return false;
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            const wchar_t c = url[i];
+            if ((c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c) != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith(L"http://") || startsWith(L"https://");
+}
+
 bool ParseDDNSReply(const std::wstring& reply, std::wstring& host, uint16_t& port) {
     if (reply.size() < 4 || reply.compare(0, 3, L"200") != 0)
         return false;

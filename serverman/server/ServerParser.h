@@ -26,6 +26,9 @@ bool ResolveServerAddress(const std::wstring& text, std::wstring& out);
 // be a host name or address; a port must be 1 to 65535. Anything else is no answer, so that the
 // ordinary lookup decides.
 bool ParseDDNSReply(const std::wstring& reply, std::wstring& host, uint16_t& port);
+// Only web addresses (http:// or https://, any letter case) may become the DDNS prefix: the
+// tree fetches whatever it names.
+bool IsDDNSURL(const std::wstring& url);
 // Asks the service behind `prefix` (the name is appended percent-encoded); the body read is
 // bounded and the transfer has time-outs.
 bool QueryDDNS(const std::wstring& prefix, const std::wstring& name, std::wstring& host, uint16_t& port);

@@ -140,6 +140,7 @@ HRESULT Page::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*
         // Declaration order: the first argument is the last given.
         const std::string text = VariantText(params->rgvarg[count - 1 - i]);
         line += " " + text;
+        seen.args += (i == 0 ? "" : " ") + text;
         if (i == 0) {
             seen.first = text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
         }
@@ -284,12 +285,17 @@ bool PumpUntil(std::chrono::steady_clock::time_point deadline, Done done) {
 bool Page::Wait(const std::vector<std::string>& words) {
     const std::string& name = words[1];
     const double seconds = words.size() > 2 ? std::atof(words[2].c_str()) : 10.0;
+    // Words after the seconds name the arguments the event must carry.
+    std::string args;
+    for (size_t i = 3; i < words.size(); ++i) {
+        args += (i == 3 ? "" : " ") + words[i];
+    }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
     size_t found = seen_.size();
     auto match = [&] {
         for (size_t i = waited_; i < seen_.size(); ++i) {
-            if (seen_[i].name == name) {
+            if (seen_[i].name == name && (args.empty() || seen_[i].args == args)) {
                 found = i;
                 return true;
             }

@@ -52,6 +52,7 @@ private:
     struct Seen {
         std::string name;
         std::string first;  // the first argument as text
+        std::string args;   // every argument as the event line shows them
     };
 
     bool Call(const std::vector<std::string>& words);

@@ -7,12 +7,12 @@
 // messages; the last line is the summary, and a failed step makes the exit code 1.
 // Steps: "call METHOD ARG..." (numbers go as long, other words as text, "$NAME" is a result or event
 // argument seen before, "@" an output of the declared kind and "@null" a missing one), "wait EVENT
-// [SECONDS]", "tree" (names the cameras $camera1...), "pump MS", "shot FILE" (a PNG of the page),
-// "mouse down|move|up X Y" (the left button at a point of the page), "key down|up NAME" (LEFT,
-// RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the keyboard focus is), and, while one of
-// the control's modal dialogs is open (a call's or one it opened by itself), "type CONTROLID TEXT",
-// "press CONTROLID" and "slide CONTROLID POS" (a track bar moved as by a drag of its thumb) on that
-// dialog.
+// [SECONDS [ARG...]]" (with arguments, the next event carrying exactly those), "tree" (names the cameras
+// $camera1...), "pump MS", "shot FILE" (a PNG of the page), "mouse down|move|up X Y" (the left button at a
+// point of the page), "key down|up NAME" (LEFT, RIGHT, UP, DOWN, PRIOR, NEXT, CONTROL or ESCAPE where the
+// keyboard focus is), and, while one of the control's modal dialogs is open (a call's or one it opened by
+// itself), "type CONTROLID TEXT", "press CONTROLID" and "slide CONTROLID POS" (a track bar moved as by a drag
+// of its thumb) on that dialog.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "app/model/settings/WStrNoCaseLess.h"
-#include "base/CaseFold.h"
 #include "base/PathUtil.h"
 #include "platform/clock.h"
+#include "serverman/server/ServerParser.h"
 
 using namespace ConfigCatalogue;
 
@@ -190,21 +190,6 @@ int SecondsOfToday() {
 
 int EffectiveAlarmPlatPort(int port) {
     return port == 0 ? kDefaultAlarmPlatPort : port;
-}
-
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (FoldLowerW(text[i]) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-// Only web addresses may become the DDNS prefix: the tree fetches whatever it names.
-bool IsWebURL(const std::wstring& url) {
-    return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://");
 }
 
 }  // namespace
@@ -729,7 +714,7 @@ std::wstring CConfigSettingMan::GetDDNSURL() {
 }
 
 bool CConfigSettingMan::SetDDNSURL(const std::wstring& url) {
-    if (m_ddnsURL == url || !IsWebURL(url))
+    if (m_ddnsURL == url || !ServerMan::IsDDNSURL(url))
         return false;
     const bool caseOnly = WStrEqualNoCase(m_ddnsURL, url);
     m_ddnsURL = url;

@@ -62,6 +62,30 @@ TEST_F(AVIRecordTest, FileNamesCarryTheCleanedNameAndTheFrameTime) {
     EXPECT_EQ(std::wstring(manage_.GetRecordPath()), dir_.WPath("avi"));
 }
 
+// The rate in a video stream header (frames per second times 100, over a scale of 100).
+uint32_t HeaderRate(const std::wstring& path) {
+    std::ifstream in(WideToUtf8(path), std::ios::binary);
+    unsigned char bytes[136] = {};
+    in.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
+    return uint32_t(bytes[132]) | uint32_t(bytes[133]) << 8 | uint32_t(bytes[134]) << 16 |
+           uint32_t(bytes[135]) << 24;
+}
+
+TEST_F(AVIRecordTest, AFileTooShortToMeasureTakesTheCamerasFrameRate) {
+    const struct {
+        uint32_t cameraRate;
+        uint32_t headerRate;
+    } cases[] = {{25, 2500}, {0, 1500}};  // unknown: the writer's own default of 15
+    for (const auto& c : cases) {
+        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+        auto frame = KeyFrame();
+        ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, c.cameraRate));
+        const std::wstring path = Writer()->FilePath();
+        manage_.StopRecord(kCamera);
+        EXPECT_EQ(HeaderRate(path), c.headerRate) << c.cameraRate;
+    }
+}
+
 TEST_F(AVIRecordTest, ATakenNameIsNumberedAndNoRecordingIsOverwritten) {
     ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
     auto frame = KeyFrame();

@@ -1,7 +1,8 @@
 // A stand-in for the snapshot-upload plug-in, built for tests only: it answers "<picture file name>
 // <text>" and 0, or fails for a text that starts with "fail". Two calls whose texts start with "pair"
 // meet inside the plug-in (so they must run at the same time), and "pair 2" returns only after
-// "pair 1" has. For a text that starts with "fill" it fills the whole answer buffer, with no NUL.
+// "pair 1" has. For a text that starts with "fill" it fills the whole answer buffer, with no NUL; for
+// one that starts with "hang" it returns only after five seconds, as a plug-in stuck on the network.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,10 @@ extern "C" __attribute__((visibility("default"))) int Nuvra_Snapshot_UploadW(con
     const std::wstring note(text ? text : L"");
     if (note.rfind(L"fail", 0) == 0 || !path || !answer || !size || *size <= 0) {
         return 1;
+    }
+    if (note.rfind(L"hang", 0) == 0) {
+        WaitFor([] { return false; });
+        return 4;
     }
     if (note.rfind(L"fill", 0) == 0) {
         std::fill(answer, answer + *size, L'x');
