@@ -87,18 +87,18 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// The day (YYYYMMDD) and hour of a UTC time.
-inline std::string UtcDay(time_t t) {
+// The day (YYYYMMDD) and hour of a moment on the local calendar, which the server's records follow.
+inline std::string LocalDay(time_t t) {
     struct tm parts {};
-    gmtime_r(&t, &parts);
+    localtime_r(&t, &parts);
     char text[32];
     std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     return text;
 }
 
-inline int UtcHour(time_t t) {
+inline int LocalHour(time_t t) {
     struct tm parts {};
-    gmtime_r(&t, &parts);
+    localtime_r(&t, &parts);
     return parts.tm_hour;
 }
 

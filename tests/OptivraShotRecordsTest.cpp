@@ -62,7 +62,7 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     const std::string range =
         at == std::string::npos ? "" : out.substr(at + step.size(), out.find('\n', at) - at - step.size());
     bool named = false;
-    for (const std::string& day : {UtcDay(started - 86400), UtcDay(time(nullptr) - 86400)})
+    for (const std::string& day : {LocalDay(started - 86400), LocalDay(time(nullptr) - 86400)})
         named = named || range == day + "000000 to " + day + "000059";
     EXPECT_TRUE(named) << out;
     EXPECT_EQ(Field(out, "finished"), "1") << out;

@@ -128,7 +128,7 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     ASSERT_EQ(sscanf(server.Out().c_str(), "simserver listening on 127.0.0.1:%u", &port), 1) << server.Out();
     const fs::path records = root_ / "records";
     StoreRecordPath(records);
-    const std::string yesterday = UtcDay(started - 86400);
+    const std::string yesterday = LocalDay(started - 86400);
     const std::string video = (root_ / "playback.png").string();
     Child shot(LoggedInShot(
         port,
@@ -148,11 +148,11 @@ TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     // hours up to the start are recorded, later ones not.
     const time_t ended = time(nullptr);
     const std::string date = Field(out, "date");
-    EXPECT_TRUE(date == UtcDay(started) || date == UtcDay(ended)) << out;
+    EXPECT_TRUE(date == LocalDay(started) || date == LocalDay(ended)) << out;
     const std::string hours = Field(out, "hours");
     ASSERT_EQ(hours.size(), 24u) << out;
     EXPECT_EQ(hours[0], '*');
-    const int last = date == UtcDay(started) ? UtcHour(started) : UtcHour(ended);
+    const int last = date == LocalDay(started) ? LocalHour(started) : LocalHour(ended);
     for (int hour = 1; hour < 24; ++hour)
         EXPECT_EQ(hours[size_t(hour)], hour <= last ? '3' : '.') << hour << " " << hours;
     EXPECT_EQ(Field(out, "minutes").size(), 60u);

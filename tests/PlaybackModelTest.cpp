@@ -85,7 +85,7 @@ protected:
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
         ASSERT_TRUE(m_server->Start(error)) << error;
-        m_recording = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr)));
+        m_recording = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr)));
 
         // The process's recording root, started as the application object starts it.
         RecordMan::GetBinRecordManage()->InitStorage();

@@ -149,7 +149,7 @@ TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
         ASSERT_EQ(m_media.connected, 0);
 
         // One second from an hour into yesterday: about 25 frames, then the end notice.
-        const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 3600;
+        const uint32_t from = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr))).begin + 3600;
         MSPlayRequest play;
         play.word = 4;  // the extended form, whose media travels in fragments
         play.time1 = {from, 0};
@@ -170,7 +170,7 @@ TEST_F(PlaybackTest, PlainPlaybackArrivesInWholePackets) {
     m_media.state = 2;
     ASSERT_NE(media->CheckMedia(m_handle, m_camera, 2, 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
-    const uint32_t from = SimServer::MakeRecording(static_cast<uint32_t>(time(nullptr))).begin + 7200;
+    const uint32_t from = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr))).begin + 7200;
     MSPlayRequest play;
     play.word = 2;
     play.time1 = {from, 0};

@@ -186,6 +186,36 @@ TEST_F(FFmpegComponentTest, OverlayTextsAndHueChangeThePicture) {
     EXPECT_LT(turn, 135);
 }
 
+TEST_F(FFmpegComponentTest, TheTimeStampIsDrawnWholeAtTheBottomRight) {
+    // The key frame behind a media data header, with its time hidden and shown.
+    auto firstPicture = [this](int flags) {
+        Make();
+        EXPECT_EQ(source->SetCodec(2), 0);
+        view->SetDecodeFlags(flags);
+        const std::vector<uint8_t> key = BehindHeader(Clip("h264").frames[0].data);
+        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
+        const QImage image = NextPicture();
+        component->Release();
+        component = nullptr;
+        return image;
+    };
+    const QImage plain = firstPicture(1);
+    const QImage stamped = firstPicture(0);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(stamped.isNull());
+    auto turnedWhite = [&](int left, int right) {
+        int white = 0;
+        for (int y = 80; y < 120; ++y)
+            for (int x = left; x < right; ++x)
+                white +=
+                    stamped.pixel(x, y) == qRgb(255, 255, 255) && plain.pixel(x, y) != qRgb(255, 255, 255);
+        return white;
+    };
+    // "2023-11-14 22:13:20" is wider than a third of the picture: it reaches into the middle cell.
+    EXPECT_GT(turnedWhite(107, 160), 20);
+    EXPECT_GT(turnedWhite(53, 107), 20);
+}
+
 TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
     // The decode thread is held inside its first picture's announcement, so the queue only fills.
     std::mutex lock;

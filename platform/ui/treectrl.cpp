@@ -799,7 +799,13 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (lParam && !node) {
                 return FALSE;
             }
-            return Select(node, TVC_UNKNOWN) ? TRUE : FALSE;
+            if (!Select(node, TVC_UNKNOWN)) {
+                return FALSE;
+            }
+            if (node) {
+                EnsureVisible(H(node));  // the caret item is scrolled into view
+            }
+            return TRUE;
         }
         case TVM_EXPAND: {
             Node* node = Valid(reinterpret_cast<HTREEITEM>(lParam));

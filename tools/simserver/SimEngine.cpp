@@ -79,10 +79,11 @@ uint16_t PickFreePort(in_addr address) {
     return port;
 }
 
+// Live media is stamped with the local wall clock, as a camera stamps it.
 void WallClock(uint32_t& seconds, uint32_t& micros) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    seconds = static_cast<uint32_t>(us / 1000000);
+    seconds = LocalSeconds(us / 1000000);
     micros = static_cast<uint32_t>(us % 1000000);
 }
 
@@ -796,7 +797,7 @@ CSimEngine::CSimEngine(SimOptions options, std::vector<SimVideoClip> clips)
     : m_options(std::move(options)),
       m_clips(std::move(clips)),
       m_random(m_options.seed),
-      m_recording(MakeRecording(static_cast<uint32_t>(time(nullptr)))) {
+      m_recording(MakeRecording(LocalSeconds(time(nullptr)))) {
     for (int n = 1; n <= m_options.cameras; ++n) {
         SimCamera c;
         c.id = CSimServer::CameraId(n);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kDay = 86400;
 
-// UTC seconds of midnight of a YYYYMMDD day, or 0 for a day that is no date.
+// Seconds of midnight of a YYYYMMDD day, or 0 for a day that is no date.
 uint32_t DayStart(uint32_t day) {
     std::tm t{};
     t.tm_year = static_cast<int>(day / 10000) - 1900;
@@ -26,6 +26,13 @@ bool Covers(const SimRecording& r, uint32_t from, uint32_t length) {
 }
 
 }  // namespace
+
+uint32_t LocalSeconds(int64_t utc) {
+    const time_t t = static_cast<time_t>(utc);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    return static_cast<uint32_t>(utc + parts.tm_gmtoff);
+}
 
 SimRecording MakeRecording(uint32_t now) {
     return {now - now % kDay - kDay, now};

@@ -1,7 +1,8 @@
 #pragma once
-// The synthetic recording every simulated camera holds: from midnight (UTC) of the day before the
-// server started up to the moment it started, without gaps. Days are YYYYMMDD numbers, times are
-// UTC seconds since 1970, as the record searches carry them.
+// The synthetic recording every simulated camera holds: from midnight of the day before the server
+// started up to the moment it started, without gaps. Days are YYYYMMDD numbers, times are local
+// seconds since 1970 (a UTC breakdown of them gives the local calendar), as a server stamps its
+// media and answers its record searches.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@ struct SimRecording {
     uint32_t end = 0;
 };
 
+// The local seconds of a moment given in UTC seconds: shifted by the zone's offset at that moment.
+uint32_t LocalSeconds(int64_t utc);
 SimRecording MakeRecording(uint32_t now);
 uint32_t DayNumber(uint32_t seconds);
 std::vector<uint32_t> RecordDays(const SimRecording& recording);

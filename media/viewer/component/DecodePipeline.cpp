@@ -12,7 +12,6 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "media/viewer/component/VideoComponent.h"
 #include "platform/trace.h"
@@ -95,23 +94,9 @@ int Percent(int value) {
     return value * 100 / 128;
 }
 
-QString TimeText(const VideoPayload& payload, bool milliseconds) {
-    const time_t seconds = static_cast<time_t>(payload.seconds);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[48];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    QString result = QString::fromLatin1(text);
-    if (milliseconds)
-        result += QString::asprintf(".%03u", (payload.microseconds % 1000000) / 1000);
-    return result;
-}
-
+// Overlay positions are the cells of a 3 x 3 grid; a text is aligned in the whole picture as its
+// cell says, so a text wider than its cell is drawn whole.
 void DrawText(QPainter& painter, const QRect& area, int position, const QString& text) {
-    const int cellWidth = area.width() / 3;
-    const int cellHeight = area.height() / 3;
-    const QRect cell(area.left() + (position % 3) * cellWidth, area.top() + (position / 3) * cellHeight,
-                     cellWidth, cellHeight);
     const int horizontal = position % 3 == 0   ? Qt::AlignLeft
                            : position % 3 == 1 ? Qt::AlignHCenter
                                                : Qt::AlignRight;
@@ -120,9 +105,9 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
                                              : Qt::AlignBottom;
     // A dark outline keeps the text readable on any picture.
     painter.setPen(Qt::black);
-    painter.drawText(cell.translated(1, 1), horizontal | vertical, text);
+    painter.drawText(area.translated(1, 1), horizontal | vertical, text);
     painter.setPen(Qt::white);
-    painter.drawText(cell, horizontal | vertical, text);
+    painter.drawText(area, horizontal | vertical, text);
 }
 
 }  // namespace
@@ -376,7 +361,9 @@ void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const 
         for (const auto& [position, text] : look.overlays)
             DrawText(painter, area, position, QString::fromStdWString(text));
         if (payload.hasTime && timeMode != 1)
-            DrawText(painter, area, 8, TimeText(payload, timeMode == 2));
+            DrawText(
+                painter, area, 8,
+                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)));
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -1,7 +1,9 @@
 #include "media/viewer/component/VideoInput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 #include "platform/byteorder.h"
@@ -18,6 +20,20 @@ bool DescribeVideoCodec(int index, VideoCodecInfo& info) {
         return false;
     info = kCodecs[index];
     return true;
+}
+
+std::string VideoStampText(uint32_t seconds, uint32_t microseconds, bool milliseconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[48];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    std::string result = text;
+    if (milliseconds) {
+        std::snprintf(text, sizeof text, ".%03u", (microseconds % 1000000) / 1000);
+        result += text;
+    }
+    return result;
 }
 
 bool ExtractVideoPayload(const VideoCodecInfo& info, const uint8_t* data, uint32_t length,

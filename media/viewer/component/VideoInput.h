@@ -3,6 +3,7 @@
 // media data header and the H.264 sub-header as the codec index says, and the header's time.
 // Frames come from the network: every length is checked and nothing is read past the frame.
 #include <cstdint>
+#include <string>
 
 enum class VideoCodecFamily { kMpeg4, kH264, kMjpeg, kThermal };
 
@@ -25,6 +26,10 @@ struct VideoPayload {
 
 // Largest frame a component takes.
 constexpr uint32_t kMaxVideoFrameBytes = 8u * 1024 * 1024;
+
+// The time stamp drawn on a picture: the header's seconds are local seconds (a UTC breakdown gives
+// the local calendar), "YYYY-MM-DD hh:mm:ss", with ".mmm" when milliseconds are asked for.
+std::string VideoStampText(uint32_t seconds, uint32_t microseconds, bool milliseconds);
 
 // False for a frame that lies about its lengths, is empty or is too large.
 bool ExtractVideoPayload(const VideoCodecInfo& info, const uint8_t* data, uint32_t length, VideoPayload& out);

@@ -58,6 +58,28 @@ TEST(TreeTest, ProgrammaticSelectionNotifiesAndParentMayRefuse) {
     EXPECT_EQ(host.tree, want);
 }
 
+TEST(TreeTest, SelectingAnItemScrollsItIntoView) {
+    Host host;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &host, 3));
+    CRect client;
+    tree.GetClientRect(&client);
+    HTREEITEM first = nullptr;
+    for (int i = 0; i < 12; ++i) {
+        HTREEITEM line = tree.InsertItem(L"line", TVI_ROOT, TVI_LAST);
+        first = first ? first : line;
+        ASSERT_TRUE(tree.SelectItem(line));
+        CRect row;
+        ASSERT_TRUE(tree.GetItemRect(line, &row, FALSE));
+        EXPECT_GE(row.top, 0) << i;
+        EXPECT_LE(row.bottom, client.bottom) << i;
+    }
+    ASSERT_TRUE(tree.SelectItem(first));  // and back up again
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(first, &row, FALSE));
+    EXPECT_EQ(row.top, 0);
+}
+
 TEST(TreeTest, EveryDeletedItemIsAnnouncedAlsoOnAFullClear) {
     Host host;
     CTreeCtrl tree;

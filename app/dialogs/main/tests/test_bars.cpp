@@ -1,6 +1,8 @@
 // The three bottom bars on their templates over the real play settings: the live bar's layout and
 // preset-layout commands, toggles, resize and lock; the playback bars' speed lists, toggles and Esc.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "app/core/AppWindows.h"
 #include "app/core/SkinStartup.h"
@@ -9,6 +11,8 @@
 #include "app/dialogs/main/tests/PanelLocator.h"
 #include "app/util/HiddenWindow.h"
 #include "app/model/settings/PlaySettingMan.h"
+#include "app/skin/NVRControl.h"
+#include "app/skin/ui/ZkSegSlider.h"
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
@@ -309,6 +313,55 @@ TEST_F(BarsTest, TheLocalBarHidesItsSeekButtonAndHasNoRecordButton) {
     Command(2648);
     EXPECT_TRUE(Play().GetPLPlayPreview());
     EXPECT_FALSE(Play().GetPBPlayPreview());
+}
+
+// The playback bars at the bottom pane's size and as wide as a maximised window on a 1920 pixel
+// screen: the shown controls, the painted labels and legend, and the scale numbers above the hour
+// and minute bars never cross, and every hour and minute has a segment to show its recording.
+TEST_F(BarsTest, PlaybackBarsLayOutLabelsLegendAndScalesWithoutOverlap) {
+    const CRect pane = zelk::GetNVRControl()->GetRect(134, 134);
+    ASSERT_FALSE(pane.IsRectEmpty());
+    const int painted[] = {2684, 2685, 2694, 2673, 2674, 2706, 2681, 2682, 2683, 2679, 2678, 2680};
+    for (UINT templateId : {142u, 143u}) {
+        if (templateId == 142)
+            Make<CDlgBottomPBTele>(templateId);
+        else
+            Make<CDlgBottomPBLocal>(templateId);
+        for (int width : {pane.Width(), pane.Width() + 1920 - 1281}) {
+            bar_->MoveWindow(0, 0, width, pane.Height(), TRUE);
+            std::vector<std::pair<int, CRect>> items;
+            for (CWnd* child : bar_->GetChildren()) {
+                const int id = child->GetDlgCtrlID();
+                if ((child->GetStyle() & WS_VISIBLE) ||
+                    std::count(std::begin(painted), std::end(painted), id))
+                    items.emplace_back(id, RectOf(id));
+            }
+            for (int id : {2671, 2672}) {
+                const CRect bar = RectOf(id);
+                items.emplace_back(-id, CRect(bar.left - 7, bar.top - 15, bar.right + 7, bar.top));
+            }
+            for (size_t i = 0; i < items.size(); ++i) {
+                const CRect& a = items[i].second;
+                EXPECT_TRUE(a.left >= 0 && a.right <= width && a.top >= 0 && a.bottom <= pane.Height())
+                    << templateId << " width " << width << ": " << items[i].first;
+                for (size_t j = i + 1; j < items.size(); ++j) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(a, items[j].second))
+                        << templateId << " width " << width << ": " << items[i].first << " and "
+                        << items[j].first;
+                }
+            }
+            for (const auto& [id, count] : {std::pair{2671, 24}, std::pair{2672, 60}}) {
+                for (int segment = 0; segment < count; ++segment) {
+                    RECT r{};
+                    EXPECT_TRUE(Item<CZkSegSlider>(id)->GetSegmentRect(segment, &r) && r.right > r.left)
+                        << templateId << " width " << width << ": bar " << id << " segment " << segment;
+                }
+            }
+        }
+        bar_->DestroyWindow();
+        bar_.reset();
+    }
 }
 
 }  // namespace

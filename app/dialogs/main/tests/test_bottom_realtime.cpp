@@ -1,11 +1,13 @@
 // The live bar's event log and the SMS checks of logins, over the real kernels and a fake popup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/dialogs/main/BottomRealTimeHelper.h"
 #include "app/dialogs/main/tests/PanelLogicFixture.h"
+#include "app/skin/NVRControl.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
 #include "base/TextConv.h"
@@ -175,6 +177,37 @@ TEST_F(BottomRealtime, LogKeepsTheNewest150Lines) {
     EXPECT_EQ(lines.front(), FormatLangText1(L"IDS_ALARMPLAT_LOGIN", L"p1"));
     EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()).substr(21),
               FormatLangText1(L"IDS_ALARMPLAT_LOGIN", L"p150"));
+}
+
+// The log at the size the live bar's layout gives it: each new line is scrolled into view, so a
+// disconnect and a finished download are seen however many lines came before.
+TEST_F(BottomRealtime, TheNewestLineIsAlwaysInView) {
+    const CRect placed = zelk::GetNVRControl()->GetRect(141, 2602);
+    ASSERT_FALSE(placed.IsRectEmpty());
+    tree.MoveWindow(0, 0, placed.Width(), placed.Height(), FALSE);
+    CRect client;
+    tree.GetClientRect(&client);
+    auto seen = [&] {
+        std::vector<std::wstring> lines;
+        for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+            CRect row;
+            if (tree.GetItemRect(item, &row, FALSE) && row.top >= 0 && row.bottom <= client.bottom)
+                lines.push_back(tree.GetItemText(item).substr(21));
+        }
+        return lines;
+    };
+    Named(1, L"Alpha");
+    AddCamera(10, 1, L"Gate");
+    for (int i = 0; i < 12; ++i)
+        cameraKernel->OnCameraPlatLogin(0, 0, (L"p" + std::to_wstring(i)).c_str());
+    servers.SetState(1, 6);
+    EXPECT_EQ(seen().back(), L"Alpha  " + GetServerStateText(6));
+    locator.downloads.zelk::IZelkObservable<IPBDownFinishCameraSink>::Notify(
+        zelk::COperator<IPBDownFinishCameraSink, &IPBDownFinishCameraSink::OnPBDownFinishCamera, uint32_t>(
+            10));
+    const std::vector<std::wstring> lines = seen();
+    EXPECT_EQ(lines.back(), L"Gate  " + GetCameraStateText(0xFF000003));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"Alpha  Disconnected"), lines.end());
 }
 
 TEST_F(BottomRealtime, SMSChecksOneAtATime) {

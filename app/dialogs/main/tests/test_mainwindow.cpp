@@ -140,6 +140,32 @@ TEST_F(MainWindowTest, AResizeSnapsBackToTheDesignSize) {
     EXPECT_FALSE(dialog.GetDlgItem(2509)->IsWindowVisible());
 }
 
+// The design size fits a 1366 x 768 desktop and gives a client area of at least 1280 x 760, with the
+// panes inside it side by side and the video area between them.
+TEST_F(MainWindowTest, TheDesignSizeFitsADesktop) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    const CRect design = dialog.GetDesignRect();
+    EXPECT_GE(design.Width(), 1280);
+    EXPECT_GE(design.Height(), 760);
+    EXPECT_LE(design.Width(), 1366);
+    EXPECT_LE(design.Height(), 768);
+    CRect client;
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(client, design);
+    const CRect panes[] = {RectOf(&dialog, dialog.GetRightPane()), RectOf(&dialog, dialog.GetBottomPane()),
+                           RectOf(&dialog, dialog.GetRightBottomPane()),
+                           RectOf(&dialog, dialog.GetVideoHost())};
+    for (size_t i = 0; i < std::size(panes); ++i) {
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(panes[i], client) && inside == panes[i]) << i;
+        for (size_t j = i + 1; j < std::size(panes); ++j)
+            EXPECT_FALSE(inside.IntersectRect(panes[i], panes[j])) << i << " and " << j;
+    }
+    EXPECT_GE(panes[3].Width(), 960);
+    EXPECT_GE(panes[3].Height(), 540);
+}
+
 TEST_F(MainWindowTest, HideControlsMovesTheRightPaneByTheRightBottomPanesHeight) {
     TestTelvaneDlg dialog;
     Open(dialog);
