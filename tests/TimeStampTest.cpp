@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "app/core/TimeText.h"
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "media/viewer/component/VideoInput.h"
 #include "platform/clock.h"
 #include "platform/tests/ScopedEnv.h"

@@ -16,8 +16,8 @@
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/LangText.h"
 #include "app/text/SkinLookup.h"
-#include "app/util/PathUtil.h"
-#include "app/util/TextConv.h"
+#include "base/PathUtil.h"
+#include "base/TextConv.h"
 #include "platform/ui/gdi.h"
 
 namespace {
