@@ -254,7 +254,7 @@ std::string StateFolder() {
             return g_stateOverride;
         }
     }
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // XDG's base-directory rules ignore a relative XDG_CONFIG_HOME.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string base =
         config != nullptr && *config == '/' ? std::string(config) : HomeFolder() + "/.config";
