@@ -10,6 +10,12 @@ function(zelk_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  # GoogleTest and the standard headers nearly every test unit reads, parsed once per binary.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache's preprocessor mode needs GCC to name the precompiled header in its output.
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   file(MAKE_DIRECTORY ${home})
