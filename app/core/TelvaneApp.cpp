@@ -11,6 +11,8 @@
 #include "app/core/LangID.h"
 #include "app/core/SkinStartup.h"
 #include "app/model/live/IKeyboardPTZMan.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
 #include "app/util/CaseFold.h"
 #include "app/util/MonitorUtil.h"
 #include "app/util/PathUtil.h"
@@ -67,6 +69,15 @@ int CmdLineOption(wchar_t letter) {
         start = end + 1;
     }
     return 0;
+}
+
+// A store that could not be read left the operator's servers, layouts and every other setting
+// behind: say so before the main window opens with the defaults.
+void TellOfUnreadableSettings(IAppWindows& windows) {
+    const auto* store = dynamic_cast<const CRegisterMan*>(GetRegisterMan());
+    if (store != nullptr && !store->GetKeptAsidePath().empty())
+        windows.RunMessageBox(FormatLangText1(L"IDS_SETTINGS_RESET", store->GetKeptAsidePath()),
+                              GetLangText(IDS_PROJECTNAME), FALSE);
 }
 
 void ActivateRunningInstance() {
@@ -169,6 +180,7 @@ INT_PTR CTelvaneApp::InitInstance() {
             ServerMan::SetPrintType(6);
             ServerMan::SetPrintContent(1);
             try {
+                TellOfUnreadableSettings(m_windows);
                 result = m_windows.RunMainWindow(placement);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "Optivra: the main window ended by an error: %s\n", error.what());
