@@ -3,15 +3,19 @@
 # 4 cameras on a free loopback port. With a display, optivra-shot first stores an automatic-login
 # entry for that server, then Optivra starts and logs in by it (close it to end the demo). Both keep
 # their settings in a folder of the demo's own (build/demo-config/Optivra), so the user's stay as
-# they are. Without a display, optivra-shot runs the program offscreen: it logs
-# in, switches to live view with 4 windows and saves pictures of the main window and the video area,
-# whose paths it prints.
+# they are. Without a display, optivra-shot runs the program offscreen: it logs in, opens the 4
+# cameras in live view with 4 windows, waits until each shows its picture, saves pictures of the
+# main window and the video area and prints what it saved. DEMO_BIN names a program folder that is
+# built already (the tests run the demo so); without it the demo builds build/bin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)"
-
-bin=build/bin
+if [ -n "${DEMO_BIN:-}" ]; then
+    bin=$DEMO_BIN
+else
+    cmake -S . -B build -G Ninja
+    cmake --build build -j "$(nproc)"
+    bin=build/bin
+fi
 log=$(mktemp)
 server=
 cleanup() {
@@ -41,7 +45,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
     out=$(mktemp -d)
     "$bin/optivra-shot" login "127.0.0.1:$port" admin admin mode 1 layout 4 \
+        open camera#0 0 open camera#1 1 open camera#2 2 open camera#3 3 wait-video 4 30 \
         shot main "$out/main.png" shot video "$out/video.png" quit
-    echo "$out/main.png"
-    echo "$out/video.png"
+    echo "demo: saved the main window as $out/main.png"
+    echo "demo: saved the video area with the 4 cameras as $out/video.png"
 fi

@@ -417,4 +417,53 @@ TEST_F(OptivraShot, HoldingRightRampsThePanAndReleaseStops) {
     server.Wait(10000);
 }
 
+// Quitting, or SIGTERM, with the camera information, AVI conversion or download dialog open ends the
+// dialog as by Cancel and the program within 3 s, cleanly; so does a step that fails with its
+// dialog open, within the step's time limit.
+TEST_F(OptivraShot, QuitAndSigtermEndOpenDialogsAndTheProgramPromptly) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const struct {
+        const char* dialog;
+        std::vector<std::string> before;
+    } dialogs[] = {{"camera-info", {}}, {"avi-convert", {}}, {"download", {"mode", "2"}}};
+    for (const auto& d : dialogs) {
+        for (const bool signal : {false, true}) {
+            std::vector<std::string> steps = d.before;
+            steps.insert(steps.end(), {"open-dialog", d.dialog, "0"});
+            if (signal)
+                steps.insert(steps.end(), {"idle", "60"});
+            else
+                steps.push_back("quit");
+            Child shot(LoggedInShot(port, steps));
+            ASSERT_TRUE(shot.Started());
+            const std::string asked = signal ? "idle begin" : "quit ok";
+            ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find(asked) != std::string::npos; }, 60000))
+                << d.dialog << "\n"
+                << shot.Out() << shot.Err();
+            EXPECT_NE(shot.Out().find("open-dialog ok " + std::string(d.dialog) + " open"), std::string::npos)
+                << shot.Out();
+            const auto since = Clock::now();
+            if (signal)
+                shot.Signal(SIGTERM);
+            EXPECT_EQ(shot.Wait(3000), 0) << d.dialog << (signal ? " SIGTERM\n" : " quit\n") << shot.Out();
+            EXPECT_LT(Clock::now() - since, std::chrono::seconds(3)) << d.dialog;
+        }
+    }
+    // The AVI conversion finds no camera 7 in an empty folder: the step fails with the dialog open.
+    fs::create_directories(root_ / "empty");
+    Child failed(
+        LoggedInShot(port, {"avi-convert", (root_ / "empty").string(), (root_ / "avi").string(), "7", "quit"},
+                     {"--timeout", "3"}));
+    ASSERT_TRUE(
+        failed.ReadUntil([&] { return failed.Out().find("avi-convert fail") != std::string::npos; }, 60000))
+        << failed.Out() << failed.Err();
+    const auto since = Clock::now();
+    EXPECT_EQ(failed.Wait(3000), 1) << failed.Out();
+    EXPECT_LT(Clock::now() - since, std::chrono::seconds(3));
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 }  // namespace

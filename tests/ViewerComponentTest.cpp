@@ -18,6 +18,10 @@
 #include "platform/ui/gdi.h"
 #include "tools/simserver/SimMedia.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace {
 
 using viewertest::PumpUntil;
@@ -248,6 +252,69 @@ TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
         release = true;
     }
     changed.notify_all();
+}
+
+// The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps
+// it back until the next frame comes.
+std::vector<uint8_t> ReorderedKeyFrame(const char* encoderName) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
+    AVCodecContext* context = encoder != nullptr ? avcodec_alloc_context3(encoder) : nullptr;
+    AVFrame* picture = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::vector<uint8_t> key;
+    if (context != nullptr && picture != nullptr && packet != nullptr) {
+        context->width = 160;
+        context->height = 120;
+        context->time_base = AVRational{1, 25};
+        context->pix_fmt = AV_PIX_FMT_YUV420P;
+        context->gop_size = 25;
+        context->max_b_frames = 2;
+        picture->format = context->pix_fmt;
+        picture->width = context->width;
+        picture->height = context->height;
+        if (avcodec_open2(context, encoder, nullptr) >= 0 && av_frame_get_buffer(picture, 0) >= 0) {
+            // The encoder may look ahead before it gives its first packet; the last round drains it.
+            for (int n = 0; n <= 8 && key.empty(); ++n) {
+                av_frame_make_writable(picture);
+                for (int plane = 0; plane < 3; ++plane)
+                    for (int y = 0; y < (plane == 0 ? 120 : 60); ++y)
+                        for (int x = 0; x < (plane == 0 ? 160 : 80); ++x)
+                            picture->data[plane][y * picture->linesize[plane] + x] =
+                                static_cast<uint8_t>(plane == 0 ? x + y + n * 4 : 128 + x / 2);
+                picture->pts = n;
+                avcodec_send_frame(context, n < 8 ? picture : nullptr);
+                while (key.empty() && avcodec_receive_packet(context, packet) >= 0) {
+                    if (packet->flags & AV_PKT_FLAG_KEY)
+                        key.assign(packet->data, packet->data + packet->size);
+                    av_packet_unref(packet);
+                }
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&picture);
+    avcodec_free_context(&context);
+    return key;
+}
+
+// Live video shows its first key frame as it comes, also from an encoder that reorders pictures.
+TEST_F(FFmpegComponentTest, TheFirstKeyFrameAloneShowsAPicture) {
+    const struct {
+        const char* encoder;
+        int codec;
+    } cases[] = {{"mpeg4", 0}, {"libx264", 3}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> key = ReorderedKeyFrame(c.encoder);
+        ASSERT_FALSE(key.empty()) << c.encoder;
+        Make();
+        ASSERT_EQ(source->SetCodec(c.codec), 0);
+        ASSERT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0) << c.encoder;
+        const QImage image = NextPicture();
+        ASSERT_FALSE(image.isNull()) << c.encoder;
+        EXPECT_EQ(image.size(), QSize(160, 120)) << c.encoder;
+        component->Release();
+        component = nullptr;
+    }
 }
 
 TEST_F(FFmpegComponentTest, RefusesMalformedFramesAndRecoversOnTheNextKeyFrame) {

@@ -1,6 +1,12 @@
 #include "app/config/RegisterMan.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include <tinyxml.h>
@@ -21,6 +27,9 @@ namespace {
 const wchar_t kFileName[] = L"Optivra-11Cfg.cfg";
 constexpr int kLastNumberedFile = 16;
 constexpr size_t kReadBlock = 1024;
+// Far above any real store; a larger file is damaged, not settings.
+constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
+const wchar_t kSetAsideSuffix[] = L".bad";
 
 std::wstring NumberedName(int number) {
     return kFileName + FormatNumberW(number, 1, L'0', 10);
@@ -35,28 +44,49 @@ std::vector<std::wstring> StoreFileNames() {
     return names;
 }
 
-// All bytes of a file, read in blocks; empty when it does not open or a block cannot be read whole.
-std::string ReadWholeFile(const std::wstring& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(NativePathW(path).c_str(), "rb"), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
-        return {};
+enum class StoreRead { kNothing, kContent, kRefused };
+
+// All bytes of a settings file, read in blocks. Nothing when there is no such file or it is empty;
+// refused when it is there but cannot be read whole: no access, not a plain file (a folder's size is
+// no file size, a pipe would block), larger than any store, or a failed read.
+StoreRead ReadWholeFile(const std::wstring& path, std::string& content) {
+    content.clear();
+    const int fd = ::open(NativePathW(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? StoreRead::kNothing : StoreRead::kRefused;
     }
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        return {};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxStoreBytes) {
+        return StoreRead::kRefused;
     }
-    std::string content;
-    content.reserve(static_cast<size_t>(size));
+    content.reserve(static_cast<size_t>(info.st_size));
     char block[kReadBlock];
-    for (long left = size; left > 0;) {
-        const size_t want = static_cast<size_t>(std::min<long>(left, static_cast<long>(kReadBlock)));
-        if (std::fread(block, 1, want, file.get()) != want) {
-            return {};
+    for (off_t left = info.st_size; left > 0;) {
+        const ssize_t got = ::read(fd, block, static_cast<size_t>(std::min<off_t>(left, kReadBlock)));
+        if (got <= 0) {
+            content.clear();
+            return StoreRead::kRefused;
         }
-        content.append(block, want);
-        left -= static_cast<long>(want);
+        content.append(block, static_cast<size_t>(got));
+        left -= got;
     }
-    return content;
+    return content.empty() ? StoreRead::kNothing : StoreRead::kContent;
+}
+
+// A path as the operator reads it: without the "." and ".." of the folder layout.
+std::wstring ShownPath(const std::wstring& path) {
+    return Utf8ToWide(std::filesystem::path(NativePathW(path)).lexically_normal().string());
+}
+
+// Moves a file that cannot be read out of the store's way; answers where it is now.
+std::wstring SetAside(const std::wstring& path) {
+    std::error_code failed;
+    std::filesystem::rename(NativePathW(path), NativePathW(path + kSetAsideSuffix), failed);
+    return ShownPath(failed ? path : path + kSetAsideSuffix);
 }
 
 // Line ends as TinyXML turns them when it loads a file: CR LF and lone CR become LF.
@@ -90,23 +120,30 @@ CRegisterMan::CRegisterMan(const ConfigFolders& folders)
     const std::wstring plain = folder + L"/" + kFileName;
     std::string content;
     std::wstring readPath;
+    // The first candidate with content is read; one that cannot be read is set aside on the way.
+    std::wstring refused;
+    const auto read = [&](const std::wstring& path) {
+        readPath = path;
+        if (ReadWholeFile(path, content) == StoreRead::kRefused && refused.empty()) {
+            refused = SetAside(path);
+        }
+        return !content.empty();
+    };
     if (ScreenIndex >= 1) {
         m_filePath = folder + L"/" + NumberedName(ScreenIndex);
-        readPath = m_filePath;
-        content = ReadWholeFile(readPath);
-        if (content.empty()) {
-            readPath = plain;
-            content = ReadWholeFile(readPath);
+        if (!read(m_filePath)) {
+            read(plain);
         }
     } else {
         m_filePath = plain;
         for (const std::wstring& name : StoreFileNames()) {
-            readPath = folder + L"/" + name;
-            content = ReadWholeFile(readPath);
-            if (!content.empty()) {
+            if (read(folder + L"/" + name)) {
                 break;
             }
         }
+    }
+    if (content.empty()) {
+        m_keptAside = refused;
     }
     LoadContent(content, readPath);
     MigrateLegacySettings();
@@ -142,8 +179,9 @@ void CRegisterMan::LoadContent(const std::string& content, const std::wstring& r
         m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     }
     // What cannot be read is kept aside before the first save replaces it.
-    if (!content.empty() && (m_document->Error() || m_document->RootElement() == nullptr)) {
-        WriteFileReplacing(readPath + L".bad", content, 0600);
+    if (!content.empty() && (m_document->Error() || m_document->RootElement() == nullptr) &&
+        WriteFileReplacing(readPath + kSetAsideSuffix, content, 0600)) {
+        m_keptAside = ShownPath(readPath + kSetAsideSuffix);
     }
     m_groupMan.reset(CreateConfigerGroupMan(this, m_document.get()));
     m_settingMan = std::make_unique<CConfigerSettingMan>(this, m_document.get());

@@ -174,6 +174,9 @@ public:
     IConfigerGroupStore* GetConfigerGroupMan() const { return m_groupMan.get(); }
     // The path that saves go to.
     const std::wstring& GetFilePath() const { return m_filePath; }
+    // Where the settings file that could not be read is kept when the store started with defaults
+    // because of it; empty when the store read its settings or found none.
+    const std::wstring& GetKeptAsidePath() const { return m_keptAside; }
 
 private:
     void ChooseFolder();
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<CConfigerSettingMan> m_settingMan;
     bool m_modified = false;
     std::wstring m_filePath;
+    std::wstring m_keptAside;
 };
 
 // The screen the user chose at start (from 1), or 0; set before the store is built.

@@ -15,6 +15,7 @@
 #include "app/core/LangID.h"
 #include "app/core/SkinStartup.h"
 #include "app/model/live/IKeyboardPTZMan.h"
+#include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
 #include "app/util/MonitorUtil.h"
 #include "base/CaseFold.h"
@@ -72,6 +73,15 @@ int CmdLineOption(wchar_t letter) {
         start = end + 1;
     }
     return 0;
+}
+
+// A store that could not be read left the operator's servers, layouts and every other setting
+// behind: say so before the main window opens with the defaults.
+void TellOfUnreadableSettings(IAppWindows& windows) {
+    const auto* store = dynamic_cast<const CRegisterMan*>(GetRegisterMan());
+    if (store != nullptr && !store->GetKeptAsidePath().empty())
+        windows.RunMessageBox(FormatLangText1(L"IDS_SETTINGS_RESET", store->GetKeptAsidePath()),
+                              GetLangText(IDS_PROJECTNAME), FALSE);
 }
 
 void ActivateRunningInstance() {
@@ -175,6 +185,7 @@ INT_PTR CTelvaneApp::InitInstance() {
             ServerMan::SetPrintType(6);
             ServerMan::SetPrintContent(1);
             try {
+                TellOfUnreadableSettings(m_windows);
                 result = m_windows.RunMainWindow(placement);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "Optivra: the main window ended by an error: %s\n", error.what());

@@ -331,7 +331,16 @@ INT_PTR CDialog::DoModal() {
         if (gModalHook) {
             gModalHook(this);
         }
-        zui::RunModalLoop(&ended_);
+        // Ended from outside (the program exits around it), the dialog ends as by Cancel.
+        const bool ran = zui::RunModalLoop(&ended_, [this] {
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            if (!ended_) {
+                EndDialog(IDCANCEL);
+            }
+        });
+        if (!ran && !ended_) {
+            result_ = IDCANCEL;
+        }
         if (ownerWasEnabled && owner->m_hWnd) {
             owner->EnableWindow(TRUE);
         }
@@ -348,6 +357,7 @@ void CDialog::EndDialog(int result) {
     if (modal_) {
         ended_ = true;
         ShowWindow(SW_HIDE);
+        zui::EndNestedModalLoops(&ended_);
         zui::WakeModalLoops();
     } else {
         ShowWindow(SW_HIDE);
@@ -488,7 +498,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
             add(QMessageBox::Ok, IDOK);
             break;
     }
-    box.exec();
+    {
+        zui::CModalScope modal(&box);
+        box.exec();
+    }
     for (auto& [button, id] : buttons) {
         if (box.clickedButton() == button) {
             return id;
@@ -536,6 +549,7 @@ INT_PTR CFileDialog::DoModal() {
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(QString::fromStdWString(defaultExt_));
         dialog.selectFile(QString::fromStdWString(fileName_));
+        zui::CModalScope modal(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return IDCANCEL;
         }

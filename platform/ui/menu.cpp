@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/uiloop.h"
 
 namespace {
 
@@ -335,6 +336,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             at.rx() -= size.width() / 2;
         if (flags & TPM_BOTTOMALIGN)
             at.ry() -= size.height();
+        zui::CModalScope modal(&qmenu);
         if (QAction* action = qmenu.exec(at)) {
             chosen = action->data().toUInt();
         }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -118,6 +119,7 @@ INT_PTR CPrintDialog::DoModal() {
         options.setFlag(QAbstractPrintDialog::PrintSelection, (flags_ & PD_NOSELECTION) == 0);
         options.setFlag(QAbstractPrintDialog::PrintPageRange, (flags_ & PD_NOPAGENUMS) == 0);
         dialog.setOptions(options);
+        zui::CModalScope modal(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return IDCANCEL;
     }

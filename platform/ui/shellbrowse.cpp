@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -124,6 +125,7 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
             CoTaskMemFree(changed);
         });
         Notify(info, window.m_hWnd, BFFM_INITIALIZED, 0);
+        zui::CModalScope modal(&dialog);
         accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (accepted) {
             chosen = dialog.selectedFiles().front().toStdWString();

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -54,9 +55,22 @@ public:
     bool quitSeen_ = false;
     struct Modal {
         const bool* done;
-        QEventLoop* loop;
+        QEventLoop* loop;  // null for a loop of Qt's own
+        std::function<void()> cancel;
+        bool cancelled = false;
+        // Ended while loops ran inside it: no new loop may start inside it.
+        bool closing = false;
     };
     std::vector<Modal> modal_;
+
+    bool AnyClosing() const {
+        for (const Modal& m : modal_) {
+            if (m.closing) {
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     QSocketNotifier* notifier_ = nullptr;
@@ -89,10 +103,13 @@ int RunMessageLoop() {
     return driver->quitSeen_ ? driver->quitCode_ : code;
 }
 
-bool RunModalLoop(const bool* done) {
+bool RunModalLoop(const bool* done, std::function<void()> cancel) {
     QueueDriver* driver = Driver();
+    if (driver->AnyClosing()) {
+        return false;
+    }
     QEventLoop loop;
-    driver->modal_.push_back({done, &loop});
+    driver->modal_.push_back({done, &loop, std::move(cancel)});
     driver->quitSeen_ = false;
     if (!*done) {
         loop.exec();
@@ -104,8 +121,77 @@ bool RunModalLoop(const bool* done) {
 void WakeModalLoops() {
     if (QueueDriver* driver = tDriver.data()) {
         for (auto& m : driver->modal_) {
-            if (*m.done) {
+            if (m.loop != nullptr && *m.done) {
                 m.loop->quit();
+            }
+        }
+    }
+}
+
+void EndNestedModalLoops(const bool* done) {
+    QueueDriver* driver = tDriver.data();
+    if (driver == nullptr) {
+        return;
+    }
+    auto& modal = driver->modal_;
+    size_t outer = modal.size();
+    for (size_t i = 0; i < modal.size(); ++i) {
+        if (modal[i].done == done) {
+            outer = i;
+        }
+    }
+    if (outer + 1 >= modal.size()) {
+        return;
+    }
+    modal[outer].closing = true;
+    // A cancel may run a loop of its own; it has ended again when the cancel returns, so the
+    // indexes below stay those of the loops found here.
+    for (size_t i = modal.size(); i-- > outer + 1;) {
+        if (!*modal[i].done && !modal[i].cancelled && modal[i].cancel) {
+            modal[i].cancelled = true;
+            const std::function<void()> cancel = modal[i].cancel;
+            cancel();
+        }
+    }
+}
+
+namespace {
+
+void CloseModalWidget(QWidget* widget) {
+    // A message box without an escape button ignores close(); done() ends any dialog.
+    if (auto* dialog = qobject_cast<QDialog*>(widget)) {
+        dialog->done(QDialog::Rejected);
+    } else {
+        widget->close();
+    }
+}
+
+}  // namespace
+
+CModalScope::CModalScope(QWidget* modal) {
+    QueueDriver* driver = Driver();
+    QPointer<QWidget> widget(modal);
+    if (driver->AnyClosing()) {
+        QTimer::singleShot(0, modal, [widget] {
+            if (widget) {
+                CloseModalWidget(widget);
+            }
+        });
+    }
+    driver->modal_.push_back({&done_, nullptr, [widget] {
+                                  if (widget) {
+                                      CloseModalWidget(widget);
+                                  }
+                              }});
+}
+
+CModalScope::~CModalScope() {
+    if (QueueDriver* driver = tDriver.data()) {
+        auto& modal = driver->modal_;
+        for (size_t i = modal.size(); i-- > 0;) {
+            if (modal[i].done == &done_) {
+                modal.erase(modal.begin() + static_cast<long>(i));
+                break;
             }
         }
     }

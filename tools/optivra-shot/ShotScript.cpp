@@ -117,7 +117,8 @@ constexpr Verb kVerbs[] = {{"login", 3},
                            {"download-dialog", 3},
                            {"wait-download", 1},
                            {"record-search", 1},
-                           {"avi-convert", 3}};
+                           {"avi-convert", 3},
+                           {"open-dialog", 2}};
 
 // The PTZ page's held buttons by the names the steps use.
 struct PTZButtonName {
@@ -255,6 +256,15 @@ void CShotScript::Tick() {
     }
 }
 
+void CShotScript::OnProgramEnded() {
+    if (!m_poll || m_next >= m_steps.size() || m_steps[m_next][0] != "idle")
+        return;
+    std::printf("step %zu idle ok program closed\n", m_next + 1);
+    std::fflush(stdout);
+    m_poll = nullptr;
+    m_next = m_steps.size();
+}
+
 void CShotScript::End(const Result& result) {
     const bool ok = result.state == State::Ok;
     m_answerBoxes = false;
@@ -336,6 +346,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return PTZPresets();
     if (verb == "camera-info" && ParseNumber(step[1], 0, 100000, n))
         return CameraInfo(n, step.size() > 2);
+    if (verb == "open-dialog" &&
+        (step[1] == "camera-info" || step[1] == "download" || step[1] == "avi-convert") &&
+        ParseNumber(step[2], 0, 100000, n))
+        return OpenDialog(step[1], n);
     if (verb == "focus" && step[1] == "video")
         return FocusVideo();
     if (verb == "key" && (step[1] == "down" || step[1] == "up"))
@@ -922,6 +936,19 @@ struct DialogRun {
     std::string detail;
 };
 
+// Selects the camera in the remote tree and gives the tree's Download command; false while the
+// camera is not in the tree.
+bool GiveDownloadCommand(CDlgRight& right, uint32_t camera) {
+    constexpr int kDownloadCommand = 32812;
+    CDlgRightPBTele& remote = right.Remote();
+    const HTREEITEM item = remote.TreeLogic().FindCameraItem(camera);
+    if (item == nullptr)
+        return false;
+    remote.Tree().SelectItem(item);
+    remote.PostMessage(WM_COMMAND, kDownloadCommand, 0);
+    return true;
+}
+
 }  // namespace
 
 // Selects the camera in the remote tree and gives the tree's Download command; in the dialog the
@@ -942,14 +969,9 @@ CShotScript::Poll CShotScript::DownloadDialog(int k, int minutes, uint32_t forma
     ExpectDialog();
     auto run = std::make_shared<DialogRun>();
     return [this, right, run, k, camera, minutes, formats]() -> Result {
-        constexpr int kDownloadCommand = 32812;
         if (run->stage == 0) {
-            CDlgRightPBTele& remote = right->Remote();
-            const HTREEITEM item = remote.TreeLogic().FindCameraItem(camera);
-            if (item == nullptr)
+            if (!GiveDownloadCommand(*right, camera))
                 return {State::Pending, "camera not in the remote tree"};
-            remote.Tree().SelectItem(item);
-            remote.PostMessage(WM_COMMAND, kDownloadCommand, 0);
             run->stage = 1;
             return {State::Pending, "download command given"};
         }
@@ -1332,6 +1354,42 @@ CShotScript::Poll CShotScript::CameraInfo(int k, bool reboot) {
         }
         dialog->PostMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
         return {State::Pending, "closing"};
+    };
+}
+
+// Opens the dialog as the operator does (the tree's camera information or remote Download of the
+// tree's k-th camera, the menu's AVI conversion) and ends once it runs, leaving it open.
+CShotScript::Poll CShotScript::OpenDialog(const std::string& name, int k) {
+    const uint32_t camera = name == "avi-convert" ? 0 : ListCamera(k);
+    if (name != "avi-convert" && camera == 0) {
+        const std::string detail = CameraCountText(false);
+        return [detail] { return Result{State::Fail, detail}; };
+    }
+    CDlgRight* right = m_window->GetRightPane();
+    IPlayModeMan* playMode = GetPlayModeMan();
+    if (name == "download" && (right == nullptr || playMode == nullptr || playMode->GetPlayMode() != 2))
+        return [] { return Result{State::Fail, "not in remote playback"}; };
+    ExpectDialog();
+    if (name == "camera-info")
+        QTimer::singleShot(0, this, [camera] { ShowCameraInfo(camera); });
+    else if (name == "avi-convert")
+        m_window->PostMessage(WM_COMMAND, kCmdAVIConvert, 0);
+    auto given = std::make_shared<bool>(name != "download");
+    return [this, name, right, camera, given]() -> Result {
+        if (!*given) {
+            *given = GiveDownloadCommand(*right, camera);
+            return {State::Pending, "camera not in the remote tree"};
+        }
+        bool closed = false;
+        CDialog* dialog = StepDialog<CDialog>(closed);
+        if (closed)
+            return {State::Fail, "closed early"};
+        const bool wanted = name == "camera-info" ? dynamic_cast<CDlgCameraInfo*>(dialog) != nullptr
+                            : name == "download"  ? dynamic_cast<CDlgCameraDownload*>(dialog) != nullptr
+                                                  : dynamic_cast<CDlgAVIConvert*>(dialog) != nullptr;
+        if (!wanted)
+            return {State::Pending, "no " + name + " dialog"};
+        return {State::Ok, name + " open"};
     };
 }
 

@@ -35,6 +35,9 @@ public:
     // Any other dialog, once its modal loop runs: the dialog a step opened (camera information,
     // download, record search, AVI conversion), and the message boxes it answers.
     void OnPopup(CDialog* dialog);
+    // After the program's end: a close request (SIGTERM) during an idle step ends the script there,
+    // as the step's own end would.
+    void OnProgramEnded();
     bool AllPassed() const { return m_failed == 0 && m_next >= m_steps.size(); }
 
 private:
@@ -82,6 +85,8 @@ private:
     Poll PresetSet(int number, const std::string& name);
     Poll PTZPresets();
     Poll CameraInfo(int k, bool reboot);
+    // Opens the camera information, download or AVI conversion dialog and leaves it open.
+    Poll OpenDialog(const std::string& name, int k);
     Poll Activate(int index);
     Poll PTZHold(int button, int ms);
     Poll Quit();

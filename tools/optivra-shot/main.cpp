@@ -12,7 +12,8 @@
 //   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
-//   idle S                          print "idle begin", then do nothing for S seconds
+//   idle S                          print "idle begin", then do nothing for S seconds; a close
+//                                   request (SIGTERM) meanwhile ends the script there
 //   timeline S                      wait up to S seconds for the active camera's dates, then print
 //                                   "timeline date=D hours=H minutes=M" (per period "." none,
 //                                   "2"/"3" its kind, "*" the current one)
@@ -46,7 +47,12 @@
 //   ptz-hold DIRECTION MS           hold the PTZ page's button (up-left ... down-right, zoom-in,
 //                                   zoom-out, focus-near, focus-far, iris-open, iris-close) for
 //                                   MS milliseconds, then let it go
-//   quit                            exit without asking (WM_APP + 1016)
+//   open-dialog camera-info|download|avi-convert k
+//                                   open the tree's k-th camera's information or remote download
+//                                   dialog (in remote playback), or the AVI conversion (k unused),
+//                                   and leave it open
+//   quit                            exit without asking (WM_APP + 1016); open dialogs end as by
+//                                   Cancel
 //   focus video                     give the video area the keyboard focus
 //   key down|up NAME                press or release Left, Right, Up, Down, PageUp, PageDown, Home,
 //                                   End, Insert or Delete on the focused window
@@ -90,7 +96,7 @@ void Usage() {
                  "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"
                  "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
                  "       focus video | key down|up NAME | set KEY VALUE | snapshot W | activate W |\n"
-                 "       ptz-hold DIRECTION MS\n");
+                 "       ptz-hold DIRECTION MS | open-dialog camera-info|download|avi-convert k\n");
 }
 
 }  // namespace
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
     // Never hands over to a running program: the script needs its own window.
     const char* const programArgs[] = {argv[0], "-s2"};
     const int code = RunOptivra(application, 2, programArgs);
+    script.OnProgramEnded();
     zui::SetModalHook({});
     return code == 0 && script.AllPassed() ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,11 +312,52 @@ TEST_F(Store, UnreadableFileIsKeptAsideAndReplaced) {
     const std::string damaged[] = {"this is not base64 of xml at all!", Base64EncodeText(deep)};
     for (const std::string& garbage : damaged) {
         WriteBytes(beside_ / "Optivra-11Cfg.cfg", garbage);
-        Open();
+        EXPECT_EQ(WideToUtf8(Open()->GetKeptAsidePath()), (beside_ / "Optivra-11Cfg.cfg.bad").string());
         EXPECT_TRUE(ReadBytes(beside_ / "Optivra-11Cfg.cfg.bad") == garbage);
         EXPECT_EQ(TopLevel(Decoded(beside_ / "Optivra-11Cfg.cfg")),
                   (std::vector<std::string>{"localgroups", "localsettings"}));
     }
+}
+
+// A settings file that is there but no readable store (a folder, a pipe, a file larger than any
+// store) is set aside unread; the store starts empty, says where the file went and saves again.
+TEST_F(Store, FileThatCannotBeReadIsSetAside) {
+    const fs::path file = beside_ / "Optivra-11Cfg.cfg";
+    const fs::path aside = beside_ / "Optivra-11Cfg.cfg.bad";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type kept;
+    } cases[] = {
+        {"folder", [&] { fs::create_directories(file / "inner"); }, fs::file_type::directory},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"oversized",
+         [&] {
+             WriteBytes(file, StoreFile(7));
+             fs::resize_file(file, 16 * 1024 * 1024 + 1);
+         },
+         fs::file_type::regular},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(beside_);
+        c.make();
+        auto store = Open();
+        EXPECT_EQ(WideToUtf8(store->GetKeptAsidePath()), aside.string()) << c.name;
+        EXPECT_EQ(fs::symlink_status(aside).type(), c.kept) << c.name;
+        int port = 0;
+        EXPECT_FALSE(store->GetLoginPort(port)) << c.name;
+        EXPECT_EQ(TopLevel(Decoded(file)), (std::vector<std::string>{"localgroups", "localsettings"}))
+            << c.name;
+        store.reset();
+        fs::remove_all(beside_);
+    }
+}
+
+// A store read whole, or none at all, reports nothing kept aside.
+TEST_F(Store, ReadableOrMissingStoreKeepsNothingAside) {
+    EXPECT_EQ(Open()->GetKeptAsidePath(), L"");
+    EXPECT_EQ(Open()->GetKeptAsidePath(), L"");
+    EXPECT_FALSE(fs::exists(beside_ / "Optivra-11Cfg.cfg.bad"));
 }
 
 TEST_F(Store, OnlyTheTwoElementsStay) {

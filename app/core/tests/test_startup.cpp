@@ -136,7 +136,10 @@ struct Windows : IAppWindows {
         return result;
     }
     HWND GetMainWindow() override { return nullptr; }
-    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
+    int RunMessageBox(const std::wstring& text, const std::wstring&, BOOL) override {
+        log->push_back("box " + WideToUtf8(text));
+        return IDOK;
+    }
     std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
 };
 
@@ -228,6 +231,33 @@ TEST_F(Startup, FailedManagersEndCleanly) {
     HANDLE next = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
     EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     CloseHandle(next);
+}
+
+// Settings that cannot be read (the store file a folder, or damaged) leave the program with its
+// defaults: it starts and says so, naming where the unreadable file is kept, before the main window.
+TEST_F(Startup, UnreadableSettingsStartWithDefaultsAndSaySo) {
+    const fs::path store = root_ / "Optivra-11Cfg" / "Optivra-11Cfg.cfg";
+    const struct {
+        const char* name;
+        bool folder;
+    } cases[] = {{"folder", true}, {"damaged", false}};
+    for (const auto& c : cases) {
+        fs::remove_all(root_ / "Optivra-11Cfg");
+        if (c.folder) {
+            fs::create_directories(store);
+        } else {
+            fs::create_directories(store.parent_path());
+            std::ofstream(store) << "not the settings";
+        }
+        ASSERT_TRUE(RunsWith(L"-s2")) << c.name;
+        ASSERT_EQ(log_.size(), 3u) << c.name;
+        EXPECT_NE(log_[1].find("box "), std::string::npos) << c.name;
+        EXPECT_NE(log_[1].find(store.string() + ".bad"), std::string::npos) << log_[1];
+        EXPECT_EQ(log_[2].rfind("run ", 0), 0u) << c.name;
+        // Once set aside, the next start reads the store it saved and says nothing.
+        EXPECT_TRUE(RunsWith(L"-s2"));
+        EXPECT_EQ(log_.size(), 2u) << c.name;
+    }
 }
 
 struct Guarded : CDialog {

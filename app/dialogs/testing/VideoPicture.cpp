@@ -2,22 +2,50 @@
 
 #include <QImage>
 #include <QWidget>
+#include <set>
 
 #include "platform/ui/wnd.h"
 
-bool ShowsPicture(HWND render) {
-    CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
-    if (window == nullptr || window->GetWidget() == nullptr)
-        return false;
-    const QImage image = window->GetWidget()->grab().toImage();
+namespace {
+
+// The image is judged in 4 x 4 regions of 8 x 6 samples each: a region shows video when its samples
+// hold at least 8 colours, and a picture needs video in 12 of the 16.
+constexpr int kRegionsAcross = 4;
+constexpr int kRegionsDown = 4;
+constexpr int kSamplesAcross = 8;
+constexpr int kSamplesDown = 6;
+constexpr size_t kRegionColours = 8;
+constexpr int kPictureRegions = 12;
+
+}  // namespace
+
+bool IsDecodedPicture(const QImage& image) {
     if (image.isNull())
         return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            if (image.pixel(x, y) != first)
-                return true;
+    const int columns = kRegionsAcross * kSamplesAcross;
+    const int rows = kRegionsDown * kSamplesDown;
+    int videoRegions = 0;
+    for (int region = 0; region < kRegionsAcross * kRegionsDown; ++region) {
+        std::set<QRgb> colours;
+        for (int j = 0; j < kSamplesDown; ++j) {
+            for (int i = 0; i < kSamplesAcross; ++i) {
+                const int column = region % kRegionsAcross * kSamplesAcross + i;
+                const int row = region / kRegionsAcross * kSamplesDown + j;
+                // The centre of each sample's cell.
+                const int x = (2 * column + 1) * image.width() / (2 * columns);
+                const int y = (2 * row + 1) * image.height() / (2 * rows);
+                colours.insert(image.pixel(x, y) & 0xFFFFFF);
+            }
         }
+        videoRegions += colours.size() >= kRegionColours ? 1 : 0;
     }
-    return false;
+    return videoRegions >= kPictureRegions;
+}
+
+bool ShowsPicture(HWND render) {
+    CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
+    // A hidden window draws nothing, whatever it would paint.
+    if (window == nullptr || window->GetWidget() == nullptr || !window->IsWindowVisible())
+        return false;
+    return IsDecodedPicture(window->GetWidget()->grab().toImage());
 }

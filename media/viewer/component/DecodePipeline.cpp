@@ -253,6 +253,7 @@ bool CDecodePipeline::OpenCodec(int codec) {
         return false;
     }
     m_openCodec = codec;
+    m_presented = false;
     return true;
 }
 
@@ -305,19 +306,54 @@ void CDecodePipeline::Decode(const Queued& item) {
     if (result < 0 && result != AVERROR(EAGAIN)) {
         avcodec_flush_buffers(m_context);
         m_threadWaitKey = true;
+        m_presented = false;
         return;
     }
+    const bool presentedBefore = m_presented;
     while ((result = avcodec_receive_frame(m_context, m_frame)) >= 0) {
-        if (m_frame->width > 0 && m_frame->height > 0 && !(m_frame->flags & AV_FRAME_FLAG_CORRUPT))
+        if (m_frame->width > 0 && m_frame->height > 0 && !(m_frame->flags & AV_FRAME_FLAG_CORRUPT)) {
             Present(m_frame, payload, look);
+            m_presented = true;
+        }
         av_frame_unref(m_frame);
     }
     if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
         avcodec_flush_buffers(m_context);
         m_threadWaitKey = true;
+        m_presented = false;
         return;
     }
+    // A decoder that keeps pictures back for reordering (a stream that declares B-frames, an
+    // MPEG-4 layer without the low-delay flag) would show the first key frame only with the next
+    // frame, which at a low frame rate is seconds later.
+    if (item.key && !presentedBefore && !m_presented)
+        PresentKeyFrameNow(item, payload, look);
     TraceDecodeTime(look.flags, started);
+}
+
+void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look) {
+    VideoCodecInfo info;
+    DescribeVideoCodec(item.codec, info);
+    const AVCodec* decoder = avcodec_find_decoder(CodecId(info.family));
+    AVCodecContext* alone = decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (alone != nullptr && packet != nullptr && frame != nullptr) {
+        alone->thread_count = 1;
+        packet->data = const_cast<uint8_t*>(payload.data);
+        packet->size = static_cast<int>(payload.length);
+        packet->flags = AV_PKT_FLAG_KEY;
+        // The empty packet drains what the decoder keeps back.
+        if (avcodec_open2(alone, decoder, nullptr) >= 0 && avcodec_send_packet(alone, packet) >= 0 &&
+            avcodec_send_packet(alone, nullptr) >= 0 && avcodec_receive_frame(alone, frame) >= 0 &&
+            frame->width > 0 && frame->height > 0 && !(frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+            Present(frame, payload, look);
+            m_presented = true;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&alone);
 }
 
 void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {

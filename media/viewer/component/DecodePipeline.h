@@ -69,6 +69,8 @@ private:
     void Decode(const Queued& item);
     bool OpenCodec(int codec);
     void CloseCodec();
+    // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
+    void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
     void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
     QImage Scale(AVFrame* frame, const Look& look);
     void Finish(QImage picture, const VideoPayload& payload, const Look& look);
@@ -93,4 +95,6 @@ private:
     AVFrame* m_frame = nullptr;
     SwsContext* m_scaler = nullptr;
     bool m_threadWaitKey = false;
+    // A picture came out of the decoder since it was opened or flushed.
+    bool m_presented = false;
 };

@@ -1,5 +1,7 @@
 // Dialogs from templates run modally while the platform queue keeps flowing: timers, posts from
 // worker threads, nested modal loops, Enter and Esc, and a rendered picture that matches the layout.
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
@@ -170,6 +172,90 @@ TEST(DialogTest, NestedModalLoopFromDispatchedMessageKeepsTimersFlowing) {
     host.PostMessage(WM_TEST_POST);
     EXPECT_EQ(zui::RunMessageLoop(), 7);
     EXPECT_EQ(host.result, IDOK);
+}
+
+// The program ends its main window while dialogs run inside it: every loop inside ends, each dialog
+// as by Cancel (forced when its Cancel refuses, without the question its Cancel would ask), and
+// the outer DoModal returns.
+TEST(DialogTest, EndingADialogEndsTheModalLoopsRunningInsideIt) {
+    constexpr UINT WM_TEST_END = WM_TEST_POST + 1;
+    enum class Inner { kCancels, kRefusesCancel, kAsksOnCancel, kMessageBox };
+    struct InnerDialog : CDialog {
+        InnerDialog(Inner k, CWnd* outer) : CDialog(kTestDialog, outer), kind(k) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            GetParent()->PostMessage(WM_TEST_END);
+            return TRUE;
+        }
+        void OnCancel() override {
+            ++cancels;
+            if (kind == Inner::kRefusesCancel)
+                return;
+            if (kind == Inner::kAsksOnCancel) {
+                InnerDialog question(Inner::kCancels, this);
+                asked = question.DoModal();
+                if (asked != IDOK)
+                    return;
+            }
+            CDialog::OnCancel();
+        }
+        Inner kind;
+        int cancels = 0;
+        INT_PTR asked = 0;
+    };
+    struct Outer : CDialog {
+        explicit Outer(Inner k) : CDialog(kTestDialog), kind(k) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            PostMessage(WM_TEST_POST);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST && kind == Inner::kMessageBox) {
+                PostMessage(WM_TEST_END);
+                // A failing run would wait for an answer for ever.
+                QTimer::singleShot(uitest::kGuardMs, [] {
+                    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        box->done(QDialog::Accepted);
+                });
+                innerResult = MessageBoxW(m_hWnd, L"Sure?", L"Q", MB_YESNO);
+                return 0;
+            }
+            if (message == WM_TEST_POST) {
+                InnerDialog inner(kind, this);
+                innerResult = inner.DoModal();
+                cancels = inner.cancels;
+                asked = inner.asked;
+                return 0;
+            }
+            if (message == WM_TEST_END) {
+                EndDialog(IDOK);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        Inner kind;
+        INT_PTR innerResult = 0;
+        int cancels = 0;
+        INT_PTR asked = 0;
+    };
+    const struct {
+        Inner kind;
+        int cancels;
+        INT_PTR asked;
+    } cases[] = {{Inner::kCancels, 1, 0},
+                 {Inner::kRefusesCancel, 1, 0},
+                 {Inner::kAsksOnCancel, 1, IDCANCEL},
+                 {Inner::kMessageBox, 0, 0}};
+    for (const auto& c : cases) {
+        Outer outer(c.kind);
+        EXPECT_EQ(outer.DoModal(), IDOK) << int(c.kind);
+        EXPECT_EQ(outer.innerResult, IDCANCEL) << int(c.kind);
+        EXPECT_EQ(outer.cancels, c.cancels) << int(c.kind);
+        EXPECT_EQ(outer.asked, c.asked) << int(c.kind);
+    }
 }
 
 TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {

@@ -1,0 +1,71 @@
+// What the tests and optivra-shot count as a window showing video: a decoded picture over most of
+// it, not a background with a state text or buttons on it.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <functional>
+
+#include "app/dialogs/testing/VideoPicture.h"
+
+namespace {
+
+// A frame of moving video as the decoder gives it: colours ramp across and down, with grain.
+void DrawVideo(QPainter& painter, const QRect& area) {
+    QLinearGradient ramp(area.topLeft(), area.bottomRight());
+    ramp.setColorAt(0, QColor(20, 60, 140));
+    ramp.setColorAt(0.5, QColor(200, 180, 40));
+    ramp.setColorAt(1, QColor(40, 160, 90));
+    painter.fillRect(area, ramp);
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3)
+            painter.fillRect(x, y, 1, 1, QColor((x * 7 + y * 13) % 256, (x * 3) % 256, (y * 5) % 256));
+}
+
+void DrawState(QPainter& painter, const QRect& area) {
+    QFont font;
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(area, Qt::AlignCenter, "Disconnected");
+}
+
+TEST(VideoPicture, OnlyDecodedVideoOverMostOfTheWindowIsAPicture) {
+    const QRect window(0, 0, 352, 288);
+    const struct {
+        const char* name;
+        std::function<void(QPainter&)> paint;
+        bool picture;
+    } cases[] = {
+        {"background", [](QPainter&) {}, false},
+        {"state text", [&](QPainter& p) { DrawState(p, window); }, false},
+        {"buttons and state",
+         [&](QPainter& p) {
+             for (int i = 0; i < 6; ++i)
+                 p.fillRect(8 + i * 24, 8, 18, 18, QColor::fromHsv(i * 60, 200, 230));
+             DrawState(p, window);
+         },
+         false},
+        {"video", [&](QPainter& p) { DrawVideo(p, window); }, true},
+        {"video with caption and state",
+         [&](QPainter& p) {
+             DrawVideo(p, window);
+             DrawState(p, window);
+         },
+         true},
+        {"video in the top quarter", [&](QPainter& p) { DrawVideo(p, QRect(0, 0, 352, 72)); }, false},
+    };
+    for (const auto& c : cases) {
+        QImage image(window.size(), QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        QPainter painter(&image);
+        c.paint(painter);
+        painter.end();
+        EXPECT_EQ(IsDecodedPicture(image), c.picture) << c.name;
+    }
+    EXPECT_FALSE(IsDecodedPicture(QImage()));
+}
+
+}  // namespace
