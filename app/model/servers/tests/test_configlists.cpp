@@ -132,7 +132,8 @@ TEST_F(ConfigListsTest, UsersCopiedUpOnceAndPasswordsRoundTrip) {
     EXPECT_EQ(text.find("s3cret"), std::string::npos);  // stored encoded
     Write(lower, "stale");
     CUserConfigMan users(Program());
-    EXPECT_FALSE(fs::exists(lower));  // both there: the lower one goes
+    std::ifstream installed(lower);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "stale");  // only read
     EXPECT_TRUE(users.HasUser(L"admin"));
 }
 
