@@ -147,7 +147,6 @@ inline constexpr ButtonPicture kButtonPictures[] = {
      17,
      2,
      {{"expand_more", Tone::Plain, 0, "show pane"}, {"expand_less", Tone::Plain, 0, "hide pane"}}},
-    {"right_show_type.png", Ground::Head, 4, 96, 22, 1, {{"filter_list", Tone::Plain, 0, "show type"}}},
     {"right_search.png", Ground::Head, 4, 18, 22, 1, {{"search", Tone::Plain, 0, "search"}}},
     {"right_search_close.png", Ground::Head, 4, 18, 22, 1, {{"close", Tone::Plain, 0, "close search"}}},
     {"right_source_auto.png",
