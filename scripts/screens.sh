@@ -13,31 +13,8 @@ cmake --build "$build" -j "$(nproc)" --target optivra-shot simserver zelk_assets
 
 bin=$build/bin
 out=$build/screens
-log=$(mktemp)
-server=
-cleanup() {
-    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-        kill -TERM "$server"
-        wait "$server" || true
-    fi
-    rm -f "$log"
-}
-trap cleanup EXIT
-
-"$bin/simserver" --port 0 --cameras 4 --user admin --password admin >"$log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-    port=$(sed -n 's/^simserver listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log")
-    [ -n "$port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-if [ -z "$port" ]; then
-    echo "screens: simserver did not start:" >&2
-    cat "$log" >&2
-    exit 1
-fi
+. scripts/simserver.sh
+start_simserver "$bin" --cameras 4 --user admin --password admin
 
 rm -rf "$out"
 mkdir -p "$out"

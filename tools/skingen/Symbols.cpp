@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
+#include <functional>
 #include <QStringList>
 #include <QTextLayout>
 #include <vector>
@@ -181,6 +182,19 @@ QImage NewImage(int width, int height, const QColor& fill) {
     return image;
 }
 
+// A strip of `count` square overlay images of `side` pixels, each drawn by `cell`.
+QImage OverlayStrip(int side, int count, const std::function<void(QPainter&, int, const QRect&)>& cell) {
+    QImage image = NewImage(side * count, side, Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < count; ++i) {
+        const QRect rect(i * side, 0, side, side);
+        p.setClipRect(rect);
+        cell(p, i, rect);
+    }
+    return image;
+}
+
 }  // namespace
 
 bool IconFont::Load(const QString& path, QString* error) {
@@ -287,27 +301,13 @@ QImage TreeImages(const IconFont& font) {
 }
 
 QImage PadButtons(const IconFont& font) {
-    constexpr int kSide = 18;
-    QImage image = NewImage(kSide * 9, kSide, Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 9; ++i) {
-        const QRect cell(i * kSide, 0, kSide, kSide);
-        p.setClipRect(cell);
+    return OverlayStrip(18, 9, [&font](QPainter& p, int i, const QRect& cell) {
         OverlayCell(p, font, kPadImages[i].glyph, kPadImages[i].angle, Tone::Plain, cell);
-    }
-    return image;
+    });
 }
 
 QImage PositionButtons(const IconFont& font) {
-    constexpr int kSide = 20;
-    QImage image = NewImage(kSide * 7, kSide, Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 7; ++i) {
-        const QRect cell(i * kSide, 0, kSide, kSide);
-        p.setClipRect(cell);
+    return OverlayStrip(20, 7, [&font](QPainter& p, int i, const QRect& cell) {
         OverlayCell(p, font, kPositionImages[i].glyph, 0, kPositionImages[i].tone, cell);
-    }
-    return image;
+    });
 }
