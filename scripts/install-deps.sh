@@ -10,6 +10,8 @@ packages=(
   libasound2-dev libcurl4-openssl-dev
   # the faces the skin chooses by language (Calibri and Arial metrics)
   fonts-crosextra-carlito fonts-liberation2
+  # the symbols the skin's pictures are drawn from (read by tools/skingen at build time)
+  fonts-material-design-icons-iconfont
   # build and test
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
   # the installed desktop entry is checked by desktop-file-validate

@@ -51,6 +51,7 @@
 #include "app/model/servers/ICameraLocalMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
+#include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/IServerSettingMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
@@ -205,6 +206,11 @@ bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::v
             ++count;
         if (args[i] == "record-search" && i + count < args.size() && args[i + count] == "delete-minute")
             ++count;
+        // A dialog's shot names the template and the file.
+        if (args[i] == "shot" && args[i + 1] == "dialog" && ++count + i > args.size()) {
+            error = "step 'shot dialog' needs a template id and a file";
+            return false;
+        }
         steps.emplace_back(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + count));
         i += count;
     }
@@ -313,6 +319,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return WaitVideo(n, s);
     if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
         return Shot(step[1], step[2]);
+    if (verb == "shot" && step[1] == "dialog" && ParseNumber(step[2], 1, 0xFFFF, n))
+        return ShotDialog(UINT(n), step[3]);
+    if (verb == "shot" && step[1] == "all")
+        return ShotAll(step[2]);
     if (verb == "idle" && ParseNumber(step[1], 0, 3600, s))
         return Idle(s);
     if (verb == "timeline" && ParseNumber(step[1], 0, 3600, s))
@@ -389,6 +399,8 @@ CShotScript::Poll CShotScript::Login(const std::string& address, const std::stri
 void CShotScript::OnLoginDialog(CDlgLogin* dialog) {
     m_loginDialog = dialog;
     m_loginWindow = nullptr;
+    // A dialog as any other for the steps that picture or close it.
+    m_popupWindow = dialog->m_hWnd;
 }
 
 // Opens the login dialog by the Config menu's command, fills it and presses OK; the outcome is the
@@ -670,6 +682,243 @@ CShotScript::Poll CShotScript::Shot(const std::string& which, const std::string&
     return [saved, file]() -> Result { return {saved ? State::Ok : State::Fail, file}; };
 }
 
+namespace {
+
+void Click(CWnd* window, int id) {
+    CWnd* control = window->GetDlgItem(id);
+    window->PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(control != nullptr ? control->m_hWnd : nullptr));
+}
+
+// How the program opens a dialog: a command or a button of the main window, a road of the first
+// listed camera, a button of the PTZ page, or a button of the dialog it belongs to.
+struct DialogOpener {
+    UINT templateId;
+    int mode;     // the play mode it opens in, 0 for any
+    UINT parent;  // the dialog whose button opens it, 0 for none
+    std::function<void(CTelvaneDlg* window, CWnd* parent)> open;
+};
+
+const std::vector<DialogOpener>& DialogOpeners() {
+    using Open = std::function<void(CTelvaneDlg*, CWnd*)>;
+    const auto command = [](int id) -> Open {
+        return [id](CTelvaneDlg* w, CWnd*) { w->PostMessage(WM_COMMAND, id, 0); };
+    };
+    const auto button = [](int id) -> Open { return [id](CTelvaneDlg* w, CWnd*) { Click(w, id); }; };
+    const auto child = [](int id) -> Open { return [id](CTelvaneDlg*, CWnd* parent) { Click(parent, id); }; };
+    const auto camera = [](void (*road)(uint32_t)) -> Open {
+        return [road](CTelvaneDlg*, CWnd*) { road(ListCamera(0)); };
+    };
+    const auto ptz = [](int id) -> Open {
+        return [id](CTelvaneDlg* w, CWnd*) { Click(&w->GetRightBottomPane()->PTZ(), id); };
+    };
+    static const std::vector<DialogOpener> openers = {
+        {132, 0, 0, command(kCmdLogin)},
+        {129, 0, 0, command(32784)},  // local settings
+        {130, 0, 0, command(kCmdAVIConvert)},
+        {131, 0, 0, command(kCmdRecordSearch)},
+        {157, 0, 0, command(32818)},  // download manager
+        {175, 1, 0, command(32850)},  // preset layouts
+        {176, 0, 0, command(40001)},  // local users
+        {179, 0, 176, child(2699)},   // add a user
+        {149, 0, 0, command(32787)},  // automatic logins
+        {150, 0, 149, child(2699)},   // an automatic login's entry
+        {167, 0, 0, command(32832)},  // firmware update
+        {164, 0, 0, command(32824)},  // camera search
+        {169, 0, 0, command(32844)},  // hot keys
+        {154, 0, 0, command(32823)},  // the engineering dialogs
+        {166, 0, 0, command(32831)},
+        {168, 0, 0, command(32836)},
+        {188, 0, 0, command(40074)},
+        {158, 0, 0, command(32822)},
+        {200, 0, 0, command(40106)},
+        {137, 0, 0, button(2506)},  // about
+        {193, 0, 0, button(2848)},  // language
+        {153, 1, 0, camera(ShowCameraInfo)},
+        {163, 1, 0,
+         [](CTelvaneDlg*, CWnd*) {
+             ICameraKernelMan* cameras = GetCameraKernelMan();
+             ShowServerInfo(cameras != nullptr ? cameras->GetTopServerFromCamera(ListCamera(0)) : 0);
+         }},
+        {159, 1, 0, camera(ShowSDCardStatus)},
+        {173, 1, 0, camera(ShowControlDO)},
+        {198, 1, 0, camera(ShowIntranetTunnel)},
+        {201, 1, 0, camera(ShowLinuxTestCmd)},
+        {174, 1, 0, camera(ShowAudioRestrain)},
+        {156, 2, 0, [](CTelvaneDlg*, CWnd*) { ShowCameraDownloadBatch({ListCamera(0)}, {}); }},
+        {196, 2, 0,
+         [](CTelvaneDlg*, CWnd*) {
+             ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, {});
+         }},
+        {172, 1, 0, ptz(2834)},  // preset points
+        {171, 1, 0, ptz(2824)},  // cruise schedule
+    };
+    return openers;
+}
+
+const DialogOpener* FindOpener(UINT templateId) {
+    for (const DialogOpener& opener : DialogOpeners()) {
+        if (opener.templateId == templateId)
+            return &opener;
+    }
+    return nullptr;
+}
+
+// How far a dialog's shot has come.
+struct DialogShot {
+    int stage = 0;
+    HWND parent = nullptr;
+    HWND window = nullptr;
+    int64_t shownAt = 0;
+    bool saved = false;
+};
+
+// Ends a dialog from outside its loop, as its close button would.
+void CloseDialog(HWND window) {
+    auto* dialog = ::IsWindow(window) ? dynamic_cast<CDialog*>(CWnd::FromHandle(window)) : nullptr;
+    if (dialog != nullptr)
+        dialog->EndDialog(IDCANCEL);
+}
+
+}  // namespace
+
+CShotScript::Poll CShotScript::ShotDialog(UINT templateId, const std::string& file) {
+    const DialogOpener* opener = FindOpener(templateId);
+    if (opener == nullptr)
+        return nullptr;
+    const DialogOpener* parent = opener->parent != 0 ? FindOpener(opener->parent) : nullptr;
+    ExpectDialog();
+    m_answerBoxes = true;
+    auto shot = std::make_shared<DialogShot>();
+    // A dialog lays itself out and fills its lists in its first moments.
+    constexpr int64_t kSettleMs = 600;
+    return [this, opener, parent, shot, templateId, file]() -> Result {
+        IPlayModeMan* playMode = GetPlayModeMan();
+        switch (shot->stage) {
+            case 0:
+                if (opener->mode != 0 && playMode != nullptr && playMode->GetPlayMode() != opener->mode) {
+                    static constexpr int kModeButtons[] = {0, 2502, 2503, 0, 2504};
+                    m_window->SendMessage(WM_COMMAND, MAKEWPARAM(kModeButtons[opener->mode], BN_CLICKED), 0);
+                    return {State::Pending, "changing the play mode"};
+                }
+                shot->stage = 1;
+                QTimer::singleShot(0, this, [this, opener, parent] {
+                    (parent != nullptr ? parent : opener)->open(m_window, nullptr);
+                });
+                return {State::Pending, "opening"};
+            case 1: {
+                // The window tells whether the last dialog still lives.
+                auto* dialog = ::IsWindow(m_popupWindow)
+                                   ? dynamic_cast<CDialog*>(CWnd::FromHandle(m_popupWindow))
+                                   : nullptr;
+                if (dialog == nullptr)
+                    return {State::Pending, "no dialog yet"};
+                if (parent != nullptr && shot->parent == nullptr) {
+                    if (dialog->GetTemplateId() != parent->templateId)
+                        return {State::Fail, "opened template " + std::to_string(dialog->GetTemplateId())};
+                    shot->parent = dialog->m_hWnd;
+                    m_shotWindows.push_back(shot->parent);
+                    QTimer::singleShot(0, this, [this, opener, dialog] { opener->open(m_window, dialog); });
+                    return {State::Pending, "opening from its parent"};
+                }
+                if (dialog->m_hWnd == shot->parent)
+                    return {State::Pending, "no dialog yet"};
+                if (dialog->GetTemplateId() != templateId) {
+                    CloseDialog(dialog->m_hWnd);
+                    return {State::Fail, "opened template " + std::to_string(dialog->GetTemplateId())};
+                }
+                shot->window = dialog->m_hWnd;
+                m_shotWindows.push_back(shot->window);
+                shot->shownAt = NowMs();
+                shot->stage = 2;
+                return {State::Pending, "shown"};
+            }
+            case 2:
+                if (NowMs() - shot->shownAt < kSettleMs)
+                    return {State::Pending, "settling"};
+                shot->saved = ::IsWindow(shot->window) && zui::SaveWindowPng(shot->window, Utf8ToWide(file));
+                QTimer::singleShot(0, this, [window = shot->window] { CloseDialog(window); });
+                shot->stage = 3;
+                return {State::Pending, "closing"};
+            default:
+                if (::IsWindow(shot->window))
+                    return {State::Pending, "closing"};
+                if (shot->parent != nullptr && ::IsWindow(shot->parent)) {
+                    QTimer::singleShot(0, this, [window = shot->parent] { CloseDialog(window); });
+                    return {State::Pending, "closing its parent"};
+                }
+                return {shot->saved ? State::Ok : State::Fail, file};
+        }
+    };
+}
+
+CShotScript::Poll CShotScript::ShotAll(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return nullptr;
+    using Task = std::function<Poll()>;
+    auto tasks = std::make_shared<std::vector<std::pair<std::string, Task>>>();
+    const std::pair<int, const char*> modes[] = {{1, "live"}, {2, "remote"}, {4, "local"}};
+    for (const auto& [mode, name] : modes) {
+        const std::string file = folder + "/main-" + name + ".png";
+        tasks->emplace_back("mode " + std::to_string(mode), [this, mode] { return Mode(mode); });
+        tasks->emplace_back(file, [this, file] { return Shot("main", file); });
+    }
+    tasks->emplace_back("mode 1", [this] { return Mode(1); });
+    for (const DialogOpener& opener : DialogOpeners()) {
+        const std::string file = folder + "/dialog-" + std::to_string(opener.templateId) + ".png";
+        const UINT id = opener.templateId;
+        tasks->emplace_back(file, [this, id, file] { return ShotDialog(id, file); });
+    }
+    m_deadline = NowMs() + static_cast<int64_t>(tasks->size()) * m_timeoutMs;
+    struct Run {
+        size_t next = 0;
+        Poll poll;
+        int64_t deadline = 0;
+        int failed = 0;
+    };
+    auto run = std::make_shared<Run>();
+    const int timeoutMs = m_timeoutMs;
+    return [this, tasks, run, timeoutMs]() -> Result {
+        for (;;) {
+            if (!run->poll) {
+                if (run->next >= tasks->size())
+                    return {run->failed == 0 ? State::Ok : State::Fail,
+                            std::to_string(tasks->size() - size_t(run->failed)) + " of " +
+                                std::to_string(tasks->size()) + " done"};
+                run->poll = (*tasks)[run->next].second();
+                run->deadline = NowMs() + timeoutMs;
+                if (!run->poll) {
+                    std::printf("shot %s fail bad arguments\n", (*tasks)[run->next].first.c_str());
+                    ++run->failed;
+                    ++run->next;
+                    continue;
+                }
+            }
+            Result result = run->poll();
+            if (result.state == State::Pending && NowMs() > run->deadline)
+                result = {State::Fail, "timed out: " + result.detail};
+            if (result.state == State::Pending)
+                return {State::Pending, (*tasks)[run->next].first};
+            if (result.state == State::Fail) {
+                ++run->failed;
+                // A dialog left open would stand in the way of the next; its parent too.
+                for (auto it = m_shotWindows.rbegin(); it != m_shotWindows.rend(); ++it)
+                    CloseDialog(*it);
+            }
+            std::printf("shot %s %s %s\n", (*tasks)[run->next].first.c_str(),
+                        result.state == State::Ok ? "ok" : "fail", result.detail.c_str());
+            std::fflush(stdout);
+            run->poll = nullptr;
+            m_shotWindows.clear();
+            ++run->next;
+            // One task a tick: the program runs between them.
+            return {State::Pending, "next"};
+        }
+    };
+}
+
 CShotScript::Poll CShotScript::Idle(int seconds) {
     std::printf("idle begin\n");
     std::fflush(stdout);
@@ -910,6 +1159,7 @@ CShotScript::Result CShotScript::NarrowRange(CDialog* dialog, CSearchedTimeRange
 void CShotScript::ExpectDialog() {
     m_stepDialog = nullptr;
     m_stepWindow = nullptr;
+    m_popupWindow = nullptr;
     m_boxesAnswered = 0;
     m_lastBoxText.clear();
 }
@@ -1048,6 +1298,7 @@ void CShotScript::OnPopup(CDialog* dialog) {
     } else {
         m_stepDialog = dialog;
         m_stepWindow = nullptr;
+        m_popupWindow = dialog->m_hWnd;
     }
 }
 

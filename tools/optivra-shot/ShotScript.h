@@ -69,6 +69,12 @@ private:
     Poll BarLayout(int count);
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
+    // The dialog of the template, opened the way the program opens it, saved as PNG once it has
+    // drawn itself, then closed.
+    Poll ShotDialog(UINT templateId, const std::string& file);
+    // The main window in each play mode, then every dialog ShotDialog opens, one PNG each in the
+    // folder; fails at the end when any picture failed.
+    Poll ShotAll(const std::string& folder);
     Poll Idle(int seconds);
     Poll Timeline(int seconds);
     Poll DownloadRange(int k, const TimeValue& from, const TimeValue& to, uint32_t formats);
@@ -117,6 +123,10 @@ private:
     // The last dialog shown other than message boxes, and its window once seen.
     CDialog* m_stepDialog = nullptr;
     HWND m_stepWindow = nullptr;
+    // The window of the last dialog shown other than message boxes, the login dialog included.
+    HWND m_popupWindow = nullptr;
+    // The dialogs a dialog's shot opened, to close when it fails.
+    std::vector<HWND> m_shotWindows;
     // Message boxes are answered OK while set; counts those answered and keeps the last text.
     bool m_answerBoxes = false;
     int m_boxesAnswered = 0;

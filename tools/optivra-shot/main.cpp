@@ -12,6 +12,11 @@
 //   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
+//   shot dialog ID FILE             open the dialog of template ID the way the program opens it,
+//                                   save it as PNG once drawn and close it
+//   shot all DIR                    save the main window in each play mode (main-live.png,
+//                                   main-remote.png, main-local.png) and every dialog shot dialog
+//                                   opens (dialog-ID.png) into DIR, a line "shot FILE ok|fail" each
 //   idle S                          print "idle begin", then do nothing for S seconds; a close
 //                                   request (SIGTERM) meanwhile ends the script there
 //   timeline S                      wait up to S seconds for the active camera's dates, then print
@@ -90,7 +95,8 @@ void Usage() {
                  "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
-                 "       wait-video N S | shot main|video FILE | idle S | timeline S |\n"
+                 "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
+                 "       idle S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
                  "       download-dialog k MINUTES bin|avi|both | wait-download k |\n"
                  "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"

@@ -3,11 +3,19 @@
 //   skincheck layout --program-folder D
 //   skincheck save --width W --height H (--color RRGGBB | --quadrants) --format bmp|jpeg --out F
 //   skincheck dialog --program-folder D --template ID --out F.png [--hit X,Y]... (DialogCommand.cpp)
+//   skincheck pictures --program-folder D
+//       every picture button of the layout shows a symbol (at least 24 colours in its strip, 12 in
+//       each state), its states differ, every function has a button, and the picture resources
+//       304, 306 and 307 hold distinct images
 // Exit 0 when all is well, 1 on a miss or a failed save, 2 on a usage error.
 #include <QApplication>
+#include <QImage>
+#include <QSet>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +29,8 @@
 #include "app/text/LangKeys.h"
 #include "base/TextConv.h"
 #include "tools/skincheck/DialogCommand.h"
+#include "tools/skingen/ButtonPictures.h"
+#include "tools/skingen/SkinLayout.h"
 
 namespace {
 
@@ -151,6 +161,131 @@ int Layout(const Options& options) {
     return table && modules > 0 && loaded == pictures && resolved == keys ? 0 : 1;
 }
 
+// A symbol drawn with anti-aliasing leaves many shades: at least this many in a picture's states
+// together, and in each state more than its face and frame alone leave.
+constexpr int kSymbolColours = 24;
+constexpr int kCellColours = 12;
+// The faces of buttons that carry a caption (from the layout or set by their dialog) instead of a
+// symbol.
+const QSet<QString> kCaptionFaces = {"main_button.png", "right_button.png"};
+
+int Colours(const QImage& cell) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < cell.height(); ++y) {
+        for (int x = 0; x < cell.width(); ++x) {
+            colours.insert(cell.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    return int(colours.size());
+}
+
+// The cells of a strip of `width` x `height` cells, row by row; empty when the strip is not cut so.
+std::vector<QImage> Cells(const QImage& strip, int width, int height) {
+    std::vector<QImage> cells;
+    if (strip.isNull() || width <= 0 || height <= 0 || strip.width() % width != 0 ||
+        strip.height() % height != 0) {
+        return cells;
+    }
+    for (int y = 0; y < strip.height(); y += height) {
+        for (int x = 0; x < strip.width(); x += width) {
+            cells.push_back(strip.copy(x, y, width, height));
+        }
+    }
+    return cells;
+}
+
+// Counts the faults of one strip: fewer than `colours` colours in all, a cell with fewer than
+// `cellColours`, two cells alike.
+int StripFaults(const QString& name, const QImage& strip, const std::vector<QImage>& cells, int colours,
+                int cellColours) {
+    int faults = 0;
+    if (Colours(strip) < colours) {
+        std::fprintf(stderr, "%s: %d colours, no symbol\n", qPrintable(name), Colours(strip));
+        ++faults;
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (Colours(cells[i]) < cellColours) {
+            std::fprintf(stderr, "%s: cell %zu has %d colours, no symbol\n", qPrintable(name), i,
+                         Colours(cells[i]));
+            ++faults;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (cells[i] == cells[j]) {
+                std::fprintf(stderr, "%s: cells %zu and %zu are alike\n", qPrintable(name), j, i);
+                ++faults;
+            }
+        }
+    }
+    return faults;
+}
+
+int Pictures(const Options& options) {
+    const QString folder = QString::fromStdString(options.Get("program-folder"));
+    if (folder.isEmpty()) {
+        return 2;
+    }
+    std::vector<LayoutControl> controls;
+    QString error;
+    if (!ReadLayoutControls(folder + "/Optivra-11Cfg/Optivra-11Cfg.xml", &controls, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    int faults = 0;
+    QSet<QString> shown;
+    size_t cellCount = 0;
+    for (const LayoutControl& control : controls) {
+        // A button with a caption shows it on a plain face; the others need a symbol.
+        if (control.element != "button" || control.pic.isEmpty() || !control.text.isEmpty() ||
+            kCaptionFaces.contains(control.pic) || shown.contains(control.pic)) {
+            continue;
+        }
+        shown.insert(control.pic);
+        const QImage strip(folder + "/Optivra-11Skin/" + control.pic);
+        const std::vector<QImage> cells = Cells(strip, control.width, control.height);
+        if (cells.empty()) {
+            std::fprintf(stderr, "%s: missing, or not cut in cells of %d x %d (%u/%u)\n",
+                         qPrintable(control.pic), control.width, control.height, control.dialog, control.id);
+            ++faults;
+        }
+        cellCount += cells.size();
+        faults += StripFaults(control.pic, strip, cells, kSymbolColours, kCellColours);
+    }
+    size_t functions = 0;
+    for (const char* function : kRequiredFunctions) {
+        bool found = false;
+        for (const ButtonPicture& picture : kButtonPictures) {
+            for (int r = 0; r < picture.rowCount; ++r) {
+                found = found || (shown.contains(picture.name) &&
+                                  std::strcmp(picture.rows[r].function, function) == 0);
+            }
+        }
+        functions += found ? 1 : 0;
+        if (!found) {
+            std::fprintf(stderr, "no picture button for %s\n", function);
+            ++faults;
+        }
+    }
+    // Every tree image differs from the others; the overlay buttons carry symbols as the others do.
+    const struct {
+        const char* file;
+        int width, height, count, cellColours;
+    } resources[] = {{"picture_304.bmp", 16, 16, 30, 2},
+                     {"picture_306.bmp", 18, 18, 9, kCellColours},
+                     {"picture_307.bmp", 20, 20, 7, kCellColours}};
+    for (const auto& resource : resources) {
+        const QImage strip(folder + "/resources/" + resource.file);
+        const std::vector<QImage> cells = Cells(strip, resource.width, resource.height);
+        if (int(cells.size()) != resource.count) {
+            std::fprintf(stderr, "%s: %zu images, want %d\n", resource.file, cells.size(), resource.count);
+            ++faults;
+        }
+        faults += StripFaults(resource.file, strip, cells, kSymbolColours, resource.cellColours);
+    }
+    std::printf("pictures=%d cells=%zu functions=%zu/%zu faults=%d\n", int(shown.size()), cellCount,
+                functions, std::size(kRequiredFunctions), faults);
+    return faults == 0 ? 0 : 1;
+}
+
 // A bitmap of the size: one colour, or the quadrants red, green (top) and blue, white (bottom).
 HBITMAP Filled(int width, int height, const Options& options) {
     HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
@@ -198,7 +333,7 @@ int main(int argc, char** argv) {
     }
     Options options;
     if (!Parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog ...\n");
+        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog|pictures ...\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -209,9 +344,11 @@ int main(int argc, char** argv) {
         result = Layout(options);
     } else if (options.command == "save") {
         result = Save(options);
+    } else if (options.command == "pictures") {
+        result = Pictures(options);
     }
     if (result == 2) {
-        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog ...\n");
+        std::fprintf(stderr, "usage: skincheck lang|layout|save|dialog|pictures ...\n");
     }
     return result;
 }

@@ -1,21 +1,26 @@
-// skingen --skin DIR --resources DIR
+// skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT
 // skingen --plovix DIR
 // Draws the program's skin pictures (PNG, lower-case names) into the skin folder and its picture
 // resources (24-bit BMP) into the resource folder; or the browser control's pictures (PNG named by
 // resource id) that its library embeds. Shapes only, no text, so every run on every machine draws
-// the same pixels.
+// the same pixels. The buttons' symbols are the outlines of an icon font (--font), each drawn at
+// the size the control-layout file (--layout) gives the buttons that show it.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/skin/SkinPicture.h"
 #include "platform/ui/gdi.h"
+#include "tools/skingen/SkinLayout.h"
+#include "tools/skingen/Symbols.h"
 
 namespace {
 
@@ -61,29 +66,6 @@ QImage Language(int id) {
     return image;
 }
 
-// Icon strips on white, which the image lists take as transparent.
-QImage Icons(int width, int height, int cells) {
-    return Strip(width, height, cells, Qt::white, [](QPainter& p, int i, QRect r) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        const QRect inner = r.adjusted(2, 2, -3, -3);
-        p.setPen(QColor(30, 30, 30));
-        p.setBrush(Palette(i));
-        switch (i % 3) {
-            case 0:
-                p.drawRect(inner);
-                break;
-            case 1:
-                p.drawEllipse(inner);
-                break;
-            default: {
-                const QPoint points[] = {QPoint(inner.center().x(), inner.top()), inner.bottomLeft(),
-                                         inner.bottomRight()};
-                p.drawPolygon(points, 3);
-            }
-        }
-    });
-}
-
 // The main window's background: a dark band along the top over a dark body, with a 3-pixel frame.
 QImage MainBack() {
     QImage image(553, 458, QImage::Format_RGB32);
@@ -95,14 +77,12 @@ QImage MainBack() {
     return image;
 }
 
-// Push-button strips: a column per visual state (normal, hovered, pressed, disabled), a row per
-// toggle state (the second row the selected look, the third the alternative look of three-state
-// buttons).
-QImage ButtonStrip(int cellWidth, int cellHeight, int rows) {
-    static const QColor faces[3][4] = {
+// The face of a button that carries its caption: a column per visual state (normal, hovered or
+// pressed, hovered and pressed, disabled), a row per toggle state (the second row the selected look).
+QImage CaptionButtonStrip(int cellWidth, int cellHeight, int rows) {
+    static const QColor faces[2][4] = {
         {QColor(52, 60, 76), QColor(66, 78, 100), QColor(40, 46, 58), QColor(70, 70, 70)},
-        {QColor(31, 111, 178), QColor(45, 130, 200), QColor(25, 90, 150), QColor(70, 70, 70)},
-        {QColor(200, 140, 30), QColor(220, 160, 50), QColor(170, 115, 20), QColor(70, 70, 70)}};
+        {QColor(31, 111, 178), QColor(45, 130, 200), QColor(25, 90, 150), QColor(70, 70, 70)}};
     QImage image(cellWidth * 4, cellHeight * rows, QImage::Format_RGB32);
     QPainter p(&image);
     for (int r = 0; r < rows; ++r) {
@@ -114,11 +94,6 @@ QImage ButtonStrip(int cellWidth, int cellHeight, int rows) {
         }
     }
     return image;
-}
-
-// One toggle row of a push-button strip, as a strip of its own.
-QImage ButtonRow(int cellWidth, int cellHeight, int row) {
-    return ButtonStrip(cellWidth, cellHeight, row + 1).copy(0, row * cellHeight, cellWidth * 4, cellHeight);
 }
 
 // The live-view right panel: a dark head behind the title and buttons, a light body behind the
@@ -272,6 +247,38 @@ bool SaveBmp(const QImage& image, const QString& folder, const QString& name) {
     return picture.SaveFile((folder + "/" + name).toStdWString(), 0) == 1;
 }
 
+// The cell size of each symbol picture: the size of the buttons the layout gives it, else the
+// picture's own; false with a message when two buttons give one picture two sizes.
+bool CellSizes(const QString& layout, QMap<QString, QSize>* sizes, QString* error) {
+    std::vector<LayoutControl> controls;
+    if (!ReadLayoutControls(layout, &controls, error)) {
+        return false;
+    }
+    for (const ButtonPicture& picture : kButtonPictures) {
+        sizes->insert(picture.name, QSize(picture.width, picture.height));
+        bool placed = false;
+        for (const LayoutControl& control : controls) {
+            if (control.element != "button" || control.pic != picture.name || control.width <= 0 ||
+                control.height <= 0) {
+                continue;
+            }
+            const QSize size(control.width, control.height);
+            if (placed && sizes->value(picture.name) != size) {
+                *error = QString("%1: buttons of %2 x %3 and %4 x %5 share it")
+                             .arg(picture.name)
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(sizes->value(picture.name).width())
+                             .arg(sizes->value(picture.name).height());
+                return false;
+            }
+            sizes->insert(picture.name, size);
+            placed = true;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,13 +287,20 @@ int main(int argc, char** argv) {
     QString skin;
     QString resources;
     QString plovix;
+    QString fontPath;
+    QString layout;
     for (int i = 1; i + 1 < argc; i += 2) {
+        const QString value = QString::fromLocal8Bit(argv[i + 1]);
         if (std::strcmp(argv[i], "--skin") == 0) {
-            skin = QString::fromLocal8Bit(argv[i + 1]);
+            skin = value;
         } else if (std::strcmp(argv[i], "--resources") == 0) {
-            resources = QString::fromLocal8Bit(argv[i + 1]);
+            resources = value;
         } else if (std::strcmp(argv[i], "--plovix") == 0) {
-            plovix = QString::fromLocal8Bit(argv[i + 1]);
+            plovix = value;
+        } else if (std::strcmp(argv[i], "--font") == 0) {
+            fontPath = value;
+        } else if (std::strcmp(argv[i], "--layout") == 0) {
+            layout = value;
         }
     }
     if (!plovix.isEmpty()) {
@@ -296,38 +310,39 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (skin.isEmpty() || resources.isEmpty() || !QDir().mkpath(skin) || !QDir().mkpath(resources)) {
-        std::fprintf(stderr, "usage: skingen --skin DIR --resources DIR | --plovix DIR\n");
+    if (skin.isEmpty() || resources.isEmpty() || fontPath.isEmpty() || layout.isEmpty() ||
+        !QDir().mkpath(skin) || !QDir().mkpath(resources)) {
+        std::fprintf(
+            stderr,
+            "usage: skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT | --plovix DIR\n");
         return 2;
+    }
+    IconFont font;
+    QString error;
+    QMap<QString, QSize> sizes;
+    if (!font.Load(fontPath, &error) || !CheckSymbols(font, &error) || !CellSizes(layout, &sizes, &error)) {
+        std::fprintf(stderr, "skingen: %s\n",
+                     qPrintable(error.isEmpty() ? "the icon font lacks symbols" : error));
+        return 1;
     }
     bool ok =
         SavePng(VolumeBar(true), skin, "volume_on.png") && SavePng(VolumeBar(false), skin, "volume_off.png");
     ok = ok && SavePng(MainBack(), skin, "main_back.png") &&
-         SavePng(ButtonStrip(60, 23, 2), skin, "main_button.png") &&
-         SavePng(ButtonStrip(24, 23, 1), skin, "main_icon.png");
+         SavePng(CaptionButtonStrip(60, 23, 2), skin, "main_button.png");
     ok = ok && SavePng(RightBack(), skin, "right_back.png") &&
-         SavePng(ButtonStrip(96, 22, 1), skin, "right_button.png") &&
-         SavePng(ButtonStrip(18, 22, 1), skin, "right_search.png") &&
-         SavePng(ButtonRow(18, 22, 1), skin, "right_search_on.png") &&
-         SavePng(ButtonStrip(22, 17, 2), skin, "right_hide.png") &&
-         SavePng(ButtonStrip(13, 13, 2), skin, "right_check.png") &&
-         SavePng(ButtonStrip(26, 18, 2), skin, "right_source.png");
-    ok = ok && SavePng(BarBack(), skin, "bar_back.png") &&
-         SavePng(ButtonStrip(18, 18, 1), skin, "bar_button.png") &&
-         SavePng(ButtonStrip(18, 18, 2), skin, "bar_toggle.png") &&
-         SavePng(ButtonStrip(18, 18, 3), skin, "bar_mic.png") &&
-         SavePng(ButtonStrip(18, 18, 3), skin, "bar_play.png") &&
-         SavePng(ButtonStrip(10, 18, 2).copy(0, 0, 10, 36), skin, "bar_mode.png") &&
-         SavePng(ButtonStrip(16, 16, 1), skin, "bar_combo.png") &&
-         SavePng(ButtonStrip(13, 13, 2), skin, "bar_check.png") &&
-         SavePng(SliderGroove(), skin, "bar_slider.png") && SavePng(SliderThumb(), skin, "bar_thumb.png");
+         SavePng(CaptionButtonStrip(96, 22, 1), skin, "right_button.png");
+    ok = ok && SavePng(BarBack(), skin, "bar_back.png") && SavePng(SliderGroove(), skin, "bar_slider.png") &&
+         SavePng(SliderThumb(), skin, "bar_thumb.png");
+    for (const ButtonPicture& picture : kButtonPictures) {
+        ok = ok && SavePng(ButtonStrip(font, picture, sizes.value(picture.name)), skin, picture.name);
+    }
     for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
         ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
     }
     ok = ok && SavePng(AppIcon(), resources, "icon_300.png") &&
-         SaveBmp(Icons(480, 16, 30), resources, "picture_304.bmp") &&
-         SaveBmp(Icons(162, 18, 9), resources, "picture_306.bmp") &&
-         SaveBmp(Icons(140, 20, 7), resources, "picture_307.bmp");
+         SaveBmp(TreeImages(font), resources, "picture_304.bmp") &&
+         SaveBmp(PadButtons(font), resources, "picture_306.bmp") &&
+         SaveBmp(PositionButtons(font), resources, "picture_307.bmp");
     if (!ok) {
         std::fprintf(stderr, "skingen: a picture could not be written\n");
         return 1;

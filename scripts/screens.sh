@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The gallery: builds the program folder (build/bin) when needed, starts the simulated media server
+# with 4 cameras on a free loopback port, and lets optivra-shot run the program offscreen against
+# it: logged in, live view with 4 windows, then `shot all` writes the main window in each play mode
+# and every dialog the program opens into build/screens/ (one PNG each), printing a line per picture.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+if [ ! -x "$build/bin/optivra-shot" ] || [ ! -x "$build/bin/simserver" ]; then
+    cmake -S . -B "$build" -G Ninja
+fi
+cmake --build "$build" -j "$(nproc)" --target optivra-shot simserver zelk_assets
+
+bin=$build/bin
+out=$build/screens
+log=$(mktemp)
+server=
+cleanup() {
+    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+        kill -TERM "$server"
+        wait "$server" || true
+    fi
+    rm -f "$log"
+}
+trap cleanup EXIT
+source scripts/simserver.sh
+start_simserver "$bin/simserver" "$log"
+if [ -z "$port" ]; then
+    echo "screens: simserver did not start:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+# The gallery's settings live in a folder of its own, fresh every time, so the user's stay as they are.
+export XDG_CONFIG_HOME=$PWD/$build/screens-config
+rm -rf "$XDG_CONFIG_HOME/Optivra"
+
+rm -rf "$out"
+mkdir -p "$out"
+steps=(set VideoPTZCtl 1 set DigitalZoom 1 login "127.0.0.1:$port" admin admin mode 1 layout 4)
+for w in 0 1 2 3; do
+    steps+=(open "camera#$w" "$w")
+done
+steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 shot video "$out/video-16.png" quit)
+"$bin/optivra-shot" --timeout 30 "${steps[@]}"
+ls "$out"/*.png
