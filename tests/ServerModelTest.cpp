@@ -89,11 +89,7 @@ protected:
         m_clock = std::make_unique<zplat::VirtualClock>(1000000);
         m_wait = {m_clock.get(), &m_timers};
 
-        SimServer::SimOptions options;
-        options.cameras = 9;
-        options.groups = 2;
-        options.offerUdp = false;
-        options.clipSeconds = 1;
+        SimServer::SimOptions options = ServerOptions();
         Configure(options);
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
@@ -123,6 +119,16 @@ protected:
         m_clock.reset();
         zplat::SetRegistryFolder("");
         fs::remove_all(m_folder);
+    }
+
+    // Nine cameras in two groups, TCP only.
+    static SimServer::SimOptions ServerOptions() {
+        SimServer::SimOptions options;
+        options.cameras = 9;
+        options.groups = 2;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        return options;
     }
 
     bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
@@ -265,12 +271,8 @@ TEST_F(ServerModelE2E, ALostServerIsRetriedOnItsScheduleAndComesBack) {
     }
     EXPECT_EQ(servers.GetServerState(server), 7u);
 
-    SimServer::SimOptions options;
+    SimServer::SimOptions options = ServerOptions();
     options.port = port;
-    options.cameras = 9;
-    options.groups = 2;
-    options.offerUdp = false;
-    options.clipSeconds = 1;
     m_server = std::make_unique<SimServer::CSimServer>(options);
     std::string error;
     ASSERT_TRUE(m_server->Start(error)) << error;

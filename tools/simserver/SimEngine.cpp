@@ -525,34 +525,13 @@ void CSimSession::SkipToKeyFrame() {
     m_playStart -= static_cast<uint32_t>((skip * 1000 + fps - 1) / fps);
 }
 
-// The playback speed codes: n (2 to 16) plays n times as fast, 32 + n n times as slow. The others
-// (single frames, backwards) play at normal speed here.
+// The playback speed codes: n (2, 4, 6, 8, 12, 16) plays n times as fast, 32 + n n times as slow.
+// The others (single frames, backwards) play at normal speed here.
 void CSimSession::SetSpeed(uint8_t code) {
-    uint32_t faster = 1, slower = 1;
-    switch (code) {
-        case 2:
-        case 4:
-        case 6:
-        case 8:
-        case 12:
-        case 16:
-            faster = code;
-            break;
-        case 34:
-        case 36:
-        case 38:
-        case 40:
-        case 44:
-        case 48:
-            slower = code - 32u;
-            break;
-        default:
-            break;
-    }
-    const uint32_t now = timeGetTime();
-    m_speedFaster = faster;
-    m_speedSlower = slower;
-    RebaseClock(now);
+    const auto isFactor = [](int n) { return n == 2 || n == 4 || n == 6 || n == 8 || n == 12 || n == 16; };
+    m_speedFaster = isFactor(code) ? code : 1;
+    m_speedSlower = isFactor(code - 32) ? code - 32u : 1;
+    RebaseClock(timeGetTime());
 }
 
 uint64_t CSimSession::FramesDue(uint32_t now) const {
