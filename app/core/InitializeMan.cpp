@@ -869,3 +869,6 @@ IPelcoPTZCtlMan* GetPelcoPTZCtlMan() {
 IAutoRecordMan* GetAutoRecordMan() {
     return GetInitializeMan()->GetAutoRecordMan();
 }
+CRecordMan* GetRecordMan() {
+    return GetInitializeMan()->GetRecordMan();
+}
