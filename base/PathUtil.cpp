@@ -12,6 +12,7 @@
 #include "base/TextConv.h"
 #include "platform/dynlib.h"
 #include "platform/fileapi.h"
+#include "platform/sysfolders.h"
 
 namespace {
 
@@ -323,6 +324,20 @@ std::wstring GetTempFolderW() {
 }
 std::string GetTempFolderA() {
     return WideToAcp(GetTempFolderW());
+}
+std::wstring GetSystemFolderW() {
+    return FolderQuery(
+        [](DWORD length, LPWSTR buffer) -> DWORD { return GetSystemDirectoryW(buffer, length); });
+}
+std::string GetSystemFolderA() {
+    return WideToAcp(GetSystemFolderW());
+}
+std::wstring GetWindowsFolderW() {
+    return FolderQuery(
+        [](DWORD length, LPWSTR buffer) -> DWORD { return GetWindowsDirectoryW(buffer, length); });
+}
+std::string GetWindowsFolderA() {
+    return WideToAcp(GetWindowsFolderW());
 }
 std::wstring GetCurrentFolderW() {
     return FolderQuery(&GetCurrentDirectoryW);

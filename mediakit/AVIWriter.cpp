@@ -14,6 +14,13 @@ void PutTag(uint8_t* p, const char* tag) {
     std::memcpy(p, tag, 4);
 }
 
+// A header field computed from the frame rate, held to what a signed 32-bit field takes: a stream
+// far slower or faster than any camera would otherwise overflow the conversion.
+uint32_t RateField(double value) {
+    constexpr double kLargest = 2147483647.0;
+    return uint32_t(int32_t(value < kLargest ? value : kLargest));
+}
+
 }  // namespace
 
 AVIWriter::~AVIWriter() {
@@ -73,7 +80,7 @@ bool AVIWriter::WriteHeader(uint32_t riffSize) {
     PutTag(h + 20, "hdrl");
     PutTag(h + 24, "avih");
     zplat::StoreLE32(h + 28, 56);
-    zplat::StoreLE32(h + 32, uint32_t(int32_t(1000000.0f / rate)));
+    zplat::StoreLE32(h + 32, RateField(1000000.0f / rate));
     zplat::StoreLE32(h + 44, 0x810);
     zplat::StoreLE32(h + 48, uint32_t(m_videoCount));
     zplat::StoreLE32(h + 56, 2);
@@ -89,7 +96,7 @@ bool AVIWriter::WriteHeader(uint32_t riffSize) {
     PutTag(h + 108, "vids");
     PutTag(h + 112, fourcc);
     zplat::StoreLE32(h + 128, 100);
-    zplat::StoreLE32(h + 132, uint32_t(int32_t(rate * 100.0f + 0.5f)));
+    zplat::StoreLE32(h + 132, RateField(rate * 100.0f + 0.5f));
     zplat::StoreLE32(h + 140, uint32_t(m_videoCount));
     zplat::StoreLE32(h + 144, bufferSize);
     zplat::StoreLE16(h + 160, uint16_t(width));

@@ -1,4 +1,5 @@
 #include "platform/fileapi.h"
+#include "platform/sysfolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -509,6 +510,14 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
         return 0;
     }
     return CopyOut(zplat::Utf8ToWide(current.string()), bufferLength, buffer);
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT bufferLength) {
+    return CopyOut(zplat::ProgramFolder(), bufferLength, buffer);
+}
+
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT bufferLength) {
+    return CopyOut(L"/", bufferLength, buffer);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR path) {

@@ -79,6 +79,21 @@ std::string CommDevicePath(int number) {
     return number >= 1 ? "/dev/ttyS" + std::to_string(number - 1) : std::string();
 }
 
+bool CommPortPresent(int number) {
+    const std::string device = CommDevicePath(number);
+    if (device.empty()) {
+        return false;
+    }
+    const int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    termios tio{};
+    const bool serial = isatty(fd) && tcgetattr(fd, &tio) == 0;
+    close(fd);
+    return serial;
+}
+
 }  // namespace zplat
 
 namespace zplat::detail {

@@ -132,5 +132,9 @@ namespace zplat {
 // The device that "COMn" opens (empty: back to /dev/ttyS(n-1)).
 ZPLAT_API void SetCommDevice(int number, const std::string& devicePath);
 ZPLAT_API std::string CommDevicePath(int number);
+// Whether "COMn" names a serial device that opens now. The device is opened, asked for its settings
+// and closed: unlike CreateFileW it keeps its settings and is not made exclusive, so a port that
+// another program uses is left as it was.
+ZPLAT_API bool CommPortPresent(int number);
 
 }  // namespace zplat

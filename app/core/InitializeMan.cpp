@@ -368,7 +368,8 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             return Managed<IWindowTimerMan>(timerMan);
         }
         case kTelvaneManSlot:
-            return Managed<ITelvaneMan>(new CTelvaneMan());
+            // The display chosen at start-up names itself in the title.
+            return Managed<ITelvaneMan>(new CTelvaneMan(ScreenIndex));
         case kPresetLayoutManSlot:
             if (registerMan == nullptr || GetModuleConfigMan() == nullptr)
                 return {};

@@ -177,6 +177,17 @@ void StartActiveAutoRecord() {
         StartCameraAutoRecord(camera);
 }
 
+void ToggleActiveAutoRecord() {
+    const uint32_t camera = ActiveCamera();
+    IAutoRecordMan* records = GetAutoRecordMan();
+    if (camera == 0 || records == nullptr)
+        return;
+    if (records->IsAutoRecording(camera))
+        records->StopAutoRecord(camera);
+    else
+        StartActiveAutoRecord();
+}
+
 void StartCameraAutoRecord(uint32_t camera) {
     IAutoRecordMan* records = GetAutoRecordMan();
     ICameraKernelMan* kernel = GetCameraKernelMan();

@@ -24,6 +24,8 @@ bool SwapVideoWindows(int a, int b, bool keepPreset);
 void ToggleActiveFlip();
 void ToggleActiveMirror();
 void StartActiveAutoRecord();
+// Stops the active camera's automatic recording when it runs, else starts it.
+void ToggleActiveAutoRecord();
 void StartCameraAutoRecord(uint32_t camera);
 // The camera's window returns to its place and its session is hidden.
 void HideCameraSession(uint32_t camera);

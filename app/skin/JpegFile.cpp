@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "app/skin/Dib.h"
+#include "app/skin/JpegEncode.h"
 #include "app/skin/SkinText.h"
 #include "platform/internal/replacefile.h"
 
@@ -25,36 +26,6 @@ struct JumpError {
 
 [[noreturn]] void JumpBack(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JumpError*>(info->err)->jump, 1);
-}
-
-// Encodes into a memory buffer that libjpeg allocates; the caller frees *out. 1 on success.
-int EncodeJpeg(const uint8_t* rows, const uint8_t* grey, uint32_t width, uint32_t stride, uint32_t height,
-               int quality, unsigned char** out, unsigned long* outSize) {
-    jpeg_compress_struct info;
-    JumpError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = &JumpBack;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return 0;
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, out, outSize);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(grey ? grey + size_t(info.next_scanline) * width
-                                                 : rows + size_t(info.next_scanline) * stride);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return 1;
 }
 
 // Reads the header, and with `pixels` the picture as packed RGB rows (allocated with new[], freed by
@@ -121,6 +92,42 @@ std::unique_ptr<FILE, int (*)(FILE*)> OpenRead(const std::wstring& path) {
 }
 
 }  // namespace
+
+int EncodeJpeg(const uint8_t* rows, const uint8_t* grey, uint32_t width, uint32_t stride, uint32_t height,
+               int quality, unsigned char** out, unsigned long* outSize, jpeg_progress_mgr* progress) {
+    jpeg_compress_struct info;
+    JumpError error;
+    volatile bool destination = false;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JumpBack;
+    if (setjmp(error.jump)) {
+        // A grown memory destination has freed the buffer *out names and tells its new one only at
+        // its end: ending it hands the buffer in use to the caller, who frees it.
+        if (destination)
+            info.dest->term_destination(&info);
+        jpeg_destroy_compress(&info);
+        return 0;
+    }
+    jpeg_create_compress(&info);
+    info.progress = progress;
+    jpeg_mem_dest(&info, out, outSize);
+    destination = true;
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(grey ? grey + size_t(info.next_scanline) * width
+                                                 : rows + size_t(info.next_scanline) * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return 1;
+}
 
 int WriteJpegRgb(const std::wstring& path, const uint8_t* data, uint32_t width, uint32_t stride,
                  uint32_t height, int colour, int quality) {

@@ -319,6 +319,7 @@
     X(IDS_SHUTDOWNONCE)                    \
     X(IDS_SHUTDOWNREPEAT)                  \
     X(IDS_SHUTDOWNTIME)                    \
+    X(IDS_SHUTDOWN_FAILED)                 \
     X(IDS_PELCO)                           \
     X(IDS_AUTORUN_PELCO)                   \
     X(IDS_OPENPELCO)                       \
@@ -635,6 +636,6 @@
 ZELK_LANG_KEYS(ZELK_DECLARE_LANG_KEY)
 #undef ZELK_DECLARE_LANG_KEY
 
-constexpr size_t kLangKeyCount = 624;
+constexpr size_t kLangKeyCount = 625;
 // The keys in table order, for code that walks all of them.
 extern const std::wstring* const kLangKeys[kLangKeyCount];

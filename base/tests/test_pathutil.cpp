@@ -98,4 +98,9 @@ TEST(PathUtil, ProgramAndTemporaryFolders) {
     EXPECT_EQ(GetTempFolderW().back(), L'/');
     EXPECT_EQ(GetTempDirW() + L"/", GetTempFolderW());
     EXPECT_EQ(GetCurrentFolderA(), fs::current_path().string());
+    // The system folder is the program folder; the Windows folder the file system's root.
+    EXPECT_EQ(GetSystemFolderW(), GetModuleDirW());
+    EXPECT_EQ(GetSystemFolderA(), GetModuleDirA());
+    EXPECT_EQ(GetWindowsFolderW(), L"/");
+    EXPECT_EQ(GetWindowsFolderA(), "/");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "mediakit/FPSStat.h"
@@ -87,6 +88,30 @@ TEST(AVIWriter, LayoutHeaderChunksAndIndex) {
         EXPECT_EQ(LE32(f, idx + 8 + 16 * i + 12), expected[i][2]) << i;
         // The entry's offset points at the chunk id, counted from the movi tag.
         EXPECT_EQ(Tag(f, 322 + expected[i][1]), i == 0 ? "00db" : i == 1 ? "00dc" : "01wb");
+    }
+}
+
+// The frame time and rate fields hold the largest signed value for streams far outside any camera's.
+TEST(AVIWriter, ExtremeFrameRatesKeepTheirFieldsInRange) {
+    const struct {
+        float rate;
+        uint32_t frameTime;  // microseconds per frame, at 32
+        uint32_t rate100;    // frames per 100 seconds, at 132
+    } cases[] = {
+        {25.0f, 40000, 2500},
+        {1e-5f, 2147483647u, 0},
+        {1e9f, 0, 2147483647u},
+        {std::numeric_limits<float>::infinity(), 0, 2147483647u},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        AVIWriter writer;
+        ASSERT_EQ(writer.Open(folder.Wide("rate.avi"), 16, 16, c.rate, 1, 8000, 3), 0);
+        writer.Close();
+        const std::vector<uint8_t> f = ReadAll(folder.path() / "rate.avi");
+        ASSERT_GE(f.size(), 136u);
+        EXPECT_EQ(LE32(f, 32), c.frameTime) << c.rate;
+        EXPECT_EQ(LE32(f, 132), c.rate100) << c.rate;
     }
 }
 

@@ -11,8 +11,10 @@
 #include "app/config/RegisterMan.h"
 #include "app/core/LangID.h"
 #include "app/core/TelvaneApp.h"
+#include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IKeyboardPTZMan.h"
 #include "app/skin/LangIDFile.h"
+#include "app/text/LangText.h"
 #include "app/util/MonitorUtil.h"
 #include "base/TextConv.h"
 #include "media/record/IBinRecordManage.h"
@@ -128,7 +130,11 @@ struct Windows : IAppWindows {
         number = 2;
         return choice;
     }
+    std::wstring title;
+    std::wstring displayText;  // the display's part of a title, while the texts are loaded
     INT_PTR RunMainWindow(const RECT& placement) override {
+        title = GetTelvaneMan() != nullptr ? GetTelvaneMan()->GetTitle() : L"";
+        displayText = FormatLangTextNum1(L"IDS_SCREEN_INDEX", static_cast<uint32_t>(ScreenIndex));
         log->push_back("run " + std::to_string(placement.left) + " screen " + std::to_string(ScreenIndex) +
                        (GetInitializeMan() ? " managers" : "") + " storage +" +
                        std::to_string(RecordMan::StorageCount() - storageBefore));
@@ -197,6 +203,11 @@ TEST_F(Startup, RunsAndShutsDownInOrder) {
     // The recording root runs while the window does, and stops with the program; so do the local
     // playback's search and playback, one start each.
     EXPECT_EQ(log_, (std::vector<std::string>{"choose", "run 10 screen 2 managers storage +3"}));
+    // The chosen display names itself in the window title.
+    ASSERT_FALSE(windows_.displayText.empty());
+    const std::wstring display = L" " + windows_.displayText;
+    ASSERT_GT(windows_.title.size(), display.size());
+    EXPECT_EQ(windows_.title.substr(windows_.title.size() - display.size()), display);
     EXPECT_EQ(RecordMan::StorageCount(), windows_.storageBefore);
     EXPECT_EQ(keyboard_.calls, std::vector<std::string>{"down 21692417 37"});
     EXPECT_EQ(GetInitializeMan(), nullptr);

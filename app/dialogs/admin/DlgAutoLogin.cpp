@@ -105,6 +105,13 @@ void AutoFitListColumns(CListCtrl& list, const std::vector<std::wstring>& header
     dc.SelectObject(previous);
 }
 
+// A server is created before its login is answered: only its state tells whether it succeeded.
+bool IsLoggedIn(uint32_t server) {
+    constexpr int kServerLoggedIn = 5;
+    IServerKernelMan* servers = GetServerKernelMan();
+    return server != 0 && servers != nullptr && servers->GetServerState(server) == kServerLoggedIn;
+}
+
 }  // namespace
 
 // --- The list ------------------------------------------------------------------------------------
@@ -140,6 +147,7 @@ BOOL CDlgAutoLogin::OnInitDialog() {
     IServerKernelMan* servers = GetServerKernelMan();
     zelk::RegisterSink<IServerLoginSink>(servers, this);
     zelk::RegisterSink<IServerPreLogoutSink>(servers, this);
+    zelk::RegisterSink<IServerStateChangeSink>(servers, this);
     return TRUE;
 }
 
@@ -173,7 +181,7 @@ void CDlgAutoLogin::FillList() {
             m_list.SetItemText(
                 row, kColumnLocal,
                 YesNo(stored->GetServerSettingFlagB(id) || stored->GetServerSettingFlagC(id)).c_str());
-            ShowLoginState(id, FindServerOfServerSetting(static_cast<uint32_t>(id)) != 0);
+            ShowLoginState(id, IsLoggedIn(FindServerOfServerSetting(static_cast<uint32_t>(id))));
         }
     }
     UpdateButtons();
@@ -322,8 +330,16 @@ void CDlgAutoLogin::OnListRClick() {
 }
 
 void CDlgAutoLogin::OnServerLogin(uint32_t server) {
+    ShowServerState(server);
+}
+
+void CDlgAutoLogin::OnServerStateChange(uint32_t server) {
+    ShowServerState(server);
+}
+
+void CDlgAutoLogin::ShowServerState(uint32_t server) {
     if (const uint32_t entry = FindServerSettingOfServer(server); entry != 0)
-        ShowLoginState(static_cast<int>(entry), true);
+        ShowLoginState(static_cast<int>(entry), IsLoggedIn(server));
 }
 
 void CDlgAutoLogin::OnServerPreLogout(uint32_t server) {
@@ -412,6 +428,7 @@ void CDlgAutoLogin::OnDestroy() {
     IServerKernelMan* servers = GetServerKernelMan();
     zelk::UnregisterSink<IServerLoginSink>(servers, this);
     zelk::UnregisterSink<IServerPreLogoutSink>(servers, this);
+    zelk::UnregisterSink<IServerStateChangeSink>(servers, this);
     if (IListRefreshMan* refresh = GetListRefreshMan())
         refresh->UnregisterList(Key(this), &m_list);
     CDialogPopup::OnDestroy();

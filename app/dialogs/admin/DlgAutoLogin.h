@@ -9,7 +9,10 @@
 #include "app/skin/ui/ZkStatic.h"
 #include "platform/ui/listctrl.h"
 
-class CDlgAutoLogin : public CDialogPopup, public IServerLoginSink, public IServerPreLogoutSink {
+class CDlgAutoLogin : public CDialogPopup,
+                      public IServerLoginSink,
+                      public IServerPreLogoutSink,
+                      public IServerStateChangeSink {
 public:
     explicit CDlgAutoLogin(CWnd* parent);
     ~CDlgAutoLogin() override;
@@ -21,6 +24,7 @@ public:
     void OnDestroy() override;
     void OnServerLogin(uint32_t server) override;
     void OnServerPreLogout(uint32_t server) override;
+    void OnServerStateChange(uint32_t server) override;
 
     CListCtrl& GetList() { return m_list; }
     void FillList();
@@ -42,6 +46,8 @@ private:
     int FindRow(int entry) const;
     void UpdateButtons();
     void ShowLoginState(int entry, bool loggedIn);
+    // The entry's row follows the state of its server: logged in only in state 5.
+    void ShowServerState(uint32_t server);
     void LoginEntry(int entry);
     void LogoutEntry(int entry);
     void DeleteEntry(int entry);

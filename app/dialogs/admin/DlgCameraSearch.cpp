@@ -190,6 +190,9 @@ void CDlgCameraSearch::OnCameraSearch(int deviceId) {
     LocalServerInfo found = search->GetSearchResult(deviceId);
     if (found.id == 0 || found.deviceValue != kListableKind)
         return;
+    // A device without a name keeps the name it is shown with: it logs in under it and is known
+    // again by it.
+    found.name = ShownName(found);
     ILocalServerMan* locals = GetLocalServerMan();
     if (locals != nullptr && locals->HasLocalServer(found.id)) {
         const LocalServerInfo known = locals->GetLocalServerInfo(found.id);
@@ -198,7 +201,7 @@ void CDlgCameraSearch::OnCameraSearch(int deviceId) {
             known.port == found.port && CheckPassword(search, found.id, known.password))
             return;
     }
-    const int row = m_list.InsertItem(m_list.GetItemCount(), ShownName(found).c_str());
+    const int row = m_list.InsertItem(m_list.GetItemCount(), found.name.c_str());
     m_list.SetItemText(row, kColumnType, found.modelText.c_str());
     m_list.SetItemText(row, kColumnAddress, found.address.c_str());
     m_list.SetItemText(

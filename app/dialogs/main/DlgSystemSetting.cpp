@@ -6,7 +6,7 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
-#include "platform/fileapi.h"
+#include "platform/serial.h"
 
 namespace {
 
@@ -25,17 +25,6 @@ constexpr int kLabelIds[] = {2840, 2842, 2844, 2876, 2880, 2918};
 constexpr int kDisplayLabel = 2933;
 // The planned shutdown's modes.
 constexpr int kPlanNone = 0, kPlanOnceMode = 1, kPlanDailyMode = 2;
-
-// Whether the port opens now; it is closed again at once, so nothing is held.
-bool PortOpens(int number) {
-    const std::wstring name = L"COM" + std::to_wstring(number);
-    HANDLE port = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED | FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (port == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(port);
-    return true;
-}
 
 }  // namespace
 
@@ -104,7 +93,7 @@ void CDlgSystemSetting::FillPortList() {
     // The keyboard's own port cannot open a second time: it is listed as it is.
     const int open = m_keyboard != nullptr && m_keyboard->IsOpen() >= 0 ? m_keyboard->IsOpen() : -1;
     for (int number = 0; number < kPortCount; ++number) {
-        if (number != open && !PortOpens(number))
+        if (number != open && !zplat::CommPortPresent(number))
             continue;
         const int item = m_ports.AddString(L"COM" + std::to_wstring(number));
         m_ports.SetItemData(item, static_cast<DWORD_PTR>(number));

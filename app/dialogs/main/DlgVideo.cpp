@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/core/ActiveWindow.h"
+#include "app/core/AppFunctions.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
 #include "app/core/VideoRoads.h"
@@ -12,33 +13,45 @@
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IVideoPTZCtlMan.h"
 #include "app/model/live/IVideoRectMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IPBMediaKernelMan.h"
+#include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
 
 namespace {
 constexpr UINT kTemplateId = 136;
 constexpr UINT kEscape = 27;
-// Commands of the video-pane menu handled so far; the others act once their functions exist.
 constexpr int kCmdClose = 32801;
 constexpr int kCmdFlip = 32807;
 constexpr int kCmdMirror = 32808;
 constexpr int kCmdFullScreen = 32809;
+constexpr int kCmdOutputs = 40005;
 constexpr int kCmdLED = 40110;
+// The channel sub-menu: 40007 + the channel-type index, up to 64 channels.
+constexpr int kCmdFirstChannel = 40007;
+constexpr int kCmdLastChannel = 40071;
+constexpr int kLiveView = 1;
 
-// Menu commands that open a dialog on the active camera.
+// Menu commands that act on the active camera by themselves.
 constexpr struct {
     int id;
-    void (*open)();
-} kCameraDialogCommands[] = {{32820, ShowActiveSDCardStatus},
-                             {32849, ShowActiveControlDO},
-                             {40104, ShowActiveIntranetTunnel},
-                             {40107, ShowActiveLinuxTestCmd},
-                             {40109, ShowActiveAudioRestrain}};
+    void (*run)();
+} kActiveCameraCommands[] = {{32806, SnapshotActiveCamera},   {32813, ShowActiveCameraInfo},
+                             {32820, ShowActiveSDCardStatus}, {32849, ShowActiveControlDO},
+                             {40004, ToggleActiveAutoRecord}, {40104, ShowActiveIntranetTunnel},
+                             {40107, ShowActiveLinuxTestCmd}, {40109, ShowActiveAudioRestrain}};
+
+uint32_t ActiveCamera() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    return active != nullptr ? active->GetActiveCamera() : 0;
+}
 
 }  // namespace
 
@@ -74,7 +87,8 @@ BOOL CDlgVideo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
-    switch (LOWORD(wParam)) {
+    const int id = LOWORD(wParam);
+    switch (id) {
         case kCmdClose:
             CloseActiveCamera(false, false);
             return TRUE;
@@ -87,16 +101,23 @@ BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCmdFullScreen:
             OnFullScreenCommand();
             return TRUE;
+        case kCmdOutputs:
+            if (IVideoPTZCtlMan* pad = GetVideoPTZCtlMan())
+                pad->ShowDOControl(ActiveCamera());
+            return TRUE;
         case kCmdLED: {
-            IActiveCameraMan* active = GetActiveCameraMan();
-            CDlgLED dialog(active != nullptr ? active->GetActiveCamera() : 0, nullptr);
+            CDlgLED dialog(ActiveCamera(), nullptr);
             dialog.DoModal();
             return TRUE;
         }
         default:
-            for (const auto& command : kCameraDialogCommands) {
-                if (command.id == LOWORD(wParam)) {
-                    command.open();
+            if (id >= kCmdFirstChannel && id <= kCmdLastChannel) {
+                OnChannelType(id - kCmdFirstChannel);
+                return TRUE;
+            }
+            for (const auto& command : kActiveCameraCommands) {
+                if (command.id == id) {
+                    command.run();
                     return TRUE;
                 }
             }
@@ -104,10 +125,36 @@ BOOL CDlgVideo::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CDlgVideo::OnFullScreenCommand() {
-    IActiveCameraMan* active = GetActiveCameraMan();
+void CDlgVideo::OnChannelType(int index) {
+    IPlayModeMan* modes = GetPlayModeMan();
     ITelvaneMan* telvane = GetTelvaneMan();
-    const uint32_t camera = active != nullptr ? active->GetActiveCamera() : 0;
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    IOnlineCmdKernelMan* online = GetOnlineCmdKernelMan();
+    const uint32_t camera = ActiveCamera();
+    if (modes == nullptr || telvane == nullptr || sessions == nullptr || online == nullptr ||
+        modes->GetPlayMode() != kLiveView || camera == 0)
+        return;
+    const uint32_t alone = telvane->IsSessionFull();
+    if (alone != 0 && alone != camera)
+        return;
+    // The notice points at the middle of the camera's picture.
+    POINT centre{};
+    if (HWND render = sessions->GetRenderWnd(camera)) {
+        RECT client{};
+        ::GetClientRect(render, &client);
+        centre = POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+        ::ClientToScreen(render, &centre);
+    }
+    if (!online->SetChannelType(camera, index))
+        return;
+    const std::wstring notice = GetLangText(IDS_CHANNELTYPE_INFO);
+    if (!notice.empty())
+        ShowBalloonAt(centre.x, centre.y, notice);
+}
+
+void CDlgVideo::OnFullScreenCommand() {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    const uint32_t camera = ActiveCamera();
     if (camera == 0 || telvane == nullptr)
         return;
     if (camera != telvane->IsSessionFull()) {

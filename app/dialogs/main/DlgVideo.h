@@ -44,6 +44,8 @@ private:
     void OnMouse(UINT message, CPoint point);
     // Shows the active camera alone over the screen, or returns it to the grid.
     void OnFullScreenCommand();
+    // Live view: the active camera's stream-channel choice, with a notice on its picture.
+    void OnChannelType(int index);
     // The camera's playback source differs from the current playback-source setting.
     static bool PlaySourceDiffers(uint32_t camera);
 

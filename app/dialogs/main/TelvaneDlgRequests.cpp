@@ -1,4 +1,5 @@
 // The main window's private requests, full screen, the lock with local users and the exit.
+#include "app/core/AppFunctions.h"
 #include "app/core/AppWindows.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
@@ -31,10 +32,12 @@ constexpr int kLock = 2846;
 constexpr int kUnlock = 2847;
 constexpr uint32_t kExitWaitMs = 1000;
 
-// Turns the shutdown privilege on and powers the computer off by the configured command.
-void PowerOffComputer() {
-    if (!ExitWindowsEx(EWX_POWEROFF | EWX_FORCE, 0))
-        OutputDebugStringW(L"main window: the planned power-off failed\n");
+// Powers the computer off by the configured command; false when the system refused.
+bool PowerOffComputer() {
+    if (ExitWindowsEx(EWX_POWEROFF | EWX_FORCE, 0))
+        return true;
+    OutputDebugStringW(L"main window: the planned power-off failed\n");
+    return false;
 }
 
 }  // namespace
@@ -314,7 +317,13 @@ LRESULT CTelvaneDlg::OnQuitRequest() {
     return 0;
 }
 
+// The power-off is asked for before anything closes: when the system refuses it, the operator is
+// told and keeps the cameras and servers; when it goes ahead, the session ends cleanly meanwhile.
 LRESULT CTelvaneDlg::OnPowerOffRequest() {
+    if (!PowerOffComputer()) {
+        ShowAppMessageBox(GetLangText(IDS_SHUTDOWN_FAILED), FALSE);
+        return 0;
+    }
     ITelvaneMan* telvane = GetTelvaneMan();
     if (telvane != nullptr && (telvane->IsSessionFull() != 0 || telvane->IsFullScreen())) {
         ExitVideoFullScreen();
@@ -322,7 +331,6 @@ LRESULT CTelvaneDlg::OnPowerOffRequest() {
     }
     BringToFront();
     PrepareExit();
-    PowerOffComputer();
     return 1;
 }
 

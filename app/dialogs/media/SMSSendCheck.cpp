@@ -5,6 +5,9 @@
 
 namespace {
 
+// How long closing waits for a send before leaving it to finish alone.
+constexpr DWORD kSendWaitMs = 2000;
+
 using SMSInitFn = uint32_t (*)(uint32_t);
 using SMSFinishFn = void (*)(uint32_t);
 using SendShortMsgFn = int (*)(uint32_t, const char*);
@@ -43,6 +46,11 @@ void BindLibrary() {
     lib.usable = lib.init && lib.finish && lib.send && lib.check;
 }
 
+// A send that outlives its request keeps the library loaded for the rest of the process.
+void KeepLibrary() {
+    ++Library().uses;
+}
+
 void ReleaseLibrary() {
     SMSLibrary& lib = Library();
     if (lib.uses == 0 || --lib.uses > 0) {
@@ -65,76 +73,98 @@ void SetSMSLibraryFile(const std::wstring& file) {
     Library().file = file;
 }
 
-CSMSSendCheckImp::CSMSSendCheckImp(uint32_t value, const std::string& text) : text_(text) {
-    InitializeCriticalSection(&lock_);
+CSMSSendCheckImp::State::State() {
+    InitializeCriticalSection(&lock);
+}
+
+CSMSSendCheckImp::State::~State() {
+    DeleteCriticalSection(&lock);
+}
+
+CSMSSendCheckImp::CSMSSendCheckImp(uint32_t value, const std::string& text)
+    : state_(std::make_shared<State>()) {
+    State& state = *state_;
+    state.text = text;
     SMSLibrary& lib = Library();
     if (value == 0) {
-        result_ = SMS_RESULT_NO_VALUE;
+        state.result = SMS_RESULT_NO_VALUE;
         return;
     }
-    if (text_.empty()) {
-        result_ = SMS_RESULT_NO_TEXT;
+    if (state.text.empty()) {
+        state.result = SMS_RESULT_NO_TEXT;
         return;
     }
     if (!lib.usable) {
-        result_ = SMS_RESULT_NO_LIBRARY;
+        state.result = SMS_RESULT_NO_LIBRARY;
         return;
     }
-    session_ = lib.init(value);
-    if (session_ == 0) {
-        result_ = SMS_RESULT_NO_SESSION;
+    state.session = lib.init(value);
+    if (state.session == 0) {
+        state.result = SMS_RESULT_NO_SESSION;
         return;
     }
-    worker_ = CreateThread(nullptr, 0, &CSMSSendCheckImp::WorkerThread, this, CREATE_SUSPENDED, nullptr);
+    auto* shared = new std::shared_ptr<State>(state_);
+    worker_ = CreateThread(nullptr, 0, &CSMSSendCheckImp::WorkerThread, shared, CREATE_SUSPENDED, nullptr);
     if (worker_ == nullptr) {
-        result_ = SMS_RESULT_NO_THREAD;
+        delete shared;
+        state.result = SMS_RESULT_NO_THREAD;
         return;
     }
-    busy_ = true;
+    state.busy = true;
     ResumeThread(worker_);
 }
 
 CSMSSendCheckImp::~CSMSSendCheckImp() {
+    State& state = *state_;
     if (worker_ != nullptr) {
-        WaitForSingleObject(worker_, INFINITE);
+        WaitForSingleObject(worker_, kSendWaitMs);
         CloseHandle(worker_);
     }
-    if (session_ != 0) {
-        Library().finish(session_);
-    }
-    DeleteCriticalSection(&lock_);
+    EnterCriticalSection(&state.lock);
+    // A send still running ends its own session; the library must outlive it.
+    state.abandoned = state.busy;
+    LeaveCriticalSection(&state.lock);
+    if (state.abandoned)
+        KeepLibrary();
+    else if (state.session != 0)
+        Library().finish(state.session);
 }
 
-DWORD CSMSSendCheckImp::WorkerThread(LPVOID self) {
-    auto* request = static_cast<CSMSSendCheckImp*>(self);
-    const int32_t result = Library().send(request->session_, request->text_.c_str());
-    EnterCriticalSection(&request->lock_);
-    request->busy_ = false;
-    request->result_ = result;
-    LeaveCriticalSection(&request->lock_);
+DWORD CSMSSendCheckImp::WorkerThread(LPVOID param) {
+    const std::unique_ptr<std::shared_ptr<State>> shared(static_cast<std::shared_ptr<State>*>(param));
+    State& state = **shared;
+    const int32_t result = Library().send(state.session, state.text.c_str());
+    EnterCriticalSection(&state.lock);
+    state.busy = false;
+    state.result = result;
+    const bool abandoned = state.abandoned;
+    LeaveCriticalSection(&state.lock);
+    if (abandoned)
+        Library().finish(state.session);
     return 0;
 }
 
 bool CSMSSendCheckImp::IsBusy() {
-    EnterCriticalSection(&lock_);
-    const bool busy = busy_;
-    LeaveCriticalSection(&lock_);
+    EnterCriticalSection(&state_->lock);
+    const bool busy = state_->busy;
+    LeaveCriticalSection(&state_->lock);
     return busy;
 }
 
 int32_t CSMSSendCheckImp::GetResult() {
-    EnterCriticalSection(&lock_);
-    const int32_t result = result_;
-    LeaveCriticalSection(&lock_);
+    EnterCriticalSection(&state_->lock);
+    const int32_t result = state_->result;
+    LeaveCriticalSection(&state_->lock);
     return result;
 }
 
 bool CSMSSendCheckImp::CheckCode(const char* code) {
-    EnterCriticalSection(&lock_);
-    const bool sent = !busy_ && session_ != 0 && result_ == 0;
+    State& state = *state_;
+    EnterCriticalSection(&state.lock);
+    const bool sent = !state.busy && state.session != 0 && state.result == 0;
     // The library answers in its low byte only.
-    const bool accepted = sent && code != nullptr && (Library().check(session_, code) & 0xFF) != 0;
-    LeaveCriticalSection(&lock_);
+    const bool accepted = sent && code != nullptr && (Library().check(state.session, code) & 0xFF) != 0;
+    LeaveCriticalSection(&state.lock);
     return accepted;
 }
 

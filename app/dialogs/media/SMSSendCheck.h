@@ -26,6 +26,8 @@ void SetSMSLibraryFile(const std::wstring& file);
 class CSMSSendCheckImp {
 public:
     CSMSSendCheckImp(uint32_t value, const std::string& text);
+    // Waits a short while for the send; a send that still hangs is left to end the session by
+    // itself, and the library stays loaded for it.
     virtual ~CSMSSendCheckImp();
     CSMSSendCheckImp(const CSMSSendCheckImp&) = delete;
     CSMSSendCheckImp& operator=(const CSMSSendCheckImp&) = delete;
@@ -36,21 +38,28 @@ public:
     bool CheckCode(const char* code);
 
 private:
-    static DWORD WorkerThread(LPVOID self);
+    // What the worker shares with the request; the last of the two to let go frees it.
+    struct State {
+        State();
+        ~State();
+        CRITICAL_SECTION lock{};
+        std::string text;
+        uint32_t session = 0;
+        bool busy = false;
+        bool abandoned = false;
+        int32_t result = -1;
+    };
+    static DWORD WorkerThread(LPVOID state);
 
-    CRITICAL_SECTION lock_{};
-    std::string text_;
+    std::shared_ptr<State> state_;
     HANDLE worker_ = nullptr;
-    uint32_t session_ = 0;
-    bool busy_ = false;
-    int32_t result_ = -1;
 };
 
 class CSMSSendCheck {
 public:
     // A null text counts as empty.
     CSMSSendCheck(uint32_t value, const char* text);
-    // Waits for every request's worker, so never destroy it on a worker thread.
+    // Waits for each request's worker at most a short while, so never destroy it on a worker thread.
     virtual ~CSMSSendCheck();
     CSMSSendCheck(const CSMSSendCheck&) = delete;
     CSMSSendCheck& operator=(const CSMSSendCheck&) = delete;

@@ -546,15 +546,17 @@ void CVideoSessionMan::ApplyDecodeFlags() {
 // Elapsed time across the tick's wrap, counted as the motion check always has.
 void CVideoSessionMan::CheckMotion() {
     const uint32_t now = GetTickCount();
-    for (auto& [camera, record] : m_records) {
-        if (!record.motion)
+    // A listener may close sessions: each camera's record is looked up again.
+    for (uint32_t camera : SessionCameras()) {
+        SessionRecord* record = Record(camera);
+        if (record == nullptr || !record->motion)
             continue;
-        uint32_t elapsed = now - record.motionStamp;
-        if (now < record.motionStamp)
+        uint32_t elapsed = now - record->motionStamp;
+        if (now < record->motionStamp)
             --elapsed;
         if (elapsed >= kMotionHoldMs) {
-            record.motion = false;
-            record.motionStamp = 0;
+            record->motion = false;
+            record->motionStamp = 0;
             OnSessionMotion(camera);
         }
     }
@@ -590,9 +592,17 @@ void CVideoSessionMan::SetMotion(uint32_t camera, bool flag) {
         OnSessionMotion(camera);
 }
 
+// Listeners of the events may open or close sessions: the cameras are taken first, and each one is
+// looked up again after every event.
 void CVideoSessionMan::RecreateSessions() {
-    for (auto& [camera, old] : m_sessions) {
+    for (uint32_t camera : SessionCameras()) {
+        if (Find(camera) == nullptr)
+            continue;
         OnSessionPreDestroy(camera);
+        auto it = m_sessions.find(camera);
+        if (it == m_sessions.end())
+            continue;
+        ViewerMan::IVideoSession* old = it->second;
         HWND parent = old->GetWindow();
         const RECT rect = old->GetRect();
         const bool shown = old->IsVideoShown();
@@ -601,25 +611,28 @@ void CVideoSessionMan::RecreateSessions() {
         old->Unregister(this);
         m_cameras.erase(old);
         m_videoManage->ReleaseSession(old);
-        old = NewRenderSession(parent, rect);
-        if (old != nullptr) {
-            old->ShowVideo(shown);
-            old->SetMirror(mirror);
-            old->SetFlip(flip);
-            old->Register(this);
-            m_cameras.emplace(old, camera);
+        ViewerMan::IVideoSession* fresh = NewRenderSession(parent, rect);
+        if (fresh != nullptr) {
+            it->second = fresh;
+            fresh->ShowVideo(shown);
+            fresh->SetMirror(mirror);
+            fresh->SetFlip(flip);
+            fresh->Register(this);
+            m_cameras.emplace(fresh, camera);
+        } else {
+            // A session the factory could not make again leaves its camera without one.
+            m_sessions.erase(it);
+            m_records.erase(camera);
         }
         OnSessionCreate(camera);
     }
-    // A session the factory could not make again leaves its camera without one.
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        if (it->second == nullptr) {
-            m_records.erase(it->first);
-            it = m_sessions.erase(it);
-        } else {
-            ++it;
-        }
-    }
+}
+
+std::vector<uint32_t> CVideoSessionMan::SessionCameras() const {
+    std::vector<uint32_t> cameras;
+    for (const auto& [camera, session] : m_sessions)
+        cameras.push_back(camera);
+    return cameras;
 }
 
 void CVideoSessionMan::OnDirectShow() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <vector>
 
 #include "app/config/RegisterMan.h"
 #include "app/model/live/ILayoutMan.h"
@@ -106,6 +107,8 @@ private:
     SessionRecord* Record(uint32_t camera);
     int AddButton(uint32_t camera, int x, int y, HBITMAP bitmap, int imageCount, int style);
     void RecreateSessions();
+    // The cameras that have a session now, in key order.
+    std::vector<uint32_t> SessionCameras() const;
     void ApplyDecodeFlags();
     RECT FitSessionRect(uint32_t camera, const RECT& rect);
     // The fitted full-screen rectangle on the video area's monitor; false when nothing can be fitted.

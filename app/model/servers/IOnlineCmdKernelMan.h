@@ -72,5 +72,7 @@ public:
     // The camera's channel information; the answer later feeds ICameraKernelMan::GetChannelTypeInfo.
     virtual bool QueryCommand80000200(uint32_t camera) = 0;
     virtual bool SetCommand80000200(uint32_t camera, int value) = 0;
+    // The camera's stream-channel choice: 0 all channels in one stream, 1 to the count one channel.
+    virtual bool SetChannelType(uint32_t camera, int index) = 0;
     virtual bool SendOnlineCommand(uint32_t camera, const OnlineCommandParam* command) = 0;
 };

@@ -59,8 +59,11 @@ void CListRefreshMan::OnWindowTimer(uint32_t timerId) {
     auto windows = m_windows.find(key);
     if (windows == m_windows.end())
         return;
-    for (CWnd* control : windows->second) {
-        if (!control->IsWindowVisible())
+    // Showing a control may make its window register or unregister lists: walk a copy and touch
+    // only controls still registered.
+    const std::set<CWnd*> controls = windows->second;
+    for (CWnd* control : controls) {
+        if (!IsRegistered(key, control) || !control->IsWindowVisible())
             continue;
         const bool focused = CWnd::GetFocus() == control;
         control->ShowWindow(SW_HIDE);
@@ -68,4 +71,9 @@ void CListRefreshMan::OnWindowTimer(uint32_t timerId) {
         if (focused)
             control->SetFocus();
     }
+}
+
+bool CListRefreshMan::IsRegistered(uintptr_t key, CWnd* control) const {
+    const auto it = m_windows.find(key);
+    return it != m_windows.end() && it->second.count(control) != 0;
 }

@@ -21,6 +21,8 @@ public:
     void OnWindowTimer(uint32_t timerId) override;
 
 private:
+    bool IsRegistered(uintptr_t key, CWnd* control) const;
+
     IWindowTimerMan* m_timers;
     std::map<uintptr_t, std::set<CWnd*>> m_windows;
     std::map<uintptr_t, uint32_t> m_pending;    // key -> timer id

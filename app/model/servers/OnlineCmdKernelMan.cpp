@@ -134,6 +134,10 @@ bool COnlineCmdKernelMan::QueryCommand80000200(uint32_t camera) {
 bool COnlineCmdKernelMan::SetCommand80000200(uint32_t camera, int value) {
     return m_manage->SetValueLimit(camera, static_cast<uint32_t>(value));
 }
+// The channel choice is the value the channel query reports as current.
+bool COnlineCmdKernelMan::SetChannelType(uint32_t camera, int index) {
+    return SetCommand80000200(camera, index);
+}
 
 bool COnlineCmdKernelMan::SendOnlineCommand(uint32_t camera, const OnlineCommandParam* command) {
     if (command == nullptr)

@@ -45,6 +45,7 @@ public:
     bool SetPresetSchedule(uint32_t camera, const PresetScheduleInfo* schedule) override;
     bool QueryCommand80000200(uint32_t camera) override;
     bool SetCommand80000200(uint32_t camera, int value) override;
+    bool SetChannelType(uint32_t camera, int index) override;
     bool SendOnlineCommand(uint32_t camera, const OnlineCommandParam* command) override;
 
     void OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,

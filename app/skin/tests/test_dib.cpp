@@ -8,6 +8,7 @@
 
 #include "SkinTestFiles.h"
 #include "app/skin/Dib.h"
+#include "app/skin/JpegEncode.h"
 
 using namespace zelkczktype;
 
@@ -219,6 +220,31 @@ TEST(Dib, CmykJpegIsRefused) {
     uint32_t h = 0;
     EXPECT_FALSE(ReadJpegRgb(dir.Wide("cmyk.jpg"), &w, &h));
     EXPECT_EQ(ReadJpegSize(dir.Wide("cmyk.jpg"), &w, &h), 1);
+}
+
+// libjpeg gives up in the middle of a picture whose output has already outgrown its first buffer:
+// the encoder hands back the buffer in use, which the caller frees once.
+TEST(Dib, AnEncoderThatGivesUpLeavesTheCallerTheBufferInUse) {
+    constexpr uint32_t kSide = 256;
+    std::vector<uint8_t> noise(size_t(kSide) * kSide * 3);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = uint8_t(state >> 24);
+    }
+    struct GiveUp : jpeg_progress_mgr {
+        static void Monitor(j_common_ptr info) {
+            if (info->progress->pass_counter >= 200)
+                (*info->err->error_exit)(info);
+        }
+    } giveUp;
+    giveUp.progress_monitor = &GiveUp::Monitor;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(EncodeJpeg(noise.data(), nullptr, kSide, kSide * 3, kSide, 95, &out, &size, &giveUp), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_GT(size, 4096u);  // it grew
+    free(out);
 }
 
 }  // namespace

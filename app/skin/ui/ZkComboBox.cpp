@@ -377,6 +377,10 @@ int CZkWComboBox::SelectString(int start, const std::wstring& text) {
     return found;
 }
 
+int CZkWComboBox::SelectString(int start, const char* text) {
+    return SelectString(start, Zkwstring(text, CP_ACP));
+}
+
 void CZkWComboBox::ShowText(int index) {
     std::wstring text;
     GetItemText(index, text);

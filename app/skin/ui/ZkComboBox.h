@@ -32,22 +32,35 @@ public:
     BOOL IsPressed() const { return pressed_; }
     BOOL IsDropDown() const { return dropDown_; }
     BOOL IsDropDownList() const { return dropDownList_; }
+    BOOL IsOwnerDrawFixed() const { return ownerDrawFixed_; }
+    BOOL IsOwnerDrawVariable() const { return ownerDrawVariable_; }
     BOOL IsOwnerDraw() const { return ownerDrawFixed_ || ownerDrawVariable_; }
     void EnableBorder(BOOL enable) { borderEnabled_ = enable != 0; }
     BOOL IsBorderEnabled() const { return borderEnabled_; }
     void SetBorderColor(COLORREF colour) { borderColour_ = colour; }
     COLORREF GetBorderColor() const { return borderColour_; }
     void SetBkColor(COLORREF colour) { bkColour_ = colour; }
+    COLORREF GetBkColor() const { return bkColour_; }
     void SetTextColor(COLORREF colour) { textColour_ = colour; }
+    COLORREF GetTextColor() const { return textColour_; }
     void SetSelBkColor(COLORREF colour) { selBkColour_ = colour; }
+    COLORREF GetSelBkColor() const { return selBkColour_; }
     void SetSelTextColor(COLORREF colour) { selTextColour_ = colour; }
+    COLORREF GetSelTextColor() const { return selTextColour_; }
     void SetDisabledBkColor(COLORREF colour) { disabledBkColour_ = colour; }
+    COLORREF GetDisabledBkColor() const { return disabledBkColour_; }
     void SetDisabledTextColor(COLORREF colour) { disabledTextColour_ = colour; }
+    COLORREF GetDisabledTextColor() const { return disabledTextColour_; }
     void SetFillSelBk(BOOL fill) { fillSelBk_ = fill != 0; }
+    BOOL GetFillSelBk() const { return fillSelBk_; }
     void SetUseSelTextColor(BOOL use) { useSelText_ = use != 0; }
+    BOOL GetUseSelTextColor() const { return useSelText_; }
     void SetFillDisabledBk(BOOL fill) { fillDisabledBk_ = fill != 0; }
+    BOOL GetFillDisabledBk() const { return fillDisabledBk_; }
     void SetUseDisabledTextColor(BOOL use) { useDisabledText_ = use != 0; }
+    BOOL GetUseDisabledTextColor() const { return useDisabledText_; }
     void SetDrawFocusRect(BOOL draw) { drawFocus_ = draw != 0; }
+    BOOL GetDrawFocusRect() const { return drawFocus_; }
     void SetTextFormat(UINT format) { format_ = format; }
     UINT GetTextFormat() const { return format_; }
     int GetBorderWidth() const { return borderWidth_; }
@@ -110,9 +123,15 @@ public:
     int FindString(int start, const std::wstring& text) const;
     int FindString(int start, const char* text) const;
     int SelectString(int start, const std::wstring& text);
+    int SelectString(int start, const char* text);
     int SetCurSel(int index);
+    // The list itself holds the item's id: its data lives beside it, pointers as any value.
     int SetItemData(int index, DWORD_PTR value);
     DWORD_PTR GetItemData(int index) const;
+    int SetItemDataPtr(int index, void* data) {
+        return SetItemData(index, reinterpret_cast<DWORD_PTR>(data));
+    }
+    void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
 
     void MeasureItem(MEASUREITEMSTRUCT* item) override;
     int CompareItem(COMPAREITEMSTRUCT* item) override;
@@ -148,6 +167,10 @@ public:
     BOOL GetPictureSize(int index, SIZE* size) const;
     int SetItemData(int index, DWORD_PTR value);
     DWORD_PTR GetItemData(int index) const;
+    int SetItemDataPtr(int index, void* data) {
+        return SetItemData(index, reinterpret_cast<DWORD_PTR>(data));
+    }
+    void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
 
     void PreSubclassWindow() override;
     void MeasureItem(MEASUREITEMSTRUCT* item) override;

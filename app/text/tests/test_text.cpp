@@ -63,7 +63,7 @@ TEST(LangKeys, EveryKeyIsItsOwnNameAndDistinct) {
         EXPECT_EQ(key->rfind(L"IDS_", 0), 0u);
         seen.insert(*key);
     }
-    EXPECT_EQ(seen.size(), 624u);
+    EXPECT_EQ(seen.size(), 625u);
     EXPECT_EQ(IDS_SERVERSTATE_SUBLOGOUT, L"IDS_SERVERSTATE_SUBLOGOUT");
     EXPECT_EQ(*kLangKeys[0], L"IDS_PROJECTNAME");
     EXPECT_EQ(*kLangKeys[kLangKeyCount - 1], L"IDS_RENAMEGROUP");

@@ -75,7 +75,7 @@ TEST_F(AutoLogin, RowsShowTheFlagsAndNamesAndSelectAllReachesTheStoreOnlyOnClosi
     const int c = Add(L"10.0.0.3", 5001, L"ops", true);
     L().stored.SaveServerSettings();
     L().stored.SetServerSettingFlagB(b, true);
-    L().servers.Login(L().stored.GetServerSettingInfo(b), 1, false);
+    L().servers.states[L().servers.Login(L().stored.GetServerSettingInfo(b), 1, false)] = 5;
     // The automatic-login flags a fresh store reads from the settings.
     const auto savedFlags = [this] {
         CServerSettingMan reread(&L().registerMan);
@@ -135,8 +135,15 @@ TEST_F(AutoLogin, TheThirdFlagKeepsTheLanCellYesAndLogsInWithTypeTwo) {
         ASSERT_EQ(L().servers.logins.size(), 1u);
         EXPECT_EQ(L().servers.logins[0].type, 2);
         EXPECT_TRUE(L().servers.logins[0].lan);
-        // The login event shows it at once; a second login does nothing.
-        EXPECT_EQ(list.GetItemText(0, 1), Yes());
+        // The new server is not logged in yet: only its state 5 shows yes, and a failure no again.
+        const uint32_t server = L().servers.nextKey - 1;
+        EXPECT_EQ(list.GetItemText(0, 1), No());
+        const std::pair<int, std::wstring> steps[] = {{5, Yes()}, {4, No()}, {5, Yes()}};
+        for (const auto& [state, shown] : steps) {
+            L().servers.ChangeState(server, state);
+            EXPECT_EQ(list.GetItemText(0, 1), shown) << state;
+        }
+        // A second login does nothing.
         Command(dialog, 32796);
         EXPECT_EQ(L().servers.logins.size(), 1u);
         Command(dialog, 32795);

@@ -97,6 +97,25 @@ TEST_F(CameraSearchDialog, ListsListableCamerasOnlyWhileItOwnsTheSearch) {
     });
 }
 
+// A device without a name logs in under the name it was listed with, so the next search knows it.
+TEST_F(CameraSearchDialog, AnUnnamedDeviceLogsInUnderItsShownNameAndIsNotListedAgain) {
+    CDlgCameraSearch dialog(nullptr);
+    Run(dialog, [&] {
+        auto& search = L().search;
+        search.Find(2, L"", L"10.0.0.2", "", 1, L"SN-2");
+        search.Find(3, L"", L"10.0.0.3");
+        dialog.OnLoginAll();
+        ASSERT_EQ(L().localServer.logins.size(), 2u);
+        EXPECT_EQ(L().localServer.logins[0].name, GetLangText(L"IDS_CAMERANAME_UNKNOWN"));
+        EXPECT_EQ(L().localServer.logins[1].name, L"SN-2");
+        dialog.OnSearch();
+        search.Find(2, L"", L"10.0.0.2", "", 1, L"SN-2");
+        search.Find(3, L"", L"10.0.0.3");
+        EXPECT_EQ(dialog.GetList().GetItemCount(), 0);
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
 TEST_F(CameraSearchDialog, ColumnsSortBothWaysAndAddressesByTheirNumber) {
     CDlgCameraSearch dialog(nullptr);
     Run(dialog, [&] {

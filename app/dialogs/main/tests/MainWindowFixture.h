@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/config/RegisterMan.h"
 #include "app/core/AppWindows.h"
@@ -41,11 +42,21 @@ inline void Pump() {
 // The running program's main window as the managers see it.
 struct TestWindows : IAppWindows {
     HWND main = nullptr;
+    // The dialogs asked for, in order; none is made.
+    std::vector<AppDialog> asked;
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return main; }
-    int RunMessageBox(const std::wstring&, const std::wstring&, BOOL) override { return IDCANCEL; }
-    std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }
+    // The texts of the message boxes shown, each answered with Cancel.
+    std::vector<std::wstring> boxes;
+    int RunMessageBox(const std::wstring& text, const std::wstring&, BOOL) override {
+        boxes.push_back(text);
+        return IDCANCEL;
+    }
+    std::unique_ptr<CDialog> MakeDialog(AppDialog kind, const AppDialogArgs&) override {
+        asked.push_back(kind);
+        return nullptr;
+    }
 };
 
 class MainWindowFixture : public ::testing::Test {

@@ -29,6 +29,8 @@
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/SkinPicture.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
+#include "app/text/LangText.h"
 #include "platform/serial.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/ui/menu.h"
@@ -422,6 +424,38 @@ TEST_F(MainWindowTest, TheCloseCommandClosesTheActiveCameraAndFullScreenNeedsOne
     GetActiveCameraMan()->SetActive(1, 0, false);
     dialog.GetVideoArea()->SendMessage(WM_COMMAND, 32809, 0);
     EXPECT_EQ(GetTelvaneMan()->IsSessionFull(), 0u);
+}
+
+// The planned power-off runs the configured command, here played by true or false.
+void SetPowerOffCommand(const wchar_t* program) {
+    const std::wstring data = std::wstring(program) + L'\0' + L'\0';
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Optivra-11", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, L"PowerOffCommand", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                       DWORD(data.size() * sizeof(wchar_t))),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// A refused power-off is told and keeps the session; an accepted one closes the cameras.
+TEST_F(MainWindowTest, APlannedPowerOffThatFailsKeepsTheSessionAndSaysSo) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    GetPlayModeMan()->SetPlayMode(1);
+    GetLayoutMan()->SetLayout(4, true);
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    cameras->AppendCamera(1, 7);
+    SetPowerOffCommand(L"false");
+    EXPECT_EQ(dialog.SendMessage(WM_APP_PLAN_SHUTDOWN, 0, 0), 0);
+    EXPECT_EQ(cameras->GetCamera(1), 7u);
+    EXPECT_EQ(windows_.boxes, std::vector<std::wstring>{GetLangText(L"IDS_SHUTDOWN_FAILED")});
+    SetPowerOffCommand(L"true");
+    EXPECT_EQ(dialog.SendMessage(WM_APP_PLAN_SHUTDOWN, 0, 0), 1);
+    EXPECT_EQ(cameras->GetCamera(1), 0u);
+    EXPECT_EQ(windows_.boxes.size(), 1u);
 }
 
 // Counts the exit's wait and lets it end on the virtual clock; the platform input listens from the

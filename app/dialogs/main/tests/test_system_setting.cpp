@@ -1,10 +1,13 @@
 // The system page inside the local-settings frame, over the program's composition root; the PTZ
 // keyboard's port is a pseudo-terminal read by the real serial reader.
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/devices/IPelcoManage.h"
 #include "app/dialogs/admin/LocalSettings.h"
@@ -101,6 +104,38 @@ TEST_F(SystemSettingTest, OnceAndDailyExcludeEachOtherAndApplyStoresModeAndTime)
     config_->SetDirectShowMode(1);
     CDlgSystemSetting& again = Open();
     EXPECT_TRUE(Checked(again, 2919));
+}
+
+// Listing the ports leaves each device as another program set it up.
+TEST_F(SystemSettingTest, ListingThePortsKeepsTheirSettings) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    cfsetispeed(&before, B19200);
+    cfsetospeed(&before, B19200);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    zplat::SetCommDevice(5, ttyname(slave));
+
+    CDlgSystemSetting& page = Open();
+    std::vector<std::wstring> listed;
+    for (int item = 0; item < page.PortList().GetCount(); ++item) {
+        std::wstring text;
+        page.PortList().GetItemText(item, text);
+        listed.push_back(text);
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), L"COM5"), listed.end());
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    zplat::SetCommDevice(5, "");
+    close(slave);
+    close(master);
 }
 
 TEST_F(SystemSettingTest, TheOpenKeyboardsPortIsListedSelectedAndClosable) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -129,6 +131,40 @@ TEST_F(SMSSendCheck, DestroyingWhileSendingWaitsThenEndsTheSession) {
 
 TEST_F(SMSSendCheck, NoLibraryBesideTheProgram) {
     EXPECT_FALSE(std::filesystem::exists(zplat::WideToUtf8(zplat::ProgramFolder()) + "/libSMS.so"));
+}
+
+// Closing gives a hung send a short while only; the send, once it returns, ends its own session.
+// Last in the file: the library stays loaded for the rest of the process.
+TEST_F(SMSSendCheck, ClosingDoesNotWaitLongForAHungSend) {
+    fake.hold(1);
+    std::mutex lock;
+    std::condition_variable closed;
+    bool done = false;
+    // Lets the send go at last, so that a close that waits for it ends too.
+    std::thread watchdog;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CSMSSendCheck sender(9, "code please");
+        sender.Send();
+        ASSERT_TRUE(fake.waitHeld(1, 10000));
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            closed.wait_for(guard, std::chrono::seconds(10), [&] { return done; });
+            fake.hold(0);
+        });
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    closed.notify_one();
+    watchdog.join();
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fake.Log().find("finish 1;") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(fake.Log(), "init 9;send 1 code please;sent 1;finish 1;");
 }
 
 }  // namespace

@@ -207,6 +207,56 @@ TEST_F(VideoSessionTest, FlipAndRecreationKeepTheSessionsState) {
     EXPECT_TRUE(man->SetTimeShowMode(2));
 }
 
+// Listeners that close and open sessions from within the events of a recreation or a motion check.
+struct ReshapingListener : ISessionCreateSink, ISessionMotionSink {
+    ReshapingListener(IVideoSessionMan& man, HWND parent) : man(man), parent(parent) {
+        man.zelk::IZelkObservable<ISessionCreateSink>::Register(this);
+        man.zelk::IZelkObservable<ISessionMotionSink>::Register(this);
+    }
+    ~ReshapingListener() {
+        man.zelk::IZelkObservable<ISessionCreateSink>::Unregister(this);
+        man.zelk::IZelkObservable<ISessionMotionSink>::Unregister(this);
+    }
+    void Reshape(uint32_t camera) {
+        seen.push_back(camera);
+        if (camera != 3)
+            return;
+        man.DestroySession(5);
+        man.DestroySession(3);
+        man.CreateSession(9, parent, RECT{0, 0, 100, 100});
+    }
+    void OnSessionCreate(uint32_t camera) override { Reshape(camera); }
+    void OnSessionMotion(uint32_t camera) override { Reshape(camera); }
+    IVideoSessionMan& man;
+    HWND parent;
+    std::vector<uint32_t> seen;
+};
+
+TEST_F(VideoSessionTest, ListenersMayOpenAndCloseSessionsDuringTheEventLoops) {
+    for (uint32_t camera : {3u, 5u})
+        man->CreateSession(camera, parent, RECT{0, 0, 200, 150});
+    {
+        ReshapingListener listener(*man, parent);
+        settings->SetDirectShow(!settings->GetDirectShow());
+        EXPECT_EQ(listener.seen, std::vector<uint32_t>{3});
+    }
+    EXPECT_TRUE(Same(man->GetSessionRect(3), RECT{}));
+    EXPECT_TRUE(Same(man->GetSessionRect(5), RECT{}));
+    EXPECT_TRUE(Same(man->GetSessionRect(9), RECT{0, 0, 100, 100}));
+
+    for (uint32_t camera : {3u, 5u}) {
+        man->CreateSession(camera, parent, RECT{0, 0, 200, 150});
+        man->DrawFrame(camera, Frame(1, 0, 352, 288, 1));
+    }
+    ReshapingListener listener(*man, parent);
+    for (int second = 0; second < 62 && man->GetMotion(3); ++second) {
+        clock.Advance(1000);
+        zplat::PumpPending();
+    }
+    EXPECT_EQ(listener.seen, std::vector<uint32_t>{3});
+    EXPECT_TRUE(Same(man->GetSessionRect(5), RECT{}));
+}
+
 TEST_F(VideoSessionTest, MotionClearedSixtySecondsLaterAcrossTheTickWrap) {
     man->CreateSession(4, parent, RECT{0, 0, 400, 300});
     EventLog log(*man);

@@ -32,5 +32,6 @@ public:
     bool SetPresetSchedule(uint32_t, const PresetScheduleInfo*) override { return false; }
     bool QueryCommand80000200(uint32_t) override { return false; }
     bool SetCommand80000200(uint32_t, int) override { return false; }
+    bool SetChannelType(uint32_t, int) override { return false; }
     bool SendOnlineCommand(uint32_t, const OnlineCommandParam*) override { return false; }
 };

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/LangID.h"
 #include "app/model/servers/CameraTypeMan.h"
+#include "app/model/servers/ServerConfigMan.h"
+#include "base/PathUtil.h"
 #include "base/TextConv.h"
 
 namespace {
@@ -43,5 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "1A==Dome\n2B==Box\n",
                                0x2B, L"Box"},
                       TypeCase{"", 0x1A, L""}));
+
+// The program folder's own table names both code families, so every camera of a family has a model.
+TEST(ProgramFiles, TheCameraTypeTableNamesTheCodeFamilies) {
+    CCameraTypeMan types;
+    EXPECT_FALSE(types.GetCameraTypeName(static_cast<int>(0x80000000u)).empty());
+    EXPECT_FALSE(types.GetCameraTypeName(0x40000000).empty());
+}
+
+// Both server lists are found in their own folders, through their language lists, and are empty.
+TEST(ProgramFiles, TheServerListsAreFoundBesideTheProgram) {
+    int savedCurrent = 0, savedFallback = 0;
+    CorrectLanguageIDs([&](int& current, int& fallback) {
+        savedCurrent = current;
+        savedFallback = fallback;
+        current = 2052;  // a language without a list of its own falls back to English
+        fallback = 1033;
+    });
+    const std::wstring program = GetModuleDirW();
+    EXPECT_EQ(ChooseConfigListPath(program, L"/./DServer", L"DServer.xml", L"/../DServer.ini"),
+              program + L"/./DServer/DServer_1033.ini");
+    EXPECT_EQ(ChooseConfigListPath(program, L"/./ImageServer", L"ImageServer.xml", L"/../ImageServer.ini"),
+              program + L"/./ImageServer/ImageServer_1033.ini");
+    EXPECT_EQ(CServerConfigMan().GetServerConfigCount(), 0);
+    EXPECT_EQ(CImageServerConfigMan().GetImageServerConfigCount(), 0);
+    CorrectLanguageIDs([&](int& current, int& fallback) {
+        current = savedCurrent;
+        fallback = savedFallback;
+    });
+}
 
 }  // namespace

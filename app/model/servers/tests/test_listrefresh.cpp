@@ -105,4 +105,42 @@ TEST_F(ListRefresh, TenRequestsOneRepaint) {
     EXPECT_TRUE(timers.timers.empty());
 }
 
+// A list whose hiding unregisters itself and a later list, as a window closing from the refresh.
+class ClosingList : public CountingList {
+public:
+    ClosingList(CWnd* parent, CListRefreshMan& man, uintptr_t key, CWnd* later)
+        : CountingList(parent), man(man), key(key), later(later) {}
+    void OnShowWindow(BOOL show, UINT status) override {
+        CountingList::OnShowWindow(show, status);
+        if (!show) {
+            man.UnregisterList(key, this);
+            man.UnregisterList(key, later);
+        }
+    }
+    CListRefreshMan& man;
+    uintptr_t key;
+    CWnd* later;
+};
+
+TEST_F(ListRefresh, ControlsUnregisteredDuringTheRefreshAreLeftAlone) {
+    CListRefreshMan man(&timers);
+    const auto key = reinterpret_cast<uintptr_t>(this);
+    // One object, so that the closing list comes first in the walk.
+    struct Lists {
+        Lists(CWnd* parent, CListRefreshMan& man, uintptr_t key)
+            : closing(parent, man, key, &later), later(parent) {}
+        ClosingList closing;
+        CountingList later;
+    } lists(&parent, man, key);
+    man.RegisterList(key, &lists.closing);
+    man.RegisterList(key, &lists.later);
+    man.RequestRefresh(key);
+    timers.Advance(300);
+    EXPECT_EQ(lists.closing.hides, 1);
+    EXPECT_EQ(lists.later.hides, 0);
+    EXPECT_TRUE(timers.timers.empty());
+    man.RequestRefresh(key);
+    EXPECT_TRUE(timers.timers.empty());
+}
+
 }  // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <iterator>
+#include <set>
+#include <stdexcept>
 
 #include "app/model/settings/tests/SettingsFixture.h"
 #include "app/model/settings/WStrNoCaseLess.h"
 #include "base/PathUtil.h"
+#include "base/TextConv.h"
+#include "media/viewer/audio/PlaySoundFile.h"
 #include "platform/clock.h"
 
 namespace settings_test {
@@ -126,6 +131,25 @@ TEST_F(SettingsTest, EmptyStoreGivesDefaults) {
     // Building creates no folder and writes nothing.
     EXPECT_FALSE(fs::exists(root_ / "drive"));
     EXPECT_FALSE(store_->IsModified());
+}
+
+// The default alarm sounds are the program's own files: each plays, and no two sound alike.
+TEST_F(SettingsTest, TheDefaultAlarmSoundsPlayAndDiffer) {
+    CConfigSettingMan& m = Open();
+    const std::wstring sounds[] = {m.GetAlarmAudioCamera(), m.GetAlarmAudioLinestate(),
+                                   m.GetAlarmAudioNVRanalyze(), m.GetAlarmAudioNVRhardware()};
+    std::set<uint32_t> lengths;
+    for (const std::wstring& sound : sounds) {
+        SCOPED_TRACE(WideToUtf8(sound));
+        try {
+            CPlaySoundFile file(sound, 0, nullptr, 0, 0);
+            EXPECT_GT(file.GetDuration(), 0u);
+            lengths.insert(file.GetDuration());
+        } catch (const std::runtime_error&) {
+            ADD_FAILURE() << "the sound cannot be played";
+        }
+    }
+    EXPECT_EQ(lengths.size(), std::size(sounds));
 }
 
 TEST_F(SettingsTest, StoredValuesOutsideTheirRangeTakeTheDefault) {

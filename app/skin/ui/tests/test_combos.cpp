@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "app/skin/ui/ControlSetting.h"
 #include "app/skin/ui/ZkComboBox.h"
 #include "app/skin/ui/tests/skinui_test.h"
@@ -99,6 +101,80 @@ TEST(ZkComboBox, ItemDataIsSetAndCompareUsesCodeUnits) {
         EXPECT_EQ(sorter.CompareItem(&compare), -1);
         sorter.DestroyWindow();
     }
+}
+
+// Data pointers go beside the item's id, never over it: the item keeps its text and its picture.
+TEST(ZkComboBox, DataPointersKeepTheItemsId) {
+    RecordingParent parent;
+    int first = 0;
+    int second = 0;
+    CZkWComboBox texts;
+    AttachCombo(texts, &parent, CBS_DROPDOWN | CBS_OWNERDRAWFIXED);
+    texts.AddString(L"north");
+    texts.AddString(L"south");
+    EXPECT_EQ(texts.SetItemDataPtr(1, &second), 1);
+    EXPECT_EQ(texts.SetItemDataPtr(0, &first), 1);
+    EXPECT_EQ(texts.SetItemDataPtr(2, &first), -1);
+    EXPECT_EQ(texts.SendMessage(CB_GETITEMDATA, 1), 2);
+    EXPECT_EQ(texts.GetItemDataPtr(1), &second);
+    EXPECT_EQ(texts.GetItemDataPtr(0), &first);
+    std::wstring text;
+    ASSERT_TRUE(texts.GetItemText(1, text));
+    EXPECT_EQ(text, L"south");
+    EXPECT_EQ(texts.SelectString(0, "south"), 1);
+    EXPECT_EQ(texts.GetCurSel(), 1);
+    EXPECT_EQ(texts.SelectString(0, "west"), -1);
+
+    CZkPicComboBox pictures;
+    AttachCombo(pictures, &parent, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE, 41);
+    CBitmap cell;
+    skinuitest::MakeCells(&cell, 1, 1, 8, 8, {RGB(1, 2, 3)});
+    ASSERT_EQ(pictures.AddPicture(&cell), 0);
+    EXPECT_EQ(pictures.SetItemDataPtr(0, &second), 1);
+    EXPECT_EQ(pictures.GetItemDataPtr(0), &second);
+    EXPECT_NE(pictures.GetPictureHandle(0), nullptr);
+}
+
+TEST(ZkComboBox, ColoursFlagsAndDrawStylesReadBack) {
+    RecordingParent parent;
+    CZkWComboBox fixed;
+    AttachCombo(fixed, &parent, kList);
+    EXPECT_TRUE(fixed.IsOwnerDrawFixed());
+    EXPECT_FALSE(fixed.IsOwnerDrawVariable());
+    CZkPicComboBox variable;
+    AttachCombo(variable, &parent, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE, 41);
+    EXPECT_FALSE(variable.IsOwnerDrawFixed());
+    EXPECT_TRUE(variable.IsOwnerDrawVariable());
+
+    fixed.SetBkColor(0x010203);
+    fixed.SetTextColor(0x040506);
+    fixed.SetSelBkColor(0x070809);
+    fixed.SetSelTextColor(0x0A0B0C);
+    fixed.SetDisabledBkColor(0x0D0E0F);
+    fixed.SetDisabledTextColor(0x101112);
+    const COLORREF colours[] = {fixed.GetBkColor(),         fixed.GetTextColor(),
+                                fixed.GetSelBkColor(),      fixed.GetSelTextColor(),
+                                fixed.GetDisabledBkColor(), fixed.GetDisabledTextColor()};
+    const COLORREF expected[] = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(colours[i], expected[i]) << i;
+
+    // The defaults, then each flag turned over.
+    EXPECT_TRUE(fixed.GetFillSelBk());
+    EXPECT_TRUE(fixed.GetUseSelTextColor());
+    EXPECT_FALSE(fixed.GetFillDisabledBk());
+    EXPECT_TRUE(fixed.GetUseDisabledTextColor());
+    EXPECT_FALSE(fixed.GetDrawFocusRect());
+    fixed.SetFillSelBk(FALSE);
+    fixed.SetUseSelTextColor(FALSE);
+    fixed.SetFillDisabledBk(TRUE);
+    fixed.SetUseDisabledTextColor(FALSE);
+    fixed.SetDrawFocusRect(TRUE);
+    EXPECT_FALSE(fixed.GetFillSelBk());
+    EXPECT_FALSE(fixed.GetUseSelTextColor());
+    EXPECT_TRUE(fixed.GetFillDisabledBk());
+    EXPECT_FALSE(fixed.GetUseDisabledTextColor());
+    EXPECT_TRUE(fixed.GetDrawFocusRect());
 }
 
 TEST(ZkComboBox, ButtonStateFollowsTheStripAndMoveKeepsTheFieldHeight) {
