@@ -1,6 +1,6 @@
 #include "app/util/TextForms.h"
 
-#include "app/util/TextConv.h"
+#include "base/TextConv.h"
 #include "platform/codepage.h"
 #include "platform/com/com.h"
 

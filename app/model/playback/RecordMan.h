@@ -2,7 +2,7 @@
 // Applies the user's local recording settings to the three record modules: the record folder (only
 // while something records), and the keep days, strategy and audio switch of the storage library.
 #include "app/config/RegisterMan.h"
-#include "app/core/ZelkObservable.h"
+#include "base/ZelkObservable.h"
 #include "app/model/playback/IRecordAVIErrorSink.h"
 #include "app/model/settings/IConfigSettingMan.h"
 
