@@ -133,7 +133,7 @@ HRESULT Page::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
 
 HRESULT Page::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
     const zcom::DispMember* member = plovix::EventTable().Find(id);
-    Seen seen{member ? zplat::WideToUtf8(member->name) : "event" + std::to_string(id), ""};
+    Seen seen{member ? zplat::WideToUtf8(member->name) : "event" + std::to_string(id), "", ""};
     std::string line = "event " + seen.name;
     const UINT count = params ? params->cArgs : 0;
     for (UINT i = 0; i < count; ++i) {
