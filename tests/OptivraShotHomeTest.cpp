@@ -74,7 +74,7 @@ TEST_F(FreshHome, TheProgramKeepsItsStateInTheHomeAndFindsItAtTheNextStart) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const bool rootExisted = fs::exists("/Optivra");
     const Listing before = ListTree(root_ / "prog");
-    const std::string yesterday = UtcDay(started - 86400);
+    const std::string yesterday = LocalDay(started - 86400);
 
     Child first({Program(), "--timeout", "30", "login", address, "admin", "admin", "autologin", "layout", "9",
                  "mode", "2", "download-range", "camera#2", yesterday + "120000", yesterday + "120002", "bin",
