@@ -177,14 +177,23 @@ TEST_F(RightRealtimeTest, ShowTypeCaptionFollowsTheTypeAndFallsBackWithoutAlarms
 }
 
 TEST_F(RightRealtimeTest, SearchTipsNameTheFilterAndTheSearchButtonLooksActiveWhileOneIsSet) {
+    // Every pixel of the button's picture: a symbol need not reach any one point.
     auto pixel = [this](int id) {
         CBitmap bitmap;
         Item<CZkButtonST>(id)->CopyPicture(&bitmap);
         CSkinPicture picture;
         picture.CopyFromBitmapObject(&bitmap);
-        COLORREF colour = 0;
-        picture.GetPixel(5, 5, &colour);
-        return colour;
+        SIZE size{};
+        picture.GetSize(&size);
+        std::vector<COLORREF> colours;
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                COLORREF colour = 0;
+                picture.GetPixel(x, y, &colour);
+                colours.push_back(colour);
+            }
+        }
+        return colours;
     };
     EXPECT_EQ(Tip(2595), GetLangText(IDS_SEARCHCAMERA));
     EXPECT_EQ(Tip(2666), GetLangText(IDS_SEARCHCAMNAME));
