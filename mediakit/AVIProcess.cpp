@@ -8,6 +8,12 @@
 
 namespace {
 
+// The media data header's length is its first byte; it must hold the capture time (10 bytes) and
+// leave codec data behind it.
+bool MediaHeaderFits(const uint8_t* data, int length) {
+    return data != nullptr && length > 0 && data[0] >= 10 && int(data[0]) < length;
+}
+
 // UTF-16LE bytes of the text, cut to at most `maxUnits` code units without splitting a pair.
 std::string Utf16Clamped(const std::wstring& text, int maxUnits) {
     std::string bytes = zplat::WideToUtf16Le(text);
@@ -43,16 +49,11 @@ int FourCCIndex(int codecType, bool standard) {
 
 }  // namespace
 
-// The header's length is its first byte; it must hold the capture time (10 bytes).
-bool HasMediaDataHeader(const uint8_t* data, int length) {
-    return data != nullptr && length > 0 && data[0] >= 10 && int(data[0]) < length;
-}
-
 bool GetFramePayload(const uint8_t* data, int length, int codecType, const uint8_t*& payload,
                      int& payloadLength) {
     payload = nullptr;
     payloadLength = 0;
-    if (!HasMediaDataHeader(data, length)) {
+    if (!MediaHeaderFits(data, length)) {
         return false;
     }
     const int h = data[0];
@@ -151,7 +152,7 @@ void CAVIProcess::SetMaxDuration(int seconds) {
 }
 
 bool CAVIProcess::HeaderFits(const uint8_t* data, int length) const {
-    return HasMediaDataHeader(data, length);
+    return MediaHeaderFits(data, length);
 }
 
 int CAVIProcess::CopyHeader(const uint8_t* data, int length) {
@@ -230,8 +231,6 @@ bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequ
 
 bool CAVIProcess::NoteWritten(const uint8_t* data) {
     if (m_writer->HasFailed()) {
-        // The file is damaged from here on: it ends, and nothing here is touched after the call.
-        m_sink->OnAVIWriteFailed();
         return false;
     }
     const int64_t t = int64_t(zplat::LoadLE32(data + 2)) * 10000 + zplat::LoadLE32(data + 6) / 100;

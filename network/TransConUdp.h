@@ -81,7 +81,6 @@ public:
 
     void OnReceive(CDataBlk& blk, const CInetAddr& from) override;
     void OnClose(int error) override;
-    void OnRefused() override;
 
 protected:
     int SendFrame(CDataBlk& blk) override;

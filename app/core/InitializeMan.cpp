@@ -870,6 +870,3 @@ IPelcoPTZCtlMan* GetPelcoPTZCtlMan() {
 IAutoRecordMan* GetAutoRecordMan() {
     return GetInitializeMan()->GetAutoRecordMan();
 }
-CRecordMan* GetRecordMan() {
-    return GetInitializeMan()->GetRecordMan();
-}

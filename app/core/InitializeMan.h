@@ -308,4 +308,3 @@ IUserConfigMan* GetUserConfigMan();
 ICameraSearchMan* GetCameraSearchMan();
 IPelcoPTZCtlMan* GetPelcoPTZCtlMan();
 IAutoRecordMan* GetAutoRecordMan();
-CRecordMan* GetRecordMan();
