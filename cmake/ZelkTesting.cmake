@@ -6,16 +6,25 @@
 # recording on C:) lands in the real home or in another binary's way.
 find_package(GTest REQUIRED)
 
+# GoogleTest and the standard headers nearly every test unit reads, parsed once for all test
+# binaries: one precompiled header per binary took 110 MB each under the sanitizers. Sharing it
+# needs one code model, so every test unit is position-independent as the Qt ones must be.
+set(ZELK_TEST_PCH_FLAGS -fPIC)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # ccache's preprocessor mode needs GCC to name the precompiled header in its output.
+  list(APPEND ZELK_TEST_PCH_FLAGS -fpch-preprocess)
+endif()
+add_library(zelk_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+target_link_libraries(zelk_test_pch PRIVATE GTest::gmock GTest::gtest)
+target_compile_options(zelk_test_pch PRIVATE ${ZELK_TEST_PCH_FLAGS})
+target_precompile_headers(zelk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
+
 function(zelk_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  # GoogleTest and the standard headers nearly every test unit reads, parsed once per binary.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # ccache's preprocessor mode needs GCC to name the precompiled header in its output.
-    target_compile_options(${name} PRIVATE -fpch-preprocess)
-  endif()
+  target_compile_options(${name} PRIVATE ${ZELK_TEST_PCH_FLAGS})
+  target_precompile_headers(${name} REUSE_FROM zelk_test_pch)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   file(MAKE_DIRECTORY ${home})
