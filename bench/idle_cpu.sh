@@ -7,13 +7,10 @@ set -euo pipefail
 bin=${1:-build/bin}
 seconds=${2:-30}
 tick=$(getconf CLK_TCK)
+source "$(dirname "$0")/../scripts/simserver.sh"
 work=$(mktemp -d)
-server=
 cleanup() {
-    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-        kill -TERM "$server"
-        wait "$server" || true
-    fi
+    stop_simserver
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,9 +45,7 @@ idle_percent() {
     awk -v d=$((end - start)) -v t="$tick" -v s="$seconds" 'BEGIN { printf "%.2f", d / t / s * 100 }'
 }
 
-source "$(dirname "$0")/../scripts/simserver.sh"
-start_simserver "$bin/simserver" "$work/server"
-[ -n "$port" ] || { echo "idle_cpu: simserver did not start" >&2; exit 2; }
+start_simserver "$bin/simserver" "$work/server" || exit 2
 
 logged=$(idle_percent login "127.0.0.1:$port" admin admin mode 1)
 alone=$(idle_percent mode 1)

@@ -16,24 +16,15 @@ else
     cmake --build build -j "$(nproc)"
     bin=build/bin
 fi
+source scripts/simserver.sh
 log=$(mktemp)
-server=
 cleanup() {
-    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-        kill -TERM "$server"
-        wait "$server" || true
-    fi
+    stop_simserver
     rm -f "$log"
 }
 trap cleanup EXIT
 
-source scripts/simserver.sh
-start_simserver "$bin/simserver" "$log"
-if [ -z "$port" ]; then
-    echo "demo: simserver did not start:" >&2
-    cat "$log" >&2
-    exit 1
-fi
+start_simserver "$bin/simserver" "$log" || exit 1
 cat "$log"
 
 # The programs keep their settings in $XDG_CONFIG_HOME/Optivra: the demo's own, fresh every time.

@@ -13,23 +13,14 @@ cmake --build "$build" -j "$(nproc)" --target optivra-shot simserver zelk_assets
 
 bin=$build/bin
 out=$build/screens
+source scripts/simserver.sh
 log=$(mktemp)
-server=
 cleanup() {
-    if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-        kill -TERM "$server"
-        wait "$server" || true
-    fi
+    stop_simserver
     rm -f "$log"
 }
 trap cleanup EXIT
-source scripts/simserver.sh
-start_simserver "$bin/simserver" "$log"
-if [ -z "$port" ]; then
-    echo "screens: simserver did not start:" >&2
-    cat "$log" >&2
-    exit 1
-fi
+start_simserver "$bin/simserver" "$log" || exit 1
 # The gallery's settings live in a folder of its own, fresh every time, so the user's stay as they are.
 export XDG_CONFIG_HOME=$PWD/$build/screens-config
 rm -rf "$XDG_CONFIG_HOME/Optivra"

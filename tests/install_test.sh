@@ -53,8 +53,7 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 source "$(dirname "$0")/../scripts/simserver.sh"
-start_simserver "$simserver" "$work/server.log"
-[ -n "$port" ] || fail "simserver did not start: $(cat "$work/server.log")"
+start_simserver "$simserver" "$work/server.log" || fail "no simulated server"
 
 "$shot" --timeout 30 login "127.0.0.1:$port" admin admin autologin quit >"$work/shot.log" 2>&1 ||
     fail "optivra-shot did not store the login: $(cat "$work/shot.log")"
