@@ -2,6 +2,7 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/ManFactory.h"
 #include "plovix/PlovixMan.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/PresetRules.h"
@@ -31,15 +32,17 @@ bool MediaStateClearsPicture(uint32_t state) {
 
 }  // namespace
 
-CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts,
-                               CVideoCameraMan& cameras, CVideoPlayModeMan& playMode,
-                               CRecordTimeMan& calendar)
+CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active,
+                               IVideoTextMan& texts, IVideoCameraMan& cameras, IVideoPlayModeMan& playMode,
+                               IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos)
     : control_(control),
       kernel_(kernel),
+      active_(active),
       texts_(texts),
       cameras_(cameras),
       playMode_(playMode),
-      calendar_(calendar) {
+      calendar_(calendar),
+      ptzPos_(ptzPos) {
     kernel_.GetCameraManage()->Register(this);
 }
 
@@ -86,8 +89,8 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
         texts_.UpdateCamera(camera);
     }
     // The active live camera back online reports its presets and digital-output state again.
-    if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) && control_.Man() &&
-        control_.Man()->GetVideoActiveMan()->GetActiveCamera() == camera) {
+    if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) &&
+        active_.GetActiveCamera() == camera) {
         control_.GetPreset(static_cast<LONG>(camera), nullptr);
         control_.GetControlDO(static_cast<LONG>(camera), nullptr);
     }
@@ -147,15 +150,11 @@ void CCameraSinkMan::OnCameraGetType(uint32_t camera) {
 }
 
 void CCameraSinkMan::OnCameraGetCapInfo(uint32_t camera) {
-    if (IPlovixMan* man = control_.Man()) {
-        man->GetVideoPTZPosMan()->OnCapabilityChange(camera);
-    }
+    ptzPos_.OnCapabilityChange(camera);
 }
 
 void CCameraSinkMan::OnCameraReMSType(uint32_t camera) {
-    if (IPlovixMan* man = control_.Man()) {
-        man->GetVideoPTZPosMan()->OnCameraTypeChange(camera);
-    }
+    ptzPos_.OnCameraTypeChange(camera);
 }
 
 CGroupSinkMan::CGroupSinkMan(CPlovix& control, IServerKernelMan& kernel)
@@ -185,8 +184,8 @@ void CGroupSinkMan::OnGroupMove(uint32_t group) {
     control_.Events().Fire_EventGroupMove(static_cast<LONG>(group));
 }
 
-COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel)
-    : control_(control), kernel_(kernel) {
+COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos)
+    : control_(control), kernel_(kernel), ptzPos_(ptzPos) {
     kernel_.GetOnlineCmdManage()->Register(this);
 }
 
@@ -195,9 +194,8 @@ COnlineSinkMan::~COnlineSinkMan() {
 }
 
 void COnlineSinkMan::OnOnlineGetPTZOPos(uint32_t camera, const ServerMan::PTZPosition* position) {
-    IPlovixMan* man = control_.Man();
-    if (man && position) {
-        man->GetVideoPTZPosMan()->OnPositionAnswer(camera, *position);
+    if (position) {
+        ptzPos_.OnPositionAnswer(camera, *position);
     }
 }
 
@@ -218,6 +216,33 @@ void COnlineSinkMan::OnOnlineGetControlDO(uint32_t camera, const ServerMan::Cont
         control_.Events().Fire_EventGetControlDO(static_cast<LONG>(camera), control->enable,
                                                  static_cast<LONG>(control->interval));
     }
+}
+
+ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active,
+                                    IVideoTextMan& texts, IVideoCameraMan& cameras,
+                                    IVideoPlayModeMan& playMode, IRecordTimeMan& calendar,
+                                    IVideoPTZPosMan& ptzPos) {
+    return NewMan<CCameraSinkMan>(control, kernel, active, texts, cameras, playMode, calendar, ptzPos);
+}
+
+int ReleaseCameraSinkMan(ICameraSinkMan* man) {
+    return DeleteMan<CCameraSinkMan>(man);
+}
+
+IGroupSinkMan* CreateGroupSinkMan(CPlovix& control, IServerKernelMan& kernel) {
+    return NewMan<CGroupSinkMan>(control, kernel);
+}
+
+int ReleaseGroupSinkMan(IGroupSinkMan* man) {
+    return DeleteMan<CGroupSinkMan>(man);
+}
+
+IOnlineSinkMan* CreateOnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos) {
+    return NewMan<COnlineSinkMan>(control, kernel, ptzPos);
+}
+
+int ReleaseOnlineSinkMan(IOnlineSinkMan* man) {
+    return DeleteMan<COnlineSinkMan>(man);
 }
 
 }  // namespace plovix

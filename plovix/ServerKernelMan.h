@@ -37,8 +37,8 @@ class CServerKernelMan final : public IServerKernelMan {
 public:
     CServerKernelMan();
     ~CServerKernelMan();
-    CServerKernelMan(const CServerKernelMan&) = delete;
-    CServerKernelMan& operator=(const CServerKernelMan&) = delete;
+    CServerKernelMan(IServerKernelMan&) = delete;
+    IServerKernelMan& operator=(IServerKernelMan&) = delete;
 
     ServerMan::IServerManageEx* GetServerManage() override;
     ServerMan::IGroupManageEx* GetGroupManage() override;
@@ -49,6 +49,9 @@ public:
 private:
     ServerMan::IServerManInst* inst_;
 };
+
+IServerKernelMan* CreateServerKernelMan();
+int ReleaseServerKernelMan(IServerKernelMan* man);
 
 class IServerParserMan {
 public:
@@ -69,6 +72,9 @@ private:
     // The program's default host: no query leaves the machine until the page names a server.
     std::wstring url_ = L"http://127.0.0.1/dozeriz/query.php?name=";
 };
+
+IServerParserMan* CreateServerParserMan();
+int ReleaseServerParserMan(IServerParserMan* man);
 
 struct ServerListEntry {
     std::wstring server;
@@ -107,8 +113,8 @@ class CServerListMan final : public IServerListMan {
 public:
     CServerListMan(CPlovix& control, IServerKernelMan& kernel) : control_(control), kernel_(kernel) {}
     ~CServerListMan();
-    CServerListMan(const CServerListMan&) = delete;
-    CServerListMan& operator=(const CServerListMan&) = delete;
+    CServerListMan(IServerListMan&) = delete;
+    IServerListMan& operator=(IServerListMan&) = delete;
 
     void RefreshAllTexts() override;
     bool HasServer(uint32_t key) override { return servers_.count(key) != 0; }
@@ -127,13 +133,27 @@ private:
     std::map<uint32_t, ServerListEntry> servers_;
 };
 
+IServerListMan* CreateServerListMan(CPlovix& control, IServerKernelMan& kernel);
+int ReleaseServerListMan(IServerListMan* man);
+
+// The server events work through the sink; the interface only names the manager to the root.
+class IServerSinkMan {
+public:
+    virtual void Idle() = 0;
+
+protected:
+    ~IServerSinkMan() = default;
+};
+
 // Raises the server events at the page; registered with the tree's server manager while it lives.
-class CServerSinkMan final : public ServerMan::IServerManageSink {
+class CServerSinkMan final : public IServerSinkMan, public ServerMan::IServerManageSink {
 public:
     CServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list);
     ~CServerSinkMan();
     CServerSinkMan(const CServerSinkMan&) = delete;
     CServerSinkMan& operator=(const CServerSinkMan&) = delete;
+
+    void Idle() override {}
 
     void OnServerSubLogin(uint32_t key) override;
     void OnServerSubPreLogout(uint32_t) override {}
@@ -157,5 +177,8 @@ private:
     IServerKernelMan& kernel_;
     IServerListMan& list_;
 };
+
+IServerSinkMan* CreateServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list);
+int ReleaseServerSinkMan(IServerSinkMan* man);
 
 }  // namespace plovix

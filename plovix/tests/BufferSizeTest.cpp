@@ -143,9 +143,9 @@ TEST(BufferSize, PlayedBackAudioInALiveGridIsNotMeasured) {
         CRecordTimeMan calendar(*control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
                                 dates, texts, buffers, mode, states, sizes);
         CAVIRecordMan avi(kernel, mode, std::wstring());
-        CVideoActiveMan active(*control);
-        CMediaSinkMan sink(*control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar,
-                           dates, speaker, avi, active);
+        CVideoActiveMan active(*control, calendar, speaker, mode);
+        CMediaSinkMan sink(*control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active,
+                           states, dates, sizes, stats);
         // Buffered sizes, while the frames still reach the grid at once.
         FakeSink measured;
         sizes.SetSink(&measured);

@@ -22,6 +22,7 @@
 #include "plovix/RecordTimeMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
+#include "plovix/VideoPTZPosMan.h"
 #include "plovix/VideoRectText.h"
 #include "plovix/VideoSessionMan.h"
 #include "plovix/tests/EventLog.h"
@@ -105,9 +106,10 @@ struct SinkRig {
           buffers(control, kernel, mode, states, sizes, speaker),
           texts(control, cameras, kernel, mode, dates),
           calendar(control, kernel.media.playback, tree, dates, texts, buffers, mode, states, sizes),
-          active(control),
-          media(control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar, dates,
-                speaker, avi, active) {
+          active(control, calendar, speaker, mode),
+          ptzPos(control, kernel, sessions, mode),
+          media(control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active, states,
+                dates, sizes, stats) {
         mode.SetPlayMode(playMode);
         buffers.SetBufferType(bufferType);
         cameras.SetCamera(0, kCamera);
@@ -133,6 +135,7 @@ struct SinkRig {
     CRecordTimeMan calendar;
     CAVIRecordMan avi{kernel, mode, std::wstring()};
     CVideoActiveMan active;
+    CViodeoPTZPosMan ptzPos;
     CMediaSinkMan media;
 };
 
@@ -330,7 +333,8 @@ TEST_F(Sinks, QualityEventsCarryResolutionFrameRateAndBitRate) {
         rig.tree.quality = c.known;
         rig.tree.live = c.live;
         rig.tree.record = c.record;
-        CCameraSinkMan sink(*control_, rig.kernel, rig.texts, rig.cameras, rig.mode, rig.calendar);
+        CCameraSinkMan sink(*control_, rig.kernel, rig.active, rig.texts, rig.cameras, rig.mode, rig.calendar,
+                            rig.ptzPos);
         log_.lines.clear();
         sink.OnCameraQualityChange(kCamera);
         sink.OnCameraRecordQualityChange(kCamera);
@@ -342,7 +346,7 @@ TEST_F(Sinks, QualityEventsCarryResolutionFrameRateAndBitRate) {
 TEST_F(Sinks, PresetAnswerOfAnAutoScanCamera) {
     SinkRig rig(*control_, 1, 1);
     rig.tree.type = 0x85100000;
-    COnlineSinkMan sink(*control_, rig.kernel);
+    COnlineSinkMan sink(*control_, rig.kernel, rig.ptzPos);
     const ServerMan::PresetValue presets[] = {
         {5, 0, L"Gate"}, {1, 0, L"Door"}, {90, 0, L"Ninety"}, {100, 0, L"Hundred"}, {5, 0, L"Again"}};
     sink.OnOnlineGetPreset(kCamera, 128, 5, presets);
