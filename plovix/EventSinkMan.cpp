@@ -1,13 +1,15 @@
 #include "plovix/EventSinkMan.h"
 
+#include "media/buffer/IBufferManage.h"
+#include "plovix/BufferMan.h"
 #include "plovix/DlgVideo.h"
-#include "plovix/Plovix.h"
 #include "plovix/ManFactory.h"
-#include "plovix/PlovixMan.h"
-#include "plovix/RecordTimeMan.h"
+#include "plovix/Plovix.h"
 #include "plovix/PresetRules.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
+#include "plovix/VideoPTZPosMan.h"
 #include "plovix/VideoRectText.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
@@ -32,17 +34,22 @@ bool MediaStateClearsPicture(uint32_t state) {
 
 }  // namespace
 
-CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active,
-                               IVideoTextMan& texts, IVideoCameraMan& cameras, IVideoPlayModeMan& playMode,
-                               IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos)
+CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                               IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                               IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                               IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                               IVideoCameraStateMan& states)
     : control_(control),
       kernel_(kernel),
+      bchs_(bchs),
       active_(active),
       texts_(texts),
       cameras_(cameras),
       playMode_(playMode),
+      buffers_(buffers),
       calendar_(calendar),
-      ptzPos_(ptzPos) {
+      ptzPos_(ptzPos),
+      states_(states) {
     kernel_.GetCameraManage()->Register(this);
 }
 
@@ -54,6 +61,20 @@ bool CCameraSinkMan::IsShown(uint32_t camera) const {
     return cameras_.GetPane(camera) >= 0;
 }
 
+void CCameraSinkMan::HoldOrClear(uint32_t camera) {
+    const int mode = playMode_.GetPlayMode();
+    if (mode == 2 && states_.IsPaused(camera)) {
+        return;
+    }
+    BufferMan::IBufferManage* frames = buffers_.GetBufferManage();
+    const int id = static_cast<int>(camera);
+    if ((mode == 1 || mode == 2) && buffers_.GetBufferType() != 1 && frames && !frames->IsCameraEmpty(id)) {
+        frames->StartCamera(id);
+        return;
+    }
+    control_.ResetCameraVideo(camera);
+}
+
 void CCameraSinkMan::OnCameraAppend(uint32_t camera) {
     control_.Events().Fire_EventCameraAppend(static_cast<LONG>(camera),
                                              OrEmpty(kernel_.GetCameraManage()->GetCameraName(camera)));
@@ -63,6 +84,7 @@ void CCameraSinkMan::OnCameraRemove(uint32_t camera) {
     if (CDlgVideo* grid = control_.Grid()) {
         grid->StopCamera(camera);
     }
+    bchs_.RemoveBCHS(camera);
     control_.Events().Fire_EventCameraRemove(static_cast<LONG>(camera));
 }
 
@@ -82,9 +104,8 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
     const uint32_t state = kernel_.GetCameraManage()->GetCameraState(camera);
     if (IsShown(camera)) {
         const uint32_t effective = playMode_.GetPlayMode() == 2 && state == 3 ? 1 : state;
-        // Frames go straight to the panes, so a camera that went away leaves a cleared picture.
         if (ClearsPicture(effective)) {
-            control_.ResetCameraVideo(camera);
+            HoldOrClear(camera);
         }
         texts_.UpdateCamera(camera);
     }
@@ -102,10 +123,11 @@ void CCameraSinkMan::OnCameraMediaStateChange(uint32_t camera) {
     const uint32_t state = kernel_.GetCameraManage()->GetMediaState(camera);
     if (IsShown(camera)) {
         if (MediaStateClearsPicture(state)) {
-            control_.ResetCameraVideo(camera);
+            HoldOrClear(camera);
         }
         texts_.UpdateCamera(camera);
     }
+    calendar_.OnCameraMediaStateChange(camera);
     control_.Events().Fire_EventMediaState(static_cast<LONG>(camera), static_cast<LONG>(state));
 }
 
@@ -135,6 +157,7 @@ void CCameraSinkMan::OnCameraDSExInfoChange(uint32_t camera) {
 }
 
 void CCameraSinkMan::OnCameraMSExinfoChange(uint32_t camera) {
+    buffers_.RefreshCamera(camera);
     control_.Events().Fire_EventCameraMSExInfo(
         static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraMSExInfo(camera)));
 }
@@ -218,11 +241,13 @@ void COnlineSinkMan::OnOnlineGetControlDO(uint32_t camera, const ServerMan::Cont
     }
 }
 
-ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active,
-                                    IVideoTextMan& texts, IVideoCameraMan& cameras,
-                                    IVideoPlayModeMan& playMode, IRecordTimeMan& calendar,
-                                    IVideoPTZPosMan& ptzPos) {
-    return NewMan<CCameraSinkMan>(control, kernel, active, texts, cameras, playMode, calendar, ptzPos);
+ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                                    IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                                    IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                                    IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                                    IVideoCameraStateMan& states) {
+    return NewMan<CCameraSinkMan>(control, kernel, bchs, active, texts, cameras, playMode, buffers, calendar,
+                                  ptzPos, states);
 }
 
 int ReleaseCameraSinkMan(ICameraSinkMan* man) {

@@ -8,10 +8,13 @@
 namespace plovix {
 
 class CPlovix;
+class IPlayerBufferMan;
 class IRecordTimeMan;
 class IServerKernelMan;
 class IVideoActiveMan;
+class IVideoBCHSMan;
 class IVideoCameraMan;
+class IVideoCameraStateMan;
 class IVideoPlayModeMan;
 class IVideoPTZPosMan;
 class IVideoTextMan;
@@ -43,9 +46,10 @@ protected:
 
 class CCameraSinkMan final : public ICameraSinkMan, public ServerMan::ICameraManageSink {
 public:
-    CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active, IVideoTextMan& texts,
-                   IVideoCameraMan& cameras, IVideoPlayModeMan& playMode, IRecordTimeMan& calendar,
-                   IVideoPTZPosMan& ptzPos);
+    CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs, IVideoActiveMan& active,
+                   IVideoTextMan& texts, IVideoCameraMan& cameras, IVideoPlayModeMan& playMode,
+                   IPlayerBufferMan& buffers, IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                   IVideoCameraStateMan& states);
     ~CCameraSinkMan();
     CCameraSinkMan(const CCameraSinkMan&) = delete;
     CCameraSinkMan& operator=(const CCameraSinkMan&) = delete;
@@ -79,21 +83,28 @@ public:
 
 private:
     bool IsShown(uint32_t camera) const;
+    // A shown camera that went away keeps showing what its frame buffer still holds (a paused
+    // playback stays as it is); without buffered frames its picture is cleared.
+    void HoldOrClear(uint32_t camera);
 
     CPlovix& control_;
     IServerKernelMan& kernel_;
+    IVideoBCHSMan& bchs_;
     IVideoActiveMan& active_;
     IVideoTextMan& texts_;
     IVideoCameraMan& cameras_;
     IVideoPlayModeMan& playMode_;
+    IPlayerBufferMan& buffers_;
     IRecordTimeMan& calendar_;
     IVideoPTZPosMan& ptzPos_;
+    IVideoCameraStateMan& states_;
 };
 
-ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoActiveMan& active,
-                                    IVideoTextMan& texts, IVideoCameraMan& cameras,
-                                    IVideoPlayModeMan& playMode, IRecordTimeMan& calendar,
-                                    IVideoPTZPosMan& ptzPos);
+ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                                    IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                                    IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                                    IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                                    IVideoCameraStateMan& states);
 int ReleaseCameraSinkMan(ICameraSinkMan* man);
 
 class CGroupSinkMan final : public IGroupSinkMan, public ServerMan::IGroupManageSink {

@@ -35,8 +35,9 @@ CPlovixMan::CPlovixMan(CPlovix& control) {
     videoActive_ = CreateVideoActiveMan(control, *recordTime_, *audioVolume_, *videoPlayMode_);
     serverSink_ = CreateServerSinkMan(control, *serverKernel_, *serverList_);
     groupSink_ = CreateGroupSinkMan(control, *serverKernel_);
-    cameraSink_ = CreateCameraSinkMan(control, *serverKernel_, *videoActive_, *videoText_, *videoCamera_,
-                                      *videoPlayMode_, *recordTime_, *videoPTZPos_);
+    cameraSink_ =
+        CreateCameraSinkMan(control, *serverKernel_, *videoBCHS_, *videoActive_, *videoText_, *videoCamera_,
+                            *videoPlayMode_, *playerBuffer_, *recordTime_, *videoPTZPos_, *videoCameraState_);
     mediaSink_ = CreateMediaSinkMan(control, *videoCamera_, *videoSession_, *serverKernel_, *audioVolume_,
                                     *recordTime_, *videoPlayMode_, *aviRecord_, *playerBuffer_, *videoActive_,
                                     *videoCameraState_, *recordDate_, *bufferSize_, *mediaStat_);

@@ -55,13 +55,12 @@ std::wstring DateListText(const uint32_t* dates, uint32_t count) {
     return text;
 }
 
-CRecordTimeMan::CRecordTimeMan(CPlovix& control, ServerMan::IMediaPlaybackEx& playback,
-                               ServerMan::ICameraManageEx& tree, IRecordDateMan& dates, IVideoTextMan& texts,
-                               IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode,
+CRecordTimeMan::CRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates,
+                               IVideoTextMan& texts, IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode,
                                IVideoCameraStateMan& states, IBufferSizeMan& sizes)
     : control_(control),
-      playback_(playback),
-      tree_(tree),
+      playback_(*kernel.GetMediaManage()->GetPlayback()),
+      tree_(*kernel.GetCameraManage()),
       dates_(dates),
       texts_(texts),
       buffers_(buffers),
@@ -471,8 +470,7 @@ IRecordTimeMan* CreateRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, 
                                     IVideoTextMan& texts, IPlayerBufferMan& buffers,
                                     IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
                                     IBufferSizeMan& sizes) {
-    return NewMan<CRecordTimeMan>(control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
-                                  dates, texts, buffers, playMode, states, sizes);
+    return NewMan<CRecordTimeMan>(control, kernel, dates, texts, buffers, playMode, states, sizes);
 }
 
 int ReleaseRecordTimeMan(IRecordTimeMan* man) {

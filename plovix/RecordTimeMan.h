@@ -83,9 +83,10 @@ protected:
 
 class CRecordTimeMan final : public IRecordTimeMan, public ServerMan::IMediaPlaybackSink {
 public:
-    CRecordTimeMan(CPlovix& control, ServerMan::IMediaPlaybackEx& playback, ServerMan::ICameraManageEx& tree,
-                   IRecordDateMan& dates, IVideoTextMan& texts, IPlayerBufferMan& buffers,
-                   IVideoPlayModeMan& playMode, IVideoCameraStateMan& states, IBufferSizeMan& sizes);
+    // Listens to the kernel's playback manager and asks its camera manager.
+    CRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates, IVideoTextMan& texts,
+                   IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
+                   IBufferSizeMan& sizes);
     ~CRecordTimeMan();
     CRecordTimeMan(IRecordTimeMan&) = delete;
     IRecordTimeMan& operator=(IRecordTimeMan&) = delete;
@@ -160,7 +161,6 @@ private:
     std::map<uint32_t, Calendar> calendars_;
 };
 
-// The calendar listens to the server kernel's playback manager and asks its camera manager.
 IRecordTimeMan* CreateRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates,
                                     IVideoTextMan& texts, IPlayerBufferMan& buffers,
                                     IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,

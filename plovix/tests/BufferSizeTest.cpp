@@ -140,8 +140,7 @@ TEST(BufferSize, PlayedBackAudioInALiveGridIsNotMeasured) {
         CPlayerBufferMan buffers(*control, kernel, mode, states, sizes, speaker);
         CRecordDateMan dates;
         CVideoTextMan texts(*control, cameras, kernel, mode, dates);
-        CRecordTimeMan calendar(*control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
-                                dates, texts, buffers, mode, states, sizes);
+        CRecordTimeMan calendar(*control, kernel, dates, texts, buffers, mode, states, sizes);
         CAVIRecordMan avi(kernel, mode, std::wstring());
         CVideoActiveMan active(*control, calendar, speaker, mode);
         CMediaSinkMan sink(*control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active,

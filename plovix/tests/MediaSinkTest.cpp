@@ -86,12 +86,14 @@ public:
 class TypedCameras final : public servers_test::FakeCameraManage {
 public:
     uint32_t GetCameraType(uint32_t) override { return type; }
+    uint32_t GetCameraState(uint32_t) override { return state; }
     const ServerMan::CameraQuality* GetQuality(uint32_t) override { return quality ? &live : nullptr; }
     const ServerMan::CameraQuality* GetRecordQuality(uint32_t) override {
         return quality ? &record : nullptr;
     }
 
     uint32_t type = 0;
+    uint32_t state = 0;
     bool quality = false;
     ServerMan::CameraQuality live;
     ServerMan::CameraQuality record;
@@ -105,7 +107,7 @@ struct SinkRig {
           speaker(control),
           buffers(control, kernel, mode, states, sizes, speaker),
           texts(control, cameras, kernel, mode, dates),
-          calendar(control, kernel.media.playback, tree, dates, texts, buffers, mode, states, sizes),
+          calendar(control, kernel, dates, texts, buffers, mode, states, sizes),
           active(control, calendar, speaker, mode),
           ptzPos(control, kernel, sessions, mode),
           media(control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active, states,
@@ -136,6 +138,7 @@ struct SinkRig {
     CAVIRecordMan avi{kernel, mode, std::wstring()};
     CVideoActiveMan active;
     CViodeoPTZPosMan ptzPos;
+    CVideoBCHSMan bchs;
     CMediaSinkMan media;
 };
 
@@ -333,13 +336,64 @@ TEST_F(Sinks, QualityEventsCarryResolutionFrameRateAndBitRate) {
         rig.tree.quality = c.known;
         rig.tree.live = c.live;
         rig.tree.record = c.record;
-        CCameraSinkMan sink(*control_, rig.kernel, rig.active, rig.texts, rig.cameras, rig.mode, rig.calendar,
-                            rig.ptzPos);
+        CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                            rig.buffers, rig.calendar, rig.ptzPos, rig.states);
         log_.lines.clear();
         sink.OnCameraQualityChange(kCamera);
         sink.OnCameraRecordQualityChange(kCamera);
         EXPECT_EQ(log_.lines, (std::vector<std::wstring>{c.liveLine, c.recordLine}));
     }
+}
+
+// A shown camera that went away plays out what its buffer holds, unless its playback is paused;
+// offline counts as online in playback. Without buffered frames its picture is cleared instead.
+TEST_F(Sinks, ACameraThatWentAwayPlaysOutItsBuffer) {
+    const struct {
+        int playMode;
+        int frames;
+        bool paused;
+        uint32_t state;
+        bool mediaState;
+        bool started;
+    } cases[] = {
+        {1, 2, false, 2, false, true}, {1, 0, false, 2, false, false}, {2, 2, false, 2, false, true},
+        {2, 2, true, 2, false, false}, {2, 2, false, 3, false, false}, {1, 2, false, 1, false, false},
+        {1, 2, false, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SinkRig rig(*control_, c.playMode, 2);
+        const int id = static_cast<int>(kCamera);
+        const std::vector<uint8_t> bytes(rig.Buffer().GetCameraBufferSize(id) / 8);
+        for (int i = 0; i < c.frames; ++i) {
+            const ServerMan::MediaFrameRecord frame = VideoFrame(bytes, static_cast<uint16_t>(2 + i), 0);
+            rig.media.OnMediaData(kCamera, &frame);
+        }
+        ASSERT_FALSE(rig.Buffer().IsCameraStarted(id));
+        ASSERT_EQ(rig.Buffer().IsCameraEmpty(id), c.frames == 0);
+        if (c.paused) {
+            rig.states.SetPaused(kCamera);
+        }
+        rig.tree.state = c.state;
+        CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                            rig.buffers, rig.calendar, rig.ptzPos, rig.states);
+        if (c.mediaState) {
+            sink.OnCameraMediaStateChange(kCamera);  // media state 0: no media
+        } else {
+            sink.OnCameraStateChange(kCamera);
+        }
+        EXPECT_EQ(rig.Buffer().IsCameraStarted(id), c.started)
+            << c.playMode << " " << c.frames << " " << c.paused << " " << c.state << " " << c.mediaState;
+    }
+}
+
+// A removed camera's picture settings are forgotten.
+TEST_F(Sinks, ARemovedCameraLosesItsPictureSettings) {
+    SinkRig rig(*control_, 1, 1);
+    ASSERT_TRUE(rig.bchs.SetBCHS(kCamera, {1, 2, 3, 4}));
+    CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                        rig.buffers, rig.calendar, rig.ptzPos, rig.states);
+    sink.OnCameraRemove(kCamera);
+    EXPECT_FALSE(rig.bchs.RemoveBCHS(kCamera));
 }
 
 // An auto-scan camera's answer: a new list, its scan presets, then the named ones it reported.

@@ -233,10 +233,11 @@ TEST_F(PlovixWindows, ARemovedCameraLeavesItsPaneBeforeThePageHearsOfIt) {
     const uint32_t camera = PlayFirstCamera();
     ASSERT_NE(camera, 0u);
     plovix::IPlovixMan* man = control_->Man();
-    plovix::CCameraSinkMan sink(*control_, *man->GetServerKernelMan(), *man->GetVideoActiveMan(),
-                                *man->GetVideoTextMan(), *man->GetVideoCameraMan(),
-                                *man->GetVideoPlayModeMan(), *man->GetRecordTimeMan(),
-                                *man->GetVideoPTZPosMan());
+    plovix::CCameraSinkMan sink(*control_, *man->GetServerKernelMan(), *man->GetVideoBCHSMan(),
+                                *man->GetVideoActiveMan(), *man->GetVideoTextMan(), *man->GetVideoCameraMan(),
+                                *man->GetVideoPlayModeMan(), *man->GetPlayerBufferMan(),
+                                *man->GetRecordTimeMan(), *man->GetVideoPTZPosMan(),
+                                *man->GetVideoCameraStateMan());
     std::vector<std::pair<int, bool>> seen;
     log_.heard = [&](const std::wstring& line) {
         if (line == L"11 " + std::to_wstring(camera)) {
