@@ -52,8 +52,8 @@ class CAVIRecordMan final : public IAVIRecordMan {
 public:
     CAVIRecordMan(IServerKernelMan& kernel, IVideoPlayModeMan& playMode, const std::wstring& folder);
     ~CAVIRecordMan();
-    CAVIRecordMan(IAVIRecordMan&) = delete;
-    IAVIRecordMan& operator=(IAVIRecordMan&) = delete;
+    CAVIRecordMan(const CAVIRecordMan&) = delete;
+    CAVIRecordMan& operator=(const CAVIRecordMan&) = delete;
 
     bool SetRecordPath(const std::wstring& folder) override;
     void AddCamera(uint32_t camera, uint32_t cameraId, bool allowed) override;

@@ -34,8 +34,8 @@ class CAudioVolumeMan final : public IAudioVolumeMan, public ViewerMan::IAudioVo
 public:
     explicit CAudioVolumeMan(CPlovix& control, const ViewerMan::AudioParts& parts = {});
     ~CAudioVolumeMan();
-    CAudioVolumeMan(IAudioVolumeMan&) = delete;
-    IAudioVolumeMan& operator=(IAudioVolumeMan&) = delete;
+    CAudioVolumeMan(const CAudioVolumeMan&) = delete;
+    CAudioVolumeMan& operator=(const CAudioVolumeMan&) = delete;
 
     void OnActiveCamera(uint32_t camera) override;
     bool SetVolume(uint32_t volume) override;
@@ -78,8 +78,8 @@ class CMicVolumeMan final : public IMicVolumeMan,
 public:
     explicit CMicVolumeMan(CPlovix& control, const ViewerMan::AudioParts& parts = {});
     ~CMicVolumeMan() override;
-    CMicVolumeMan(IMicVolumeMan&) = delete;
-    IMicVolumeMan& operator=(IMicVolumeMan&) = delete;
+    CMicVolumeMan(const CMicVolumeMan&) = delete;
+    CMicVolumeMan& operator=(const CMicVolumeMan&) = delete;
 
     bool SetVolume(uint32_t volume) override;
     uint32_t GetVolume() override;

@@ -126,8 +126,8 @@ public:
     CPlayerBufferMan(CPlovix& control, IServerKernelMan& kernel, IVideoPlayModeMan& playMode,
                      IVideoCameraStateMan& states, IBufferSizeMan& sizes, IAudioVolumeMan& speaker);
     ~CPlayerBufferMan();
-    CPlayerBufferMan(IPlayerBufferMan&) = delete;
-    IPlayerBufferMan& operator=(IPlayerBufferMan&) = delete;
+    CPlayerBufferMan(const CPlayerBufferMan&) = delete;
+    CPlayerBufferMan& operator=(const CPlayerBufferMan&) = delete;
 
     BufferMan::IBufferManage* GetBufferManage() override { return buffers_; }
     void AddCamera(uint32_t camera, uint32_t cameraId) override;

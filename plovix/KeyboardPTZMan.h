@@ -44,8 +44,8 @@ public:
     CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
                     IVideoPlayModeMan& playMode);
     ~CKeyboardPTZMan() override;
-    CKeyboardPTZMan(IKeyboardPTZMan&) = delete;
-    IKeyboardPTZMan& operator=(IKeyboardPTZMan&) = delete;
+    CKeyboardPTZMan(const CKeyboardPTZMan&) = delete;
+    CKeyboardPTZMan& operator=(const CKeyboardPTZMan&) = delete;
 
     bool SetEnable(bool on) override;
     bool IsEnable() const override { return enabled_; }

@@ -47,8 +47,8 @@ public:
                   IVideoActiveMan& active, IVideoCameraStateMan& states, IRecordDateMan& dates,
                   IBufferSizeMan& sizes, IMediaStatMan& stats);
     ~CMediaSinkMan();
-    CMediaSinkMan(IMediaSinkMan&) = delete;
-    IMediaSinkMan& operator=(IMediaSinkMan&) = delete;
+    CMediaSinkMan(const CMediaSinkMan&) = delete;
+    CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
 
     void Idle() override {}
     bool IsPreview() const override { return preview_; }

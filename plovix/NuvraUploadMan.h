@@ -41,8 +41,8 @@ public:
     // Waits up to kUploadCloseWait for the running uploads. An upload still running then is left
     // to finish on its own, and the plug-in stays loaded under it.
     ~CNuvraUploadMan() override;
-    CNuvraUploadMan(INuvraUploadMan&) = delete;
-    INuvraUploadMan& operator=(INuvraUploadMan&) = delete;
+    CNuvraUploadMan(const CNuvraUploadMan&) = delete;
+    CNuvraUploadMan& operator=(const CNuvraUploadMan&) = delete;
 
     bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path,
                      const std::wstring& text) override;

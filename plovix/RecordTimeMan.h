@@ -88,8 +88,8 @@ public:
                    IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
                    IBufferSizeMan& sizes);
     ~CRecordTimeMan();
-    CRecordTimeMan(IRecordTimeMan&) = delete;
-    IRecordTimeMan& operator=(IRecordTimeMan&) = delete;
+    CRecordTimeMan(const CRecordTimeMan&) = delete;
+    CRecordTimeMan& operator=(const CRecordTimeMan&) = delete;
 
     void AddCamera(uint32_t camera) override;
     void RemoveCamera(uint32_t camera) override;

@@ -37,8 +37,8 @@ class CServerKernelMan final : public IServerKernelMan {
 public:
     CServerKernelMan();
     ~CServerKernelMan();
-    CServerKernelMan(IServerKernelMan&) = delete;
-    IServerKernelMan& operator=(IServerKernelMan&) = delete;
+    CServerKernelMan(const CServerKernelMan&) = delete;
+    CServerKernelMan& operator=(const CServerKernelMan&) = delete;
 
     ServerMan::IServerManageEx* GetServerManage() override;
     ServerMan::IGroupManageEx* GetGroupManage() override;
@@ -113,8 +113,8 @@ class CServerListMan final : public IServerListMan {
 public:
     CServerListMan(CPlovix& control, IServerKernelMan& kernel) : control_(control), kernel_(kernel) {}
     ~CServerListMan();
-    CServerListMan(IServerListMan&) = delete;
-    IServerListMan& operator=(IServerListMan&) = delete;
+    CServerListMan(const CServerListMan&) = delete;
+    CServerListMan& operator=(const CServerListMan&) = delete;
 
     void RefreshAllTexts() override;
     bool HasServer(uint32_t key) override { return servers_.count(key) != 0; }

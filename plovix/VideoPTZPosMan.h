@@ -92,8 +92,8 @@ public:
     CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
                      IVideoPlayModeMan& playMode);
     ~CViodeoPTZPosMan();
-    CViodeoPTZPosMan(const IVideoPTZPosMan&) = delete;
-    IVideoPTZPosMan& operator=(const IVideoPTZPosMan&) = delete;
+    CViodeoPTZPosMan(const CViodeoPTZPosMan&) = delete;
+    CViodeoPTZPosMan& operator=(const CViodeoPTZPosMan&) = delete;
 
     bool SetEnabled(bool on) override;
     bool IsEnabled() const override { return enabled_; }

@@ -56,8 +56,8 @@ class CVideoSessionMan final : public IVideoSessionMan {
 public:
     explicit CVideoSessionMan(CPlovix& control);
     ~CVideoSessionMan();
-    CVideoSessionMan(IVideoSessionMan&) = delete;
-    IVideoSessionMan& operator=(IVideoSessionMan&) = delete;
+    CVideoSessionMan(const CVideoSessionMan&) = delete;
+    CVideoSessionMan& operator=(const CVideoSessionMan&) = delete;
 
     bool AddSession(uint32_t camera, ViewerMan::IVideoSession* session) override;
     bool RemoveSession(uint32_t camera) override;
