@@ -3,6 +3,7 @@
 #include "app/core/FrameTypes.h"
 #include "base/PathUtil.h"
 #include "media/record/IAVIRecordManage.h"
+#include "plovix/ManFactory.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
 #include "serverman/camera/CameraManage.h"
@@ -49,7 +50,7 @@ bool CPieceGate::Accept(uint16_t sequence, uint8_t piece) {
     return true;
 }
 
-CAVIRecordMan::CAVIRecordMan(IServerKernelMan& kernel, CVideoPlayModeMan& playMode,
+CAVIRecordMan::CAVIRecordMan(IServerKernelMan& kernel, IVideoPlayModeMan& playMode,
                              const std::wstring& folder)
     : kernel_(kernel), playMode_(playMode), folder_(folder), recorder_(RecordMan::CreateAVIRecordManage()) {}
 
@@ -174,6 +175,15 @@ uint32_t CAVIRecordMan::FrameRate(uint32_t camera, const ServerMan::MediaFrameRe
     const ServerMan::CameraQuality* quality =
         playMode_.GetPlayMode() == 2 ? cameras->GetRecordQuality(camera) : cameras->GetQuality(camera);
     return quality ? quality->frameRate : 0;
+}
+
+IAVIRecordMan* CreateAVIRecordMan(IServerKernelMan& kernel, IVideoPlayModeMan& playMode,
+                                  const std::wstring& folder) {
+    return NewMan<CAVIRecordMan>(kernel, playMode, folder);
+}
+
+int ReleaseAVIRecordMan(IAVIRecordMan* man) {
+    return DeleteMan<CAVIRecordMan>(man);
 }
 
 }  // namespace plovix

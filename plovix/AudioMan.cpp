@@ -1,6 +1,7 @@
 #include "plovix/AudioMan.h"
 
 #include "plovix/DlgVideo.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 
 namespace plovix {
@@ -48,8 +49,8 @@ void CAudioVolumeMan::RestartSessions() {
     }
 }
 
-uint8_t CAudioVolumeMan::CameraAudioRequest(uint32_t camera) const {
-    return open_ && control_.IsAudioAllowed(camera) ? 1 : 0;
+uint8_t CameraAudioRequest(CPlovix& control, IAudioVolumeMan& speaker, uint32_t camera) {
+    return speaker.IsAudioOpen() && control.IsAudioAllowed(camera) ? 1 : 0;
 }
 
 void CAudioVolumeMan::OnActiveCamera(uint32_t camera) {
@@ -154,6 +155,22 @@ void CMicVolumeMan::OnCaptureData(const uint8_t* data, uint32_t length) {
 
 void CMicVolumeMan::OnAudioVolume(uint32_t volume) {
     control_.Events().Fire_EventMicVolumeChange(static_cast<LONG>(volume));
+}
+
+IAudioVolumeMan* CreateAudioVolumeMan(CPlovix& control) {
+    return NewMan<CAudioVolumeMan>(control);
+}
+
+int ReleaseAudioVolumeMan(IAudioVolumeMan* man) {
+    return DeleteMan<CAudioVolumeMan>(man);
+}
+
+IMicVolumeMan* CreateMicVolumeMan(CPlovix& control) {
+    return NewMan<CMicVolumeMan>(control);
+}
+
+int ReleaseMicVolumeMan(IMicVolumeMan* man) {
+    return DeleteMan<CMicVolumeMan>(man);
 }
 
 }  // namespace plovix

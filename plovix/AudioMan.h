@@ -9,26 +9,41 @@ namespace plovix {
 
 class CPlovix;
 
-class CAudioVolumeMan final : public ViewerMan::IAudioVolumeSink {
+class IAudioVolumeMan {
+public:
+    // Another camera's sound starts from fresh sessions.
+    virtual void OnActiveCamera(uint32_t camera) = 0;
+    // True at once for the current volume.
+    virtual bool SetVolume(uint32_t volume) = 0;
+    virtual uint32_t GetVolume() = 0;
+    virtual bool OpenAudio() = 0;
+    // The sessions stay open.
+    virtual void CloseAudio() = 0;
+    virtual bool IsAudioOpen() const = 0;
+    // Live audio to the live session, played-back audio to the playback one; false while sound is off.
+    virtual bool PlayAudio(uint32_t frameType, const uint8_t* data, uint32_t length) = 0;
+
+protected:
+    ~IAudioVolumeMan() = default;
+};
+
+// The camera's audio request: 1 while the speaker is open and the user may hear the camera.
+uint8_t CameraAudioRequest(CPlovix& control, IAudioVolumeMan& speaker, uint32_t camera);
+
+class CAudioVolumeMan final : public IAudioVolumeMan, public ViewerMan::IAudioVolumeSink {
 public:
     explicit CAudioVolumeMan(CPlovix& control, const ViewerMan::AudioParts& parts = {});
     ~CAudioVolumeMan();
     CAudioVolumeMan(const CAudioVolumeMan&) = delete;
     CAudioVolumeMan& operator=(const CAudioVolumeMan&) = delete;
 
-    // Another camera's sound starts from fresh sessions.
-    void OnActiveCamera(uint32_t camera);
-    // True at once for the current volume.
-    bool SetVolume(uint32_t volume);
-    uint32_t GetVolume();
-    bool OpenAudio();
-    // The sessions stay open.
-    void CloseAudio() { open_ = false; }
-    bool IsAudioOpen() const { return open_; }
-    // The camera's audio request: 1 while the speaker is open and the user may hear the camera.
-    uint8_t CameraAudioRequest(uint32_t camera) const;
-    // Live audio to the live session, played-back audio to the playback one; false while sound is off.
-    bool PlayAudio(uint32_t frameType, const uint8_t* data, uint32_t length);
+    void OnActiveCamera(uint32_t camera) override;
+    bool SetVolume(uint32_t volume) override;
+    uint32_t GetVolume() override;
+    bool OpenAudio() override;
+    void CloseAudio() override { open_ = false; }
+    bool IsAudioOpen() const override { return open_; }
+    bool PlayAudio(uint32_t frameType, const uint8_t* data, uint32_t length) override;
     // A change of the speaker volume made elsewhere reaches the page.
     void OnAudioVolume(uint32_t volume) override;
 
@@ -43,19 +58,33 @@ private:
     bool open_ = false;
 };
 
-class CMicVolumeMan final : public ViewerMan::IAudioCaptureSink, public ViewerMan::IAudioVolumeSink {
+IAudioVolumeMan* CreateAudioVolumeMan(CPlovix& control);
+int ReleaseAudioVolumeMan(IAudioVolumeMan* man);
+
+class IMicVolumeMan {
+public:
+    virtual bool SetVolume(uint32_t volume) = 0;
+    virtual uint32_t GetVolume() = 0;
+    // 0 off, 1 talk to the active camera, 2 to every camera; any other mode than the current one
+    // (re)starts the capture, 0 stops it.
+    virtual bool SetTalkMode(int mode) = 0;
+    virtual int GetTalkMode() const = 0;
+    virtual ~IMicVolumeMan() = default;
+};
+
+class CMicVolumeMan final : public IMicVolumeMan,
+                            public ViewerMan::IAudioCaptureSink,
+                            public ViewerMan::IAudioVolumeSink {
 public:
     explicit CMicVolumeMan(CPlovix& control, const ViewerMan::AudioParts& parts = {});
-    ~CMicVolumeMan();
+    ~CMicVolumeMan() override;
     CMicVolumeMan(const CMicVolumeMan&) = delete;
     CMicVolumeMan& operator=(const CMicVolumeMan&) = delete;
 
-    bool SetVolume(uint32_t volume);
-    uint32_t GetVolume();
-    // 0 off, 1 talk to the active camera, 2 to every camera; any other mode than the current one
-    // (re)starts the capture, 0 stops it.
-    bool SetTalkMode(int mode);
-    int GetTalkMode() const { return talkMode_; }
+    bool SetVolume(uint32_t volume) override;
+    uint32_t GetVolume() override;
+    bool SetTalkMode(int mode) override;
+    int GetTalkMode() const override { return talkMode_; }
     // Captured blocks go to the video grid, which sends them to the cameras of the talk mode.
     void OnCaptureData(const uint8_t* data, uint32_t length) override;
     void OnAudioVolume(uint32_t volume) override;
@@ -67,5 +96,8 @@ private:
     ViewerMan::IAudioCapture* capture_ = nullptr;
     int talkMode_ = 0;
 };
+
+IMicVolumeMan* CreateMicVolumeMan(CPlovix& control);
+int ReleaseMicVolumeMan(IMicVolumeMan* man);
 
 }  // namespace plovix

@@ -3,6 +3,7 @@
 #include "app/core/FrameTypes.h"
 #include "media/buffer/IBufferManage.h"
 #include "plovix/AudioMan.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
@@ -194,9 +195,9 @@ double PlaySpeedFactor(int code) {
     }
 }
 
-CPlayerBufferMan::CPlayerBufferMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode,
-                                   CVideoCameraStateMan& states, CBufferSizeMan& sizes,
-                                   const CAudioVolumeMan& speaker)
+CPlayerBufferMan::CPlayerBufferMan(CPlovix& control, IServerKernelMan& kernel, IVideoPlayModeMan& playMode,
+                                   IVideoCameraStateMan& states, IBufferSizeMan& sizes,
+                                   IAudioVolumeMan& speaker)
     : control_(control),
       kernel_(kernel),
       playMode_(playMode),
@@ -312,7 +313,7 @@ bool CPlayerBufferMan::SetBufferType(int type) {
             } else {
                 media->GetRealTime()->StartRealTime(camera);
             }
-            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
+            media->SetCameraAudio(camera, CameraAudioRequest(control_, speaker_, camera));
         } else if (mode == 2 && media->GetPlayback()->IsPlaybackPlaying(camera)) {
             ServerMan::PlaybackRequest request;
             request.playMode = static_cast<uint32_t>(playMode_.GetPlayTypeCode());
@@ -325,7 +326,7 @@ bool CPlayerBufferMan::SetBufferType(int type) {
             } else {
                 media->GetPlayback()->StartPlayback(camera, &request, 0);
             }
-            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
+            media->SetCameraAudio(camera, CameraAudioRequest(control_, speaker_, camera));
             if (states_.IsPaused(camera)) {
                 media->GetPlayback()->PausePlayback(camera);
             }
@@ -377,7 +378,7 @@ bool CPlayerBufferMan::SwitchRTType(uint8_t type) {
     for (auto& [camera, entry] : entries_) {
         if (media->GetRealTime()->IsRealTimePlaying(camera)) {
             media->GetRealTime()->StartRealTimeEx(camera, rtType_);
-            media->SetCameraAudio(camera, speaker_.CameraAudioRequest(camera));
+            media->SetCameraAudio(camera, CameraAudioRequest(control_, speaker_, camera));
             media->SetCameraBufferSize(camera, GetCameraBufferSize(camera));
         }
     }
@@ -403,6 +404,32 @@ bool CVideoBCHSMan::SetBCHS(uint32_t camera, const BCHS& values) {
 CVideoBCHSMan::BCHS CVideoBCHSMan::GetBCHS(uint32_t camera) const {
     auto found = values_.find(camera);
     return found != values_.end() ? found->second : BCHS{};
+}
+
+IBufferSizeMan* CreateBufferSizeMan(IVideoPlayModeMan& playMode) {
+    return NewMan<CBufferSizeMan>(playMode);
+}
+
+int ReleaseBufferSizeMan(IBufferSizeMan* man) {
+    return DeleteMan<CBufferSizeMan>(man);
+}
+
+IPlayerBufferMan* CreatePlayerBufferMan(CPlovix& control, IServerKernelMan& kernel,
+                                        IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
+                                        IBufferSizeMan& sizes, IAudioVolumeMan& speaker) {
+    return NewMan<CPlayerBufferMan>(control, kernel, playMode, states, sizes, speaker);
+}
+
+int ReleasePlayerBufferMan(IPlayerBufferMan* man) {
+    return DeleteMan<CPlayerBufferMan>(man);
+}
+
+IVideoBCHSMan* CreateVideoBCHSMan() {
+    return NewMan<CVideoBCHSMan>();
+}
+
+int ReleaseVideoBCHSMan(IVideoBCHSMan* man) {
+    return DeleteMan<CVideoBCHSMan>(man);
 }
 
 }  // namespace plovix

@@ -145,7 +145,7 @@ void CDlgVideo::Relayout() {
         man->GetVideoLayoutMan()->GetLayout(layout);
         man->GetVideoRectMan()->SetLayoutArea(client, layout);
     }
-    CVideoSessionMan* sessions = man->GetVideoSessionMan();
+    IVideoSessionMan* sessions = man->GetVideoSessionMan();
     for (ViewerMan::IVideoSession* session = sessions->GetFirstSession(); session;
          session = sessions->GetNextSession()) {
         if (session->IsFullScreen()) {
@@ -256,7 +256,7 @@ void CDlgVideo::OnLButtonDown(UINT, CPoint point) {
     if (pane < 0) {
         return;
     }
-    CViodeoPTZPosMan* ptz = Man()->GetVideoPTZPosMan();
+    IVideoPTZPosMan* ptz = Man()->GetVideoPTZPosMan();
     const uint32_t camera = Man()->GetVideoCameraMan()->GetCamera(pane);
     if (ptz->IsPositionMode(camera)) {
         // In position mode a drag on the picture aims the camera instead of moving the pane.
@@ -281,7 +281,7 @@ void CDlgVideo::OnMouseMove(UINT flags, CPoint point) {
         CWnd::OnMouseMove(flags, point);
         return;
     }
-    CViodeoPTZPosMan* ptz = man->GetVideoPTZPosMan();
+    IVideoPTZPosMan* ptz = man->GetVideoPTZPosMan();
     if (::GetCapture() == m_hWnd) {
         if (ptz->GetDragCamera() != 0) {
             POINT screen = point;
@@ -413,7 +413,7 @@ bool CDlgVideo::SwapPanes(int a, int b) {
     if (a == b) {
         return true;
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     const int active = man->GetVideoActiveMan()->GetActivePane();
     cameras->SwapPane(a, b);
     for (int pane : {a, b}) {
@@ -460,8 +460,8 @@ void CDlgVideo::Compact(int count) {
     if (count >= current) {
         return;
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
-    CVideoActiveMan* active = man->GetVideoActiveMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoActiveMan* active = man->GetVideoActiveMan();
     int source = count;
     bool exhausted = false;
     for (int target = 0; target < count && !exhausted; ++target) {
@@ -500,7 +500,7 @@ bool CDlgVideo::SetLayout(int count) {
     if (man->GetVideoLayoutMan()->GetLayout(layout) && layout == count) {
         return true;
     }
-    if (!CVideoLayoutMan::IsValidLayout(count)) {
+    if (!man->GetVideoLayoutMan()->IsValidLayout(count)) {
         return false;
     }
     Compact(count);
@@ -521,7 +521,7 @@ bool CDlgVideo::SetLayoutEx(int columns, int rows) {
         oldRows == rows) {
         return true;
     }
-    if (!CVideoLayoutMan::IsValidLayoutEx(columns, rows)) {
+    if (!man->GetVideoLayoutMan()->IsValidLayoutEx(columns, rows)) {
         return false;
     }
     Compact(columns * rows);
@@ -593,7 +593,7 @@ bool CDlgVideo::AppendPlayEx(uint32_t camera, uint32_t source) {
 
 void CDlgVideo::SetCameraAudio(uint32_t camera) {
     Man()->GetServerKernelMan()->GetMediaManage()->SetCameraAudio(
-        camera, Man()->GetAudioVolumeMan()->CameraAudioRequest(camera));
+        camera, CameraAudioRequest(*control_, *Man()->GetAudioVolumeMan(), camera));
 }
 
 bool CDlgVideo::SwitchAudio(bool open) {
@@ -606,7 +606,7 @@ bool CDlgVideo::SwitchAudio(bool open) {
     } else {
         man->GetAudioVolumeMan()->CloseAudio();
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
         SetCameraAudio(camera);
     }
@@ -619,7 +619,7 @@ bool CDlgVideo::SwitchMicAudio(int mode) {
         return false;
     }
     man->GetMicVolumeMan()->SetTalkMode(mode);
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
         UpdateTalkAudio(camera);
     }
@@ -648,7 +648,7 @@ void CDlgVideo::OnActiveCameraChange(uint32_t) {
         man->GetMicVolumeMan()->GetTalkMode() != 1) {
         return;
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
         UpdateTalkAudio(camera);
     }
@@ -662,7 +662,7 @@ void CDlgVideo::OnMicData(const uint8_t* data, uint32_t length) {
     ServerMan::IMediaManageEx* media = man->GetServerKernelMan()->GetMediaManage();
     const int mode = man->GetMicVolumeMan()->GetTalkMode();
     if (mode == 2) {
-        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        IVideoCameraMan* cameras = man->GetVideoCameraMan();
         for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
             media->SendTalkData(camera, data, length);
         }
@@ -751,7 +751,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
     if (!man || source == 0) {
         return false;
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     const int current = cameras->GetPane(camera);
     int target = current;
     if (current < 0) {
@@ -798,7 +798,7 @@ bool CDlgVideo::PlayCamera(uint32_t camera, uint32_t source, bool append, int pa
             man->GetVideoSessionMan()->CreateSession(m_hWnd, rect.left, rect.top, rect.right, rect.bottom);
         if (session) {
             session->ShowVideo(false);
-            const CVideoBCHSMan::BCHS bchs = man->GetVideoBCHSMan()->GetBCHS(camera);
+            const IVideoBCHSMan::BCHS bchs = man->GetVideoBCHSMan()->GetBCHS(camera);
             session->SetBCHS(bchs.brightness, bchs.contrast, bchs.hue, bchs.saturation);
         }
         const uint32_t id = man->GetServerKernelMan()->GetCameraManage()->GetCameraID(camera);
@@ -848,7 +848,7 @@ bool CDlgVideo::StopCamera(uint32_t camera) {
     if (!man || camera == 0) {
         return false;
     }
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     const int pane = cameras->GetPane(camera);
     if (pane < 0) {
         return false;
@@ -1011,7 +1011,7 @@ bool CDlgVideo::StepMinute(uint32_t camera, bool forward) {
 
 bool CDlgVideo::SetPlayMode(int mode) {
     IPlovixMan* man = Man();
-    if (!man || !CVideoPlayModeMan::IsValidPlayMode(mode)) {
+    if (!man || !man->GetVideoPlayModeMan()->IsValidPlayMode(mode)) {
         return false;
     }
     if (mode == man->GetVideoPlayModeMan()->GetPlayMode()) {
@@ -1028,7 +1028,7 @@ bool CDlgVideo::SetPlayType(int type) {
         return false;
     }
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
-        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        IVideoCameraMan* cameras = man->GetVideoCameraMan();
         for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
             man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->SetPlayMode(
                 camera, static_cast<uint32_t>(man->GetVideoPlayModeMan()->GetPlayTypeCode()));
@@ -1043,7 +1043,7 @@ bool CDlgVideo::SetPlaySpeed(int code) {
         return false;
     }
     if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
-        CVideoCameraMan* cameras = man->GetVideoCameraMan();
+        IVideoCameraMan* cameras = man->GetVideoCameraMan();
         for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
             man->GetServerKernelMan()->GetMediaManage()->GetPlayback()->SetPlaySpeed(
                 camera, static_cast<uint32_t>(code));
@@ -1073,7 +1073,7 @@ void CDlgVideo::ResetSessions() {
         return;
     }
     RestoreFullScreen();
-    CVideoCameraMan* cameras = man->GetVideoCameraMan();
+    IVideoCameraMan* cameras = man->GetVideoCameraMan();
     for (uint32_t camera = cameras->GetFirstCamera(); camera != 0; camera = cameras->GetNextCamera()) {
         man->GetVideoSessionMan()->RecreateSession(camera);
     }

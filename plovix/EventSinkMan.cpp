@@ -1,12 +1,15 @@
 #include "plovix/EventSinkMan.h"
 
+#include "media/buffer/IBufferManage.h"
+#include "plovix/BufferMan.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
-#include "plovix/PlovixMan.h"
-#include "plovix/RecordTimeMan.h"
 #include "plovix/PresetRules.h"
+#include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
+#include "plovix/VideoPTZPosMan.h"
 #include "plovix/VideoRectText.h"
 #include "serverman/camera/CameraManage.h"
 #include "serverman/group/GroupManage.h"
@@ -31,15 +34,22 @@ bool MediaStateClearsPicture(uint32_t state) {
 
 }  // namespace
 
-CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts,
-                               CVideoCameraMan& cameras, CVideoPlayModeMan& playMode,
-                               CRecordTimeMan& calendar)
+CCameraSinkMan::CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                               IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                               IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                               IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                               IVideoCameraStateMan& states)
     : control_(control),
       kernel_(kernel),
+      bchs_(bchs),
+      active_(active),
       texts_(texts),
       cameras_(cameras),
       playMode_(playMode),
-      calendar_(calendar) {
+      buffers_(buffers),
+      calendar_(calendar),
+      ptzPos_(ptzPos),
+      states_(states) {
     kernel_.GetCameraManage()->Register(this);
 }
 
@@ -51,6 +61,20 @@ bool CCameraSinkMan::IsShown(uint32_t camera) const {
     return cameras_.GetPane(camera) >= 0;
 }
 
+void CCameraSinkMan::HoldOrClear(uint32_t camera) {
+    const int mode = playMode_.GetPlayMode();
+    if (mode == 2 && states_.IsPaused(camera)) {
+        return;
+    }
+    BufferMan::IBufferManage* frames = buffers_.GetBufferManage();
+    const int id = static_cast<int>(camera);
+    if ((mode == 1 || mode == 2) && buffers_.GetBufferType() != 1 && frames && !frames->IsCameraEmpty(id)) {
+        frames->StartCamera(id);
+        return;
+    }
+    control_.ResetCameraVideo(camera);
+}
+
 void CCameraSinkMan::OnCameraAppend(uint32_t camera) {
     control_.Events().Fire_EventCameraAppend(static_cast<LONG>(camera),
                                              OrEmpty(kernel_.GetCameraManage()->GetCameraName(camera)));
@@ -60,6 +84,7 @@ void CCameraSinkMan::OnCameraRemove(uint32_t camera) {
     if (CDlgVideo* grid = control_.Grid()) {
         grid->StopCamera(camera);
     }
+    bchs_.RemoveBCHS(camera);
     control_.Events().Fire_EventCameraRemove(static_cast<LONG>(camera));
 }
 
@@ -79,15 +104,14 @@ void CCameraSinkMan::OnCameraStateChange(uint32_t camera) {
     const uint32_t state = kernel_.GetCameraManage()->GetCameraState(camera);
     if (IsShown(camera)) {
         const uint32_t effective = playMode_.GetPlayMode() == 2 && state == 3 ? 1 : state;
-        // Frames go straight to the panes, so a camera that went away leaves a cleared picture.
         if (ClearsPicture(effective)) {
-            control_.ResetCameraVideo(camera);
+            HoldOrClear(camera);
         }
         texts_.UpdateCamera(camera);
     }
     // The active live camera back online reports its presets and digital-output state again.
-    if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) && control_.Man() &&
-        control_.Man()->GetVideoActiveMan()->GetActiveCamera() == camera) {
+    if (playMode_.GetPlayMode() == 1 && state == 1 && IsShown(camera) &&
+        active_.GetActiveCamera() == camera) {
         control_.GetPreset(static_cast<LONG>(camera), nullptr);
         control_.GetControlDO(static_cast<LONG>(camera), nullptr);
     }
@@ -99,10 +123,11 @@ void CCameraSinkMan::OnCameraMediaStateChange(uint32_t camera) {
     const uint32_t state = kernel_.GetCameraManage()->GetMediaState(camera);
     if (IsShown(camera)) {
         if (MediaStateClearsPicture(state)) {
-            control_.ResetCameraVideo(camera);
+            HoldOrClear(camera);
         }
         texts_.UpdateCamera(camera);
     }
+    calendar_.OnCameraMediaStateChange(camera);
     control_.Events().Fire_EventMediaState(static_cast<LONG>(camera), static_cast<LONG>(state));
 }
 
@@ -132,6 +157,7 @@ void CCameraSinkMan::OnCameraDSExInfoChange(uint32_t camera) {
 }
 
 void CCameraSinkMan::OnCameraMSExinfoChange(uint32_t camera) {
+    buffers_.RefreshCamera(camera);
     control_.Events().Fire_EventCameraMSExInfo(
         static_cast<LONG>(camera), static_cast<LONG>(kernel_.GetCameraManage()->GetCameraMSExInfo(camera)));
 }
@@ -147,15 +173,11 @@ void CCameraSinkMan::OnCameraGetType(uint32_t camera) {
 }
 
 void CCameraSinkMan::OnCameraGetCapInfo(uint32_t camera) {
-    if (IPlovixMan* man = control_.Man()) {
-        man->GetVideoPTZPosMan()->OnCapabilityChange(camera);
-    }
+    ptzPos_.OnCapabilityChange(camera);
 }
 
 void CCameraSinkMan::OnCameraReMSType(uint32_t camera) {
-    if (IPlovixMan* man = control_.Man()) {
-        man->GetVideoPTZPosMan()->OnCameraTypeChange(camera);
-    }
+    ptzPos_.OnCameraTypeChange(camera);
 }
 
 CGroupSinkMan::CGroupSinkMan(CPlovix& control, IServerKernelMan& kernel)
@@ -185,8 +207,8 @@ void CGroupSinkMan::OnGroupMove(uint32_t group) {
     control_.Events().Fire_EventGroupMove(static_cast<LONG>(group));
 }
 
-COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel)
-    : control_(control), kernel_(kernel) {
+COnlineSinkMan::COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos)
+    : control_(control), kernel_(kernel), ptzPos_(ptzPos) {
     kernel_.GetOnlineCmdManage()->Register(this);
 }
 
@@ -195,9 +217,8 @@ COnlineSinkMan::~COnlineSinkMan() {
 }
 
 void COnlineSinkMan::OnOnlineGetPTZOPos(uint32_t camera, const ServerMan::PTZPosition* position) {
-    IPlovixMan* man = control_.Man();
-    if (man && position) {
-        man->GetVideoPTZPosMan()->OnPositionAnswer(camera, *position);
+    if (position) {
+        ptzPos_.OnPositionAnswer(camera, *position);
     }
 }
 
@@ -218,6 +239,35 @@ void COnlineSinkMan::OnOnlineGetControlDO(uint32_t camera, const ServerMan::Cont
         control_.Events().Fire_EventGetControlDO(static_cast<LONG>(camera), control->enable,
                                                  static_cast<LONG>(control->interval));
     }
+}
+
+ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                                    IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                                    IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                                    IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                                    IVideoCameraStateMan& states) {
+    return NewMan<CCameraSinkMan>(control, kernel, bchs, active, texts, cameras, playMode, buffers, calendar,
+                                  ptzPos, states);
+}
+
+int ReleaseCameraSinkMan(ICameraSinkMan* man) {
+    return DeleteMan<CCameraSinkMan>(man);
+}
+
+IGroupSinkMan* CreateGroupSinkMan(CPlovix& control, IServerKernelMan& kernel) {
+    return NewMan<CGroupSinkMan>(control, kernel);
+}
+
+int ReleaseGroupSinkMan(IGroupSinkMan* man) {
+    return DeleteMan<CGroupSinkMan>(man);
+}
+
+IOnlineSinkMan* CreateOnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos) {
+    return NewMan<COnlineSinkMan>(control, kernel, ptzPos);
+}
+
+int ReleaseOnlineSinkMan(IOnlineSinkMan* man) {
+    return DeleteMan<COnlineSinkMan>(man);
 }
 
 }  // namespace plovix

@@ -8,19 +8,53 @@
 namespace plovix {
 
 class CPlovix;
-class CRecordTimeMan;
-class CVideoCameraMan;
-class CVideoPlayModeMan;
-class CVideoTextMan;
+class IPlayerBufferMan;
+class IRecordTimeMan;
 class IServerKernelMan;
+class IVideoActiveMan;
+class IVideoBCHSMan;
+class IVideoCameraMan;
+class IVideoCameraStateMan;
+class IVideoPlayModeMan;
+class IVideoPTZPosMan;
+class IVideoTextMan;
 
-class CCameraSinkMan final : public ServerMan::ICameraManageSink {
+// The sink managers work through their callbacks; each interface only names its manager to the root.
+class ICameraSinkMan {
 public:
-    CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, CVideoTextMan& texts, CVideoCameraMan& cameras,
-                   CVideoPlayModeMan& playMode, CRecordTimeMan& calendar);
+    virtual void Idle() = 0;
+
+protected:
+    ~ICameraSinkMan() = default;
+};
+
+class IGroupSinkMan {
+public:
+    virtual void Idle() = 0;
+
+protected:
+    ~IGroupSinkMan() = default;
+};
+
+class IOnlineSinkMan {
+public:
+    virtual void Idle() = 0;
+
+protected:
+    ~IOnlineSinkMan() = default;
+};
+
+class CCameraSinkMan final : public ICameraSinkMan, public ServerMan::ICameraManageSink {
+public:
+    CCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs, IVideoActiveMan& active,
+                   IVideoTextMan& texts, IVideoCameraMan& cameras, IVideoPlayModeMan& playMode,
+                   IPlayerBufferMan& buffers, IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                   IVideoCameraStateMan& states);
     ~CCameraSinkMan();
     CCameraSinkMan(const CCameraSinkMan&) = delete;
     CCameraSinkMan& operator=(const CCameraSinkMan&) = delete;
+
+    void Idle() override {}
 
     void OnCameraAppend(uint32_t camera) override;
     void OnCameraPreRemove(uint32_t) override {}
@@ -49,21 +83,38 @@ public:
 
 private:
     bool IsShown(uint32_t camera) const;
+    // A shown camera that went away keeps showing what its frame buffer still holds (a paused
+    // playback stays as it is); without buffered frames its picture is cleared.
+    void HoldOrClear(uint32_t camera);
 
     CPlovix& control_;
     IServerKernelMan& kernel_;
-    CVideoTextMan& texts_;
-    CVideoCameraMan& cameras_;
-    CVideoPlayModeMan& playMode_;
-    CRecordTimeMan& calendar_;
+    IVideoBCHSMan& bchs_;
+    IVideoActiveMan& active_;
+    IVideoTextMan& texts_;
+    IVideoCameraMan& cameras_;
+    IVideoPlayModeMan& playMode_;
+    IPlayerBufferMan& buffers_;
+    IRecordTimeMan& calendar_;
+    IVideoPTZPosMan& ptzPos_;
+    IVideoCameraStateMan& states_;
 };
 
-class CGroupSinkMan final : public ServerMan::IGroupManageSink {
+ICameraSinkMan* CreateCameraSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoBCHSMan& bchs,
+                                    IVideoActiveMan& active, IVideoTextMan& texts, IVideoCameraMan& cameras,
+                                    IVideoPlayModeMan& playMode, IPlayerBufferMan& buffers,
+                                    IRecordTimeMan& calendar, IVideoPTZPosMan& ptzPos,
+                                    IVideoCameraStateMan& states);
+int ReleaseCameraSinkMan(ICameraSinkMan* man);
+
+class CGroupSinkMan final : public IGroupSinkMan, public ServerMan::IGroupManageSink {
 public:
     CGroupSinkMan(CPlovix& control, IServerKernelMan& kernel);
     ~CGroupSinkMan();
     CGroupSinkMan(const CGroupSinkMan&) = delete;
     CGroupSinkMan& operator=(const CGroupSinkMan&) = delete;
+
+    void Idle() override {}
 
     void OnGroupAppend(uint32_t group) override;
     void OnGroupPreRemove(uint32_t) override {}
@@ -77,13 +128,19 @@ private:
     IServerKernelMan& kernel_;
 };
 
-// Answers to online commands: the camera's preset list and its digital-output state.
-class COnlineSinkMan final : public ServerMan::IOnlineCmdManageSink {
+IGroupSinkMan* CreateGroupSinkMan(CPlovix& control, IServerKernelMan& kernel);
+int ReleaseGroupSinkMan(IGroupSinkMan* man);
+
+// Answers to online commands: the camera's preset list, its PTZ position and its digital-output
+// state.
+class COnlineSinkMan final : public IOnlineSinkMan, public ServerMan::IOnlineCmdManageSink {
 public:
-    COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel);
+    COnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos);
     ~COnlineSinkMan();
     COnlineSinkMan(const COnlineSinkMan&) = delete;
     COnlineSinkMan& operator=(const COnlineSinkMan&) = delete;
+
+    void Idle() override {}
 
     // Each preset comes with the name the camera keeps for it.
     void OnOnlineGetPreset(uint32_t camera, uint32_t maximum, uint32_t count,
@@ -99,6 +156,10 @@ public:
 private:
     CPlovix& control_;
     IServerKernelMan& kernel_;
+    IVideoPTZPosMan& ptzPos_;
 };
+
+IOnlineSinkMan* CreateOnlineSinkMan(CPlovix& control, IServerKernelMan& kernel, IVideoPTZPosMan& ptzPos);
+int ReleaseOnlineSinkMan(IOnlineSinkMan* man);
 
 }  // namespace plovix

@@ -4,6 +4,7 @@
 #include "media/viewer/IVideoManage.h"
 #include "platform/ui/wnd.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixMan.h"
 
@@ -28,8 +29,10 @@ int WheelToPTZCommand(WPARAM wParam) {
     return delta > 0 ? 9 : delta < 0 ? 10 : 0;
 }
 
-CKeyboardPTZMan::CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode)
+CKeyboardPTZMan::CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                 IVideoPlayModeMan& playMode)
     : control_(control),
+      sessions_(sessions),
       playMode_(playMode),
       movement_(OnlineCommandSender(kernel)),
       window_(&Procedure, L"plovix keyboardPTZ msg wnd class", &classRefs_, this) {
@@ -129,9 +132,8 @@ void CKeyboardPTZMan::FollowActiveCamera() {
 bool CKeyboardPTZMan::MaySteer() const {
     // The video is the window of the camera shown alone, else the grid.
     CDlgVideo* grid = control_.Grid();
-    IPlovixMan* man = control_.Man();
-    const uint32_t alone = grid && man ? grid->GetFullScreenCamera() : 0;
-    ViewerMan::IVideoSession* session = alone ? man->GetVideoSessionMan()->GetSession(alone) : nullptr;
+    const uint32_t alone = grid ? grid->GetFullScreenCamera() : 0;
+    ViewerMan::IVideoSession* session = alone ? sessions_.GetSession(alone) : nullptr;
     HWND target = session ? session->GetVideoWindow() : grid ? grid->m_hWnd : nullptr;
     HWND focus = ::GetFocus();
     if (!target || !focus || Held(VK_MENU) || Held(VK_SHIFT) || Held(VK_CONTROL)) {
@@ -182,6 +184,15 @@ void CKeyboardPTZMan::RestartRamp() {
         ::KillTimer(window, kRampTimer);
         ::SetTimer(window, kRampTimer, kPeriodMs, nullptr);
     }
+}
+
+IKeyboardPTZMan* CreateKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                      IVideoPlayModeMan& playMode) {
+    return NewMan<CKeyboardPTZMan>(control, kernel, sessions, playMode);
+}
+
+int ReleaseKeyboardPTZMan(IKeyboardPTZMan* man) {
+    return DeleteMan<CKeyboardPTZMan>(man);
 }
 
 }  // namespace plovix

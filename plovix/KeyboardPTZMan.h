@@ -12,7 +12,8 @@ namespace plovix {
 
 class CPlovix;
 class IServerKernelMan;
-class CVideoPlayModeMan;
+class IVideoPlayModeMan;
+class IVideoSessionMan;
 
 // The command of the held keys: the arrows' direction or the page keys' zoom (Page Up 9, Page Down
 // 10), 0 when both or neither give one.
@@ -20,26 +21,38 @@ int KeysToPTZCommand(bool left, bool up, bool right, bool down, bool pageUp, boo
 // The wheel's zoom: 9 forward, 10 back, 0 without a turn (the delta is the signed high word).
 int WheelToPTZCommand(WPARAM wParam);
 
-class CKeyboardPTZMan final {
+class IKeyboardPTZMan {
+public:
+    // False when the value does not change. Switching off stops a running movement.
+    virtual bool SetEnable(bool on) = 0;
+    virtual bool IsEnable() const = 0;
+    // The key messages' parameters are not used: the keys are read as they are held now.
+    virtual bool OnKeyDown(LPARAM lParam, WPARAM wParam) = 0;
+    virtual bool OnKeyUp(LPARAM lParam, WPARAM wParam) = 0;
+    virtual bool OnMouseWheel(LPARAM lParam, WPARAM wParam) = 0;
+    // Reads the keys again, also while switched off (the active camera changed).
+    virtual bool Update() = 0;
+    virtual ~IKeyboardPTZMan() = default;
+};
+
+class CKeyboardPTZMan final : public IKeyboardPTZMan {
 public:
     static constexpr UINT_PTR kPollTimer = 101;
     static constexpr UINT_PTR kRampTimer = 1001;
     static constexpr UINT kPeriodMs = 500;
 
-    CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, CVideoPlayModeMan& playMode);
-    ~CKeyboardPTZMan();
+    CKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                    IVideoPlayModeMan& playMode);
+    ~CKeyboardPTZMan() override;
     CKeyboardPTZMan(const CKeyboardPTZMan&) = delete;
     CKeyboardPTZMan& operator=(const CKeyboardPTZMan&) = delete;
 
-    // False when the value does not change. Switching off stops a running movement.
-    bool SetEnable(bool on);
-    bool IsEnable() const { return enabled_; }
-    // The key messages' parameters are not used: the keys are read as they are held now.
-    bool OnKeyDown(LPARAM lParam, WPARAM wParam);
-    bool OnKeyUp(LPARAM lParam, WPARAM wParam);
-    bool OnMouseWheel(LPARAM lParam, WPARAM wParam);
-    // Reads the keys again, also while switched off (the active camera changed).
-    bool Update();
+    bool SetEnable(bool on) override;
+    bool IsEnable() const override { return enabled_; }
+    bool OnKeyDown(LPARAM lParam, WPARAM wParam) override;
+    bool OnKeyUp(LPARAM lParam, WPARAM wParam) override;
+    bool OnMouseWheel(LPARAM lParam, WPARAM wParam) override;
+    bool Update() override;
 
     HWND GetWindow() const { return window_.GetHandle(); }
     uint32_t GetCurrentCamera() const { return camera_; }
@@ -57,12 +70,17 @@ private:
     void RestartRamp();
 
     CPlovix& control_;
-    CVideoPlayModeMan& playMode_;
+    IVideoSessionMan& sessions_;
+    IVideoPlayModeMan& playMode_;
     CPTZMovement movement_;
     uint32_t camera_ = 0;
     bool enabled_ = false;
     static inline LONG volatile classRefs_ = 0;
     CHiddenWindow window_;
 };
+
+IKeyboardPTZMan* CreateKeyboardPTZMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                      IVideoPlayModeMan& playMode);
+int ReleaseKeyboardPTZMan(IKeyboardPTZMan* man);
 
 }  // namespace plovix

@@ -7,6 +7,7 @@
 #include "plovix/BufferMan.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
@@ -71,25 +72,25 @@ int32_t PageAudioType(uint32_t frameType) {
     }
 }
 
-CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                             IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
-                             CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
-                             CRecordTimeMan& calendar, const CRecordDateMan& dates, CAudioVolumeMan& audio,
-                             CAVIRecordMan& avi, const CVideoActiveMan& active)
+CMediaSinkMan::CMediaSinkMan(CPlovix& control, IVideoCameraMan& cameras, IVideoSessionMan& sessions,
+                             IServerKernelMan& kernel, IAudioVolumeMan& audio, IRecordTimeMan& calendar,
+                             IVideoPlayModeMan& playMode, IAVIRecordMan& avi, IPlayerBufferMan& buffers,
+                             IVideoActiveMan& active, IVideoCameraStateMan& states, IRecordDateMan& dates,
+                             IBufferSizeMan& sizes, IMediaStatMan& stats)
     : control_(control),
       cameras_(cameras),
       sessions_(sessions),
       kernel_(kernel),
-      playMode_(playMode),
-      stats_(stats),
-      buffers_(buffers),
-      sizes_(sizes),
-      states_(states),
-      calendar_(calendar),
-      dates_(dates),
       audio_(audio),
+      calendar_(calendar),
+      playMode_(playMode),
       avi_(avi),
-      active_(active) {
+      buffers_(buffers),
+      active_(active),
+      states_(states),
+      dates_(dates),
+      sizes_(sizes),
+      stats_(stats) {
     buffers_.GetBufferManage()->Register(this);
     kernel_.GetMediaManage()->Register(this);
 }
@@ -97,6 +98,10 @@ CMediaSinkMan::CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoS
 CMediaSinkMan::~CMediaSinkMan() {
     kernel_.GetMediaManage()->Unregister(this);
     buffers_.GetBufferManage()->Unregister(this);
+}
+
+void CMediaSinkMan::OnMediaResetBuffer(uint32_t camera) {
+    buffers_.OnMediaResetBuffer(camera);
 }
 
 bool CMediaSinkMan::SetPreview(bool on) {
@@ -354,6 +359,19 @@ void CMediaSinkMan::HandToPage(uint32_t camera, int32_t type, const ServerMan::M
                                                  static_cast<LONG>(frame.width),
                                                  static_cast<LONG>(frame.height), &value);
     VariantClear(&value);
+}
+
+IMediaSinkMan* CreateMediaSinkMan(CPlovix& control, IVideoCameraMan& cameras, IVideoSessionMan& sessions,
+                                  IServerKernelMan& kernel, IAudioVolumeMan& audio, IRecordTimeMan& calendar,
+                                  IVideoPlayModeMan& playMode, IAVIRecordMan& avi, IPlayerBufferMan& buffers,
+                                  IVideoActiveMan& active, IVideoCameraStateMan& states,
+                                  IRecordDateMan& dates, IBufferSizeMan& sizes, IMediaStatMan& stats) {
+    return NewMan<CMediaSinkMan>(control, cameras, sessions, kernel, audio, calendar, playMode, avi, buffers,
+                                 active, states, dates, sizes, stats);
+}
+
+int ReleaseMediaSinkMan(IMediaSinkMan* man) {
+    return DeleteMan<CMediaSinkMan>(man);
 }
 
 }  // namespace plovix

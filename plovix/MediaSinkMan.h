@@ -11,36 +11,50 @@
 namespace plovix {
 
 class CPlovix;
-class CAudioVolumeMan;
-class CAVIRecordMan;
-class CVideoActiveMan;
-class CBufferSizeMan;
-class CMediaStatMan;
-class CPlayerBufferMan;
-class CRecordDateMan;
-class CRecordTimeMan;
-class CVideoCameraStateMan;
-class CVideoCameraMan;
-class CVideoPlayModeMan;
-class CVideoSessionMan;
+class IAudioVolumeMan;
+class IAVIRecordMan;
+class IBufferSizeMan;
+class IMediaStatMan;
+class IPlayerBufferMan;
+class IRecordDateMan;
+class IRecordTimeMan;
 class IServerKernelMan;
+class IVideoActiveMan;
+class IVideoCameraMan;
+class IVideoCameraStateMan;
+class IVideoPlayModeMan;
+class IVideoSessionMan;
 
-class CMediaSinkMan final : public ServerMan::IMediaManageSink, public BufferMan::IBufferManageSink {
+class IMediaSinkMan {
 public:
-    CMediaSinkMan(CPlovix& control, CVideoCameraMan& cameras, CVideoSessionMan& sessions,
-                  IServerKernelMan& kernel, CVideoPlayModeMan& playMode, CMediaStatMan& stats,
-                  CPlayerBufferMan& buffers, CBufferSizeMan& sizes, CVideoCameraStateMan& states,
-                  CRecordTimeMan& calendar, const CRecordDateMan& dates, CAudioVolumeMan& audio,
-                  CAVIRecordMan& avi, const CVideoActiveMan& active);
+    // The frames arrive through the sinks; this operation does nothing.
+    virtual void Idle() = 0;
+    virtual bool IsPreview() const = 0;
+    // While on, video frames other than a group's first are neither drawn nor handed to the page.
+    virtual bool SetPreview(bool on) = 0;
+
+protected:
+    ~IMediaSinkMan() = default;
+};
+
+class CMediaSinkMan final : public IMediaSinkMan,
+                            public ServerMan::IMediaManageSink,
+                            public BufferMan::IBufferManageSink {
+public:
+    CMediaSinkMan(CPlovix& control, IVideoCameraMan& cameras, IVideoSessionMan& sessions,
+                  IServerKernelMan& kernel, IAudioVolumeMan& audio, IRecordTimeMan& calendar,
+                  IVideoPlayModeMan& playMode, IAVIRecordMan& avi, IPlayerBufferMan& buffers,
+                  IVideoActiveMan& active, IVideoCameraStateMan& states, IRecordDateMan& dates,
+                  IBufferSizeMan& sizes, IMediaStatMan& stats);
     ~CMediaSinkMan();
     CMediaSinkMan(const CMediaSinkMan&) = delete;
     CMediaSinkMan& operator=(const CMediaSinkMan&) = delete;
 
-    // While on, video frames other than a group's first are neither drawn nor handed to the page.
-    bool SetPreview(bool on);
-    bool IsPreview() const { return preview_; }
+    void Idle() override {}
+    bool IsPreview() const override { return preview_; }
+    bool SetPreview(bool on) override;
 
-    void OnMediaResetBuffer(uint32_t) override {}
+    void OnMediaResetBuffer(uint32_t camera) override;
     // A frame from the server tree: drawn at once without buffering, else buffered while the buffer
     // fills (its first frame shown with the fill level) and released by the buffer's pacing.
     void OnMediaData(uint32_t camera, const ServerMan::MediaFrameRecord* frame) override;
@@ -59,21 +73,28 @@ private:
                     const uint8_t* data, uint32_t length);
 
     CPlovix& control_;
-    CVideoCameraMan& cameras_;
-    CVideoSessionMan& sessions_;
+    IVideoCameraMan& cameras_;
+    IVideoSessionMan& sessions_;
     IServerKernelMan& kernel_;
-    CVideoPlayModeMan& playMode_;
-    CMediaStatMan& stats_;
-    CPlayerBufferMan& buffers_;
-    CBufferSizeMan& sizes_;
-    CVideoCameraStateMan& states_;
-    CRecordTimeMan& calendar_;
-    const CRecordDateMan& dates_;
-    CAudioVolumeMan& audio_;
-    CAVIRecordMan& avi_;
-    const CVideoActiveMan& active_;
+    IAudioVolumeMan& audio_;
+    IRecordTimeMan& calendar_;
+    IVideoPlayModeMan& playMode_;
+    IAVIRecordMan& avi_;
+    IPlayerBufferMan& buffers_;
+    IVideoActiveMan& active_;
+    IVideoCameraStateMan& states_;
+    IRecordDateMan& dates_;
+    IBufferSizeMan& sizes_;
+    IMediaStatMan& stats_;
     bool preview_ = false;
 };
+
+IMediaSinkMan* CreateMediaSinkMan(CPlovix& control, IVideoCameraMan& cameras, IVideoSessionMan& sessions,
+                                  IServerKernelMan& kernel, IAudioVolumeMan& audio, IRecordTimeMan& calendar,
+                                  IVideoPlayModeMan& playMode, IAVIRecordMan& avi, IPlayerBufferMan& buffers,
+                                  IVideoActiveMan& active, IVideoCameraStateMan& states,
+                                  IRecordDateMan& dates, IBufferSizeMan& sizes, IMediaStatMan& stats);
+int ReleaseMediaSinkMan(IMediaSinkMan* man);
 
 // The page's type of a video frame (1, 3, 5, 7, 9 for frame types 3, 2, 5, 7, 8), or of a live audio
 // frame (12, 13, 11, 15, 16, 14 for 1, 4, 6, 33, 36, 38); 0 for other types.

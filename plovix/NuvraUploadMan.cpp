@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/dynlib.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 
 namespace plovix {
@@ -138,6 +139,14 @@ void CNuvraUploadMan::CollectFinishedUploads() {
         }
         it = jobs_.erase(it);
     }
+}
+
+INuvraUploadMan* CreateNuvraUploadMan(CPlovix& control) {
+    return NewMan<CNuvraUploadMan>(control);
+}
+
+int ReleaseNuvraUploadMan(INuvraUploadMan* man) {
+    return DeleteMan<CNuvraUploadMan>(man);
 }
 
 }  // namespace plovix

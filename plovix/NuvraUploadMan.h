@@ -25,19 +25,28 @@ constexpr int kUploadAnswerSize = 4096;
 // plug-in that never returns.
 constexpr std::chrono::milliseconds kUploadCloseWait{2000};
 
-class CNuvraUploadMan final {
+class INuvraUploadMan {
+public:
+    // False when the plug-in is not there or no thread could be started.
+    virtual bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path,
+                             const std::wstring& text) = 0;
+    // Reports the finished successful uploads in start order and forgets every finished one.
+    virtual void CollectFinishedUploads() = 0;
+    virtual ~INuvraUploadMan() = default;
+};
+
+class CNuvraUploadMan final : public INuvraUploadMan {
 public:
     explicit CNuvraUploadMan(CPlovix& control) : control_(control) {}
     // Waits up to kUploadCloseWait for the running uploads. An upload still running then is left
     // to finish on its own, and the plug-in stays loaded under it.
-    ~CNuvraUploadMan();
+    ~CNuvraUploadMan() override;
     CNuvraUploadMan(const CNuvraUploadMan&) = delete;
     CNuvraUploadMan& operator=(const CNuvraUploadMan&) = delete;
 
-    // False when the plug-in is not there or no thread could be started.
-    bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path, const std::wstring& text);
-    // Reports the finished successful uploads in start order and forgets every finished one.
-    void CollectFinishedUploads();
+    bool StartUpload(uint32_t camera, int32_t type, const std::wstring& path,
+                     const std::wstring& text) override;
+    void CollectFinishedUploads() override;
     // Uploads started and not yet collected.
     size_t PendingUploads() const { return jobs_.size(); }
 
@@ -63,5 +72,8 @@ private:
     std::list<std::shared_ptr<Job>> jobs_;
     bool bound_ = false;
 };
+
+INuvraUploadMan* CreateNuvraUploadMan(CPlovix& control);
+int ReleaseNuvraUploadMan(INuvraUploadMan* man);
 
 }  // namespace plovix

@@ -1295,7 +1295,10 @@ int CPlovix::OnCreate(CREATESTRUCTW* create) {
     CWnd::OnCreate(create);
     OutputDebugStringW(
         (L"Plovix OnCreate ThreadID=" + std::to_wstring(GetCurrentThreadId()) + L"\n").c_str());
-    man_ = new CPlovixMan(*this);
+    man_ = CreatePlovixMan(*this);
+    if (!man_) {
+        return -1;  // out of memory: the window is not created
+    }
     std::wstring url;
     man_->GetServerParserMan()->GetDDNSURL(url);
     man_->GetServerKernelMan()->GetServerManage()->SetDDNSURL(url.c_str());
@@ -1316,6 +1319,10 @@ int CPlovix::OnCreate(CREATESTRUCTW* create) {
 }
 
 void CPlovix::OnDestroy() {
+    if (!man_) {  // the creation ran out of memory: nothing was built
+        CWnd::OnDestroy();
+        return;
+    }
     LogoutAll();
     grid_->ExitCameraFullScreen();
     grid_->SetFullScreen(false);
@@ -1330,7 +1337,7 @@ void CPlovix::OnDestroy() {
     grid_ = nullptr;
     page_ = nullptr;
     host_ = nullptr;
-    delete static_cast<CPlovixMan*>(man_);
+    DestroyPlovixMan(man_);
     man_ = nullptr;
     CWnd::OnDestroy();
 }
@@ -1868,7 +1875,7 @@ HRESULT CPlovix::SetMediaMode(LONG lMode, LONG* plResult) {
         *plResult = 0;
     }
     if (man_) {
-        CVideoPlayModeMan* playMode = man_->GetVideoPlayModeMan();
+        IVideoPlayModeMan* playMode = man_->GetVideoPlayModeMan();
         const bool drew = (playMode->GetMediaMode() & 1) != 0;
         playMode->SetMediaMode(static_cast<uint32_t>(lMode));
         // Sessions that stop drawing are rebuilt, so none keeps its last picture.

@@ -1,85 +1,118 @@
 #include "plovix/PlovixMan.h"
 
-#include "plovix/DlgVideo.h"
-#include "plovix/Plovix.h"
+#include "plovix/ManFactory.h"
 #include "plovix/RegisterMan.h"
-#include "serverman/media/MediaManage.h"
 
 namespace plovix {
 
-CPlovixMan::CPlovixMan(CPlovix& control)
-    : serverKernel_(std::make_unique<CServerKernelMan>()),
-      videoCamera_(std::make_unique<CVideoCameraMan>()),
-      videoCameraState_(std::make_unique<CVideoCameraStateMan>()),
-      videoPlayMode_(std::make_unique<CVideoPlayModeMan>()),
-      videoLayout_(std::make_unique<CVideoLayoutMan>()),
-      videoRect_(std::make_unique<CVideoRectMan>()),
-      recordDate_(std::make_unique<CRecordDateMan>()),
-      serverParser_(std::make_unique<CServerParserMan>()),
-      videoBCHS_(std::make_unique<CVideoBCHSMan>()),
-      audioVolume_(std::make_unique<CAudioVolumeMan>(control)),
-      micVolume_(std::make_unique<CMicVolumeMan>(control)),
-      videoSession_(std::make_unique<CVideoSessionMan>(control)),
-      serverList_(std::make_unique<CServerListMan>(control, *serverKernel_)),
-      timeLimit_(std::make_unique<CTimeLimitMan>(
-          [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
-          *videoCamera_)),
-      aviRecord_(std::make_unique<CAVIRecordMan>(*serverKernel_, *videoPlayMode_,
-                                                 GetRegisterMan()->GetRecordPath())),
-      bufferSize_(std::make_unique<CBufferSizeMan>(*videoPlayMode_)),
-      mediaStat_(std::make_unique<CMediaStatMan>()),
-      videoText_(std::make_unique<CVideoTextMan>(control, *videoCamera_, *serverKernel_, *videoPlayMode_,
-                                                 *recordDate_)),
-      playerBuffer_(std::make_unique<CPlayerBufferMan>(control, *serverKernel_, *videoPlayMode_,
-                                                       *videoCameraState_, *bufferSize_, *audioVolume_)),
-      recordTime_(std::make_unique<CRecordTimeMan>(
-          control, *serverKernel_->GetMediaManage()->GetPlayback(), *serverKernel_->GetCameraManage(),
-          *recordDate_, *videoText_, *playerBuffer_, *videoPlayMode_, *videoCameraState_, *bufferSize_)),
-      videoActive_(std::make_unique<CVideoActiveMan>(control)),
-      videoPTZPos_(
-          std::make_unique<CViodeoPTZPosMan>(control, *serverKernel_, *videoSession_, *videoPlayMode_)),
-      keyboardPTZ_(std::make_unique<CKeyboardPTZMan>(control, *serverKernel_, *videoPlayMode_)),
-      serverSink_(std::make_unique<CServerSinkMan>(control, *serverKernel_, *serverList_)),
-      groupSink_(std::make_unique<CGroupSinkMan>(control, *serverKernel_)),
-      cameraSink_(std::make_unique<CCameraSinkMan>(control, *serverKernel_, *videoText_, *videoCamera_,
-                                                   *videoPlayMode_, *recordTime_)),
-      mediaSink_(std::make_unique<CMediaSinkMan>(control, *videoCamera_, *videoSession_, *serverKernel_,
-                                                 *videoPlayMode_, *mediaStat_, *playerBuffer_, *bufferSize_,
-                                                 *videoCameraState_, *recordTime_, *recordDate_,
-                                                 *audioVolume_, *aviRecord_, *videoActive_)),
-      onlineSink_(std::make_unique<COnlineSinkMan>(control, *serverKernel_)),
-      nuvraUpload_(std::make_unique<CNuvraUploadMan>(control)) {}
+// Each manager is created after everything it is handed, so a constructor may use its peers at once
+// (the player buffers and the sink managers register themselves there).
+CPlovixMan::CPlovixMan(CPlovix& control) {
+    serverKernel_ = CreateServerKernelMan();
+    videoCamera_ = CreateVideoCameraMan();
+    videoCameraState_ = CreateVideoCameraStateMan();
+    videoPlayMode_ = CreateVideoPlayModeMan();
+    videoLayout_ = CreateVideoLayoutMan();
+    videoRect_ = CreateVideoRectMan();
+    serverParser_ = CreateServerParserMan();
+    recordDate_ = CreateRecordDateMan();
+    videoBCHS_ = CreateVideoBCHSMan();
+    audioVolume_ = CreateAudioVolumeMan(control);
+    micVolume_ = CreateMicVolumeMan(control);
+    videoSession_ = CreateVideoSessionMan(control);
+    serverList_ = CreateServerListMan(control, *serverKernel_);
+    timeLimit_ = CreateTimeLimitMan(control, *videoCamera_);
+    aviRecord_ = CreateAVIRecordMan(*serverKernel_, *videoPlayMode_, GetRegisterMan()->GetRecordPath());
+    videoPTZPos_ = CreateVideoPTZPosMan(control, *serverKernel_, *videoSession_, *videoPlayMode_);
+    keyboardPTZ_ = CreateKeyboardPTZMan(control, *serverKernel_, *videoSession_, *videoPlayMode_);
+    bufferSize_ = CreateBufferSizeMan(*videoPlayMode_);
+    mediaStat_ = CreateMediaStatMan();
+    videoText_ = CreateVideoTextMan(control, *videoCamera_, *serverKernel_, *videoPlayMode_, *recordDate_);
+    playerBuffer_ = CreatePlayerBufferMan(control, *serverKernel_, *videoPlayMode_, *videoCameraState_,
+                                          *bufferSize_, *audioVolume_);
+    recordTime_ = CreateRecordTimeMan(control, *serverKernel_, *recordDate_, *videoText_, *playerBuffer_,
+                                      *videoPlayMode_, *videoCameraState_, *bufferSize_);
+    videoActive_ = CreateVideoActiveMan(control, *recordTime_, *audioVolume_, *videoPlayMode_);
+    serverSink_ = CreateServerSinkMan(control, *serverKernel_, *serverList_);
+    groupSink_ = CreateGroupSinkMan(control, *serverKernel_);
+    cameraSink_ =
+        CreateCameraSinkMan(control, *serverKernel_, *videoBCHS_, *videoActive_, *videoText_, *videoCamera_,
+                            *videoPlayMode_, *playerBuffer_, *recordTime_, *videoPTZPos_, *videoCameraState_);
+    mediaSink_ = CreateMediaSinkMan(control, *videoCamera_, *videoSession_, *serverKernel_, *audioVolume_,
+                                    *recordTime_, *videoPlayMode_, *aviRecord_, *playerBuffer_, *videoActive_,
+                                    *videoCameraState_, *recordDate_, *bufferSize_, *mediaStat_);
+    onlineSink_ = CreateOnlineSinkMan(control, *serverKernel_, *videoPTZPos_);
+    nuvraUpload_ = CreateNuvraUploadMan(control);
+}
 
+// The server kernel goes last: the server tree outlives every manager that unregisters from it.
 CPlovixMan::~CPlovixMan() {
-    nuvraUpload_.reset();
-    onlineSink_.reset();
-    mediaSink_.reset();
-    cameraSink_.reset();
-    groupSink_.reset();
-    serverSink_.reset();
-    keyboardPTZ_.reset();
-    videoPTZPos_.reset();
-    videoActive_.reset();
-    recordTime_.reset();
-    playerBuffer_.reset();
-    videoText_.reset();
-    mediaStat_.reset();
-    bufferSize_.reset();
-    aviRecord_.reset();
-    timeLimit_.reset();
-    serverList_.reset();
-    videoSession_.reset();
-    micVolume_.reset();
-    audioVolume_.reset();
-    videoBCHS_.reset();
-    serverParser_.reset();
-    recordDate_.reset();
-    videoRect_.reset();
-    videoLayout_.reset();
-    videoPlayMode_.reset();
-    videoCameraState_.reset();
-    videoCamera_.reset();
-    serverKernel_.reset();
+    ReleaseNuvraUploadMan(nuvraUpload_);
+    nuvraUpload_ = nullptr;
+    ReleaseOnlineSinkMan(onlineSink_);
+    onlineSink_ = nullptr;
+    ReleaseMediaSinkMan(mediaSink_);
+    mediaSink_ = nullptr;
+    ReleaseCameraSinkMan(cameraSink_);
+    cameraSink_ = nullptr;
+    ReleaseGroupSinkMan(groupSink_);
+    groupSink_ = nullptr;
+    ReleaseServerSinkMan(serverSink_);
+    serverSink_ = nullptr;
+    ReleaseVideoActiveMan(videoActive_);
+    videoActive_ = nullptr;
+    ReleaseRecordTimeMan(recordTime_);
+    recordTime_ = nullptr;
+    ReleasePlayerBufferMan(playerBuffer_);
+    playerBuffer_ = nullptr;
+    ReleaseVideoTextMan(videoText_);
+    videoText_ = nullptr;
+    ReleaseMediaStatMan(mediaStat_);
+    mediaStat_ = nullptr;
+    ReleaseBufferSizeMan(bufferSize_);
+    bufferSize_ = nullptr;
+    ReleaseKeyboardPTZMan(keyboardPTZ_);
+    keyboardPTZ_ = nullptr;
+    ReleaseVideoPTZPosMan(videoPTZPos_);
+    videoPTZPos_ = nullptr;
+    ReleaseAVIRecordMan(aviRecord_);
+    aviRecord_ = nullptr;
+    ReleaseTimeLimitMan(timeLimit_);
+    timeLimit_ = nullptr;
+    ReleaseServerListMan(serverList_);
+    serverList_ = nullptr;
+    ReleaseVideoSessionMan(videoSession_);
+    videoSession_ = nullptr;
+    ReleaseMicVolumeMan(micVolume_);
+    micVolume_ = nullptr;
+    ReleaseAudioVolumeMan(audioVolume_);
+    audioVolume_ = nullptr;
+    ReleaseVideoBCHSMan(videoBCHS_);
+    videoBCHS_ = nullptr;
+    ReleaseRecordDateMan(recordDate_);
+    recordDate_ = nullptr;
+    ReleaseServerParserMan(serverParser_);
+    serverParser_ = nullptr;
+    ReleaseVideoRectMan(videoRect_);
+    videoRect_ = nullptr;
+    ReleaseVideoLayoutMan(videoLayout_);
+    videoLayout_ = nullptr;
+    ReleaseVideoPlayModeMan(videoPlayMode_);
+    videoPlayMode_ = nullptr;
+    ReleaseVideoCameraStateMan(videoCameraState_);
+    videoCameraState_ = nullptr;
+    ReleaseVideoCameraMan(videoCamera_);
+    videoCamera_ = nullptr;
+    ReleaseServerKernelMan(serverKernel_);
+    serverKernel_ = nullptr;
+}
+
+IPlovixMan* CreatePlovixMan(CPlovix& control) {
+    return NewMan<CPlovixMan>(control);
+}
+
+int DestroyPlovixMan(IPlovixMan* root) {
+    return DeleteMan<CPlovixMan>(root);
 }
 
 }  // namespace plovix

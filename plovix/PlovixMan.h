@@ -2,8 +2,6 @@
 // The control's model: one root per control window, holding the managers the dispatch methods and
 // windows reach. Managers are built in dependency order and released in the reverse order, so the
 // server tree outlives every manager registered with it.
-#include <memory>
-
 #include "plovix/AVIRecordMan.h"
 #include "plovix/AudioMan.h"
 #include "plovix/BufferMan.h"
@@ -23,36 +21,42 @@ namespace plovix {
 
 class CPlovix;
 
+// Every getter returns the same manager for the whole life of the root; callers never release it.
 class IPlovixMan {
 public:
     virtual IServerKernelMan* GetServerKernelMan() = 0;
     virtual IServerParserMan* GetServerParserMan() = 0;
     virtual IServerListMan* GetServerListMan() = 0;
-    virtual CVideoActiveMan* GetVideoActiveMan() = 0;
-    virtual CVideoSessionMan* GetVideoSessionMan() = 0;
-    virtual CVideoPlayModeMan* GetVideoPlayModeMan() = 0;
-    virtual CVideoLayoutMan* GetVideoLayoutMan() = 0;
-    virtual CVideoRectMan* GetVideoRectMan() = 0;
-    virtual CVideoCameraMan* GetVideoCameraMan() = 0;
-    virtual CVideoTextMan* GetVideoTextMan() = 0;
-    virtual CVideoCameraStateMan* GetVideoCameraStateMan() = 0;
-    virtual CMediaSinkMan* GetMediaSinkMan() = 0;
-    virtual CMediaStatMan* GetMediaStatMan() = 0;
-    virtual CPlayerBufferMan* GetPlayerBufferMan() = 0;
-    virtual CBufferSizeMan* GetBufferSizeMan() = 0;
-    virtual CVideoBCHSMan* GetVideoBCHSMan() = 0;
-    virtual CTimeLimitMan* GetTimeLimitMan() = 0;
-    virtual CRecordTimeMan* GetRecordTimeMan() = 0;
-    virtual CAudioVolumeMan* GetAudioVolumeMan() = 0;
-    virtual CMicVolumeMan* GetMicVolumeMan() = 0;
-    virtual CAVIRecordMan* GetAVIRecordMan() = 0;
-    virtual CNuvraUploadMan* GetNuvraUploadMan() = 0;
-    virtual CViodeoPTZPosMan* GetVideoPTZPosMan() = 0;
-    virtual CKeyboardPTZMan* GetKeyboardPTZMan() = 0;
+    virtual IVideoActiveMan* GetVideoActiveMan() = 0;
+    virtual IVideoSessionMan* GetVideoSessionMan() = 0;
+    virtual IVideoPlayModeMan* GetVideoPlayModeMan() = 0;
+    virtual IVideoLayoutMan* GetVideoLayoutMan() = 0;
+    virtual IVideoRectMan* GetVideoRectMan() = 0;
+    virtual IVideoCameraMan* GetVideoCameraMan() = 0;
+    virtual IVideoTextMan* GetVideoTextMan() = 0;
+    virtual IVideoBCHSMan* GetVideoBCHSMan() = 0;
+    virtual IVideoPTZPosMan* GetVideoPTZPosMan() = 0;
+    virtual IKeyboardPTZMan* GetKeyboardPTZMan() = 0;
+    virtual IVideoCameraStateMan* GetVideoCameraStateMan() = 0;
+    virtual IAudioVolumeMan* GetAudioVolumeMan() = 0;
+    virtual IMicVolumeMan* GetMicVolumeMan() = 0;
+    virtual IBufferSizeMan* GetBufferSizeMan() = 0;
+    virtual IMediaStatMan* GetMediaStatMan() = 0;
+    virtual IAVIRecordMan* GetAVIRecordMan() = 0;
+    virtual IPlayerBufferMan* GetPlayerBufferMan() = 0;
+    virtual IRecordTimeMan* GetRecordTimeMan() = 0;
+    virtual ITimeLimitMan* GetTimeLimitMan() = 0;
+    virtual IMediaSinkMan* GetMediaSinkMan() = 0;
+    virtual INuvraUploadMan* GetNuvraUploadMan() = 0;
 
 protected:
     ~IPlovixMan() = default;
 };
+
+// Null when memory runs out.
+IPlovixMan* CreatePlovixMan(CPlovix& control);
+// 1 when the root was a CPlovixMan and is released with all its managers; 0 otherwise (also for null).
+int DestroyPlovixMan(IPlovixMan* root);
 
 class CPlovixMan final : public IPlovixMan {
 public:
@@ -61,62 +65,61 @@ public:
     CPlovixMan(const CPlovixMan&) = delete;
     CPlovixMan& operator=(const CPlovixMan&) = delete;
 
-    IServerKernelMan* GetServerKernelMan() override { return serverKernel_.get(); }
-    IServerParserMan* GetServerParserMan() override { return serverParser_.get(); }
-    IServerListMan* GetServerListMan() override { return serverList_.get(); }
-    CVideoActiveMan* GetVideoActiveMan() override { return videoActive_.get(); }
-    CVideoSessionMan* GetVideoSessionMan() override { return videoSession_.get(); }
-    CVideoPlayModeMan* GetVideoPlayModeMan() override { return videoPlayMode_.get(); }
-    CVideoLayoutMan* GetVideoLayoutMan() override { return videoLayout_.get(); }
-    CVideoRectMan* GetVideoRectMan() override { return videoRect_.get(); }
-    CVideoCameraMan* GetVideoCameraMan() override { return videoCamera_.get(); }
-    CVideoTextMan* GetVideoTextMan() override { return videoText_.get(); }
-    CVideoCameraStateMan* GetVideoCameraStateMan() override { return videoCameraState_.get(); }
-    CMediaSinkMan* GetMediaSinkMan() override { return mediaSink_.get(); }
-    CMediaStatMan* GetMediaStatMan() override { return mediaStat_.get(); }
-    CPlayerBufferMan* GetPlayerBufferMan() override { return playerBuffer_.get(); }
-    CBufferSizeMan* GetBufferSizeMan() override { return bufferSize_.get(); }
-    CVideoBCHSMan* GetVideoBCHSMan() override { return videoBCHS_.get(); }
-    CTimeLimitMan* GetTimeLimitMan() override { return timeLimit_.get(); }
-    CRecordTimeMan* GetRecordTimeMan() override { return recordTime_.get(); }
-    CAudioVolumeMan* GetAudioVolumeMan() override { return audioVolume_.get(); }
-    CMicVolumeMan* GetMicVolumeMan() override { return micVolume_.get(); }
-    CAVIRecordMan* GetAVIRecordMan() override { return aviRecord_.get(); }
-    CNuvraUploadMan* GetNuvraUploadMan() override { return nuvraUpload_.get(); }
-    CViodeoPTZPosMan* GetVideoPTZPosMan() override { return videoPTZPos_.get(); }
-    CKeyboardPTZMan* GetKeyboardPTZMan() override { return keyboardPTZ_.get(); }
+    IServerKernelMan* GetServerKernelMan() override { return serverKernel_; }
+    IServerParserMan* GetServerParserMan() override { return serverParser_; }
+    IServerListMan* GetServerListMan() override { return serverList_; }
+    IVideoActiveMan* GetVideoActiveMan() override { return videoActive_; }
+    IVideoSessionMan* GetVideoSessionMan() override { return videoSession_; }
+    IVideoPlayModeMan* GetVideoPlayModeMan() override { return videoPlayMode_; }
+    IVideoLayoutMan* GetVideoLayoutMan() override { return videoLayout_; }
+    IVideoRectMan* GetVideoRectMan() override { return videoRect_; }
+    IVideoCameraMan* GetVideoCameraMan() override { return videoCamera_; }
+    IVideoTextMan* GetVideoTextMan() override { return videoText_; }
+    IVideoBCHSMan* GetVideoBCHSMan() override { return videoBCHS_; }
+    IVideoPTZPosMan* GetVideoPTZPosMan() override { return videoPTZPos_; }
+    IKeyboardPTZMan* GetKeyboardPTZMan() override { return keyboardPTZ_; }
+    IVideoCameraStateMan* GetVideoCameraStateMan() override { return videoCameraState_; }
+    IAudioVolumeMan* GetAudioVolumeMan() override { return audioVolume_; }
+    IMicVolumeMan* GetMicVolumeMan() override { return micVolume_; }
+    IBufferSizeMan* GetBufferSizeMan() override { return bufferSize_; }
+    IMediaStatMan* GetMediaStatMan() override { return mediaStat_; }
+    IAVIRecordMan* GetAVIRecordMan() override { return aviRecord_; }
+    IPlayerBufferMan* GetPlayerBufferMan() override { return playerBuffer_; }
+    IRecordTimeMan* GetRecordTimeMan() override { return recordTime_; }
+    ITimeLimitMan* GetTimeLimitMan() override { return timeLimit_; }
+    IMediaSinkMan* GetMediaSinkMan() override { return mediaSink_; }
+    INuvraUploadMan* GetNuvraUploadMan() override { return nuvraUpload_; }
 
 private:
-    // In creation order; released from the last to the first.
-    std::unique_ptr<CServerKernelMan> serverKernel_;
-    std::unique_ptr<CVideoCameraMan> videoCamera_;
-    std::unique_ptr<CVideoCameraStateMan> videoCameraState_;
-    std::unique_ptr<CVideoPlayModeMan> videoPlayMode_;
-    std::unique_ptr<CVideoLayoutMan> videoLayout_;
-    std::unique_ptr<CVideoRectMan> videoRect_;
-    std::unique_ptr<CRecordDateMan> recordDate_;
-    std::unique_ptr<CServerParserMan> serverParser_;
-    std::unique_ptr<CVideoBCHSMan> videoBCHS_;
-    std::unique_ptr<CAudioVolumeMan> audioVolume_;
-    std::unique_ptr<CMicVolumeMan> micVolume_;
-    std::unique_ptr<CVideoSessionMan> videoSession_;
-    std::unique_ptr<CServerListMan> serverList_;
-    std::unique_ptr<CTimeLimitMan> timeLimit_;
-    std::unique_ptr<CAVIRecordMan> aviRecord_;
-    std::unique_ptr<CBufferSizeMan> bufferSize_;
-    std::unique_ptr<CMediaStatMan> mediaStat_;
-    std::unique_ptr<CVideoTextMan> videoText_;
-    std::unique_ptr<CPlayerBufferMan> playerBuffer_;
-    std::unique_ptr<CRecordTimeMan> recordTime_;
-    std::unique_ptr<CVideoActiveMan> videoActive_;
-    std::unique_ptr<CViodeoPTZPosMan> videoPTZPos_;
-    std::unique_ptr<CKeyboardPTZMan> keyboardPTZ_;
-    std::unique_ptr<CServerSinkMan> serverSink_;
-    std::unique_ptr<CGroupSinkMan> groupSink_;
-    std::unique_ptr<CCameraSinkMan> cameraSink_;
-    std::unique_ptr<CMediaSinkMan> mediaSink_;
-    std::unique_ptr<COnlineSinkMan> onlineSink_;
-    std::unique_ptr<CNuvraUploadMan> nuvraUpload_;
+    IRecordDateMan* recordDate_ = nullptr;
+    IPlayerBufferMan* playerBuffer_ = nullptr;
+    IServerKernelMan* serverKernel_ = nullptr;
+    IServerParserMan* serverParser_ = nullptr;
+    IServerListMan* serverList_ = nullptr;
+    IVideoSessionMan* videoSession_ = nullptr;
+    IVideoPlayModeMan* videoPlayMode_ = nullptr;
+    IVideoLayoutMan* videoLayout_ = nullptr;
+    IVideoRectMan* videoRect_ = nullptr;
+    IVideoCameraMan* videoCamera_ = nullptr;
+    IVideoTextMan* videoText_ = nullptr;
+    IVideoBCHSMan* videoBCHS_ = nullptr;
+    IVideoPTZPosMan* videoPTZPos_ = nullptr;
+    IKeyboardPTZMan* keyboardPTZ_ = nullptr;
+    IVideoCameraStateMan* videoCameraState_ = nullptr;
+    IBufferSizeMan* bufferSize_ = nullptr;
+    IAudioVolumeMan* audioVolume_ = nullptr;
+    IMicVolumeMan* micVolume_ = nullptr;
+    IMediaStatMan* mediaStat_ = nullptr;
+    IAVIRecordMan* aviRecord_ = nullptr;
+    IRecordTimeMan* recordTime_ = nullptr;
+    ITimeLimitMan* timeLimit_ = nullptr;
+    IVideoActiveMan* videoActive_ = nullptr;
+    IServerSinkMan* serverSink_ = nullptr;
+    IGroupSinkMan* groupSink_ = nullptr;
+    ICameraSinkMan* cameraSink_ = nullptr;
+    IMediaSinkMan* mediaSink_ = nullptr;
+    IOnlineSinkMan* onlineSink_ = nullptr;
+    INuvraUploadMan* nuvraUpload_ = nullptr;
 };
 
 }  // namespace plovix

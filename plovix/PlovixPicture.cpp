@@ -278,7 +278,7 @@ HRESULT CPlovix::SetBCHS(LONG lCameraKey, SHORT sB, SHORT sC, SHORT sH, SHORT sS
     }
     *plResult = 0;
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
-    const CVideoBCHSMan::BCHS values{sB, sC, sH, sS};
+    const IVideoBCHSMan::BCHS values{sB, sC, sH, sS};
     if (!IsListedCamera(camera) || !man_->GetVideoBCHSMan()->SetBCHS(camera, values)) {
         return S_OK;
     }
@@ -300,7 +300,7 @@ HRESULT CPlovix::GetBCHS(LONG lCameraKey, SHORT* psB, SHORT* psC, SHORT* psH, SH
     if (!IsListedCamera(camera)) {
         return S_OK;
     }
-    const CVideoBCHSMan::BCHS values = man_->GetVideoBCHSMan()->GetBCHS(camera);
+    const IVideoBCHSMan::BCHS values = man_->GetVideoBCHSMan()->GetBCHS(camera);
     *psB = static_cast<SHORT>(values.brightness);
     *psC = static_cast<SHORT>(values.contrast);
     *psH = static_cast<SHORT>(values.hue);
@@ -313,7 +313,7 @@ HRESULT CPlovix::GetBCHSEx(LONG lCameraKey, BSTR* pszBCHS) {
     if (!pszBCHS) {
         return E_POINTER;
     }
-    CVideoBCHSMan::BCHS values;
+    IVideoBCHSMan::BCHS values;
     if (lCameraKey != 0 && man_) {
         values = man_->GetVideoBCHSMan()->GetBCHS(static_cast<uint32_t>(lCameraKey));
     }

@@ -5,7 +5,9 @@
 #include "plovix/BufferMan.h"
 #include "plovix/ControlUtil.h"
 #include "plovix/DlgVideo.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
+#include "plovix/ServerKernelMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
 #include "plovix/VideoRectText.h"
@@ -53,13 +55,12 @@ std::wstring DateListText(const uint32_t* dates, uint32_t count) {
     return text;
 }
 
-CRecordTimeMan::CRecordTimeMan(CPlovix& control, ServerMan::IMediaPlaybackEx& playback,
-                               ServerMan::ICameraManageEx& tree, CRecordDateMan& dates, CVideoTextMan& texts,
-                               CPlayerBufferMan& buffers, CVideoPlayModeMan& playMode,
-                               CVideoCameraStateMan& states, CBufferSizeMan& sizes)
+CRecordTimeMan::CRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates,
+                               IVideoTextMan& texts, IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode,
+                               IVideoCameraStateMan& states, IBufferSizeMan& sizes)
     : control_(control),
-      playback_(playback),
-      tree_(tree),
+      playback_(*kernel.GetMediaManage()->GetPlayback()),
+      tree_(*kernel.GetCameraManage()),
       dates_(dates),
       texts_(texts),
       buffers_(buffers),
@@ -455,6 +456,25 @@ void CRecordTimeMan::OnCameraStateChange(uint32_t camera) {
         found->date = date;
         AskDates(camera, *found);
     }
+}
+
+IRecordDateMan* CreateRecordDateMan() {
+    return NewMan<CRecordDateMan>();
+}
+
+int ReleaseRecordDateMan(IRecordDateMan* man) {
+    return DeleteMan<CRecordDateMan>(man);
+}
+
+IRecordTimeMan* CreateRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates,
+                                    IVideoTextMan& texts, IPlayerBufferMan& buffers,
+                                    IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
+                                    IBufferSizeMan& sizes) {
+    return NewMan<CRecordTimeMan>(control, kernel, dates, texts, buffers, playMode, states, sizes);
+}
+
+int ReleaseRecordTimeMan(IRecordTimeMan* man) {
+    return DeleteMan<CRecordTimeMan>(man);
 }
 
 }  // namespace plovix

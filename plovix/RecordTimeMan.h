@@ -17,54 +17,90 @@ class ICameraManageEx;
 namespace plovix {
 
 class CPlovix;
-class CBufferSizeMan;
-class CPlayerBufferMan;
-class CVideoCameraStateMan;
-class CVideoPlayModeMan;
-class CVideoTextMan;
+class IBufferSizeMan;
+class IPlayerBufferMan;
+class IServerKernelMan;
+class IVideoCameraStateMan;
+class IVideoPlayModeMan;
+class IVideoTextMan;
 
 // Per camera: 0 no answer yet, 1 no recording date, 2 some.
-class CRecordDateMan final {
+class IRecordDateMan {
 public:
     // An existing entry stays.
-    void AddCamera(uint32_t camera) { states_.emplace(camera, 0); }
-    void RemoveCamera(uint32_t camera) { states_.erase(camera); }
-    void SetDateState(uint32_t camera, int state) { states_[camera] = state; }
-    int GetDateState(uint32_t camera) const;
+    virtual void AddCamera(uint32_t camera) = 0;
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    virtual void SetDateState(uint32_t camera, int state) = 0;
+    virtual int GetDateState(uint32_t camera) const = 0;
+
+protected:
+    ~IRecordDateMan() = default;
+};
+
+class CRecordDateMan final : public IRecordDateMan {
+public:
+    void AddCamera(uint32_t camera) override { states_.emplace(camera, 0); }
+    void RemoveCamera(uint32_t camera) override { states_.erase(camera); }
+    void SetDateState(uint32_t camera, int state) override { states_[camera] = state; }
+    int GetDateState(uint32_t camera) const override;
 
 private:
     std::map<uint32_t, int> states_;
 };
 
+IRecordDateMan* CreateRecordDateMan();
+int ReleaseRecordDateMan(IRecordDateMan* man);
+
 // The dates in the server's order, zeros left out; a zero at the end keeps the comma before it
 // (pages parse the list as it always was).
 std::wstring DateListText(const uint32_t* dates, uint32_t count);
 
-class CRecordTimeMan final : public ServerMan::IMediaPlaybackSink {
+class IRecordTimeMan {
 public:
-    CRecordTimeMan(CPlovix& control, ServerMan::IMediaPlaybackEx& playback, ServerMan::ICameraManageEx& tree,
-                   CRecordDateMan& dates, CVideoTextMan& texts, CPlayerBufferMan& buffers,
-                   CVideoPlayModeMan& playMode, CVideoCameraStateMan& states, CBufferSizeMan& sizes);
+    // The camera starts remote playback in a pane: a fresh calendar and a request for its dates.
+    virtual void AddCamera(uint32_t camera) = 0;
+    // Drops the calendar; the page's date list is cleared.
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    // Raises the camera's three lists with their jumps (remote playback only).
+    virtual void FireCalendar(uint32_t camera) = 0;
+    // Empties the calendar and raises the empty lists (remote playback only).
+    virtual void ClearCalendar(uint32_t camera) = 0;
+    // Follows a played frame (jump and hold false), a seek (jump) or a held seek (jump and hold).
+    virtual void OnPlayPosition(uint32_t camera, uint32_t date, int hour, int minute, int second, bool jump,
+                                bool hold) = 0;
+    // False for a camera without a calendar.
+    virtual bool GetPlayPosition(uint32_t camera, uint32_t& date, int& hour, int& minute,
+                                 int& second) const = 0;
+    virtual void OnPlayEnd(uint32_t camera) = 0;
+    // Asks for the dates again when the camera is back (offline counts as online) and none are asked.
+    virtual void OnCameraStateChange(uint32_t camera) = 0;
+    // The calendar does not depend on the media state.
+    virtual void OnCameraMediaStateChange(uint32_t camera) = 0;
+
+protected:
+    ~IRecordTimeMan() = default;
+};
+
+class CRecordTimeMan final : public IRecordTimeMan, public ServerMan::IMediaPlaybackSink {
+public:
+    // Listens to the kernel's playback manager and asks its camera manager.
+    CRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates, IVideoTextMan& texts,
+                   IPlayerBufferMan& buffers, IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
+                   IBufferSizeMan& sizes);
     ~CRecordTimeMan();
     CRecordTimeMan(const CRecordTimeMan&) = delete;
     CRecordTimeMan& operator=(const CRecordTimeMan&) = delete;
 
-    // The camera starts remote playback in a pane: a fresh calendar and a request for its dates.
-    void AddCamera(uint32_t camera);
-    // Drops the calendar; the page's date list is cleared.
-    void RemoveCamera(uint32_t camera);
-    // Raises the camera's three lists with their jumps (remote playback only).
-    void FireCalendar(uint32_t camera);
-    // Empties the calendar and raises the empty lists (remote playback only).
-    void ClearCalendar(uint32_t camera);
-    // Follows a played frame (jump and hold false), a seek (jump) or a held seek (jump and hold).
+    void AddCamera(uint32_t camera) override;
+    void RemoveCamera(uint32_t camera) override;
+    void FireCalendar(uint32_t camera) override;
+    void ClearCalendar(uint32_t camera) override;
     void OnPlayPosition(uint32_t camera, uint32_t date, int hour, int minute, int second, bool jump,
-                        bool hold);
-    // False for a camera without a calendar.
-    bool GetPlayPosition(uint32_t camera, uint32_t& date, int& hour, int& minute, int& second) const;
-    void OnPlayEnd(uint32_t camera);
-    // Asks for the dates again when the camera is back (offline counts as online) and none are asked.
-    void OnCameraStateChange(uint32_t camera);
+                        bool hold) override;
+    bool GetPlayPosition(uint32_t camera, uint32_t& date, int& hour, int& minute, int& second) const override;
+    void OnPlayEnd(uint32_t camera) override;
+    void OnCameraStateChange(uint32_t camera) override;
+    void OnCameraMediaStateChange(uint32_t) override {}
 
     void OnPlaybackGetRecTime(uint32_t, const TimeValue*, const TimeValue*) override {}
     void OnPlaybackGetRecDate(uint32_t camera, const uint32_t* dates, uint32_t count) override;
@@ -116,13 +152,19 @@ private:
     CPlovix& control_;
     ServerMan::IMediaPlaybackEx& playback_;
     ServerMan::ICameraManageEx& tree_;
-    CRecordDateMan& dates_;
-    CVideoTextMan& texts_;
-    CPlayerBufferMan& buffers_;
-    CVideoPlayModeMan& playMode_;
-    CVideoCameraStateMan& states_;
-    CBufferSizeMan& sizes_;
+    IRecordDateMan& dates_;
+    IVideoTextMan& texts_;
+    IPlayerBufferMan& buffers_;
+    IVideoPlayModeMan& playMode_;
+    IVideoCameraStateMan& states_;
+    IBufferSizeMan& sizes_;
     std::map<uint32_t, Calendar> calendars_;
 };
+
+IRecordTimeMan* CreateRecordTimeMan(CPlovix& control, IServerKernelMan& kernel, IRecordDateMan& dates,
+                                    IVideoTextMan& texts, IPlayerBufferMan& buffers,
+                                    IVideoPlayModeMan& playMode, IVideoCameraStateMan& states,
+                                    IBufferSizeMan& sizes);
+int ReleaseRecordTimeMan(IRecordTimeMan* man);
 
 }  // namespace plovix

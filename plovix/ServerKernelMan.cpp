@@ -2,6 +2,7 @@
 
 #include "platform/com/com.h"
 #include "plovix/LanguageMan.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "serverconn/Login.h"
 #include "serverman/ServerManInst.h"
@@ -178,6 +179,38 @@ void CServerSinkMan::OnServerNeedSMSCheck(uint32_t key) {
     // The control has no second-factor dialog: the demand is refused, so the login ends in its
     // failed-check state instead of going on unchecked.
     kernel_.GetServerManage()->AnswerServerSMSCheck(key, false);
+}
+
+IServerKernelMan* CreateServerKernelMan() {
+    return NewMan<CServerKernelMan>();
+}
+
+int ReleaseServerKernelMan(IServerKernelMan* man) {
+    return DeleteMan<CServerKernelMan>(man);
+}
+
+IServerParserMan* CreateServerParserMan() {
+    return NewMan<CServerParserMan>();
+}
+
+int ReleaseServerParserMan(IServerParserMan* man) {
+    return DeleteMan<CServerParserMan>(man);
+}
+
+IServerListMan* CreateServerListMan(CPlovix& control, IServerKernelMan& kernel) {
+    return NewMan<CServerListMan>(control, kernel);
+}
+
+int ReleaseServerListMan(IServerListMan* man) {
+    return DeleteMan<CServerListMan>(man);
+}
+
+IServerSinkMan* CreateServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list) {
+    return NewMan<CServerSinkMan>(control, kernel, list);
+}
+
+int ReleaseServerSinkMan(IServerSinkMan* man) {
+    return DeleteMan<CServerSinkMan>(man);
 }
 
 }  // namespace plovix

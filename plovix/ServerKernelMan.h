@@ -50,6 +50,9 @@ private:
     ServerMan::IServerManInst* inst_;
 };
 
+IServerKernelMan* CreateServerKernelMan();
+int ReleaseServerKernelMan(IServerKernelMan* man);
+
 class IServerParserMan {
 public:
     virtual void GetDDNSURL(std::wstring& url) = 0;
@@ -69,6 +72,9 @@ private:
     // The program's default host: no query leaves the machine until the page names a server.
     std::wstring url_ = L"http://127.0.0.1/dozeriz/query.php?name=";
 };
+
+IServerParserMan* CreateServerParserMan();
+int ReleaseServerParserMan(IServerParserMan* man);
 
 struct ServerListEntry {
     std::wstring server;
@@ -127,13 +133,27 @@ private:
     std::map<uint32_t, ServerListEntry> servers_;
 };
 
+IServerListMan* CreateServerListMan(CPlovix& control, IServerKernelMan& kernel);
+int ReleaseServerListMan(IServerListMan* man);
+
+// The server events work through the sink; the interface only names the manager to the root.
+class IServerSinkMan {
+public:
+    virtual void Idle() = 0;
+
+protected:
+    ~IServerSinkMan() = default;
+};
+
 // Raises the server events at the page; registered with the tree's server manager while it lives.
-class CServerSinkMan final : public ServerMan::IServerManageSink {
+class CServerSinkMan final : public IServerSinkMan, public ServerMan::IServerManageSink {
 public:
     CServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list);
     ~CServerSinkMan();
     CServerSinkMan(const CServerSinkMan&) = delete;
     CServerSinkMan& operator=(const CServerSinkMan&) = delete;
+
+    void Idle() override {}
 
     void OnServerSubLogin(uint32_t key) override;
     void OnServerSubPreLogout(uint32_t) override {}
@@ -157,5 +177,8 @@ private:
     IServerKernelMan& kernel_;
     IServerListMan& list_;
 };
+
+IServerSinkMan* CreateServerSinkMan(CPlovix& control, IServerKernelMan& kernel, IServerListMan& list);
+int ReleaseServerSinkMan(IServerSinkMan* man);
 
 }  // namespace plovix

@@ -2,6 +2,9 @@
 
 #include "app/core/FrameTypes.h"
 #include "platform/clock.h"
+#include "plovix/DlgVideo.h"
+#include "plovix/ManFactory.h"
+#include "plovix/Plovix.h"
 #include "plovix/VideoModel.h"
 
 namespace plovix {
@@ -18,7 +21,7 @@ uint32_t ElapsedTicks(uint32_t start, uint32_t now) {
     return now >= start ? now - start : now - start - 1;
 }
 
-CTimeLimitMan::CTimeLimitMan(StopCamera stop, CVideoCameraMan& cameras)
+CTimeLimitMan::CTimeLimitMan(StopCamera stop, IVideoCameraMan& cameras)
     : stop_(std::move(stop)), cameras_(cameras) {
     global_.last = global2_.last = GetTickCount();
 }
@@ -198,6 +201,24 @@ void CMediaStatMan::OnTimer() {
             record.totalFps = static_cast<uint32_t>(record.frames / ms * 100000);
         }
     }
+}
+
+ITimeLimitMan* CreateTimeLimitMan(CPlovix& control, IVideoCameraMan& cameras) {
+    return NewMan<CTimeLimitMan>(
+        [&control](uint32_t camera) { return control.Grid() && control.Grid()->StopCamera(camera); },
+        cameras);
+}
+
+int ReleaseTimeLimitMan(ITimeLimitMan* man) {
+    return DeleteMan<CTimeLimitMan>(man);
+}
+
+IMediaStatMan* CreateMediaStatMan() {
+    return NewMan<CMediaStatMan>();
+}
+
+int ReleaseMediaStatMan(IMediaStatMan* man) {
+    return DeleteMan<CMediaStatMan>(man);
 }
 
 }  // namespace plovix

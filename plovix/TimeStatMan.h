@@ -9,28 +9,41 @@
 
 namespace plovix {
 
-class CVideoCameraMan;
+class CPlovix;
+class IVideoCameraMan;
 
 // Milliseconds since a start tick; after a wrap of the 32-bit tick one less than the modular
 // difference.
 uint32_t ElapsedTicks(uint32_t start, uint32_t now);
 
-class CTimeLimitMan final {
+class ITimeLimitMan {
+public:
+    virtual void SetLimitTime(uint32_t seconds) = 0;
+    virtual void SetLimitTime2(uint32_t seconds) = 0;
+    // Seconds 0 for a camera without limits creates nothing; both limits 0 forget the camera.
+    virtual void SetCameraLimitTime(uint32_t camera, uint32_t seconds) = 0;
+    virtual void SetCameraLimitTime2(uint32_t camera, uint32_t seconds) = 0;
+    // Stops every camera whose own limit ran out; a global limit that ran out stops every camera
+    // without a limit of its own and switches itself off.
+    virtual void CheckLimits() = 0;
+
+protected:
+    ~ITimeLimitMan() = default;
+};
+
+class CTimeLimitMan final : public ITimeLimitMan {
 public:
     // How a camera is stopped (the video grid's stop, which also clears the camera's limits); false
     // when it could not be.
     using StopCamera = std::function<bool(uint32_t camera)>;
 
-    CTimeLimitMan(StopCamera stop, CVideoCameraMan& cameras);
+    CTimeLimitMan(StopCamera stop, IVideoCameraMan& cameras);
 
-    void SetLimitTime(uint32_t seconds);
-    void SetLimitTime2(uint32_t seconds);
-    // Seconds 0 for a camera without limits creates nothing; both limits 0 forget the camera.
-    void SetCameraLimitTime(uint32_t camera, uint32_t seconds);
-    void SetCameraLimitTime2(uint32_t camera, uint32_t seconds);
-    // Stops every camera whose own limit ran out; a global limit that ran out stops every camera
-    // without a limit of its own and switches itself off.
-    void CheckLimits();
+    void SetLimitTime(uint32_t seconds) override;
+    void SetLimitTime2(uint32_t seconds) override;
+    void SetCameraLimitTime(uint32_t camera, uint32_t seconds) override;
+    void SetCameraLimitTime2(uint32_t camera, uint32_t seconds) override;
+    void CheckLimits() override;
 
 private:
     // The tick is 32 bits and wraps every 49.7 days, so what a limit has run is added up at each
@@ -54,11 +67,15 @@ private:
     void SetCameraLimit(uint32_t camera, uint32_t seconds, bool second);
 
     StopCamera stop_;
-    CVideoCameraMan& cameras_;
+    IVideoCameraMan& cameras_;
     Limit global_;
     Limit global2_;
     std::map<uint32_t, CameraLimits> limits_;
 };
+
+// Cameras are stopped through the control's video grid.
+ITimeLimitMan* CreateTimeLimitMan(CPlovix& control, IVideoCameraMan& cameras);
+int ReleaseTimeLimitMan(ITimeLimitMan* man);
 
 // Byte totals as whole gibibytes and the bytes below 2^30.
 struct DataSizeInfo {
@@ -66,24 +83,40 @@ struct DataSizeInfo {
     uint32_t bytes = 0;
 };
 
-class CMediaStatMan final {
+class IMediaStatMan {
 public:
-    void AddCamera(uint32_t camera, uint32_t cameraId);
-    void RemoveCamera(uint32_t camera) { records_.erase(camera); }
-    void ResetCamera(uint32_t camera);
+    virtual void AddCamera(uint32_t camera, uint32_t cameraId) = 0;
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    virtual void ResetCamera(uint32_t camera) = 0;
     // Counts a video frame of the camera while enabled.
-    void CountFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame);
+    virtual void CountFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame) = 0;
     // A change zeroes every record.
-    void SetEnable(bool on);
-    bool IsEnable() const { return enabled_; }
+    virtual void SetEnable(bool on) = 0;
+    virtual bool IsEnable() const = 0;
     // Rates in hundredths.
-    uint32_t GetFPS(uint32_t camera) const;
-    uint32_t GetBPS(uint32_t camera) const;
-    uint32_t GetTotalFPS(uint32_t camera) const;
-    uint32_t GetTotalBPS(uint32_t camera) const;
-    DataSizeInfo GetTotalBytes(uint32_t camera) const;
+    virtual uint32_t GetFPS(uint32_t camera) const = 0;
+    virtual uint32_t GetBPS(uint32_t camera) const = 0;
+    virtual uint32_t GetTotalFPS(uint32_t camera) const = 0;
+    virtual uint32_t GetTotalBPS(uint32_t camera) const = 0;
     // Closes the slot now filling and recomputes the rates; called once a second.
-    void OnTimer();
+    virtual void OnTimer() = 0;
+    virtual ~IMediaStatMan() = default;
+};
+
+class CMediaStatMan final : public IMediaStatMan {
+public:
+    void AddCamera(uint32_t camera, uint32_t cameraId) override;
+    void RemoveCamera(uint32_t camera) override { records_.erase(camera); }
+    void ResetCamera(uint32_t camera) override;
+    void CountFrame(uint32_t camera, const ServerMan::MediaFrameRecord& frame) override;
+    void SetEnable(bool on) override;
+    bool IsEnable() const override { return enabled_; }
+    uint32_t GetFPS(uint32_t camera) const override;
+    uint32_t GetBPS(uint32_t camera) const override;
+    uint32_t GetTotalFPS(uint32_t camera) const override;
+    uint32_t GetTotalBPS(uint32_t camera) const override;
+    DataSizeInfo GetTotalBytes(uint32_t camera) const;
+    void OnTimer() override;
 
 private:
     static constexpr int kSlots = 6;
@@ -111,5 +144,8 @@ private:
     bool enabled_ = false;
     std::map<uint32_t, Record> records_;
 };
+
+IMediaStatMan* CreateMediaStatMan();
+int ReleaseMediaStatMan(IMediaStatMan* man);
 
 }  // namespace plovix

@@ -2,15 +2,16 @@
 
 #include "plovix/DlgVideo.h"
 #include "plovix/Plovix.h"
+#include "plovix/ManFactory.h"
 #include "plovix/PlovixMan.h"
 
 namespace plovix {
 
-bool CVideoLayoutMan::IsValidLayoutEx(int columns, int rows) {
+bool CVideoLayoutMan::IsValidLayoutEx(int columns, int rows) const {
     return IsValidGridSide(columns) && IsValidGridSide(rows);
 }
 
-bool CVideoLayoutMan::IsValidLayout(int count) {
+bool CVideoLayoutMan::IsValidLayout(int count) const {
     return IsValidLayoutCount(count);
 }
 
@@ -209,12 +210,8 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
     }
     activeCamera_ = camera;
     control_.Events().Fire_EventActiveChange(static_cast<LONG>(camera));
-    IPlovixMan* man = control_.Man();
-    if (!man) {
-        return;
-    }
-    if (man->GetVideoPlayModeMan()->GetPlayMode() == 2) {
-        man->GetRecordTimeMan()->FireCalendar(camera);
+    if (playMode_.GetPlayMode() == 2) {
+        calendar_.FireCalendar(camera);
     } else {
         // The page hears the new camera's presets and digital-output state.
         if (camera != 0) {
@@ -225,7 +222,48 @@ void CVideoActiveMan::SetActive(int pane, uint32_t camera) {
             grid->OnActiveCameraChange(camera);
         }
     }
-    man->GetAudioVolumeMan()->OnActiveCamera(camera);
+    speaker_.OnActiveCamera(camera);
+}
+
+IVideoLayoutMan* CreateVideoLayoutMan() {
+    return NewMan<CVideoLayoutMan>();
+}
+
+int ReleaseVideoLayoutMan(IVideoLayoutMan* man) {
+    return DeleteMan<CVideoLayoutMan>(man);
+}
+
+IVideoCameraMan* CreateVideoCameraMan() {
+    return NewMan<CVideoCameraMan>();
+}
+
+int ReleaseVideoCameraMan(IVideoCameraMan* man) {
+    return DeleteMan<CVideoCameraMan>(man);
+}
+
+IVideoCameraStateMan* CreateVideoCameraStateMan() {
+    return NewMan<CVideoCameraStateMan>();
+}
+
+int ReleaseVideoCameraStateMan(IVideoCameraStateMan* man) {
+    return DeleteMan<CVideoCameraStateMan>(man);
+}
+
+IVideoPlayModeMan* CreateVideoPlayModeMan() {
+    return NewMan<CVideoPlayModeMan>();
+}
+
+int ReleaseVideoPlayModeMan(IVideoPlayModeMan* man) {
+    return DeleteMan<CVideoPlayModeMan>(man);
+}
+
+IVideoActiveMan* CreateVideoActiveMan(CPlovix& control, IRecordTimeMan& calendar, IAudioVolumeMan& speaker,
+                                      IVideoPlayModeMan& playMode) {
+    return NewMan<CVideoActiveMan>(control, calendar, speaker, playMode);
+}
+
+int ReleaseVideoActiveMan(IVideoActiveMan* man) {
+    return DeleteMan<CVideoActiveMan>(man);
 }
 
 }  // namespace plovix

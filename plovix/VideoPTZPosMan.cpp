@@ -7,6 +7,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 #include "plovix/ControlPicture.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/ServerKernelMan.h"
 #include "plovix/VideoModel.h"
@@ -69,8 +70,8 @@ QWidget* VideoWidget(ViewerMan::IVideoSession* session) {
 
 }  // namespace
 
-CViodeoPTZPosMan::CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, CVideoSessionMan& sessions,
-                                   CVideoPlayModeMan& playMode)
+CViodeoPTZPosMan::CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                   IVideoPlayModeMan& playMode)
     : control_(control),
       kernel_(kernel),
       sessions_(sessions),
@@ -678,6 +679,15 @@ void CViodeoPTZPosMan::RunZoomDialog(uint32_t camera, int slider, int cameraZoom
         after->second.history.push_back(previous);
         Show(camera, after->second.back, true);
     }
+}
+
+IVideoPTZPosMan* CreateVideoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                      IVideoPlayModeMan& playMode) {
+    return NewMan<CViodeoPTZPosMan>(control, kernel, sessions, playMode);
+}
+
+int ReleaseVideoPTZPosMan(IVideoPTZPosMan* man) {
+    return DeleteMan<CViodeoPTZPosMan>(man);
 }
 
 }  // namespace plovix

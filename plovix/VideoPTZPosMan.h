@@ -23,11 +23,46 @@ namespace plovix {
 
 class CPlovix;
 class IServerKernelMan;
-class CVideoSessionMan;
-class CVideoPlayModeMan;
+class IVideoSessionMan;
+class IVideoPlayModeMan;
+
+class IVideoPTZPosMan {
+public:
+    virtual bool SetEnabled(bool on) = 0;
+    virtual bool IsEnabled() const = 0;
+    // After the camera's session is registered.
+    virtual void AddCamera(uint32_t camera) = 0;
+    // Before the camera's session is destroyed.
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    // Position mode off and the history forgotten (the camera is played again).
+    virtual void ClearCamera(uint32_t camera) = 0;
+    virtual void RefreshCamera(uint32_t camera) = 0;
+    // Position mode off; the history stays.
+    virtual void ResetCamera(uint32_t camera) = 0;
+    // Opens the camera's zoom popup again at the pane's new place.
+    virtual void MoveDialogs(uint32_t camera) = 0;
+    virtual bool IsPositionMode(uint32_t camera) const = 0;
+    // The drag camera while a rectangle is being dragged; 0 otherwise.
+    virtual uint32_t GetDragCamera() const = 0;
+    virtual void BeginDrag(uint32_t camera, POINT screen) = 0;
+    // Moves within 50 ms of the last one taken are left out.
+    virtual void MoveDrag(POINT screen) = 0;
+    virtual void EndDrag(POINT screen) = 0;
+    // Ends the zoom popup with Cancel when it is open.
+    virtual void CloseZoomDialog() = 0;
+    // Ends the digital-zoom dialog when it is open (the zoom stays as applied).
+    virtual void CloseDigitalZoomDialog() = 0;
+    virtual void OnCapabilityChange(uint32_t camera) = 0;
+    virtual void OnCameraTypeChange(uint32_t camera) = 0;
+    virtual void OnPositionAnswer(uint32_t camera, const ServerMan::PTZPosition& position) = 0;
+    virtual void OnOverlayButton(uint32_t camera, int button) = 0;
+
+protected:
+    ~IVideoPTZPosMan() = default;
+};
 
 // The class name is spelled as the control has always spelled it.
-class CViodeoPTZPosMan final : public ViewerMan::IVideoSessionSink {
+class CViodeoPTZPosMan final : public IVideoPTZPosMan, public ViewerMan::IVideoSessionSink {
 public:
     static constexpr UINT_PTR kDrawTimer = 100;
     static constexpr UINT_PTR kAnswerTimer = 101;
@@ -54,40 +89,31 @@ public:
         int centre = 0;
     };
 
-    CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, CVideoSessionMan& sessions,
-                     CVideoPlayModeMan& playMode);
+    CViodeoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                     IVideoPlayModeMan& playMode);
     ~CViodeoPTZPosMan();
     CViodeoPTZPosMan(const CViodeoPTZPosMan&) = delete;
     CViodeoPTZPosMan& operator=(const CViodeoPTZPosMan&) = delete;
 
-    bool SetEnabled(bool on);
-    bool IsEnabled() const { return enabled_; }
-    // After the camera's session is registered.
-    void AddCamera(uint32_t camera);
-    // Before the camera's session is destroyed.
-    void RemoveCamera(uint32_t camera);
-    // Position mode off and the history forgotten (the camera is played again).
-    void ClearCamera(uint32_t camera);
-    void RefreshCamera(uint32_t camera);
-    // Opens the camera's zoom popup again at the pane's new place.
-    void MoveDialogs(uint32_t camera);
-    // Ends the zoom popup with Cancel when it is open.
-    void CloseZoomDialog();
-    // Ends the digital-zoom dialog when it is open (the zoom stays as applied).
-    void CloseDigitalZoomDialog();
-    // Position mode off; the history stays.
-    void ResetCamera(uint32_t camera);
-    bool IsPositionMode(uint32_t camera) const;
-    // The drag camera while a rectangle is being dragged; 0 otherwise.
-    uint32_t GetDragCamera() const;
-    void BeginDrag(uint32_t camera, POINT screen);
-    // Moves within 50 ms of the last one taken are left out.
-    void MoveDrag(POINT screen);
-    void EndDrag(POINT screen);
-    void OnCapabilityChange(uint32_t camera);
-    void OnCameraTypeChange(uint32_t camera) { OnCapabilityChange(camera); }
-    void OnPositionAnswer(uint32_t camera, const ServerMan::PTZPosition& position);
-    void OnOverlayButton(uint32_t camera, int button);
+    bool SetEnabled(bool on) override;
+    bool IsEnabled() const override { return enabled_; }
+    void AddCamera(uint32_t camera) override;
+    void RemoveCamera(uint32_t camera) override;
+    void ClearCamera(uint32_t camera) override;
+    void RefreshCamera(uint32_t camera) override;
+    void ResetCamera(uint32_t camera) override;
+    void MoveDialogs(uint32_t camera) override;
+    bool IsPositionMode(uint32_t camera) const override;
+    uint32_t GetDragCamera() const override;
+    void BeginDrag(uint32_t camera, POINT screen) override;
+    void MoveDrag(POINT screen) override;
+    void EndDrag(POINT screen) override;
+    void CloseZoomDialog() override;
+    void CloseDigitalZoomDialog() override;
+    void OnCapabilityChange(uint32_t camera) override;
+    void OnCameraTypeChange(uint32_t camera) override { OnCapabilityChange(camera); }
+    void OnPositionAnswer(uint32_t camera, const ServerMan::PTZPosition& position) override;
+    void OnOverlayButton(uint32_t camera, int button) override;
 
     void OnVideoClick(ViewerMan::IVideoSession* session, int buttonId) override;
 
@@ -130,8 +156,8 @@ private:
 
     CPlovix& control_;
     IServerKernelMan& kernel_;
-    CVideoSessionMan& sessions_;
-    CVideoPlayModeMan& playMode_;
+    IVideoSessionMan& sessions_;
+    IVideoPlayModeMan& playMode_;
     bool enabled_ = false;
     std::map<uint32_t, Pane> panes_;
     uint32_t dragCamera_ = 0;
@@ -150,5 +176,9 @@ private:
     static inline LONG volatile classRefs_ = 0;
     CHiddenWindow window_;
 };
+
+IVideoPTZPosMan* CreateVideoPTZPosMan(CPlovix& control, IServerKernelMan& kernel, IVideoSessionMan& sessions,
+                                      IVideoPlayModeMan& playMode);
+int ReleaseVideoPTZPosMan(IVideoPTZPosMan* man);
 
 }  // namespace plovix

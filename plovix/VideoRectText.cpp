@@ -3,6 +3,7 @@
 #include "app/util/PaneGrid.h"
 #include "plovix/DlgVideo.h"
 #include "plovix/LanguageMan.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/RecordTimeMan.h"
 #include "plovix/ServerKernelMan.h"
@@ -164,6 +165,23 @@ std::wstring CVideoTextMan::GetCaption(uint32_t camera) const {
 void CVideoTextMan::UpdateCamera(uint32_t camera) {
     captions_[camera] = BuildCaption(camera);
     RepaintPane(camera);
+}
+
+IVideoRectMan* CreateVideoRectMan() {
+    return NewMan<CVideoRectMan>();
+}
+
+int ReleaseVideoRectMan(IVideoRectMan* man) {
+    return DeleteMan<CVideoRectMan>(man);
+}
+
+IVideoTextMan* CreateVideoTextMan(CPlovix& control, IVideoCameraMan& cameras, IServerKernelMan& kernel,
+                                  IVideoPlayModeMan& playMode, IRecordDateMan& dates) {
+    return NewMan<CVideoTextMan>(control, cameras, kernel, playMode, dates);
+}
+
+int ReleaseVideoTextMan(IVideoTextMan* man) {
+    return DeleteMan<CVideoTextMan>(man);
 }
 
 }  // namespace plovix

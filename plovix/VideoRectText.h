@@ -12,24 +12,35 @@
 namespace plovix {
 
 class CPlovix;
-class CRecordDateMan;
-class CVideoCameraMan;
-class CVideoPlayModeMan;
+class IRecordDateMan;
+class IVideoCameraMan;
+class IVideoPlayModeMan;
 class IServerKernelMan;
 
-class CVideoRectMan final {
+class IVideoRectMan {
+public:
+    // Recomputes unless the free grid and its area are unchanged.
+    virtual void SetGridArea(const RECT& area, int columns, int rows) = 0;
+    // Recomputes unless the layout and its area are unchanged; a number that is no standard layout
+    // is refused and changes nothing.
+    virtual void SetLayoutArea(const RECT& area, int layout) = 0;
+    // False for a pane outside the layout.
+    virtual bool GetPaneRect(int pane, RECT& rect) const = 0;
+    // The first pane holding the point; -1 for none.
+    virtual int HitTest(int x, int y) const = 0;
+
+protected:
+    ~IVideoRectMan() = default;
+};
+
+class CVideoRectMan final : public IVideoRectMan {
 public:
     CVideoRectMan() : panes_(64, RECT{}) {}
 
-    // Recomputes unless the free grid and its area are unchanged.
-    void SetGridArea(const RECT& area, int columns, int rows);
-    // Recomputes unless the layout and its area are unchanged; a number that is no standard layout
-    // is refused and changes nothing.
-    void SetLayoutArea(const RECT& area, int layout);
-    // False for a pane outside the layout.
-    bool GetPaneRect(int pane, RECT& rect) const;
-    // The first pane holding the point; -1 for none.
-    int HitTest(int x, int y) const;
+    void SetGridArea(const RECT& area, int columns, int rows) override;
+    void SetLayoutArea(const RECT& area, int layout) override;
+    bool GetPaneRect(int pane, RECT& rect) const override;
+    int HitTest(int x, int y) const override;
 
 private:
     RECT area_{};
@@ -41,34 +52,53 @@ private:
     std::vector<RECT> panes_;
 };
 
+IVideoRectMan* CreateVideoRectMan();
+int ReleaseVideoRectMan(IVideoRectMan* man);
+
 // The caption of a camera's state: which language text it shows (0: none) from the camera state,
 // the media state, the play mode, whether its playback still plays and its recording-date state.
 uint32_t CameraStateTextId(uint32_t state, uint32_t mediaState, int playMode, bool playbackPlaying,
                            int dateState);
 
-class CVideoTextMan final {
+class IVideoTextMan {
 public:
-    CVideoTextMan(CPlovix& control, CVideoCameraMan& cameras, IServerKernelMan& kernel,
-                  CVideoPlayModeMan& playMode, const CRecordDateMan& dates)
+    // Rebuilds every caption (no repaint).
+    virtual void RefreshAllCaptions() = 0;
+    virtual void AddCamera(uint32_t camera) = 0;
+    virtual void RemoveCamera(uint32_t camera) = 0;
+    virtual std::wstring GetCaption(uint32_t camera) const = 0;
+    virtual void UpdateCamera(uint32_t camera) = 0;
+
+protected:
+    ~IVideoTextMan() = default;
+};
+
+class CVideoTextMan final : public IVideoTextMan {
+public:
+    CVideoTextMan(CPlovix& control, IVideoCameraMan& cameras, IServerKernelMan& kernel,
+                  IVideoPlayModeMan& playMode, IRecordDateMan& dates)
         : control_(control), cameras_(cameras), kernel_(kernel), playMode_(playMode), dates_(dates) {}
 
-    // Rebuilds every caption (no repaint).
-    void RefreshAllCaptions();
-    void AddCamera(uint32_t camera);
-    void RemoveCamera(uint32_t camera);
-    std::wstring GetCaption(uint32_t camera) const;
-    void UpdateCamera(uint32_t camera);
+    void RefreshAllCaptions() override;
+    void AddCamera(uint32_t camera) override;
+    void RemoveCamera(uint32_t camera) override;
+    std::wstring GetCaption(uint32_t camera) const override;
+    void UpdateCamera(uint32_t camera) override;
 
 private:
     std::wstring BuildCaption(uint32_t camera);
     void RepaintPane(uint32_t camera);
 
     CPlovix& control_;
-    CVideoCameraMan& cameras_;
+    IVideoCameraMan& cameras_;
     IServerKernelMan& kernel_;
-    CVideoPlayModeMan& playMode_;
-    const CRecordDateMan& dates_;
+    IVideoPlayModeMan& playMode_;
+    IRecordDateMan& dates_;
     std::map<uint32_t, std::wstring> captions_;
 };
+
+IVideoTextMan* CreateVideoTextMan(CPlovix& control, IVideoCameraMan& cameras, IServerKernelMan& kernel,
+                                  IVideoPlayModeMan& playMode, IRecordDateMan& dates);
+int ReleaseVideoTextMan(IVideoTextMan* man);
 
 }  // namespace plovix

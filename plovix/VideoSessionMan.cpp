@@ -1,6 +1,7 @@
 #include "plovix/VideoSessionMan.h"
 
 #include "media/viewer/IVideoManage.h"
+#include "plovix/ManFactory.h"
 #include "plovix/Plovix.h"
 #include "plovix/PlovixMan.h"
 #include "serverman/camera/CameraManage.h"
@@ -153,6 +154,14 @@ CVideoSessionMan::Size CVideoSessionMan::GetStoredSize(uint32_t camera) const {
 
 void CVideoSessionMan::SetStoredSize(uint32_t camera, int32_t width, int32_t height) {
     stored_[camera] = Size{width, height};
+}
+
+IVideoSessionMan* CreateVideoSessionMan(CPlovix& control) {
+    return NewMan<CVideoSessionMan>(control);
+}
+
+int ReleaseVideoSessionMan(IVideoSessionMan* man) {
+    return DeleteMan<CVideoSessionMan>(man);
 }
 
 }  // namespace plovix

@@ -140,12 +140,11 @@ TEST(BufferSize, PlayedBackAudioInALiveGridIsNotMeasured) {
         CPlayerBufferMan buffers(*control, kernel, mode, states, sizes, speaker);
         CRecordDateMan dates;
         CVideoTextMan texts(*control, cameras, kernel, mode, dates);
-        CRecordTimeMan calendar(*control, *kernel.GetMediaManage()->GetPlayback(), *kernel.GetCameraManage(),
-                                dates, texts, buffers, mode, states, sizes);
+        CRecordTimeMan calendar(*control, kernel, dates, texts, buffers, mode, states, sizes);
         CAVIRecordMan avi(kernel, mode, std::wstring());
-        CVideoActiveMan active(*control);
-        CMediaSinkMan sink(*control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar,
-                           dates, speaker, avi, active);
+        CVideoActiveMan active(*control, calendar, speaker, mode);
+        CMediaSinkMan sink(*control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active,
+                           states, dates, sizes, stats);
         // Buffered sizes, while the frames still reach the grid at once.
         FakeSink measured;
         sizes.SetSink(&measured);

@@ -22,6 +22,7 @@
 #include "plovix/RecordTimeMan.h"
 #include "plovix/TimeStatMan.h"
 #include "plovix/VideoModel.h"
+#include "plovix/VideoPTZPosMan.h"
 #include "plovix/VideoRectText.h"
 #include "plovix/VideoSessionMan.h"
 #include "plovix/tests/EventLog.h"
@@ -85,12 +86,14 @@ public:
 class TypedCameras final : public servers_test::FakeCameraManage {
 public:
     uint32_t GetCameraType(uint32_t) override { return type; }
+    uint32_t GetCameraState(uint32_t) override { return state; }
     const ServerMan::CameraQuality* GetQuality(uint32_t) override { return quality ? &live : nullptr; }
     const ServerMan::CameraQuality* GetRecordQuality(uint32_t) override {
         return quality ? &record : nullptr;
     }
 
     uint32_t type = 0;
+    uint32_t state = 0;
     bool quality = false;
     ServerMan::CameraQuality live;
     ServerMan::CameraQuality record;
@@ -104,10 +107,11 @@ struct SinkRig {
           speaker(control),
           buffers(control, kernel, mode, states, sizes, speaker),
           texts(control, cameras, kernel, mode, dates),
-          calendar(control, kernel.media.playback, tree, dates, texts, buffers, mode, states, sizes),
-          active(control),
-          media(control, cameras, sessions, kernel, mode, stats, buffers, sizes, states, calendar, dates,
-                speaker, avi, active) {
+          calendar(control, kernel, dates, texts, buffers, mode, states, sizes),
+          active(control, calendar, speaker, mode),
+          ptzPos(control, kernel, sessions, mode),
+          media(control, cameras, sessions, kernel, speaker, calendar, mode, avi, buffers, active, states,
+                dates, sizes, stats) {
         mode.SetPlayMode(playMode);
         buffers.SetBufferType(bufferType);
         cameras.SetCamera(0, kCamera);
@@ -133,6 +137,8 @@ struct SinkRig {
     CRecordTimeMan calendar;
     CAVIRecordMan avi{kernel, mode, std::wstring()};
     CVideoActiveMan active;
+    CViodeoPTZPosMan ptzPos;
+    CVideoBCHSMan bchs;
     CMediaSinkMan media;
 };
 
@@ -330,7 +336,8 @@ TEST_F(Sinks, QualityEventsCarryResolutionFrameRateAndBitRate) {
         rig.tree.quality = c.known;
         rig.tree.live = c.live;
         rig.tree.record = c.record;
-        CCameraSinkMan sink(*control_, rig.kernel, rig.texts, rig.cameras, rig.mode, rig.calendar);
+        CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                            rig.buffers, rig.calendar, rig.ptzPos, rig.states);
         log_.lines.clear();
         sink.OnCameraQualityChange(kCamera);
         sink.OnCameraRecordQualityChange(kCamera);
@@ -338,11 +345,62 @@ TEST_F(Sinks, QualityEventsCarryResolutionFrameRateAndBitRate) {
     }
 }
 
+// A shown camera that went away plays out what its buffer holds, unless its playback is paused;
+// offline counts as online in playback. Without buffered frames its picture is cleared instead.
+TEST_F(Sinks, ACameraThatWentAwayPlaysOutItsBuffer) {
+    const struct {
+        int playMode;
+        int frames;
+        bool paused;
+        uint32_t state;
+        bool mediaState;
+        bool started;
+    } cases[] = {
+        {1, 2, false, 2, false, true}, {1, 0, false, 2, false, false}, {2, 2, false, 2, false, true},
+        {2, 2, true, 2, false, false}, {2, 2, false, 3, false, false}, {1, 2, false, 1, false, false},
+        {1, 2, false, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SinkRig rig(*control_, c.playMode, 2);
+        const int id = static_cast<int>(kCamera);
+        const std::vector<uint8_t> bytes(rig.Buffer().GetCameraBufferSize(id) / 8);
+        for (int i = 0; i < c.frames; ++i) {
+            const ServerMan::MediaFrameRecord frame = VideoFrame(bytes, static_cast<uint16_t>(2 + i), 0);
+            rig.media.OnMediaData(kCamera, &frame);
+        }
+        ASSERT_FALSE(rig.Buffer().IsCameraStarted(id));
+        ASSERT_EQ(rig.Buffer().IsCameraEmpty(id), c.frames == 0);
+        if (c.paused) {
+            rig.states.SetPaused(kCamera);
+        }
+        rig.tree.state = c.state;
+        CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                            rig.buffers, rig.calendar, rig.ptzPos, rig.states);
+        if (c.mediaState) {
+            sink.OnCameraMediaStateChange(kCamera);  // media state 0: no media
+        } else {
+            sink.OnCameraStateChange(kCamera);
+        }
+        EXPECT_EQ(rig.Buffer().IsCameraStarted(id), c.started)
+            << c.playMode << " " << c.frames << " " << c.paused << " " << c.state << " " << c.mediaState;
+    }
+}
+
+// A removed camera's picture settings are forgotten.
+TEST_F(Sinks, ARemovedCameraLosesItsPictureSettings) {
+    SinkRig rig(*control_, 1, 1);
+    ASSERT_TRUE(rig.bchs.SetBCHS(kCamera, {1, 2, 3, 4}));
+    CCameraSinkMan sink(*control_, rig.kernel, rig.bchs, rig.active, rig.texts, rig.cameras, rig.mode,
+                        rig.buffers, rig.calendar, rig.ptzPos, rig.states);
+    sink.OnCameraRemove(kCamera);
+    EXPECT_FALSE(rig.bchs.RemoveBCHS(kCamera));
+}
+
 // An auto-scan camera's answer: a new list, its scan presets, then the named ones it reported.
 TEST_F(Sinks, PresetAnswerOfAnAutoScanCamera) {
     SinkRig rig(*control_, 1, 1);
     rig.tree.type = 0x85100000;
-    COnlineSinkMan sink(*control_, rig.kernel);
+    COnlineSinkMan sink(*control_, rig.kernel, rig.ptzPos);
     const ServerMan::PresetValue presets[] = {
         {5, 0, L"Gate"}, {1, 0, L"Door"}, {90, 0, L"Ninety"}, {100, 0, L"Hundred"}, {5, 0, L"Again"}};
     sink.OnOnlineGetPreset(kCamera, 128, 5, presets);

@@ -233,9 +233,11 @@ TEST_F(PlovixWindows, ARemovedCameraLeavesItsPaneBeforeThePageHearsOfIt) {
     const uint32_t camera = PlayFirstCamera();
     ASSERT_NE(camera, 0u);
     plovix::IPlovixMan* man = control_->Man();
-    plovix::CCameraSinkMan sink(*control_, *man->GetServerKernelMan(), *man->GetVideoTextMan(),
-                                *man->GetVideoCameraMan(), *man->GetVideoPlayModeMan(),
-                                *man->GetRecordTimeMan());
+    plovix::CCameraSinkMan sink(*control_, *man->GetServerKernelMan(), *man->GetVideoBCHSMan(),
+                                *man->GetVideoActiveMan(), *man->GetVideoTextMan(), *man->GetVideoCameraMan(),
+                                *man->GetVideoPlayModeMan(), *man->GetPlayerBufferMan(),
+                                *man->GetRecordTimeMan(), *man->GetVideoPTZPosMan(),
+                                *man->GetVideoCameraStateMan());
     std::vector<std::pair<int, bool>> seen;
     log_.heard = [&](const std::wstring& line) {
         if (line == L"11 " + std::to_wstring(camera)) {
@@ -430,7 +432,8 @@ TEST_F(PlovixWindows, NoRecordedDaysHideThePlayedBackPicture) {
     ASSERT_TRUE(control_->Grid()->Seek(camera, yesterday, 10, 0, 0, false));
     ASSERT_TRUE(PumpUntil([&] { return Session(camera) && Session(camera)->IsVideoShown(); },
                           std::chrono::seconds(20)));
-    control_->Man()->GetRecordTimeMan()->OnPlaybackGetRecDate(camera, nullptr, 0);
+    dynamic_cast<plovix::CRecordTimeMan&>(*control_->Man()->GetRecordTimeMan())
+        .OnPlaybackGetRecDate(camera, nullptr, 0);
     EXPECT_FALSE(Session(camera)->IsVideoShown());
 }
 
@@ -684,7 +687,7 @@ TEST_F(PlovixWindows, TheZoomSliderShowsThePopupsBackgroundUnderItAndTheThumbPic
 
 // The server's camera reports a channel count; the menu opens only with more than one channel.
 TEST_F(PlovixWindows, TheActiveCameraIsAnnouncedOnlyWhenItChangesAndTheRenderModeStaysOn) {
-    plovix::CVideoActiveMan* active = control_->Man()->GetVideoActiveMan();
+    plovix::IVideoActiveMan* active = control_->Man()->GetVideoActiveMan();
     const auto announced = [&](const std::wstring& line) {
         return std::count(log_.lines.begin(), log_.lines.end(), line);
     };
@@ -703,7 +706,7 @@ TEST_F(PlovixWindows, TheActiveCameraIsAnnouncedOnlyWhenItChangesAndTheRenderMod
         EXPECT_EQ(announced(L"25 0"), step.none) << step.pane << " " << step.camera;
     }
 
-    plovix::CVideoSessionMan* sessions = control_->Man()->GetVideoSessionMan();
+    plovix::IVideoSessionMan* sessions = control_->Man()->GetVideoSessionMan();
     for (bool on : {false, true}) {
         EXPECT_FALSE(sessions->SetDirectShow(on)) << on;
         EXPECT_TRUE(sessions->IsDirectShow()) << on;
@@ -718,7 +721,7 @@ TEST_F(PlovixWindows, TheFirstPictureAndEachNewSizeAreAnnouncedOnceAndAReplaySta
         return std::count(log_.lines.begin(), log_.lines.end(), line);
     };
     // More pictures of the same size: counted by their bytes.
-    plovix::CMediaStatMan* stats = control_->Man()->GetMediaStatMan();
+    auto* stats = dynamic_cast<plovix::CMediaStatMan*>(control_->Man()->GetMediaStatMan());
     stats->SetEnable(true);
     uint64_t seen = 0;
     for (int picture = 0; picture < 3; ++picture) {
@@ -764,7 +767,7 @@ TEST_F(PlovixGrid, AFullGridShrinksByStoppingItsLastPanesAndGrowsForAnAppendedCa
     const std::vector<uint32_t> cameras = LoginCameras(16);
     ASSERT_EQ(cameras.size(), 16u);
     plovix::CDlgVideo* grid = control_->Grid();
-    plovix::CVideoCameraMan* panes = control_->Man()->GetVideoCameraMan();
+    plovix::IVideoCameraMan* panes = control_->Man()->GetVideoCameraMan();
     LONG result = 0;
     control_->SetMediaMode(0, &result);  // the panes need no pictures
     ASSERT_TRUE(grid->SetLayout(16));

@@ -29,8 +29,8 @@ class RecordTimeTest : public testing::Test {
 protected:
     RecordTimeTest() : clock_(0xFFFFFF00u), control_(plovix_test::NewControl(log_)) {
         playMode_.SetPlayMode(2);
-        calendar_ = std::make_unique<CRecordTimeMan>(*control_, playback_, *kernel_.GetCameraManage(), dates_,
-                                                     texts_, buffers_, playMode_, states_, sizes_);
+        calendar_ = std::make_unique<CRecordTimeMan>(*control_, calendarKernel_, dates_, texts_, buffers_,
+                                                     playMode_, states_, sizes_);
     }
     ~RecordTimeTest() override {
         calendar_.reset();
@@ -77,7 +77,9 @@ protected:
     plovix_test::EventLog log_;
     CPlovix* control_;
     CServerKernelMan kernel_;
-    ScriptedPlayback playback_;
+    // The calendar's playback manager is scripted.
+    FakeKernel calendarKernel_;
+    ScriptedPlayback& playback_{calendarKernel_.media.playback};
     CVideoCameraMan cameras_;
     CVideoPlayModeMan playMode_;
     CVideoCameraStateMan states_;
