@@ -84,8 +84,9 @@ QColor Ground(::Ground ground) {
             return skin::kBand;
         case ::Ground::Caption:
             return skin::kCaption;
-        case ::Ground::Head:
         case ::Ground::Page:
+            return skin::kPage;
+        case ::Ground::Head:
             break;
     }
     return skin::kBody;
