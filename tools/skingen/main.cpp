@@ -45,9 +45,10 @@ QImage Strip(int width, int height, int cells, const QColor& background,
     return image;
 }
 
-// Volume bar: cell 0 the track, cell 1 the filled part.
+// Volume bar: cell 0 the track, cell 1 the filled part, each as large as the bars' 120 x 14 place (the
+// bar draws its cells at their own size).
 QImage VolumeBar(bool enabled) {
-    return Strip(120, 12, 2, QColor(32, 32, 32), [enabled](QPainter& p, int i, QRect r) {
+    return Strip(240, 14, 2, skin::kBar, [enabled](QPainter& p, int i, QRect r) {
         const QColor fill =
             enabled ? (i == 0 ? QColor(70, 70, 70) : QColor(60, 170, 230)) : QColor(90, 90, 90);
         p.fillRect(r.adjusted(1, 3, -1, -3), fill);
