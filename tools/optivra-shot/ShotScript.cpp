@@ -39,6 +39,7 @@
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/ITelvaneMan.h"
+#include "app/model/live/IVideoPTZCtlMan.h"
 #include "app/model/live/IVideoSessionMan.h"
 #include "platform/ui/menu.h"
 #include "app/model/playback/IPBDownMan.h"
@@ -690,6 +691,20 @@ void Click(CWnd* window, int id) {
                         reinterpret_cast<LPARAM>(control != nullptr ? control->m_hWnd : nullptr));
 }
 
+// The window under `root` that holds the visible control `id`, searched depth first; null when none.
+CWnd* HolderOf(CWnd* root, int id) {
+    for (CWnd* child = root->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (child->GetDlgCtrlID() == id && child->IsWindowVisible())
+            return root;
+        if (CWnd* holder = HolderOf(child, id))
+            return holder;
+    }
+    return nullptr;
+}
+
+// The remote playback bar's button that asks for a range to play.
+constexpr int kSeekButton = 2849;
+
 // How the program opens a dialog: a command or a button of the main window, a road of the first
 // listed camera, a button of the PTZ page, or a button of the dialog it belongs to.
 struct DialogOpener {
@@ -744,11 +759,24 @@ const std::vector<DialogOpener>& DialogOpeners() {
         {173, 1, 0, camera(ShowControlDO)},
         {198, 1, 0, camera(ShowIntranetTunnel)},
         {201, 1, 0, camera(ShowLinuxTestCmd)},
-        {174, 1, 0, camera(ShowAudioRestrain)},
+        {202, 1, 0, camera(ShowAudioRestrain)},
+        {189, 1, 0,
+         [](CTelvaneDlg*, CWnd*) {
+             if (IVideoPTZCtlMan* pad = GetVideoPTZCtlMan())
+                 pad->ShowDOControl(ListCamera(0));
+         }},
         {156, 2, 0, [](CTelvaneDlg*, CWnd*) { ShowCameraDownloadBatch({ListCamera(0)}, {}); }},
         {196, 2, 0,
          [](CTelvaneDlg*, CWnd*) {
              ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, {});
+         }},
+        {194, 2, 0,
+         [](CTelvaneDlg* w, CWnd*) {
+             // The remote bar's seek button acts on the active window's camera.
+             OpenPBCameraInWindow(ListCamera(0), 0, false, false);
+             ActivateVideoWindow(0);
+             if (CWnd* bar = HolderOf(w, kSeekButton))
+                 Click(bar, kSeekButton);
          }},
         {172, 1, 0, ptz(2834)},  // preset points
         {171, 1, 0, ptz(2824)},  // cruise schedule

@@ -1,5 +1,6 @@
 // optivra-shot [--config DIR] [--timeout S] STEP...
-// Runs the program Optivra offscreen and plays the steps against its main window:
+// Runs the program Optivra offscreen, on a 1920 x 1080 screen, and plays the steps against its main
+// window:
 //   login HOST:PORT USER PASSWORD   log in and wait for server state 5 and the camera list
 //   login-dialog HOST:PORT USER PASSWORD [lan]
 //                                   log in through the login dialog; the detail is the outcome:
@@ -73,6 +74,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -105,10 +107,25 @@ void Usage() {
                  "       ptz-hold DIRECTION MS | open-dialog camera-info|download|avi-convert k\n");
 }
 
+// The offscreen screen is the size of a common desktop, so the main window shows at its designed size
+// and a maximised window fills what an operator's screen would.
+bool UseDesktopScreen(QTemporaryFile& file) {
+    static const char kScreen[] =
+        R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})";
+    if (!file.open() || file.write(kScreen) != qint64(sizeof kScreen - 1) || !file.flush())
+        return false;
+    const std::string platform = "offscreen:configfile=" + file.fileName().toStdString();
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryFile screen;
+    if (!UseDesktopScreen(screen))
+        std::fprintf(stderr, "optivra-shot: no screen description; the offscreen screen keeps Qt's size\n");
     std::string config;
     int timeout = 20;
     std::vector<std::string> args;

@@ -167,7 +167,7 @@ constexpr int kSymbolColours = 24;
 constexpr int kCellColours = 12;
 // The faces of buttons that carry a caption (from the layout or set by their dialog) instead of a
 // symbol.
-const QSet<QString> kCaptionFaces = {"main_button.png", "right_button.png"};
+const QSet<QString> kCaptionFaces = {"main_button.png", "dialog_button.png", "right_button.png"};
 
 int Colours(const QImage& cell) {
     QSet<QRgb> colours;

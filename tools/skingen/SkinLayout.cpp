@@ -25,6 +25,8 @@ bool ReadLayoutControls(const QString& path, std::vector<LayoutControl>* control
             control.dialog = dialog;
             control.element = element;
             control.id = attributes.value("id").toUInt();
+            control.x = attributes.value("x").toInt();
+            control.y = attributes.value("y").toInt();
             control.width = attributes.value("width").toInt();
             control.height = attributes.value("height").toInt();
             control.text = attributes.value("text").toString();

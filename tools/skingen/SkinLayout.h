@@ -9,6 +9,8 @@ struct LayoutControl {
     uint32_t dialog = 0;
     QString element;  // "button", "checkbox", ... in lower case
     uint32_t id = 0;
+    int x = 0;
+    int y = 0;
     int width = 0;  // 0 when the element gives none
     int height = 0;
     QString text;

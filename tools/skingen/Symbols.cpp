@@ -84,8 +84,9 @@ QColor Ground(::Ground ground) {
             return skin::kBand;
         case ::Ground::Caption:
             return skin::kCaption;
-        case ::Ground::Head:
         case ::Ground::Page:
+            return skin::kPage;
+        case ::Ground::Head:
             break;
     }
     return skin::kBody;
@@ -246,6 +247,10 @@ bool CheckSymbols(const IconFont& font, QString* missing) {
     for (const PadImage& image : kPadImages) {
         names.push_back(image.glyph);
     }
+    for (const char* box :
+         {"check_box_outline_blank", "check_box", "radio_button_unchecked", "radio_button_checked"}) {
+        names.push_back(box);
+    }
     for (const auto& image : kPositionImages) {
         names.push_back(image.glyph);
     }
@@ -268,6 +273,25 @@ QImage ButtonStrip(const IconFont& font, const ButtonPicture& picture, QSize cel
             const QRect rect(c * cell.width(), r * cell.height(), cell.width(), cell.height());
             p.setClipRect(rect);
             ButtonCell(p, font, picture.rows[r], rect, c, picture.ground);
+        }
+    }
+    return image;
+}
+
+QImage BoxStrip(const IconFont& font, const char* off, const char* on) {
+    constexpr int kSide = 15;
+    // Normal, hovered, pressed and disabled ink; a set box takes the accent.
+    static const QColor inks[2][4] = {
+        {QColor(74, 84, 104), QColor(31, 111, 178), QColor(20, 78, 130), QColor(168, 174, 186)},
+        {skin::kAccent, QColor(52, 136, 210), QColor(20, 78, 130), QColor(168, 174, 186)}};
+    QImage image = NewImage(kSide * 4, kSide * 2, skin::kPage);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QRectF cell(column * kSide, row * kSide, kSide, kSide);
+            FillSymbol(p, font.Symbol(row == 0 ? off : on), cell.adjusted(-1, -1, 1, 1), 0,
+                       inks[row][column]);
         }
     }
     return image;

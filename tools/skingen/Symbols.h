@@ -22,6 +22,7 @@ inline const QColor kWarm(227, 162, 26);
 inline const QColor kGood(58, 157, 35);
 inline const QColor kGrey(138, 148, 166);
 inline const QColor kInk(235, 238, 242);
+inline const QColor kPage(226, 231, 238);
 }  // namespace skin
 
 class IconFont {
@@ -41,6 +42,10 @@ bool CheckSymbols(const IconFont& font, QString* missing);
 
 // A button's strip: `columns` visual states by the picture's rows, each cell `cell` in size.
 QImage ButtonStrip(const IconFont& font, const ButtonPicture& picture, QSize cell);
+
+// A dialog's check box or radio button box: a column per visual state, the first row the symbol
+// `off`, the second `on`, on the dialogs' light page.
+QImage BoxStrip(const IconFont& font, const char* off, const char* on);
 
 // Picture resource 304: 30 tree images of 16 x 16 on white, image 15 the overlay mark.
 QImage TreeImages(const IconFont& font);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,10 @@ QImage Strip(int width, int height, int cells, const QColor& background,
     return image;
 }
 
-// Volume bar: cell 0 the track, cell 1 the filled part.
+// Volume bar: cell 0 the track, cell 1 the filled part, each as large as the bars' 120 x 14 place (the
+// bar draws its cells at their own size).
 QImage VolumeBar(bool enabled) {
-    return Strip(120, 12, 2, QColor(32, 32, 32), [enabled](QPainter& p, int i, QRect r) {
+    return Strip(240, 14, 2, skin::kBar, [enabled](QPainter& p, int i, QRect r) {
         const QColor fill =
             enabled ? (i == 0 ? QColor(70, 70, 70) : QColor(60, 170, 230)) : QColor(90, 90, 90);
         p.fillRect(r.adjusted(1, 3, -1, -3), fill);
@@ -66,14 +68,15 @@ QImage Language(int id) {
     return image;
 }
 
-// The main window's background: a dark band along the top over a dark body, with a 3-pixel frame.
-QImage MainBack() {
-    QImage image(553, 458, QImage::Format_RGB32);
+// The main window's background at its design size: a dark band along the top over a dark body, with
+// a 1-pixel frame.
+QImage MainBack(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(44, 48, 58));
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, 553, 36), QColor(28, 31, 38));
+    p.fillRect(QRect(0, 0, size.width(), 36), QColor(28, 31, 38));
     p.setPen(QColor(70, 76, 90));
-    p.drawRect(0, 0, 552, 457);
+    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
     return image;
 }
 
@@ -96,17 +99,40 @@ QImage CaptionButtonStrip(int cellWidth, int cellHeight, int rows) {
     return image;
 }
 
-// The live-view right panel: a dark head behind the title and buttons, a light body behind the
+// The face of a dialog's text button, whose caption the dialogs draw in dark ink: a light face per
+// visual state (normal, hovered or pressed, hovered and pressed, disabled) with a frame and a lit top
+// edge, so that it reads on the light body and in the bars alike.
+QImage DialogButtonStrip(int cellWidth, int cellHeight) {
+    static const QColor faces[4] = {QColor(208, 216, 228), QColor(226, 236, 250), QColor(174, 188, 208),
+                                    QColor(214, 216, 220)};
+    static const QColor frames[4] = {QColor(112, 126, 150), skin::kAccent, QColor(20, 78, 130),
+                                     QColor(168, 172, 180)};
+    QImage image(cellWidth * 4, cellHeight, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int c = 0; c < 4; ++c) {
+        const QRect cell(c * cellWidth, 0, cellWidth, cellHeight);
+        p.fillRect(cell, faces[c]);
+        p.setPen(c == 2 ? faces[c].darker(112) : faces[c].lighter(108));
+        p.drawLine(cell.left() + 1, 1, cell.right() - 1, 1);
+        p.setPen(frames[c]);
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+    return image;
+}
+
+// The right panels at their size: a dark head behind the title and buttons, a light body behind the
 // tree and a thin foot; the panel stretches only the body's rows.
-QImage RightBack() {
-    QImage image(148, 286, QImage::Format_RGB32);
+QImage RightBack(QSize size) {
+    const int width = size.width();
+    const int height = size.height();
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(230, 233, 238));
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, 148, 54), QColor(44, 48, 58));
-    p.fillRect(QRect(0, 24, 148, 2), QColor(31, 111, 178));
-    p.fillRect(QRect(0, 282, 148, 4), QColor(44, 48, 58));
+    p.fillRect(QRect(0, 0, width, 54), QColor(44, 48, 58));
+    p.fillRect(QRect(0, 24, width, 2), QColor(31, 111, 178));
+    p.fillRect(QRect(0, height - 4, width, 4), QColor(44, 48, 58));
     p.setPen(QColor(70, 76, 90));
-    p.drawRect(0, 0, 147, 285);
+    p.drawRect(0, 0, width - 1, height - 1);
     return image;
 }
 
@@ -166,12 +192,12 @@ QImage ControlButton(int frameWidth, int frameHeight, const std::function<void(Q
     });
 }
 
-// A setting dialog's background: a dark caption band over a light body, framed.
-QImage ControlBack(int width, int height) {
+// A dialog's background: a caption band of `band` rows over a light body, framed in the band's colour.
+QImage ControlBack(int width, int height, int band) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(226, 231, 238));
+    image.fill(skin::kPage);
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, width, 38), QColor(40, 62, 96));
+    p.fillRect(QRect(0, 0, width, band), QColor(40, 62, 96));
     p.setPen(QColor(40, 62, 96));
     p.drawRect(0, 0, width - 1, height - 1);
     return image;
@@ -199,6 +225,9 @@ QImage ZoomThumb() {
     p.drawLine(5, 4, 5, 16);
     return image;
 }
+
+// The browser control's setting dialogs keep their caption in a band this deep.
+constexpr int kControlBand = 38;
 
 // The browser control's pictures by resource id.
 bool DrawPlovix(const QString& folder) {
@@ -231,8 +260,8 @@ bool DrawPlovix(const QString& folder) {
                                        p.drawLine(r.right() - 10, r.bottom() - 9, r.right() - 6,
                                                   r.bottom() - 5);
                                    })) &&
-           save(205, ControlBack(320, 215)) && save(207, ControlBack(320, 290)) &&
-           save(210, ControlBack(325, 375)) && save(218, ControlBack(280, 180)) &&
+           save(205, ControlBack(320, 215, kControlBand)) && save(207, ControlBack(320, 290, kControlBand)) &&
+           save(210, ControlBack(325, 375, kControlBand)) && save(218, ControlBack(280, 180, kControlBand)) &&
            save(206, ControlFrame()) && save(214, ZoomThumb());
 }
 
@@ -277,6 +306,60 @@ bool CellSizes(const QString& layout, QMap<QString, QSize>* sizes, QString* erro
         }
     }
     return true;
+}
+
+// The backgrounds the layout names for its windows, each at the window's size; a popup's caption band
+// reaches down to its title and close button.
+struct Background {
+    QString name;
+    QSize size;
+    int band = 0;
+};
+
+// The control ids of a popup's title and close button.
+constexpr uint32_t kTitleId = 1001;
+constexpr uint32_t kCloseId = 2510;
+
+std::vector<Background> Backgrounds(const QString& layout, QString* error) {
+    std::vector<LayoutControl> controls;
+    std::vector<Background> backgrounds;
+    if (!ReadLayoutControls(layout, &controls, error)) {
+        return backgrounds;
+    }
+    for (const LayoutControl& window : controls) {
+        const bool drawn = std::any_of(backgrounds.begin(), backgrounds.end(),
+                                       [&window](const Background& b) { return b.name == window.pic; });
+        if (window.element != "dialog" || window.id != window.dialog || window.pic.isEmpty() || drawn) {
+            continue;
+        }
+        Background background{window.pic, QSize(window.width, window.height)};
+        for (const LayoutControl& control : controls) {
+            if (control.dialog == window.dialog && (control.id == kTitleId || control.id == kCloseId)) {
+                background.band = std::max(background.band, control.y + control.height);
+            }
+        }
+        backgrounds.push_back(background);
+    }
+    return backgrounds;
+}
+
+QImage BackgroundPicture(const Background& background) {
+    if (background.name == "main_back.png") {
+        return MainBack(background.size);
+    }
+    if (background.name == "right_back.png") {
+        return RightBack(background.size);
+    }
+    if (background.name == "bar_back.png") {
+        return BarBack();
+    }
+    if (background.name.startsWith("page_")) {
+        // A page lies inside its dialog's frame, on the same light body.
+        QImage page(background.size, QImage::Format_RGB32);
+        page.fill(skin::kPage);
+        return page;
+    }
+    return ControlBack(background.size.width(), background.size.height(), background.band);
 }
 
 }  // namespace
@@ -325,13 +408,25 @@ int main(int argc, char** argv) {
                      qPrintable(error.isEmpty() ? "the icon font lacks symbols" : error));
         return 1;
     }
+    const std::vector<Background> backgrounds = Backgrounds(layout, &error);
+    if (backgrounds.empty()) {
+        std::fprintf(stderr, "skingen: %s\n",
+                     qPrintable(error.isEmpty() ? "the layout names no background" : error));
+        return 1;
+    }
     bool ok =
         SavePng(VolumeBar(true), skin, "volume_on.png") && SavePng(VolumeBar(false), skin, "volume_off.png");
-    ok = ok && SavePng(MainBack(), skin, "main_back.png") &&
-         SavePng(CaptionButtonStrip(60, 23, 2), skin, "main_button.png");
-    ok = ok && SavePng(RightBack(), skin, "right_back.png") &&
+    for (const Background& background : backgrounds) {
+        ok = ok && SavePng(BackgroundPicture(background), skin, background.name);
+    }
+    // The main window's and panes' page buttons show their selected page in a second row; the
+    // dialogs' buttons have one.
+    ok = ok && SavePng(CaptionButtonStrip(60, 23, 2), skin, "main_button.png") &&
+         SavePng(DialogButtonStrip(75, 22), skin, "dialog_button.png") &&
          SavePng(CaptionButtonStrip(96, 22, 1), skin, "right_button.png");
-    ok = ok && SavePng(BarBack(), skin, "bar_back.png") && SavePng(SliderGroove(), skin, "bar_slider.png") &&
+    ok = ok && SavePng(BoxStrip(font, "check_box_outline_blank", "check_box"), skin, "check_box.png") &&
+         SavePng(BoxStrip(font, "radio_button_unchecked", "radio_button_checked"), skin, "radio_box.png");
+    ok = ok && SavePng(SliderGroove(), skin, "bar_slider.png") &&
          SavePng(SliderThumb(), skin, "bar_thumb.png");
     for (const ButtonPicture& picture : kButtonPictures) {
         ok = ok && SavePng(ButtonStrip(font, picture, sizes.value(picture.name)), skin, picture.name);

@@ -28,9 +28,10 @@ BOOL CDlgAbout::OnInitDialog() {
     for (CZkStaticText& text : m_statics)
         SkinStatic(&text, DT_NOPREFIX);
     if (telvane != nullptr) {
-        m_statics[1].SetWindowText(telvane->GetProductName());
-        m_statics[3].SetWindowText(telvane->GetCopyright());
-        m_statics[5].SetWindowText(telvane->GetFileVersion());
+        // The skinned statics draw the text they are given, not their window text.
+        m_statics[1].SetText(telvane->GetProductName(), DT_NOPREFIX);
+        m_statics[3].SetText(telvane->GetCopyright(), DT_NOPREFIX);
+        m_statics[5].SetText(telvane->GetFileVersion(), DT_NOPREFIX);
     }
     SkinButton(&m_close, 4, 1);
     SkinButton(&m_ok, 4, 1);

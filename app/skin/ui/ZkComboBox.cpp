@@ -469,12 +469,12 @@ void CZkEditBase::OnPaint() {
     CClientDC dc(this);
     CRect r;
     GetClientRect(&r);
-    r.left -= 1;
-    r.top -= 1;
-    if (borderWidth_ == 2) {
-        r.right += 1;
-        r.bottom += 1;
-    }
+    // Our edit windows have no non-client edge: the client takes the whole window, so the border
+    // runs along its outer pixels where the edge would lie.
+    r.left += borderWidth_ / 2;
+    r.top += borderWidth_ / 2;
+    r.right -= 1;
+    r.bottom -= 1;
     CPen pen(PS_SOLID, borderWidth_, borderColour_);
     CPen* old = dc.SelectObject(&pen);
     dc.MoveTo(r.left, r.top);

@@ -5,7 +5,10 @@
 #include "app/core/LangID.h"
 #include "app/core/tests/NullInitializeMan.h"
 #include "app/dialogs/media/ChildRectHelper.h"
+#include "app/dialogs/main/DlgAbout.h"
 #include "app/dialogs/main/DlgSelLang.h"
+#include "app/model/live/ITelvaneMan.h"
+#include "app/skin/ui/ZkStatic.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
 #include "app/dialogs/main/DlgSnapshot.h"
@@ -214,6 +217,38 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,
 }  // namespace
 
 namespace {
+
+TEST_F(DialogTest, AboutShowsTheProductNameLegalTextAndVersionBesideTheirLabels) {
+    ITelvaneMan* telvane = GetTelvaneMan();
+    ASSERT_NE(telvane, nullptr);
+    CDlgAbout about(nullptr);
+    zui::SetModalHook([&about, telvane](CDialog* modal) {
+        if (modal != &about)
+            return;
+        QTimer::singleShot(0, [&about, telvane] {
+            const struct {
+                int label;
+                int value;
+                std::wstring text;
+            } rows[] = {{2588, 2589, telvane->GetProductName()},
+                        {2590, 2591, telvane->GetCopyright()},
+                        {2592, 2593, telvane->GetFileVersion()}};
+            for (const auto& row : rows) {
+                auto* value = dynamic_cast<CZkStaticText*>(about.GetDlgItem(row.value));
+                ASSERT_NE(value, nullptr) << row.value;
+                EXPECT_EQ(value->GetText(), row.text) << row.value;
+                const CRect label = RectIn(&about, row.label);
+                const CRect place = RectIn(&about, row.value);
+                EXPECT_GT(place.Width(), 0) << row.value;
+                EXPECT_GT(place.Height(), 0) << row.value;
+                EXPECT_GE(place.left, label.right) << row.value;
+            }
+            about.EndDialog(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    zui::SetModalHook({});
+}
 
 TEST_F(DialogTest, DebugInfoKeepsItsPlaceholderUntilTheKernelKnowsTheCameraThenFollowsIt) {
     coretest::FakeLocator fakes;

@@ -245,7 +245,17 @@ TEST(ZkComboBox, EditBorderWidthFollowsTheEdgeStyle) {
         EXPECT_EQ(edit.GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE),
                   ex ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : static_cast<DWORD>(WS_EX_STATICEDGE));
         EXPECT_EQ(zelk::KindOfControl(&edit), zelk::ControlKind::Edit);
-        skinuitest::Grab(&edit);
+        // The border shows on the window's outer pixels, as wide as the edge style says.
+        edit.SetBorderColor(RGB(200, 0, 0));
+        const QImage face = skinuitest::Grab(&edit);
+        const int width = edit.GetBorderWidth();
+        for (int inset = 0; inset < width; ++inset) {
+            for (const CPoint p :
+                 {CPoint(inset, 10), CPoint(79 - inset, 10), CPoint(40, inset), CPoint(40, 19 - inset)})
+                EXPECT_EQ(skinuitest::PixelAt(face, p.x, p.y), RGB(200, 0, 0))
+                    << ex << " " << p.x << "," << p.y;
+        }
+        EXPECT_NE(skinuitest::PixelAt(face, width, 10), RGB(200, 0, 0)) << ex;
         edit.DestroyWindow();
     }
 }
