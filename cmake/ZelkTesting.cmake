@@ -1,5 +1,5 @@
-# One GoogleTest binary per module, registered with CTest as one test:
-#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest binary per module, registered with CTest as one test (or as a few shards):
+#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [SHARDS n])
 # A whole binary per CTest entry keeps the process start-up (costly under the sanitizers) to one per
 # module; the binary's own output names any failing case. Each binary runs with a home folder of its
 # own below the build folder, so nothing a test stores by default (settings, the registry hive, a
@@ -20,14 +20,28 @@ target_compile_options(zelk_test_pch PRIVATE ${ZELK_TEST_PCH_FLAGS})
 target_precompile_headers(zelk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
 
 function(zelk_add_tests name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_PCH_FLAGS})
   target_precompile_headers(${name} REUSE_FROM zelk_test_pch)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-  file(MAKE_DIRECTORY ${home})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  # A binary whose cases run for minutes is split into shards, each its own CTest entry, so that the
+  # entries run side by side and each stays within its time limit.
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    set(env ${ARG_ENV})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}_${shard})
+      list(APPEND env GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${test})
+    file(MAKE_DIRECTORY ${home})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;${env}")
+  endforeach()
 endfunction()
