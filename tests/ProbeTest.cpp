@@ -1,7 +1,11 @@
 // The server-type probe against the simulated media server on loopback: which family answers, over
 // which path, and how a refused login is reported.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "network/NetworkInterface.h"
+#include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverconn/ServerType.h"
 #include "tools/simserver/SimServer.h"
@@ -79,6 +84,71 @@ TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
         EXPECT_TRUE(DestroyServerType(probe));
         NetworkFini();
     }
+}
+
+// A port where nothing listens, by TCP or UDP.
+uint16_t ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Both transports are refused at once: the probe fails within moments, not after the UDP
+// handshake's last resend.
+TEST(ProbeAgainstSimulatedServer, AClosedPortFailsAtOnce) {
+    NetworkInit();
+    ResultSink sink;
+    IServerType* probe = CreateServerType(&sink);
+    const auto start = std::chrono::steady_clock::now();
+    probe->GetServerType(L"127.0.0.1", ClosedPort(), L"admin", L"admin", false, 0);
+    EXPECT_TRUE(PumpUntil([&] { return sink.result >= 0; }, 3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(sink.result, kProbeNoConnection);
+    EXPECT_EQ(sink.link, 0);
+    EXPECT_TRUE(DestroyServerType(probe));
+    NetworkFini();
+}
+
+// A peer that takes the connection and never answers the logins fails at the probe's 60 s login
+// time-out, on the virtual clock.
+TEST(ProbeAgainstSimulatedServer, ASilentPeerFailsAtTheLoginTimeOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    {
+        zplat::VirtualClock clock(1000);
+        NetworkInit();
+        ResultSink sink;
+        IServerType* probe = CreateServerType(&sink);
+        probe->GetServerType(L"127.0.0.1", ntohs(a.sin_port), L"admin", L"admin", false, 0);
+        uint32_t waited = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sink.result < 0 && waited < 120000 && std::chrono::steady_clock::now() < deadline) {
+            zplat::PumpPending();
+            pollfd p{zplat::QueueFd(), POLLIN, 0};
+            poll(&p, 1, 1);
+            clock.Advance(100);
+            waited += 100;
+        }
+        EXPECT_EQ(sink.result, kProbeLoginFailed);
+        EXPECT_EQ(sink.link, 1);
+        EXPECT_GE(waited, 60000u);
+        EXPECT_LE(waited, 61000u);
+        EXPECT_TRUE(DestroyServerType(probe));
+        NetworkFini();
+    }
+    ::close(listener);
 }
 
 }  // namespace

@@ -89,11 +89,7 @@ protected:
         m_clock = std::make_unique<zplat::VirtualClock>(1000000);
         m_wait = {m_clock.get(), &m_timers};
 
-        SimServer::SimOptions options;
-        options.cameras = 9;
-        options.groups = 2;
-        options.offerUdp = false;
-        options.clipSeconds = 1;
+        SimServer::SimOptions options = ServerOptions();
         Configure(options);
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
@@ -123,6 +119,16 @@ protected:
         m_clock.reset();
         zplat::SetRegistryFolder("");
         fs::remove_all(m_folder);
+    }
+
+    // Nine cameras in two groups, TCP only.
+    static SimServer::SimOptions ServerOptions() {
+        SimServer::SimOptions options;
+        options.cameras = 9;
+        options.groups = 2;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        return options;
     }
 
     bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
@@ -229,6 +235,53 @@ TEST_F(ServerModelE2E, LoginBuildsTree) {
     cameras.Unregister<ICameraAppendSink>(&log);
     cameras.Unregister<ICameraRemoveExSink>(&log);
     cameras.Unregister<ICameraRemoveSink>(&log);
+}
+
+// A lost server is tried again 5 s later and, after a failed try, every 60 s: a refused connection
+// fails at once, so the interval never grows by a handshake's resends. Back again, the server is
+// logged in by the next try and its cameras come back online.
+TEST_F(ServerModelE2E, ALostServerIsRetriedOnItsScheduleAndComesBack) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    ICameraKernelMan& cameras = *GetCameraKernelMan();
+    const uint32_t server = LoginToSimServer();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return cameras.GetCameraCount() == 9; }, 5000));
+    struct Tries : IServerStateChangeSink {
+        IServerKernelMan* servers = nullptr;
+        uint32_t server = 0;
+        std::vector<uint32_t> at;  // tick of each connection attempt
+        void OnServerStateChange(uint32_t s) override {
+            if (s == server && servers->GetServerState(s) == 1)
+                at.push_back(GetTickCount());
+        }
+    } tries;
+    tries.servers = &servers;
+    tries.server = server;
+    servers.Register<IServerStateChangeSink>(&tries);
+
+    const uint16_t port = m_server->Port();
+    m_server.reset();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 6; }, 5000, 50));
+    const uint32_t lost = GetTickCount();
+    ASSERT_TRUE(WaitFor([&] { return tries.at.size() >= 3; }, 200000, 50)) << tries.at.size();
+    const std::vector<uint32_t> schedule = {5000, 65000, 125000};
+    for (size_t i = 0; i < schedule.size(); ++i) {
+        EXPECT_GE(tries.at[i] - lost, schedule[i]) << i;
+        EXPECT_LE(tries.at[i] - lost, schedule[i] + 200) << i;
+    }
+    EXPECT_EQ(servers.GetServerState(server), 7u);
+
+    SimServer::SimOptions options = ServerOptions();
+    options.port = port;
+    m_server = std::make_unique<SimServer::CSimServer>(options);
+    std::string error;
+    ASSERT_TRUE(m_server->Start(error)) << error;
+    const uint32_t back = GetTickCount();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 63000, 50));
+    EXPECT_LE(GetTickCount() - back, 63000u);
+    const uint32_t first = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server);
+    EXPECT_TRUE(WaitFor([&] { return cameras.GetCameraState(first) == 1; }, 5000, 50));
+    servers.Unregister<IServerStateChangeSink>(&tries);
 }
 
 // What the operator sets is in the settings file for the next start: stored servers, local groups,
