@@ -117,7 +117,8 @@ TEST_F(LiveTree, PlayOnAServerOpensAsManyCamerasAsTheLayoutHasWindowsInTreeOrder
 }
 
 // A shown camera's image follows what its window says: "Disconnected" or a stream still starting
-// is not playing.
+// is not playing, and the camera shows as one in no window would: plain while it is online, unable
+// to be viewed while it is not.
 TEST_F(LiveTree, AShownCameraPlaysInTheTreeOnlyWhileItsWindowShowsThePicture) {
     helper->Init();
     LoginServer(10);
@@ -127,7 +128,7 @@ TEST_F(LiveTree, AShownCameraPlaysInTheTreeOnlyWhileItsWindowShowsThePicture) {
     const struct {
         uint32_t state, media;
         int image;
-    } steps[] = {{1, 7, 6}, {1, 1, 7}, {2, 1, 6}, {1, 4, 7}, {4, 0, 6}};
+    } steps[] = {{1, 7, 6}, {1, 1, 7}, {2, 1, 8}, {1, 4, 7}, {4, 0, 8}, {1, 0, 6}};
     for (const auto& step : steps) {
         cameras.cameras[31].state = step.state;
         cameras.cameras[31].media = step.media;
