@@ -100,8 +100,9 @@ TEST_F(OptivraShotRecords, ADownloadAsAVIOfABareCameraSaysWhyAndDoesNotFinish) {
     ASSERT_NE(port, 0u) << server.Out();
     const fs::path records = root_ / "records";
     StoreRecordPath(records);
+    // Camera 1 leads the first group, so the tree lists it first.
     Child shot(LoggedInShot(port,
-                            {"mode", "2", "download-dialog", "1", "1", "avi", "wait-download", "1", "quit"},
+                            {"mode", "2", "download-dialog", "0", "1", "avi", "wait-download", "0", "quit"},
                             {"--timeout", "150"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(240000), 1) << shot.Out() << shot.Err();

@@ -167,11 +167,14 @@ bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
         return true;
     }
     const int codec = VideoCodec(frame->frameType);
-    if (frame->codecFlag == 0 || codec < 0)
+    if (codec < 0)
         return false;
+    // A bare stream, whether the frame says so or its header does not fit, gives the writer nothing
+    // to take: no file is opened for it.
+    const bool bare =
+        frame->codecFlag == 0 || !HasMediaDataHeader(frame->payload, static_cast<int>(frame->payloadLength));
     if (frame->index == 0 && (m_process == nullptr || codec != m_codec)) {
-        // A bare stream gives the writer nothing to take: no file is opened for it.
-        if (!HasMediaDataHeader(frame->payload, static_cast<int>(frame->payloadLength))) {
+        if (bare) {
             m_error = kAVIRecordNoMediaHeader;
             return false;
         }
@@ -180,7 +183,7 @@ bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
             return false;
         }
     }
-    if (m_process == nullptr ||
+    if (bare || m_process == nullptr ||
         !m_process->InputVideoEx(frame->payload, static_cast<int>(frame->payloadLength), frame->sequence,
                                  frame->index, m_name.c_str(), m_textB.c_str(), m_textA.c_str(),
                                  m_textC.c_str()))

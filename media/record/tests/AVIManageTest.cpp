@@ -130,19 +130,23 @@ TEST_F(AVIRecordTest, FramesBeforeTheFirstKeyFrameOpenNothing) {
     EXPECT_TRUE(manage_.InputData(kCamera, &audio.frame, 0));
 }
 
-// The writer takes only frames behind a media data header: a bare stream opens no file and the
-// writer tells why until a frame is written.
+// The writer takes only frames behind a media data header: a bare stream, as the frame flags it or
+// with no header that fits, opens no file and the writer tells why until a frame is written.
 TEST_F(AVIRecordTest, ABareStreamOpensNoFileAndTellsWhy) {
-    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
-    auto bare = KeyFrame();
-    bare.frame.payload += 10;
-    bare.frame.payloadLength -= 10;
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(manage_.InputData(kCamera, &bare.frame, 0));
-        EXPECT_FALSE(Writer()->IsFileOpen());
-        EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordNoMediaHeader);
+    auto flagged = KeyFrame();
+    flagged.frame.codecFlag = 0;
+    auto stripped = KeyFrame();
+    stripped.frame.payload += 10;
+    stripped.frame.payloadLength -= 10;
+    for (auto* bare : {&flagged, &stripped}) {
+        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(manage_.InputData(kCamera, &bare->frame, 0));
+            EXPECT_FALSE(Writer()->IsFileOpen());
+            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordNoMediaHeader);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("avi")));
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("avi")));
     auto key = KeyFrame();
     ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
     EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordOK);
