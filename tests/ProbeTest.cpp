@@ -1,11 +1,7 @@
 // The server-type probe against the simulated media server on loopback: which family answers, over
 // which path, and how a refused login is reported.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -13,6 +9,7 @@
 #include <string>
 
 #include "network/NetworkInterface.h"
+#include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverconn/ServerType.h"
@@ -86,19 +83,6 @@ TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
     }
 }
 
-// A port where nothing listens, by TCP or UDP.
-uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // Both transports are refused at once: the probe fails within moments, not after the UDP
 // handshake's last resend.
 TEST(ProbeAgainstSimulatedServer, AClosedPortFailsAtOnce) {
@@ -106,7 +90,7 @@ TEST(ProbeAgainstSimulatedServer, AClosedPortFailsAtOnce) {
     ResultSink sink;
     IServerType* probe = CreateServerType(&sink);
     const auto start = std::chrono::steady_clock::now();
-    probe->GetServerType(L"127.0.0.1", ClosedPort(), L"admin", L"admin", false, 0);
+    probe->GetServerType(L"127.0.0.1", nettest::FreePort(), L"admin", L"admin", false, 0);
     EXPECT_TRUE(PumpUntil([&] { return sink.result >= 0; }, 3000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(sink.result, kProbeNoConnection);
@@ -118,20 +102,14 @@ TEST(ProbeAgainstSimulatedServer, AClosedPortFailsAtOnce) {
 // A peer that takes the connection and never answers the logins fails at the probe's 60 s login
 // time-out, on the virtual clock.
 TEST(ProbeAgainstSimulatedServer, ASilentPeerFailsAtTheLoginTimeOut) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    nettest::RawPeer silent;
+    const uint16_t port = silent.Listen();
     {
         zplat::VirtualClock clock(1000);
         NetworkInit();
         ResultSink sink;
         IServerType* probe = CreateServerType(&sink);
-        probe->GetServerType(L"127.0.0.1", ntohs(a.sin_port), L"admin", L"admin", false, 0);
+        probe->GetServerType(L"127.0.0.1", port, L"admin", L"admin", false, 0);
         uint32_t waited = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (sink.result < 0 && waited < 120000 && std::chrono::steady_clock::now() < deadline) {
@@ -148,7 +126,6 @@ TEST(ProbeAgainstSimulatedServer, ASilentPeerFailsAtTheLoginTimeOut) {
         EXPECT_TRUE(DestroyServerType(probe));
         NetworkFini();
     }
-    ::close(listener);
 }
 
 }  // namespace
