@@ -8,12 +8,6 @@
 
 namespace {
 
-// The media data header's length is its first byte; it must hold the capture time (10 bytes) and
-// leave codec data behind it.
-bool MediaHeaderFits(const uint8_t* data, int length) {
-    return data != nullptr && length > 0 && data[0] >= 10 && int(data[0]) < length;
-}
-
 // UTF-16LE bytes of the text, cut to at most `maxUnits` code units without splitting a pair.
 std::string Utf16Clamped(const std::wstring& text, int maxUnits) {
     std::string bytes = zplat::WideToUtf16Le(text);
@@ -49,11 +43,16 @@ int FourCCIndex(int codecType, bool standard) {
 
 }  // namespace
 
+// The header's length is its first byte; it must hold the capture time (10 bytes).
+bool HasMediaDataHeader(const uint8_t* data, int length) {
+    return data != nullptr && length > 0 && data[0] >= 10 && int(data[0]) < length;
+}
+
 bool GetFramePayload(const uint8_t* data, int length, int codecType, const uint8_t*& payload,
                      int& payloadLength) {
     payload = nullptr;
     payloadLength = 0;
-    if (!MediaHeaderFits(data, length)) {
+    if (!HasMediaDataHeader(data, length)) {
         return false;
     }
     const int h = data[0];
@@ -152,7 +151,7 @@ void CAVIProcess::SetMaxDuration(int seconds) {
 }
 
 bool CAVIProcess::HeaderFits(const uint8_t* data, int length) const {
-    return MediaHeaderFits(data, length);
+    return HasMediaDataHeader(data, length);
 }
 
 int CAVIProcess::CopyHeader(const uint8_t* data, int length) {
@@ -231,6 +230,8 @@ bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequ
 
 bool CAVIProcess::NoteWritten(const uint8_t* data) {
     if (m_writer->HasFailed()) {
+        // The file is damaged from here on: it ends, and nothing here is touched after the call.
+        m_sink->OnAVIWriteFailed();
         return false;
     }
     const int64_t t = int64_t(zplat::LoadLE32(data + 2)) * 10000 + zplat::LoadLE32(data + 6) / 100;

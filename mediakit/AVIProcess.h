@@ -10,6 +10,10 @@
 #include "mediakit/FPSStat.h"
 #include "mediakit/IZelkAVIEX.h"
 
+// Whether a video frame starts with a media data header: its length (byte 0) holds at least the
+// capture time and leaves codec data behind it. Bare streams have none and make no AVI chunks.
+bool HasMediaDataHeader(const uint8_t* data, int length);
+
 // Finds the codec data of a video frame that starts with its media data header: from the header's
 // end, or for codec type 10 the payload behind the sub-header. False when there is none.
 bool GetFramePayload(const uint8_t* data, int length, int codecType, const uint8_t*& payload,
@@ -48,7 +52,8 @@ private:
     // Copies the frame's media data header into the header buffer; its length, or -1 when the
     // frame does not hold one.
     int CopyHeader(const uint8_t* data, int length);
-    // Notes the capture time of a video frame just written; false when the write failed.
+    // Notes the capture time of a video frame just written; false when the write failed, which
+    // ends the file through the sink.
     bool NoteWritten(const uint8_t* data);
     // The rate the file is closed with: the statistics', or else the written frames' own.
     double FrameRate() const;

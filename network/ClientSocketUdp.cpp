@@ -174,9 +174,12 @@ void CClientSocketUDP::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
         CInetAddr from;
         std::memset(from.GetPtr(), 0, size_t(CInetAddr::GetSize()));
         const int n = m_Socket.RecvFrom(blk->GetData(), int(NetworkThreadBlock::kRecvBufferSize), from);
-        // Errors, including the port-unreachable report after a send, and empty datagrams end the
-        // turn; what is left brings the next one.
+        // Errors and empty datagrams end the turn; what is left brings the next one. The
+        // port-unreachable report after a send is told to the sink.
         if (n <= 0) {
+            if (n < 0 && errno == WSAECONNRESET && m_pSink) {
+                m_pSink->OnRefused();
+            }
             return;
         }
         blk->Append(uint32_t(n));

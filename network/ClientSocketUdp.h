@@ -14,6 +14,9 @@ class IClientSocketUDPSink {
 public:
     virtual void OnReceive(CDataBlk& blk, const CInetAddr& from) = 0;
     virtual void OnClose(int error) = 0;
+    // The peer's host reported that nothing listens at its port (a connected socket only). The
+    // sink may close or delete the socket inside the call.
+    virtual void OnRefused() {}
     virtual ~IClientSocketUDPSink() = default;
 };
 

@@ -247,6 +247,19 @@ void CUdpConTransCon::OnReceive(CDataBlk& blk, const CInetAddr&) {
     }
 }
 
+// Nothing listens at the server's port: the handshake fails at once instead of after its last try.
+// The state leaves connecting, so further reports and late answers change nothing.
+void CUdpConTransCon::OnRefused() {
+    if (m_wState != STATE_CONNECTING) {
+        return;
+    }
+    m_wState = STATE_IDLE;
+    DropTimer();
+    if (m_pSink) {
+        m_pSink->OnConnect(1);
+    }
+}
+
 void CUdpConTransCon::OnClose(int) {
     m_wState = STATE_CLOSED;
     DropTimer();

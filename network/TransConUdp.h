@@ -81,6 +81,7 @@ public:
 
     void OnReceive(CDataBlk& blk, const CInetAddr& from) override;
     void OnClose(int error) override;
+    void OnRefused() override;
 
 protected:
     int SendFrame(CDataBlk& blk) override;

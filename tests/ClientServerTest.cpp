@@ -2,12 +2,14 @@
 // the test thread, the server on its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "network/NetworkInterface.h"
+#include "network/tests/NetTestUtil.h"
 #include "platform/winmsg.h"
 #include "serverman/tests/HttpFixture.h"
 #include "serverman/server/ServerItem.h"
@@ -195,32 +197,41 @@ TEST_F(ClientServerTest, FrameTapSeesEveryPlayedFrameUnderAnotherLoop) {
     fclose(err);
 }
 
+// A peer that takes the connection and never answers is waited for until the run's limit; a closed
+// port is refused by both transports at once and ends the run long before its limit.
 TEST(ClientWithoutServer, NoAnswerEndsTheRunAtItsLimit) {
     NetworkInit();
-    // A port that was just free: the TCP path is refused at once, but the probe also waits out
-    // its UDP path, longer than this run's limit.
-    uint16_t port = 0;
-    {
-        SimServer::CSimServer server(SimServer::SimOptions{});
-        std::string error;
-        ASSERT_TRUE(server.Start(error)) << error;
-        port = server.Port();
+    nettest::RawPeer silent;
+    const struct {
+        uint16_t port;
+        int limitSeconds;
+        int endsWithinSeconds;
+        const char* message;
+    } cases[] = {
+        {silent.Listen(), 1, 3, "no answer within 1 s"},
+        {nettest::FreePort(), 10, 3, "no connection"},
+    };
+    for (const auto& c : cases) {
+        MsClient::ClientOptions options;
+        options.host = "127.0.0.1";
+        options.port = c.port;
+        options.user = "admin";
+        options.password = "admin";
+        options.timeoutSeconds = c.limitSeconds;
+        FILE* err = tmpfile();
+        FILE* out = tmpfile();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            MsClient::CMsClient client(options, out, err);
+            EXPECT_EQ(client.Run(), 1) << c.message;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(c.endsWithinSeconds))
+            << c.message;
+        const std::string said = ReadAll(err);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        fclose(out);
+        fclose(err);
     }
-    MsClient::ClientOptions options;
-    options.host = "127.0.0.1";
-    options.port = port;
-    options.user = "admin";
-    options.password = "admin";
-    options.timeoutSeconds = 1;
-    FILE* err = tmpfile();
-    FILE* out = tmpfile();
-    {
-        MsClient::CMsClient client(options, out, err);
-        EXPECT_EQ(client.Run(), 1);
-    }
-    EXPECT_NE(ReadAll(err).find("no answer within 1 s"), std::string::npos);
-    fclose(out);
-    fclose(err);
     NetworkFini();
 }
 

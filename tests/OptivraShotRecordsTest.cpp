@@ -2,6 +2,7 @@
 // them, against the simulated server and recordings made by storvexctl, as separate processes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -48,12 +49,20 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     ASSERT_NE(port, 0u) << server.Out();
     const fs::path records = root_ / "records";
     StoreRecordPath(records);
-    // Downloads run at the pace of the recording: a minute takes a minute.
+    // Downloads run at the speed code of the settings, 4 by default: a minute takes 15 s.
     Child shot(LoggedInShot(port,
                             {"mode", "2", "download-dialog", "2", "1", "avi", "wait-download", "2", "quit"},
                             {"--timeout", "150"}));
     ASSERT_TRUE(shot.Started());
-    EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
+    ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find("step 3 download-dialog") != std::string::npos; },
+                               150000))
+        << shot.Out() << shot.Err();
+    const auto downloadStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(
+        shot.ReadUntil([&] { return shot.Out().find("step 4 wait-download") != std::string::npos; }, 150000))
+        << shot.Out() << shot.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - downloadStart, std::chrono::seconds(25));
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
     // The recording begins at midnight of the day before the server started (the test may have
     // crossed a midnight meanwhile).
@@ -72,6 +81,38 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     ASSERT_EQ(avis.size(), 1u) << out;
     EXPECT_EQ(avis[0].rfind(records.string(), 0), 0u) << out;
     ExpectAMinuteOfPictures(avis[0], 352, 288);
+    // Every picture of the minute, none skipped to keep the pace: the server sends 25 a second.
+    ProbedVideo video;
+    std::string error;
+    ASSERT_TRUE(ProbeVideo(avis[0], video, error)) << error;
+    EXPECT_GE(video.frames, 59 * 25);
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// A camera whose video comes bare cannot be written as AVI: the download says so and does not
+// finish, and no file is left behind.
+TEST_F(OptivraShotRecords, ADownloadAsAVIOfABareCameraSaysWhyAndDoesNotFinish) {
+    std::vector<std::string> args = kServerArgs;
+    args.insert(args.end(), {"--bare-camera", "1"});
+    Child server(args);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path records = root_ / "records";
+    StoreRecordPath(records);
+    // Camera 1 leads the first group, so the tree lists it first.
+    Child shot(LoggedInShot(port,
+                            {"mode", "2", "download-dialog", "0", "1", "avi", "wait-download", "0", "quit"},
+                            {"--timeout", "150"}));
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(240000), 1) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    EXPECT_EQ(Field(out, "finished"), "0") << out;
+    EXPECT_NE(out.find("state=No AVI written: the video comes without a media data header"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("step 4 wait-download fail"), std::string::npos) << out;
+    EXPECT_TRUE(FilesEndingIn(Field(out, "files", "\n"), ".avi").empty()) << out;
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

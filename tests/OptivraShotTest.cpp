@@ -28,17 +28,18 @@ TEST_F(OptivraShot, LogsInSwitchesModeAndLayoutSavesPicturesAndQuits) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::string main = (root_ / "main.png").string();
     const std::string video = (root_ / "video.png").string();
-    Child shot(
-        LoggedInShot(port, {"mode", "1", "layout", "4", "open", "camera#0", "0", "open", "camera#1", "1",
-                            "shot", "main", main, "shot", "video", video, "tree", "live", "quit"}));
+    Child shot(LoggedInShot(
+        port, {"mode", "1",          "layout", "4",  "open", "camera#0", "0",   "open",       "camera#1",
+               "1",    "shot",       "main",   main, "shot", "video",    video, "wait-video", "0",
+               "20",   "wait-video", "1",      "20", "tree", "live",     "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
-    for (const char* line :
-         {"step 1 login ok", "step 2 mode ok", "step 3 layout ok", "step 4 open ok", "step 5 open ok",
-          "step 6 shot ok", "step 7 shot ok", "step 8 tree ok", "step 9 quit ok"})
+    for (const char* line : {"step 1 login ok", "step 2 mode ok", "step 3 layout ok", "step 4 open ok",
+                             "step 5 open ok", "step 6 shot ok", "step 7 shot ok", "step 8 wait-video ok",
+                             "step 9 wait-video ok", "step 10 tree ok", "step 11 quit ok"})
         EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();
     // The live panel's tree: the local root, the server, its two groups and the four cameras, the
-    // two opened ones with the image of a shown camera.
+    // two opened ones, once their windows show the picture, with the image of a shown camera.
     for (const char* line : {"item 0 14 ", "item 1 5 Group 1\n", "item 2 7 Camera 1\n", "item 2 7 Camera 3\n",
                              "item 2 6 Camera 2\n", "item 2 6 Camera 4\n", "tree live items=8\n"})
         EXPECT_NE(shot.Out().find(line), std::string::npos) << line << "\n" << shot.Out();

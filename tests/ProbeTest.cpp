@@ -9,6 +9,8 @@
 #include <string>
 
 #include "network/NetworkInterface.h"
+#include "network/tests/NetTestUtil.h"
+#include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverconn/ServerType.h"
 #include "tools/simserver/SimServer.h"
@@ -76,6 +78,51 @@ TEST(ProbeAgainstSimulatedServer, FindsTheFamilyAndThePath) {
         EXPECT_TRUE(PumpUntil([&] { return sink.result >= 0; })) << c.name;
         EXPECT_EQ(sink.result, c.result) << c.name;
         EXPECT_EQ(sink.link, c.link) << c.name;
+        EXPECT_TRUE(DestroyServerType(probe));
+        NetworkFini();
+    }
+}
+
+// Both transports are refused at once: the probe fails within moments, not after the UDP
+// handshake's last resend.
+TEST(ProbeAgainstSimulatedServer, AClosedPortFailsAtOnce) {
+    NetworkInit();
+    ResultSink sink;
+    IServerType* probe = CreateServerType(&sink);
+    const auto start = std::chrono::steady_clock::now();
+    probe->GetServerType(L"127.0.0.1", nettest::FreePort(), L"admin", L"admin", false, 0);
+    EXPECT_TRUE(PumpUntil([&] { return sink.result >= 0; }, 3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(sink.result, kProbeNoConnection);
+    EXPECT_EQ(sink.link, 0);
+    EXPECT_TRUE(DestroyServerType(probe));
+    NetworkFini();
+}
+
+// A peer that takes the connection and never answers the logins fails at the probe's 60 s login
+// time-out, on the virtual clock.
+TEST(ProbeAgainstSimulatedServer, ASilentPeerFailsAtTheLoginTimeOut) {
+    nettest::RawPeer silent;
+    const uint16_t port = silent.Listen();
+    {
+        zplat::VirtualClock clock(1000);
+        NetworkInit();
+        ResultSink sink;
+        IServerType* probe = CreateServerType(&sink);
+        probe->GetServerType(L"127.0.0.1", port, L"admin", L"admin", false, 0);
+        uint32_t waited = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sink.result < 0 && waited < 120000 && std::chrono::steady_clock::now() < deadline) {
+            zplat::PumpPending();
+            pollfd p{zplat::QueueFd(), POLLIN, 0};
+            poll(&p, 1, 1);
+            clock.Advance(100);
+            waited += 100;
+        }
+        EXPECT_EQ(sink.result, kProbeLoginFailed);
+        EXPECT_EQ(sink.link, 1);
+        EXPECT_GE(waited, 60000u);
+        EXPECT_LE(waited, 61000u);
         EXPECT_TRUE(DestroyServerType(probe));
         NetworkFini();
     }

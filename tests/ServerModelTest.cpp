@@ -14,6 +14,8 @@
 
 #include "app/config/RegisterMan.h"
 #include "app/core/InitializeMan.h"
+#include "app/model/live/IRTMediaKernelMan.h"
+#include "app/model/live/IRealTimeInitMan.h"
 #include "app/model/live/IVideoTextMan.h"
 #include "app/model/live/TelvaneMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
@@ -26,6 +28,7 @@
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/IConfigSettingMan.h"
+#include "app/model/settings/IPlayModeMan.h"
 #include "app/model/settings/ModuleConfigMan.h"
 #include "app/model/settings/PlaySettingMan.h"
 #include "base/TextConv.h"
@@ -89,11 +92,7 @@ protected:
         m_clock = std::make_unique<zplat::VirtualClock>(1000000);
         m_wait = {m_clock.get(), &m_timers};
 
-        SimServer::SimOptions options;
-        options.cameras = 9;
-        options.groups = 2;
-        options.offerUdp = false;
-        options.clipSeconds = 1;
+        SimServer::SimOptions options = ServerOptions();
         Configure(options);
         m_server = std::make_unique<SimServer::CSimServer>(options);
         std::string error;
@@ -123,6 +122,16 @@ protected:
         m_clock.reset();
         zplat::SetRegistryFolder("");
         fs::remove_all(m_folder);
+    }
+
+    // Nine cameras in two groups, TCP only.
+    static SimServer::SimOptions ServerOptions() {
+        SimServer::SimOptions options;
+        options.cameras = 9;
+        options.groups = 2;
+        options.offerUdp = false;
+        options.clipSeconds = 1;
+        return options;
     }
 
     bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
@@ -229,6 +238,95 @@ TEST_F(ServerModelE2E, LoginBuildsTree) {
     cameras.Unregister<ICameraAppendSink>(&log);
     cameras.Unregister<ICameraRemoveExSink>(&log);
     cameras.Unregister<ICameraRemoveSink>(&log);
+}
+
+// The tick of each attempt of one server to connect.
+struct ConnectTries : IServerStateChangeSink {
+    IServerKernelMan* servers = nullptr;
+    uint32_t server = 0;
+    std::vector<uint32_t> at;
+    void OnServerStateChange(uint32_t s) override {
+        if (s == server && servers->GetServerState(s) == 1)
+            at.push_back(GetTickCount());
+    }
+};
+
+// Live frames of one camera as the program receives them, counted while this watch lives.
+struct LiveFrames : IRTMediaDataSink {
+    explicit LiveFrames(uint32_t key) : camera(key) {
+        GetRTMediaKernelMan()->zelk::IZelkObservable<IRTMediaDataSink>::Register(this);
+    }
+    ~LiveFrames() { GetRTMediaKernelMan()->zelk::IZelkObservable<IRTMediaDataSink>::Unregister(this); }
+    LiveFrames(const LiveFrames&) = delete;
+    LiveFrames& operator=(const LiveFrames&) = delete;
+    void OnRTMediaData(uint32_t c, const MediaFrame*) override { count += c == camera; }
+    uint32_t camera;
+    int count = 0;
+};
+
+// A lost server is tried again 5 s later and, while the tries fail, every 60 s: a refused
+// connection fails at once, so the interval never grows by a handshake's resends.
+TEST_F(ServerModelE2E, ALostServerIsRetriedOnItsSchedule) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    const uint32_t server = LoginToSimServer();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 5000));
+    ConnectTries tries;
+    tries.servers = &servers;
+    tries.server = server;
+    servers.Register<IServerStateChangeSink>(&tries);
+
+    m_server.reset();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 6; }, 5000, 50));
+    const uint32_t lost = GetTickCount();
+    const std::vector<uint32_t> schedule = {5000, 65000, 125000};
+    for (size_t i = 0; i < schedule.size(); ++i) {
+        ASSERT_TRUE(
+            WaitFor([&] { return tries.at.size() > i; }, schedule[i] + 1000 - (GetTickCount() - lost), 50))
+            << i;
+        EXPECT_GE(tries.at[i] - lost, schedule[i]) << i;
+        EXPECT_LE(tries.at[i] - lost, schedule[i] + 200) << i;
+        // Refused while the attempt is still at its start.
+        ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 7; }, 2000)) << i;
+        EXPECT_EQ(tries.at.size(), i + 1);
+    }
+    servers.Unregister<IServerStateChangeSink>(&tries);
+}
+
+// A server that comes back after a short or a long outage is logged in by the next try of that
+// schedule, the one 65 s after the loss since the one at 5 s was refused, and a camera shown live
+// plays again at once: within the retry interval and 3 s of the server's return.
+TEST_F(ServerModelE2E, AServerBackAfterAnOutagePlaysAgainAtItsNextTry) {
+    IServerKernelMan& servers = *GetServerKernelMan();
+    GetPlayModeMan()->SetPlayMode(1);
+    const uint32_t server = LoginToSimServer();
+    ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return GetCameraKernelMan()->GetCameraCount() == 9; }, 5000));
+    LiveFrames frames(GetCameraKernelMan()->GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server));
+    ASSERT_TRUE(GetRealTimeInitMan()->OpenMedia(frames.camera));
+    ASSERT_TRUE(GetRTMediaKernelMan()->StartRealtime(frames.camera));
+    ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return frames.count > 0; }, 5000));
+
+    for (const uint32_t outage : {8000u, 60000u}) {
+        const uint16_t port = m_server->Port();
+        m_server.reset();
+        ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 6; }, 5000, 50)) << outage;
+        const uint32_t lost = GetTickCount();
+        WaitFor([] { return false; }, outage, 50);
+        ASSERT_EQ(servers.GetServerState(server), 7u) << outage;
+
+        SimServer::SimOptions options = ServerOptions();
+        options.port = port;
+        m_server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+        const uint32_t back = GetTickCount();
+        ASSERT_TRUE(WaitFor([&] { return servers.GetServerState(server) == 5; }, 63000, 50)) << outage;
+        EXPECT_GE(GetTickCount() - lost, 65000u) << outage;
+        const int before = frames.count;
+        ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return frames.count > before; }, 3000)) << outage;
+        EXPECT_LE(GetTickCount() - back, 63000u) << outage;
+    }
+    EXPECT_TRUE(GetRealTimeInitMan()->CloseMedia(frames.camera));
 }
 
 // What the operator sets is in the settings file for the next start: stored servers, local groups,

@@ -870,3 +870,6 @@ IPelcoPTZCtlMan* GetPelcoPTZCtlMan() {
 IAutoRecordMan* GetAutoRecordMan() {
     return GetInitializeMan()->GetAutoRecordMan();
 }
+CRecordMan* GetRecordMan() {
+    return GetInitializeMan()->GetRecordMan();
+}

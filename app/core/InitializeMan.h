@@ -308,3 +308,4 @@ IUserConfigMan* GetUserConfigMan();
 ICameraSearchMan* GetCameraSearchMan();
 IPelcoPTZCtlMan* GetPelcoPTZCtlMan();
 IAutoRecordMan* GetAutoRecordMan();
+CRecordMan* GetRecordMan();

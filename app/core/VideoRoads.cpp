@@ -334,8 +334,11 @@ bool StopCameraDownload(uint32_t camera, bool finished) {
     RemoveSequence(camera);
     if (IMediaStatMan* stats = GetMediaStatMan())
         stats->RemoveCamera(camera);
-    if (IRecordPBDownMan* records = GetRecordPBDownMan())
+    if (IRecordPBDownMan* records = GetRecordPBDownMan()) {
+        // A stream that ended without all its files written did not finish.
+        finished = finished && !records->HasFailed(camera);
         records->StopRecord(camera);
+    }
     if (IPBDownMan* downloads = GetPBDownMan()) {
         if (finished)
             downloads->FinishCamera(camera);

@@ -195,6 +195,19 @@ std::wstring GetConnTypeText(int32_t type) {
                   &IDS_CONNTYPE_UNKNOW);
 }
 
+std::wstring GetAVIRecordErrorText(int error) {
+    switch (error) {
+        case 1:
+            return GetLangText(L"IDS_AVIERROR_NOMEDIAHEADER");
+        case 2:
+            return GetLangText(L"IDS_AVIERROR_OPENFAILED");
+        case 3:
+            return GetLangText(L"IDS_AVIERROR_WRITEFAILED");
+        default:
+            return std::wstring();
+    }
+}
+
 std::wstring GetUpdateImageResultText(uint32_t result) {
     return Lookup(result,
                   {{0, &IDS_UPDATEIMAGE_NOERROR},

@@ -23,6 +23,8 @@ std::wstring GetFrameRateText(uint32_t code);
 std::wstring GetResolutionText(uint32_t camera, uint8_t resolution);
 std::wstring GetConnTypeText(int32_t type);
 std::wstring GetUpdateImageResultText(uint32_t result);
+// Why a camera's AVI recording failed (RecordMan::AVIRecordError); empty for 0.
+std::wstring GetAVIRecordErrorText(int error);
 std::wstring GetDialogTitleText(uint32_t hotKeyID);
 // Modifiers in the order Ctrl, Alt, Shift, joined by " + ", then the key's character.
 std::wstring FormatHotKeyText(const HotKeyInfo& hotKey);

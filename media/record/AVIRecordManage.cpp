@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/PathUtil.h"
+#include "mediakit/AVIProcess.h"
 
 namespace RecordMan {
 
@@ -74,6 +75,12 @@ void CAVIRecordWriter::OnAVISplit() {
 
 void CAVIRecordWriter::OnAVIReserved() {}
 
+// The damaged file ends here; the next key frame opens a new one.
+void CAVIRecordWriter::OnAVIWriteFailed() {
+    m_error = kAVIRecordWriteFailed;
+    Close();
+}
+
 void CAVIRecordWriter::SetName(const wchar_t* name) {
     const std::wstring clean = CleanName(name != nullptr ? name : L"");
     if (clean != m_name) {
@@ -129,6 +136,26 @@ std::wstring CAVIRecordWriter::NewFileName(const TimeValue& frameTime) const {
     return std::wstring();
 }
 
+bool CAVIRecordWriter::OpenFile(const TimeValue& time, int codec, uint32_t frameRate) {
+    if (!CreateDirTreeW(m_owner->GetRecordPath()))
+        return false;
+    Close();
+    const std::wstring path = NewFileName(time);
+    m_process = path.empty() ? nullptr : CreateAVIProcess(this);
+    if (m_process == nullptr)
+        return false;
+    if (!m_process->Open(path.c_str(), m_name.c_str(), m_standardFlag != 0, codec, -1, -1,
+                         frameRate > 0 && frameRate <= 255 ? int(frameRate) : -1)) {
+        Close();
+        return false;
+    }
+    m_process->SetMaxFileSize(m_sizeLimit != 0 ? m_sizeLimit : 2000);
+    m_process->SetMaxDuration(m_splitMinutes > 0 ? m_splitMinutes * 60 : 65535);
+    m_codec = codec;
+    m_path = path;
+    return true;
+}
+
 bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
     if (frame == nullptr)
         return false;
@@ -140,31 +167,29 @@ bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
         return true;
     }
     const int codec = VideoCodec(frame->frameType);
-    if (frame->codecFlag == 0 || codec < 0)
+    if (codec < 0)
         return false;
+    // A bare stream, whether the frame says so or its header does not fit, gives the writer nothing
+    // to take: no file is opened for it.
+    const bool bare =
+        frame->codecFlag == 0 || !HasMediaDataHeader(frame->payload, static_cast<int>(frame->payloadLength));
     if (frame->index == 0 && (m_process == nullptr || codec != m_codec)) {
-        if (!CreateDirTreeW(m_owner->GetRecordPath()))
-            return false;
-        Close();
-        const std::wstring path = NewFileName(frame->time);
-        m_process = path.empty() ? nullptr : CreateAVIProcess(this);
-        if (m_process == nullptr)
-            return false;
-        if (!m_process->Open(path.c_str(), m_name.c_str(), m_standardFlag != 0, codec, -1, -1,
-                             frameRate > 0 && frameRate <= 255 ? int(frameRate) : -1)) {
-            Close();
+        if (bare) {
+            m_error = kAVIRecordNoMediaHeader;
             return false;
         }
-        m_process->SetMaxFileSize(m_sizeLimit != 0 ? m_sizeLimit : 2000);
-        m_process->SetMaxDuration(m_splitMinutes > 0 ? m_splitMinutes * 60 : 65535);
-        m_codec = codec;
-        m_path = path;
+        if (!OpenFile(frame->time, codec, frameRate)) {
+            m_error = kAVIRecordOpenFailed;
+            return false;
+        }
     }
-    if (m_process == nullptr)
+    if (bare || m_process == nullptr ||
+        !m_process->InputVideoEx(frame->payload, static_cast<int>(frame->payloadLength), frame->sequence,
+                                 frame->index, m_name.c_str(), m_textB.c_str(), m_textA.c_str(),
+                                 m_textC.c_str()))
         return false;
-    return m_process->InputVideoEx(frame->payload, static_cast<int>(frame->payloadLength), frame->sequence,
-                                   frame->index, m_name.c_str(), m_textB.c_str(), m_textA.c_str(),
-                                   m_textC.c_str());
+    m_error = kAVIRecordOK;
+    return true;
 }
 
 IAVIRecordManage* CreateAVIRecordManage() {
@@ -255,6 +280,11 @@ bool CAVIRecordManage::SetCameraTexts(uint32_t camera, const wchar_t* textA, con
         return false;
     writer->SetTexts(textA, textB, textC);
     return true;
+}
+
+int CAVIRecordManage::GetRecordError(uint32_t camera) {
+    const CAVIRecordWriter* writer = FindWriter(camera);
+    return writer == nullptr ? kAVIRecordOK : writer->Error();
 }
 
 }  // namespace RecordMan

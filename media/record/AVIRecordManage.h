@@ -17,6 +17,7 @@ public:
     explicit CAVIRecordWriter(CAVIRecordManage* owner);
     void OnAVISplit() override;
     void OnAVIReserved() override;
+    void OnAVIWriteFailed() override;
     virtual ~CAVIRecordWriter();
     CAVIRecordWriter(const CAVIRecordWriter&) = delete;
     CAVIRecordWriter& operator=(const CAVIRecordWriter&) = delete;
@@ -29,10 +30,13 @@ public:
 
     bool IsFileOpen() const { return m_process != nullptr; }
     const std::wstring& FilePath() const { return m_path; }
+    int Error() const { return m_error; }
 
 private:
     // A name for a file that starts at `time`; empty when every candidate is taken.
     std::wstring NewFileName(const TimeValue& time) const;
+    // Opens a file for a key frame of the codec at `time`; false when none could be made.
+    bool OpenFile(const TimeValue& time, int codec, uint32_t frameRate);
 
     CAVIRecordManage* m_owner;
     IZelkAVIEX* m_process = nullptr;
@@ -43,6 +47,7 @@ private:
     int m_sizeLimit = 0;
     int m_codec = IZelkAVIEX::kCodecH264;
     std::wstring m_path;
+    int m_error = kAVIRecordOK;
 };
 
 class CAVIRecordManage : public IAVIRecordManage {
@@ -60,6 +65,7 @@ public:
     bool InputData(uint32_t camera, const BinFrame* frame, uint32_t frameRate) override;
     bool SetCameraTexts(uint32_t camera, const wchar_t* textA, const wchar_t* textB,
                         const wchar_t* textC) override;
+    int GetRecordError(uint32_t camera) override;
     virtual ~CAVIRecordManage();
 
     // The camera's writer, null without one.

@@ -7,6 +7,14 @@
 
 namespace RecordMan {
 
+// Why a camera's frames make no AVI file.
+enum AVIRecordError : int {
+    kAVIRecordOK = 0,
+    kAVIRecordNoMediaHeader = 1,  // the video comes without a media data header
+    kAVIRecordOpenFailed = 2,     // no file could be created in the record folder
+    kAVIRecordWriteFailed = 3,    // writing failed; the file was closed
+};
+
 class IAVIRecordManage {
 public:
     virtual bool SetRecordPath(const wchar_t* folder) = 0;
@@ -26,6 +34,8 @@ public:
     virtual bool InputData(uint32_t camera, const BinFrame* frame, uint32_t frameRate) = 0;
     virtual bool SetCameraTexts(uint32_t camera, const wchar_t* textA, const wchar_t* textB,
                                 const wchar_t* textC) = 0;
+    // The camera's failure since its last written video frame (AVIRecordError); 0 without one.
+    virtual int GetRecordError(uint32_t camera) = 0;
 };
 
 IAVIRecordManage* CreateAVIRecordManage();

@@ -34,8 +34,16 @@ public:
         }
     }
     void OnAVIReserved() override {}
+    void OnAVIWriteFailed() override {
+        ++writeFailures;
+        if (owner != nullptr && *owner != nullptr) {
+            ReleaseAVIProcess(*owner);
+            *owner = nullptr;
+        }
+    }
 
     int splits = 0;
+    int writeFailures = 0;
     IZelkAVIEX** owner = nullptr;
 };
 
@@ -447,6 +455,8 @@ TEST(AVIProcess, WriteFailuresAreReported) {
         failed = !process->InputVideo(frame.data(), int(frame.size()), sequence, 0);
     }
     EXPECT_TRUE(failed);
+    // The damaged file is told as such, once, and not as a split.
+    EXPECT_EQ(sink.writeFailures, 1);
     EXPECT_EQ(sink.splits, 0);
 }
 

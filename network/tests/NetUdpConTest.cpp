@@ -102,6 +102,19 @@ TEST_F(NetUdpConTest, UnansweredHandshakeFollowsItsResendSchedule) {
     NetworkDestroyConnection(con);
 }
 
+// Nothing listens at the port: the host's refusal ends the handshake at once, not its last resend.
+TEST_F(NetUdpConTest, AClosedPortEndsTheHandshakeAtOnce) {
+    ConSink client;
+    INetConnection* con = CreateUdpCon(&client);
+    ASSERT_EQ(con->Connect(kLoopback, nettest::FreePort(), 0, 0), 0);
+    EXPECT_TRUE(nettest::PumpUntil([&] { return !client.connects.empty(); }, 3000));
+    EXPECT_EQ(client.connects, std::vector<int>{1});
+    // Later refusals and the resend schedule report nothing more.
+    Run([] { return false; }, 1000, 200);
+    EXPECT_EQ(client.connects, std::vector<int>{1});
+    NetworkDestroyConnection(con);
+}
+
 TEST_F(NetUdpConTest, KeepAlivesEveryTenSecondsAndSilentPeerDropped) {
     ConSink client, server;
     nettest::AptSink apt(server);

@@ -1048,27 +1048,34 @@ bool HasOpenRecordFile(const std::filesystem::path& folder) {
 
 // Tells how a camera's download ended, by its job list's finish or remove event, and where its
 // files go.
-struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink {
+struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink, IPBDownStateTextSink {
     DownloadWatch(int place, uint32_t key, std::filesystem::path records)
         : k(place), camera(key), folder(std::move(records)) {
         zelk::RegisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::RegisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
+        zelk::RegisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
     }
     ~DownloadWatch() {
         zelk::UnregisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
+        zelk::UnregisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
     }
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;
     void OnPBDownFinishCamera(uint32_t c) override { ended = c == camera ? 1 : ended; }
     void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
+    void OnPBDownStateText(uint32_t c) override {
+        if (c == camera)
+            state = GetPBDownMan()->GetStateText(c);
+    }
     int k;
     uint32_t camera;
     std::filesystem::path folder;
     // Files written from a second before the start on are the download's.
     std::filesystem::file_time_type since =
         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
-    int ended = -1;  // 1 finished, 0 stopped
+    int ended = -1;      // 1 finished, 0 stopped
+    std::wstring state;  // the job's last state text
 };
 
 std::shared_ptr<CShotScript::DownloadWatch> CShotScript::WatchDownload(int k, uint32_t camera) {
@@ -1095,7 +1102,9 @@ CShotScript::Poll CShotScript::WaitDownload(int k) {
             return {State::Fail, "no download list"};
         if (watch->ended < 0 || HasOpenRecordFile(watch->folder))
             return {State::Pending, "percent " + std::to_string(downloads->GetPercent(watch->camera) / 100)};
-        std::printf("download camera=%d finished=%d files=%s\n", watch->k, watch->ended,
+        std::printf("download camera=%d finished=%d state=%s\n", watch->k, watch->ended,
+                    WideToUtf8(watch->state).c_str());
+        std::printf("download camera=%d files=%s\n", watch->k,
                     FilesSince(watch->folder, watch->since).c_str());
         std::fflush(stdout);
         return {watch->ended == 1 ? State::Ok : State::Fail, watch->ended == 1 ? "finished" : "stopped"};

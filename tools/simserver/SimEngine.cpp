@@ -469,9 +469,19 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
         case 56:
             m_paused = command == 54;
             // Resuming goes on from the frame where the pause began.
-            m_playStart = timeGetTime() - static_cast<uint32_t>(m_framesSent * 1000 / m_camera->clip->fps);
+            RebaseClock(timeGetTime());
             Reply(static_cast<uint8_t>(command + 1), 0);
             break;
+        case 60: {
+            uint8_t code = 0;
+            const bool read =
+                ServerConn::RunReader([&] { code = ServerConn::OpenReader(body, length, 1).GetU8(); });
+            if (read && m_playback) {
+                SetSpeed(code);
+            }
+            Reply(61, read ? 0 : kStatusRefused);
+            break;
+        }
         case 48: {
             uint32_t word = 0;
             ServerConn::RunReader([&] { word = ServerConn::OpenReader(body, length, 4).GetU32(); });
@@ -481,7 +491,6 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
             break;
         }
         case 58:
-        case 60:
         case 62:
         case 66:
         case 98:
@@ -517,12 +526,35 @@ void CSimSession::SkipToKeyFrame() {
     m_playStart -= static_cast<uint32_t>((skip * 1000 + fps - 1) / fps);
 }
 
+// The playback speed codes: n (2, 4, 6, 8, 12, 16) plays n times as fast, 32 + n n times as slow.
+// The others (single frames, backwards) play at normal speed here.
+void CSimSession::SetSpeed(uint8_t code) {
+    const auto isFactor = [](int n) { return n == 2 || n == 4 || n == 6 || n == 8 || n == 12 || n == 16; };
+    m_speedFaster = isFactor(code) ? code : 1;
+    m_speedSlower = isFactor(code - 32) ? code - 32u : 1;
+    RebaseClock(timeGetTime());
+}
+
+uint64_t CSimSession::FramesDue(uint32_t now) const {
+    const uint64_t fps = static_cast<uint64_t>(m_camera->clip->fps);
+    return static_cast<uint64_t>(now - m_playStart) * fps * m_speedFaster / (1000ull * m_speedSlower) + 1;
+}
+
+void CSimSession::RebaseClock(uint32_t now) {
+    if (m_camera == nullptr || m_camera->clip->fps <= 0)
+        return;
+    const uint64_t fps = static_cast<uint64_t>(m_camera->clip->fps);
+    m_playStart = now - static_cast<uint32_t>(m_framesSent * 1000 * m_speedSlower / (fps * m_speedFaster));
+}
+
 void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t length) {
     uint32_t kind = 0, from = 0, to = 0;
+    uint8_t speed = 1;
     const bool read = ServerConn::RunReader([&] {
         CGetBuffer in = ServerConn::OpenReader(body, length, command == 96 ? 39 : 31);
         kind = in.GetU32();
-        in.Skip(2);
+        in.Skip(1);
+        speed = in.GetU8();
         from = in.GetU32();
         in.Skip(4);
         to = in.GetU32();
@@ -557,6 +589,10 @@ void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t lengt
     m_playStart = timeGetTime();
     m_framesSent = 0;
     m_sequence = 0;
+    m_speedFaster = 1;
+    m_speedSlower = 1;
+    if (m_playback)
+        SetSpeed(speed);
     Reply(reply, 0);
 }
 
@@ -667,12 +703,13 @@ void CSimSession::Reply(uint8_t command, uint16_t status, const std::vector<uint
 void CSimSession::Tick(uint32_t now) {
     SendDueNotices(now);
     if (m_playing && !m_paused && m_camera != nullptr && !m_camera->clip->frames.empty()) {
-        const uint64_t due = static_cast<uint64_t>(now - m_playStart) * m_camera->clip->fps / 1000 + 1;
-        for (int i = 0; i < kMaxFramesPerTick && m_framesSent < due; ++i) {
+        const uint64_t due = FramesDue(now);
+        for (int i = 0; i < kMaxFramesPerTick && m_playing && m_framesSent < due; ++i) {
             SendVideoFrame();
         }
-        if (m_framesSent < due) {
-            m_framesSent = due;  // too far behind: skip rather than burst
+        // Live too far behind skips rather than bursts; a recording sends every frame, late.
+        if (!m_playback && m_framesSent < due) {
+            m_framesSent = due;
         }
     }
     Flush(now);
@@ -805,9 +842,9 @@ CSimEngine::CSimEngine(SimOptions options, std::vector<SimVideoClip> clips)
         c.name = "Camera " + std::to_string(n);
         c.groupId = m_options.groups > 0 ? static_cast<uint32_t>((n - 1) % m_options.groups + 1) : 0;
         c.clip = n == m_options.cameras && m_clips.size() > 1 ? &m_clips[1] : &m_clips[0];
-        // Camera 2 sends its MPEG-4 behind a media data header, as AVI recording needs; the others
-        // the bare form, so clients meet both.
-        c.kind = n == 2 && c.clip->kind == kKindMpeg4 ? kKindMpeg4Header : c.clip->kind;
+        // MPEG-4 comes behind a media data header, as AVI recording needs; the bare camera sends
+        // the stream alone, so clients meet both.
+        c.kind = n != m_options.bareCamera && c.clip->kind == kKindMpeg4 ? kKindMpeg4Header : c.clip->kind;
         c.audio = n == m_options.audioCamera;
         m_cameras.push_back(std::move(c));
     }

@@ -84,6 +84,12 @@ private:
     void Flush(uint32_t now);
     void SendVideoFrame();
     void StartMedia(uint8_t command, const uint8_t* body, int32_t length);
+    // Playback pace by a speed code of the play request or of request 60.
+    void SetSpeed(uint8_t code);
+    // Frames due by `now` since the stream began, at the current speed.
+    uint64_t FramesDue(uint32_t now) const;
+    // Moves the stream's start so that the frames sent are due now: the pace changes from here on.
+    void RebaseClock(uint32_t now);
     void SkipToKeyFrame();
     // `index` is the frame's place in its group (0 for the key frame), `group` the group number.
     void SendMediaPacket(uint8_t kind, const std::vector<uint8_t>& payload, uint16_t group, uint8_t index,
@@ -112,6 +118,9 @@ private:
     bool m_playing = false;
     bool m_paused = false;
     uint32_t m_playStart = 0;
+    // Playback speed: the clip plays m_speedFaster / m_speedSlower times as fast.
+    uint32_t m_speedFaster = 1;
+    uint32_t m_speedSlower = 1;
     uint64_t m_framesSent = 0;
     uint64_t m_audioSamples = 0;
     uint64_t m_audioOwed = 0;  // sound due but not yet sent, in 1/fps samples

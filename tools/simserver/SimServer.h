@@ -42,8 +42,11 @@ struct SimOptions {
     int clipSeconds = 2;
     std::string codec = "mpeg4";  // of every camera but the last, which uses h264 when it can
     int audioCamera = 1;          // 0: no camera sends audio
-    int latencyMs = 0;            // added before every message the server sends
-    int lossPercent = 0;          // share of video frames left out (never key frames)
+    // Every camera sends its MPEG-4 behind a media data header, as the servers do, but this one
+    // (1-based; 0: none), which sends the bare stream.
+    int bareCamera = 0;
+    int latencyMs = 0;    // added before every message the server sends
+    int lossPercent = 0;  // share of video frames left out (never key frames)
     uint32_t seed = 1;
     // Alarm notices on the command connection, in seconds after the event named; 0: never.
     int alarmEvery = 0;     // a log item for camera 1 (class 1, type 1, bits 0x01), once a list is set

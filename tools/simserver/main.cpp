@@ -11,17 +11,18 @@
 namespace {
 
 void Usage() {
-    fprintf(stderr,
-            "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--call-back] "
-            "[--sub-server-key K] [--directory-version N]] "
-            "[--cameras N] [--groups "
-            "N] [--user U] [--password W]\n"
-            "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
-            "[--height "
-            "H] [--fps F]\n"
-            "                 [--audio-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
-            "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
-            "[--ptz-log]\n");
+    fprintf(
+        stderr,
+        "usage: simserver [--listen ADDR] [--port P] [--directory [--media-port P] [--call-back] "
+        "[--sub-server-key K] [--directory-version N]] "
+        "[--cameras N] [--groups "
+        "N] [--user U] [--password W]\n"
+        "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
+        "[--height "
+        "H] [--fps F]\n"
+        "                 [--audio-camera N] [--bare-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
+        "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
+        "[--ptz-log]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
             o.fps = number;
         } else if (name == "--audio-camera" && (ok = ParseInt(value, 0, 999, number))) {
             o.audioCamera = number;
+        } else if (name == "--bare-camera" && (ok = ParseInt(value, 0, 999, number))) {
+            o.bareCamera = number;
         } else if (name == "--latency" && (ok = ParseInt(value, 0, 10000, number))) {
             o.latencyMs = number;
         } else if (name == "--loss" && (ok = ParseInt(value, 0, 100, number))) {

@@ -625,6 +625,7 @@ struct LogPBDown : IPBDownMan {
     uint32_t GetBPS(uint32_t) override { return {}; }
     uint8_t GetState(uint32_t) override { return {}; }
     std::wstring GetStateText(uint32_t) override { return {}; }
+    void SetFailText(uint32_t, const std::wstring&) override {}
     void OnPBDownAppendCamera(uint32_t) override {}
     void OnPBDownRemoveCamera(uint32_t) override {}
     void OnPBDownFinishCamera(uint32_t) override {}
@@ -648,6 +649,7 @@ struct LogRecordPBDown : IRecordPBDownMan {
     }
     uint32_t GetRecordFlags(uint32_t) override { return {}; }
     void WriteFrame(uint32_t a0, const MediaFrame*) override { Note(name + ".WriteFrame", {int64_t(a0)}); }
+    bool HasFailed(uint32_t) override { return false; }
 };
 
 struct LogPBDownKernel : IPBDownMediaKernelMan {

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Image times after 2038-01-01 00:00 are not dates the cameras write.
-constexpr uint32_t kLastImageTime = 2145916800;
-
 int PlayMode() {
     IPlayModeMan* mode = GetPlayModeMan();
     return mode != nullptr ? mode->GetPlayMode() : 0;
@@ -104,11 +101,8 @@ void CDlgCameraInfo::UpdateVersionItems() {
     if (boot != 0) {
         Info().ShowItem(1536, Text(L"IDS_BOOTLOADER_VERSION"), FormatPackedVersionText(boot));
     }
-    const uint32_t time = cameras->GetUpdateTime(m_camera);
-    if (time >= 1 && time <= kLastImageTime) {
-        TimeValue value;
-        value.seconds = time;
-        Info().ShowItem(1792, Text(L"IDS_UPDATETIME"), FormatDateTime(value));
+    if (const std::optional<TimeValue> time = DecodeImageTime(cameras->GetUpdateTime(m_camera))) {
+        Info().ShowItem(1792, Text(L"IDS_UPDATETIME"), FormatDateTime(*time));
     }
 }
 

@@ -25,6 +25,8 @@ constexpr int kTreePlace = 2717;
 constexpr int kCloseButton = 2510;
 constexpr int kButtonIds[] = {kPrevCamera, kNextCamera, kCloseButton, kRebootButton, kClockButton};
 constexpr uint32_t kClockItem = 2305;
+// Image times after 2038-01-01 00:00 are not dates the cameras write.
+constexpr uint32_t kLastImageTime = 2145916800;
 constexpr uint32_t kFpsItem = 4864;
 constexpr uint32_t kBpsItem = 5120;
 // Played back from the automatic source when the dialog opens the media itself.
@@ -90,6 +92,19 @@ std::optional<TimeValue> DecodeCameraClock(uint32_t time, uint32_t date) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<TimeValue> DecodeImageTime(uint32_t value) {
+    const TimeValue date = DateTimeValue(value, 0, 0, 0);
+    if (value >= 19700101 && value <= 20371231 && IsValidDateTime(date)) {
+        return date;
+    }
+    if (value < 1 || value > kLastImageTime) {
+        return std::nullopt;
+    }
+    TimeValue seconds;
+    seconds.seconds = value;
+    return seconds;
 }
 
 CDlgCameraInfo::CDlgCameraInfo(uint32_t camera, CWnd* parent)
@@ -205,6 +220,7 @@ void CDlgCameraInfo::LinkSinks(bool link) {
 void CDlgCameraInfo::SetCamera(uint32_t camera) {
     ReleaseCamera();
     m_camera = camera;
+    m_clockQueries = 0;
     AcquireCamera();
     RefreshAll();
     UpdateNavButtons();
@@ -337,9 +353,15 @@ void CDlgCameraInfo::OnSyncTime() {
 }
 
 void CDlgCameraInfo::OnTimer(UINT_PTR id) {
-    if (id == kClockTimer && m_camera != 0) {
-        SendCommand(kClockQuery, 0, 0);
+    if (id != kClockTimer || m_camera == 0) {
+        return;
     }
+    // A camera that does not answer still gets its clock item: the operator sees it is unknown.
+    if (m_clockQueries >= kClockTries && !Info().IsItemShown(kClockItem)) {
+        Info().ShowItem(kClockItem, GetLangText(L"IDS_CAMERATIME"), GetLangText(L"IDS_CAMERATIME_UNKNOWN"));
+    }
+    SendCommand(kClockQuery, 0, 0);
+    ++m_clockQueries;
 }
 
 void CDlgCameraInfo::OnMove(int x, int y) {
@@ -693,6 +715,7 @@ void CDlgCameraInfo::OnCameraOnlineCommand(uint32_t camera, const OnlineCommandP
     if (!clock) {
         return;
     }
+    m_clockQueries = 0;
     const std::wstring text = FormatDateTime(*clock);
     if (Info().IsItemShown(kClockItem)) {
         Info().SetItemValue(kClockItem, text);

@@ -22,6 +22,10 @@
 // The camera's clock from a clock answer: time 0xHHMMSS and date 0xYYMMDD as packed decimal digits,
 // the year in 2000 to 2099. None for a digit above 9 or a date or time that cannot be.
 std::optional<TimeValue> DecodeCameraClock(uint32_t time, uint32_t date);
+// The firmware image time of a version report as a date and time: servers send either seconds
+// since 1970 or a date number YYYYMMDD (a value that reads as a valid date is one; no image was
+// made in the autumn of 1970). None for 0, for seconds past 2038-01-01 and for other values.
+std::optional<TimeValue> DecodeImageTime(uint32_t value);
 
 class CDlgCameraInfo : public CDialogPopup,
                        public ICameraAppendSink,
@@ -78,6 +82,8 @@ public:
     static constexpr UINT kTemplate = 153;
     static constexpr UINT_PTR kClockTimer = 1001;
     static constexpr UINT kClockMs = 3000;
+    // Clock queries left unanswered before the clock shows as unknown; the queries go on.
+    static constexpr int kClockTries = 3;
     // The online command classes: the clock query, its answer, reboot and setting the clock.
     static constexpr uint32_t kClockQuery = 0x2000000;
     static constexpr uint32_t kClockAnswer = 0x4000000;
@@ -204,6 +210,7 @@ private:
 
     bool m_opened = false;
     uint32_t m_camera;
+    int m_clockQueries = 0;  // sent to the current camera since its last clock answer
     std::unique_ptr<CCameraInfoHelper> m_items;
     CZkButtonST m_buttons[5];
     CColumnTreeCtrl m_tree;

@@ -3,6 +3,8 @@
 #include "app/core/DisplayNames.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/TimeText.h"
+#include "app/model/playback/RecordMan.h"
+#include "app/text/StateText.h"
 #include "app/text/LangText.h"
 
 namespace {
@@ -70,6 +72,7 @@ void CBottomRealTimeHelper::ListenAll(bool on) {
     zelk::ListenSink<IPBDownAppendCameraSink>(downloads, this, on);
     zelk::ListenSink<IPBDownRemoveCameraSink>(downloads, this, on);
     zelk::ListenSink<IPBDownFinishCameraSink>(downloads, this, on);
+    zelk::ListenSink<IRecordAVIErrorSink>(GetRecordMan(), this, on);
 }
 
 void CBottomRealTimeHelper::CreateSMSCheckDialog() {
@@ -226,6 +229,10 @@ void CBottomRealTimeHelper::OnPBDownRemoveCamera(uint32_t camera) {
 
 void CBottomRealTimeHelper::OnPBDownFinishCamera(uint32_t camera) {
     LogCameraEvent(camera, kDownloadFinished);
+}
+
+void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
+    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetAVIRecordErrorText(error)));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

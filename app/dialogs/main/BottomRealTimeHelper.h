@@ -12,6 +12,7 @@
 #include "app/config/RegisterMan.h"
 #include "app/dialogs/admin/SMSCheckPopup.h"
 #include "app/model/playback/IPBDownMan.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "platform/ui/treectrl.h"
@@ -34,6 +35,7 @@ class CBottomRealTimeHelper : public ISingletonBase,
                               public IPBDownAppendCameraSink,
                               public IPBDownRemoveCameraSink,
                               public IPBDownFinishCameraSink,
+                              public IRecordAVIErrorSink,
                               public CSMSCheckSink {
 public:
     // The log list is the bar's (not owned) and never holds more than kMaxLogLines lines.
@@ -61,6 +63,8 @@ public:
     void OnPBDownAppendCamera(uint32_t camera) override;
     void OnPBDownRemoveCamera(uint32_t camera) override;
     void OnPBDownFinishCamera(uint32_t camera) override;
+    // The recorders tell each failure once: it is logged as it comes.
+    void OnRecordAVIError(uint32_t camera, int error) override;
     void OnSMSCheckDone(uint32_t server, int cancelled) override;
 
 private:
@@ -69,7 +73,7 @@ private:
         ServerItemText info;
     };
 
-    // Registers (or unregisters) the fourteen event sinks.
+    // Registers (or unregisters) the fifteen event sinks.
     void ListenAll(bool on);
     void ServerLeaving(uint32_t server, uint32_t event);
     void LogServerEvent(uint32_t server, uint32_t code);

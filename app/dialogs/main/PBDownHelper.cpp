@@ -4,17 +4,21 @@
 #include "app/core/VideoRoads.h"
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IRecordPBDownMan.h"
+#include "app/model/playback/RecordMan.h"
+#include "app/text/StateText.h"
 
 CPBDownHelper::CPBDownHelper() : m_cameras(GetCameraKernelMan()), m_media(GetPBDownMediaKernelMan()) {
     zelk::RegisterSink<ICameraPreRemoveSink>(m_cameras, this);
     zelk::RegisterSink<IPBDownFinishSink>(m_media, this);
     zelk::RegisterSink<IPBDownMediaDataSink>(m_media, this);
+    zelk::RegisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
 }
 
 CPBDownHelper::~CPBDownHelper() {
     zelk::UnregisterSink<ICameraPreRemoveSink>(m_cameras, this);
     zelk::UnregisterSink<IPBDownFinishSink>(m_media, this);
     zelk::UnregisterSink<IPBDownMediaDataSink>(m_media, this);
+    zelk::UnregisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
 }
 
 void CPBDownHelper::OnCameraPreRemove(uint32_t camera) {
@@ -35,4 +39,9 @@ void CPBDownHelper::OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) 
     GetPBDownMan()->CountData(camera, frame);
     if (IRecordPBDownMan* recorder = GetRecordPBDownMan())
         recorder->WriteFrame(camera, frame);
+}
+
+void CPBDownHelper::OnRecordAVIError(uint32_t camera, int error) {
+    if (IsCameraDownloading(camera))
+        GetPBDownMan()->SetFailText(camera, GetAVIRecordErrorText(error));
 }

@@ -4,12 +4,14 @@
 // server tree, ends its download through the stop road. Lives as long as the main window.
 #include "app/config/RegisterMan.h"
 #include "app/model/playback/IPBDownMediaKernelMan.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "app/model/servers/ICameraKernelMan.h"
 
 class CPBDownHelper : public ISingletonBase,
                       public ICameraPreRemoveSink,
                       public IPBDownFinishSink,
-                      public IPBDownMediaDataSink {
+                      public IPBDownMediaDataSink,
+                      public IRecordAVIErrorSink {
 public:
     CPBDownHelper();
     CPBDownHelper(const CPBDownHelper&) = delete;
@@ -18,6 +20,8 @@ public:
     virtual ~CPBDownHelper();
     void OnPBDownFinish(uint32_t camera) override;
     void OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) override;
+    // A download whose AVI cannot be written says so in its state.
+    void OnRecordAVIError(uint32_t camera, int error) override;
 
 private:
     ICameraKernelMan* m_cameras;

@@ -99,6 +99,15 @@ bool IsShownInWindow(uint32_t camera) {
     return GetVideoCameraMan()->GetIndex(camera) >= 0;
 }
 
+// What the camera's window shows is its picture, not a state text: the camera is reachable (live
+// wants it online, playback also takes it offline) and its media streams.
+bool IsStreaming(uint32_t camera, int playMode) {
+    ICameraKernelMan* cameras = GetCameraKernelMan();
+    const uint32_t state = cameras->GetCameraState(camera);
+    const uint32_t media = cameras->GetMediaState(camera);
+    return (state == 1 || (state == 3 && playMode != 1)) && (media == 1 || (media >= 4 && media <= 6));
+}
+
 std::wstring LocalGroupName(uint32_t group) {
     return GetCameraKernelListMan()->GetLocalGroupName(group);
 }
@@ -196,6 +205,8 @@ void ForEachCoreSink(CCameraTreeCore* self, Register reg) {
     reg(cameras, static_cast<ICameraPreRemoveSink*>(self));
     reg(cameras, static_cast<ICameraMoveSink*>(self));
     reg(cameras, static_cast<ICameraRenameSink*>(self));
+    reg(cameras, static_cast<ICameraStateChangeSink*>(self));
+    reg(cameras, static_cast<ICameraMediaStateChangeSink*>(self));
     ICameraExInfoMan* info = GetCameraExInfoMan();
     reg(info, static_cast<ICameraPBNASExInfoSink*>(self));
     reg(info, static_cast<ICameraPriExpiredSink*>(self));
@@ -747,7 +758,7 @@ int CCameraTreeCore::GetCameraImage(uint32_t camera) const {
     }
     const bool nvr = GetCameraExInfoMan()->GetPBNASExInfo2(camera);
     int image = kImageCamera;
-    if (IsTreeMode() && IsShownInWindow(camera)) {
+    if (IsTreeMode() && IsShownInWindow(camera) && IsStreaming(camera, m_rules.playMode)) {
         image = nvr ? kImageCameraNVRShown : kImageCameraShown;
     } else if (m_rules.isCameraBlocked(camera)) {
         image = kImageCameraBlocked;
@@ -944,6 +955,12 @@ void CCameraTreeCore::OnActiveCamera() {
     if (const uint32_t camera = GetActiveCameraMan()->GetActiveCamera()) {
         m_tree->SelectItem(FindCameraItem(camera));
     }
+}
+void CCameraTreeCore::OnCameraStateChange(uint32_t camera) {
+    OnVideoAppendCamera(camera);
+}
+void CCameraTreeCore::OnCameraMediaStateChange(uint32_t camera) {
+    OnVideoAppendCamera(camera);
 }
 void CCameraTreeCore::OnVideoAppendCamera(uint32_t camera) {
     if (IsTreeMode()) {

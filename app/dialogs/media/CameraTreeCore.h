@@ -88,6 +88,8 @@ class CCameraTreeCore : public IToolTipTreeCtrlSink,
                         public ICameraPreRemoveSink,
                         public ICameraMoveSink,
                         public ICameraRenameSink,
+                        public ICameraStateChangeSink,
+                        public ICameraMediaStateChangeSink,
                         public ICameraPBNASExInfoSink,
                         public ICameraPriExpiredSink,
                         public ICameraPriForbiddenSink,
@@ -222,6 +224,9 @@ public:
     void OnCameraPriExpired(uint32_t camera) override;
     void OnCameraPriForbidden(uint32_t camera) override;
     void OnActiveCamera() override;
+    // A shown camera's image follows what its window says: playing only while its media streams.
+    void OnCameraStateChange(uint32_t camera) override;
+    void OnCameraMediaStateChange(uint32_t camera) override;
     void OnVideoAppendCamera(uint32_t camera) override;
     void OnVideoRemoveCamera(uint32_t camera) override;
     void OnPBDownAppendCamera(uint32_t camera) override;

@@ -66,6 +66,9 @@ public:
     virtual uint32_t GetBPS(uint32_t camera) = 0;
     virtual uint8_t GetState(uint32_t camera) = 0;
     virtual std::wstring GetStateText(uint32_t camera) = 0;
+    // The job's files could not be written: until the job ends its state is 0 and its state text
+    // says why, whatever the camera does.
+    virtual void SetFailText(uint32_t camera, const std::wstring& text) = 0;
 };
 
 // Whether the camera is being downloaded; false while the program has no download manager.

@@ -16,5 +16,7 @@ public:
     // The formats the camera's download writes; 0 without one.
     virtual uint32_t GetRecordFlags(uint32_t camera) = 0;
     virtual void WriteFrame(uint32_t camera, const MediaFrame* frame) = 0;
+    // Whether a file of the camera's download could not be written since it started.
+    virtual bool HasFailed(uint32_t camera) = 0;
     virtual ~IRecordPBDownMan() = default;
 };

@@ -227,7 +227,18 @@ void CPBDownMan::OnWindowTimer(uint32_t) {
     }
 }
 
+void CPBDownMan::SetFailText(uint32_t camera, const std::wstring& text) {
+    auto it = m_jobs.find(camera);
+    if (it == m_jobs.end())
+        return;
+    it->second.failText = text;
+    UpdateState(camera);
+}
+
 uint8_t CPBDownMan::StateOf(uint32_t camera) {
+    const PBDownJob* job = Find(camera);
+    if (job != nullptr && !job->failText.empty())
+        return 0;
     const uint32_t media = m_cameraKernelMan->GetMediaState(camera);
     return IsReachable(m_cameraKernelMan->GetCameraState(camera)) &&
                    (media == 1 || media == 4 || media == 5 || media == 6)
@@ -236,6 +247,9 @@ uint8_t CPBDownMan::StateOf(uint32_t camera) {
 }
 
 std::wstring CPBDownMan::StateTextOf(uint32_t camera) {
+    const PBDownJob* job = Find(camera);
+    if (job != nullptr && !job->failText.empty())
+        return job->failText;
     const uint32_t state = m_cameraKernelMan->GetCameraState(camera);
     if (IsReachable(state)) {
         switch (m_cameraKernelMan->GetMediaState(camera)) {

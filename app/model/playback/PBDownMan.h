@@ -20,6 +20,7 @@ struct PBDownJob {
     uint8_t state = 0;
     std::wstring stateText;
     bool counting = false;
+    std::wstring failText;  // why the download's files could not be written; empty while they are
 };
 
 class CPBDownMan : public IPBDownMan,
@@ -55,6 +56,7 @@ public:
     uint32_t GetBPS(uint32_t camera) override;
     uint8_t GetState(uint32_t camera) override;
     std::wstring GetStateText(uint32_t camera) override;
+    void SetFailText(uint32_t camera, const std::wstring& text) override;
 
     void OnWindowTimer(uint32_t timerId) override;
     void OnCameraStateChange(uint32_t camera) override;

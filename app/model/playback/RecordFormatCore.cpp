@@ -2,6 +2,7 @@
 
 #include "app/core/DisplayNames.h"
 #include "app/core/MediaConversions.h"
+#include "app/model/playback/RecordMan.h"
 #include "media/record/IAVIRecordManage.h"
 #include "media/record/IBinRecordManage.h"
 #include "mediakit/IPlayRecordLOC.h"
@@ -13,11 +14,12 @@ constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
 }  // namespace
 
-CRecordFormatCore::CRecordFormatCore(ICameraKernelMan* cameraKernelMan,
+CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
                                      RecordMan::IBinRecordManage* binRecordManage,
                                      RecordMan::IAVIRecordManage* aviRecordManage,
                                      IPlayRecordLOC* playRecordLOC, QualityGetter quality)
-    : m_cameraKernelMan(cameraKernelMan),
+    : m_recordMan(recordMan),
+      m_cameraKernelMan(cameraKernelMan),
       m_binRecordManage(binRecordManage),
       m_aviRecordManage(aviRecordManage),
       m_playRecordLOC(playRecordLOC),
@@ -117,8 +119,21 @@ CRecordFormatCore::Entry* CRecordFormatCore::Write(uint32_t camera, const MediaF
     if ((entry->formats & kAVI) != 0) {
         const RecordMan::BinFrame record = ToRecordMediaFrame(*frame);
         m_aviRecordManage->InputData(camera, &record, quality.frameRate);
+        NoteAVIError(*entry);
     }
     if ((entry->formats & kLOC) != 0)
         m_playRecordLOC->InputData(camera, frame);
     return entry;
+}
+
+void CRecordFormatCore::NoteAVIError(Entry& entry) {
+    const int error = m_aviRecordManage->GetRecordError(entry.camera);
+    if (error == entry.aviError)
+        return;
+    entry.aviError = error;
+    if (error == 0)
+        return;
+    entry.aviFailed = true;
+    if (m_recordMan != nullptr)
+        m_recordMan->OnRecordAVIError(entry.camera, error);
 }

@@ -10,6 +10,7 @@
 #include "app/model/servers/ICameraKernelMan.h"
 #include "base/MediaFrame.h"
 
+class CRecordMan;
 class IPlayRecordLOC;
 namespace RecordMan {
 class IBinRecordManage;
@@ -28,11 +29,15 @@ public:
         uint32_t formats = 0;  // the formats whose modules took the camera
         TimeValue lastVideoTime;
         uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
+        int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
+        bool aviFailed = false;      // an AVI failure was told since the entry began
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
     using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);
 
-    CRecordFormatCore(ICameraKernelMan* cameraKernelMan, RecordMan::IBinRecordManage* binRecordManage,
+    // recordMan hears of AVI failures; may be null.
+    CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
+                      RecordMan::IBinRecordManage* binRecordManage,
                       RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
                       QualityGetter quality);
 
@@ -54,13 +59,15 @@ public:
     void Close(Entry& entry, uint32_t formats);
     // The camera's held formats follow its new name.
     void Rename(uint32_t camera);
-    // A frame of the entry's media handle goes to every held format; others are not written.
-    // Returns the entry written to, null when none.
+    // A frame of the entry's media handle goes to every held format; others are not written. A new
+    // AVI failure is told to the record manager once. Returns the entry written to, null when none.
     Entry* Write(uint32_t camera, const MediaFrame* frame);
 
 private:
     bool OpenOne(Entry& entry, uint32_t format, const std::wstring& name);
+    void NoteAVIError(Entry& entry);
 
+    CRecordMan* m_recordMan;
     ICameraKernelMan* m_cameraKernelMan;
     RecordMan::IBinRecordManage* m_binRecordManage;
     RecordMan::IAVIRecordManage* m_aviRecordManage;

@@ -32,6 +32,11 @@ CRecordMan::~CRecordMan() {
     m_playRecordLOC = nullptr;
 }
 
+void CRecordMan::OnRecordAVIError(uint32_t camera, int error) {
+    Notify(zelk::COperator<IRecordAVIErrorSink, &IRecordAVIErrorSink::OnRecordAVIError, uint32_t, int>(
+        camera, error));
+}
+
 bool CRecordMan::SetRTRecording(bool recording) {
     m_rtRecording = recording;
     return Reevaluate();

@@ -2,6 +2,8 @@
 // Applies the user's local recording settings to the three record modules: the record folder (only
 // while something records), and the keep days, strategy and audio switch of the storage library.
 #include "app/config/RegisterMan.h"
+#include "base/ZelkObservable.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "app/model/settings/IConfigSettingMan.h"
 
 class IPlayRecordLOC;
@@ -14,7 +16,8 @@ class CRecordMan : public ISingletonBase,
                    public IRecordPathSink,
                    public IRecordReserveDaySink,
                    public IRecordPolicySink,
-                   public IRecordAudioSink {
+                   public IRecordAudioSink,
+                   public zelk::IZelkObservable<IRecordAVIErrorSink> {
 public:
     CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
                RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC);
@@ -30,6 +33,8 @@ public:
     void OnRecordReserveDay() override;
     void OnRecordPolicy() override;
     void OnRecordAudio() override;
+    // The live, playback and download recorders tell of their cameras' AVI failures here.
+    void OnRecordAVIError(uint32_t camera, int error) override;
 
 private:
     bool Reevaluate();

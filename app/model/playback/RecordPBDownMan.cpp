@@ -9,7 +9,7 @@ CRecordPBDownMan::CRecordPBDownMan(CRecordMan* recordMan, ICameraKernelMan* came
                                    RecordMan::IAVIRecordManage* aviRecordManage)
     : m_recordMan(recordMan),
       m_cameraKernelMan(cameraKernelMan),
-      m_core(cameraKernelMan, binRecordManage, aviRecordManage, nullptr,
+      m_core(recordMan, cameraKernelMan, binRecordManage, aviRecordManage, nullptr,
              &ICameraKernelMan::GetRecordQuality) {
     m_cameraKernelMan->Register(static_cast<ICameraRenameSink*>(this));
 }
@@ -42,4 +42,9 @@ bool CRecordPBDownMan::StopRecord(uint32_t camera) {
 uint32_t CRecordPBDownMan::GetRecordFlags(uint32_t camera) {
     const CRecordFormatCore::Entry* entry = m_core.Find(camera);
     return entry == nullptr ? 0 : entry->formats;
+}
+
+bool CRecordPBDownMan::HasFailed(uint32_t camera) {
+    const CRecordFormatCore::Entry* entry = m_core.Find(camera);
+    return entry != nullptr && entry->aviFailed;
 }

@@ -20,6 +20,7 @@ public:
     bool StopRecord(uint32_t camera) override;
     uint32_t GetRecordFlags(uint32_t camera) override;
     void WriteFrame(uint32_t camera, const MediaFrame* frame) override { m_core.Write(camera, frame); }
+    bool HasFailed(uint32_t camera) override;
 
     void OnCameraRename(uint32_t camera) override { m_core.Rename(camera); }
 

@@ -19,7 +19,7 @@ CRecordSettingCore::CRecordSettingCore(const RecordSettingProfile& profile, CRec
       m_cameraKernelMan(cameraKernelMan),
       m_serverKernelMan(serverKernelMan),
       m_rightMan(rightMan),
-      m_core(cameraKernelMan, binRecordManage, aviRecordManage, playRecordLOC, profile.quality) {
+      m_core(recordMan, cameraKernelMan, binRecordManage, aviRecordManage, playRecordLOC, profile.quality) {
     m_playSettingMan->zelk::IZelkObservable<IPlayRecordLOCSink>::Register(this);
     m_cameraKernelMan->Register(static_cast<ICameraRenameSink*>(this));
     m_serverKernelMan->Register(static_cast<IServerPriviligeSink*>(this));

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,89 @@ TEST_F(AVIRecordTest, FramesBeforeTheFirstKeyFrameOpenNothing) {
     auto key = KeyFrame();
     ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
     EXPECT_TRUE(manage_.InputData(kCamera, &audio.frame, 0));
+}
+
+// The writer takes only frames behind a media data header: a bare stream, as the frame flags it or
+// with no header that fits, opens no file and the writer tells why until a frame is written.
+TEST_F(AVIRecordTest, ABareStreamOpensNoFileAndTellsWhy) {
+    auto flagged = KeyFrame();
+    flagged.frame.codecFlag = 0;
+    auto stripped = KeyFrame();
+    stripped.frame.payload += 10;
+    stripped.frame.payloadLength -= 10;
+    for (auto* bare : {&flagged, &stripped}) {
+        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(manage_.InputData(kCamera, &bare->frame, 0));
+            EXPECT_FALSE(Writer()->IsFileOpen());
+            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordNoMediaHeader);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("avi")));
+    }
+    auto key = KeyFrame();
+    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
+    EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordOK);
+    EXPECT_EQ(manage_.GetRecordError(kCamera + 1), kAVIRecordOK);
+}
+
+// Files may grow to `bytes` only while it lives; the signal of a write past it is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// A file that cannot take more is closed at once, the failure is told, and the next key frame
+// starts a new file.
+TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
+    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    const std::vector<uint8_t> slice(4096, 0x5A);
+    int files = 0;
+    bool failed = false;
+    {
+        FileSizeLimit limit(32 * 1024);
+        for (int second = 0; second < 3; ++second) {
+            auto key = MakeFrame(kMediaKey, 3, true, uint16_t(second), kNoon + second, 0,
+                                 mediakit_test::H264Key(11, 9));
+            MakeTimeValue(kNoon + second, 0, key.frame.time);
+            ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0)) << second;
+            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordOK);
+            ++files;
+            // Frames go on until the file is full; then the writer has no file until the next key.
+            int written = 0;
+            for (uint8_t index = 1; index < 30; ++index) {
+                auto delta =
+                    MakeFrame(kMediaKey, 3, false, uint16_t(second), kNoon + second, index * 1000, slice);
+                delta.frame.index = index;
+                if (!manage_.InputData(kCamera, &delta.frame, 0))
+                    break;
+                ++written;
+            }
+            EXPECT_LT(written, 29) << second;
+            EXPECT_FALSE(Writer()->IsFileOpen());
+            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordWriteFailed);
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(failed);
+    size_t found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("avi")))
+        found += entry.path().extension() == ".avi" ? 1 : 0;
+    EXPECT_EQ(found, size_t(files));
 }
 
 TEST_F(AVIRecordTest, UnchangedSettingsKeepTheFileOpen) {

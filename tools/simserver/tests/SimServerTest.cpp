@@ -141,6 +141,7 @@ protected:
         NetworkInit();
         SimServer::SimOptions options;
         options.cameras = 3;
+        options.bareCamera = 1;  // clients meet both forms of MPEG-4
         options.user = "Admin";
         options.password = "Secret1";
         m_server = std::make_unique<SimServer::CSimServer>(options);
@@ -339,11 +340,47 @@ TEST_F(SimServerTest, RequestSixtyNineGoesOnFromAKeyFrame) {
     EXPECT_LE(std::find(after.begin(), after.end(), 0) - after.begin(), 2) << after.size();
 }
 
+// Every camera but the bare one sends its MPEG-4 behind a media data header; a recording plays at
+// the speed code of its request: 4 four times as fast, 36 a quarter as fast.
+TEST_F(SimServerTest, HeadersOnEveryCameraButTheBareOneAndPlaybackAtItsSpeed) {
+    for (int n = 1; n <= 2; ++n) {
+        Peer media;
+        ASSERT_TRUE(media.Connect(m_server->Port()));
+        ASSERT_EQ(media.Login("admin", "Secret1", 2, SimServer::CSimServer::CameraId(n)), 0);
+        ASSERT_NE(media.Ask(50, std::vector<uint8_t>(31, 0), 51), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !media.media.empty(); }));
+        EXPECT_EQ(media.media[0][12], n == 1 ? 0x11 : SimServer::kKindMpeg4Header) << n;
+    }
+    const struct {
+        uint8_t code;
+        int least, most;  // pictures in the first second
+    } cases[] = {{1, 15, 40}, {4, 70, 130}, {36, 2, 12}};
+    for (const auto& c : cases) {
+        Peer media;
+        ASSERT_TRUE(media.Connect(m_server->Port()));
+        ASSERT_EQ(media.Login("admin", "Secret1", 2, SimServer::CSimServer::CameraId(2)), 0);
+        // The recording from its beginning: a start time of 1 lies before it, no end reaches its end.
+        std::vector<uint8_t> play(31, 0);
+        play[3] = 1;
+        play[5] = c.code;
+        play[9] = 1;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_NE(media.Ask(50, play, 51), nullptr);
+        PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(1); }, 2000);
+        int pictures = 0;
+        for (const auto& p : media.media)
+            pictures += p.size() > 20 && p[12] == SimServer::kKindMpeg4Header ? 1 : 0;
+        EXPECT_GE(pictures, c.least) << int(c.code);
+        EXPECT_LE(pictures, c.most) << int(c.code);
+    }
+}
+
 TEST(SimServerFaults, LatencyDelaysEveryReplyAndLossThinsTheVideo) {
     NetworkInit();
     SimServer::SimOptions options;
     options.latencyMs = 300;
     options.lossPercent = 50;
+    options.bareCamera = 1;
     SimServer::CSimServer server(options);
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;

@@ -193,6 +193,61 @@ TEST_F(CameraInfo, TheClockAnswerShowsTheCameraTimeAndEnablesItsCommands) {
     });
 }
 
+// A camera that never answers the clock query gets its clock item after three tries, as unknown;
+// a late answer still shows its time.
+TEST_F(CameraInfo, AClockLeftUnansweredShowsAsUnknownAfterThreeTries) {
+    zplat::VirtualClock clock(1000);
+    CDlgCameraInfo dialog(2, nullptr);
+    RunModal(dialog, [&] {
+        for (int tick = 1; tick <= 3; ++tick) {
+            clock.Advance(3000);
+            Pump();
+            EXPECT_EQ(info.online.sent.size(), size_t(tick));
+            EXPECT_FALSE(dialog.Info().IsItemShown(2305)) << tick;
+        }
+        clock.Advance(3000);
+        Pump();
+        const std::wstring unknown =
+            L"2305 " + GetLangText(L"IDS_CAMERATIME") + L"=" + GetLangText(L"IDS_CAMERATIME_UNKNOWN");
+        EXPECT_EQ(Shown(dialog, 2305, 2305), std::vector<std::wstring>{unknown});
+        EXPECT_TRUE(dialog.Info().IsItemShown(256));
+        EXPECT_EQ(info.online.sent.size(), 4u);
+        info.online.Answer(2, 0x4000000, 0, 0x120000, 0x260101);
+        EXPECT_EQ(
+            Shown(dialog, 2305, 2305),
+            std::vector<std::wstring>{L"2305 " + GetLangText(L"IDS_CAMERATIME") + L"=2026-01-01 12:00:00"});
+        // Another camera starts its tries afresh.
+        dialog.OnNextCamera();
+        clock.Advance(3000);
+        Pump();
+        EXPECT_FALSE(dialog.Info().IsItemShown(2305));
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
+// Servers send the image time as seconds since 1970 or as a date number.
+TEST(CameraImageTime, SecondsAndDateNumbersBothReadAsTheirDate) {
+    enum Reading { kNone, kSeconds, kDate };
+    const struct {
+        uint32_t value;
+        Reading reading;
+    } cases[] = {
+        {20261213, kDate},      {19700101, kDate}, {20371231, kDate},
+        {1765584000, kSeconds}, {1000, kSeconds},  {19700230, kSeconds},
+        {20380101, kSeconds},   {0, kNone},        {2145916801, kNone},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TimeValue> time = DecodeImageTime(c.value);
+        ASSERT_EQ(time.has_value(), c.reading != kNone) << c.value;
+        if (c.reading == kSeconds) {
+            TimeValue seconds;
+            seconds.seconds = c.value;
+            EXPECT_EQ(FormatDateTime(*time), FormatDateTime(seconds)) << c.value;
+        }
+    }
+    EXPECT_EQ(FormatDateTime(*DecodeImageTime(20261213)), L"2026-12-13 00:00:00");
+}
+
 TEST_F(CameraInfo, RebootSendsTwiceAfterConfirmingAndTheClockIsSetInPackedDigits) {
     CDlgCameraInfo dialog(1, nullptr);
     RunModal(dialog, [&] {

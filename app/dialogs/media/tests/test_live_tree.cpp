@@ -107,10 +107,37 @@ TEST_F(LiveTree, PlayOnAServerOpensAsManyCamerasAsTheLayoutHasWindowsInTreeOrder
     EXPECT_EQ(WindowCameras(), (std::vector<uint32_t>{31, 32, 33, 34}));
     int image = -1;
     int selected = -1;
+    // Shown as playing once the media streams, as its window shows the picture.
+    cameras.cameras[31].media = 1;
+    cameraKernel->OnCameraMediaStateChange(31);
     tree.GetItemImage(helper->FindCameraItem(31), image, selected);
     EXPECT_EQ(image, 7);
     tree.GetItemImage(helper->FindCameraItem(35), image, selected);
     EXPECT_EQ(image, 6);
+}
+
+// A shown camera's image follows what its window says: "Disconnected" or a stream still starting
+// is not playing, and the camera shows as one in no window would: plain while it is online, unable
+// to be viewed while it is not.
+TEST_F(LiveTree, AShownCameraPlaysInTheTreeOnlyWhileItsWindowShowsThePicture) {
+    helper->Init();
+    LoginServer(10);
+    AddCamera(31, 10, L"Cam");
+    helper->PlayServer(10, true);
+    ASSERT_EQ(WindowCameras().front(), 31u);
+    const struct {
+        uint32_t state, media;
+        int image;
+    } steps[] = {{1, 7, 6}, {1, 1, 7}, {2, 1, 8}, {1, 4, 7}, {4, 0, 8}, {1, 0, 6}};
+    for (const auto& step : steps) {
+        cameras.cameras[31].state = step.state;
+        cameras.cameras[31].media = step.media;
+        cameraKernel->OnCameraStateChange(31);
+        int image = -1;
+        int selected = -1;
+        tree.GetItemImage(helper->FindCameraItem(31), image, selected);
+        EXPECT_EQ(image, step.image) << step.state << " " << step.media;
+    }
 }
 
 TEST_F(LiveTree, AShownCameraIsRefreshedAndCountsAgainstTheBudget) {

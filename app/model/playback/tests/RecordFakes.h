@@ -120,6 +120,8 @@ struct FakeAVI : RecordMan::IAVIRecordManage {
         return true;
     }
     bool SetCameraTexts(uint32_t, const wchar_t*, const wchar_t*, const wchar_t*) override { return true; }
+    int GetRecordError(uint32_t) override { return error; }
+    int error = 0;
 };
 
 struct FakeLOC : IPlayRecordLOC {

@@ -318,6 +318,41 @@ TEST_F(RecordingTest, DownloadsOfferTwoFormatsAndWriteOnlyWhatTheyHold) {
     EXPECT_EQ(modules.Take(), Lines{});
 }
 
+// An AVI failure is told once, until a frame is written again; the download then did not finish.
+TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
+    struct Told : IRecordAVIErrorSink {
+        void OnRecordAVIError(uint32_t camera, int error) override {
+            lines.push_back(std::to_string(camera) + " " + std::to_string(error));
+        }
+        Lines lines;
+    } told;
+    recordMan->Register(&told);
+    MakeDownloads();
+    downloads->StartRecord(1, 50, 2);
+    EXPECT_FALSE(downloads->HasFailed(1));
+    const struct {
+        int error;
+        Lines told;
+    } steps[] = {
+        {0, {}},
+        {RecordMan::kAVIRecordNoMediaHeader, {"1 1"}},
+        {RecordMan::kAVIRecordNoMediaHeader, {}},
+        {RecordMan::kAVIRecordWriteFailed, {"1 3"}},
+        {RecordMan::kAVIRecordWriteFailed, {}},
+        {0, {}},
+        {RecordMan::kAVIRecordWriteFailed, {"1 3"}},
+    };
+    for (const auto& step : steps) {
+        avi.error = step.error;
+        downloads->WriteFrame(1, Ptr(Frame(50, 2)));
+        EXPECT_EQ(told.lines, step.told) << step.error;
+        told.lines.clear();
+    }
+    EXPECT_TRUE(downloads->HasFailed(1));
+    EXPECT_FALSE(downloads->HasFailed(3));
+    recordMan->Unregister(&told);
+}
+
 // Camera names come from servers: one named like a path still records inside the record folder.
 TEST_F(RecordingTest, CameraNamedLikeAPathRecordsInsideTheFolder) {
     cameras.cameras[1].name = L"../x";

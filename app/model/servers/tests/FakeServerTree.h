@@ -28,7 +28,8 @@ struct FakeCamera {
     uint32_t group = 0;
     std::wstring name;
     std::wstring serial;
-    uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0, subType = 0;
+    uint32_t ms = 0, ds = 0, pri = 0, cap = 0, state = 0, userType = 0, connectMode = 0, subType = 0,
+             media = 0;
     bool commandConn = false;
     uint32_t versions[3] = {};  // bootloader, firmware, update time
 };
@@ -179,7 +180,7 @@ public:
     uint32_t GetImageVersion1(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[0] : 0; }
     uint32_t GetImageVersion2(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[1] : 0; }
     uint32_t GetImageVersion3(uint32_t k) override { return HasCamera(k) ? cameras[k].versions[2] : 0; }
-    uint32_t GetMediaState(uint32_t) override { return {}; }
+    uint32_t GetMediaState(uint32_t k) override { return HasCamera(k) ? cameras[k].media : 0; }
     bool SetQuality(uint32_t, CameraQuality) override { return {}; }
     const CameraQuality* GetRecordQuality(uint32_t) override { return {}; }
     bool RefreshQuality(uint32_t) override { return {}; }

@@ -60,6 +60,7 @@ struct Downloads : IPBDownMan {
     uint32_t GetBPS(uint32_t) override { return 0; }
     uint8_t GetState(uint32_t) override { return 0; }
     std::wstring GetStateText(uint32_t) override { return {}; }
+    void SetFailText(uint32_t, const std::wstring&) override {}
     void OnPBDownAppendCamera(uint32_t camera) override {
         downloading.insert(camera);
         zelk::IZelkObservable<IPBDownAppendCameraSink>::Notify(

@@ -112,6 +112,7 @@ public:
     uint32_t GetBPS(uint32_t) override { return 0; }
     uint8_t GetState(uint32_t) override { return 0; }
     std::wstring GetStateText(uint32_t) override { return {}; }
+    void SetFailText(uint32_t, const std::wstring&) override {}
     std::set<uint32_t> cameras;
 };
 

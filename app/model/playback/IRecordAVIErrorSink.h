@@ -1,0 +1,10 @@
+#pragma once
+// Raised by the record manager when the AVI recording of a camera (live, playback or download)
+// fails, once per failure: a recording that fails the same way again is not raised again until a
+// frame was written.
+#include <cstdint>
+
+struct IRecordAVIErrorSink {
+    // error: RecordMan::AVIRecordError, never 0.
+    virtual void OnRecordAVIError(uint32_t camera, int error) = 0;
+};
