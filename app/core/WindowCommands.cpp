@@ -34,18 +34,8 @@
 namespace {
 
 constexpr int kPresetLayoutCommandBase = 32860;
-constexpr int kPresetLayoutCount = 32;
-constexpr int kLiveMode = 1;
-
-int WindowCount() {
-    ILayoutMan* layout = GetLayoutMan();
-    return layout != nullptr ? layout->GetLayout() : 0;
-}
-
-uint32_t CameraInWindow(int index) {
-    IVideoCameraMan* cameras = GetVideoCameraMan();
-    return cameras != nullptr ? cameras->GetCamera(index) : 0;
-}
+constexpr int kWindowCommandsPresetLayoutCount = 32;
+constexpr int kWindowCommandsLiveMode = 1;
 
 bool InMode(std::initializer_list<int> modes) {
     IPlayModeMan* playMode = GetPlayModeMan();
@@ -54,17 +44,7 @@ bool InMode(std::initializer_list<int> modes) {
 }
 
 bool IsLiveMode() {
-    return InMode({kLiveMode});
-}
-
-uint32_t ActiveCamera() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveCamera() : 0;
-}
-
-int ActiveIndex() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveIndex() : -1;
+    return InMode({kWindowCommandsLiveMode});
 }
 
 // The camera now in the window takes the window's rectangle.
@@ -291,8 +271,8 @@ void ActivateNextPresetLayout() {
     if (!IsLiveMode() || telvane == nullptr || presets == nullptr)
         return;
     const int current = telvane->GetPresetLayoutIndex();
-    for (int step = 1; step <= kPresetLayoutCount; ++step) {
-        const int number = (current + step - 1) % kPresetLayoutCount + 1;
+    for (int step = 1; step <= kWindowCommandsPresetLayoutCount; ++step) {
+        const int number = (current + step - 1) % kWindowCommandsPresetLayoutCount + 1;
         if (!presets->HasPresetLayout(number))
             continue;
         if (number != current) {
@@ -305,7 +285,7 @@ void ActivateNextPresetLayout() {
 
 int GetPresetLayoutIndexFromCommand(int command) {
     const int index = command - kPresetLayoutCommandBase;
-    return index >= 1 && index <= kPresetLayoutCount ? index : 0;
+    return index >= 1 && index <= kWindowCommandsPresetLayoutCount ? index : 0;
 }
 
 PresetLayoutInfo CaptureCurrentLayout() {
