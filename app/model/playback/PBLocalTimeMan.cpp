@@ -1,11 +1,7 @@
 #include "app/model/playback/PBLocalTimeMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/model/settings/IPlayModeMan.h"
-
-namespace {
-constexpr int kLocalPlaybackMode = 4;
-constexpr int kPlayFinished = 3;
-}  // namespace
 
 CPBLocalTimeMan::CPBLocalTimeMan(IPlayModeMan* playModeMan, IVideoStateMan* videoStateMan,
                                  IPBMediaLocalMan* mediaLocalMan)

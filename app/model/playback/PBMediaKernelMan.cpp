@@ -1,5 +1,6 @@
 #include "app/model/playback/PBMediaKernelMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/core/MediaConversions.h"
 #include "app/core/FrameTypes.h"
 #include "app/core/IBufferSizeMan.h"
@@ -11,14 +12,7 @@
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 
-namespace {
-
-constexpr int kRemotePlaybackMode = 2;
-constexpr int kMediaFinished = 3;
-constexpr int kMediaPlaying = 4;
-constexpr int kMediaPaused = 5;
-
-}  // namespace
+namespace {}  // namespace
 
 CPBMediaKernelMan::CPBMediaKernelMan(IPlayModeMan* playModeMan, IConfigSettingMan* configSettingMan,
                                      IPLaySettingMan* playSettingMan, IBufferSizeMan* bufferSizeMan,

@@ -1,5 +1,6 @@
 #include "app/model/playback/PBMediaLocalMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "app/model/live/IVideoStateMan.h"
@@ -9,10 +10,6 @@
 
 namespace {
 
-constexpr int kLocalPlaybackMode = 4;
-constexpr int kMediaFinished = 3;
-constexpr int kMediaPlaying = 4;
-constexpr int kMediaPaused = 5;
 constexpr uint32_t kReverseSpeed = 255;
 constexpr uint32_t kStepSpeed = 256;
 constexpr uint32_t kLatestSeconds = 2145916799u;

@@ -1,11 +1,7 @@
 #include "app/model/playback/PBTimeMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/model/settings/IPlayModeMan.h"
-
-namespace {
-constexpr int kRemotePlaybackMode = 2;
-constexpr int kPlayFinished = 3;
-}  // namespace
 
 CPBTimeMan::CPBTimeMan(IPlayModeMan* playModeMan, IVideoStateMan* videoStateMan,
                        ICameraKernelMan* cameraKernelMan, IPBMediaKernelMan* mediaKernelMan)
