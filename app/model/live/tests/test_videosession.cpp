@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/live/tests/SameRect.h"
 #include "app/core/AppWindows.h"
 #include "app/core/FrameTypes.h"
 #include "app/model/live/LayoutMan.h"
@@ -64,10 +65,6 @@ struct EventLog : ISessionPreDestroySink,
     void OnSessionPreFull(uint32_t c) override { Add("prefull", c); }
     std::vector<std::string> events;
 };
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 class VideoSessionTest : public ::testing::Test {
 protected:
