@@ -25,15 +25,15 @@
 
 namespace {
 
-constexpr int kLiveMode = 1;
+constexpr int kRealTimeHelperLiveMode = 1;
 constexpr int kRealTimeSpeed = 1;
-constexpr uint32_t kCameraOnline = 1;
+constexpr uint32_t kRealTimeHelperCameraOnline = 1;
 constexpr size_t kTalkBufferSize = 512;
 constexpr size_t kTalkHeaderSize = 8;
 constexpr uint32_t kTalkFrameType = 17;
 
 bool IsLive() {
-    return IsPlayMode(kLiveMode);
+    return IsPlayMode(kRealTimeHelperLiveMode);
 }
 
 bool IsKeyFrame(const MediaFrame& frame) {
@@ -46,7 +46,7 @@ bool IsBuffering() {
 
 bool IsStreamRunning(uint32_t camera) {
     ICameraKernelMan* cameras = GetCameraKernelMan();
-    if (cameras->GetCameraState(camera) != kCameraOnline)
+    if (cameras->GetCameraState(camera) != kRealTimeHelperCameraOnline)
         return false;
     switch (cameras->GetMediaState(camera)) {
         case 1:
@@ -68,7 +68,7 @@ void WriteRecordings(uint32_t camera, const MediaFrame& frame) {
 
 // A stream that stopped plays out what its buffer still holds; then the window shows its caption.
 void CheckCameraView(uint32_t camera) {
-    if (!IsShownInMode(kLiveMode, camera) || IsStreamRunning(camera))
+    if (!IsShownInMode(kRealTimeHelperLiveMode, camera) || IsStreamRunning(camera))
         return;
     if (IsBuffering() && GetVideoStateMan()->GetBufferState(camera) != kBufferEmpty) {
         IVideoBufferMan* buffers = GetVideoBufferMan();
@@ -124,7 +124,7 @@ void ApplyBufferType(uint32_t camera) {
 }
 
 void ApplyBufferSize(uint32_t camera) {
-    if (!IsShownInMode(kLiveMode, camera) || !IsBuffering())
+    if (!IsShownInMode(kRealTimeHelperLiveMode, camera) || !IsBuffering())
         return;
     ApplySize(camera);
     LeaveViewWhenBufferEmpty(camera);
@@ -257,15 +257,15 @@ void CRealTimeHelper::OnActiveIndex(int) {
 }
 
 void CRealTimeHelper::OnActiveCamera() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudioAndTalk);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyAudioAndTalk);
 }
 
 void CRealTimeHelper::OnConnType() {
-    ForEachCameraInMode(kLiveMode, &ApplyStreamMode);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyStreamMode);
 }
 
 void CRealTimeHelper::OnBufferType(int) {
-    ForEachCameraInMode(kLiveMode, &ApplyBufferType);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyBufferType);
 }
 
 void CRealTimeHelper::OnAutoPageTime() {
@@ -275,15 +275,15 @@ void CRealTimeHelper::OnAutoPageTime() {
 }
 
 void CRealTimeHelper::OnPlayAudio() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecord() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecordAVI() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyAudio);
 }
 
 // Camera paging and preset-layout paging share one timer: it runs while either switch is on.
@@ -331,7 +331,7 @@ void CRealTimeHelper::StopPagingTimer() {
 }
 
 void CRealTimeHelper::OnCameraPreRemove(uint32_t camera) {
-    if (IsShownInMode(kLiveMode, camera))
+    if (IsShownInMode(kRealTimeHelperLiveMode, camera))
         CloseCamera(camera, true, true);
 }
 
@@ -356,12 +356,12 @@ void CRealTimeHelper::OnBufferSize(uint32_t camera) {
 }
 
 void CRealTimeHelper::OnPlayMic() {
-    ForEachCameraInMode(kLiveMode, &ApplyTalk);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyTalk);
 }
 
 // A buffer always begins with a key frame: until the first one comes, what arrives is shown at once.
 void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
+    if (frame == nullptr || !IsShownInMode(kRealTimeHelperLiveMode, camera))
         return;
     GetBufferSizeMan()->OnMediaFrame(camera, frame);
     if (IMediaStatMan* stats = GetMediaStatMan())
@@ -387,7 +387,7 @@ void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
 }
 
 void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
+    if (frame == nullptr || !IsShownInMode(kRealTimeHelperLiveMode, camera))
         return;
     if (ILostSeqStatMan* sequences = GetLostSeqStatMan())
         sequences->ResetBuffer(int(camera), frame);

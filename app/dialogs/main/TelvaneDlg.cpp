@@ -51,9 +51,9 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 102;
+constexpr UINT kTelvaneDlgTemplateId = 102;
 constexpr UINT kIconId = 300;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kTelvaneDlgWhite = 0xFFFFFF;
 
 // The buttons in member order, with their skin pictures (columns x rows).
 struct ButtonInfo {
@@ -136,7 +136,7 @@ bool IsHotKeyTypeAllowed(int type) {
 }  // namespace
 
 CTelvaneDlg::CTelvaneDlg(CWnd* parent)
-    : CDialogPopup(kTemplateId, parent),
+    : CDialogPopup(kTelvaneDlgTemplateId, parent),
       m_right(std::make_unique<CDlgRight>(this)),
       m_bottom(std::make_unique<CDlgBottom>(this)),
       m_rightBottom(std::make_unique<CDlgRightBottom>(this)),
@@ -262,7 +262,7 @@ void CTelvaneDlg::CreateChildren() {
     for (int i = 0; i < 13; ++i) {
         SkinButton(&m_buttons[i], kButtons[i].columns, kButtons[i].rows);
         if (kButtons[i].id >= kLogin && kButtons[i].id <= kConfig)
-            m_buttons[i].SetTextColor(kWhite, 0);
+            m_buttons[i].SetTextColor(kTelvaneDlgWhite, 0);
     }
     GetDlgItem(kLanguage)->ShowWindow(IsLangIDFromCmdLine() ? SW_HIDE : SW_SHOW);
     static_cast<CZkButtonST*>(GetDlgItem(kAbout))
@@ -366,7 +366,7 @@ void CTelvaneDlg::DrawBackground(CDC* dc) {
     GetClientRect(&client);
     HBITMAP bitmap = GetBackgroundBitmap();
     if (bitmap == nullptr) {
-        dc->FillSolidRect(&client, kWhite);
+        dc->FillSolidRect(&client, kTelvaneDlgWhite);
         return;
     }
     CSkinPicture picture;
