@@ -504,7 +504,7 @@ Bytes LivePacket(uint8_t kind, uint32_t camera, size_t payload) {
     return b.bytes;
 }
 
-Bytes Fragment(uint32_t sequence, uint16_t total, uint16_t part, const Bytes& slice) {
+Bytes ClientFragment(uint32_t sequence, uint16_t total, uint16_t part, const Bytes& slice) {
     BodyBuilder b;
     b.U32(sequence)
         .U32(77)
@@ -523,10 +523,10 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
     mediaSink.state = 1;  // live
     feed(LivePacket(0x11, kClientCamera, 10));
     feed(LivePacket(0x21, kClientCamera, 4));
-    feed(LivePacket(0x11, 6, 10));              // another camera
-    feed(LivePacket(0x20, kClientCamera, 10));  // unknown kind
-    feed(Bytes(12, 0));                         // too short
-    feed(Fragment(0, 1, 1, Bytes(40, 0)));      // a fragment during live view
+    feed(LivePacket(0x11, 6, 10));                // another camera
+    feed(LivePacket(0x20, kClientCamera, 10));    // unknown kind
+    feed(Bytes(12, 0));                           // too short
+    feed(ClientFragment(0, 1, 1, Bytes(40, 0)));  // a fragment during live view
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"MediaData(5,codec 2,0x0,10 bytes)",
                                                     "MediaData(5,codec 1,0x0,4 bytes)"}));
     EXPECT_TRUE(media->unreliable.empty());
@@ -543,12 +543,12 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
     block.insert(block.end(), frameB.begin(), frameB.end());
     const Bytes first(block.begin(), block.begin() + 20);
     const Bytes second(block.begin() + 20, block.end());
-    feed(Fragment(1, 2, 2, second));
+    feed(ClientFragment(1, 2, 2, second));
     EXPECT_TRUE(log.Take().empty());
-    feed(Fragment(0, 2, 1, first));
+    feed(ClientFragment(0, 2, 1, first));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"MediaData(5,codec 2,0x0,6 bytes)",
                                                     "MediaData(5,codec 1,0x0,2 bytes)"}));
-    feed(Fragment(0, 2, 1, first));  // a repeat is acknowledged again, not delivered
+    feed(ClientFragment(0, 2, 1, first));  // a repeat is acknowledged again, not delivered
     EXPECT_TRUE(log.Take().empty());
     ASSERT_EQ(media->unreliable.size(), 3u);
     EXPECT_EQ(media->unreliable[0], Message(65, Hex("00000001 00000001 FFFFFFFF")));
@@ -557,12 +557,12 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
 
     // Request 52 forgets the stream: numbering starts at 0 again.
     EXPECT_EQ(server->GetMSMedia()->Request52(handle, kClientCamera), 1);
-    feed(Fragment(0, 1, 1, Bytes(block.begin(), block.begin() + frameA.size() + 8)));
+    feed(ClientFragment(0, 1, 1, Bytes(block.begin(), block.begin() + frameA.size() + 8)));
     EXPECT_EQ(log.Take(), std::vector<std::string>{"MediaData(5,codec 2,0x0,6 bytes)"});
 
     // A bad fragment is neither delivered nor acknowledged.
     const size_t acks = media->unreliable.size();
-    Bytes bad = Fragment(1, 2, 3, Bytes(4, 0));
+    Bytes bad = ClientFragment(1, 2, 3, Bytes(4, 0));
     feed(bad);
     EXPECT_EQ(media->unreliable.size(), acks);
 }
@@ -579,11 +579,11 @@ TEST_F(Client, PlaybackStreamReachesTheLastSequenceNumber) {
     auto feed = [&](Bytes bytes) { imp->OnReceive(bytes.data(), static_cast<int>(bytes.size()), media); };
     for (uint64_t s = 0xFFFFFFFFu - 4999; s <= 0xFFFFFFFFu; ++s) {
         const bool start = (s - (0xFFFFFFFFu - 4999)) % 2 == 0;
-        feed(Fragment(uint32_t(s), 2, start ? 1 : 2, start ? first : second));
+        feed(ClientFragment(uint32_t(s), 2, start ? 1 : 2, start ? first : second));
     }
     EXPECT_EQ(log.Take().size(), 2499u);
     EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 FFFFFFFF FFFFFFFF")));
-    feed(Fragment(3, 1, 1, block));
+    feed(ClientFragment(3, 1, 1, block));
     EXPECT_TRUE(log.Take().empty());
     EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 00000003 FFFFFFFF")));
     EXPECT_EQ(media->disconnects, 0);
@@ -596,7 +596,7 @@ TEST_F(Client, ASinkMayCloseTheCameraWhileHoldingAFrame) {
     Bytes block = {0, uint8_t(frame.size() + 8), 0, 0, 0, 0, 0, 0};
     block.insert(block.end(), frame.begin(), frame.end());
     block.insert(block.end(), block.begin(), block.end());
-    Bytes fragment = Fragment(0, 1, 1, block);
+    Bytes fragment = ClientFragment(0, 1, 1, block);
     imp->OnReceive(fragment.data(), static_cast<int>(fragment.size()), media);
     EXPECT_EQ(log.Take().size(), 1u);
 }
