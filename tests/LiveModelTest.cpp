@@ -172,7 +172,7 @@ TEST_F(LiveModelRoad, BufferedFramesAreDrawnInAnFFmpegSession) {
 }
 
 // No default folders are made in the user's home.
-struct Telvane : CTelvaneMan {
+struct LiveTelvane : CTelvaneMan {
     std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
@@ -254,7 +254,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
-    Telvane m_telvane;
+    LiveTelvane m_telvane;
 };
 
 TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {

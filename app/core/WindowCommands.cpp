@@ -43,7 +43,7 @@ bool InMode(std::initializer_list<int> modes) {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
-bool IsLiveMode() {
+bool InLiveMode() {
     return InMode({kWindowCommandsLiveMode});
 }
 
@@ -126,7 +126,7 @@ bool SwapVideoWindows(int a, int b, bool keepPreset) {
     if (a == b || a < 0 || b < 0 || a >= count || b >= count)
         return false;
     SwapWindows(a, b);
-    if (!keepPreset && IsLiveMode() && (CameraInWindow(a) != 0 || CameraInWindow(b) != 0))
+    if (!keepPreset && InLiveMode() && (CameraInWindow(a) != 0 || CameraInWindow(b) != 0))
         if (IPresetLayoutMan* presets = GetPresetLayoutMan())
             presets->SelectPresetLayout(0);
     return true;
@@ -189,7 +189,7 @@ void FillEmptyWindows(int n) {
     const int count = WindowCount();
     if (n >= count)
         return;
-    if (IsLiveMode()) {
+    if (InLiveMode()) {
         int scan = n;
         for (int index = 0; index < n && scan < count; ++index) {
             if (CameraInWindow(index) != 0)
@@ -268,7 +268,7 @@ void ShowPrevCameraPage() {
 void ActivateNextPresetLayout() {
     ITelvaneMan* telvane = GetTelvaneMan();
     IPresetLayoutMan* presets = GetPresetLayoutMan();
-    if (!IsLiveMode() || telvane == nullptr || presets == nullptr)
+    if (!InLiveMode() || telvane == nullptr || presets == nullptr)
         return;
     const int current = telvane->GetPresetLayoutIndex();
     for (int step = 1; step <= kWindowCommandsPresetLayoutCount; ++step) {

@@ -121,7 +121,7 @@ std::wstring Title() {
     return telvane != nullptr ? telvane->GetTitle() : std::wstring();
 }
 
-int PlayMode() {
+int TelvanePlayMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
     return playMode != nullptr ? playMode->GetPlayMode() : 0;
 }
@@ -129,7 +129,7 @@ int PlayMode() {
 // Hot-key types 1 to 5 and 7 to 9 always act, 6 (firmware update) only in live view.
 bool IsHotKeyTypeAllowed(int type) {
     if (type == 6)
-        return PlayMode() == 1;
+        return TelvanePlayMode() == 1;
     return type >= 1 && type <= 9;
 }
 
@@ -288,7 +288,7 @@ void CTelvaneDlg::InitTitlesAndSystemMenu() {
 }
 
 void CTelvaneDlg::UpdateModeButtons() {
-    const int mode = PlayMode();
+    const int mode = TelvanePlayMode();
     static_cast<CZkButtonST*>(GetDlgItem(kLive))->SetState(mode == 1 ? 1 : 0);
     static_cast<CZkButtonST*>(GetDlgItem(kRemote))->SetState(mode == 2 ? 1 : 0);
     static_cast<CZkButtonST*>(GetDlgItem(kLocal))->SetState(mode == 4 ? 1 : 0);
@@ -405,7 +405,7 @@ bool CTelvaneDlg::IsHideControls() const {
     IConfigSettingMan* config = GetConfigSettingMan();
     if (config == nullptr)
         return false;
-    switch (PlayMode()) {
+    switch (TelvanePlayMode()) {
         case 1:
             return config->GetHideControl();
         case 2:

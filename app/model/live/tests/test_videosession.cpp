@@ -140,7 +140,7 @@ TEST_F(VideoSessionTest, HiddenUntilTheFirstSizedKeyFrame) {
 }
 
 // The program's main window as the session manager asks for it.
-struct MainWindow : IAppWindows {
+struct SessionMainWindow : IAppWindows {
     HWND window = nullptr;
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
@@ -150,7 +150,7 @@ struct MainWindow : IAppWindows {
 };
 
 TEST_F(VideoSessionTest, MinimisedMainWindowDrawsNothingButKeepsMotion) {
-    MainWindow windows;
+    SessionMainWindow windows;
     windows.window = zui::CreateProcWindow(0, &DefWindowProcW, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
                                            nullptr, 0, nullptr);
     ASSERT_NE(windows.window, nullptr);
