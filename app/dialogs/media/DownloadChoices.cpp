@@ -10,7 +10,7 @@ namespace {
 constexpr int kDownloadChoicesLabels[] = {2728, 2732, 2762};
 constexpr int kDownloadChoicesName = 2739;
 constexpr int kDownloadChoicesSource = 2733;
-constexpr int kMotion = 2740;
+constexpr int kDownloadMotion = 2740;
 constexpr int kDownloadChoicesBin = 2758;
 constexpr int kDownloadChoicesAVI = 2757;
 constexpr uint32_t kMotionOnly = 2;
@@ -21,7 +21,7 @@ void CDownloadChoices::DoDataExchange(CDataExchange* dx) {
     DDX_ControlRow(dx, kDownloadChoicesLabels, m_labels);
     DDX_Control(dx, kDownloadChoicesName, m_name);
     DDX_Control(dx, kDownloadChoicesSource, m_source);
-    DDX_Control(dx, kMotion, m_motion);
+    DDX_Control(dx, kDownloadMotion, m_motion);
     DDX_Control(dx, kDownloadChoicesBin, m_bin);
     DDX_Control(dx, kDownloadChoicesAVI, m_avi);
 }
