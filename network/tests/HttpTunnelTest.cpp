@@ -122,8 +122,6 @@ protected:
     uint16_t port = 0;
 };
 
-}  // namespace
-
 TEST_F(HttpTunnelTest, LegsAreByteExactAndDataFlowsBehindTheId) {
     ConSink client;
     std::vector<std::string> dataAtConnect;
@@ -436,3 +434,5 @@ TEST_F(HttpTunnelTest, LibraryEndsMeetThroughTheTunnel) {
     NetworkDestroyConnection(apt.accepted[0]);
     NetworkDestroyAcceptor(acceptor);
 }
+
+}  // namespace

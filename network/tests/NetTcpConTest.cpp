@@ -82,8 +82,6 @@ protected:
     zplat::VirtualClock clock{5000};
 };
 
-}  // namespace
-
 TEST_F(NetTcpConTest, PlainAndReliableMessagesRoundTrip) {
     ConSink client, server;
     AptSink apt(server);
@@ -434,3 +432,5 @@ TEST(NetworkRegistry, UnloadReportNamesCountersStillRaised) {
     zplat::SetTraceCapture({});
     EXPECT_EQ(trace, L"TcpCon TSLINDEX count=1\n");
 }
+
+}  // namespace

@@ -118,8 +118,6 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-}  // namespace
-
 TEST_F(PelcoReader, FrameArrivesWithAddressOneAndNewSum) {
     ASSERT_TRUE(m_reader->Open(1));
     EXPECT_EQ(m_reader->GetPort(), 1);
@@ -207,3 +205,5 @@ TEST_F(PelcoReader, QueuedMessagesAreFreedWhenTheReaderGoes) {
 TEST(PelcoFactory, ReleaseRefusesNull) {
     EXPECT_FALSE(ReleasePelcoManage(nullptr));
 }
+
+}  // namespace
