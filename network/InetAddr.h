@@ -30,6 +30,13 @@ private:
     sockaddr_in m_Addr;
 };
 
+// Dotted text of a host-order address, in the same per-thread buffer as GetIPText.
+inline const char* DottedText(uint32_t ipHostOrder) {
+    CInetAddr addr;
+    addr.Set(ipHostOrder, 0);
+    return addr.GetIPText();
+}
+
 static_assert(sizeof(CInetAddr) == 16, "CInetAddr crosses the library boundary as 16 bytes");
 
 // Standard Base64 with padding, NUL-terminated; returns the characters written without the NUL, 0

@@ -13,12 +13,6 @@ namespace {
 constexpr int kConnectTimeoutMs = 30000;
 constexpr int kRawBacklog = 65536;
 constexpr int kFramedTcpType = 2;
-
-const char* DottedText(uint32_t ipHostOrder) {
-    CInetAddr addr;
-    addr.Set(ipHostOrder, 0);
-    return addr.GetIPText();
-}
 }  // namespace
 
 // ---- framed connection ----

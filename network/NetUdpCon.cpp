@@ -16,12 +16,6 @@ namespace {
 constexpr uint32_t kHeadRoom = CTransConPduUdpBase::kHeadSize;
 constexpr int kConnectorType = 5;
 
-const char* DottedText(uint32_t ipHostOrder) {
-    CInetAddr addr;
-    addr.Set(ipHostOrder, 0);
-    return addr.GetIPText();
-}
-
 }  // namespace
 
 // ---- reliable UDP connection ----

@@ -56,7 +56,7 @@ std::string g_folderOverride;
 std::map<uint32_t, Hive> g_hives;
 std::set<HKEY> g_handles;
 
-std::wstring Lower(const std::wstring& text) {
+std::wstring LowerKey(const std::wstring& text) {
     std::wstring result = text;
     for (wchar_t& c : result) {
         c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -137,7 +137,7 @@ void ReadKey(const TiXmlElement& element, Key& key) {
             auto sub = std::make_unique<Key>();
             sub->name = wideName;
             ReadKey(*child, *sub);
-            key.subkeys.emplace(Lower(wideName), std::move(sub));
+            key.subkeys.emplace(LowerKey(wideName), std::move(sub));
         }
     }
 }
@@ -255,7 +255,7 @@ bool Resolve(HKEY key, uint32_t& root, std::vector<std::wstring>& path) {
 Key* Find(uint32_t root, const std::vector<std::wstring>& path) {
     Key* node = &LoadedHive(root).root;
     for (const std::wstring& part : path) {
-        auto it = node->subkeys.find(Lower(part));
+        auto it = node->subkeys.find(LowerKey(part));
         if (it == node->subkeys.end()) {
             return nullptr;
         }
@@ -281,9 +281,9 @@ Key* KeyOf(HKEY key, LSTATUS& status, uint32_t* rootOut = nullptr) {
 }
 
 Value* FindValue(Key& key, LPCWSTR name) {
-    const std::wstring wanted = Lower(name ? name : L"");
+    const std::wstring wanted = LowerKey(name ? name : L"");
     for (Value& value : key.values) {
-        if (Lower(value.name) == wanted) {
+        if (LowerKey(value.name) == wanted) {
             return &value;
         }
     }
@@ -292,7 +292,7 @@ Value* FindValue(Key& key, LPCWSTR name) {
 
 HKEY NewHandle(uint32_t root, std::vector<std::wstring> path) {
     for (std::wstring& part : path) {
-        part = Lower(part);
+        part = LowerKey(part);
     }
     HKEY handle = new HKEY__{root, std::move(path)};
     g_handles.insert(handle);
@@ -373,7 +373,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, 
     Resolve(key, root, path);
     bool created = false;
     for (const std::wstring& part : SplitPath(subKey)) {
-        auto& slot = node->subkeys[Lower(part)];
+        auto& slot = node->subkeys[LowerKey(part)];
         if (!slot) {
             slot = std::make_unique<Key>();
             slot->name = part;
@@ -470,10 +470,10 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (parts.empty()) {
         return ERROR_BADKEY;
     }
-    const std::wstring last = Lower(parts.back());
+    const std::wstring last = LowerKey(parts.back());
     parts.pop_back();
     for (const std::wstring& part : parts) {
-        auto it = node->subkeys.find(Lower(part));
+        auto it = node->subkeys.find(LowerKey(part));
         if (it == node->subkeys.end()) {
             return ERROR_FILE_NOT_FOUND;
         }

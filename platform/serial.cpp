@@ -36,7 +36,7 @@ DeviceNames& Names() {
     return names;
 }
 
-BOOL Fail(DWORD error) {
+BOOL SerialFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -251,7 +251,7 @@ BOOL SetCommState(HANDLE port, LPDCB dcb) {
     static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     if (speed == nullptr || dcb->ByteSize < 5 || dcb->ByteSize > 8 || dcb->Parity > EVENPARITY ||
         (dcb->StopBits != ONESTOPBIT && dcb->StopBits != TWOSTOPBITS)) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return SerialFail(ERROR_INVALID_PARAMETER);
     }
     cfsetispeed(&tio, speed->code);
     cfsetospeed(&tio, speed->code);
@@ -272,7 +272,7 @@ BOOL SetCommState(HANDLE port, LPDCB dcb) {
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return SerialFail(ERROR_INVALID_PARAMETER);
     }
     return TRUE;
 }
@@ -282,7 +282,7 @@ BOOL SetCommTimeouts(HANDLE port, LPCOMMTIMEOUTS timeouts) {
     if (PortFd(ref) < 0) {
         return FALSE;
     }
-    return timeouts != nullptr ? TRUE : Fail(ERROR_INVALID_PARAMETER);
+    return timeouts != nullptr ? TRUE : SerialFail(ERROR_INVALID_PARAMETER);
 }
 
 BOOL SetCommMask(HANDLE port, DWORD) {
@@ -304,7 +304,7 @@ BOOL PurgeComm(HANDLE port, DWORD flags) {
     const bool input = (flags & PURGE_RXCLEAR) != 0;
     const bool output = (flags & PURGE_TXCLEAR) != 0;
     if ((input || output) && tcflush(fd, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH) != 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return SerialFail(ERROR_INVALID_HANDLE);
     }
     return TRUE;
 }
@@ -335,10 +335,10 @@ BOOL EscapeCommFunction(HANDLE port, DWORD function) {
             request = TIOCMBIC;
             break;
         default:
-            return Fail(ERROR_INVALID_PARAMETER);
+            return SerialFail(ERROR_INVALID_PARAMETER);
     }
     if (ioctl(fd, request, &lines) != 0 && !NoModemLines(errno)) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return SerialFail(ERROR_INVALID_HANDLE);
     }
     return TRUE;
 }
@@ -356,7 +356,7 @@ BOOL ClearCommError(HANDLE port, DWORD* errors, LPCOMSTAT status) {
         int in = 0;
         int out = 0;
         if (ioctl(fd, FIONREAD, &in) != 0) {
-            return Fail(ERROR_INVALID_HANDLE);
+            return SerialFail(ERROR_INVALID_HANDLE);
         }
         if (ioctl(fd, TIOCOUTQ, &out) != 0) {
             out = 0;

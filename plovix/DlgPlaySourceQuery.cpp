@@ -8,9 +8,9 @@ namespace plovix {
 
 namespace {
 
-constexpr UINT kPictureBackground = 218;
-constexpr UINT kPictureButton = 202;
-constexpr UINT kPictureClose = 203;
+constexpr UINT kPlaySourceQueryPictureBackground = 218;
+constexpr UINT kPlaySourceQueryPictureButton = 202;
+constexpr UINT kPlaySourceQueryPictureClose = 203;
 constexpr UINT kPictureSelected = 204;
 constexpr UINT kPictureUnselected = 209;
 constexpr int kFrames = 3;
@@ -39,7 +39,7 @@ struct RowPlan {
 // Indexed by the number of rows less two.
 constexpr RowPlan kRowPlans[] = {{{60, 90}, 25}, {{45, 75, 105}, 25}, {{40, 64, 88, 112}, 24}};
 
-std::wstring Text(UINT id) {
+std::wstring QueryText(UINT id) {
     return GetLanguageMan()->GetText(id);
 }
 
@@ -86,12 +86,12 @@ BOOL CDlgPlaySourceQuery::OnInitDialog() {
     } else {
         area = CRect(WorkMonitorRect(m_hWnd));
     }
-    SetUpPicture(kPictureBackground, Text(IDS_PLAYSOURCE_SELECT), area);
+    SetUpPicture(kPlaySourceQueryPictureBackground, QueryText(IDS_PLAYSOURCE_SELECT), area);
     if (IsValid()) {
         const RowPlan& plan = kRowPlans[rows_.size() - 2];
         for (size_t i = 0; i < rows_.size(); ++i) {
             rows_[i].rect = CRect(0, plan.tops[i], size_.cx, plan.tops[i] + plan.height);
-            labels_.push_back(Text(LabelOf(rows_[i].code, offered_.recorder)));
+            labels_.push_back(QueryText(LabelOf(rows_[i].code, offered_.recorder)));
         }
     }
     const struct {
@@ -99,9 +99,9 @@ BOOL CDlgPlaySourceQuery::OnInitDialog() {
         int id;
         UINT picture;
         std::wstring text;
-    } fixed[] = {{ok_, IDOK, kPictureButton, Text(IDS_OK)},
-                 {cancel_, IDCANCEL, kPictureButton, Text(IDS_CANCEL)},
-                 {close_, kIdClose, kPictureClose, std::wstring()}};
+    } fixed[] = {{ok_, IDOK, kPlaySourceQueryPictureButton, QueryText(IDS_OK)},
+                 {cancel_, IDCANCEL, kPlaySourceQueryPictureButton, QueryText(IDS_CANCEL)},
+                 {close_, kIdClose, kPlaySourceQueryPictureClose, std::wstring()}};
     for (const auto& f : fixed) {
         f.button.SubclassDlgItem(static_cast<UINT>(f.id), this);
         f.button.SetWindowText(f.text);

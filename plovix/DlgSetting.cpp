@@ -12,12 +12,12 @@ namespace plovix {
 namespace {
 
 constexpr UINT kPictureBrowse = 201;
-constexpr UINT kPictureButton = 202;
-constexpr UINT kPictureClose = 203;
-constexpr UINT kPictureSelected = 204;
-constexpr UINT kPictureUnselected = 209;
+constexpr UINT kSettingPictureButton = 202;
+constexpr UINT kSettingPictureClose = 203;
+constexpr UINT kSettingPictureSelected = 204;
+constexpr UINT kSettingPictureUnselected = 209;
 constexpr UINT kPictureView = 211;
-constexpr int kFrames = 3;
+constexpr int kSettingFrames = 3;
 constexpr int kEditHeight = 20;
 // A folder text is read with at most this many characters.
 constexpr int kMaxFolder = 259;
@@ -67,7 +67,7 @@ const CDlgSettingBase::Layout kActiveXLayout{
      {IDS_SNAPSHOT_SAVEPATH, 15, 172, 197},
      {IDS_RECORD_SAVEPATH, 15, 257, 282}}};
 
-std::wstring Text(UINT id) {
+std::wstring SettingText(UINT id) {
     return GetLanguageMan()->GetText(id);
 }
 
@@ -104,7 +104,7 @@ BOOL CDlgSettingBase::OnInitDialog() {
     if (CWnd* parent = GetParent()) {
         parent->GetTopLevelParent()->GetWindowRect(&owner);
     }
-    SetUpPicture(layout_.background, Text(layout_.caption), owner);
+    SetUpPicture(layout_.background, SettingText(layout_.caption), owner);
     recordFolder_ = settings_.GetRecordPath();
     snapshotFolder_ = settings_.GetSnapshotPath();
     snapType_ = settings_.GetSnapshotType() == 1 ? 1 : 2;
@@ -120,18 +120,18 @@ void CDlgSettingBase::PlaceControls() {
             return static_cast<CAtlBitmapButton*>(nullptr);
         }
         button->SetWindowText(text);
-        button->SetBitmap(LoadPictureResource(picture), kFrames);
+        button->SetBitmap(LoadPictureResource(picture), kSettingFrames);
         buttons_.push_back(std::move(button));
         return buttons_.back().get();
     };
     const int middle = size_.cx / 2;
-    if (CAtlBitmapButton* ok = attach(kIdOk, kPictureButton, Text(IDS_OK))) {
+    if (CAtlBitmapButton* ok = attach(kIdOk, kSettingPictureButton, SettingText(IDS_OK))) {
         ok->MoveTo(middle - ok->Width() - 15, layout_.okCancelY);
     }
-    if (CAtlBitmapButton* cancel = attach(kIdCancel, kPictureButton, Text(IDS_CANCEL))) {
+    if (CAtlBitmapButton* cancel = attach(kIdCancel, kSettingPictureButton, SettingText(IDS_CANCEL))) {
         cancel->MoveTo(middle + 15, layout_.okCancelY);
     }
-    if (CAtlBitmapButton* close = attach(kIdClose, kPictureClose, std::wstring())) {
+    if (CAtlBitmapButton* close = attach(kIdClose, kSettingPictureClose, std::wstring())) {
         close->MoveTo(size_.cx - close->Width() - 5, 5);
     }
     for (const Place& place : layout_.places) {
@@ -148,7 +148,7 @@ void CDlgSettingBase::PlaceControls() {
         }
         const UINT picture = place.role == Role::kBrowse ? kPictureBrowse
                              : place.role == Role::kView ? kPictureView
-                                                         : kPictureUnselected;
+                                                         : kSettingPictureUnselected;
         if (CAtlBitmapButton* button = attach(place.id, picture, std::wstring())) {
             button->MoveTo(place.x, place.y);
             if (place.role == Role::kBrowse && !changeable) {
@@ -160,12 +160,14 @@ void CDlgSettingBase::PlaceControls() {
 
 void CDlgSettingBase::ShowSnapshotType() {
     if (CAtlBitmapButton* automatic = Button(kIdAutomatic)) {
-        automatic->SetBitmap(LoadPictureResource(snapType_ == 1 ? kPictureSelected : kPictureUnselected),
-                             kFrames);
+        automatic->SetBitmap(
+            LoadPictureResource(snapType_ == 1 ? kSettingPictureSelected : kSettingPictureUnselected),
+            kSettingFrames);
     }
     if (CAtlBitmapButton* manual = Button(kIdManual)) {
-        manual->SetBitmap(LoadPictureResource(snapType_ == 2 ? kPictureSelected : kPictureUnselected),
-                          kFrames);
+        manual->SetBitmap(
+            LoadPictureResource(snapType_ == 2 ? kSettingPictureSelected : kSettingPictureUnselected),
+            kSettingFrames);
     }
 }
 
@@ -182,7 +184,7 @@ std::wstring CDlgSettingBase::EditText(int editId) {
 void CDlgSettingBase::Browse(Folder folder) {
     const bool record = folder == Folder::kRecord;
     std::wstring& current = record ? recordFolder_ : snapshotFolder_;
-    const std::wstring title = Text(record ? IDS_RECORD_SAVEPATH : IDS_SNAPSHOT_SAVEPATH);
+    const std::wstring title = SettingText(record ? IDS_RECORD_SAVEPATH : IDS_SNAPSHOT_SAVEPATH);
     CBrowseForFolderW browser(m_hWnd, nullptr, title.c_str());
     browser.SetInitialFolder(current.c_str());
     if (browser.Browse()) {
@@ -203,8 +205,8 @@ bool CDlgSettingBase::ApplyFolder(bool allowed, int editId, bool (IRegisterMan::
     if ((settings_.*set)(folder.c_str())) {
         return true;
     }
-    const std::wstring text = Text(error);
-    const std::wstring title = Text(IDS_ERROR);
+    const std::wstring text = SettingText(error);
+    const std::wstring title = SettingText(IDS_ERROR);
     ::MessageBoxW(m_hWnd, text.c_str(), title.c_str(), MB_OK);
     return false;
 }
@@ -269,7 +271,7 @@ BOOL CDlgSettingBase::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CDlgSettingBase::PaintLabels(CDC& dc) {
     for (const Label& label : layout_.labels) {
         CRect area(label.left, label.top, size_.cx - 15, label.bottom);
-        dc.DrawText(Text(label.text), &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        dc.DrawText(SettingText(label.text), &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
 }
 

@@ -14,11 +14,11 @@ namespace plovix {
 
 namespace {
 
-constexpr UINT kTemplateId = 106;
-constexpr UINT kPictureButton = 202;
-constexpr UINT kPictureClose = 203;
+constexpr UINT kSnapshotTemplateId = 106;
+constexpr UINT kSnapshotPictureButton = 202;
+constexpr UINT kSnapshotPictureClose = 203;
 constexpr UINT kPictureFrame = 206;
-constexpr int kFrames = 3;
+constexpr int kSnapshotFrames = 3;
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT kCloseDelayMs = 500;
 // The frame round the preview: left, top, right and bottom bands.
@@ -28,7 +28,7 @@ constexpr int kExtraHeight = kMargins.top + kMargins.bottom;
 constexpr int kBoxWidth = 200;
 constexpr int kBoxHeight = 150;
 // Save and exit keep at least this much room between them.
-constexpr int kButtonGap = 10;
+constexpr int kSnapshotButtonGap = 10;
 
 }  // namespace
 
@@ -69,7 +69,7 @@ SIZE SnapshotPreviewSize(SIZE picture, SIZE space) {
 }
 
 CDlgSnapshot::CDlgSnapshot(const std::wstring& path, bool deleteOnClose, IRegisterMan& settings, CWnd* parent)
-    : CDialog(kTemplateId, parent), path_(path), deleteOnClose_(deleteOnClose), settings_(settings) {
+    : CDialog(kSnapshotTemplateId, parent), path_(path), deleteOnClose_(deleteOnClose), settings_(settings) {
     SetTemplateModule(L"plovix");
 }
 
@@ -85,7 +85,7 @@ CAtlBitmapButton* CDlgSnapshot::Attach(int id, UINT picture, const std::wstring&
         return nullptr;
     }
     button->SetWindowText(text);
-    button->SetBitmap(LoadPictureResource(picture), kFrames);
+    button->SetBitmap(LoadPictureResource(picture), kSnapshotFrames);
     return button;
 }
 
@@ -114,9 +114,9 @@ BOOL CDlgSnapshot::OnInitDialog() {
     if (CWnd* frame = GetDlgItem(kIdFrame)) {
         frame->ShowWindow(SW_HIDE);
     }
-    Attach(kIdClose, kPictureClose, std::wstring());
-    Attach(kIdSave, kPictureButton, GetLanguageMan()->GetText(IDS_SAVE));
-    Attach(kIdExit, kPictureButton, GetLanguageMan()->GetText(IDS_EXIT));
+    Attach(kIdClose, kSnapshotPictureClose, std::wstring());
+    Attach(kIdSave, kSnapshotPictureButton, GetLanguageMan()->GetText(IDS_SAVE));
+    Attach(kIdExit, kSnapshotPictureButton, GetLanguageMan()->GetText(IDS_EXIT));
     PlaceButtons();
     if (settings_.GetSnapshotType() == 1) {
         save_.EnableButton(FALSE);
@@ -135,7 +135,7 @@ void CDlgSnapshot::PlaceButtons() {
     const int top = preview_.cy + 47;
     int saveX = width / 4;
     int exitX = width - width / 4 - exit_.Width();
-    const int missing = kButtonGap - (exitX - (saveX + save_.Width()));
+    const int missing = kSnapshotButtonGap - (exitX - (saveX + save_.Width()));
     if (missing > 0) {
         saveX -= missing / 2;
         exitX += missing - missing / 2;

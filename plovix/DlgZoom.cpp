@@ -13,18 +13,18 @@ namespace plovix {
 
 namespace {
 
-constexpr UINT kPictureBackground = 212;
+constexpr UINT kZoomPictureBackground = 212;
 constexpr uint16_t kPictureButtons = 213;
 constexpr uint16_t kPictureThumb = 214;
-constexpr int kButtonFrames = 3;
+constexpr int kZoomButtonFrames = 3;
 constexpr UINT kQueryMs = 2000;
 // The query goes out this many times before the dialog gives up (10 s).
 constexpr int kQueries = 5;
 constexpr uint32_t kQuery = 1;
 constexpr uint32_t kZoomBit = 4;
 constexpr int kMinimum = 100;
-constexpr int kButtonTop = 75;
-constexpr int kButtonGap = 15;
+constexpr int kZoomButtonTop = 75;
+constexpr int kZoomButtonGap = 15;
 constexpr RECT kSliderRect{7, 31, 7 + 156, 31 + 21};
 
 }  // namespace
@@ -60,7 +60,7 @@ CDlgZoom::~CDlgZoom() {
 BOOL CDlgZoom::OnInitDialog() {
     CDialog::OnInitDialog();
     const RECT work = WorkMonitorRect(m_hWnd);
-    background_ = LoadPictureResource(kPictureBackground);
+    background_ = LoadPictureResource(kZoomPictureBackground);
     const SIZE size = GetBitmapSize(background_);
     CRect window;
     GetWindowRect(&window);
@@ -82,11 +82,11 @@ BOOL CDlgZoom::OnInitDialog() {
     for (const auto& b : buttons) {
         b.button.SubclassDlgItem(static_cast<UINT>(b.id), this);
         b.button.SetWindowText(texts->GetText(b.text));
-        b.button.SetBitmap(LoadPictureResource(kPictureButtons), kButtonFrames);
+        b.button.SetBitmap(LoadPictureResource(kPictureButtons), kZoomButtonFrames);
     }
     // Either side of the middle, 15 pixels off it.
-    ok_.MoveTo(width / 2 - ok_.Width() - kButtonGap, kButtonTop);
-    cancel_.MoveTo(width / 2 + kButtonGap, kButtonTop);
+    ok_.MoveTo(width / 2 - ok_.Width() - kZoomButtonGap, kZoomButtonTop);
+    cancel_.MoveTo(width / 2 + kZoomButtonGap, kZoomButtonTop);
     slider_.SubclassDlgItem(kIdSlider, this);
     slider_.SetBackground(background_);
     slider_.SetThumb(LoadPictureResource(kPictureThumb));

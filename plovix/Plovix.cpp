@@ -43,7 +43,7 @@ constexpr UINT kAppMessage = WM_APP + 1000;
 // The control's miscellaneous status bits as registered.
 constexpr DWORD kMiscStatus = 131473;
 // Bounds walks over the tree's siblings.
-constexpr int kMaxServers = 100000;
+constexpr int kPlovixMaxServers = 100000;
 // Login through port 80 where a server asks for it; not on the LAN.
 constexpr uint32_t kLoginFlags = 1;
 
@@ -51,7 +51,7 @@ CPlovix* Self(void* object) {
     return static_cast<CPlovix*>(object);
 }
 
-std::wstring Text(BSTR text) {
+std::wstring BstrText(BSTR text) {
     return std::wstring(text ? text : L"", SysStringLen(text));
 }
 
@@ -242,7 +242,7 @@ HRESULT GridBool(void* object, VARIANT* result, Run run) {
 
 // A camera key by serial below a server (0: any server).
 uint32_t CameraBySerial(IServerKernelMan& kernel, BSTR serial, uint32_t server) {
-    return kernel.GetCameraManage()->GetCameraKeyFromSerialEx(zplat::WideToUtf8(Text(serial)).c_str(),
+    return kernel.GetCameraManage()->GetCameraKeyFromSerialEx(zplat::WideToUtf8(BstrText(serial)).c_str(),
                                                               server);
 }
 
@@ -1548,7 +1548,7 @@ HRESULT CPlovix::Snapshot3(LONG lCameraKey, LONG lSnapType, BSTR pszText, LONG* 
     }
     const std::wstring path = MakeSnapshot(camera, false, false, L"NuvraUpload");
     *plResult =
-        !path.empty() && man_->GetNuvraUploadMan()->StartUpload(camera, 1, path, Text(pszText)) ? 1 : 0;
+        !path.empty() && man_->GetNuvraUploadMan()->StartUpload(camera, 1, path, BstrText(pszText)) ? 1 : 0;
     return S_OK;
 }
 
@@ -1561,7 +1561,7 @@ HRESULT CPlovix::FeedVideoText(LONG lCameraKey, LONG lTextType, BSTR szText, LON
     if (!man_ || lTextType != 1 || man_->GetVideoCameraMan()->GetPane(camera) < 0) {
         return S_OK;
     }
-    const std::wstring caption = FeedCaption(Text(szText));
+    const std::wstring caption = FeedCaption(BstrText(szText));
     VideoTextInfo info = man_->GetVideoCameraMan()->GetVideoText(camera);
     // An unchanged caption is not written again.
     if (info.entries[2].flag == 0 || info.entries[2].text != caption) {
@@ -1580,7 +1580,7 @@ void CPlovix::LogoutAll() {
     ServerMan::IServerManageEx* servers = man_->GetServerKernelMan()->GetServerManage();
     IServerListMan* list = man_->GetServerListMan();
     // One logout per server; a server that a logout does not remove ends the walk.
-    for (int i = 0; i < kMaxServers; ++i) {
+    for (int i = 0; i < kPlovixMaxServers; ++i) {
         const uint32_t first = servers->GetFirstChildServerFromServer(0);
         if (first == 0) {
             return;
@@ -1641,7 +1641,7 @@ HRESULT CPlovix::SetDDNSURL(BSTR szURL, LONG* plResult) {
         *plResult = 0;
     }
     // A page may name only a web address: the tree fetches whatever the prefix names.
-    const std::wstring url = Text(szURL);
+    const std::wstring url = BstrText(szURL);
     if (!man_ || !ServerMan::IsDDNSURL(url)) {
         return S_OK;
     }
@@ -1683,7 +1683,7 @@ uint32_t CPlovix::FindServer(const std::wstring& address, uint32_t port, const s
     }
     ServerMan::IServerManageEx* servers = man_->GetServerKernelMan()->GetServerManage();
     uint32_t key = servers->GetFirstChildServerFromServer(0);
-    for (int i = 0; key != 0 && i < kMaxServers; ++i, key = servers->GetNextSibServer(key)) {
+    for (int i = 0; key != 0 && i < kPlovixMaxServers; ++i, key = servers->GetNextSibServer(key)) {
         const ServerMan::ServerLoginParam* param = servers->GetServerParam(key);
         if (param && param->port == port && SameIgnoringCase(param->host ? param->host : L"", address) &&
             SameIgnoringCase(param->user ? param->user : L"", user)) {
@@ -1722,8 +1722,8 @@ HRESULT CPlovix::Login(BSTR szServer, LONG lPort, BSTR szUser, BSTR szPass, LONG
     if (!plKey) {
         return E_POINTER;
     }
-    std::wstring password = Text(szPass);
-    *plKey = LoginServer(Text(szServer), lPort, Text(szUser), password);
+    std::wstring password = BstrText(szPass);
+    *plKey = LoginServer(BstrText(szServer), lPort, BstrText(szUser), password);
     Wipe(password);
     return S_OK;
 }
@@ -1755,7 +1755,8 @@ HRESULT CPlovix::GetServerHandle(BSTR szServer, LONG lPort, BSTR szUser, LONG* p
     if (!plKey) {
         return E_POINTER;
     }
-    *plKey = static_cast<LONG>(FindServer(Text(szServer), static_cast<uint32_t>(lPort), Text(szUser)));
+    *plKey =
+        static_cast<LONG>(FindServer(BstrText(szServer), static_cast<uint32_t>(lPort), BstrText(szUser)));
     return S_OK;
 }
 
@@ -1786,7 +1787,7 @@ HRESULT CPlovix::SetServerName(LONG lServerKey, BSTR szName, LONG* plResult) {
         *plResult = 0;
     }
     const bool done = man_ && man_->GetServerKernelMan()->GetServerManage()->SetServerName(
-                                  static_cast<uint32_t>(lServerKey), Text(szName).c_str());
+                                  static_cast<uint32_t>(lServerKey), BstrText(szName).c_str());
     if (plResult) {
         *plResult = done ? 1 : 0;
     }
@@ -1808,7 +1809,7 @@ HRESULT CPlovix::SetCameraName(LONG lCameraKey, BSTR szName, LONG* plResult) {
     if (man_) {
         // Only the pane caption's own name changes; the server keeps its name of the camera.
         const uint32_t camera = static_cast<uint32_t>(lCameraKey);
-        const std::wstring name = Text(szName);
+        const std::wstring name = BstrText(szName);
         VideoTextInfo info = man_->GetVideoCameraMan()->GetVideoText(camera);
         if (info.entries[0].flag == 0 || info.entries[0].text != name) {
             info.entries[0].flag = 1;
@@ -1928,7 +1929,7 @@ HRESULT CPlovix::LoginEx(BSTR szLogin, LONG* plKey) {
         return E_POINTER;
     }
     *plKey = 0;
-    std::string plain = ServerConn::DecipherWithDeviceKey(zplat::WideToUtf8(Text(szLogin)));
+    std::string plain = ServerConn::DecipherWithDeviceKey(zplat::WideToUtf8(BstrText(szLogin)));
     std::wstring text = zplat::Utf8ToWide(plain);
     ServerConn::WipeSecret(plain);
     // Four fields separated by "||": user, password, address, port.

@@ -86,7 +86,7 @@ VARIANT Short(SHORT value) {
 }
 
 // A copy made for the call; Fire frees it afterwards.
-VARIANT Text(LPCWSTR value) {
+VARIANT TextVariant(LPCWSTR value) {
     return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(value ? value : L""); });
 }
 
@@ -136,7 +136,7 @@ LONG CProxy_IPlovixEvents::Fire_EventCameraListReady(LONG lServerKey) {
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventGroupAppend(LONG lGroupKey, LPCWSTR szName) {
-    return Fire(7, {Long(lGroupKey), Text(szName)});
+    return Fire(7, {Long(lGroupKey), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventGroupRemove(LONG lGroupKey) {
@@ -144,11 +144,11 @@ LONG CProxy_IPlovixEvents::Fire_EventGroupRemove(LONG lGroupKey) {
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventGroupRename(LONG lGroupKey, LPCWSTR szName) {
-    return Fire(9, {Long(lGroupKey), Text(szName)});
+    return Fire(9, {Long(lGroupKey), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventCameraAppend(LONG lCameraKey, LPCWSTR szName) {
-    return Fire(10, {Long(lCameraKey), Text(szName)});
+    return Fire(10, {Long(lCameraKey), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventCameraRemove(LONG lCameraKey) {
@@ -156,7 +156,7 @@ LONG CProxy_IPlovixEvents::Fire_EventCameraRemove(LONG lCameraKey) {
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventCameraRename(LONG lCameraKey, LPCWSTR szName) {
-    return Fire(12, {Long(lCameraKey), Text(szName)});
+    return Fire(12, {Long(lCameraKey), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventCameraType(LONG lCameraKey, LONG lType) {
@@ -176,19 +176,19 @@ LONG CProxy_IPlovixEvents::Fire_EventCameraExInfo(LONG lCameraKey, LONG lExInfo)
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventGetPreset(LONG lCameraKey, LONG lIndex, LPCWSTR szName) {
-    return Fire(17, {Long(lCameraKey), Long(lIndex), Text(szName)});
+    return Fire(17, {Long(lCameraKey), Long(lIndex), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventRecordDate(LONG lCameraKey, LPCWSTR szDate) {
-    return Fire(18, {Long(lCameraKey), Text(szDate)});
+    return Fire(18, {Long(lCameraKey), TextVariant(szDate)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventRecordHour(LONG lCameraKey, LPCWSTR szHour) {
-    return Fire(19, {Long(lCameraKey), Text(szHour)});
+    return Fire(19, {Long(lCameraKey), TextVariant(szHour)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventRecordMinu(LONG lCameraKey, LPCWSTR szMinu) {
-    return Fire(20, {Long(lCameraKey), Text(szMinu)});
+    return Fire(20, {Long(lCameraKey), TextVariant(szMinu)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventRecordDateJump(LONG lCameraKey, LONG lDate) {
@@ -265,7 +265,7 @@ LONG CProxy_IPlovixEvents::Fire_EventGetControlDO(LONG lCameraKey, LONG lEnable,
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventServerRename(LONG lServerKey, LPCWSTR szName) {
-    return Fire(39, {Long(lServerKey), Text(szName)});
+    return Fire(39, {Long(lServerKey), TextVariant(szName)});
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventServerMove(LONG lServerKey) {
@@ -283,7 +283,7 @@ LONG CProxy_IPlovixEvents::Fire_EventCameraPriExInfo(LONG lCameraKey, LONG lMSEx
 }
 
 LONG CProxy_IPlovixEvents::Fire_EventCameraSnapshot3(LONG lCameraKey, LONG lSnapType, LPCWSTR szResult) {
-    return Fire(43, {Long(lCameraKey), Long(lSnapType), Text(szResult)});
+    return Fire(43, {Long(lCameraKey), Long(lSnapType), TextVariant(szResult)});
 }
 
 }  // namespace plovix

@@ -15,7 +15,7 @@ namespace plovix {
 
 namespace {
 
-constexpr uint32_t kCameraOnline = 1;
+constexpr uint32_t kPlovixPictureCameraOnline = 1;
 constexpr int kLivePlay = 1;
 // Preset commands of the tree.
 constexpr uint32_t kPresetGo = 16;
@@ -86,7 +86,7 @@ HRESULT CPlovix::PTZControl(LONG lCameraKey, LONG lCmd, LONG lPan, LONG lTilt, L
         return S_OK;
     }
     ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
-    if (!cameras->HasCamera(camera) || cameras->GetCameraState(camera) != kCameraOnline ||
+    if (!cameras->HasCamera(camera) || cameras->GetCameraState(camera) != kPlovixPictureCameraOnline ||
         !IsPTZCapable(camera) ||
         !IsPTZCommandAllowed(cameras->GetCameraType(camera), cameras->GetCameraCapability(camera), lCmd)) {
         return S_OK;
@@ -106,7 +106,7 @@ HRESULT CPlovix::GetPreset(LONG lCameraKey, LONG* plResult) {
     const uint32_t camera = static_cast<uint32_t>(lCameraKey);
     const bool asked =
         IsListedCamera(camera) &&
-        man_->GetServerKernelMan()->GetCameraManage()->GetCameraState(camera) == kCameraOnline &&
+        man_->GetServerKernelMan()->GetCameraManage()->GetCameraState(camera) == kPlovixPictureCameraOnline &&
         IsPTZCapable(camera) &&
         man_->GetServerKernelMan()->GetOnlineCmdManage()->PresetControl(camera, kPresetList, nullptr);
     // Called without a result pointer when the active camera changes: only the request matters.
@@ -122,7 +122,7 @@ bool CPlovix::TakesPresets(uint32_t camera) {
     }
     ServerMan::ICameraManageEx* cameras = man_->GetServerKernelMan()->GetCameraManage();
     const uint32_t type = cameras->GetCameraType(camera);
-    return cameras->GetCameraState(camera) == kCameraOnline && IsPTZCapable(camera) &&
+    return cameras->GetCameraState(camera) == kPlovixPictureCameraOnline && IsPTZCapable(camera) &&
            (IsFullPTZCameraType(type) || IsPTZCameraType(type) ||
             (cameras->GetCameraCapability(camera) & kCapabilityPreset) != 0);
 }

@@ -8,7 +8,7 @@ namespace {
 
 using Key = zcom::RegKey;
 
-Key Text(const std::wstring& name, const std::wstring& value) {
+Key TextValue(const std::wstring& name, const std::wstring& value) {
     return {name, Key::Normal, {{L"", value}}, {}};
 }
 
@@ -28,27 +28,27 @@ std::vector<Key> BuildScript() {
                    {{L"TypeLib", Key::Normal, {{L"", libid}, {L"Version", L"1.0"}}, {}}}};
     };
     return {
-        {kProgId, Key::Normal, {{L"", className}}, {Text(L"CLSID", clsid)}},
+        {kProgId, Key::Normal, {{L"", className}}, {TextValue(L"CLSID", clsid)}},
         {kVersionIndependentProgId,
          Key::Normal,
          {{L"", className}},
-         {Text(L"CLSID", clsid), Text(L"CurVer", kProgId)}},
+         {TextValue(L"CLSID", clsid), TextValue(L"CurVer", kProgId)}},
         {L"CLSID",
          Key::NoRemove,
          {},
          {{clsid,
            Key::ForceRemove,
            {{L"", className}},
-           {Text(L"ProgID", kProgId),
-            Text(L"VersionIndependentProgID", kVersionIndependentProgId),
+           {TextValue(L"ProgID", kProgId),
+            TextValue(L"VersionIndependentProgID", kVersionIndependentProgId),
             Fresh(L"Programmable"),
             {L"InprocServer32", Key::Normal, {{L"", L"%MODULE%"}, {L"ThreadingModel", L"Apartment"}}, {}},
             Fresh(L"Control"),
             Fresh(L"Insertable"),
             Fresh(L"ToolboxBitmap32", {{L"", L"%MODULE%, 101"}}),
-            {L"MiscStatus", Key::Normal, {{L"", L"0"}}, {Text(L"1", L"131473")}},
-            Text(L"TypeLib", libid),
-            Text(L"Version", L"1.0")}}}},
+            {L"MiscStatus", Key::Normal, {{L"", L"0"}}, {TextValue(L"1", L"131473")}},
+            TextValue(L"TypeLib", libid),
+            TextValue(L"Version", L"1.0")}}}},
         {L"TypeLib",
          Key::NoRemove,
          {},
@@ -58,7 +58,7 @@ std::vector<Key> BuildScript() {
            {{L"1.0",
              Key::Normal,
              {{L"", L"Plovix 1.0 Type Library"}},
-             {{L"0", Key::Normal, {}, {Text(L"linux64", L"%MODULE%")}}, Text(L"FLAGS", L"0")}}}}}},
+             {{L"0", Key::Normal, {}, {TextValue(L"linux64", L"%MODULE%")}}, TextValue(L"FLAGS", L"0")}}}}}},
         {L"Interface",
          Key::NoRemove,
          {},

@@ -120,8 +120,8 @@ void CMediaStatMan::CountFrame(uint32_t camera, const ServerMan::MediaFrameRecor
     record.total.gibibytes += static_cast<uint32_t>(bytes / kGibibyte);
     record.total.bytes = static_cast<uint32_t>(bytes % kGibibyte);
     ++record.frames;
-    record.slots[record.slot].bytes += size;
-    ++record.slots[record.slot].frames;
+    record.slotRing[record.slot].bytes += size;
+    ++record.slotRing[record.slot].frames;
 }
 
 void CMediaStatMan::SetEnable(bool on) {
@@ -170,18 +170,18 @@ void CMediaStatMan::OnTimer() {
         if (!record.started) {
             continue;
         }
-        record.slots[record.slot].duration = now - record.slotStart;
+        record.slotRing[record.slot].duration = now - record.slotStart;
         record.slotStart = now;
         record.slot = (record.slot + 1) % kSlots;
-        record.slots[record.slot] = Slot{};
+        record.slotRing[record.slot] = Slot{};
         uint64_t frames = 0;
         uint64_t bytes = 0;
         uint64_t duration = 0;
         for (int i = 0; i < kSlots; ++i) {
             if (i != record.slot) {
-                frames += record.slots[i].frames;
-                bytes += record.slots[i].bytes;
-                duration += record.slots[i].duration;
+                frames += record.slotRing[i].frames;
+                bytes += record.slotRing[i].bytes;
+                duration += record.slotRing[i].duration;
             }
         }
         if (duration != 0) {

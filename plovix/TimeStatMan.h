@@ -130,7 +130,7 @@ private:
         uint32_t startTick = 0;
         DataSizeInfo total;
         uint32_t frames = 0;
-        Slot slots[kSlots];
+        Slot slotRing[kSlots];
         int slot = 0;
         uint32_t slotStart = 0;
         uint32_t fps = 0;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr UINT kDrawMs = 10;
 constexpr UINT kRampMs = 500;
-constexpr uint32_t kQuery = 1;
+constexpr uint32_t kVideoPTZPosQuery = 1;
 constexpr uint32_t kSet = 2;
 // Button kinds: the pad follows the right edge, the other buttons the bottom edge.
 constexpr int kRightKind = 2;
@@ -399,7 +399,7 @@ void CViodeoPTZPosMan::QueryPosition() {
     const Pane* pane = FindPane(dragCamera_);
     ServerMan::PTZPosition query;
     query.mask = pane ? pane->caps : 0;
-    kernel_.GetOnlineCmdManage()->PTZPosControl(dragCamera_, kQuery, &query);
+    kernel_.GetOnlineCmdManage()->PTZPosControl(dragCamera_, kVideoPTZPosQuery, &query);
 }
 
 void CViodeoPTZPosMan::StopDrag(bool restore, bool busy, bool clear) {

@@ -38,7 +38,7 @@ std::vector<std::string> Texts(uint32_t count, const char* const* texts) {
     return out;
 }
 
-bool IsUdp(INetConnection* connection) {
+bool IsUdpConnection(INetConnection* connection) {
     const int type = connection->GetType();
     return type == NET_CON_UDP || type == NET_CON_UDP_MEDIA;
 }
@@ -144,7 +144,7 @@ void CDServerImp::AfterAttemptChange(int result, INetConnection* connection) {
     // A worse path is up: wait a while for a better one.
     const uint32_t elapsed = ElapsedTicks(GetTickCount(), m_attempts->GetStartTime());
     uint32_t limit = BetterPathWaitPoint(elapsed);
-    if (!IsUdp(connection) && limit <= 15000) {
+    if (!IsUdpConnection(connection) && limit <= 15000) {
         limit = 15000;
     }
     const uint32_t deadline = m_attempts->GetDeadline();
@@ -327,7 +327,7 @@ bool CDServerImp::SendRegistration(uint8_t proceed) {
 }
 
 void CDServerImp::PrepareRegistration() {
-    const bool udp = m_active != nullptr && IsUdp(m_active);
+    const bool udp = m_active != nullptr && IsUdpConnection(m_active);
     const std::vector<uint32_t>& locals = *m_params.localAddresses;
     const bool local =
         m_observedAddress != 0 && std::find(locals.begin(), locals.end(), m_observedAddress) != locals.end();

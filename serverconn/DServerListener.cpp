@@ -10,13 +10,6 @@
 namespace ServerConn {
 namespace {
 
-void DisconnectAndDestroy(INetConnection* connection) {
-    if (connection != nullptr) {
-        connection->Disconnect(0);
-        NetworkDestroyConnection(connection);
-    }
-}
-
 bool IsMediaKind(int type) {
     return type == NET_CON_TCP || type == NET_CON_TCP_MEDIA || type == NET_CON_UDP ||
            type == NET_CON_UDP_MEDIA;

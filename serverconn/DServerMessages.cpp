@@ -16,11 +16,6 @@ DServerText20 MakeText20(const std::string& text) {
     return field;
 }
 
-template <size_t N>
-void GetField(CGetBuffer& in, std::array<uint8_t, N>& field) {
-    in.GetBytes(field.data(), N);
-}
-
 std::vector<DServerText20> MakeTexts(const std::vector<std::string>& texts) {
     std::vector<DServerText20> fields;
     fields.reserve(texts.size());

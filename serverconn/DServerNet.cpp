@@ -14,4 +14,11 @@ uint32_t ElapsedTicks(uint32_t now, uint32_t start) {
     return now >= start ? now - start : now - start - 1;
 }
 
+void DisconnectAndDestroy(INetConnection* connection) {
+    if (connection != nullptr) {
+        connection->Disconnect(0);
+        NetworkDestroyConnection(connection);
+    }
+}
+
 }  // namespace ServerConn

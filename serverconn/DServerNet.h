@@ -24,4 +24,7 @@ DServerNetFactory& DServerConnections();
 // own clients count it.
 uint32_t ElapsedTicks(uint32_t now, uint32_t start);
 
+// Disconnects and destroys a connection; nothing for null.
+void DisconnectAndDestroy(INetConnection* connection);
+
 }  // namespace ServerConn

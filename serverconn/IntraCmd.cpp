@@ -12,11 +12,6 @@ namespace {
 
 constexpr int32_t kRequestBufferSize = 4096;
 
-template <size_t N>
-void GetField(CGetBuffer& in, std::array<uint8_t, N>& field) {
-    in.GetBytes(field.data(), N);
-}
-
 template <class Body>
 int32_t WriteIntra(uint8_t command, uint32_t cameraId, uint8_t* buffer, int32_t capacity, Body&& body) {
     CPutBuffer out(buffer, capacity);

@@ -12,13 +12,6 @@
 namespace ServerConn {
 namespace {
 
-void DisconnectAndDestroy(INetConnection* connection) {
-    if (connection != nullptr) {
-        connection->Disconnect(0);
-        NetworkDestroyConnection(connection);
-    }
-}
-
 // A login text of the directory's record: exactly its counted bytes, up to a zero byte, since the
 // media server keeps its names and passwords as C texts.
 std::string LoginText(const char* text, uint32_t length) {

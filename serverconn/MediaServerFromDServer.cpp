@@ -20,13 +20,6 @@ std::string LoginText(const std::string& text) {
     return text.substr(0, text.find('\0'));
 }
 
-void DisconnectAndDestroy(INetConnection* connection) {
-    if (connection != nullptr) {
-        connection->Disconnect(0);
-        NetworkDestroyConnection(connection);
-    }
-}
-
 bool IsUdp(INetConnection* connection) {
     const int type = connection->GetType();
     return type == NET_CON_UDP || type == NET_CON_UDP_MEDIA;
@@ -55,9 +48,7 @@ IDServerMSConnection* CMediaServerFromDServerImp::ListenerOf(IDServer* dserver) 
 CMediaServerFromDServerImp::CMediaServerFromDServerImp(const MSImpBlock& block, const MSConnRequest& request,
                                                        IDServer* dserver, MSConnPolicy policy,
                                                        bool deviceRequest)
-    : CMediaServerImp(block),
-      m_requestId(request.requestId),
-      m_extraValue(request.requestId) {
+    : CMediaServerImp(block), m_requestId(request.requestId), m_extraValue(request.requestId) {
     m_userName = MakeCountedText(request.endpoint.userNameLength, request.endpoint.userName);
     m_password = MakeCountedText(request.endpoint.passwordLength, request.endpoint.password);
     if (deviceRequest) {

@@ -1,6 +1,7 @@
 #pragma once
 // Bounds-checked cursors over protocol messages and the exceptions that message readers and
 // writers raise. Exceptions never leave a reader: each reader catches them and answers false.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -104,6 +105,12 @@ private:
     int32_t m_size;
     int32_t m_position = 0;
 };
+
+// Fills a fixed-width byte field from the cursor.
+template <size_t N>
+void GetField(CGetBuffer& in, std::array<uint8_t, N>& field) {
+    in.GetBytes(field.data(), N);
+}
 
 // Throws length_exception unless `need` bytes fit in `have`; 64-bit so counts cannot wrap.
 inline void RequireLength(uint64_t have, uint64_t need) {

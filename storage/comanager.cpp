@@ -16,7 +16,7 @@ namespace Storvex {
 
 namespace {
 
-CComManager* g_manager = nullptr;
+CComManager* g_comManager = nullptr;
 
 // Process-wide settings of event recording and the worker's holiday set; they survive a stop.
 std::atomic<int32_t> g_preSeconds{5};
@@ -80,19 +80,19 @@ bool CTaskProc::Report(int32_t code, int32_t value) {
 }
 
 CComManager* CComManager::Instance() {
-    if (g_manager == nullptr) {
-        g_manager = new CComManager();
+    if (g_comManager == nullptr) {
+        g_comManager = new CComManager();
     }
-    return g_manager;
+    return g_comManager;
 }
 
 CComManager* CComManager::Existing() {
-    return g_manager;
+    return g_comManager;
 }
 
 void CComManager::Destroy() {
-    delete g_manager;
-    g_manager = nullptr;
+    delete g_comManager;
+    g_comManager = nullptr;
 }
 
 int32_t CComManager::PreEventSeconds() {

@@ -12,7 +12,7 @@ namespace Storvex {
 
 namespace {
 
-CDiskManager* g_manager = nullptr;
+CDiskManager* g_diskManager = nullptr;
 std::mutex g_managerLock;
 
 constexpr int32_t kDefaultKeepHours = 720;
@@ -324,29 +324,29 @@ void CDisk::SaveStatistics() {
 
 CDiskManager* CDiskManager::Instance() {
     std::lock_guard<std::mutex> guard(g_managerLock);
-    if (g_manager == nullptr) {
-        g_manager = new CDiskManager();
+    if (g_diskManager == nullptr) {
+        g_diskManager = new CDiskManager();
     }
-    return g_manager;
+    return g_diskManager;
 }
 
 void CDiskManager::Destroy() {
     CDiskManager* manager;
     {
         std::lock_guard<std::mutex> guard(g_managerLock);
-        manager = g_manager;
+        manager = g_diskManager;
     }
     // The manager stays reachable while its roots save their statistics.
     delete manager;
     std::lock_guard<std::mutex> guard(g_managerLock);
-    g_manager = nullptr;
+    g_diskManager = nullptr;
 }
 
 void CDiskManager::ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes) {
     CDiskManager* manager;
     {
         std::lock_guard<std::mutex> guard(g_managerLock);
-        manager = g_manager;
+        manager = g_diskManager;
     }
     if (manager != nullptr) {
         manager->ReleaseFile(root, camera, bytes);

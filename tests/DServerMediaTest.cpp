@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/PumpUntil.h"
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
 #include "serverconn/DServer.h"
@@ -20,19 +21,6 @@
 namespace {
 
 using namespace ServerConn;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 // Opens the media server named by the first record of reply 35 while the record is valid.
 class OpeningSink : public RecordingDServerSink {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/PumpUntil.h"
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
 #include "tests/SinkStubs.h"
@@ -17,19 +18,6 @@
 namespace {
 
 using namespace e2e;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 class DeviceCommandTest : public ::testing::Test {
 protected:

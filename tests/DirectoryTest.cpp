@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/PumpUntil.h"
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
 #include "serverconn/DServerMessages.h"
@@ -22,19 +23,6 @@
 namespace {
 
 using namespace ServerConn;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 struct Reply {
     DServerHeader header;

@@ -65,7 +65,8 @@ struct Drawer : IBufMediaDataSink {
 };
 
 // Pumps both loops until the condition holds; bounded by the given real time.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool PumpWithQtUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
@@ -137,7 +138,7 @@ TEST_F(LiveModelRoad, BufferedFramesAreDrawnInAnFFmpegSession) {
     }
     ASSERT_TRUE(buffers.SetSpeed(kCamera, 1));
     buffers.StartPlay(kCamera);
-    EXPECT_TRUE(PumpUntil([&] { return drawer.drawn >= static_cast<int>(clip.frames.size()); }));
+    EXPECT_TRUE(PumpWithQtUntil([&] { return drawer.drawn >= static_cast<int>(clip.frames.size()); }));
     EXPECT_TRUE(sessions.IsSessionShown(kCamera));
     int width = 0, height = 0;
     sessions.GetMediaSize(kCamera, width, height);
@@ -148,7 +149,7 @@ TEST_F(LiveModelRoad, BufferedFramesAreDrawnInAnFFmpegSession) {
     EXPECT_EQ(rect.bottom - rect.top, 288);
     // The decoded test pattern shows inside the session's rectangle of the parent.
     QImage picture;
-    const bool painted = PumpUntil([&] {
+    const bool painted = PumpWithQtUntil([&] {
         picture = CWnd::FromHandle(parent)->GetWidget()->grab().toImage();
         return picture.pixelColor(50, 50) != picture.pixelColor(300, 240);
     });
@@ -171,7 +172,7 @@ TEST_F(LiveModelRoad, BufferedFramesAreDrawnInAnFFmpegSession) {
 }
 
 // No default folders are made in the user's home.
-struct Telvane : CTelvaneMan {
+struct LiveTelvane : CTelvaneMan {
     std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
@@ -244,7 +245,7 @@ public:
         info.user = L"admin";
         info.password = L"admin";
         const uint32_t key = GetServerKernelMan()->Login(info, 1, false);
-        if (key == 0 || !PumpUntil([&] { return GetCameraKernelMan()->GetCameraCount() == cameras; }))
+        if (key == 0 || !PumpWithQtUntil([&] { return GetCameraKernelMan()->GetCameraCount() == cameras; }))
             return 0;
         return key;
     }
@@ -253,7 +254,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
-    Telvane m_telvane;
+    LiveTelvane m_telvane;
 };
 
 TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
@@ -296,14 +297,14 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
 
     ASSERT_TRUE(GetRealTimeInitMan()->OpenMedia(camera));
     ASSERT_TRUE(GetRTMediaKernelMan()->StartRealtime(camera));
-    EXPECT_TRUE(PumpUntil([&] { return drawer.drawn >= 10 && sessions->IsSessionShown(camera); }))
+    EXPECT_TRUE(PumpWithQtUntil([&] { return drawer.drawn >= 10 && sessions->IsSessionShown(camera); }))
         << feed.raised << " raised, " << drawer.drawn << " drawn";
     int width = 0, height = 0;
     sessions->GetMediaSize(camera, width, height);
     EXPECT_EQ(width, 352);
     EXPECT_EQ(height, 288);
     QImage picture;
-    const bool painted = PumpUntil([&] {
+    const bool painted = PumpWithQtUntil([&] {
         picture = CWnd::FromHandle(parent)->GetWidget()->grab().toImage();
         return picture.pixelColor(50, 50) != picture.pixelColor(300, 240);
     });
@@ -315,10 +316,10 @@ TEST_F(LiveModelRoad, CameraStartedOverTheServerTreeIsDrawn) {
     GetPlayModeMan()->SetPlayMode(2);
     const int raised = feed.raised;
     const int received = treeFrames.count;
-    EXPECT_TRUE(PumpUntil([&] { return treeFrames.count >= received + 5; }));
+    EXPECT_TRUE(PumpWithQtUntil([&] { return treeFrames.count >= received + 5; }));
     EXPECT_EQ(feed.raised, raised);
     GetPlayModeMan()->SetPlayMode(1);
-    EXPECT_TRUE(PumpUntil([&] { return feed.raised > raised; }));
+    EXPECT_TRUE(PumpWithQtUntil([&] { return feed.raised > raised; }));
 
     // Closed, the camera leaves the tree's live streams and nothing more is raised.
     ASSERT_TRUE(GetRealTimeInitMan()->CloseMedia(camera));
@@ -375,7 +376,7 @@ public:
     }
     // The lines after the ones taken before, once there are at least `count` of them (bounded).
     std::vector<std::string> Take(size_t count) {
-        PumpUntil([&] { return Size() >= m_taken + count; });
+        PumpWithQtUntil([&] { return Size() >= m_taken + count; });
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<std::string> lines(m_lines.begin() + static_cast<long>(m_taken), m_lines.end());
         m_taken = m_lines.size();
@@ -414,7 +415,7 @@ TEST_F(LiveModelRoad, SerialKeyboardFramesSteerTheActiveCameraAndSilenceStopsIt)
     const uint32_t camera =
         GetCameraKernelMan()->GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), serverKey);
     ASSERT_NE(camera, 0u);
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(PumpWithQtUntil([&] {
         return GetPTZCaps(camera, GetCameraKernelMan(), GetServerKernelMan(), GetCameraExInfoMan()) != 0;
     }));
     GetActiveCameraMan()->SetActive(0, camera, true);
@@ -438,7 +439,7 @@ TEST_F(LiveModelRoad, SerialKeyboardFramesSteerTheActiveCameraAndSilenceStopsIt)
     EXPECT_EQ(log.Take(1), Lines{"ptz camera=1 code=7 pan=1 tilt=12"});
     const auto lastFrame = std::chrono::steady_clock::now();
     const size_t before = log.Size();
-    EXPECT_TRUE(PumpUntil([&] { return log.Size() > before; }, std::chrono::seconds(8)));
+    EXPECT_TRUE(PumpWithQtUntil([&] { return log.Size() > before; }, std::chrono::seconds(8)));
     const auto silence = std::chrono::steady_clock::now() - lastFrame;
     EXPECT_GE(silence, std::chrono::milliseconds(1900));
     EXPECT_LE(silence, std::chrono::milliseconds(6000));

@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRemotePlayback = 2;
 
-struct Telvane : CTelvaneMan {
+struct PlaybackTelvane : CTelvaneMan {
     std::wstring GetDefaultSnapshotDir(bool) override { return L""; }
     std::wstring GetDefaultTransAVIDir(bool) override { return L""; }
     std::wstring GetDefaultRecordDir(bool) override { return L""; }
@@ -144,7 +144,7 @@ protected:
     std::unique_ptr<zplat::VirtualClock> m_clock;
     std::unique_ptr<SimServer::CSimServer> m_server;
     SimServer::SimRecording m_recording;
-    Telvane m_telvane;
+    PlaybackTelvane m_telvane;
     servers_test::FakeWindowTimers m_timers;
     e2e::ModelClock m_wait;
     playback_test::FakePlaySetting m_playSetting;
@@ -371,7 +371,7 @@ protected:
     std::optional<std::string> m_zone;
     record_test::TempDir m_dir;
     std::unique_ptr<zplat::VirtualClock> m_clock;
-    Telvane m_telvane;
+    PlaybackTelvane m_telvane;
     servers_test::FakeWindowTimers m_timers;
     playback_test::FakePlaySetting m_playSetting;
     e2e::ModelClock m_wait;

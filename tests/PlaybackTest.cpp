@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/PumpUntil.h"
 #include "network/NetworkInterface.h"
 #include "platform/winmsg.h"
 #include "serverconn/MSMediaBodies.h"
@@ -16,19 +17,6 @@
 namespace {
 
 using namespace e2e;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 class SearchSink : public StubCommandSink {
 public:

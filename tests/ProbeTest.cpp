@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/PumpUntil.h"
 #include "network/NetworkInterface.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -18,19 +19,6 @@
 namespace {
 
 using namespace ServerConn;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 class ResultSink : public IServerTypeSink {
 public:

@@ -16,11 +16,6 @@ namespace {
 constexpr int kAudioFollowsActiveWindow = 1;
 constexpr int kLiveMode = 1;
 
-int WindowCount() {
-    ILayoutMan* layout = GetLayoutMan();
-    return layout != nullptr ? layout->GetLayout() : 0;
-}
-
 bool IsLiveMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
     return playMode != nullptr && playMode->GetPlayMode() == kLiveMode;
@@ -45,6 +40,26 @@ void AdaptLiveStream(uint32_t camera, uint32_t windowCount) {
 }
 
 }  // namespace
+
+int WindowCount() {
+    ILayoutMan* layout = GetLayoutMan();
+    return layout != nullptr ? layout->GetLayout() : 0;
+}
+
+uint32_t CameraInWindow(int index) {
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    return cameras != nullptr ? cameras->GetCamera(index) : 0;
+}
+
+int ActiveIndex() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    return active != nullptr ? active->GetActiveIndex() : -1;
+}
+
+uint32_t ActiveCamera() {
+    IActiveCameraMan* active = GetActiveCameraMan();
+    return active != nullptr ? active->GetActiveCamera() : 0;
+}
 
 void ActivateVideoWindow(int index) {
     if (index < 0 || index >= WindowCount())

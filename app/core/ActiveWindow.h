@@ -3,6 +3,13 @@
 // resuming full screen of the video area around dialogs.
 #include <cstdint>
 
+// Windows in the layout; the camera shown in a window (0: none); the active window's index (-1:
+// none) and camera (0: none).
+int WindowCount();
+uint32_t CameraInWindow(int index);
+int ActiveIndex();
+uint32_t ActiveCamera();
+
 // An index outside the layout does nothing; an empty window becomes active with camera 0.
 void ActivateVideoWindow(int index);
 void ActivateCameraWindow(uint32_t camera);

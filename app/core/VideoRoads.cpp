@@ -50,21 +50,6 @@ constexpr int kPlayStatePlaying = 4;
 
 using CloseRoad = bool (*)(uint32_t camera, bool keepPreset, bool notify);
 
-int WindowCount() {
-    ILayoutMan* layout = GetLayoutMan();
-    return layout != nullptr ? layout->GetLayout() : 0;
-}
-
-uint32_t CameraInWindow(int index) {
-    IVideoCameraMan* cameras = GetVideoCameraMan();
-    return cameras != nullptr ? cameras->GetCamera(index) : 0;
-}
-
-int ActiveIndex() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveIndex() : -1;
-}
-
 bool IsWindowOfLayout(int index) {
     return index >= 0 && index < WindowCount();
 }

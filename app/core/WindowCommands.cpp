@@ -34,18 +34,8 @@
 namespace {
 
 constexpr int kPresetLayoutCommandBase = 32860;
-constexpr int kPresetLayoutCount = 32;
-constexpr int kLiveMode = 1;
-
-int WindowCount() {
-    ILayoutMan* layout = GetLayoutMan();
-    return layout != nullptr ? layout->GetLayout() : 0;
-}
-
-uint32_t CameraInWindow(int index) {
-    IVideoCameraMan* cameras = GetVideoCameraMan();
-    return cameras != nullptr ? cameras->GetCamera(index) : 0;
-}
+constexpr int kWindowCommandsPresetLayoutCount = 32;
+constexpr int kWindowCommandsLiveMode = 1;
 
 bool InMode(std::initializer_list<int> modes) {
     IPlayModeMan* playMode = GetPlayModeMan();
@@ -53,18 +43,8 @@ bool InMode(std::initializer_list<int> modes) {
     return std::find(modes.begin(), modes.end(), mode) != modes.end();
 }
 
-bool IsLiveMode() {
-    return InMode({kLiveMode});
-}
-
-uint32_t ActiveCamera() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveCamera() : 0;
-}
-
-int ActiveIndex() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveIndex() : -1;
+bool InLiveMode() {
+    return InMode({kWindowCommandsLiveMode});
 }
 
 // The camera now in the window takes the window's rectangle.
@@ -146,7 +126,7 @@ bool SwapVideoWindows(int a, int b, bool keepPreset) {
     if (a == b || a < 0 || b < 0 || a >= count || b >= count)
         return false;
     SwapWindows(a, b);
-    if (!keepPreset && IsLiveMode() && (CameraInWindow(a) != 0 || CameraInWindow(b) != 0))
+    if (!keepPreset && InLiveMode() && (CameraInWindow(a) != 0 || CameraInWindow(b) != 0))
         if (IPresetLayoutMan* presets = GetPresetLayoutMan())
             presets->SelectPresetLayout(0);
     return true;
@@ -209,7 +189,7 @@ void FillEmptyWindows(int n) {
     const int count = WindowCount();
     if (n >= count)
         return;
-    if (IsLiveMode()) {
+    if (InLiveMode()) {
         int scan = n;
         for (int index = 0; index < n && scan < count; ++index) {
             if (CameraInWindow(index) != 0)
@@ -288,11 +268,11 @@ void ShowPrevCameraPage() {
 void ActivateNextPresetLayout() {
     ITelvaneMan* telvane = GetTelvaneMan();
     IPresetLayoutMan* presets = GetPresetLayoutMan();
-    if (!IsLiveMode() || telvane == nullptr || presets == nullptr)
+    if (!InLiveMode() || telvane == nullptr || presets == nullptr)
         return;
     const int current = telvane->GetPresetLayoutIndex();
-    for (int step = 1; step <= kPresetLayoutCount; ++step) {
-        const int number = (current + step - 1) % kPresetLayoutCount + 1;
+    for (int step = 1; step <= kWindowCommandsPresetLayoutCount; ++step) {
+        const int number = (current + step - 1) % kWindowCommandsPresetLayoutCount + 1;
         if (!presets->HasPresetLayout(number))
             continue;
         if (number != current) {
@@ -305,7 +285,7 @@ void ActivateNextPresetLayout() {
 
 int GetPresetLayoutIndexFromCommand(int command) {
     const int index = command - kPresetLayoutCommandBase;
-    return index >= 1 && index <= kPresetLayoutCount ? index : 0;
+    return index >= 1 && index <= kWindowCommandsPresetLayoutCount ? index : 0;
 }
 
 PresetLayoutInfo CaptureCurrentLayout() {

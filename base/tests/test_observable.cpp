@@ -156,8 +156,6 @@ TEST(Observable, DestructionCallsNobody) {
     EXPECT_EQ(active.calls + inactive.calls, 0);
 }
 
-}  // namespace
-
 TEST_F(ThreeSinks, ListenSinkRegistersBothWaysAndSkipsAMissingManager) {
     zelk::ListenSink<ITickSink>(&raiser, &a, true);
     raiser.OnTick(1);
@@ -166,3 +164,5 @@ TEST_F(ThreeSinks, ListenSinkRegistersBothWaysAndSkipsAMissingManager) {
     EXPECT_EQ(a.calls, 1);
     zelk::ListenSink<ITickSink>(static_cast<Raiser*>(nullptr), &a, true);
 }
+
+}  // namespace

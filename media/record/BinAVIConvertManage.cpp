@@ -10,7 +10,7 @@ namespace RecordMan {
 namespace {
 
 template <auto Method, class... Args>
-using Event = zelk::COperator<IBinAVIConvertManageSink, Method, Args...>;
+using ConvertEvent = zelk::COperator<IBinAVIConvertManageSink, Method, Args...>;
 
 constexpr int kNoRecordCode = 65;
 constexpr int kConvertFailedCode = 66;
@@ -154,15 +154,15 @@ bool CBinAVIConvertManage::IsPaused() {
 }
 
 void CBinAVIConvertManage::OnConvertFinish() {
-    Notify(Event<&IBinAVIConvertManageSink::OnConvertFinish>());
+    Notify(ConvertEvent<&IBinAVIConvertManageSink::OnConvertFinish>());
 }
 
 void CBinAVIConvertManage::OnConvertProgress(int percent) {
-    Notify(Event<&IBinAVIConvertManageSink::OnConvertProgress, int>(percent));
+    Notify(ConvertEvent<&IBinAVIConvertManageSink::OnConvertProgress, int>(percent));
 }
 
 void CBinAVIConvertManage::OnConvertError(int code) {
-    Notify(Event<&IBinAVIConvertManageSink::OnConvertError, int>(code));
+    Notify(ConvertEvent<&IBinAVIConvertManageSink::OnConvertError, int>(code));
 }
 
 void CBinAVIConvertManage::OnConvertFinish(IAVIConverter*) {

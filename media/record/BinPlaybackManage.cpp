@@ -9,7 +9,7 @@ namespace RecordMan {
 namespace {
 
 template <auto Method, class... Args>
-using Event = zelk::COperator<IBinPlaybackManageSink, Method, Args...>;
+using PlaybackEvent = zelk::COperator<IBinPlaybackManageSink, Method, Args...>;
 
 constexpr uint32_t kPullBufferBytes = 2097152;
 constexpr int kPlaybackErrorCode = 81;
@@ -374,16 +374,16 @@ bool CBinPlaybackManage::ReleasePlaybackInst(IBinPlaybackInst* instance) {
 }
 
 void CBinPlaybackManage::OnPlaybackMediaData(IBinPlaybackInst* instance, const BinFrame* frame) {
-    Notify(Event<&IBinPlaybackManageSink::OnPlaybackMediaData, IBinPlaybackInst*, const BinFrame*>(instance,
-                                                                                                   frame));
+    Notify(PlaybackEvent<&IBinPlaybackManageSink::OnPlaybackMediaData, IBinPlaybackInst*, const BinFrame*>(
+        instance, frame));
 }
 
 void CBinPlaybackManage::OnPlaybackFinish(IBinPlaybackInst* instance) {
-    Notify(Event<&IBinPlaybackManageSink::OnPlaybackFinish, IBinPlaybackInst*>(instance));
+    Notify(PlaybackEvent<&IBinPlaybackManageSink::OnPlaybackFinish, IBinPlaybackInst*>(instance));
 }
 
 void CBinPlaybackManage::OnPlaybackError(IBinPlaybackInst* instance, int code) {
-    Notify(Event<&IBinPlaybackManageSink::OnPlaybackError, IBinPlaybackInst*, int>(instance, code));
+    Notify(PlaybackEvent<&IBinPlaybackManageSink::OnPlaybackError, IBinPlaybackInst*, int>(instance, code));
 }
 
 }  // namespace RecordMan

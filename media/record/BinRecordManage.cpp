@@ -7,7 +7,7 @@ namespace RecordMan {
 namespace {
 
 template <auto Method, class... Args>
-using Event = zelk::COperator<IBinRecordManageSink, Method, Args...>;
+using RecordEvent = zelk::COperator<IBinRecordManageSink, Method, Args...>;
 
 }  // namespace
 
@@ -287,27 +287,27 @@ void CBinRecordManage::NotifyWriterError(uint32_t camera, int code) {
 }
 
 void CBinRecordManage::OnWriterError(uint32_t camera, int code) {
-    Notify(Event<&Sink::OnWriterError, uint32_t, int>(camera, code));
+    Notify(RecordEvent<&Sink::OnWriterError, uint32_t, int>(camera, code));
 }
 
 void CBinRecordManage::OnDeleterError(uint32_t camera, int code) {
-    Notify(Event<&Sink::OnDeleterError, uint32_t, int>(camera, code));
+    Notify(RecordEvent<&Sink::OnDeleterError, uint32_t, int>(camera, code));
 }
 
 void CBinRecordManage::OnStatError(uint32_t camera, int code) {
-    Notify(Event<&Sink::OnStatError, uint32_t, int>(camera, code));
+    Notify(RecordEvent<&Sink::OnStatError, uint32_t, int>(camera, code));
 }
 
 void CBinRecordManage::OnStatTime(uint32_t camera, int value) {
-    Notify(Event<&Sink::OnStatTime, uint32_t, int>(camera, value));
+    Notify(RecordEvent<&Sink::OnStatTime, uint32_t, int>(camera, value));
 }
 
 void CBinRecordManage::OnStatSize(uint32_t camera, int value) {
-    Notify(Event<&Sink::OnStatSize, uint32_t, int>(camera, value));
+    Notify(RecordEvent<&Sink::OnStatSize, uint32_t, int>(camera, value));
 }
 
 void CBinRecordManage::OnStatNewestTime(uint32_t camera, const TimeValue* newest) {
-    Notify(Event<&Sink::OnStatNewestTime, uint32_t, const TimeValue*>(camera, newest));
+    Notify(RecordEvent<&Sink::OnStatNewestTime, uint32_t, const TimeValue*>(camera, newest));
 }
 
 void CBinRecordManage::OnDeleterError(IDelete* deleter, const QSTErrorInfo*) {

@@ -11,7 +11,7 @@ namespace RecordMan {
 namespace {
 
 template <auto Method, class... Args>
-using Event = zelk::COperator<IBinSearchManageSink, Method, Args...>;
+using SearchEvent = zelk::COperator<IBinSearchManageSink, Method, Args...>;
 
 constexpr int kSearchErrorCode = 17;
 constexpr size_t kCameraEntryBytes = 44;
@@ -141,38 +141,39 @@ bool CBinSearchManage::DeleteRecords(uint32_t camera, const TimeValue* from, con
 }
 
 void CBinSearchManage::OnSearchCamera(const uint32_t* cameras, int count) {
-    Notify(Event<&IBinSearchManageSink::OnSearchCamera, const uint32_t*, int>(cameras, count));
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchCamera, const uint32_t*, int>(cameras, count));
 }
 
 void CBinSearchManage::OnSearchTime(uint32_t camera, const TimeValue* start, const TimeValue* end) {
-    Notify(Event<&IBinSearchManageSink::OnSearchTime, uint32_t, const TimeValue*, const TimeValue*>(
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchTime, uint32_t, const TimeValue*, const TimeValue*>(
         camera, start, end));
 }
 
 void CBinSearchManage::OnSearchDay(uint32_t camera, const uint32_t* days, int count) {
-    Notify(Event<&IBinSearchManageSink::OnSearchDay, uint32_t, const uint32_t*, int>(camera, days, count));
+    Notify(
+        SearchEvent<&IBinSearchManageSink::OnSearchDay, uint32_t, const uint32_t*, int>(camera, days, count));
 }
 
 void CBinSearchManage::OnSearchHour(uint32_t camera, uint32_t day, const uint8_t* hours) {
-    Notify(
-        Event<&IBinSearchManageSink::OnSearchHour, uint32_t, uint32_t, const uint8_t*>(camera, day, hours));
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchHour, uint32_t, uint32_t, const uint8_t*>(camera, day,
+                                                                                                hours));
 }
 
 void CBinSearchManage::OnSearchMinu(uint32_t camera, uint32_t day, int hour, const uint8_t* minutes) {
-    Notify(Event<&IBinSearchManageSink::OnSearchMinu, uint32_t, uint32_t, int, const uint8_t*>(
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchMinu, uint32_t, uint32_t, int, const uint8_t*>(
         camera, day, hour, minutes));
 }
 
 void CBinSearchManage::OnSearchSize(uint32_t camera, uint32_t day, uint32_t size) {
-    Notify(Event<&IBinSearchManageSink::OnSearchSize, uint32_t, uint32_t, uint32_t>(camera, day, size));
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchSize, uint32_t, uint32_t, uint32_t>(camera, day, size));
 }
 
 void CBinSearchManage::OnSearchError(int code) {
-    Notify(Event<&IBinSearchManageSink::OnSearchError, int>(code));
+    Notify(SearchEvent<&IBinSearchManageSink::OnSearchError, int>(code));
 }
 
 void CBinSearchManage::OnDeleterError(uint32_t camera, int code) {
-    Notify(Event<&IBinSearchManageSink::OnDeleterError, uint32_t, int>(camera, code));
+    Notify(SearchEvent<&IBinSearchManageSink::OnDeleterError, uint32_t, int>(camera, code));
 }
 
 void CBinSearchManage::OnSearchCamera(ISearch*, const uint8_t* result) {

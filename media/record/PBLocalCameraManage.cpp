@@ -5,7 +5,7 @@ namespace PBLocalMan {
 namespace {
 
 template <auto Method>
-using Event = zelk::COperator<IPBLocalCameraManageSink, Method, uint32_t>;
+using CameraEvent = zelk::COperator<IPBLocalCameraManageSink, Method, uint32_t>;
 
 }  // namespace
 
@@ -123,19 +123,19 @@ void CPBLocalCameraManage::RenameCamera(uint32_t camera, const std::wstring& nam
 }
 
 void CPBLocalCameraManage::OnLocalCameraAppend(uint32_t camera) {
-    Notify(Event<&IPBLocalCameraManageSink::OnLocalCameraAppend>(camera));
+    Notify(CameraEvent<&IPBLocalCameraManageSink::OnLocalCameraAppend>(camera));
 }
 
 void CPBLocalCameraManage::OnLocalCameraPreRemove(uint32_t camera) {
-    Notify(Event<&IPBLocalCameraManageSink::OnLocalCameraPreRemove>(camera));
+    Notify(CameraEvent<&IPBLocalCameraManageSink::OnLocalCameraPreRemove>(camera));
 }
 
 void CPBLocalCameraManage::OnLocalCameraRemove(uint32_t camera) {
-    Notify(Event<&IPBLocalCameraManageSink::OnLocalCameraRemove>(camera));
+    Notify(CameraEvent<&IPBLocalCameraManageSink::OnLocalCameraRemove>(camera));
 }
 
 void CPBLocalCameraManage::OnLocalCameraRename(uint32_t camera) {
-    Notify(Event<&IPBLocalCameraManageSink::OnLocalCameraRename>(camera));
+    Notify(CameraEvent<&IPBLocalCameraManageSink::OnLocalCameraRename>(camera));
 }
 
 }  // namespace PBLocalMan

@@ -5,7 +5,7 @@ namespace PBLocalMan {
 namespace {
 
 template <auto Method, class... Args>
-using Event = zelk::COperator<IPBLocalMediaManageSink, Method, Args...>;
+using MediaEvent = zelk::COperator<IPBLocalMediaManageSink, Method, Args...>;
 
 }  // namespace
 
@@ -157,37 +157,37 @@ uint8_t CPBLocalMediaManage::GetPlayFlag(uint32_t camera) {
 
 void CPBLocalMediaManage::OnLocalMediaData(const BinFrame* frame) {
     if (frame != nullptr && IsOpen(frame->camera))
-        Notify(Event<&IPBLocalMediaManageSink::OnLocalMediaData, const BinFrame*>(frame));
+        Notify(MediaEvent<&IPBLocalMediaManageSink::OnLocalMediaData, const BinFrame*>(frame));
 }
 
 void CPBLocalMediaManage::OnLocalPlayFinish(uint32_t camera) {
     if (IsOpen(camera))
-        Notify(Event<&IPBLocalMediaManageSink::OnLocalPlayFinish, uint32_t>(camera));
+        Notify(MediaEvent<&IPBLocalMediaManageSink::OnLocalPlayFinish, uint32_t>(camera));
 }
 
 void CPBLocalMediaManage::OnLocalSearchTime(uint32_t camera, const TimeValue* start, const TimeValue* end) {
     if (IsOpen(camera))
-        Notify(
-            Event<&IPBLocalMediaManageSink::OnLocalSearchTime, uint32_t, const TimeValue*, const TimeValue*>(
-                camera, start, end));
+        Notify(MediaEvent<&IPBLocalMediaManageSink::OnLocalSearchTime, uint32_t, const TimeValue*,
+                          const TimeValue*>(camera, start, end));
 }
 
 void CPBLocalMediaManage::OnLocalSearchDay(uint32_t camera, const uint32_t* days, int count) {
     if (IsOpen(camera))
-        Notify(Event<&IPBLocalMediaManageSink::OnLocalSearchDay, uint32_t, const uint32_t*, int>(camera, days,
-                                                                                                 count));
+        Notify(MediaEvent<&IPBLocalMediaManageSink::OnLocalSearchDay, uint32_t, const uint32_t*, int>(
+            camera, days, count));
 }
 
 void CPBLocalMediaManage::OnLocalSearchHour(uint32_t camera, uint32_t day, const uint8_t* hours) {
     if (IsOpen(camera))
-        Notify(Event<&IPBLocalMediaManageSink::OnLocalSearchHour, uint32_t, uint32_t, const uint8_t*>(
+        Notify(MediaEvent<&IPBLocalMediaManageSink::OnLocalSearchHour, uint32_t, uint32_t, const uint8_t*>(
             camera, day, hours));
 }
 
 void CPBLocalMediaManage::OnLocalSearchMinu(uint32_t camera, uint32_t day, int hour, const uint8_t* minutes) {
     if (IsOpen(camera))
-        Notify(Event<&IPBLocalMediaManageSink::OnLocalSearchMinu, uint32_t, uint32_t, int, const uint8_t*>(
-            camera, day, hour, minutes));
+        Notify(
+            MediaEvent<&IPBLocalMediaManageSink::OnLocalSearchMinu, uint32_t, uint32_t, int, const uint8_t*>(
+                camera, day, hour, minutes));
 }
 
 }  // namespace PBLocalMan

@@ -69,8 +69,6 @@ protected:
     RecordingCon con;
 };
 
-}  // namespace
-
 TEST_F(FlowControlTest, ReceiverAsksForOnePiecePerDatagramInSpacedRounds) {
     struct Step {
         std::vector<uint8_t> datagram;
@@ -359,3 +357,5 @@ TEST_F(FlowControlTest, PacingFollowsTheMeasuredBurstAndResetsToTheBaseRate) {
     ASSERT_EQ(frame(3), 0);
     EXPECT_LE(paceFor(100), 3u);
 }
+
+}  // namespace

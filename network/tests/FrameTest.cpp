@@ -7,7 +7,7 @@
 #include "network/TransConPdu.h"
 
 namespace {
-std::vector<uint8_t> Bytes(const uint8_t* p, uint32_t n) {
+std::vector<uint8_t> ByteVector(const uint8_t* p, uint32_t n) {
     return std::vector<uint8_t>(p, p + n);
 }
 }  // namespace
@@ -18,7 +18,7 @@ TEST(ByteStream, BigEndianFieldsRoundTrip) {
     os << uint8_t(0x01) << uint16_t(0x0203) << uint32_t(0x04050607) << uint64_t(0x08090a0b0c0d0e0fULL);
     os.WriteString("ab");
     ASSERT_TRUE(os.IsGood());
-    EXPECT_EQ(Bytes(buf, 19),
+    EXPECT_EQ(ByteVector(buf, 19),
               (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 2, 'a', 'b'}));
     T120_Byte_Stream is(buf, 0, 19);
     uint8_t a = 0;
@@ -78,7 +78,7 @@ TEST(TransConPdu, TcpFramesByteForByte) {
         ASSERT_EQ(blk->Prepend(head.GetSize()), 0);
         T120_Byte_Stream os(blk->GetData(), 0, head.GetSize());
         head.Encode(os);
-        EXPECT_EQ(Bytes(blk->GetData(), head.GetSize()), c.head) << c.payload;
+        EXPECT_EQ(ByteVector(blk->GetData(), head.GetSize()), c.head) << c.payload;
 
         CTransConPduTcpData decoded;
         decoded.m_byVersion = blk->GetData()[0];
@@ -91,7 +91,7 @@ TEST(TransConPdu, TcpFramesByteForByte) {
     CTransConPduTcpKeepAlive keepAlive;
     T120_Byte_Stream os(ka, 0, 2);
     keepAlive.Encode(os);
-    EXPECT_EQ(Bytes(ka, 2), (std::vector<uint8_t>{0x02, 0x01}));
+    EXPECT_EQ(ByteVector(ka, 2), (std::vector<uint8_t>{0x02, 0x01}));
 }
 
 TEST(TransConPdu, UdpHeadIsTenBytesInOrder) {
@@ -99,7 +99,8 @@ TEST(TransConPdu, UdpHeadIsTenBytesInOrder) {
     CTransConPduUdpData pdu(0x1234, 0x7f000001, 0x1f90, reinterpret_cast<const uint8_t*>("xy"), 2);
     T120_Byte_Stream os(buf, 0, sizeof(buf));
     pdu.Encode(os);
-    EXPECT_EQ(Bytes(buf, 12), (std::vector<uint8_t>{2, 7, 0x12, 0x34, 0x7f, 0, 0, 1, 0x1f, 0x90, 'x', 'y'}));
+    EXPECT_EQ(ByteVector(buf, 12),
+              (std::vector<uint8_t>{2, 7, 0x12, 0x34, 0x7f, 0, 0, 1, 0x1f, 0x90, 'x', 'y'}));
     CTransConPduUdpBase decoded;
     T120_Byte_Stream is(buf, 0, 10);
     decoded.Decode(is);

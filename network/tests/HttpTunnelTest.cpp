@@ -24,7 +24,7 @@ using nettest::kLoopback;
 
 namespace {
 
-constexpr uint32_t kTickMs = 12;
+constexpr uint32_t kTunnelTickMs = 12;
 const std::string kId("\x01\x02\x03\x04", 4);
 const std::string kGetReply =
     "HTTP/1.1 200 OK\r\nContent-Length: 9999999999999999\r\nConnection: close\r\nPragma: no-cache\r\n"
@@ -82,7 +82,7 @@ protected:
     }
 
     bool Run(const std::function<bool()>& done, int timeoutMs = 5000) {
-        return nettest::PumpUntil(done, timeoutMs, [this] { clock.Advance(kTickMs); });
+        return nettest::PumpUntil(done, timeoutMs, [this] { clock.Advance(kTunnelTickMs); });
     }
     std::function<bool(const std::function<bool()>&)> Runner() {
         return [this](const std::function<bool()>& done) { return Run(done); };
@@ -121,8 +121,6 @@ protected:
     LegServer server;
     uint16_t port = 0;
 };
-
-}  // namespace
 
 TEST_F(HttpTunnelTest, LegsAreByteExactAndDataFlowsBehindTheId) {
     ConSink client;
@@ -436,3 +434,5 @@ TEST_F(HttpTunnelTest, LibraryEndsMeetThroughTheTunnel) {
     NetworkDestroyConnection(apt.accepted[0]);
     NetworkDestroyAcceptor(acceptor);
 }
+
+}  // namespace

@@ -92,8 +92,6 @@ protected:
     CNetJitterBufferCon* jitter = nullptr;
 };
 
-}  // namespace
-
 TEST_F(NetMediaConTest, MediaPassesUnpacedUntilTheDelayIsKnown) {
     inner->delayAnswer = 1;  // not known yet
     Step(100);
@@ -365,3 +363,5 @@ TEST(NetTcpMediaTest, FactoriesCarryAudioAndVideoEndToEnd) {
     NetworkFini();
     nettest::ExpectNothingLive();
 }
+
+}  // namespace

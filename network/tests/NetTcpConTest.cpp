@@ -19,7 +19,7 @@ using nettest::kLoopback;
 
 namespace {
 
-constexpr uint32_t kTickMs = 12;
+constexpr uint32_t kTcpTickMs = 12;
 constexpr uint32_t kKeepAliveMs = 10000;
 
 using nettest::AptSink;
@@ -51,7 +51,7 @@ protected:
 
     // Pumps while the clock moves one reactor tick per round, as it would in real time.
     bool Run(const std::function<bool()>& done, int timeoutMs = 5000) {
-        return nettest::PumpUntil(done, timeoutMs, [this] { clock.Advance(kTickMs); });
+        return nettest::PumpUntil(done, timeoutMs, [this] { clock.Advance(kTcpTickMs); });
     }
     // Moves the clock by ms at once and lets the reactor catch up.
     void Elapse(uint32_t ms) {
@@ -81,8 +81,6 @@ protected:
 
     zplat::VirtualClock clock{5000};
 };
-
-}  // namespace
 
 TEST_F(NetTcpConTest, PlainAndReliableMessagesRoundTrip) {
     ConSink client, server;
@@ -338,7 +336,7 @@ TEST_F(NetTcpConTest, ReleasingInsideACallbackThatRunsAMessageLoop) {
         NetworkDestroyConnection(self);
         // A modal loop inside the callback: timers keep firing, but the object below on the stack
         // must survive until the callback returns.
-        nettest::PumpUntil([&] { return ++nestedRounds >= 20; }, 1000, [this] { clock.Advance(kTickMs); });
+        nettest::PumpUntil([&] { return ++nestedRounds >= 20; }, 1000, [this] { clock.Advance(kTcpTickMs); });
     };
     apt.accepted[0]->SendData(reinterpret_cast<const uint8_t*>("one"), 3);
     apt.accepted[0]->SendData(reinterpret_cast<const uint8_t*>("two"), 3);
@@ -434,3 +432,5 @@ TEST(NetworkRegistry, UnloadReportNamesCountersStillRaised) {
     zplat::SetTraceCapture({});
     EXPECT_EQ(trace, L"TcpCon TSLINDEX count=1\n");
 }
+
+}  // namespace

@@ -78,8 +78,6 @@ protected:
     uint64_t now = 0;
 };
 
-}  // namespace
-
 TEST_F(NetUdpConTest, UnansweredHandshakeFollowsItsResendSchedule) {
     SilentPeer peer;
     ConSink client;
@@ -292,3 +290,5 @@ TEST_F(NetUdpConTest, QueuedDatagramsComeUpInOrderUntilTheSinkLetsTheSocketGo) {
         delete sink.socket;
     }
 }
+
+}  // namespace

@@ -63,8 +63,6 @@ protected:
     zplat::VirtualClock clock{5000};
 };
 
-}  // namespace
-
 TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
     ConSink client, server;
     nettest::AptSink apt(server);
@@ -249,3 +247,5 @@ TEST_F(NetUdpMediaTest, AStreamOfferedFasterThanThePacingArrivesWholeDespiteLost
     }
     Close(link, apt);
 }
+
+}  // namespace

@@ -72,8 +72,6 @@ struct TimerHandler : CEventHandlerBase {
     int fired = 0;
 };
 
-}  // namespace
-
 TEST_F(ReactorTest, TheThreadIsWokenOnlyForATimerComingDue) {
     zplat::VirtualClock clock{1000};
     nettest::Pump();
@@ -209,3 +207,5 @@ TEST_F(ReactorTest, FacadeWithoutImplementationAndCloseTwice) {
     EXPECT_EQ(r.Close(), 0);
     EXPECT_EQ(r.ScheduleTimer(&h, nullptr, CTimeValue(1, 0), 1), -1);
 }
+
+}  // namespace

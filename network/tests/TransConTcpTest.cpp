@@ -75,7 +75,7 @@ struct RecordingSink : ITransConSink {
     std::vector<std::string> messages;
 };
 
-std::vector<uint8_t> Frame(const std::string& payload) {
+std::vector<uint8_t> FrameBytes(const std::string& payload) {
     std::vector<uint8_t> f;
     const size_t n = payload.size();
     if (n < 65500) {
@@ -127,19 +127,25 @@ TEST(TcpTransCon, ReceivedFramesAreDeliveredWholeAndInOrder) {
         size_t chunk;
         std::vector<std::string> want;
     } cases[] = {
-        {"one frame", Frame("abc"), 64, {"abc"}},
-        {"split over reads", Frame("abcdef"), 3, {"abcdef"}},
-        {"byte by byte", Join({Frame("xy"), keepAlive, Frame("z")}), 1, {"xy", "z"}},
-        {"several in one read", Join({Frame("x"), keepAlive, Frame("yz"), Frame("")}), 64, {"x", "yz", ""}},
-        {"short frame needs 4 bytes", Frame(""), 4, {""}},
-        {"one-byte payload", Frame("q"), 5, {"q"}},
-        {"long form", Frame(big), 65536, {big}},
+        {"one frame", FrameBytes("abc"), 64, {"abc"}},
+        {"split over reads", FrameBytes("abcdef"), 3, {"abcdef"}},
+        {"byte by byte", Join({FrameBytes("xy"), keepAlive, FrameBytes("z")}), 1, {"xy", "z"}},
+        {"several in one read",
+         Join({FrameBytes("x"), keepAlive, FrameBytes("yz"), FrameBytes("")}),
+         64,
+         {"x", "yz", ""}},
+        {"short frame needs 4 bytes", FrameBytes(""), 4, {""}},
+        {"one-byte payload", FrameBytes("q"), 5, {"q"}},
+        {"long form", FrameBytes(big), 65536, {big}},
         {"long form, version byte kept", Join({{3, 2, 0, 0, 0, 2, 'h', 'i'}}), 64, {"hi"}},
-        {"exactly 1 MiB", Frame(oneMiB), 65536, {oneMiB}},
-        {"over 1 MiB ending a read", Frame(tooBig), 65536, {tooBig}},
-        {"over 1 MiB followed by a frame", Join({Frame(tooBig), Frame("after")}), 65536, {tooBig, "after"}},
+        {"exactly 1 MiB", FrameBytes(oneMiB), 65536, {oneMiB}},
+        {"over 1 MiB ending a read", FrameBytes(tooBig), 65536, {tooBig}},
+        {"over 1 MiB followed by a frame",
+         Join({FrameBytes(tooBig), FrameBytes("after")}),
+         65536,
+         {tooBig, "after"}},
         {"over 1 MiB in one read with more",
-         Join({Frame(tooBig), Frame("after")}),
+         Join({FrameBytes(tooBig), FrameBytes("after")}),
          2000000,
          {tooBig, "after"}},
     };
@@ -153,7 +159,7 @@ TEST(TcpTransCon, ReceivedFramesAreDeliveredWholeAndInOrder) {
 
 TEST(TcpTransCon, AOneMiBFrameIsReadIntoOneBufferOfItsSize) {
     const std::string oneMiB(1048576, 'm');
-    const std::vector<uint8_t> bytes = Frame(oneMiB);
+    const std::vector<uint8_t> bytes = FrameBytes(oneMiB);
     for (size_t chunk : {size_t(1000), size_t(65536)}) {
         Fixture f;
         g_largeArrayBytes = 0;
@@ -173,7 +179,7 @@ TEST(TcpTransCon, IncompleteFrameOverTheBufferLimitDisconnectsWith16) {
     Feed(*f.con, std::vector<uint8_t>(2500000, 0x55), 65536);
     EXPECT_EQ(f.sink.disconnects, std::vector<int>{16});
     EXPECT_EQ(f.log.disconnects, std::vector<int>{0});
-    Feed(*f.con, Frame("late"), 64);  // closed: ignored
+    Feed(*f.con, FrameBytes("late"), 64);  // closed: ignored
     EXPECT_TRUE(f.sink.messages.empty());
 }
 

@@ -104,8 +104,6 @@ protected:
     CConnectorSelect* connector = nullptr;
 };
 
-}  // namespace
-
 TEST_F(TransportTcpTest, FullQueueRefusesUntilAFlushFreesABuffer) {
     nettest::RawPeer peer;
     TransportSink sink;
@@ -326,3 +324,5 @@ TEST_F(TransportTcpTest, ListenWithTryFlagTakesTheNextFreePort) {
     EXPECT_LE(opened, int(port) + 4);
     EXPECT_EQ(trying.StopListen(0), 0);
 }
+
+}  // namespace

@@ -68,8 +68,6 @@ protected:
     zplat::VirtualClock clock{200000};
 };
 
-}  // namespace
-
 TEST_F(LibraryTest, StartAndStopNest) {
     EXPECT_EQ(Hubcast_Unitialize(), -1);
     EXPECT_EQ(Hubcast_Initialize(), 1);
@@ -184,3 +182,5 @@ TEST_F(LibraryTest, ObjectInterfaceCarriesALoginSerialsAndEvents) {
     EXPECT_EQ(server->Listen(0), 1);
     EXPECT_EQ(server->DelSerial("CAM9"), 1);
 }
+
+}  // namespace

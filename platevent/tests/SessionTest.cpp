@@ -107,8 +107,6 @@ std::vector<size_t> Batches(const std::vector<hubtest::Added>& added) {
     return sizes;
 }
 
-}  // namespace
-
 TEST_F(SessionTest, ClientLogsInReceivesSerialsInBatchesAndReportsEvents) {
     for (int i = 0; i < 120; ++i) {
         char serial[16];
@@ -419,8 +417,6 @@ TEST_F(SessionTest, ListenReportsItsStateAndRetriesABusyPort) {
     EXPECT_EQ(rec.serverStates, (std::vector<int>{1, 3, 0, 3}));
 }
 
-namespace {
-
 // A hand-made server: answers authentication requests with a chosen status, logs connections in,
 // and lets the test push serial requests and see the client's answers.
 class ScriptedServer : public INetAcceptorSink, public INetConnectionSink {
@@ -499,8 +495,6 @@ public:
     std::vector<std::pair<uint16_t, uint16_t>> answers;
 };
 
-}  // namespace
-
 TEST_F(SessionTest, RefusedClientReportsFailureAndTriesAgainThirtySecondsLater) {
     ScriptedServer scripted;
     scripted.challengeStatus = 3;
@@ -565,3 +559,5 @@ TEST_F(SessionTest, ClientSessionsAndTheirCheckTimer) {
     EXPECT_EQ(client.Reconnect(0), 0);
     EXPECT_EQ(client.Connect(kLoopback, port, "c"), 3);
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ protected:
     std::wstring path_;
 };
 
-}  // namespace
-
 TEST_F(IniFileTest, NamesMatchWithoutCaseAndValuesAreTrimmed) {
     WriteBytes("[Main]\r\nServerNum = 3 \r\nname=\"quoted\"\r\n; comment=1\r\n[server_1]\nurl=a.b\n");
     const struct {
@@ -110,3 +108,5 @@ TEST_F(IniFileTest, MissingFileReadsAsDefaults) {
     EXPECT_EQ(Get(L"main", L"servernum"), L"dflt");
     EXPECT_EQ(GetPrivateProfileIntW(L"main", L"servernum", 0, path_.c_str()), 0u);
 }
+
+}  // namespace

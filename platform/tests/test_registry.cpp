@@ -59,8 +59,6 @@ protected:
     fs::path folder_;
 };
 
-}  // namespace
-
 TEST_F(Registry, OpenFailsUntilCreateMakesEveryLevel) {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Zelk\\Optivra-10", 0, KEY_READ, &key),
@@ -206,3 +204,5 @@ TEST_F(Registry, UnreadableHiveIsKeptAside) {
         fs::remove_all(folder_);
     }
 }
+
+}  // namespace

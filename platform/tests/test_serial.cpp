@@ -60,8 +60,6 @@ protected:
     HANDLE m_port = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace
-
 TEST(SerialNames, PortNumbersMapToDevices) {
     EXPECT_EQ(zplat::CommDevicePath(3), "/dev/ttyS2");
     EXPECT_EQ(zplat::CommDevicePath(0), "");
@@ -194,3 +192,5 @@ TEST(SerialReadFile, PlainFilesReadFromTheirPosition) {
     CloseHandle(file);
     unlink(path);
 }
+
+}  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 // Upper bound for waits that must succeed; reaching it means the test failed, not that it is slow.
-constexpr DWORD kBound = 5000;
+constexpr DWORD kWaitBoundMs = 5000;
 
 struct Events {
     explicit Events(const std::vector<bool>& manual) {
@@ -125,7 +125,7 @@ DWORD ProbeMain(LPVOID parameter) {
     probe->id = GetCurrentThreadId();
     probe->ran = true;
     if (probe->go != nullptr) {
-        WaitForSingleObject(probe->go, kBound);
+        WaitForSingleObject(probe->go, kWaitBoundMs);
     }
     return 42;
 }
@@ -145,7 +145,7 @@ TEST(Sync, SuspendedThreadRunsOnlyAfterResumeAndIsJoinedByWaiting) {
     EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL));
 
     EXPECT_EQ(1u, ResumeThread(thread));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kWaitBoundMs));
     EXPECT_TRUE(probe.ran);
     EXPECT_EQ(id, probe.id);
     ASSERT_TRUE(GetExitCodeThread(thread, &code));
@@ -165,7 +165,7 @@ TEST(Sync, ThreadAndEventTogetherWakeAWaitAny) {
     HANDLE both[2] = {stop, thread};
     EXPECT_EQ(WAIT_TIMEOUT, WaitForMultipleObjects(2, both, FALSE, 10));
     ASSERT_TRUE(SetEvent(probe.go));
-    EXPECT_EQ(WAIT_OBJECT_0 + 1, WaitForMultipleObjects(2, both, FALSE, kBound));
+    EXPECT_EQ(WAIT_OBJECT_0 + 1, WaitForMultipleObjects(2, both, FALSE, kWaitBoundMs));
     CloseHandle(stop);
     CloseHandle(thread);
     CloseHandle(probe.go);
@@ -177,23 +177,25 @@ TEST(Sync, CrossThreadSignalWakesAnInfiniteWait) {
         nullptr, 0, [](LPVOID p) -> DWORD { return SetEvent(static_cast<HANDLE>(p)) ? 0 : 1; }, event, 0,
         nullptr);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, INFINITE));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kWaitBoundMs));
     CloseHandle(thread);
     CloseHandle(event);
 }
 
 TEST(Sync, OneAutoResetSignalReleasesOneWaiter) {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    auto waitOnce = [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), kBound); };
+    auto waitOnce = [](LPVOID p) -> DWORD {
+        return WaitForSingleObject(static_cast<HANDLE>(p), kWaitBoundMs);
+    };
     HANDLE threads[2] = {CreateThread(nullptr, 0, waitOnce, event, 0, nullptr),
                          CreateThread(nullptr, 0, waitOnce, event, 0, nullptr)};
     ASSERT_TRUE(SetEvent(event));
-    const DWORD first = WaitForMultipleObjects(2, threads, FALSE, kBound);
+    const DWORD first = WaitForMultipleObjects(2, threads, FALSE, kWaitBoundMs);
     ASSERT_LT(first, WAIT_OBJECT_0 + 2);
     HANDLE other = threads[1 - (first - WAIT_OBJECT_0)];
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(other, 20));
     ASSERT_TRUE(SetEvent(event));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, threads, TRUE, kBound));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, threads, TRUE, kWaitBoundMs));
     for (HANDLE thread : threads) {
         DWORD code = 1;
         GetExitCodeThread(thread, &code);
@@ -222,7 +224,7 @@ TEST(Sync, CriticalSectionIsReentrantAndExcludesOthers) {
                 return 1;
             },
             &cs, 0, nullptr);
-        WaitForSingleObject(thread, kBound);
+        WaitForSingleObject(thread, kWaitBoundMs);
         DWORD entered = 2;
         GetExitCodeThread(thread, &entered);
         CloseHandle(thread);
@@ -258,7 +260,7 @@ TEST(Sync, LastErrorIsPerThread) {
             return before;
         },
         nullptr, 0, nullptr);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kBound));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, kWaitBoundMs));
     DWORD code = 1;
     GetExitCodeThread(thread, &code);
     CloseHandle(thread);

@@ -19,7 +19,7 @@
 namespace {
 
 // Upper bound for waits that must succeed; reaching it means the test failed.
-constexpr auto kBound = std::chrono::seconds(5);
+constexpr auto kMessageBound = std::chrono::seconds(5);
 const HWND kThreadOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
 
 struct Seen {
@@ -50,7 +50,7 @@ MSG GetBounded() {
     auto finishedFuture = finished.get_future();
     DWORD self = GetCurrentThreadId();
     std::thread watchdog([&] {
-        if (finishedFuture.wait_for(kBound) != std::future_status::ready) {
+        if (finishedFuture.wait_for(kMessageBound) != std::future_status::ready) {
             PostThreadMessageW(self, WM_APP + 77, 0, 0);
         }
     });
@@ -61,17 +61,17 @@ MSG GetBounded() {
     return msg;
 }
 
-constexpr const wchar_t* kClass = L"ZelkTestMessageWindow";
+constexpr const wchar_t* kMessageClass = L"ZelkTestMessageWindow";
 
 class WinMsg : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = kClass;
+        wc.lpszClassName = kMessageClass;
         ASSERT_NE(RegisterClassW(&wc), 0);
     }
-    static void TearDownTestSuite() { UnregisterClassW(kClass, nullptr); }
+    static void TearDownTestSuite() { UnregisterClassW(kMessageClass, nullptr); }
 
     void SetUp() override {
         Drain();
@@ -89,8 +89,8 @@ protected:
     }
 
     HWND Create(HWND parent = nullptr, const wchar_t* caption = L"") {
-        HWND hwnd =
-            CreateWindowExW(0, kClass, caption, WS_POPUP, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+        HWND hwnd = CreateWindowExW(0, kMessageClass, caption, WS_POPUP, 0, 0, 10, 10, parent, nullptr,
+                                    nullptr, nullptr);
         EXPECT_NE(hwnd, nullptr);
         windows_.push_back(hwnd);
         return hwnd;
@@ -223,7 +223,8 @@ TEST_F(WinMsg, CreateFailsWhenWmCreateAnswersMinusOne) {
         *result = -1;
         return message == WM_CREATE;
     };
-    HWND w = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExW(0, kMessageClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(w, nullptr);
     hook = nullptr;
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
@@ -304,14 +305,15 @@ TEST_F(WinMsg, PostFromAnotherThreadWakesABlockedGetMessage) {
     std::promise<HWND> created;
     std::promise<std::vector<Seen>> done;
     std::thread owner([&] {
-        HWND w = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExW(0, kMessageClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
         created.set_value(w);
         zplat::RunEventLoop();
         DestroyWindow(w);
         done.set_value(seen);
     });
     auto futureWindow = created.get_future();
-    ASSERT_EQ(futureWindow.wait_for(kBound), std::future_status::ready);
+    ASSERT_EQ(futureWindow.wait_for(kMessageBound), std::future_status::ready);
     HWND w = futureWindow.get();
     DWORD ownerId = GetWindowThreadProcessId(w, nullptr);
     EXPECT_NE(ownerId, GetCurrentThreadId());
@@ -322,7 +324,7 @@ TEST_F(WinMsg, PostFromAnotherThreadWakesABlockedGetMessage) {
     }
     ASSERT_TRUE(PostThreadMessageW(ownerId, WM_QUIT, 0, 0));
     auto result = done.get_future();
-    ASSERT_EQ(result.wait_for(kBound), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(kMessageBound), std::future_status::ready);
     owner.join();
     std::vector<Seen> got = result.get();
     ASSERT_EQ(got.size(), 5u);  // WM_CREATE, three posts, WM_DESTROY
@@ -357,12 +359,13 @@ TEST_F(WinMsg, ThreadLocalDestructorsMayStillUseTheQueueWhenAThreadEnds) {
     HWND hwnd = nullptr;
     std::thread user([&] {
         lateUser.destroyed = &destroyed;  // made before the queue, so destroyed after it would be
-        hwnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        hwnd = CreateWindowExW(0, kMessageClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
         lateUser.hwnd = hwnd;
     });
     user.join();
     auto result = destroyed.get_future();
-    ASSERT_EQ(result.wait_for(kBound), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(kMessageBound), std::future_status::ready);
     EXPECT_TRUE(result.get());
     EXPECT_FALSE(IsWindow(hwnd));
 }
@@ -595,7 +598,8 @@ TEST_F(WindowTimers, AdvanceWakesAGetMessageBlockedOnAnotherThread) {
     std::promise<HWND> created;
     std::promise<UINT> got;
     std::thread owner([&] {
-        HWND w = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExW(0, kMessageClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
         SetTimer(w, 9, 60000, nullptr);
         created.set_value(w);
         MSG msg;
@@ -604,11 +608,11 @@ TEST_F(WindowTimers, AdvanceWakesAGetMessageBlockedOnAnotherThread) {
         DestroyWindow(w);
     });
     auto createdFuture = created.get_future();
-    ASSERT_EQ(createdFuture.wait_for(kBound), std::future_status::ready);
+    ASSERT_EQ(createdFuture.wait_for(kMessageBound), std::future_status::ready);
     createdFuture.get();
     zplat::AdvanceVirtualClock(60000);
     auto gotFuture = got.get_future();
-    ASSERT_EQ(gotFuture.wait_for(kBound), std::future_status::ready);
+    ASSERT_EQ(gotFuture.wait_for(kMessageBound), std::future_status::ready);
     EXPECT_EQ(gotFuture.get(), static_cast<UINT>(WM_TIMER));
     owner.join();
 }

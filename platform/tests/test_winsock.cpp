@@ -18,8 +18,8 @@
 namespace {
 
 // Upper bound for waits that must succeed; reaching it means the test failed.
-constexpr auto kBound = std::chrono::seconds(5);
-constexpr const wchar_t* kClass = L"ZelkTestSocketWindow";
+constexpr auto kSocketBound = std::chrono::seconds(5);
+constexpr const wchar_t* kSocketClass = L"ZelkTestSocketWindow";
 constexpr UINT kBase = WM_APP + 0x100;  // socket notifications use kBase .. kBase + 15
 
 struct Note {
@@ -53,7 +53,7 @@ uint16_t PortOf(SOCKET s) {
 // Waits (bounded) until the descriptor shows one of the events.
 bool WaitReady(int fd, short events) {
     pollfd p{fd, events, 0};
-    return poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kBound).count())) == 1;
+    return poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kSocketBound).count())) == 1;
 }
 
 class Winsock : public ::testing::Test {
@@ -63,16 +63,17 @@ protected:
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = kClass;
+        wc.lpszClassName = kSocketClass;
         ASSERT_NE(RegisterClassW(&wc), 0);
     }
     static void TearDownTestSuite() {
-        UnregisterClassW(kClass, nullptr);
+        UnregisterClassW(kSocketClass, nullptr);
         WSACleanup();
     }
 
     void SetUp() override {
-        hwnd_ = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        hwnd_ =
+            CreateWindowExW(0, kSocketClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(hwnd_, nullptr);
     }
     void TearDown() override {
@@ -127,7 +128,7 @@ protected:
     }
     // Takes notifications until `count` arrived (or the bound passed), then whatever else is due.
     std::vector<Note> Wait(size_t count) {
-        auto deadline = std::chrono::steady_clock::now() + kBound;
+        auto deadline = std::chrono::steady_clock::now() + kSocketBound;
         std::vector<Note> got = Take();
         while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
             pollfd p{zplat::QueueFd(), POLLIN, 0};
@@ -207,7 +208,7 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
                     ASSERT_EQ(send(peer, buffer, step.arg, 0), step.arg);
                     unreadHere += step.arg;
                     // The data is there before notifications are looked at.
-                    auto deadline = std::chrono::steady_clock::now() + kBound;
+                    auto deadline = std::chrono::steady_clock::now() + kSocketBound;
                     u_long available = 0;
                     while (ioctlsocket(s, FIONREAD, &available) == 0 &&
                            static_cast<int>(available) < unreadHere &&

@@ -25,8 +25,8 @@ std::unordered_set<GdiObject*>& Live() {
     static auto* live = new std::unordered_set<GdiObject*>;
     return *live;
 }
-// Wrappers handed out by FromHandle, kept until their object is deleted (MFC's temporary map).
-std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>>& Wrappers() {
+// GdiWrappers handed out by FromHandle, kept until their object is deleted (MFC's temporary map).
+std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>>& GdiWrappers() {
     static auto* wrappers = new std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>>;
     return *wrappers;
 }
@@ -64,10 +64,10 @@ void ForgetGdi(void* pointer) {
     auto handle = static_cast<HGDIOBJ>(pointer);
     auto* o = reinterpret_cast<GdiObject*>(handle);
     if (Live().erase(o)) {
-        auto it = Wrappers().find(handle);
-        if (it != Wrappers().end()) {
+        auto it = GdiWrappers().find(handle);
+        if (it != GdiWrappers().end()) {
             it->second->m_hObject = nullptr;
-            Wrappers().erase(it);
+            GdiWrappers().erase(it);
         }
         delete o;
     }
@@ -78,7 +78,7 @@ W* WrapperFor(HGDIOBJ handle) {
     if (!LookupGdi(handle)) {
         return nullptr;
     }
-    auto& slot = Wrappers()[handle];
+    auto& slot = GdiWrappers()[handle];
     if (!slot) {
         auto w = std::make_unique<W>();
         w->m_hObject = handle;

@@ -29,7 +29,7 @@ std::unordered_set<MenuData*>& Menus() {
     static auto* menus = new std::unordered_set<MenuData*>;
     return *menus;
 }
-std::unordered_map<HMENU, std::unique_ptr<CMenu>>& Wrappers() {
+std::unordered_map<HMENU, std::unique_ptr<CMenu>>& MenuWrappers() {
     static auto* wrappers = new std::unordered_map<HMENU, std::unique_ptr<CMenu>>;
     return *wrappers;
 }
@@ -57,10 +57,10 @@ void Destroy(MenuData* data) {
             Destroy(item.popup);
         }
     }
-    auto it = Wrappers().find(H(data));
-    if (it != Wrappers().end()) {
+    auto it = MenuWrappers().find(H(data));
+    if (it != MenuWrappers().end()) {
         it->second->m_hMenu = nullptr;
-        Wrappers().erase(it);
+        MenuWrappers().erase(it);
     }
     delete data;
 }
@@ -358,7 +358,7 @@ CMenu* CMenu::FromHandle(HMENU menu) {
     if (!M(menu)) {
         return nullptr;
     }
-    auto& slot = Wrappers()[menu];
+    auto& slot = MenuWrappers()[menu];
     if (!slot) {
         slot = std::make_unique<CMenu>();
         slot->m_hMenu = menu;
@@ -388,8 +388,8 @@ BOOL CMenu::CreatePopupMenu() {
 }
 BOOL CMenu::DestroyMenu() {
     // A wrapper from FromHandle does not own its menu.
-    auto wrapper = Wrappers().find(m_hMenu);
-    if (!m_hMenu || (wrapper != Wrappers().end() && wrapper->second.get() == this)) {
+    auto wrapper = MenuWrappers().find(m_hMenu);
+    if (!m_hMenu || (wrapper != MenuWrappers().end() && wrapper->second.get() == this)) {
         return FALSE;
     }
     return ::DestroyMenu(Detach());

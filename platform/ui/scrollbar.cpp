@@ -36,7 +36,7 @@ void Copy(const SCROLLINFO& state, SCROLLINFO* out, UINT mask) {
         out->nTrackPos = state.nTrackPos;
 }
 
-QScrollBar* BarOf(const CWnd* wnd) {
+QScrollBar* ScrollBarOf(const CWnd* wnd) {
     return qobject_cast<QScrollBar*>(wnd->GetWidget());
 }
 
@@ -121,7 +121,7 @@ QWidget* CScrollBar::CreateWidget(QWidget* parent) {
     nativeWidget_ = true;
     auto* bar = new QScrollBar((GetStyle() & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
     QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this](int action) {
-        QScrollBar* b = BarOf(this);
+        QScrollBar* b = ScrollBarOf(this);
         switch (action) {
             case QAbstractSlider::SliderSingleStepAdd:
                 Notify(SB_LINEDOWN, 0);
@@ -147,7 +147,7 @@ QWidget* CScrollBar::CreateWidget(QWidget* parent) {
         }
     });
     QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this] {
-        QScrollBar* b = BarOf(this);
+        QScrollBar* b = ScrollBarOf(this);
         Notify(SB_THUMBPOSITION, b ? b->sliderPosition() : 0);
         Notify(SB_ENDSCROLL, 0);
     });
@@ -165,7 +165,7 @@ void CScrollBar::Notify(UINT code, int pos) {
 }
 
 void CScrollBar::Apply() {
-    QScrollBar* bar = BarOf(this);
+    QScrollBar* bar = ScrollBarOf(this);
     if (!bar) {
         return;
     }

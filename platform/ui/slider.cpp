@@ -16,7 +16,7 @@ public:
 QSlider* SliderOf(const CWnd* wnd) {
     return qobject_cast<QSlider*>(wnd->GetWidget());
 }
-QProgressBar* BarOf(const CWnd* wnd) {
+QProgressBar* ProgressBarOf(const CWnd* wnd) {
     return qobject_cast<QProgressBar*>(wnd->GetWidget());
 }
 }  // namespace
@@ -205,7 +205,7 @@ QWidget* CProgressCtrl::CreateWidget(QWidget* parent) {
 }
 
 LRESULT CProgressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    QProgressBar* bar = BarOf(this);
+    QProgressBar* bar = ProgressBarOf(this);
     if (!bar) {
         return CWnd::DefWindowProc(message, wParam, lParam);
     }

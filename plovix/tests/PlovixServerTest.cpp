@@ -752,8 +752,6 @@ TEST_F(PlovixServer, TheServerPageHasOneLinePerTopLevelServer) {
     EXPECT_GT(both, single * 3 / 2);
 }
 
-}  // namespace
-
 TEST_F(PlovixServer, KeyboardArrowsSteerTheActiveCamera) {
     HostRun run = RunHost(
         hive_, "--size 483x363" +
@@ -953,3 +951,5 @@ TEST_F(PlovixPositioning, PlaybackHasNoPTZButtons) {
     EXPECT_EQ(Ptz(IsSteering, ramp), std::vector<std::string>()) << run.output;
     EXPECT_TRUE(ramp.empty());
 }
+
+}  // namespace

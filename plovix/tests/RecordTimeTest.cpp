@@ -22,7 +22,7 @@
 namespace plovix {
 namespace {
 
-constexpr uint32_t kCamera = 9;
+constexpr uint32_t kRecordTimeCamera = 9;
 constexpr uint32_t kDay = 20260314;
 
 class RecordTimeTest : public testing::Test {
@@ -45,7 +45,8 @@ protected:
     }
 
     void Dates(std::vector<uint32_t> dates) {
-        playback_.sink->OnPlaybackGetRecDate(kCamera, dates.data(), static_cast<uint32_t>(dates.size()));
+        playback_.sink->OnPlaybackGetRecDate(kRecordTimeCamera, dates.data(),
+                                             static_cast<uint32_t>(dates.size()));
     }
 
     void Hours(uint32_t date, std::vector<int> marked) {
@@ -53,7 +54,7 @@ protected:
         for (int hour : marked) {
             hours[hour] = 1;
         }
-        playback_.sink->OnPlaybackGetRecHour(kCamera, date, hours);
+        playback_.sink->OnPlaybackGetRecHour(kRecordTimeCamera, date, hours);
     }
 
     void Minutes(uint32_t date, uint32_t hour, std::vector<int> marked) {
@@ -61,12 +62,12 @@ protected:
         for (int minute : marked) {
             minutes[minute] = 3;
         }
-        playback_.sink->OnPlaybackGetRecMinu(kCamera, date, hour, minutes);
+        playback_.sink->OnPlaybackGetRecMinu(kRecordTimeCamera, date, hour, minutes);
     }
 
     // A calendar on kDay 10:20 with recordings in hour 10 and minute 20.
     void Known() {
-        calendar_->AddCamera(kCamera);
+        calendar_->AddCamera(kRecordTimeCamera);
         Dates({kDay});
         Hours(kDay, {10});
         Minutes(kDay, 10, {20});
@@ -138,10 +139,10 @@ TEST(RecordDateList, ZerosAreLeftOutButATrailingOneKeepsItsComma) {
 }
 
 TEST_F(RecordTimeTest, DatesSelectTheSmallestAndAskItsHours) {
-    calendar_->AddCamera(kCamera);
+    calendar_->AddCamera(kRecordTimeCamera);
     EXPECT_EQ(playback_.dateRequests, 1);
     Dates({20260316, 0, kDay});
-    EXPECT_EQ(dates_.GetDateState(kCamera), 2);
+    EXPECT_EQ(dates_.GetDateState(kRecordTimeCamera), 2);
     EXPECT_EQ(playback_.hourRequests, std::vector<uint32_t>{kDay});
     EXPECT_EQ(Events(), (std::vector<std::wstring>{L"18 20260316,20260314 9", L"21 20260314 9"}));
     Hours(kDay, {3, 10});
@@ -158,25 +159,25 @@ TEST_F(RecordTimeTest, DatesSelectTheSmallestAndAskItsHours) {
     // Answers for another hour, another day or another camera change nothing.
     Minutes(kDay, 4, {1});
     Hours(20260316, {1});
-    playback_.sink->OnPlaybackGetRecDate(kCamera + 1, nullptr, 0);
+    playback_.sink->OnPlaybackGetRecDate(kRecordTimeCamera + 1, nullptr, 0);
     EXPECT_TRUE(Events().empty());
     uint32_t date = 0;
     int hour = 0;
     int minute = 0;
     int second = 0;
-    ASSERT_TRUE(calendar_->GetPlayPosition(kCamera, date, hour, minute, second));
+    ASSERT_TRUE(calendar_->GetPlayPosition(kRecordTimeCamera, date, hour, minute, second));
     EXPECT_EQ(std::vector<int>({static_cast<int>(date), hour, minute, second}),
               std::vector<int>({static_cast<int>(kDay), 3, 7, 0}));
 }
 
 TEST_F(RecordTimeTest, NoDatesGiveStateOneAndAnEmptyListWithoutJump) {
-    calendar_->AddCamera(kCamera);
+    calendar_->AddCamera(kRecordTimeCamera);
     Dates({});
-    EXPECT_EQ(dates_.GetDateState(kCamera), 1);
+    EXPECT_EQ(dates_.GetDateState(kRecordTimeCamera), 1);
     EXPECT_TRUE(playback_.hourRequests.empty());
     EXPECT_EQ(Events(), std::vector<std::wstring>{L"18  9"});
-    calendar_->RemoveCamera(kCamera);
-    EXPECT_EQ(dates_.GetDateState(kCamera), 0);
+    calendar_->RemoveCamera(kRecordTimeCamera);
+    EXPECT_EQ(dates_.GetDateState(kRecordTimeCamera), 0);
     EXPECT_EQ(Events(), std::vector<std::wstring>{L"18  9"});
 }
 
@@ -184,24 +185,25 @@ TEST_F(RecordTimeTest, FramesOfAnUnknownDayAskAtMostOncePerSecond) {
     Known();
     const int asked = playback_.dateRequests;
     // The dates were answered just now: a frame of a day they lack waits.
-    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, 20260401, 0, 0, 0, false, false);
     EXPECT_EQ(playback_.dateRequests, asked);
     EXPECT_TRUE(Events().empty());
     // Across the wrap of the tick the elapsed time counts one less: a second passes at 1001 ms.
     clock_.Advance(1000);
-    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, 20260401, 0, 0, 0, false, false);
     EXPECT_EQ(playback_.dateRequests, asked);
     clock_.Advance(1);
-    calendar_->OnPlayPosition(kCamera, 20260401, 0, 0, 0, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, 20260401, 0, 0, 0, false, false);
     EXPECT_EQ(playback_.dateRequests, asked + 1);
     EXPECT_EQ(Events().front(), L"18  9");
     for (int i = 0; i < 5; ++i) {
         clock_.Advance(100);
-        calendar_->OnPlayPosition(kCamera, 20260402 + static_cast<uint32_t>(i), 0, 0, 0, false, false);
+        calendar_->OnPlayPosition(kRecordTimeCamera, 20260402 + static_cast<uint32_t>(i), 0, 0, 0, false,
+                                  false);
     }
     EXPECT_EQ(playback_.dateRequests, asked + 1);
     clock_.Advance(500);
-    calendar_->OnPlayPosition(kCamera, 20260410, 0, 0, 0, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, 20260410, 0, 0, 0, false, false);
     EXPECT_EQ(playback_.dateRequests, asked + 2);
 }
 
@@ -209,7 +211,7 @@ TEST_F(RecordTimeTest, JumpIntoAnHourWithoutRecordingsSelectsItWithoutRequest) {
     Known();
     const size_t hours = playback_.hourRequests.size();
     const size_t minutes = playback_.minuteRequests.size();
-    calendar_->OnPlayPosition(kCamera, kDay, 15, 5, 30, true, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 15, 5, 30, true, false);
     EXPECT_EQ(playback_.hourRequests.size(), hours);
     EXPECT_EQ(playback_.minuteRequests.size(), minutes);
     const std::vector<std::wstring> events = Events();
@@ -217,20 +219,20 @@ TEST_F(RecordTimeTest, JumpIntoAnHourWithoutRecordingsSelectsItWithoutRequest) {
     EXPECT_EQ(events[0], L"22 s15 9");
     EXPECT_EQ(events[1], L"20 " + Zeros(60) + L" 9");
     // The same position again raises nothing; a later second only its jump.
-    calendar_->OnPlayPosition(kCamera, kDay, 15, -1, -1, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 15, -1, -1, false, false);
     EXPECT_TRUE(Events().empty());
     // A played minute that the calendar lacks asks for the hour's minutes.
-    calendar_->OnPlayPosition(kCamera, kDay, 15, 6, 0, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 15, 6, 0, false, false);
     EXPECT_EQ(playback_.minuteRequests.size(), minutes + 1);
 }
 
 TEST_F(RecordTimeTest, HeldSeekPlaysFromTheHeldPositionOnceTheFramesCome) {
     Known();
-    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 45, true, true);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 10, 20, 45, true, true);
     EXPECT_TRUE(playback_.ranges.empty());
     EXPECT_EQ(Events(), std::vector<std::wstring>{L"24 s45 9"});
-    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 46, false, false);
-    calendar_->OnPlayPosition(kCamera, kDay, 10, 20, 47, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 10, 20, 46, false, false);
+    calendar_->OnPlayPosition(kRecordTimeCamera, kDay, 10, 20, 47, false, false);
     ASSERT_EQ(playback_.ranges.size(), 1u);
     EXPECT_EQ(playback_.ranges[0].begin, 1u);
     EXPECT_EQ(playback_.ranges[0].end, 2145916800u);
@@ -242,16 +244,16 @@ TEST_F(RecordTimeTest, HeldSeekPlaysFromTheHeldPositionOnceTheFramesCome) {
 TEST_F(RecordTimeTest, PlaybackEndOnAKnownDayAsksItsHoursAgain) {
     Known();
     const size_t hours = playback_.hourRequests.size();
-    states_.SetPaused(kCamera);
-    playback_.sink->OnPlaybackFinish(kCamera);
-    EXPECT_FALSE(states_.IsPaused(kCamera));
+    states_.SetPaused(kRecordTimeCamera);
+    playback_.sink->OnPlaybackFinish(kRecordTimeCamera);
+    EXPECT_FALSE(states_.IsPaused(kRecordTimeCamera));
     EXPECT_EQ(playback_.hourRequests.size(), hours + 1);
     EXPECT_EQ(Events(), std::vector<std::wstring>{L"30 9"});
     // Outside remote playback the calendar keeps still.
     playMode_.SetPlayMode(1);
-    playback_.sink->OnPlaybackFinish(kCamera);
-    calendar_->OnPlayPosition(kCamera, 20260101, 1, 1, 1, true, false);
-    calendar_->FireCalendar(kCamera);
+    playback_.sink->OnPlaybackFinish(kRecordTimeCamera);
+    calendar_->OnPlayPosition(kRecordTimeCamera, 20260101, 1, 1, 1, true, false);
+    calendar_->FireCalendar(kRecordTimeCamera);
     EXPECT_TRUE(Events().empty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for writing expected wire bytes in tests.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,24 @@ struct BodyBuilder {
     int32_t Size() const { return static_cast<int32_t>(bytes.size()); }
     const uint8_t* Data() const { return bytes.data(); }
 };
+
+// The total, start and count fields that open a paged reply.
+inline BodyBuilder Prefix(uint32_t total, uint32_t start, uint32_t count) {
+    BodyBuilder b;
+    b.U32(total).U32(start).U32(count);
+    return b;
+}
+
+// A reader whose record is thrown away: tests that only look at the verdict.
+using Reader = std::function<bool(const uint8_t*, int32_t)>;
+
+template <class Record, class Fn>
+Reader Discard(Fn fn) {
+    return [fn](const uint8_t* d, int32_t n) {
+        Record r;
+        return fn(d, n, r);
+    };
+}
 
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -82,7 +82,7 @@ private:
     CallLog* m_log;
 };
 
-class TestImp : public CMediaServerImp {
+class CommandsImp : public CMediaServerImp {
 public:
     using CMediaServerImp::CMediaServerImp;
     void OnConnect(int, INetConnection*) override {}
@@ -109,7 +109,7 @@ protected:
     void SetUp() override {
         server = CreateMediaServer(nullptr, nullptr, &online, &intra);
         facade = dynamic_cast<CMediaServer*>(server);
-        handle = facade->OpenImp([&](const MSImpBlock& block) { return imp = new TestImp(block); });
+        handle = facade->OpenImp([&](const MSImpBlock& block) { return imp = new CommandsImp(block); });
         command = new FakeConnection(&m_log);
         imp->AttachCommandConnection(command);
     }
@@ -146,7 +146,7 @@ protected:
     IntraLog intra{&log};
     IMediaServer* server = nullptr;
     CMediaServer* facade = nullptr;
-    TestImp* imp = nullptr;
+    CommandsImp* imp = nullptr;
     int32_t handle = 0;
     FakeConnection* command = nullptr;
 

@@ -11,26 +11,10 @@ using namespace ServerConn;
 
 namespace {
 
-using Reader = std::function<bool(const uint8_t*, int32_t)>;
-
-template <class Record, class Fn>
-Reader Discard(Fn fn) {
-    return [fn](const uint8_t* d, int32_t n) {
-        Record r;
-        return fn(d, n, r);
-    };
-}
-
 DServerHeader RequestHeader(uint8_t command) {
     DServerHeader header;
     BuildDServerHeader(header, command, 0);
     return header;
-}
-
-BodyBuilder Prefix(uint32_t total, uint32_t start, uint32_t count) {
-    BodyBuilder b;
-    b.U32(total).U32(start).U32(count);
-    return b;
 }
 
 // An address block of replies 35, 122, 123 and 110 without the user and password fields.

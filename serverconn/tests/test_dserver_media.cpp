@@ -20,7 +20,7 @@ using namespace ServerConn;
 
 namespace {
 
-constexpr uint32_t kCamera = 42;
+constexpr uint32_t kMediaCamera = 42;
 
 // One camera behind the directory: a direct path to a local address and a relayed path to a
 // public one.
@@ -105,7 +105,7 @@ TEST_F(FromDServer, ConstructionFailures) {
     EXPECT_EQ(server->GetMSCommand()->OpenFromDServer3(&request, dserver, 0), 0);
 
     // No address at all: the listener refuses the automatic request.
-    DServerCameraItem camera{kCamera, nullptr, nullptr};
+    DServerCameraItem camera{kMediaCamera, nullptr, nullptr};
     request.cameras = &camera;
     request.cameraCount = 1;
     request.endpoint.publicAddress = nullptr;
@@ -113,13 +113,13 @@ TEST_F(FromDServer, ConstructionFailures) {
     EXPECT_TRUE(dialer.made.empty());
 
     // Each failed open used up its handle number, as a direct open does.
-    const PairRequest reachable(kCamera);
+    const PairRequest reachable(kMediaCamera);
     request.endpoint = reachable.request.relayed;
     EXPECT_EQ(server->GetMSCommand()->OpenFromDServer(&request, dserver, 0), 5);
 }
 
 TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     ASSERT_NE(handle, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
@@ -128,7 +128,7 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     DialConnection* direct = Made("U10.0.0.1:1101");
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(Made("T30.0.0.1:1001"), nullptr);
-    StrategyLogIn(direct, kCamera);
+    StrategyLogIn(direct, kMediaCamera);
     EXPECT_EQ(imp->GetConnectMode(), 2);
     EXPECT_EQ(imp->GetCommandConnection(), direct);
     EXPECT_EQ(direct->Last()[1], 112);
@@ -136,16 +136,16 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
 
     // A camera outside the request is refused; the connection camera's media ride on the UDP
     // command connection, asked for with request 37.
-    EXPECT_FALSE(imp->OpenMedia(kCamera + 1, 2, 0));
-    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0));
+    EXPECT_FALSE(imp->OpenMedia(kMediaCamera + 1, 2, 0));
+    ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 2, 0));
     EXPECT_EQ(direct->Last()[1], 37);
 
     // Stream kind 1 never uses the command connection for media, even a UDP one.
     const size_t before = dialer.made.size();
     const size_t sent = direct->sent.size();
-    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    EXPECT_TRUE(imp->CloseMedia(kMediaCamera));
     EXPECT_EQ(direct->Last()[1], 52);  // the media stop
-    ASSERT_TRUE(imp->OpenMedia(kCamera, 1, 0));
+    ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 1, 0));
     EXPECT_EQ(direct->sent.size(), sent + 1);
     ASSERT_GT(dialer.made.size(), before);
     for (size_t i = before; i < dialer.made.size(); ++i) {
@@ -153,17 +153,17 @@ TEST_F(FromDServer, DirectPathFirstWinsAndCarriesTheConnectionCamera) {
     }
 
     // The relayed path reports later: it changes nothing.
-    StrategyLogIn(Made("T30.0.0.1:1001"), kCamera);
+    StrategyLogIn(Made("T30.0.0.1:1001"), kMediaCamera);
     EXPECT_EQ(imp->GetConnectMode(), 2);
     EXPECT_FALSE(imp->SetPassword(L"x"));
 }
 
 TEST_F(FromDServer, Reply38DecidesTheMediaOnTheCommandConnection) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     DialConnection* direct = Made("U10.0.0.1:1101");
     ASSERT_NE(direct, nullptr);
-    StrategyLogIn(direct, kCamera);
+    StrategyLogIn(direct, kMediaCamera);
     log.Take();
     CMediaServerFromDServerImp* imp = Imp(handle);
     ASSERT_NE(imp, nullptr);
@@ -178,22 +178,22 @@ TEST_F(FromDServer, Reply38DecidesTheMediaOnTheCommandConnection) {
         std::vector<std::string> expected;
         bool loggedIn;
     } cases[] = {
-        {"another camera", kCamera + 1, 0, {}, false},
-        {"refused at once", kCamera, 9, {"MediaConnect(42,1)"}, false},
-        {"accepted", kCamera, 0, {"MediaConnect(42,0)"}, true},
+        {"another camera", kMediaCamera + 1, 0, {}, false},
+        {"refused at once", kMediaCamera, 9, {"MediaConnect(42,1)"}, false},
+        {"accepted", kMediaCamera, 0, {"MediaConnect(42,0)"}, true},
     };
     for (const Case& k : cases) {
-        ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0)) << k.name;
-        EXPECT_EQ(imp->FindMediaConnection(kCamera), direct) << k.name;
-        EXPECT_FALSE(imp->IsMediaLoggedIn(kCamera)) << k.name;
+        ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 2, 0)) << k.name;
+        EXPECT_EQ(imp->FindMediaConnection(kMediaCamera), direct) << k.name;
+        EXPECT_FALSE(imp->IsMediaLoggedIn(kMediaCamera)) << k.name;
         receive38(k.camera, k.status);
         EXPECT_EQ(log.Take(), k.expected) << k.name;
-        EXPECT_EQ(imp->IsMediaLoggedIn(kCamera), k.loggedIn) << k.name;
+        EXPECT_EQ(imp->IsMediaLoggedIn(kMediaCamera), k.loggedIn) << k.name;
     }
     // Nothing waits any more: a repeated reply changes nothing.
-    receive38(kCamera, 9);
+    receive38(kMediaCamera, 9);
     EXPECT_TRUE(log.Take().empty());
-    EXPECT_TRUE(imp->IsMediaLoggedIn(kCamera));
+    EXPECT_TRUE(imp->IsMediaLoggedIn(kMediaCamera));
 }
 
 TEST_F(FromDServer, UserClassAndTheTestCommandAsOnADirectLogin) {
@@ -208,15 +208,16 @@ TEST_F(FromDServer, UserClassAndTheTestCommandAsOnADirectLogin) {
         bool testCommand;
     } cases[] = {{16, 2, true}, {19, 3, false}, {18, 4, false}, {7, 1, false}, {0, 0, false}};
     for (const Case& k : cases) {
-        PairRequest pair(kCamera);
+        PairRequest pair(kMediaCamera);
         const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
         DialConnection* direct = Made("U10.0.0.1:1101");
         ASSERT_NE(direct, nullptr) << k.code;
-        StrategyLogIn(direct, kCamera, k.code);
+        StrategyLogIn(direct, kMediaCamera, k.code);
         ASSERT_EQ(Imp(handle)->GetCommandConnection(), direct) << k.code;
         EXPECT_EQ(server->GetMSCommand()->GetUserType(handle), k.userClass) << k.code;
         const size_t sent = direct->sent.size();
-        EXPECT_EQ(server->GetMSIntraCmd()->SendLinuxTestCmd(handle, kCamera, &test), k.testCommand) << k.code;
+        EXPECT_EQ(server->GetMSIntraCmd()->SendLinuxTestCmd(handle, kMediaCamera, &test), k.testCommand)
+            << k.code;
         ASSERT_EQ(direct->sent.size(), sent + (k.testCommand ? 1 : 0)) << k.code;
         if (k.testCommand) {
             EXPECT_EQ(direct->Last()[1], 121);
@@ -226,12 +227,12 @@ TEST_F(FromDServer, UserClassAndTheTestCommandAsOnADirectLogin) {
 }
 
 TEST_F(FromDServer, MediaWaitEndsWithoutReply38) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
-    StrategyLogIn(Made("U10.0.0.1:1101"), kCamera);
+    StrategyLogIn(Made("U10.0.0.1:1101"), kMediaCamera);
     log.Take();
     CMediaServerFromDServerImp* imp = Imp(handle);
-    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 0));
+    ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 2, 0));
     for (int i = 0; i < 100 && log.lines.empty(); ++i) {
         clock.Advance(1000);
         zplat::PumpPending();
@@ -240,7 +241,7 @@ TEST_F(FromDServer, MediaWaitEndsWithoutReply38) {
 }
 
 TEST_F(FromDServer, RelayedPathWhenTheDirectOneFails) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
     FailAll("U10.");
@@ -248,19 +249,19 @@ TEST_F(FromDServer, RelayedPathWhenTheDirectOneFails) {
     EXPECT_EQ(imp->GetConnectMode(), 0);  // waits for the relayed result
     DialConnection* relayed = Made("T30.0.0.1:1001");
     ASSERT_NE(relayed, nullptr);
-    StrategyLogIn(relayed, kCamera);
+    StrategyLogIn(relayed, kMediaCamera);
     // Class 5 on T1 waits for its betters of the same class, which fail.
     FailAll("T30.");
     EXPECT_EQ(imp->GetConnectMode(), 3);
     EXPECT_EQ(imp->GetCommandConnection(), relayed);
     EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
     // A TCP command connection: media of the connection camera go through the router.
-    EXPECT_TRUE(imp->OpenMedia(kCamera, 1, 0));
+    EXPECT_TRUE(imp->OpenMedia(kMediaCamera, 1, 0));
     EXPECT_EQ(Made("T30.0.0.1:1001") != nullptr, true);
 }
 
 TEST_F(FromDServer, BothPathsFailEndsTheConnection) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     ASSERT_NE(handle, 0);
     FailAll("T30.");
@@ -271,12 +272,12 @@ TEST_F(FromDServer, BothPathsFailEndsTheConnection) {
 }
 
 TEST_F(FromDServer, RelayedFirstGivesTheDirectPathAGrace) {
-    PairRequest pair(kCamera);
+    PairRequest pair(kMediaCamera);
     const int32_t handle = server->GetMSCommand()->OpenFromDServer2(&pair.request, dserver, 0);
     CMediaServerFromDServerImp* imp = Imp(handle);
     clock.Advance(2000);
     DialConnection* relayed = Made("T30.0.0.1:1001");
-    StrategyLogIn(relayed, kCamera);
+    StrategyLogIn(relayed, kMediaCamera);
     FailAll("T30.");
     EXPECT_EQ(imp->GetConnectMode(), 0);
     // The direct strategy now has 3000 ms; when it ends without a connection the relayed wins.
@@ -291,7 +292,7 @@ TEST_F(FromDServer, RelayedFirstGivesTheDirectPathAGrace) {
 TEST_F(FromDServer, InboundPairGivesASpareMediaConnection) {
     // The client's side is P and the server's L: the media server connects in, in pairs.
     const char* locals[1] = {"10.0.0.1"};
-    DServerCameraItem camera{kCamera, nullptr, nullptr};
+    DServerCameraItem camera{kMediaCamera, nullptr, nullptr};
     MSConnRequest request;
     request.endpoint.localCount = 1;
     request.endpoint.localAddresses = locals;
@@ -304,20 +305,20 @@ TEST_F(FromDServer, InboundPairGivesASpareMediaConnection) {
     CDServerMSConnection* listener = dynamic_cast<CDServer*>(dserver)->Listener();
     FakeConnection* pair[2] = {new FakeConnection(&logs.emplace_back()),
                                new FakeConnection(&logs.emplace_back())};
-    const Bytes announce = BodyBuilder().U8('P').U8(12).U16(0).U32(1).U32(0).U32(kCamera).U32(0).bytes;
+    const Bytes announce = BodyBuilder().U8('P').U8(12).U16(0).U32(1).U32(0).U32(kMediaCamera).U32(0).bytes;
     for (FakeConnection* c : pair) {
         listener->OnAccept(c, nullptr);
         c->sink->OnReceiveReliable(announce.data(), static_cast<int>(announce.size()), c);
     }
-    StrategyLogIn(pair[0], kCamera);
+    StrategyLogIn(pair[0], kMediaCamera);
     CMediaServerFromDServerImp* imp = Imp(handle);
     ASSERT_NE(imp, nullptr);
     EXPECT_EQ(imp->GetCommandConnection(), pair[0]);
     EXPECT_EQ(log.Take(), std::vector<std::string>({"Connect(1,0)", "Login(1,0)"}));
 
     // The connection camera takes the spare and logs in on it as a media connection.
-    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 5));
-    EXPECT_EQ(imp->FindMediaConnection(kCamera), pair[1]);
+    ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 2, 5));
+    EXPECT_EQ(imp->FindMediaConnection(kMediaCamera), pair[1]);
     ASSERT_FALSE(pair[1]->sent.empty());
     EXPECT_EQ(pair[1]->Last()[1], 1);
     const Bytes login = MSMessage(4, BodyBuilder().U32(99).bytes);
@@ -325,15 +326,15 @@ TEST_F(FromDServer, InboundPairGivesASpareMediaConnection) {
     EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
 
     // Closed, it stays as the spare and comes back already logged in.
-    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    EXPECT_TRUE(imp->CloseMedia(kMediaCamera));
     EXPECT_FALSE(logs[1].released);
     const size_t sent = pair[1]->sent.size();
-    ASSERT_TRUE(imp->OpenMedia(kCamera, 2, 5));
+    ASSERT_TRUE(imp->OpenMedia(kMediaCamera, 2, 5));
     EXPECT_EQ(pair[1]->sent.size(), sent);
     EXPECT_EQ(log.Take(), std::vector<std::string>({"MediaConnect(42,0)"}));
 
     // Losing the spare loses the whole login.
-    EXPECT_TRUE(imp->CloseMedia(kCamera));
+    EXPECT_TRUE(imp->CloseMedia(kMediaCamera));
     pair[1]->sink->OnDisconnect(3, pair[1]);
     EXPECT_EQ(log.Take(), std::vector<std::string>({"Disconnect(1,0)"}));
     DestroyMediaServer(server);

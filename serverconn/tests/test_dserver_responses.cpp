@@ -15,12 +15,6 @@ namespace {
 
 const std::string kSerial20 = "SN0123456789ABCDEFGH";
 
-BodyBuilder Prefix(uint32_t total, uint32_t start, uint32_t count) {
-    BodyBuilder b;
-    b.U32(total).U32(start).U32(count);
-    return b;
-}
-
 const SinkCall& Deliver(RecordingDServerSink& sink, uint8_t command, const Bytes& body,
                         const DServerSideState& side = {}) {
     DispatchDServerResponse(&sink, 7, side, command, body.data(), static_cast<int32_t>(body.size()));

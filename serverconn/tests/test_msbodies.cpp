@@ -10,16 +10,6 @@ using namespace ServerConn;
 
 namespace {
 
-using Reader = std::function<bool(const uint8_t*, int32_t)>;
-
-template <class Record, class Fn>
-Reader Discard(Fn fn) {
-    return [fn](const uint8_t* d, int32_t n) {
-        Record r;
-        return fn(d, n, r);
-    };
-}
-
 Bytes Sent(uint8_t command, const std::function<void(INetConnection*, const MSCommandHeader&)>& send) {
     MSCommandHeader header;
     BuildMSCommandHeader(header, command);

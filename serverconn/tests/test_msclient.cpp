@@ -17,9 +17,9 @@ using namespace ServerConn;
 namespace {
 
 // The client with the simplest implementation choices: connections are handed to it by the test.
-class TestImp : public CMediaServerImp {
+class LoggingImp : public CMediaServerImp {
 public:
-    TestImp(const MSImpBlock& block, CallLog* log) : CMediaServerImp(block), m_log(log) {}
+    LoggingImp(const MSImpBlock& block, CallLog* log) : CMediaServerImp(block), m_log(log) {}
     void OnConnect(int, INetConnection*) override {}
     int32_t GetConnectMode() override { return 1; }
     bool OpenMedia(uint32_t, int32_t, uint8_t) override { return false; }
@@ -51,21 +51,21 @@ Bytes Message(uint8_t code, const Bytes& body, uint16_t status = 0, uint16_t ver
     return out;
 }
 
-constexpr uint32_t kCamera = 5;
+constexpr uint32_t kClientCamera = 5;
 
 class Client : public ::testing::Test {
 protected:
     void SetUp() override {
         server = CreateMediaServer(&commandSink, &mediaSink, nullptr, nullptr);
         facade = dynamic_cast<CMediaServer*>(server);
-        handle = facade->OpenImp([&](const MSImpBlock& block) { return imp = new TestImp(block, &log); });
+        handle = facade->OpenImp([&](const MSImpBlock& block) { return imp = new LoggingImp(block, &log); });
         ASSERT_EQ(handle, 1);
         commandLog = NewLog();
         command = new FakeConnection(commandLog);
         media = new FakeConnection(NewLog());
         media->type = NET_CON_UDP_MEDIA;
         imp->AttachCommandConnection(command);
-        imp->AddMediaConnection(kCamera, 2, media, 0, 0, 0);
+        imp->AddMediaConnection(kClientCamera, 2, media, 0, 0, 0);
     }
     void TearDown() override { EXPECT_TRUE(DestroyMediaServer(server)); }
 
@@ -80,7 +80,7 @@ protected:
     RecordingMediaSink mediaSink{&log};
     IMediaServer* server = nullptr;
     CMediaServer* facade = nullptr;
-    TestImp* imp = nullptr;
+    LoggingImp* imp = nullptr;
     int32_t handle = 0;
     FakeConnection* command = nullptr;
     ConnLog* commandLog = nullptr;
@@ -136,27 +136,28 @@ TEST_F(Client, EveryRequestGoesOutOnItsConnectionByteForByte) {
         {"update image", [&] { return c->UpdateImage(handle, 10, 20, &image); }, false, 39, update.bytes},
         {"preset schedule", [&] { return c->SetPresetSchedule(handle, 9, &schedule); }, false, 41,
          Hex("00000009 01 00 00 00")},
-        {"play 50", [&] { return m->Request50(handle, kCamera, &play, 0); }, true, 50,
+        {"play 50", [&] { return m->Request50(handle, kClientCamera, &play, 0); }, true, 50,
          Hex("00000001 02 03 00000004 00000005 00000006 00000007 00 00000000 00000000")},
-        {"play 50 again", [&] { return m->Request50Ex(handle, kCamera, &play, 0); }, true, 50,
+        {"play 50 again", [&] { return m->Request50Ex(handle, kClientCamera, &play, 0); }, true, 50,
          Hex("00000001 02 03 00000004 00000005 00000006 00000007 00 00000000 00000000")},
-        {"play 96", [&] { return m->Request96(handle, kCamera, &play, &third, 0); }, true, 96,
+        {"play 96", [&] { return m->Request96(handle, kClientCamera, &play, &third, 0); }, true, 96,
          Hex("00000001 02 03 00000004 00000005 00000006 00000007 00000008 00000009 00 00000000 00000000")},
-        {"request 98", [&] { return m->Request98(handle, kCamera, values); }, true, 98,
+        {"request 98", [&] { return m->Request98(handle, kClientCamera, values); }, true, 98,
          Hex("0000000A 0000000B")},
-        {"request 52", [&] { return m->Request52(handle, kCamera); }, true, 52, {}},
-        {"request 54", [&] { return m->Request54(handle, kCamera); }, true, 54, {}},
-        {"request 56", [&] { return m->Request56(handle, kCamera); }, true, 56, {}},
-        {"request 66", [&] { return m->Request66(handle, kCamera); }, true, 66, {}},
-        {"request 58 with 2", [&] { return m->Request58(handle, kCamera, 2); }, true, 58, Hex("00000001")},
-        {"request 58 with 256", [&] { return m->Request58(handle, kCamera, 256); }, true, 58,
+        {"request 52", [&] { return m->Request52(handle, kClientCamera); }, true, 52, {}},
+        {"request 54", [&] { return m->Request54(handle, kClientCamera); }, true, 54, {}},
+        {"request 56", [&] { return m->Request56(handle, kClientCamera); }, true, 56, {}},
+        {"request 66", [&] { return m->Request66(handle, kClientCamera); }, true, 66, {}},
+        {"request 58 with 2", [&] { return m->Request58(handle, kClientCamera, 2); }, true, 58,
+         Hex("00000001")},
+        {"request 58 with 256", [&] { return m->Request58(handle, kClientCamera, 256); }, true, 58,
          Hex("00000000")},
-        {"request 110", [&] { return m->Request110(handle, kCamera, 1); }, true, 110, Hex("00000001")},
-        {"request 60", [&] { return m->Request60(handle, kCamera, 0x1234); }, true, 60, Hex("34")},
-        {"request 62", [&] { return m->Request62(handle, kCamera, 7); }, true, 62, Hex("00000007")},
-        {"request 108", [&] { return m->Request108(handle, kCamera, 7); }, true, 108, Hex("00000007")},
-        {"request 68", [&] { return m->Request68(handle, kCamera, 0x101); }, true, 68, Hex("01")},
-        {"request 48", [&] { return m->Request48(handle, kCamera, 64); }, true, 48, Hex("00000040")},
+        {"request 110", [&] { return m->Request110(handle, kClientCamera, 1); }, true, 110, Hex("00000001")},
+        {"request 60", [&] { return m->Request60(handle, kClientCamera, 0x1234); }, true, 60, Hex("34")},
+        {"request 62", [&] { return m->Request62(handle, kClientCamera, 7); }, true, 62, Hex("00000007")},
+        {"request 108", [&] { return m->Request108(handle, kClientCamera, 7); }, true, 108, Hex("00000007")},
+        {"request 68", [&] { return m->Request68(handle, kClientCamera, 0x101); }, true, 68, Hex("01")},
+        {"request 48", [&] { return m->Request48(handle, kClientCamera, 64); }, true, 48, Hex("00000040")},
     };
     for (const Case& k : cases) {
         command->sent.clear();
@@ -181,7 +182,7 @@ TEST_F(Client, EveryRequestGoesOutOnItsConnectionByteForByte) {
     EXPECT_TRUE(media->sent.empty());
 
     // The short command and request 69 travel unreliably or set the pacing first.
-    EXPECT_EQ(m->SendShortCommand(handle, kCamera, data, 3), 1);
+    EXPECT_EQ(m->SendShortCommand(handle, kClientCamera, data, 3), 1);
     ASSERT_EQ(media->unreliable.size(), 1u);
     EXPECT_EQ(media->unreliable[0], Hex("C0 00 0001 00000000 010203"));
     struct PaceCase {
@@ -193,10 +194,10 @@ TEST_F(Client, EveryRequestGoesOutOnItsConnectionByteForByte) {
     } paces[] = {
         {0, 0, 0, 2, Hex("00")}, {1, 0, 0, 1, Hex("00")}, {0, 1, 1, 0, Hex("01")}, {1, 0, 1, 1, Hex("00")}};
     for (const PaceCase& p : paces) {
-        imp->ReleaseMedia(kCamera);
+        imp->ReleaseMedia(kClientCamera);
         media = new FakeConnection(NewLog());
-        imp->AddMediaConnection(kCamera, 2, media, 0, p.serverMode, p.streamByte);
-        EXPECT_EQ(m->Request69(handle, kCamera, p.flag), 1);
+        imp->AddMediaConnection(kClientCamera, 2, media, 0, p.serverMode, p.streamByte);
+        EXPECT_EQ(m->Request69(handle, kClientCamera, p.flag), 1);
         ASSERT_EQ(media->options.size(), 2u);
         EXPECT_EQ(media->options[0].code, NET_OPT_FC_RESET);
         EXPECT_EQ(media->options[1].code, NET_OPT_FC_PLAYMODE);
@@ -214,7 +215,7 @@ TEST_F(Client, RepliesAndNoticesReachTheirSinkCalls) {
         .U8(3)
         .Text("Cam", 3)
         .Text("SN0001", 20)
-        .U32(kCamera)
+        .U32(kClientCamera)
         .U32(0)
         .U16(0)
         .U16(7)
@@ -426,7 +427,7 @@ TEST_F(Client, LogsInOnAMediaConnection) {
     imp->OnConnectionReady(media, 0, 0xFFFF, 0);
     ASSERT_EQ(media->sent.size(), 1u);
     BodyBuilder body;
-    body.Text("admin", 32).U32(2).U32(kCamera).U32(0).U8(2).U8(0);
+    body.Text("admin", 32).U32(2).U32(kClientCamera).U32(0).U8(2).U8(0);
     EXPECT_EQ(media->sent[0], Message(1, body.bytes));
     Receive(media, Message(2, Bytes(16, 1)));
     ASSERT_EQ(media->sent.size(), 2u);
@@ -437,9 +438,9 @@ TEST_F(Client, LogsInOnAMediaConnection) {
     // A logged-in camera that drops reports a disconnect; one that never logged in a failed connect.
     imp->OnDisconnect(3, media);
     EXPECT_EQ(log.Take(), std::vector<std::string>{"MediaDisconnect(5,0)"});
-    EXPECT_EQ(imp->FindMediaConnection(kCamera), nullptr);
+    EXPECT_EQ(imp->FindMediaConnection(kClientCamera), nullptr);
     media = new FakeConnection(NewLog());
-    imp->AddMediaConnection(kCamera, 1, media, 0, 0, 0);
+    imp->AddMediaConnection(kClientCamera, 1, media, 0, 0, 0);
     imp->OnDisconnect(3, media);
     EXPECT_EQ(log.Take(), std::vector<std::string>{"MediaConnect(5,7)"});
 
@@ -455,7 +456,7 @@ TEST_F(Client, LogsInOnAMediaConnection) {
     for (const Case& k : failures) {
         ConnLog* mediaLog = NewLog();
         media = new FakeConnection(mediaLog);
-        imp->AddMediaConnection(kCamera, 1, media, 0, 0, 0);
+        imp->AddMediaConnection(kClientCamera, 1, media, 0, 0, 0);
         Receive(media, k.reply);
         EXPECT_EQ(log.Take(), std::vector<std::string>{k.expected});
         EXPECT_TRUE(mediaLog->released);
@@ -490,10 +491,10 @@ TEST_F(Client, AddressQueriesShareOneRecordPerKind) {
     EXPECT_STREQ(local->address, "127.0.0.2");
     EXPECT_EQ(local->linkKind, kLinkTcp80);
     media->peer = command->peer;
-    const ConnAddressInfo* mediaPeer = server->GetMSMedia()->GetPeerAddress(handle, kCamera);
+    const ConnAddressInfo* mediaPeer = server->GetMSMedia()->GetPeerAddress(handle, kClientCamera);
     ASSERT_NE(mediaPeer, nullptr);
     EXPECT_EQ(mediaPeer->linkKind, kLinkUdp);
-    EXPECT_EQ(server->GetMSMedia()->GetLocalAddress(handle, kCamera), nullptr);
+    EXPECT_EQ(server->GetMSMedia()->GetLocalAddress(handle, kClientCamera), nullptr);
     EXPECT_EQ(server->GetMSMedia()->GetPeerAddress(handle, 99), nullptr);
 }
 
@@ -503,7 +504,7 @@ Bytes LivePacket(uint8_t kind, uint32_t camera, size_t payload) {
     return b.bytes;
 }
 
-Bytes Fragment(uint32_t sequence, uint16_t total, uint16_t part, const Bytes& slice) {
+Bytes ClientFragment(uint32_t sequence, uint16_t total, uint16_t part, const Bytes& slice) {
     BodyBuilder b;
     b.U32(sequence)
         .U32(77)
@@ -520,34 +521,34 @@ Bytes Fragment(uint32_t sequence, uint16_t total, uint16_t part, const Bytes& sl
 TEST_F(Client, MediaDataBecomesFramesByState) {
     auto feed = [&](Bytes bytes) { imp->OnReceive(bytes.data(), static_cast<int>(bytes.size()), media); };
     mediaSink.state = 1;  // live
-    feed(LivePacket(0x11, kCamera, 10));
-    feed(LivePacket(0x21, kCamera, 4));
-    feed(LivePacket(0x11, 6, 10));          // another camera
-    feed(LivePacket(0x20, kCamera, 10));    // unknown kind
-    feed(Bytes(12, 0));                     // too short
-    feed(Fragment(0, 1, 1, Bytes(40, 0)));  // a fragment during live view
+    feed(LivePacket(0x11, kClientCamera, 10));
+    feed(LivePacket(0x21, kClientCamera, 4));
+    feed(LivePacket(0x11, 6, 10));                // another camera
+    feed(LivePacket(0x20, kClientCamera, 10));    // unknown kind
+    feed(Bytes(12, 0));                           // too short
+    feed(ClientFragment(0, 1, 1, Bytes(40, 0)));  // a fragment during live view
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"MediaData(5,codec 2,0x0,10 bytes)",
                                                     "MediaData(5,codec 1,0x0,4 bytes)"}));
     EXPECT_TRUE(media->unreliable.empty());
 
     mediaSink.state = 5;  // playback
-    feed(LivePacket(0x35, kCamera, 10));
+    feed(LivePacket(0x35, kClientCamera, 10));
     EXPECT_TRUE(log.Take().empty());
     // One block of two frames in two fragments, the second first.
-    Bytes frameA = LivePacket(0x11, kCamera, 6);
-    Bytes frameB = LivePacket(0x21, kCamera, 2);
+    Bytes frameA = LivePacket(0x11, kClientCamera, 6);
+    Bytes frameB = LivePacket(0x21, kClientCamera, 2);
     Bytes block = {0, uint8_t(frameA.size() + 8), 0, 0, 0, 0, 0, 0};
     block.insert(block.end(), frameA.begin(), frameA.end());
     block.insert(block.end(), {0, uint8_t(frameB.size() + 8), 0, 0, 0, 0, 0, 0});
     block.insert(block.end(), frameB.begin(), frameB.end());
     const Bytes first(block.begin(), block.begin() + 20);
     const Bytes second(block.begin() + 20, block.end());
-    feed(Fragment(1, 2, 2, second));
+    feed(ClientFragment(1, 2, 2, second));
     EXPECT_TRUE(log.Take().empty());
-    feed(Fragment(0, 2, 1, first));
+    feed(ClientFragment(0, 2, 1, first));
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"MediaData(5,codec 2,0x0,6 bytes)",
                                                     "MediaData(5,codec 1,0x0,2 bytes)"}));
-    feed(Fragment(0, 2, 1, first));  // a repeat is acknowledged again, not delivered
+    feed(ClientFragment(0, 2, 1, first));  // a repeat is acknowledged again, not delivered
     EXPECT_TRUE(log.Take().empty());
     ASSERT_EQ(media->unreliable.size(), 3u);
     EXPECT_EQ(media->unreliable[0], Message(65, Hex("00000001 00000001 FFFFFFFF")));
@@ -555,13 +556,13 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
     EXPECT_EQ(media->unreliable[2], Message(65, Hex("00000001 00000000 00000001")));
 
     // Request 52 forgets the stream: numbering starts at 0 again.
-    EXPECT_EQ(server->GetMSMedia()->Request52(handle, kCamera), 1);
-    feed(Fragment(0, 1, 1, Bytes(block.begin(), block.begin() + frameA.size() + 8)));
+    EXPECT_EQ(server->GetMSMedia()->Request52(handle, kClientCamera), 1);
+    feed(ClientFragment(0, 1, 1, Bytes(block.begin(), block.begin() + frameA.size() + 8)));
     EXPECT_EQ(log.Take(), std::vector<std::string>{"MediaData(5,codec 2,0x0,6 bytes)"});
 
     // A bad fragment is neither delivered nor acknowledged.
     const size_t acks = media->unreliable.size();
-    Bytes bad = Fragment(1, 2, 3, Bytes(4, 0));
+    Bytes bad = ClientFragment(1, 2, 3, Bytes(4, 0));
     feed(bad);
     EXPECT_EQ(media->unreliable.size(), acks);
 }
@@ -570,7 +571,7 @@ TEST_F(Client, MediaDataBecomesFramesByState) {
 // number, keeps the connection and treats what follows as repeats.
 TEST_F(Client, PlaybackStreamReachesTheLastSequenceNumber) {
     mediaSink.state = 5;
-    const Bytes frame = LivePacket(0x11, kCamera, 6);
+    const Bytes frame = LivePacket(0x11, kClientCamera, 6);
     Bytes block = {0, uint8_t(frame.size() + 8), 0, 0, 0, 0, 0, 0};
     block.insert(block.end(), frame.begin(), frame.end());
     const Bytes first(block.begin(), block.begin() + 10);
@@ -578,11 +579,11 @@ TEST_F(Client, PlaybackStreamReachesTheLastSequenceNumber) {
     auto feed = [&](Bytes bytes) { imp->OnReceive(bytes.data(), static_cast<int>(bytes.size()), media); };
     for (uint64_t s = 0xFFFFFFFFu - 4999; s <= 0xFFFFFFFFu; ++s) {
         const bool start = (s - (0xFFFFFFFFu - 4999)) % 2 == 0;
-        feed(Fragment(uint32_t(s), 2, start ? 1 : 2, start ? first : second));
+        feed(ClientFragment(uint32_t(s), 2, start ? 1 : 2, start ? first : second));
     }
     EXPECT_EQ(log.Take().size(), 2499u);
     EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 FFFFFFFF FFFFFFFF")));
-    feed(Fragment(3, 1, 1, block));
+    feed(ClientFragment(3, 1, 1, block));
     EXPECT_TRUE(log.Take().empty());
     EXPECT_EQ(media->unreliable.back(), Message(65, Hex("00000001 00000003 FFFFFFFF")));
     EXPECT_EQ(media->disconnects, 0);
@@ -591,11 +592,11 @@ TEST_F(Client, PlaybackStreamReachesTheLastSequenceNumber) {
 TEST_F(Client, ASinkMayCloseTheCameraWhileHoldingAFrame) {
     mediaSink.state = 5;
     mediaSink.onMediaData = [&](uint32_t camera, const MediaFrameInfo&) { imp->ReleaseMedia(camera); };
-    Bytes frame = LivePacket(0x11, kCamera, 6);
+    Bytes frame = LivePacket(0x11, kClientCamera, 6);
     Bytes block = {0, uint8_t(frame.size() + 8), 0, 0, 0, 0, 0, 0};
     block.insert(block.end(), frame.begin(), frame.end());
     block.insert(block.end(), block.begin(), block.end());
-    Bytes fragment = Fragment(0, 1, 1, block);
+    Bytes fragment = ClientFragment(0, 1, 1, block);
     imp->OnReceive(fragment.data(), static_cast<int>(fragment.size()), media);
     EXPECT_EQ(log.Take().size(), 1u);
 }

@@ -15,7 +15,7 @@ using namespace ServerConn;
 
 namespace {
 
-constexpr uint32_t kCamera = 42;
+constexpr uint32_t kStrategyCamera = 42;
 
 // A request whose texts live as long as it does.
 struct TestRequest {
@@ -23,7 +23,7 @@ struct TestRequest {
     std::string l1 = "10.0.0.1";
     std::string l2 = "10.0.0.2";
     const char* locals[2] = {};
-    DServerCameraItem camera{kCamera, L"cam", "serial"};
+    DServerCameraItem camera{kStrategyCamera, L"cam", "serial"};
     MSConnRequest request;
 
     TestRequest(uint16_t sideFlags, uint16_t endpointFlags, uint16_t port80Bits) {
@@ -229,8 +229,8 @@ TEST_F(Strategy, ProgrammeTable) {
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(Table(*base), c.table) << c.name;
         EXPECT_EQ(s->AcceptsInbound(), c.accepts) << c.name;
-        EXPECT_EQ(s->WantsCamera(kCamera), c.accepts) << c.name;
-        EXPECT_FALSE(s->WantsCamera(kCamera + 1));
+        EXPECT_EQ(s->WantsCamera(kStrategyCamera), c.accepts) << c.name;
+        EXPECT_FALSE(s->WantsCamera(kStrategyCamera + 1));
         dialer.made.clear();
     }
 }
@@ -329,13 +329,13 @@ TEST_F(Strategy, WorseClassWaitsForBetterOnesThenWins) {
         EXPECT_EQ(attempt.deadline, attempt.primary == pub ? 12000u : 6000u) << key.cls << "." << key.index;
     }
     clock.Advance(1000);
-    StrategyLogIn(pub, kCamera);
+    StrategyLogIn(pub, kStrategyCamera);
     EXPECT_EQ(base->OverallLimit(), 13000u);
     EXPECT_EQ(sink.result.calls, 0);  // classes 1 and 3 still pending
 
     // A camera list without our camera drops only that attempt.
     DialConnection* other = dialer.made[3].connection;
-    StrategyLogIn(other, kCamera + 1);
+    StrategyLogIn(other, kStrategyCamera + 1);
     EXPECT_TRUE(dialer.made[3].log->released);
     EXPECT_EQ(sink.result.calls, 0);
 
@@ -361,7 +361,7 @@ TEST_F(Strategy, BetterClassLoginWinsAtOnceAndFailuresReportOnce) {
     auto* base = dynamic_cast<CDServerMSConnImp*>(s.get());
     DialConnection* udp1 = dialer.made[0].connection;
     clock.Advance(8000);
-    StrategyLogIn(udp1, kCamera);
+    StrategyLogIn(udp1, kStrategyCamera);
     ASSERT_EQ(sink.result.calls, 1);
     EXPECT_EQ(sink.result.primary, udp1);
     EXPECT_EQ(base->AttemptCount(), 0u);

@@ -12,12 +12,12 @@
 namespace ServerMan {
 namespace {
 
-constexpr uint32_t kShortWaitMs = 500;
-constexpr uint32_t kLostRetryMs = 5000;
-constexpr uint32_t kRetryMs = 60000;
-constexpr uint32_t kIdleMs = 300000;
-constexpr uint32_t kCheckMs = 60000;
-constexpr size_t kSerialsPerRequest = 64;
+constexpr uint32_t kResolverShortWaitMs = 500;
+constexpr uint32_t kResolverLostRetryMs = 5000;
+constexpr uint32_t kResolverRetryMs = 60000;
+constexpr uint32_t kResolverIdleMs = 300000;
+constexpr uint32_t kResolverCheckMs = 60000;
+constexpr size_t kResolverSerialsPerRequest = 64;
 
 // The kind an existing connection must have to carry a camera of this media type; -1: none.
 int32_t ReuseKindOfMediaType(uint32_t mediaType) {
@@ -90,7 +90,7 @@ CDServerItemHelper::CDServerItemHelper(CDServerItem2* owner, ServerConn::IDServe
     m_idleTimer = ServerConn::CreateServerTimer(this);
     m_checkTimer = ServerConn::CreateServerTimer(this);
     m_reapTimer = ServerConn::CreateServerTimer(this);
-    m_checkTimer->Start(kCheckMs, 0);
+    m_checkTimer->Start(kResolverCheckMs, 0);
 }
 
 CDServerItemHelper::~CDServerItemHelper() {
@@ -119,7 +119,7 @@ void CDServerItemHelper::AttachCamera(CCameraItemDServer2* camera) {
     }
     m_pending.emplace(id, camera);
     m_idleTimer->Stop();
-    m_sendTimer->Start(kShortWaitMs, 0);
+    m_sendTimer->Start(kResolverShortWaitMs, 0);
 }
 
 void CDServerItemHelper::DetachCamera(uint32_t cameraId) {
@@ -177,8 +177,8 @@ void CDServerItemHelper::DestroyConnection(CMediaServerItemDServer* connection) 
 void CDServerItemHelper::SetPassword(const wchar_t* password) {
     m_password = password == nullptr ? L"" : password;
     if (m_handle == 0 && m_retryTimer->IsActive()) {
-        m_retryTimer->Start(kShortWaitMs, 0);
-        m_retryInterval = kShortWaitMs;
+        m_retryTimer->Start(kResolverShortWaitMs, 0);
+        m_retryInterval = kResolverShortWaitMs;
     }
 }
 
@@ -216,7 +216,7 @@ void CDServerItemHelper::OnMediaServerLost(CMediaServerItemDServer* connection, 
             m_attached.erase(id);
             m_pending.emplace(id, camera);
         }
-        ScheduleRetry(reason == 2 ? kLostRetryMs : kRetryMs);
+        ScheduleRetry(reason == 2 ? kResolverLostRetryMs : kResolverRetryMs);
     }
     DestroyConnection(connection);
 }
@@ -246,28 +246,28 @@ void CDServerItemHelper::ResetRequests() {
     m_idleTimer->Stop();
     m_retryInterval = 0;
     if (HasPending()) {
-        m_retryTimer->Start(kRetryMs, 0);
-        m_retryInterval = kRetryMs;
+        m_retryTimer->Start(kResolverRetryMs, 0);
+        m_retryInterval = kResolverRetryMs;
     }
 }
 
 void CDServerItemHelper::RestartIdle() {
     if (m_idleTimer->IsActive())
-        m_idleTimer->Start(kIdleMs, 0);
+        m_idleTimer->Start(kResolverIdleMs, 0);
 }
 
 void CDServerItemHelper::SendRequests() {
     m_sendTimer->Stop();
     m_retryTimer->Stop();
     m_retryInterval = 0;
-    m_idleTimer->Start(kIdleMs, 0);
+    m_idleTimer->Start(kResolverIdleMs, 0);
     // Grouped by media type, camera ids ascending within a group.
     std::map<uint32_t, std::vector<std::string>> groups;
     for (auto& [id, camera] : m_pending)
         groups[camera->GetMediaType()].push_back(WideToAnsi(camera->GetCameraSerial()));
     for (auto& [mediaType, serials] : groups) {
-        for (size_t first = 0; first < serials.size(); first += kSerialsPerRequest) {
-            const size_t end = std::min(serials.size(), first + kSerialsPerRequest);
+        for (size_t first = 0; first < serials.size(); first += kResolverSerialsPerRequest) {
+            const size_t end = std::min(serials.size(), first + kResolverSerialsPerRequest);
             std::vector<const char*> texts;
             for (size_t i = first; i < end; ++i)
                 texts.push_back(serials[i].c_str());
@@ -298,7 +298,7 @@ void CDServerItemHelper::AddPendingSubServer(CMediaServerItem* item) {
         m_requestedSubServers.erase(it);
     m_pendingSubServers.emplace(id, item);
     m_idleTimer->Stop();
-    m_sendTimer->Start(kShortWaitMs, 0);
+    m_sendTimer->Start(kResolverShortWaitMs, 0);
 }
 
 void CDServerItemHelper::RemovePendingSubServer(uint32_t directoryId) {
@@ -348,7 +348,7 @@ void CDServerItemHelper::OnLogin(uint32_t handle, int32_t result) {
     }
     m_loggedIn = true;
     m_idleTimer->Stop();
-    m_sendTimer->Start(kShortWaitMs, 0);
+    m_sendTimer->Start(kResolverShortWaitMs, 0);
 }
 
 void CDServerItemHelper::OnDisconnect(uint32_t handle) {
@@ -358,8 +358,8 @@ void CDServerItemHelper::OnDisconnect(uint32_t handle) {
     ResetRequests();
     if (HasPending()) {
         m_idleTimer->Stop();
-        m_retryTimer->Start(kLostRetryMs, 0);
-        m_retryInterval = kLostRetryMs;
+        m_retryTimer->Start(kResolverLostRetryMs, 0);
+        m_retryInterval = kResolverLostRetryMs;
     }
 }
 
@@ -481,7 +481,7 @@ void CDServerItemHelper::OnTimer(ServerConn::IServerTimer* timer, int32_t) {
             if (HasPending())
                 SendRequests();
             else
-                m_idleTimer->Start(kIdleMs, 0);
+                m_idleTimer->Start(kResolverIdleMs, 0);
         } else if (HasPending()) {
             ConnectDirectory();
         }

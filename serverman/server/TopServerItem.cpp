@@ -8,8 +8,8 @@
 namespace ServerMan {
 namespace {
 
-constexpr uint32_t kShortWaitMs = 500;
-constexpr uint32_t kRetryMs = 60000;
+constexpr uint32_t kTopServerItemShortWaitMs = 500;
+constexpr uint32_t kTopServerItemRetryMs = 60000;
 
 int32_t StateOfProbe(int32_t result) {
     switch (result) {
@@ -50,7 +50,7 @@ CTopServerItem::CTopServerItem(CServerParserManage* parser, CServerManInst* inst
     m_timer = ServerConn::CreateServerTimer(this);
     m_probe = ServerConn::CreateServerType(this);
     if (m_timer != nullptr)
-        m_timer->Start(kShortWaitMs, 0);
+        m_timer->Start(kTopServerItemShortWaitMs, 0);
 }
 
 CTopServerItem::~CTopServerItem() {
@@ -66,7 +66,7 @@ void CTopServerItem::OnTimer(ServerConn::IServerTimer*, int32_t) {
     if (!m_resolved) {
         SetState(kServerResolving);
         if (!m_parser->ParseServer(m_key, m_probeAddress)) {
-            m_timer->Start(kRetryMs, 0);
+            m_timer->Start(kTopServerItemRetryMs, 0);
             SetState(kServerResolveFailed);
         }
         return;
@@ -84,14 +84,14 @@ void CTopServerItem::OnTimer(ServerConn::IServerTimer*, int32_t) {
 void CTopServerItem::OnParsed(bool success, const std::wstring& address, uint16_t port) {
     m_resolved = success;
     if (!success) {
-        m_timer->Start(kRetryMs, 0);
+        m_timer->Start(kTopServerItemRetryMs, 0);
         SetState(kServerResolveFailed);
         return;
     }
     m_probeAddress = address;
     if (port != 0)
         m_probePort = port;
-    m_timer->Start(kShortWaitMs, 0);
+    m_timer->Start(kTopServerItemShortWaitMs, 0);
 }
 
 void CTopServerItem::OnServerType(const wchar_t*, uint16_t, const wchar_t*, const wchar_t*, int32_t result,
@@ -104,7 +104,7 @@ void CTopServerItem::OnServerType(const wchar_t*, uint16_t, const wchar_t*, cons
         HandOver(kServerTypeDirectory);
         return;
     }
-    m_timer->Start(kRetryMs, 0);
+    m_timer->Start(kTopServerItemRetryMs, 0);
     SetState(StateOfProbe(result));
 }
 
@@ -130,7 +130,7 @@ bool CTopServerItem::Refresh() {
     if (m_delegate)
         return m_delegate->Refresh();
     if (m_timer != nullptr && m_timer->IsActive())
-        m_timer->Start(kShortWaitMs, 0);
+        m_timer->Start(kTopServerItemShortWaitMs, 0);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool CTopServerItem::SetPassword(const wchar_t* password) {
     if (m_delegate)
         return m_delegate->SetPassword(password);
     if (m_timer != nullptr && m_timer->IsActive())
-        m_timer->Start(kShortWaitMs, 0);
+        m_timer->Start(kTopServerItemShortWaitMs, 0);
     return true;
 }
 

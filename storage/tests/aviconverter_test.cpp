@@ -20,14 +20,14 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kNoon;
 using storvex_test::TempDir;
 using storvex_test::TestPacket;
 using storvex_test::WriteRecordFile;
 
 namespace {
 
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
-constexpr int kFramesPerMinute = 10;   // one every 200 ms from the minute's start
+constexpr int kFramesPerMinute = 10;  // one every 200 ms from the minute's start
 
 // An MPEG-4 frame as the recorder stores it: type 0x50, the media data header, then the codec
 // data; the first two frames of each minute are P-frames, then a key frame every five.
@@ -65,7 +65,7 @@ std::string Probe(const std::string& path) {
     return out;
 }
 
-struct Sink : IAVIConverterSink {
+struct ConverterSink : IAVIConverterSink {
     void OnConvertFinish(IAVIConverter*) override { ++finished; }
     void OnConvertProgress(IAVIConverter*, int32_t percent) override { progress.push_back(percent); }
     void OnConvertError(IAVIConverter*, const QSTErrorInfo* error) override { errors.push_back(error->code); }
@@ -131,7 +131,7 @@ protected:
     TempDir dir_;
     std::wstring root_;
     std::wstring out_;
-    Sink sink_;
+    ConverterSink sink_;
     std::atomic<uint64_t> freeMB_{50000};
     std::atomic<int> checks_{0};
     int blockAt_ = -1;

@@ -10,13 +10,12 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kNoon;
 using storvex_test::ListFiles;
 using storvex_test::ParseRecordFile;
 using storvex_test::TempDir;
 
 namespace {
-
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
 
 // One writer on one simulated root whose free space the test sets.
 class DumpTest : public ::testing::Test {

@@ -6,15 +6,14 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kCamera;
+using storvex_test::kNoon;
 using storvex_test::MakePacket;
 using storvex_test::TempDir;
 using storvex_test::TestPacket;
 using storvex_test::WriteRecordFile;
 
 namespace {
-
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
-constexpr uint32_t kCamera = 0x2a;
 
 struct Read {
     int32_t ms;  // since noon

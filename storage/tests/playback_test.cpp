@@ -11,6 +11,8 @@
 #include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 
+using storvex_test::kCamera;
+using storvex_test::kNoon;
 using storvex_test::MakePacket;
 using storvex_test::TempDir;
 using storvex_test::TestPacket;
@@ -18,8 +20,6 @@ using storvex_test::WriteRecordFile;
 
 namespace {
 
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
-constexpr uint32_t kCamera = 0x2a;
 constexpr int kFrameMs = 200;
 constexpr int kFramesPerFile = 10;  // two seconds, a key frame each second
 
@@ -29,7 +29,7 @@ struct Delivered {
     bool key;
 };
 
-struct Sink : IPlaybackSink {
+struct PlaybackSink : IPlaybackSink {
     void OnPlaybackData(IPlayback*, QSTFrame* frame) override {
         frames.push_back({timeGetTime(), (int64_t(frame->sec) - kNoon) * 1000 + frame->usec / 1000,
                           frame->frameFlag == 0});
@@ -88,7 +88,7 @@ protected:
     zplat::VirtualClock clock_{1000};
     TempDir dir_;
     std::wstring root_;
-    Sink sink_;
+    PlaybackSink sink_;
 };
 
 TEST_F(PlaybackTest, SpeedsScaleTheRecordedSpacing) {
@@ -97,7 +97,7 @@ TEST_F(PlaybackTest, SpeedsScaleTheRecordedSpacing) {
         double factor;
     } cases[] = {{1, 1.0}, {33, 1.0}, {2, 2.0}, {34, 0.5}};
     for (const Case& c : cases) {
-        sink_ = Sink();
+        sink_ = PlaybackSink();
         IPlaybackEx* player = MakePlayer();
         ASSERT_NE(player, nullptr);
         QSTPlayParamEx block = Block(c.speed, 0, 1999, 0);

@@ -14,6 +14,7 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kNoon;
 using storvex_test::ListFiles;
 using storvex_test::ParseRecordFile;
 using storvex_test::ReadAll;
@@ -22,9 +23,7 @@ using storvex_test::U32;
 
 namespace {
 
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC, a Monday
-
-struct Sink : IRecordSink {
+struct RecorderSink : IRecordSink {
     void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
         codes.push_back(status->code);
         threads.push_back(std::this_thread::get_id());
@@ -72,7 +71,7 @@ protected:
         });
     }
 
-    IRecordEx* MakeRecorder(Sink& sink, uint32_t camera = 0x2a, const char* name = "Gate") {
+    IRecordEx* MakeRecorder(RecorderSink& sink, uint32_t camera = 0x2a, const char* name = "Gate") {
         QSTCameraEntry entry{};
         entry.cameraId = camera;
         std::snprintf(entry.name, sizeof entry.name, "%s", name);
@@ -117,7 +116,7 @@ protected:
 };
 
 TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     ASSERT_NE(recorder, nullptr);
     QSTRecordParam param = Param(QST_MODE_FLAGS, QST_FLAG_AUDIO);
@@ -193,7 +192,7 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
 }
 
 TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, QST_FLAG_AUDIO);
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -219,7 +218,7 @@ TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
 }
 
 TEST_F(RecorderTest, EventMaskNamesTheFile) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -236,7 +235,7 @@ TEST_F(RecorderTest, EventMaskNamesTheFile) {
 }
 
 TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -270,7 +269,7 @@ TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
 }
 
 TEST_F(RecorderTest, PreAndPostEventRecording) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0x02);  // react to event kind 1
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -301,7 +300,7 @@ TEST_F(RecorderTest, PreAndPostEventRecording) {
 }
 
 TEST_F(RecorderTest, EmptyWeeklyScheduleRecordsNothing) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param{};
     param.mode = QST_MODE_WEEKLY;
@@ -319,7 +318,7 @@ TEST_F(RecorderTest, EmptyWeeklyScheduleRecordsNothing) {
 }
 
 TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param{};
     param.mode = QST_MODE_WEEKLY;
@@ -343,7 +342,7 @@ TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
 TEST_F(RecorderTest, StatusArrivesOnTheCallersThreadFromTheTimer) {
     const wchar_t* none[] = {L"relative/path"};
     QST_SetManagePath(none, 1);  // drops every root
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -357,7 +356,7 @@ TEST_F(RecorderTest, StatusArrivesOnTheCallersThreadFromTheTimer) {
 TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {
     const wchar_t* none[] = {L"relative/path"};
     QST_SetManagePath(none, 1);
-    Sink sink;
+    RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
@@ -374,8 +373,8 @@ TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {
 }
 
 TEST_F(RecorderTest, InterleavedRecordersEachGetTheirPackets) {
-    Sink sinkA;
-    Sink sinkB;
+    RecorderSink sinkA;
+    RecorderSink sinkB;
     IRecordEx* a = MakeRecorder(sinkA, 1, "A");
     IRecordEx* b = MakeRecorder(sinkB, 2, "B");
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
@@ -402,7 +401,7 @@ TEST_F(RecorderTest, InterleavedRecordersEachGetTheirPackets) {
 }
 
 TEST_F(RecorderTest, CreateArgumentsAndSettings) {
-    Sink sink;
+    RecorderSink sink;
     QSTCameraEntry entries[2] = {{5, "a"}, {0, "b"}};
     EXPECT_EQ(QST_CreateIRecord(entries, 2, &sink), nullptr);
     EXPECT_EQ(QST_CreateIRecord(entries, 1, nullptr), nullptr);

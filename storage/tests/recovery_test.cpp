@@ -20,6 +20,7 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kNoon;
 using storvex_test::ListFiles;
 using storvex_test::MakePacket;
 using storvex_test::ParsedFile;
@@ -28,8 +29,7 @@ using storvex_test::TempDir;
 
 namespace {
 
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
-constexpr uint32_t kCamera = 7;
+constexpr uint32_t kRecoveryCamera = 7;
 constexpr int kClosedMinutes = 3;
 constexpr int kTornMinuteSeconds = 12;  // complete seconds of 12:03 before the kill
 constexpr int kEventSecond = 184;       // 12:03:04 brings an event packet
@@ -101,7 +101,7 @@ protected:
     // Records `seconds` seconds from noon with one writer; `last` runs before the writer stops.
     void Record(int seconds, const std::function<void()>& last) {
         CDiskManager::Instance()->SetManagePath({root_});
-        CDump dump(kCamera, "Gate");
+        CDump dump(kRecoveryCamera, "Gate");
         QSTRecordParam param{};
         param.mode = QST_MODE_FLAGS;
         param.rate = 100;
@@ -137,7 +137,7 @@ protected:
 
     // The camera's saved totals, as the next load reads them.
     void ExpectSavedTotals(uint32_t files, uint64_t bytes) {
-        CCameraCfgParser saved(root_, kCamera);
+        CCameraCfgParser saved(root_, kRecoveryCamera);
         EXPECT_TRUE(saved.TotalsValid());
         EXPECT_EQ(saved.FileCount(), files);
         EXPECT_EQ(saved.TotalSize(), bytes);
@@ -185,8 +185,8 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
         }
     }
     EXPECT_EQ(recovered.index, keys);
-    EXPECT_EQ(CDiskManager::Instance()->StatTime(kCamera), kClosedMinutes + 1);
-    EXPECT_EQ(CDiskManager::Instance()->StatSize(kCamera), int32_t(SumOfSizes(files) / 1000));
+    EXPECT_EQ(CDiskManager::Instance()->StatTime(kRecoveryCamera), kClosedMinutes + 1);
+    EXPECT_EQ(CDiskManager::Instance()->StatSize(kRecoveryCamera), int32_t(SumOfSizes(files) / 1000));
     ExpectSavedTotals(kClosedMinutes + 1, SumOfSizes(files));
     ASSERT_TRUE(CDayCfgParser(Utf8ToWide(Camera() + "20240101")).Find(kHourKey, hourTotal, hourMask));
     EXPECT_EQ(hourTotal, SumOfSizes(files));
@@ -207,7 +207,7 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
     } minutes;
     ISearch* searcher = QST_CreateISearch(&minutes);
     ASSERT_TRUE(searcher->SetSearchPath(roots, 1));
-    ASSERT_TRUE(searcher->SearchMinu(kCamera, 20240101, 12, 0));
+    ASSERT_TRUE(searcher->SearchMinu(kRecoveryCamera, 20240101, 12, 0));
     storvex_test::PumpLimits limits{2000, 10, 20, true};
     ASSERT_TRUE(storvex_test::PumpUntil(
         clock, [&] { return !minutes.bytes.empty(); }, limits));
@@ -226,7 +226,7 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
         bool finished = false;
         bool failed = false;
     } frames;
-    IPlayback* player = QST_CreateIPlayback(roots, 1, &kCamera, 1, &frames);
+    IPlayback* player = QST_CreateIPlayback(roots, 1, &kRecoveryCamera, 1, &frames);
     QSTPlayParam play{1, 32, {kNoon, 0}, {kNoon + 4 * 60 - 1, 0}};
     ASSERT_TRUE(player->Play(&play));
     ASSERT_TRUE(storvex_test::PumpUntil(
@@ -253,18 +253,18 @@ TEST_F(RecoveryTest, DeletionAfterACrashTakesTheRecoveredMinuteAndKeepsTotalsTru
         std::vector<std::string> left = ClosedFiles(Hour());
         ASSERT_EQ(left.size(), keep);
         EXPECT_EQ(left.back(), Hour() + "20240101120301.bin");
-        EXPECT_EQ(disks->StatTime(kCamera), int32_t(keep));
-        EXPECT_EQ(disks->StatSize(kCamera), int32_t(SumOfSizes(left) / 1000));
+        EXPECT_EQ(disks->StatTime(kRecoveryCamera), int32_t(keep));
+        EXPECT_EQ(disks->StatSize(kRecoveryCamera), int32_t(SumOfSizes(left) / 1000));
         ExpectSavedTotals(uint32_t(keep), SumOfSizes(left));
     }
     keepFiles_ = 0;
     ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);
     EXPECT_FALSE(std::filesystem::exists(Camera()));
-    EXPECT_EQ(disks->StatTime(kCamera), 0);
+    EXPECT_EQ(disks->StatTime(kRecoveryCamera), 0);
 }
 
 TEST_F(RecoveryTest, AFileWithoutAValidHeaderIsSetAsideAndKept) {
-    storvex_test::MakeRecordFile(Store(), kCamera, 202401011200);
+    storvex_test::MakeRecordFile(Store(), kRecoveryCamera, 202401011200);
     std::filesystem::create_directories(Camera() + "20240101/2024010113");
     std::string leftovers[] = {Hour() + "20240101120500_.bin",
                                Camera() + "20240101/2024010113/20240101130000_.bin"};
@@ -277,7 +277,7 @@ TEST_F(RecoveryTest, AFileWithoutAValidHeaderIsSetAsideAndKept) {
         EXPECT_FALSE(std::filesystem::exists(leftover));
         EXPECT_TRUE(std::filesystem::exists(leftover + ".bad")) << leftover;
     }
-    EXPECT_EQ(disks->StatTime(kCamera), 1);
+    EXPECT_EQ(disks->StatTime(kRecoveryCamera), 1);
     keepFiles_ = 0;
     ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);
     EXPECT_TRUE(ClosedFiles(Camera()).empty());
@@ -303,7 +303,7 @@ TEST_P(SavedTotalsTest, LoadRecountsOnlyTotalsThatDisagreeWithTheDisk) {
         CDiskManager::Instance()->SetManagePath({root_});
         std::vector<std::string> files = ClosedFiles(Hour());
         ASSERT_EQ(files.size(), 2u);
-        EXPECT_EQ(CDiskManager::Instance()->StatTime(kCamera), 2);
+        EXPECT_EQ(CDiskManager::Instance()->StatTime(kRecoveryCamera), 2);
         ExpectSavedTotals(2, SumOfSizes(files));
         // Saved totals that match the disk are taken as they are: the load writes nothing.
         bool untouched = Take(Store()) == before;

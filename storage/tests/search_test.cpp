@@ -16,7 +16,7 @@ using storvex_test::U32;
 
 namespace {
 
-struct Answers : ISearchSink {
+struct SearchAnswers : ISearchSink {
     void OnSearchCamera(ISearch*, const uint8_t* r) override { Keep("camera", r, 4 + 44 * U32At(r, 0)); }
     void OnSearchDay(ISearch*, const uint8_t* r) override { Keep("day", r, 8 + 4 * U32At(r, 4)); }
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { Keep("hour", r, 28); }
@@ -66,7 +66,7 @@ protected:
     zplat::VirtualClock clock_{5000};
     TempDir dir_;
     std::wstring root_;
-    Answers answers_;
+    SearchAnswers answers_;
     ISearch* searcher_ = nullptr;
 };
 

@@ -13,16 +13,15 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::kCamera;
+using storvex_test::kNoon;
 using storvex_test::ListFiles;
 using storvex_test::MakePacket;
 using storvex_test::TempDir;
 
 namespace {
 
-constexpr int32_t kNoon = 1704110400;  // 2024-01-01 12:00:00 UTC
-constexpr uint32_t kCamera = 0x2a;
-
-struct Answers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
+struct TaskAnswers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
     void OnSearchCamera(ISearch*, const uint8_t*) override {}
     void OnSearchDay(ISearch*, const uint8_t* r) override { block.assign(r + 4, r + 8 + 4 * r[4]); }
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 28); }
@@ -105,7 +104,7 @@ protected:
     TempDir dir_;
     std::wstring rootA_;
     std::wstring rootB_;
-    Answers answers_;
+    TaskAnswers answers_;
 };
 
 TEST_F(StoreTasksTest, SearchStatisticsAndDeletionOfRecordedMinutes) {

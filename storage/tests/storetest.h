@@ -14,6 +14,11 @@
 
 namespace storvex_test {
 
+// The tests' reference moment: 2024-01-01 12:00:00 UTC, a Monday.
+constexpr int32_t kNoon = 1704110400;
+// The camera the tests record when one camera is enough.
+constexpr uint32_t kCamera = 0x2a;
+
 class TempDir {
 public:
     TempDir() {

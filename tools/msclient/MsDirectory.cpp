@@ -8,7 +8,7 @@ using namespace ServerConn;
 // The request kind that asks for the media servers of cameras as a list of servers (reply 35).
 constexpr int32_t kKindServerList = 1;
 
-std::string LoginFailure(int32_t result) {
+std::string DirectoryLoginFailure(int32_t result) {
     switch (result) {
         case 2:
             return "login failed: wrong user name";
@@ -61,7 +61,7 @@ void CMsDirectory::OnLogin(uint32_t handle, int32_t result, const DServerLoginIn
     }
     if (result != 0) {
         m_handle = 0;
-        m_events.fail(LoginFailure(result));
+        m_events.fail(DirectoryLoginFailure(result));
         return;
     }
     m_events.loggedIn();

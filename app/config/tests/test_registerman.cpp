@@ -98,8 +98,6 @@ protected:
     fs::path inside_;
 };
 
-}  // namespace
-
 TEST_F(Store, FirstStartWritesBothElementsInAPrivateFolder) {
     Open();
     const fs::path file = beside_ / "Optivra-11Cfg.cfg";
@@ -526,3 +524,5 @@ TEST_F(Store, LegacyLoginWithTwentyDigitNumbers) {
     EXPECT_EQ(logins[0].server, L"ServerConfig-99999999999999999999");
     EXPECT_EQ(logins[1].server, L"ServerConfig99999999999999999999");
 }
+
+}  // namespace

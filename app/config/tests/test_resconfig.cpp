@@ -36,8 +36,6 @@ protected:
     fs::path folder_;
 };
 
-}  // namespace
-
 TEST_F(ListFiles, LanguageListOrderAndLookups) {
     const std::wstring path =
         Write("DServer.xml",
@@ -198,3 +196,5 @@ TEST_F(ListFiles, AbsurdCountsReadTheEntriesPresent) {
         return read;
     }));
 }
+
+}  // namespace

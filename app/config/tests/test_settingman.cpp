@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<CConfigerSettingMan> man_;
 };
 
-}  // namespace
-
 TEST_F(SettingElement, LoadKeepsFirstKnownElementsInKeyOrder) {
     LoadFrom(
         "<localsettings><loginserver value=\"x\"/><LoginServer value=\"first\"/><Zzz/>"
@@ -219,3 +217,5 @@ TEST_F(SettingElement, CameraIdZeroIsDroppedOnReading) {
     ASSERT_EQ(layouts[0].cameras.size(), 1u);
     EXPECT_EQ(layouts[0].cameras[0].cameraId, 9);
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ protected:
     fs::path folder_;
 };
 
-}  // namespace
-
 TEST_F(RegisterKey, ReadsCheckTypeAndSize) {
     zelk::CZelkRegister key(nullptr, L"Software\\Test\\");
     ASSERT_TRUE(key.WriteString(L"text", L"hello"));
@@ -111,3 +109,5 @@ TEST_F(RegisterKey, TreeDeletion) {
     EXPECT_TRUE(parent.GetSubKeyCount(count));
     EXPECT_EQ(count, 0);
 }
+
+}  // namespace

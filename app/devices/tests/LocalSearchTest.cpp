@@ -145,8 +145,6 @@ const std::string kSerialA = "ZK0000ABC1DEF";
 const std::string kSerialB = "ZK0000GHI1JKL";
 const std::string kSerialA2 = "QQ1111ABC2DEF";  // the same camera id as kSerialA
 
-}  // namespace
-
 TEST_F(LocalSearch, Kind2IsReportedAboutOneSecondAfterFirstSightWithoutDetailQuery) {
     devicectl::CLanDevice& device = AddDevice(2, 0x01020304, kSerialA, 2);
     StartSearch(kSearchProbes);
@@ -480,3 +478,5 @@ TEST_F(LocalSearch, SinkMayCloseOrReleaseTheSearchFromItsCallbacks) {
     EXPECT_EQ(releasing.search, nullptr);
     EXPECT_EQ(releasing.found.size(), 1u);  // the second report never reached a released search
 }
+
+}  // namespace

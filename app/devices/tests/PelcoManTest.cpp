@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct RecordingSink : IPelcoDataSink {
+struct PelcoSink : IPelcoDataSink {
     void OnPelcoFrame(const uint8_t* data, int length) override { frames.emplace_back(data, data + length); }
     void OnPelcoData(const uint8_t* data, int length) override { chunks.emplace_back(data, data + length); }
     std::vector<Bytes> frames;
@@ -102,7 +102,7 @@ protected:
     zplat::VirtualClock m_clock{1000};
     Pty m_pty1;
     Pty m_pty2;
-    RecordingSink m_sink;
+    PelcoSink m_sink;
     IPelcoManage* m_reader = nullptr;
 };
 
@@ -117,8 +117,6 @@ Bytes Join(std::initializer_list<Bytes> parts) {
     }
     return all;
 }
-
-}  // namespace
 
 TEST_F(PelcoReader, FrameArrivesWithAddressOneAndNewSum) {
     ASSERT_TRUE(m_reader->Open(1));
@@ -158,7 +156,7 @@ TEST_F(PelcoReader, FrameSplitOverTwoPassesArrivesOnce) {
 }
 
 TEST_F(PelcoReader, UnadvisedSinkHearsNothing) {
-    RecordingSink other;
+    PelcoSink other;
     m_reader->Advise(&other);
     m_reader->Unadvise(&other);
     ASSERT_TRUE(m_reader->Open(1));
@@ -207,3 +205,5 @@ TEST_F(PelcoReader, QueuedMessagesAreFreedWhenTheReaderGoes) {
 TEST(PelcoFactory, ReleaseRefusesNull) {
     EXPECT_FALSE(ReleasePelcoManage(nullptr));
 }
+
+}  // namespace

@@ -56,7 +56,7 @@ constexpr int kPass = 2515;
 constexpr int kServerLabel = 2518;
 constexpr int kServer = 2521;
 constexpr int kPortLabel = 2526;
-constexpr int kPort = 2527;
+constexpr int kAutoLoginPort = 2527;
 constexpr int kLanLogin = 2900;
 constexpr int kLoginNow = 2704;
 // The port of a listed server whose port the list does not know.
@@ -449,7 +449,7 @@ void CDlgALAssistant::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kPassLabel, m_passLabel);
     DDX_Control(dx, kUser, m_user);
     DDX_Control(dx, kServer, m_server);
-    DDX_Control(dx, kPort, m_port);
+    DDX_Control(dx, kAutoLoginPort, m_port);
     DDX_Control(dx, kPass, m_pass);
     DDX_Control(dx, kLanLogin, m_lanLogin);
     DDX_Control(dx, kLoginNow, m_loginNow);

@@ -33,14 +33,14 @@ constexpr uint32_t kBpsItem = 5120;
 constexpr uint32_t kAutoSource = 2;
 constexpr int kMediaServer = 2;
 
-int PlayMode() {
+int CameraInfoPlayMode() {
     IPlayModeMan* mode = GetPlayModeMan();
     return mode != nullptr ? mode->GetPlayMode() : 0;
 }
 
 // Only live view and remote playback show camera information.
 bool IsValidMode() {
-    const int mode = PlayMode();
+    const int mode = CameraInfoPlayMode();
     return mode == 1 || mode == 2;
 }
 
@@ -237,7 +237,7 @@ void CDlgCameraInfo::AcquireCamera() {
     IPBDownMan* downloads = GetPBDownMan();
     m_opened = downloads == nullptr || !downloads->IsDownloading(m_camera);
     if (m_opened) {
-        if (PlayMode() == 1) {
+        if (CameraInfoPlayMode() == 1) {
             if (IRealTimeInitMan* live = GetRealTimeInitMan()) {
                 live->OpenMedia(m_camera);
             }
@@ -269,7 +269,7 @@ void CDlgCameraInfo::RequestConnServerParam() {
 
 void CDlgCameraInfo::ReleaseCamera() {
     if (m_camera != 0 && m_opened) {
-        if (PlayMode() == 1) {
+        if (CameraInfoPlayMode() == 1) {
             if (IRealTimeInitMan* live = GetRealTimeInitMan()) {
                 live->CloseMedia(m_camera);
             }
@@ -605,7 +605,7 @@ void CDlgCameraInfo::OnCameraWirelessCapaInfo(uint32_t camera) {
 }
 
 void CDlgCameraInfo::OnCameraRTOnline(uint32_t camera) {
-    if (PlayMode() == 1) {
+    if (CameraInfoPlayMode() == 1) {
         OnCameraValidChange(camera);
     }
 }
@@ -623,13 +623,13 @@ void CDlgCameraInfo::OnCameraPriForbidden(uint32_t camera) {
 
 // A playback validity event counts only for the play source it concerns.
 void CDlgCameraInfo::OnCameraPBAutoValid(uint32_t camera) {
-    if (PlayMode() == 2 && PlaySource() == 2) {
+    if (CameraInfoPlayMode() == 2 && PlaySource() == 2) {
         OnCameraValidChange(camera);
     }
 }
 
 void CDlgCameraInfo::OnCameraPBNServer(uint32_t camera) {
-    if (PlayMode() == 2 && PlaySource() == 4) {
+    if (CameraInfoPlayMode() == 2 && PlaySource() == 4) {
         OnCameraValidChange(camera);
     }
 }
@@ -639,7 +639,7 @@ void CDlgCameraInfo::OnCameraPBNServerValid(uint32_t camera) {
 }
 
 void CDlgCameraInfo::OnCameraPBNServerBK(uint32_t camera) {
-    if (PlayMode() == 2 && PlaySource() == 8) {
+    if (CameraInfoPlayMode() == 2 && PlaySource() == 8) {
         OnCameraValidChange(camera);
     }
 }
@@ -649,7 +649,7 @@ void CDlgCameraInfo::OnCameraPBNServerBKValid(uint32_t camera) {
 }
 
 void CDlgCameraInfo::OnCameraPBSDCard(uint32_t camera) {
-    if (PlayMode() == 2 && PlaySource() == 5) {
+    if (CameraInfoPlayMode() == 2 && PlaySource() == 5) {
         OnCameraValidChange(camera);
     }
 }
@@ -659,7 +659,7 @@ void CDlgCameraInfo::OnCameraPBSDCardValid(uint32_t camera) {
 }
 
 void CDlgCameraInfo::OnCameraPBNAS(uint32_t camera) {
-    if (PlayMode() == 2 && PlaySource() == 6) {
+    if (CameraInfoPlayMode() == 2 && PlaySource() == 6) {
         OnCameraValidChange(camera);
     }
 }

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr UINT kTemplateId = 164;
-constexpr int kList = 2553;
+constexpr int kCameraSearchList = 2553;
 constexpr int kProgress = 2658;
 constexpr int kSearch = 2595;
 constexpr int kStop = 2666;
@@ -33,7 +33,7 @@ constexpr int kSavePass = 2865;
 constexpr int kAutoSearch = 2866;
 constexpr int kIntervalLabel = 2868;
 constexpr int kInterval = 2869;
-constexpr int kCmdLogin = 32796;
+constexpr int kCameraSearchCmdLogin = 32796;
 constexpr UINT kReadyPeriodMs = 500;
 // A search may start again this long after the last one ended.
 constexpr uint32_t kReadyAfterMs = 100;
@@ -105,7 +105,7 @@ CDlgCameraSearch::CDlgCameraSearch(CWnd* parent)
 
 void CDlgCameraSearch::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
-    DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, kCameraSearchList, m_list);
     DDX_Control(dx, kProgress, m_progress);
     DDX_Control(dx, kSearch, m_search);
     DDX_Control(dx, kStop, m_stop);
@@ -416,7 +416,7 @@ BOOL CDlgCameraSearch::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnStop();
             return TRUE;
         case kLogin:
-        case kCmdLogin:
+        case kCameraSearchCmdLogin:
             LoginSelected();
             return TRUE;
         case kLoginAll:
@@ -441,7 +441,7 @@ BOOL CDlgCameraSearch::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgCameraSearch::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == kList) {
+    if (header != nullptr && header->idFrom == kCameraSearchList) {
         switch (header->code) {
             case NM_DBLCLK:
                 LoginSelected();

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 169;
-constexpr int kList = 2812;
+constexpr UINT kHotKeyTemplateId = 169;
+constexpr int kHotKeyList = 2812;
 constexpr int kFirstAction = 1;
 constexpr int kLastAction = 9;
 // The firmware update's action, listed only while its module is switched on.
@@ -34,14 +34,14 @@ uintptr_t Key(const CDlgHotKey* dialog) {
 
 }  // namespace
 
-CDlgHotKey::CDlgHotKey(CWnd* parent) : CDialogPopup(kTemplateId, parent) {}
+CDlgHotKey::CDlgHotKey(CWnd* parent) : CDialogPopup(kHotKeyTemplateId, parent) {}
 
 void CDlgHotKey::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kCloseButtonId, m_close);
-    DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, kHotKeyList, m_list);
 }
 
 BOOL CDlgHotKey::OnInitDialog() {

@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 167;
+constexpr UINT kImageUpdateTemplateId = 167;
 constexpr int kValidOnly = 2803;
 constexpr int kCameraTree = 2553;
-constexpr int kServerLabel = 2518;
-constexpr int kServer = 2521;
-constexpr int kPortLabel = 2526;
-constexpr int kPort = 2527;
-constexpr int kUserLabel = 2512;
-constexpr int kUser = 2513;
-constexpr int kPassLabel = 2514;
-constexpr int kPass = 2515;
-constexpr int kSavePass = 2801;
+constexpr int kImageUpdateServerLabel = 2518;
+constexpr int kImageUpdateServer = 2521;
+constexpr int kImageUpdatePortLabel = 2526;
+constexpr int kImageUpdatePort = 2527;
+constexpr int kImageUpdateUserLabel = 2512;
+constexpr int kImageUpdateUser = 2513;
+constexpr int kImageUpdatePassLabel = 2514;
+constexpr int kImageUpdatePass = 2515;
+constexpr int kImageUpdateSavePass = 2801;
 constexpr int kPathLabel = 2804;
 constexpr int kPath = 2793;
 constexpr int kLog = 2528;
@@ -46,7 +46,7 @@ std::wstring ImageServerAddress(const std::wstring& text) {
 }  // namespace
 
 CDlgImageUpdate::CDlgImageUpdate(int scopeKind, uint32_t scopeId, CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), m_scopeKind(scopeKind), m_scopeId(scopeId) {}
+    : CDialogPopup(kImageUpdateTemplateId, parent), m_scopeKind(scopeKind), m_scopeId(scopeId) {}
 
 CDlgImageUpdate::~CDlgImageUpdate() {
     if (m_helper)
@@ -57,17 +57,17 @@ void CDlgImageUpdate::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kCloseButtonId, m_close);
     DDX_Control(dx, kUpdate, m_update);
-    DDX_Control(dx, kUser, m_user);
-    DDX_Control(dx, kServerLabel, m_serverLabel);
-    DDX_Control(dx, kPortLabel, m_portLabel);
-    DDX_Control(dx, kUserLabel, m_userLabel);
-    DDX_Control(dx, kPassLabel, m_passLabel);
+    DDX_Control(dx, kImageUpdateUser, m_user);
+    DDX_Control(dx, kImageUpdateServerLabel, m_serverLabel);
+    DDX_Control(dx, kImageUpdatePortLabel, m_portLabel);
+    DDX_Control(dx, kImageUpdateUserLabel, m_userLabel);
+    DDX_Control(dx, kImageUpdatePassLabel, m_passLabel);
     DDX_Control(dx, kPathLabel, m_pathLabel);
-    DDX_Control(dx, kServer, m_server);
-    DDX_Control(dx, kPort, m_port);
-    DDX_Control(dx, kPass, m_pass);
+    DDX_Control(dx, kImageUpdateServer, m_server);
+    DDX_Control(dx, kImageUpdatePort, m_port);
+    DDX_Control(dx, kImageUpdatePass, m_pass);
     DDX_Control(dx, kValidOnly, m_validOnly);
-    DDX_Control(dx, kSavePass, m_savePass);
+    DDX_Control(dx, kImageUpdateSavePass, m_savePass);
     DDX_Control(dx, kCameraTree, m_cameraTree);
     DDX_Control(dx, kLog, m_log);
     DDX_Control(dx, kPath, m_path);
@@ -215,7 +215,7 @@ BOOL CDlgImageUpdate::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (code == BN_CLICKED)
                 OnShowValidOnly();
             return TRUE;
-        case kServer:
+        case kImageUpdateServer:
             if (code == CBN_SELCHANGE)
                 OnServerChange();
             return TRUE;

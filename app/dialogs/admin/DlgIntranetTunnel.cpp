@@ -8,7 +8,7 @@ constexpr int kMail = 2971;
 constexpr int kNTP = 2972;
 constexpr int kExtendCap = 2974;
 constexpr int kLEDInfo = 2975;
-constexpr int kLog = 2528;
+constexpr int kIntranetTunnelLog = 2528;
 constexpr uint32_t kExtendCapQuery = 0x80001000;
 constexpr uint32_t kExtendCapReply = 0x80002000;
 constexpr uint32_t kLEDInfoCommand = 0x80000800;
@@ -20,7 +20,7 @@ CDlgIntranetTunnel::CDlgIntranetTunnel(uint32_t camera, CWnd* parent)
 
 void CDlgIntranetTunnel::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, kLog, m_log);
+    DDX_Control(dx, kIntranetTunnelLog, m_log);
 }
 
 BOOL CDlgIntranetTunnel::OnInitDialog() {

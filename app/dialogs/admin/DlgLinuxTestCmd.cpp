@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 201;
+constexpr UINT kLinuxTestCmdTemplateId = 201;
 constexpr int kTranscript = 2528;
 constexpr int kPassword = 2515;
 constexpr int kCommand = 3003;
@@ -44,7 +44,7 @@ ServerConn::IntraTestCommand MakeTestCommand(const std::wstring& text) {
 }
 
 CDlgLinuxTestCmd::CDlgLinuxTestCmd(uint32_t camera, CWnd* parent)
-    : CDialog(kTemplateId, parent), m_camera(camera) {}
+    : CDialog(kLinuxTestCmdTemplateId, parent), m_camera(camera) {}
 
 void CDlgLinuxTestCmd::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);

@@ -13,19 +13,19 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 132;
-constexpr int kUserLabel = 2512;
-constexpr int kUser = 2513;
-constexpr int kPassLabel = 2514;
-constexpr int kPass = 2515;
-constexpr int kSavePass = 2516;
-constexpr int kServerLabel = 2518;
-constexpr int kServer = 2521;
+constexpr UINT kLoginTemplateId = 132;
+constexpr int kLoginUserLabel = 2512;
+constexpr int kLoginUser = 2513;
+constexpr int kLoginPassLabel = 2514;
+constexpr int kLoginPass = 2515;
+constexpr int kLoginSavePass = 2516;
+constexpr int kLoginServerLabel = 2518;
+constexpr int kLoginServer = 2521;
 constexpr int kReplace = 2523;
-constexpr int kPortLabel = 2526;
-constexpr int kPort = 2527;
-constexpr int kLanLogin = 2900;
-constexpr int kLog = 2528;
+constexpr int kLoginPortLabel = 2526;
+constexpr int kLoginPort = 2527;
+constexpr int kLoginLanLogin = 2900;
+constexpr int kLoginLog = 2528;
 constexpr uint32_t kAbortPeriodMs = 100;
 
 // Server states of a login.
@@ -50,22 +50,22 @@ void SetPendingLogin(uint32_t server) {
 
 }  // namespace
 
-CDlgLogin::CDlgLogin(CWnd* parent) : CDialogPopup(kTemplateId, parent) {}
+CDlgLogin::CDlgLogin(CWnd* parent) : CDialogPopup(kLoginTemplateId, parent) {}
 
 void CDlgLogin::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
-    DDX_Control(dx, kUserLabel, m_userLabel);
-    DDX_Control(dx, kPassLabel, m_passLabel);
-    DDX_Control(dx, kServerLabel, m_serverLabel);
-    DDX_Control(dx, kPortLabel, m_portLabel);
-    DDX_Control(dx, kUser, m_user);
-    DDX_Control(dx, kPass, m_pass);
-    DDX_Control(dx, kPort, m_port);
-    DDX_Control(dx, kSavePass, m_savePass);
+    DDX_Control(dx, kLoginUserLabel, m_userLabel);
+    DDX_Control(dx, kLoginPassLabel, m_passLabel);
+    DDX_Control(dx, kLoginServerLabel, m_serverLabel);
+    DDX_Control(dx, kLoginPortLabel, m_portLabel);
+    DDX_Control(dx, kLoginUser, m_user);
+    DDX_Control(dx, kLoginPass, m_pass);
+    DDX_Control(dx, kLoginPort, m_port);
+    DDX_Control(dx, kLoginSavePass, m_savePass);
     DDX_Control(dx, kReplace, m_replace);
-    DDX_Control(dx, kLanLogin, m_lanLogin);
-    DDX_Control(dx, kServer, m_server);
-    DDX_Control(dx, kLog, m_log);
+    DDX_Control(dx, kLoginLanLogin, m_lanLogin);
+    DDX_Control(dx, kLoginServer, m_server);
+    DDX_Control(dx, kLoginLog, m_log);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kCloseButtonId, m_close);
@@ -232,7 +232,7 @@ BOOL CDlgLogin::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kCloseButtonId:
             OnCancel();
             return TRUE;
-        case kSavePass:
+        case kLoginSavePass:
             if (config != nullptr && code == BN_CLICKED)
                 config->SetLoginSavePass(m_savePass.m_nCheck == 1);
             return TRUE;
@@ -240,7 +240,7 @@ BOOL CDlgLogin::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (config != nullptr && code == BN_CLICKED)
                 config->SetLoginReplace(m_replace.m_nCheck == 1);
             return TRUE;
-        case kServer:
+        case kLoginServer:
             if (code == CBN_SELCHANGE)
                 OnServerSelected();
             return TRUE;

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 158;
-constexpr int kList = 2752;
-constexpr int kLocalPlayback = 4;
+constexpr UINT kMediaStatTemplateId = 158;
+constexpr int kMediaStatList = 2752;
+constexpr int kMediaStatLocalPlayback = 4;
 constexpr const wchar_t* kHeaders[] = {L"ID", L"FPS", L"BPS", L"Total FPS", L"Total BPS"};
 
 uintptr_t Key(const CDlgMediaStat* dialog) {
@@ -24,11 +24,11 @@ uint32_t Rate(int value) {
 
 }  // namespace
 
-CDlgMediaStat::CDlgMediaStat(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgMediaStat::CDlgMediaStat(CWnd* parent) : CDialog(kMediaStatTemplateId, parent) {}
 
 void CDlgMediaStat::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, kMediaStatList, m_list);
 }
 
 BOOL CDlgMediaStat::OnInitDialog() {
@@ -70,7 +70,7 @@ int CDlgMediaStat::RowOf(uint32_t camera) {
             return row;
     }
     IPlayModeMan* mode = GetPlayModeMan();
-    const bool local = mode != nullptr && mode->GetPlayMode() == kLocalPlayback;
+    const bool local = mode != nullptr && mode->GetPlayMode() == kMediaStatLocalPlayback;
     const std::wstring name = local ? GetLocalCameraShowName(camera) : GetCameraShowName(camera);
     const int row = m_list.InsertItem(count, name.c_str());
     m_list.SetItemData(row, camera);

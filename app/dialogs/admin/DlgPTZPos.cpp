@@ -1,5 +1,6 @@
 #include "app/dialogs/admin/DlgPTZPos.h"
 
+#include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/dialogs/admin/AdminDialogs.h"
 #include "app/model/servers/IActiveCameraMan.h"
@@ -15,11 +16,6 @@ constexpr struct {
 constexpr int kAllAxes = 7;
 constexpr int kQuery = 1;
 constexpr int kMove = 2;
-
-uint32_t ActiveCamera() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveCamera() : 0;
-}
 
 template <class Position>
 auto& AxisValue(Position& position, uint32_t bit) {

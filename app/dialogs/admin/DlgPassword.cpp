@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 165;
+constexpr UINT kPasswordTemplateId = 165;
 constexpr int kHeading = 2765;
 constexpr int kLabel = 2514;
 constexpr int kEdit = 2515;
@@ -12,7 +12,7 @@ constexpr int kEdit = 2515;
 }  // namespace
 
 CDlgPassword::CDlgPassword(const std::wstring& caption, CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), m_caption(caption) {}
+    : CDialogPopup(kPasswordTemplateId, parent), m_caption(caption) {}
 
 void CDlgPassword::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);

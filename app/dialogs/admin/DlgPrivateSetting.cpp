@@ -14,8 +14,8 @@ constexpr int kRecordAVI = 2722;
 constexpr int kRecordLOC = 2723;
 constexpr int kRTVideoTime = 2925;
 constexpr int kPBVideoTime = 2926;
-constexpr int kTCP = 2798;
-constexpr int kUDP = 2799;
+constexpr int kPrivateSettingTCP = 2798;
+constexpr int kPrivateSettingUDP = 2799;
 // Time drawn normally, with milliseconds, hidden.
 constexpr struct { int id, mode; } kTimeModes[] = {{2800, 0}, {2801, 2}, {2802, 1}};
 constexpr int kNoFlip = 3009;
@@ -40,8 +40,8 @@ BOOL CDlgPrivateSetting::OnInitDialog() {
     if (IConfigSettingMan* config = GetConfigSettingMan()) {
         Tick(kHideVideo, config->GetHideVideo());
         Tick(kDirectShow, config->GetDirectShow());
-        Tick(kTCP, config->GetConnectType() == 1);
-        Tick(kUDP, config->GetConnectType() == 2);
+        Tick(kPrivateSettingTCP, config->GetConnectType() == 1);
+        Tick(kPrivateSettingUDP, config->GetConnectType() == 2);
     }
     if (IPLaySettingMan* play = GetPlaySettingMan()) {
         Tick(kRecordAVI, play->GetRTPlayRecordAVI() && play->GetPBPlayRecordAVI());
@@ -125,9 +125,9 @@ void CDlgPrivateSetting::OnOK() {
                                     (Ticked(kPrintDecode) ? kPrintDecodeOption : 0));
     }
     if (IConfigSettingMan* config = GetConfigSettingMan()) {
-        if (Ticked(kTCP))
+        if (Ticked(kPrivateSettingTCP))
             config->SetConnectType(1);
-        else if (Ticked(kUDP))
+        else if (Ticked(kPrivateSettingUDP))
             config->SetConnectType(2);
     }
     ServerMan::SetConnectPolicy(ReadPolicy(ServerMan::GetConnectPolicy()));

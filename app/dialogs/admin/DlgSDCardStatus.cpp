@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 159;
+constexpr UINT kSDCardStatusTemplateId = 159;
 constexpr int kName = 2589;
 constexpr int kTree = 2528;
 constexpr int kReset = 2754;
@@ -34,7 +34,7 @@ std::vector<std::wstring> FormatSDRecordStatus(uint32_t status, uint32_t starts)
 }
 
 CDlgSDCardStatus::CDlgSDCardStatus(uint32_t camera, CWnd* parent)
-    : CDialog(kTemplateId, parent), m_camera(camera) {}
+    : CDialog(kSDCardStatusTemplateId, parent), m_camera(camera) {}
 
 void CDlgSDCardStatus::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 187;
+constexpr UINT kSMSCheckTemplateId = 187;
 constexpr int kCode = 2903;
 constexpr int kGetCode = 2904;
 constexpr int kCodeLabel = 2905;
@@ -22,7 +22,7 @@ constexpr COLORREF kStatusColour = RGB(200, 100, 100);
 }  // namespace
 
 CDlgSMSCheck::CDlgSMSCheck(CSMSCheckSink* owner, CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), checkOwner(owner) {}
+    : CDialogPopup(kSMSCheckTemplateId, parent), checkOwner(owner) {}
 
 CDlgSMSCheck::~CDlgSMSCheck() {
     if (checkSender)
@@ -33,7 +33,7 @@ CDlgSMSCheck::~CDlgSMSCheck() {
 }
 
 void CDlgSMSCheck::CreatePopup() {
-    Create(kTemplateId, nullptr);
+    Create(kSMSCheckTemplateId, nullptr);
 }
 
 void CDlgSMSCheck::DoDataExchange(CDataExchange* dx) {
@@ -68,7 +68,7 @@ void CDlgSMSCheck::StartCheck(uint32_t server, const ServerItemText& info) {
     m_getCode.SetWindowText(GetLangText(L"IDS_GETSMSCHECKCODE"));
     m_getCode.EnableWindow(TRUE);
     m_code.SetWindowText(L"");
-    SetTitle(GetControlText(kTemplateId, kTitleID) + L" - " + GetServerShowName(server));
+    SetTitle(GetControlText(kSMSCheckTemplateId, kTitleID) + L" - " + GetServerShowName(server));
     const RECT work = GetMainMonitorWorkRect();
     CRect place;
     GetWindowRect(&place);
@@ -165,7 +165,7 @@ void CDlgSMSCheck::OnOK() {
         EndAndReport(0);
         return;
     }
-    MessageBox(GetLangText(L"IDS_SMSCHECKFAILED"), GetControlText(kTemplateId, kTitleID), FALSE);
+    MessageBox(GetLangText(L"IDS_SMSCHECKFAILED"), GetControlText(kSMSCheckTemplateId, kTitleID), FALSE);
 }
 
 void CDlgSMSCheck::OnCancel() {

@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 163;
-constexpr int kTree = 2602;
+constexpr UINT kServerInfoTemplateId = 163;
+constexpr int kServerInfoTree = 2602;
 constexpr int kPrevious = 2763;
 constexpr int kNext = 2764;
 
 // Items of the information tree.
-constexpr uint32_t kName = 1;
+constexpr uint32_t kServerInfoName = 1;
 constexpr uint32_t kSerial = 2;
 constexpr uint32_t kType = 3;
 constexpr uint32_t kState = 5;
-constexpr uint32_t kUser = 21;
+constexpr uint32_t kServerInfoUser = 21;
 constexpr uint32_t kAddress = 22;
-constexpr uint32_t kPort = 23;
+constexpr uint32_t kServerInfoPort = 23;
 constexpr uint32_t kConnection = 8968;
 constexpr uint32_t kConnAddress = 8969;
 constexpr uint32_t kConnPort = 8970;
@@ -64,11 +64,11 @@ uint32_t PrevRemote(uint32_t server) {
 }  // namespace
 
 CDlgServerInfo::CDlgServerInfo(uint32_t server, CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), m_server(server) {}
+    : CDialogPopup(kServerInfoTemplateId, parent), m_server(server) {}
 
 void CDlgServerInfo::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
-    DDX_Control(dx, kTree, m_tree);
+    DDX_Control(dx, kServerInfoTree, m_tree);
     DDX_Control(dx, kPrevious, m_previous);
     DDX_Control(dx, kNext, m_next);
     DDX_Control(dx, kCloseButtonId, m_close);
@@ -134,7 +134,7 @@ void CDlgServerInfo::RefreshRow(uint32_t id, bool show, const wchar_t* key, cons
 }
 
 void CDlgServerInfo::RefreshName() {
-    RefreshRow(kName, true, L"IDS_SERVERNAME", GetServerShowName(m_server));
+    RefreshRow(kServerInfoName, true, L"IDS_SERVERNAME", GetServerShowName(m_server));
 }
 
 void CDlgServerInfo::RefreshSerial() {
@@ -146,12 +146,12 @@ void CDlgServerInfo::RefreshSerial() {
 void CDlgServerInfo::RefreshLogin() {
     IServerKernelMan* kernel = GetServerKernelMan();
     const ServerLoginInfo login = kernel != nullptr ? kernel->GetServerParam(m_server) : ServerLoginInfo();
-    RefreshRow(kUser, !login.user.empty(), L"IDS_USER", login.user);
+    RefreshRow(kServerInfoUser, !login.user.empty(), L"IDS_USER", login.user);
     IServerConfigMan* named = GetServerConfigMan();
     const std::wstring name =
         named != nullptr ? named->GetServerConfigNameByUrl(login.server) : std::wstring();
     RefreshRow(kAddress, !login.server.empty(), L"IDS_SERVERIP", name.empty() ? login.server : name);
-    RefreshRow(kPort, login.port != 0, L"IDS_PORT", std::to_wstring(login.port));
+    RefreshRow(kServerInfoPort, login.port != 0, L"IDS_PORT", std::to_wstring(login.port));
 }
 
 void CDlgServerInfo::RefreshType() {

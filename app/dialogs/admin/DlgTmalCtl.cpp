@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "platform/ui/controls.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 200;
+constexpr UINT kTmalCtlTemplateId = 200;
 constexpr int kGet = 2989;
 constexpr int kSet = 2633;
 constexpr int kAuto = 3002;
@@ -22,11 +23,6 @@ constexpr int kFirstAlarm = 2995;  // no alarm, above, below
 constexpr int kAlarmCount = 3;
 constexpr int kFirstPalette = 2998;  // grey, rainbow, hot metal, combined
 constexpr int kPaletteCount = 4;
-
-uint32_t ActiveCamera() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveCamera() : 0;
-}
 
 }  // namespace
 
@@ -59,7 +55,7 @@ std::wstring FormatTenths(int32_t tenths) {
     return error == std::errc() ? std::wstring(buffer, end) : std::wstring();
 }
 
-CDlgTmalCtl::CDlgTmalCtl(CWnd* parent) : CDialog(kTemplateId, parent), m_camera(ActiveCamera()) {}
+CDlgTmalCtl::CDlgTmalCtl(CWnd* parent) : CDialog(kTmalCtlTemplateId, parent), m_camera(ActiveCamera()) {}
 
 BOOL CDlgTmalCtl::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -28,7 +28,7 @@ constexpr int kAutoPage = 2715;
 constexpr int kConn80 = 2742;
 constexpr int kVideoPTZ = 2745;
 constexpr int kAutoRecordTime = 2716;
-constexpr int kLabelIds[] = {2529, 2534, 2537, 2540, 2543, 2545, 2714, 2717, 2718};
+constexpr int kLocalSettingsLabelIds[] = {2529, 2534, 2537, 2540, 2543, 2545, 2714, 2717, 2718};
 
 // The frame (129).
 constexpr int kTabIds[] = {2875, 2876, 2877};
@@ -60,7 +60,7 @@ void CDlgNormalSetting::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kRecordAudio, m_recordAudio);
     DDX_Control(dx, kConn80, m_conn80);
     DDX_Control(dx, kVideoPTZ, m_videoPTZ);
-    DDX_ControlRow(dx, kLabelIds, m_labels);
+    DDX_ControlRow(dx, kLocalSettingsLabelIds, m_labels);
 }
 
 BOOL CDlgNormalSetting::OnInitDialog() {

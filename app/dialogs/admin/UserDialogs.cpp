@@ -15,20 +15,20 @@ constexpr UINT kPassLimit = 32;
 // Controls of the user list (176).
 constexpr int kCurrentLabel = 2857;
 constexpr int kCurrent = 2858;
-constexpr int kList = 2854;
-constexpr int kAdd = 2699;
-constexpr int kDelete = 2700;
+constexpr int kUserDialogsList = 2854;
+constexpr int kUserDialogsAdd = 2699;
+constexpr int kUserDialogsDelete = 2700;
 constexpr int kModify = 2702;
 constexpr int kChange = 2856;
 // Controls of the add (179), modify (178) and login (177) dialogs.
-constexpr int kName = 2513;
-constexpr int kPass = 2515;
+constexpr int kUserDialogsName = 2513;
+constexpr int kUserDialogsPass = 2515;
 constexpr int kConfirm = 2522;
 constexpr int kNewPass = 2519;
 constexpr int kNewConfirm = 2525;
-constexpr int kType = 2855;
+constexpr int kUserDialogsType = 2855;
 constexpr int kNameLabel = 2512;
-constexpr int kPassLabel = 2514;
+constexpr int kUserDialogsPassLabel = 2514;
 constexpr int kConfirmLabel = 2517;
 constexpr int kNewLabel = 2516;
 constexpr int kTypeLabel = 2853;
@@ -106,9 +106,9 @@ void CDlgUserConfig::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kCurrentLabel, m_currentLabel);
     DDX_Control(dx, kCurrent, m_current);
-    DDX_Control(dx, kList, m_list);
-    DDX_Control(dx, kAdd, m_add);
-    DDX_Control(dx, kDelete, m_delete);
+    DDX_Control(dx, kUserDialogsList, m_list);
+    DDX_Control(dx, kUserDialogsAdd, m_add);
+    DDX_Control(dx, kUserDialogsDelete, m_delete);
     DDX_Control(dx, kModify, m_modify);
     DDX_Control(dx, kChange, m_change);
     DDX_Control(dx, IDOK, m_ok);
@@ -216,12 +216,12 @@ void CDlgUserConfig::OnOK() {
 BOOL CDlgUserConfig::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-            case kAdd:
+            case kUserDialogsAdd:
                 // The rights are tested again: a disabled button's command may still arrive.
                 if (m_add.IsWindowEnabled())
                     OnAdd();
                 return TRUE;
-            case kDelete:
+            case kUserDialogsDelete:
                 if (m_delete.IsWindowEnabled())
                     OnDelete();
                 return TRUE;
@@ -244,7 +244,7 @@ BOOL CDlgUserConfig::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgUserConfig::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == kList && header->code == LVN_ITEMCHANGED)
+    if (header != nullptr && header->idFrom == kUserDialogsList && header->code == LVN_ITEMCHANGED)
         UpdateButtons();
     return CDialogPopup::OnNotify(wParam, lParam, result);
 }
@@ -262,13 +262,13 @@ CDlgUserAdd::CDlgUserAdd(CWnd* parent) : CDialogPopup(179, parent) {}
 void CDlgUserAdd::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kNameLabel, m_nameLabel);
-    DDX_Control(dx, kPassLabel, m_passLabel);
+    DDX_Control(dx, kUserDialogsPassLabel, m_passLabel);
     DDX_Control(dx, kConfirmLabel, m_confirmLabel);
     DDX_Control(dx, kTypeLabel, m_typeLabel);
-    DDX_Control(dx, kName, m_name);
-    DDX_Control(dx, kPass, m_pass);
+    DDX_Control(dx, kUserDialogsName, m_name);
+    DDX_Control(dx, kUserDialogsPass, m_pass);
     DDX_Control(dx, kConfirm, m_confirm);
-    DDX_Control(dx, kType, m_type);
+    DDX_Control(dx, kUserDialogsType, m_type);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kCloseButtonId, m_close);
@@ -351,15 +351,15 @@ CDlgUserModify::CDlgUserModify(int user, CWnd* parent) : CDialogPopup(178, paren
 void CDlgUserModify::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kNameLabel, m_nameLabel);
-    DDX_Control(dx, kPassLabel, m_oldLabel);
+    DDX_Control(dx, kUserDialogsPassLabel, m_oldLabel);
     DDX_Control(dx, kNewLabel, m_newLabel);
     DDX_Control(dx, kConfirmLabel, m_confirmLabel);
     DDX_Control(dx, kTypeLabel, m_typeLabel);
-    DDX_Control(dx, kName, m_name);
-    DDX_Control(dx, kPass, m_oldPass);
+    DDX_Control(dx, kUserDialogsName, m_name);
+    DDX_Control(dx, kUserDialogsPass, m_oldPass);
     DDX_Control(dx, kNewPass, m_newPass);
     DDX_Control(dx, kNewConfirm, m_confirm);
-    DDX_Control(dx, kType, m_type);
+    DDX_Control(dx, kUserDialogsType, m_type);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kCloseButtonId, m_close);
@@ -427,9 +427,9 @@ CDlgUserLogin::CDlgUserLogin(const std::wstring& caption, CWnd* parent)
 void CDlgUserLogin::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
     DDX_Control(dx, kNameLabel, m_userLabel);
-    DDX_Control(dx, kPassLabel, m_passLabel);
-    DDX_Control(dx, kName, m_user);
-    DDX_Control(dx, kPass, m_pass);
+    DDX_Control(dx, kUserDialogsPassLabel, m_passLabel);
+    DDX_Control(dx, kUserDialogsName, m_user);
+    DDX_Control(dx, kUserDialogsPass, m_pass);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kCloseButtonId, m_close);

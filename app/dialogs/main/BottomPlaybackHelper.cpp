@@ -24,7 +24,7 @@ bool RemoteLayoutAllowed(int count) {
     return modules != nullptr && modules->IsPBTeleLayoutAllowed(count);
 }
 
-bool Buffering() {
+bool BottomBuffering() {
     IConfigSettingMan* config = GetConfigSettingMan();
     return config != nullptr && config->GetBufferType() != 0;
 }
@@ -50,7 +50,7 @@ void CBottomPlaybackHelper::Play() {
     IPBMediaKernelMan* kernel = GetPBMediaKernelMan();
     if (camera == 0 || kernel == nullptr)
         return;
-    if (Buffering()) {
+    if (BottomBuffering()) {
         IVideoBufferMan* buffers = GetVideoBufferMan();
         if (buffers != nullptr && !buffers->IsEmpty(camera))
             buffers->StartPlay(camera);
@@ -65,7 +65,7 @@ void CBottomPlaybackHelper::Pause() {
     const uint32_t camera = ActingCamera();
     if (camera == 0)
         return;
-    if (Buffering()) {
+    if (BottomBuffering()) {
         // The stream keeps filling the buffer; only its playout stops.
         if (IVideoBufferMan* buffers = GetVideoBufferMan())
             buffers->StopPlay(camera);
@@ -120,7 +120,7 @@ void CBottomPlaybackHelper::AfterSeek(uint32_t camera, const TimeValue& time) {
     if (IBufferSizeMan* sizes = GetBufferSizeMan())
         sizes->UpdateBufferSize(camera);
     IVideoStateMan* states = GetVideoStateMan();
-    if (Buffering()) {
+    if (BottomBuffering()) {
         if (IVideoBufferMan* buffers = GetVideoBufferMan()) {
             buffers->ResetBuffer(camera);
             buffers->StopPlay(camera);

@@ -1,13 +1,14 @@
 #include "app/dialogs/main/DlgAutoClose.h"
 
 namespace {
-constexpr UINT kTemplateId = 195;
+constexpr UINT kAutoCloseTemplateId = 195;
 constexpr uint32_t kShortestMs = 100;
 constexpr UINT_PTR kTimerId = 1;
 }  // namespace
 
 CDlgAutoClose::CDlgAutoClose(uint32_t durationMs, CWnd* parent)
-    : CDialog(kTemplateId, parent), m_duration(durationMs < kShortestMs ? kShortestMs : durationMs) {}
+    : CDialog(kAutoCloseTemplateId, parent),
+      m_duration(durationMs < kShortestMs ? kShortestMs : durationMs) {}
 
 BOOL CDlgAutoClose::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -23,7 +23,7 @@ constexpr int kMicVolume = 2797;
 constexpr int kPresetLayouts = 2853;
 constexpr int kCameraSearch = 2870;
 constexpr int kStreamPreference = 2901;
-constexpr int kFullScreen = 2652;
+constexpr int kBottomRealtimeFullScreen = 2652;
 
 constexpr UINT kCameraSearchCommand = 32824;
 constexpr UINT kPresetLayoutSettings = 32850;
@@ -32,14 +32,14 @@ constexpr UINT kStopPresetLayouts = 32852;
 constexpr UINT kMicSingle = 32833;
 constexpr UINT kMicMulti = 32834;
 constexpr UINT kMicClose = 32835;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kBottomRealtimeWhite = 0xFFFFFF;
 
 // The right-hand group keeps its distance from the right edge; only the log widens.
 CBottomBarBase::Geometry LiveGeometry() {
     CBottomBarBase::Geometry geometry;
     geometry.moved = {kMic, kMicVolume, 2646, 2656, 2647, 2666, 2667};
     geometry.stretched = {kLogList};
-    geometry.lockExempt = kFullScreen;
+    geometry.lockExempt = kBottomRealtimeFullScreen;
     return geometry;
 }
 
@@ -265,7 +265,7 @@ void CDlgBottomRealtime::DrawBackground(CDC* dc) {
     const CRect client = GetClientArea();
     HBITMAP bitmap = GetBackgroundBitmap();
     if (bitmap == nullptr || m_logList.m_hWnd == nullptr) {
-        dc->FillSolidRect(&client, kWhite);
+        dc->FillSolidRect(&client, kBottomRealtimeWhite);
         return;
     }
     CSkinPicture picture;

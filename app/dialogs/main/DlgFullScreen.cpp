@@ -3,10 +3,10 @@
 #include "app/dialogs/media/PaneCommands.h"
 
 namespace {
-constexpr UINT kTemplateId = 162;
+constexpr UINT kFullScreenTemplateId = 162;
 }
 
-CDlgFullScreen::CDlgFullScreen(CWnd* parent) : CDialogChild(kTemplateId, parent) {}
+CDlgFullScreen::CDlgFullScreen(CWnd* parent) : CDialogChild(kFullScreenTemplateId, parent) {}
 
 void CDlgFullScreen::OnCancel() {
     SendCloseToMainWindow();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 147;
+constexpr UINT kMessageBoxTemplateId = 147;
 constexpr int kTextArea = 2695;
 constexpr UINT kMeasure = DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX;
 // Widening steps before giving up even when nothing else stops the search.
@@ -28,7 +28,7 @@ CRect Measure(CDC* dc, const std::wstring& text, const CRect& area, int width) {
 
 CDlgMessageBox::CDlgMessageBox(const std::wstring& text, const std::wstring& title, BOOL showCancel,
                                CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), m_text(text), m_title(title), m_showCancel(showCancel) {}
+    : CDialogPopup(kMessageBoxTemplateId, parent), m_text(text), m_title(title), m_showCancel(showCancel) {}
 
 void CDlgMessageBox::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);

@@ -10,21 +10,21 @@
 
 namespace {
 
-constexpr int kTitleId = 2551;
+constexpr int kRightPBLocalTitleId = 2551;
 constexpr int kTreeId = 2553;
 constexpr int kFoldersId = 2595;
-constexpr int kHideControlsId = 2753;
+constexpr int kRightPBLocalHideControlsId = 2753;
 constexpr UINT kSearchFoldersCommand = 32805;
 
 constexpr UINT_PTR kRefreshTimer = 3478;
 constexpr UINT kRefreshPeriod = 1500;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kRightPBLocalWhite = 0xFFFFFF;
 
 }  // namespace
 
 CDlgRightPBLocal::CDlgRightPBLocal(CWnd* parent)
     : CTreePanel(kTemplate, parent,
-                 Rules{4, WM_APP_LOCAL_DRAG_QUERY, WM_APP_LOCAL_DROP, kWhite,
+                 Rules{4, WM_APP_LOCAL_DRAG_QUERY, WM_APP_LOCAL_DROP, kRightPBLocalWhite,
                        &IConfigSettingMan::GetHideControlPBLocal, &IConfigSettingMan::SetHideControlPBLocal},
                  &m_tree),
       m_playback(std::make_unique<CPBLocalHelper>()) {
@@ -44,8 +44,8 @@ CDlgRightPBLocal::~CDlgRightPBLocal() {
 
 void CDlgRightPBLocal::DoDataExchange(CDataExchange* dx) {
     CTreePanel::DoDataExchange(dx);
-    DDX_Control(dx, kHideControlsId, m_hideControls);
-    DDX_Control(dx, kTitleId, m_title);
+    DDX_Control(dx, kRightPBLocalHideControlsId, m_hideControls);
+    DDX_Control(dx, kRightPBLocalTitleId, m_title);
     DDX_Control(dx, kFoldersId, m_folders);
     DDX_Control(dx, kTreeId, m_tree);
 }
@@ -56,7 +56,7 @@ BOOL CDlgRightPBLocal::OnInitDialog() {
     SkinButton(&m_hideControls, 4, 2);
     SkinStatic(&m_title);
     SkinControl(&m_tree);
-    m_title.SetTextColor(kWhite);
+    m_title.SetTextColor(kRightPBLocalWhite);
     OnPBLocalPath();
     OnHideControl();
     m_treeLogic->Init();
@@ -95,7 +95,7 @@ void CDlgRightPBLocal::OnHideControl() {
 
 BOOL CDlgRightPBLocal::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
-    if (lParam != 0 && id == kHideControlsId) {
+    if (lParam != 0 && id == kRightPBLocalHideControlsId) {
         OnHideControlButton(m_hideControls);
         return TRUE;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSearchId = 2595;
+constexpr int kRightPBTeleSearchId = 2595;
 constexpr int kValidOnlyId = 2596;
 constexpr int kShowTypeId = 2930;
 // The source buttons and the source codes they choose.
@@ -140,7 +140,7 @@ BOOL CDlgRightPBTele::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kShowTypeId:
                 PopUpUnder(&m_showType, &ShowPlaybackFilterMenu);
                 return TRUE;
-            case kSearchId:
+            case kRightPBTeleSearchId:
                 PopUpUnder(&m_search, &ShowPlaybackSearchMenu);
                 return TRUE;
             default:

@@ -17,26 +17,26 @@
 
 namespace {
 
-constexpr int kSearchId = 2595;
-constexpr int kShowTypeId = 2928;
+constexpr int kRightRealtimeSearchId = 2595;
+constexpr int kRightRealtimeShowTypeId = 2928;
 constexpr int kOnlineOnlyId = 2594;
 
 constexpr UINT_PTR kSearchTimer = 1;
 constexpr UINT kSearchPeriod = 500;
-constexpr UINT_PTR kBlinkTimer = 3478;
-constexpr UINT kBlinkPeriod = 1500;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr UINT_PTR kRightRealtimeBlinkTimer = 3478;
+constexpr UINT kRightRealtimeBlinkPeriod = 1500;
+constexpr COLORREF kRightRealtimeWhite = 0xFFFFFF;
 
 }  // namespace
 
 CDlgRightRealtime::CDlgRightRealtime(CWnd* parent)
     : CCameraTreePanel(
           kTemplate, parent,
-          Rules{1, WM_APP_LIVE_DRAG_QUERY, WM_APP_LIVE_DROP, kWhite, &IConfigSettingMan::GetHideControl,
-                &IConfigSettingMan::SetHideControl},
+          Rules{1, WM_APP_LIVE_DRAG_QUERY, WM_APP_LIVE_DROP, kRightRealtimeWhite,
+                &IConfigSettingMan::GetHideControl, &IConfigSettingMan::SetHideControl},
           Menus{&ShowRealtimeBlankMenu, &ShowRealtimeServerItemMenu, &ShowRealtimeGroupItemMenu,
                 &ShowRealtimeCameraItemMenu, &ShowRealtimeRootMenu, &ShowRealtimeGroupMenu},
-          Ids{kShowTypeId, kOnlineOnlyId},
+          Ids{kRightRealtimeShowTypeId, kOnlineOnlyId},
           CTreeSearch::Filter{&IPLaySettingMan::GetRTShowFilter, &IPLaySettingMan::SetRTShowFilter}),
       m_realTime(std::make_unique<CRealTimeHelper>()) {
     m_treeLogic = std::make_unique<CRightRealTimeHelper>(&m_tree);
@@ -72,7 +72,7 @@ BOOL CDlgRightRealtime::OnInitDialog() {
 
     FinishInit();
     SetTimer(kSearchTimer, kSearchPeriod);
-    SetTimer(kBlinkTimer, kBlinkPeriod);
+    SetTimer(kRightRealtimeBlinkTimer, kRightRealtimeBlinkPeriod);
     return TRUE;
 }
 
@@ -80,7 +80,7 @@ void CDlgRightRealtime::OnTimer(UINT_PTR id) {
     if (id == kSearchTimer) {
         if (ICameraSearchMan* search = GetCameraSearchMan())
             search->CheckSearchTimeout();
-    } else if (id == kBlinkTimer) {
+    } else if (id == kRightRealtimeBlinkTimer) {
         m_treeLogic->OnBlinkCameras();
         m_treeLogic->OnBlinkServers();
         m_treeLogic->UpdateCameraAlarmSounds();
@@ -136,10 +136,10 @@ BOOL CDlgRightRealtime::OnCommand(WPARAM wParam, LPARAM lParam) {
                 if (IPLaySettingMan* settings = GetPlaySettingMan())
                     settings->SetRTShowType(m_showOnly.m_nCheck == 1 ? 1 : 0);
                 return TRUE;
-            case kShowTypeId:
+            case kRightRealtimeShowTypeId:
                 PopUpUnder(&m_showType, &ShowRealtimeFilterMenu);
                 return TRUE;
-            case kSearchId:
+            case kRightRealtimeSearchId:
                 PopUpUnder(&m_search, &ShowRealtimeSearchMenu);
                 return TRUE;
             default:

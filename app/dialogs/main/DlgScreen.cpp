@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 170;
+constexpr UINT kScreenTemplateId = 170;
 constexpr int kMapArea = 2817;
 constexpr UINT_PTR kCountdownTimer = 1;
 constexpr UINT kCountdownPeriodMs = 500;
 constexpr uint32_t kCountdownMs = 30000;
 constexpr COLORREF kMapColour = RGB(85, 89, 98);
 constexpr COLORREF kDisplayColour = RGB(0, 0, 96);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kScreenRed = RGB(255, 0, 0);
+constexpr COLORREF kScreenWhite = RGB(255, 255, 255);
 
 bool Inside(const RECT& r, CPoint p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -28,12 +28,12 @@ bool Inside(const RECT& r, CPoint p) {
 }  // namespace
 
 CDlgScreen::CDlgScreen(BOOL countdown, int use, CWnd* parent, const zelk::IDisplaySource& displays)
-    : CDialogPopup(kTemplateId, parent),
+    : CDialogPopup(kScreenTemplateId, parent),
       m_screens(CreateScreen(displays)),
       m_countdown(countdown),
       m_use(use) {
     m_blackPen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    m_redPen.CreatePen(PS_SOLID, 2, kRed);
+    m_redPen.CreatePen(PS_SOLID, 2, kScreenRed);
 }
 
 void CDlgScreen::DoDataExchange(CDataExchange* dx) {
@@ -187,7 +187,7 @@ void CDlgScreen::DrawContent(CDC* dc) {
             r.bottom -= 1;
         }
         CPen* old = dc->SelectObject(selected ? &m_redPen : &m_blackPen);
-        dc->SetTextColor(selected ? kRed : kWhite);
+        dc->SetTextColor(selected ? kScreenRed : kScreenWhite);
         dc->DrawText(FormatNumberW(index + 1, 0, L' ', 10), &r,
                      DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         const POINT outline[] = {

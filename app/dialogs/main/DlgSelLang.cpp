@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 193;
+constexpr UINT kSelLangTemplateId = 193;
 constexpr int kPrompt = 2927;
 constexpr int kList = 2926;
-constexpr uint32_t kSharedPictures = 1000;
+constexpr uint32_t kSelLangSharedPictures = 1000;
 constexpr int kPrimaryMask = 0x3FF;
 
 // The languages offered, in list order: the picture's control id in the shared pictures and the
@@ -22,7 +22,7 @@ constexpr struct {
 
 }  // namespace
 
-CDlgSelLang::CDlgSelLang(CWnd* parent) : CDialogPopup(kTemplateId, parent) {}
+CDlgSelLang::CDlgSelLang(CWnd* parent) : CDialogPopup(kSelLangTemplateId, parent) {}
 
 void CDlgSelLang::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
@@ -46,7 +46,7 @@ BOOL CDlgSelLang::OnInitDialog() {
 
 void CDlgSelLang::FillList() {
     for (const auto& language : kLanguages) {
-        HBITMAP picture = GetControlBitmap(kSharedPictures, language.control);
+        HBITMAP picture = GetControlBitmap(kSelLangSharedPictures, language.control);
         if (picture == nullptr)
             continue;
         const int index = m_list.AddPicture(picture);

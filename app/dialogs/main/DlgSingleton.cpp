@@ -7,13 +7,13 @@
 #include "platform/winmsg.h"
 
 namespace {
-constexpr UINT kTemplateId = 151;
+constexpr UINT kSingletonTemplateId = 151;
 }
 
-CDlgSingleton::CDlgSingleton(CWnd* parent) : CDialog(kTemplateId, parent), m_parent(parent) {}
+CDlgSingleton::CDlgSingleton(CWnd* parent) : CDialog(kSingletonTemplateId, parent), m_parent(parent) {}
 
 BOOL CDlgSingleton::Create() {
-    if (!CDialog::Create(kTemplateId, m_parent))
+    if (!CDialog::Create(kSingletonTemplateId, m_parent))
         return FALSE;
     if (!zplat::ShareWindow(m_hWnd, kSingletonWindowClass, kSingletonWindowTitle))
         OutputDebugStringW(L"activation window: not offered to other starts\n");

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 148;
+constexpr UINT kSnapshotTemplateId = 148;
 constexpr int kPictureArea = 2689;
 constexpr int kSaveButton = 2687;
 constexpr int kPrintButton = 2692;
@@ -110,7 +110,7 @@ bool PlanSnapshotPrint(SIZE picture, int screenX, int screenY, int pageWidth, in
 }
 
 CDlgSnapshot::CDlgSnapshot(const std::wstring& path, const std::wstring& name, BOOL multi, CWnd* parent)
-    : CDialogPopup(kTemplateId, parent), m_path(path), m_name(name), m_multi(multi) {}
+    : CDialogPopup(kSnapshotTemplateId, parent), m_path(path), m_name(name), m_multi(multi) {}
 
 CDlgSnapshot::~CDlgSnapshot() {
     // An unsaved snapshot is not kept.

@@ -26,7 +26,7 @@
 #include "app/text/LangText.h"
 
 namespace {
-constexpr UINT kTemplateId = 136;
+constexpr UINT kVideoTemplateId = 136;
 constexpr UINT kEscape = 27;
 constexpr int kCmdClose = 32801;
 constexpr int kCmdFlip = 32807;
@@ -48,15 +48,10 @@ constexpr struct {
                              {40004, ToggleActiveAutoRecord}, {40104, ShowActiveIntranetTunnel},
                              {40107, ShowActiveLinuxTestCmd}, {40109, ShowActiveAudioRestrain}};
 
-uint32_t ActiveCamera() {
-    IActiveCameraMan* active = GetActiveCameraMan();
-    return active != nullptr ? active->GetActiveCamera() : 0;
-}
-
 }  // namespace
 
 CDlgVideo::CDlgVideo(CWnd* parent)
-    : CDialogChild(kTemplateId, parent),
+    : CDialogChild(kVideoTemplateId, parent),
       m_guard(std::make_unique<CTelvaneVideo>()),
       m_windows(std::make_unique<CVideoWindowHelper>()),
       m_presets(std::make_unique<CPresetLayoutHelper>()) {}

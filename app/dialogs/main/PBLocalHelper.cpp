@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kLocalMode = 4;
 
-void ApplyAudio(uint32_t camera) {
+void ApplyLocalAudio(uint32_t camera) {
     IPLaySettingMan* settings = GetPlaySettingMan();
     IActiveCameraMan* active = GetActiveCameraMan();
     IPBMediaLocalMan* media = GetPBMediaLocalMan();
@@ -29,14 +29,14 @@ void ApplyAudio(uint32_t camera) {
     media->SetAudio(camera, settings->GetPlayAudio() && active->GetActiveCamera() == camera);
 }
 
-void ApplyPlayType(uint32_t camera) {
+void ApplyLocalPlayType(uint32_t camera) {
     IPLaySettingMan* settings = GetPlaySettingMan();
     IPBMediaLocalMan* media = GetPBMediaLocalMan();
     if (settings != nullptr && media != nullptr)
         media->SetPlayType(camera, settings->GetPBLocalPlayType());
 }
 
-void ApplyPlaySpeed(uint32_t camera) {
+void ApplyLocalPlaySpeed(uint32_t camera) {
     IPLaySettingMan* settings = GetPlaySettingMan();
     IPBMediaLocalMan* media = GetPBMediaLocalMan();
     if (settings != nullptr && media != nullptr)
@@ -115,19 +115,19 @@ void CPBLocalHelper::OnActiveIndex(int) {
 }
 
 void CPBLocalHelper::OnActiveCamera() {
-    ForEachCameraInMode(kLocalMode, &ApplyAudio);
+    ForEachCameraInMode(kLocalMode, &ApplyLocalAudio);
 }
 
 void CPBLocalHelper::OnPBLocalPlayType() {
-    ForEachCameraInMode(kLocalMode, &ApplyPlayType);
+    ForEachCameraInMode(kLocalMode, &ApplyLocalPlayType);
 }
 
 void CPBLocalHelper::OnPBLocalPlaySpeed() {
-    ForEachCameraInMode(kLocalMode, &ApplyPlaySpeed);
+    ForEachCameraInMode(kLocalMode, &ApplyLocalPlaySpeed);
 }
 
 void CPBLocalHelper::OnPlayAudio() {
-    ForEachCameraInMode(kLocalMode, &ApplyAudio);
+    ForEachCameraInMode(kLocalMode, &ApplyLocalAudio);
 }
 
 void CPBLocalHelper::OnCameraLocalRemove(uint32_t camera) {

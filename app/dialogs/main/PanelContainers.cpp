@@ -11,7 +11,7 @@ constexpr UINT kRightBottomTemplate = 135;
 constexpr int kPTZTab = 2643;
 constexpr int kQualityTab = 2644;
 constexpr int kBCHSTab = 2645;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kPanelContainersWhite = 0xFFFFFF;
 
 int PlayMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
@@ -133,7 +133,7 @@ BOOL CDlgRightBottom::OnInitDialog() {
     CPanelContainer::OnInitDialog();
     for (CZkButtonST* button : {&m_ptzButton, &m_qualityButton, &m_bchsButton}) {
         SkinButton(button, 4, 2);
-        button->SetTextColor(kWhite, 0);
+        button->SetTextColor(kPanelContainersWhite, 0);
     }
     m_ptz->Create(CDlgPTZ::kTemplate, this);
     m_quality->Create(CDlgQuality::kTemplate, this);

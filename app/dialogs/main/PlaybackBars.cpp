@@ -16,7 +16,7 @@ constexpr int kMinuteBar = 2672;
 constexpr int kSecondSlider = 2675;
 constexpr int kPlayButton = 2660;
 constexpr int kPauseCommand = 2664;
-constexpr int kRecord = 2668;
+constexpr int kPlaybackBarsRecord = 2668;
 constexpr int kMinuteBack = 2676;
 constexpr int kMinuteForward = 2677;
 constexpr int kSeek = 2849;
@@ -296,7 +296,7 @@ CDlgBottomPBTele::~CDlgBottomPBTele() {
 
 void CDlgBottomPBTele::DoDataExchange(CDataExchange* dx) {
     CPlaybackBar::DoDataExchange(dx);
-    DDX_Control(dx, kRecord, m_record);
+    DDX_Control(dx, kPlaybackBarsRecord, m_record);
     DDX_Control(dx, kSeek, m_seek);
 }
 
@@ -314,7 +314,7 @@ void CDlgBottomPBTele::OnPBPlayRecord() {
 BOOL CDlgBottomPBTele::OnCommand(WPARAM wParam, LPARAM lParam) {
     bool turnOn = false;
     switch (LOWORD(wParam)) {
-        case kRecord:
+        case kPlaybackBarsRecord:
             if (Settings() != nullptr && ClickedToggle(m_record, &turnOn))
                 Settings()->SetPBPlayRecord(turnOn);
             return TRUE;

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "app/core/ActiveWindow.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
@@ -21,10 +22,6 @@ constexpr int kWalkLimit = 100000;
 bool IsLive() {
     IPlayModeMan* playMode = GetPlayModeMan();
     return playMode != nullptr && playMode->GetPlayMode() == kLiveMode;
-}
-
-int WindowCount() {
-    return GetLayoutMan()->GetLayout();
 }
 
 uint32_t WindowCamera(int index) {

@@ -25,15 +25,15 @@
 
 namespace {
 
-constexpr int kLiveMode = 1;
+constexpr int kRealTimeHelperLiveMode = 1;
 constexpr int kRealTimeSpeed = 1;
-constexpr uint32_t kCameraOnline = 1;
+constexpr uint32_t kRealTimeHelperCameraOnline = 1;
 constexpr size_t kTalkBufferSize = 512;
 constexpr size_t kTalkHeaderSize = 8;
 constexpr uint32_t kTalkFrameType = 17;
 
-bool IsLive() {
-    return IsPlayMode(kLiveMode);
+bool IsLiveView() {
+    return IsPlayMode(kRealTimeHelperLiveMode);
 }
 
 bool IsKeyFrame(const MediaFrame& frame) {
@@ -46,7 +46,7 @@ bool IsBuffering() {
 
 bool IsStreamRunning(uint32_t camera) {
     ICameraKernelMan* cameras = GetCameraKernelMan();
-    if (cameras->GetCameraState(camera) != kCameraOnline)
+    if (cameras->GetCameraState(camera) != kRealTimeHelperCameraOnline)
         return false;
     switch (cameras->GetMediaState(camera)) {
         case 1:
@@ -68,7 +68,7 @@ void WriteRecordings(uint32_t camera, const MediaFrame& frame) {
 
 // A stream that stopped plays out what its buffer still holds; then the window shows its caption.
 void CheckCameraView(uint32_t camera) {
-    if (!IsShownInMode(kLiveMode, camera) || IsStreamRunning(camera))
+    if (!IsShownInMode(kRealTimeHelperLiveMode, camera) || IsStreamRunning(camera))
         return;
     if (IsBuffering() && GetVideoStateMan()->GetBufferState(camera) != kBufferEmpty) {
         IVideoBufferMan* buffers = GetVideoBufferMan();
@@ -80,7 +80,7 @@ void CheckCameraView(uint32_t camera) {
 }
 
 // Live recording always gets sound, whatever the loudspeaker plays.
-void ApplyAudio(uint32_t camera) {
+void ApplyLiveAudio(uint32_t camera) {
     IPLaySettingMan* settings = GetPlaySettingMan();
     const bool on = (settings->GetPlayAudio() && GetActiveCameraMan()->GetActiveCamera() == camera) ||
                     settings->GetRTPlayRecord() || settings->GetRTPlayRecordAVI();
@@ -96,11 +96,11 @@ void ApplyTalk(uint32_t camera) {
 }
 
 void ApplyAudioAndTalk(uint32_t camera) {
-    ApplyAudio(camera);
+    ApplyLiveAudio(camera);
     ApplyTalk(camera);
 }
 
-void ApplyStreamMode(uint32_t camera) {
+void ApplyLiveStreamMode(uint32_t camera) {
     GetRTMediaKernelMan()->SetStreamMode(camera, GetConfigSettingMan()->GetConnectType());
 }
 
@@ -123,8 +123,8 @@ void ApplyBufferType(uint32_t camera) {
     LeaveViewWhenBufferEmpty(camera);
 }
 
-void ApplyBufferSize(uint32_t camera) {
-    if (!IsShownInMode(kLiveMode, camera) || !IsBuffering())
+void ApplyLiveBufferSize(uint32_t camera) {
+    if (!IsShownInMode(kRealTimeHelperLiveMode, camera) || !IsBuffering())
         return;
     ApplySize(camera);
     LeaveViewWhenBufferEmpty(camera);
@@ -185,7 +185,7 @@ CRealTimeHelper::CRealTimeHelper()
       m_talkCapacity(m_talkBuffer ? kTalkBufferSize : 0) {
     LinkSinks(true);
     IPLaySettingMan* settings = GetPlaySettingMan();
-    if (IsLive()) {
+    if (IsLiveView()) {
         GetLayoutMan()->SetLayout(settings->GetRTLayout(), false);
         GetActiveCameraMan()->SetActive(settings->GetRTLayoutCurrent(), 0, false);
     }
@@ -238,7 +238,7 @@ void CRealTimeHelper::LinkSinks(bool link) {
 
 // The next switch to live view returns to the layout and window the operator left.
 void CRealTimeHelper::OnPlayMode() {
-    if (!IsLive())
+    if (!IsLiveView())
         return;
     IPLaySettingMan* settings = GetPlaySettingMan();
     GetLayoutMan()->SetLayout(settings->GetRTLayout(), true);
@@ -247,25 +247,25 @@ void CRealTimeHelper::OnPlayMode() {
 }
 
 void CRealTimeHelper::OnPlayLayout() {
-    if (IsLive())
+    if (IsLiveView())
         GetPlaySettingMan()->SetRTLayout(GetLayoutMan()->GetLayout());
 }
 
 void CRealTimeHelper::OnActiveIndex(int) {
-    if (IsLive())
+    if (IsLiveView())
         GetPlaySettingMan()->SetRTLayoutCurrent(GetActiveCameraMan()->GetActiveIndex());
 }
 
 void CRealTimeHelper::OnActiveCamera() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudioAndTalk);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyAudioAndTalk);
 }
 
 void CRealTimeHelper::OnConnType() {
-    ForEachCameraInMode(kLiveMode, &ApplyStreamMode);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyLiveStreamMode);
 }
 
 void CRealTimeHelper::OnBufferType(int) {
-    ForEachCameraInMode(kLiveMode, &ApplyBufferType);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyBufferType);
 }
 
 void CRealTimeHelper::OnAutoPageTime() {
@@ -275,15 +275,15 @@ void CRealTimeHelper::OnAutoPageTime() {
 }
 
 void CRealTimeHelper::OnPlayAudio() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyLiveAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecord() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyLiveAudio);
 }
 
 void CRealTimeHelper::OnRTPlayRecordAVI() {
-    ForEachCameraInMode(kLiveMode, &ApplyAudio);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyLiveAudio);
 }
 
 // Camera paging and preset-layout paging share one timer: it runs while either switch is on.
@@ -291,7 +291,7 @@ void CRealTimeHelper::OnRTPlayAutoPage() {
     if (GetPlaySettingMan()->GetRTPlayAutoPage()) {
         GetTelvaneMan()->SetPageIndex(-1);
         StartPagingTimer();
-        if (IsLive())
+        if (IsLiveView())
             ShowNextCameraPage();
     } else if (m_pagingTimer != 0 && !GetPresetLayoutMan()->GetAutoEnable()) {
         StopPagingTimer();
@@ -302,7 +302,7 @@ void CRealTimeHelper::OnPresetLayoutAutoEnable() {
     if (GetPresetLayoutMan()->GetAutoEnable()) {
         GetTelvaneMan()->SetPresetLayoutIndex(0);
         StartPagingTimer();
-        if (IsLive())
+        if (IsLiveView())
             ActivateNextPresetLayout();
     } else if (m_pagingTimer != 0 && !GetPlaySettingMan()->GetRTPlayAutoPage()) {
         StopPagingTimer();
@@ -310,7 +310,7 @@ void CRealTimeHelper::OnPresetLayoutAutoEnable() {
 }
 
 void CRealTimeHelper::OnWindowTimer(uint32_t) {
-    if (!IsLive())
+    if (!IsLiveView())
         return;
     if (GetPlaySettingMan()->GetRTPlayAutoPage())
         ShowNextCameraPage();
@@ -331,7 +331,7 @@ void CRealTimeHelper::StopPagingTimer() {
 }
 
 void CRealTimeHelper::OnCameraPreRemove(uint32_t camera) {
-    if (IsShownInMode(kLiveMode, camera))
+    if (IsShownInMode(kRealTimeHelperLiveMode, camera))
         CloseCamera(camera, true, true);
 }
 
@@ -348,20 +348,20 @@ void CRealTimeHelper::OnBufferState(uint32_t camera) {
 }
 
 void CRealTimeHelper::OnCameraRTDownExInfo(uint32_t camera) {
-    ApplyBufferSize(camera);
+    ApplyLiveBufferSize(camera);
 }
 
 void CRealTimeHelper::OnBufferSize(uint32_t camera) {
-    ApplyBufferSize(camera);
+    ApplyLiveBufferSize(camera);
 }
 
 void CRealTimeHelper::OnPlayMic() {
-    ForEachCameraInMode(kLiveMode, &ApplyTalk);
+    ForEachCameraInMode(kRealTimeHelperLiveMode, &ApplyTalk);
 }
 
 // A buffer always begins with a key frame: until the first one comes, what arrives is shown at once.
 void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
+    if (frame == nullptr || !IsShownInMode(kRealTimeHelperLiveMode, camera))
         return;
     GetBufferSizeMan()->OnMediaFrame(camera, frame);
     if (IMediaStatMan* stats = GetMediaStatMan())
@@ -387,7 +387,7 @@ void CRealTimeHelper::OnRTMediaData(uint32_t camera, const MediaFrame* frame) {
 }
 
 void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
-    if (frame == nullptr || !IsShownInMode(kLiveMode, camera))
+    if (frame == nullptr || !IsShownInMode(kRealTimeHelperLiveMode, camera))
         return;
     if (ILostSeqStatMan* sequences = GetLostSeqStatMan())
         sequences->ResetBuffer(int(camera), frame);
@@ -402,7 +402,7 @@ void CRealTimeHelper::OnBufMediaData(uint32_t camera, const MediaFrame* frame) {
 }
 
 void CRealTimeHelper::OnMicData(const uint8_t* data, uint32_t size) {
-    if (!IsLive())
+    if (!IsLiveView())
         return;
     const int mic = GetPlaySettingMan()->GetPlayMic();
     IVideoCameraMan* shown = GetVideoCameraMan();

@@ -51,9 +51,9 @@
 
 namespace {
 
-constexpr UINT kTemplateId = 102;
+constexpr UINT kTelvaneDlgTemplateId = 102;
 constexpr UINT kIconId = 300;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kTelvaneDlgWhite = 0xFFFFFF;
 
 // The buttons in member order, with their skin pictures (columns x rows).
 struct ButtonInfo {
@@ -121,7 +121,7 @@ std::wstring Title() {
     return telvane != nullptr ? telvane->GetTitle() : std::wstring();
 }
 
-int PlayMode() {
+int TelvanePlayMode() {
     IPlayModeMan* playMode = GetPlayModeMan();
     return playMode != nullptr ? playMode->GetPlayMode() : 0;
 }
@@ -129,14 +129,14 @@ int PlayMode() {
 // Hot-key types 1 to 5 and 7 to 9 always act, 6 (firmware update) only in live view.
 bool IsHotKeyTypeAllowed(int type) {
     if (type == 6)
-        return PlayMode() == 1;
+        return TelvanePlayMode() == 1;
     return type >= 1 && type <= 9;
 }
 
 }  // namespace
 
 CTelvaneDlg::CTelvaneDlg(CWnd* parent)
-    : CDialogPopup(kTemplateId, parent),
+    : CDialogPopup(kTelvaneDlgTemplateId, parent),
       m_right(std::make_unique<CDlgRight>(this)),
       m_bottom(std::make_unique<CDlgBottom>(this)),
       m_rightBottom(std::make_unique<CDlgRightBottom>(this)),
@@ -262,7 +262,7 @@ void CTelvaneDlg::CreateChildren() {
     for (int i = 0; i < 13; ++i) {
         SkinButton(&m_buttons[i], kButtons[i].columns, kButtons[i].rows);
         if (kButtons[i].id >= kLogin && kButtons[i].id <= kConfig)
-            m_buttons[i].SetTextColor(kWhite, 0);
+            m_buttons[i].SetTextColor(kTelvaneDlgWhite, 0);
     }
     GetDlgItem(kLanguage)->ShowWindow(IsLangIDFromCmdLine() ? SW_HIDE : SW_SHOW);
     static_cast<CZkButtonST*>(GetDlgItem(kAbout))
@@ -288,7 +288,7 @@ void CTelvaneDlg::InitTitlesAndSystemMenu() {
 }
 
 void CTelvaneDlg::UpdateModeButtons() {
-    const int mode = PlayMode();
+    const int mode = TelvanePlayMode();
     static_cast<CZkButtonST*>(GetDlgItem(kLive))->SetState(mode == 1 ? 1 : 0);
     static_cast<CZkButtonST*>(GetDlgItem(kRemote))->SetState(mode == 2 ? 1 : 0);
     static_cast<CZkButtonST*>(GetDlgItem(kLocal))->SetState(mode == 4 ? 1 : 0);
@@ -366,7 +366,7 @@ void CTelvaneDlg::DrawBackground(CDC* dc) {
     GetClientRect(&client);
     HBITMAP bitmap = GetBackgroundBitmap();
     if (bitmap == nullptr) {
-        dc->FillSolidRect(&client, kWhite);
+        dc->FillSolidRect(&client, kTelvaneDlgWhite);
         return;
     }
     CSkinPicture picture;
@@ -405,7 +405,7 @@ bool CTelvaneDlg::IsHideControls() const {
     IConfigSettingMan* config = GetConfigSettingMan();
     if (config == nullptr)
         return false;
-    switch (PlayMode()) {
+    switch (TelvanePlayMode()) {
         case 1:
             return config->GetHideControl();
         case 2:

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int kLock = 2846;
-constexpr int kUnlock = 2847;
+constexpr int kTelvaneDlgRequestsLock = 2846;
+constexpr int kTelvaneDlgRequestsUnlock = 2847;
 constexpr uint32_t kExitWaitMs = 1000;
 
 // Powers the computer off by the configured command; false when the system refused.
@@ -227,8 +227,8 @@ void CTelvaneDlg::SetLocked(bool locked) {
     for (CWnd* w : m_lockSet)
         w->EnableWindow(locked ? FALSE : TRUE);
     m_bottom->SetLocked(locked);
-    GetDlgItem(kLock)->ShowWindow(locked ? SW_HIDE : SW_SHOW);
-    GetDlgItem(kUnlock)->ShowWindow(locked ? SW_SHOW : SW_HIDE);
+    GetDlgItem(kTelvaneDlgRequestsLock)->ShowWindow(locked ? SW_HIDE : SW_SHOW);
+    GetDlgItem(kTelvaneDlgRequestsUnlock)->ShowWindow(locked ? SW_SHOW : SW_HIDE);
     if (locked)
         ModifyStyle(WS_SYSMENU, 0);
     else

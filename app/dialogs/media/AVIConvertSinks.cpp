@@ -4,7 +4,7 @@
 
 namespace {
 
-enum Report : WPARAM { kProgress, kFinish, kError };
+enum Report : WPARAM { kReportProgress, kReportFinish, kReportError };
 
 }  // namespace
 
@@ -16,26 +16,26 @@ void IAVIConvertAVIManageSink::Post(WPARAM report, LPARAM value) {
 }
 
 void IAVIConvertAVIManageSink::OnConvertFinish() {
-    Post(kFinish, 0);
+    Post(kReportFinish, 0);
 }
 
 void IAVIConvertAVIManageSink::OnConvertProgress(int percent) {
-    Post(kProgress, percent);
+    Post(kReportProgress, percent);
 }
 
 void IAVIConvertAVIManageSink::OnConvertError(int code) {
-    Post(kError, code);
+    Post(kReportError, code);
 }
 
 void IAVIConvertAVIManageSink::OnReport(WPARAM report, LPARAM value) {
     switch (report) {
-        case kProgress:
+        case kReportProgress:
             OnAVIConvertProgress(int(value));
             break;
-        case kFinish:
+        case kReportFinish:
             OnAVIConvertFinish();
             break;
-        case kError:
+        case kReportError:
             OnAVIConvertError(int(value));
             break;
         default:

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kCameraDownloadCloseButton = 2510;
 constexpr int kBin = 2758;
 constexpr int kAVI = 2757;
 constexpr int kStateEdit = 2735;
-constexpr int kLabels[] = {2741, 2729, 2730, 2556, 2559, 2563};
-constexpr int kButtons[] = {IDOK, IDCANCEL, kCloseButton};
-constexpr int kBeginLists[] = {2557, 2560, 2564, 0};
-constexpr int kEndLists[] = {2558, 2562, 2565, 0};
+constexpr int kCameraDownloadLabels[] = {2741, 2729, 2730, 2556, 2559, 2563};
+constexpr int kCameraDownloadButtons[] = {IDOK, IDCANCEL, kCameraDownloadCloseButton};
+constexpr int kCameraDownloadBeginLists[] = {2557, 2560, 2564, 0};
+constexpr int kCameraDownloadEndLists[] = {2558, 2562, 2565, 0};
 constexpr uint32_t kBothFormats = 3;
 constexpr uint32_t kSourceAuto = 2;
 constexpr uint32_t kSourceServer = 4;
@@ -34,7 +34,10 @@ uint32_t PlaySource() {
 }  // namespace
 
 CDlgCameraDownload::CDlgCameraDownload(uint32_t camera, const std::wstring& prefix, CWnd* parent)
-    : CDialogPopup(kTemplate, parent), m_range(kBeginLists, kEndLists), m_camera(camera), m_prefix(prefix) {
+    : CDialogPopup(kTemplate, parent),
+      m_range(kCameraDownloadBeginLists, kCameraDownloadEndLists),
+      m_camera(camera),
+      m_prefix(prefix) {
     // Answers lead to the next search at once; the operator's choices wait for the command link.
     m_range.searchHour = [this](uint32_t date, bool byOperator) {
         IPBDownMediaKernelMan* media = GetPBDownMediaKernelMan();
@@ -68,8 +71,8 @@ void CDlgCameraDownload::DoDataExchange(CDataExchange* dx) {
     m_range.DoDataExchange(dx);
     m_choices.DoDataExchange(dx);
     DDX_Control(dx, kStateEdit, m_state);
-    DDX_ControlRow(dx, kLabels, m_labels);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kCameraDownloadLabels, m_labels);
+    DDX_ControlRow(dx, kCameraDownloadButtons, m_buttons);
 }
 
 bool CDlgCameraDownload::CommandConnected() const {
@@ -258,7 +261,7 @@ BOOL CDlgCameraDownload::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls();
         return handled;
     }
-    if (HIWORD(wParam) == BN_CLICKED && id == kCloseButton) {
+    if (HIWORD(wParam) == BN_CLICKED && id == kCameraDownloadCloseButton) {
         OnCancel();
         return TRUE;
     }

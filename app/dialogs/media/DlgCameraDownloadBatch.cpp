@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
-constexpr int kBin = 2758;
-constexpr int kAVI = 2757;
-constexpr int kButtons[] = {IDOK, IDCANCEL, kCloseButton};
+constexpr int kCameraDownloadBatchCloseButton = 2510;
+constexpr int kCameraDownloadBatchBin = 2758;
+constexpr int kCameraDownloadBatchAVI = 2757;
+constexpr int kCameraDownloadBatchButtons[] = {IDOK, IDCANCEL, kCameraDownloadBatchCloseButton};
 
 }  // namespace
 
@@ -28,7 +28,7 @@ CDlgCameraDownloadBatch::CDlgCameraDownloadBatch(const std::set<uint32_t>& camer
 void CDlgCameraDownloadBatch::DoDataExchange(CDataExchange* dx) {
     m_range.DoDataExchange(dx);
     m_choices.DoDataExchange(dx);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kCameraDownloadBatchButtons, m_buttons);
 }
 
 BOOL CDlgCameraDownloadBatch::OnInitDialog() {
@@ -51,12 +51,12 @@ BOOL CDlgCameraDownloadBatch::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == CBN_SELCHANGE && m_range.OnSelChange(id)) {
         return TRUE;
     }
-    if (HIWORD(wParam) == BN_CLICKED && (id == kBin || id == kAVI)) {
+    if (HIWORD(wParam) == BN_CLICKED && (id == kCameraDownloadBatchBin || id == kCameraDownloadBatchAVI)) {
         const BOOL handled = CDialogPopup::OnCommand(wParam, lParam);
         UpdateOkButton();
         return handled;
     }
-    if (HIWORD(wParam) == BN_CLICKED && id == kCloseButton) {
+    if (HIWORD(wParam) == BN_CLICKED && id == kCameraDownloadBatchCloseButton) {
         OnCancel();
         return TRUE;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kDigitalZoomCloseButton = 2510;
 constexpr int kWhole = 10000;
 constexpr UINT kRefreshed = 1000;
 constexpr UINT kRetry = 100;
@@ -63,7 +63,7 @@ void CDlgDigitalZoom::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kReset, m_reset);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
-    DDX_Control(dx, kCloseButton, m_close);
+    DDX_Control(dx, kDigitalZoomCloseButton, m_close);
 }
 
 BOOL CDlgDigitalZoom::OnInitDialog() {
@@ -246,7 +246,7 @@ LRESULT CDlgDigitalZoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL CDlgDigitalZoom::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
-        case kCloseButton:
+        case kDigitalZoomCloseButton:
             OnCancel();
             return TRUE;
         case kReset:

@@ -16,11 +16,12 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kDownloadManageCloseButton = 2510;
 constexpr int kTree = 2553;
 constexpr int kStopAll = 2667;
-constexpr int kStop = 2666;
-constexpr int kLabels[] = {2551, 2748, 2749, 2732, 2736, 2693, 2762, 2688, 2630, 2744, 2686, 2691};
+constexpr int kDownloadManageStop = 2666;
+constexpr int kDownloadManageLabels[] = {2551, 2748, 2749, 2732, 2736, 2693,
+                                         2762, 2688, 2630, 2744, 2686, 2691};
 constexpr int kBegin = 2729;
 constexpr int kEnd = 2730;
 constexpr int kSource = 2733;
@@ -34,7 +35,7 @@ constexpr int kTime = 2656;
 constexpr int kType = 2662;
 constexpr int kFields[] = {kBegin,   kEnd,   kSource, kMode, kState, kFormats,
                            kPercent, kSpeed, kAmount, kTime, kType};
-constexpr int kButtons[] = {kStopAll, kStop, IDOK, kCloseButton};
+constexpr int kDownloadManageButtons[] = {kStopAll, kDownloadManageStop, IDOK, kDownloadManageCloseButton};
 constexpr int kImageActive = 9;
 constexpr int kImageIdle = 10;
 // Images of the speed, amount and time rows.
@@ -49,9 +50,9 @@ CDlgDownloadManage::CDlgDownloadManage(CWnd* parent) : CDialogPopup(kTemplate, p
 
 void CDlgDownloadManage::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kTree, m_tree);
-    DDX_ControlRow(dx, kLabels, m_labels);
+    DDX_ControlRow(dx, kDownloadManageLabels, m_labels);
     DDX_ControlRow(dx, kFields, m_fields);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kDownloadManageButtons, m_buttons);
 }
 
 BOOL CDlgDownloadManage::OnInitDialog() {
@@ -236,13 +237,13 @@ BOOL CDlgDownloadManage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 BOOL CDlgDownloadManage::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-            case kStop:
+            case kDownloadManageStop:
                 OnStop();
                 return TRUE;
             case kStopAll:
                 OnStopAll();
                 return TRUE;
-            case kCloseButton:
+            case kDownloadManageCloseButton:
                 OnCancel();
                 return TRUE;
             default:

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kStop = 11;
+constexpr int kPTZStop = 11;
 constexpr int kGoToPreset = 16;
 constexpr int kQueryPresets = 17;
 constexpr int kStartCruise = 18;
@@ -29,7 +29,7 @@ constexpr int kStopCruise = 19;
 constexpr uint32_t kOnline = 1;
 constexpr uint32_t kSpeedMin = 1;
 constexpr uint32_t kSpeedMax = 100;
-constexpr int kLabelIds[] = {2606, 2612, 2617};
+constexpr int kPTZLabelIds[] = {2606, 2612, 2617};
 
 // The held buttons and the PTZ command each sends, in the order of the panel's button array.
 struct HeldButton {
@@ -119,7 +119,7 @@ void CDlgPTZ::DoDataExchange(CDataExchange* dx) {
         DDX_Control(dx, id, m_buttons[index++]);
     DDX_Control(dx, kCruiseStart, m_cruiseStart);
     DDX_Control(dx, kCruiseStop, m_cruiseStop);
-    DDX_ControlRow(dx, kLabelIds, m_labels);
+    DDX_ControlRow(dx, kPTZLabelIds, m_labels);
     DDX_Control(dx, kPanSpeed, m_panEdit);
     DDX_Control(dx, kTiltSpeed, m_tiltEdit);
     DDX_Control(dx, kPresetList, m_presets);
@@ -200,7 +200,7 @@ void CDlgPTZ::QueryCamera(uint32_t camera) {
     PresetInfo query;
     m_onlineCmdKernelMan->PresetCommand(camera, kQueryPresets, &query);
     if (CanControl(camera))
-        m_onlineCmdKernelMan->PTZControl(camera, kStop, 0, 0);
+        m_onlineCmdKernelMan->PTZControl(camera, kPTZStop, 0, 0);
     m_onlineCmdKernelMan->QueryAutoScan(camera);
 }
 
@@ -385,7 +385,7 @@ void CDlgPTZ::OnButtonDown(int id) {
 void CDlgPTZ::OnButtonUp() {
     const uint32_t camera = m_activeCameraMan != nullptr ? m_activeCameraMan->GetActiveCamera() : 0;
     if (camera != 0 && CanControl(camera))
-        m_onlineCmdKernelMan->PTZControl(camera, kStop, 0, 0);
+        m_onlineCmdKernelMan->PTZControl(camera, kPTZStop, 0, 0);
     StopHolding();
 }
 
@@ -429,7 +429,7 @@ void CDlgPTZ::OnPresetChosen() {
     const int index = m_presets.GetCurSel();
     if (camera == 0 || index < 0)
         return;
-    m_onlineCmdKernelMan->PTZControl(camera, kStop, 0, 0);
+    m_onlineCmdKernelMan->PTZControl(camera, kPTZStop, 0, 0);
     PresetInfo preset;
     preset.number = static_cast<int>(m_presets.GetItemData(index));
     m_onlineCmdKernelMan->PresetCommand(camera, kGoToPreset, &preset);

@@ -7,11 +7,11 @@
 namespace {
 
 constexpr int kLabel = 2720;
-constexpr int kTree = 2541;
+constexpr int kPathSettingTree = 2541;
 constexpr int kAdd = 2576;
 constexpr int kDelete = 2577;
-constexpr int kCloseButton = 2510;
-constexpr int kButtons[] = {kAdd, kDelete, IDOK, IDCANCEL, kCloseButton};
+constexpr int kPathSettingCloseButton = 2510;
+constexpr int kPathSettingButtons[] = {kAdd, kDelete, IDOK, IDCANCEL, kPathSettingCloseButton};
 
 uintptr_t Key(const CDlgPathSetting* dialog) {
     return reinterpret_cast<uintptr_t>(dialog);
@@ -24,9 +24,9 @@ CDlgPathSetting::CDlgPathSetting(const std::vector<std::wstring>& folders, CWnd*
 
 void CDlgPathSetting::DoDataExchange(CDataExchange* dx) {
     CDialogPopup::DoDataExchange(dx);
-    DDX_Control(dx, kTree, m_tree);
+    DDX_Control(dx, kPathSettingTree, m_tree);
     DDX_Control(dx, kLabel, m_label);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kPathSettingButtons, m_buttons);
 }
 
 BOOL CDlgPathSetting::OnInitDialog() {
@@ -52,7 +52,7 @@ BOOL CDlgPathSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kDelete:
                 m_folders.DeleteSelected();
                 return TRUE;
-            case kCloseButton:
+            case kPathSettingCloseButton:
                 OnCancel();
                 return TRUE;
             default:

@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kPresetLayoutCloseButton = 2510;
 constexpr int kList = 2850;
 constexpr int kPreview = 2756;
 constexpr int kSave = 2687;
 constexpr int kClear = 2635;
 constexpr int kImport = 2852;
 // Save, clear and import first, in the normal text font; then OK, cancel and close.
-constexpr int kButtons[] = {kSave, kClear, kImport, IDOK, IDCANCEL, kCloseButton};
-constexpr size_t kTextButtons = 3;
+constexpr int kPresetLayoutButtons[] = {kSave, kClear, kImport, IDOK, IDCANCEL, kPresetLayoutCloseButton};
+constexpr size_t kPresetLayoutTextButtons = 3;
 constexpr int kCommonModule = 1000;
 constexpr int kEmptyWindowPicture = 1004;
 constexpr int kFontTenths[] = {120, 105, 95, 75};
@@ -29,7 +29,7 @@ constexpr int kStateColumnWidth = 55;
 constexpr int kNameColumnMargin = 75;
 constexpr COLORREF kPreviewBack = RGB(17, 20, 27);
 constexpr COLORREF kPreviewFill = RGB(120, 125, 134);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kPresetLayoutWhite = RGB(255, 255, 255);
 
 }  // namespace
 
@@ -57,12 +57,12 @@ void CDlgPresetLayout::DeletePictures() {
 void CDlgPresetLayout::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kList, m_list);
     DDX_Control(dx, kPreview, m_preview);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kPresetLayoutButtons, m_buttons);
 }
 
 BOOL CDlgPresetLayout::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    SkinButtonRow(m_buttons, kTextButtons);
+    SkinButtonRow(m_buttons, kPresetLayoutTextButtons);
     LoadControlRect(&m_list);
     LoadControlFont(&m_list, zelk::role::Control);
     SkinControl(&m_preview);
@@ -174,7 +174,7 @@ BOOL CDlgPresetLayout::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kImport:
                 OnImport();
                 return TRUE;
-            case kCloseButton:
+            case kPresetLayoutCloseButton:
                 OnCancel();
                 return TRUE;
             default:
@@ -303,7 +303,7 @@ void CDlgPresetLayout::DrawBackground(CDC* dc) {
     const HBITMAP picture = GetBackgroundBitmap();
     const CRect client = GetClientArea();
     if (!picture) {
-        dc->FillSolidRect(&client, kWhite);
+        dc->FillSolidRect(&client, kPresetLayoutWhite);
         return;
     }
     // Nine parts around the preview: corners as they are, edges stretched along the preview.
@@ -360,10 +360,10 @@ void CDlgPresetLayout::DrawPreview(CDC* dc, const CRect& area) {
     dc->SetStretchBltMode(HALFTONE);
     dc->SetBkMode(TRANSPARENT);
     dc->SetBkColor(kPreviewBack);
-    dc->SetTextColor(kWhite);
+    dc->SetTextColor(kPresetLayoutWhite);
     if (!presets->HasPresetLayout(number)) {
         // An off-screen DC has no font of its own.
-        DrawRectText(dc, area, GetLangText(L"IDS_PRESETLAYOUT_UNKNOW"), kWhite,
+        DrawRectText(dc, area, GetLangText(L"IDS_PRESETLAYOUT_UNKNOW"), kPresetLayoutWhite,
                      CFont::FromHandle(m_fonts[kFont105]), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return;
     }
@@ -395,7 +395,8 @@ void CDlgPresetLayout::DrawPreview(CDC* dc, const CRect& area) {
     for (const PresetCameraInfo& camera : info.cameras) {
         CRect r = windowRect(camera.windowIndex);
         dc->FillSolidRect(&r, kPreviewBack);
-        DrawRectText(dc, r, camera.cameraName, kWhite, CFont::FromHandle(m_fonts[FontForWidth(r.Width())]),
+        DrawRectText(dc, r, camera.cameraName, kPresetLayoutWhite,
+                     CFont::FromHandle(m_fonts[FontForWidth(r.Width())]),
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }

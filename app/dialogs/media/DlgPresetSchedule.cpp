@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kEnable = 2826;
-constexpr int kLabel = 2617;
+constexpr int kPresetScheduleLabel = 2617;
 constexpr int kPresetCombo = 2823;
 constexpr int kAddPreset = 2832;
 constexpr int kDeletePreset = 2701;
@@ -23,10 +23,11 @@ constexpr int kPointCombo = 2825;
 constexpr int kAddRange = 2831;
 constexpr int kDeleteRange = 2833;
 constexpr int kRangeList = 2822;
-constexpr int kCloseButton = 2510;
+constexpr int kPresetScheduleCloseButton = 2510;
 // The four list buttons in the text font, then OK, cancel and close.
-constexpr int kButtons[] = {kAddPreset, kDeletePreset, kAddRange, kDeleteRange, IDOK, IDCANCEL, kCloseButton};
-constexpr size_t kTextButtons = 4;
+constexpr int kPresetScheduleButtons[] = {
+    kAddPreset, kDeletePreset, kAddRange, kDeleteRange, IDOK, IDCANCEL, kPresetScheduleCloseButton};
+constexpr size_t kPresetScheduleTextButtons = 4;
 // The seconds of the time edits stay 0.
 constexpr int kSecondField = 10;
 constexpr int kHourMinuteMode = 3;
@@ -56,7 +57,7 @@ CDlgPresetSchedule::CDlgPresetSchedule(uint32_t camera, CWnd* parent)
 
 void CDlgPresetSchedule::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kEnable, m_enable);
-    DDX_Control(dx, kLabel, m_label);
+    DDX_Control(dx, kPresetScheduleLabel, m_label);
     DDX_Control(dx, kPresetCombo, m_presetCombo);
     DDX_Control(dx, kPointCombo, m_pointCombo);
     DDX_Control(dx, kPointList, m_pointList);
@@ -64,12 +65,12 @@ void CDlgPresetSchedule::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kRangeList, m_rangeList);
     DDX_Control(dx, kStartTime, m_startEdit);
     DDX_Control(dx, kEndTime, m_endEdit);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kPresetScheduleButtons, m_buttons);
 }
 
 BOOL CDlgPresetSchedule::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    SkinButtonRow(m_buttons, kTextButtons);
+    SkinButtonRow(m_buttons, kPresetScheduleTextButtons);
     SkinCheckBox(&m_enable, 4, 2);
     SkinComboBox(&m_presetCombo, 4, 1, RGB(0, 0, 0));
     SkinComboBox(&m_pointCombo, 4, 1, RGB(0, 0, 0));
@@ -415,7 +416,7 @@ BOOL CDlgPresetSchedule::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kDeleteRange:
                 OnDeleteRange();
                 return TRUE;
-            case kCloseButton:
+            case kPresetScheduleCloseButton:
                 OnCancel();
                 return TRUE;
             default:

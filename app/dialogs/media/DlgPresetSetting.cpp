@@ -7,16 +7,17 @@
 
 namespace {
 
-constexpr int kTree = 2835;
-constexpr int kLabel = 2588;
+constexpr int kPresetSettingTree = 2835;
+constexpr int kPresetSettingLabel = 2588;
 constexpr int kName = 2836;
 constexpr int kSet = 2633;
-constexpr int kDelete = 2700;
-constexpr int kClear = 2635;
-constexpr int kCloseButton = 2510;
+constexpr int kPresetSettingDelete = 2700;
+constexpr int kPresetSettingClear = 2635;
+constexpr int kPresetSettingCloseButton = 2510;
 // Set, delete and clear in the text font; OK and close as dialog buttons.
-constexpr int kButtons[] = {kSet, kDelete, kClear, IDOK, kCloseButton};
-constexpr size_t kTextButtons = 3;
+constexpr int kPresetSettingButtons[] = {kSet, kPresetSettingDelete, kPresetSettingClear, IDOK,
+                                         kPresetSettingCloseButton};
+constexpr size_t kPresetSettingTextButtons = 3;
 
 }  // namespace
 
@@ -28,15 +29,15 @@ CDlgPresetSetting::CDlgPresetSetting(uint32_t camera, CWnd* parent)
     : CDialogPopup(kTemplate, parent), m_camera(camera) {}
 
 void CDlgPresetSetting::DoDataExchange(CDataExchange* dx) {
-    DDX_Control(dx, kTree, m_tree);
-    DDX_Control(dx, kLabel, m_label);
+    DDX_Control(dx, kPresetSettingTree, m_tree);
+    DDX_Control(dx, kPresetSettingLabel, m_label);
     DDX_Control(dx, kName, m_name);
-    DDX_ControlRow(dx, kButtons, m_buttons);
+    DDX_ControlRow(dx, kPresetSettingButtons, m_buttons);
 }
 
 BOOL CDlgPresetSetting::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    SkinButtonRow(m_buttons, kTextButtons);
+    SkinButtonRow(m_buttons, kPresetSettingTextButtons);
     SkinEdit(&m_name, RGB(0, 0, 0));
     LoadControlRect(&m_tree);
     LoadControlFont(&m_tree, zelk::role::Control);
@@ -59,7 +60,7 @@ void CDlgPresetSetting::OnDestroy() {
 }
 
 void CDlgPresetSetting::EnableActions(bool ok) {
-    for (int id : {kSet, kDelete, kClear}) {
+    for (int id : {kSet, kPresetSettingDelete, kPresetSettingClear}) {
         GetDlgItem(id)->EnableWindow(FALSE);
     }
     GetDlgItem(IDOK)->EnableWindow(ok);
@@ -170,7 +171,7 @@ void CDlgPresetSetting::UpdateControls() {
         m_name.SetWindowText(text);
     } else if (n != 0 && GetPresetScanText(type, n, text)) {
         GetDlgItem(kSet)->EnableWindow(!stored);
-        GetDlgItem(kDelete)->EnableWindow(stored);
+        GetDlgItem(kPresetSettingDelete)->EnableWindow(stored);
         if (stored) {
             setCaption = GetLangText(L"IDS_MODIFY");
         }
@@ -179,7 +180,7 @@ void CDlgPresetSetting::UpdateControls() {
         GetDlgItem(kSet)->EnableWindow(TRUE);
         m_name.EnableWindow(TRUE);
         if (stored) {
-            GetDlgItem(kDelete)->EnableWindow(TRUE);
+            GetDlgItem(kPresetSettingDelete)->EnableWindow(TRUE);
             setCaption = GetLangText(L"IDS_MODIFY");
             m_name.SetWindowText(m_stored[n]);
         }
@@ -189,7 +190,7 @@ void CDlgPresetSetting::UpdateControls() {
     for (const auto& [number, name] : m_stored) {
         clearable = clearable || !IsPresetAction(type, number);
     }
-    GetDlgItem(kClear)->EnableWindow(clearable);
+    GetDlgItem(kPresetSettingClear)->EnableWindow(clearable);
 }
 
 void CDlgPresetSetting::OnSet() {
@@ -245,13 +246,13 @@ BOOL CDlgPresetSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
             case kSet:
                 OnSet();
                 return TRUE;
-            case kDelete:
+            case kPresetSettingDelete:
                 OnDelete();
                 return TRUE;
-            case kClear:
+            case kPresetSettingClear:
                 OnClear();
                 return TRUE;
-            case kCloseButton:
+            case kPresetSettingCloseButton:
                 OnCancel();
                 return TRUE;
             default:
@@ -263,7 +264,8 @@ BOOL CDlgPresetSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgPresetSetting::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->idFrom == UINT_PTR(kTree) && header->code == TVN_SELCHANGED) {
+    if (header != nullptr && header->idFrom == UINT_PTR(kPresetSettingTree) &&
+        header->code == TVN_SELCHANGED) {
         UpdateControls();
         return TRUE;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLabelIds[5] = {2625, 2627, 2628, 2630, 2632};
+constexpr int kQualityLabelIds[5] = {2625, 2627, 2628, 2630, 2632};
 constexpr int kBitRateMin = 1;
 constexpr int kBitRateMax = 6000;
 constexpr int kLive = 1;
@@ -133,7 +133,7 @@ CDlgQuality::~CDlgQuality() {
 }
 
 void CDlgQuality::DoDataExchange(CDataExchange* dx) {
-    DDX_ControlRow(dx, kLabelIds, m_labels);
+    DDX_ControlRow(dx, kQualityLabelIds, m_labels);
     DDX_Control(dx, kFrameRate, m_frameRates);
     DDX_Control(dx, kResolution, m_resolutions);
     DDX_Control(dx, kBitRate, m_bitRate);

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kRecordSearchCloseButton = 2510;
 constexpr int kFolderTree = 2541;
 constexpr int kAddFolder = 2576;
 constexpr int kDeleteFolder = 2577;
 constexpr int kSearch = 2552;
-constexpr int kCameraTree = 2553;
+constexpr int kRecordSearchCameraTree = 2553;
 constexpr int kFirstTime = 2579;
 constexpr int kLastTime = 2581;
 constexpr int kDayList = 2583;
@@ -26,13 +26,14 @@ constexpr int kDeleteDay = 2811;
 constexpr int kDeleteHour = 2814;
 constexpr int kDeleteMinute = 2815;
 // Command buttons first, then close and OK.
-constexpr int kButtons[] = {kAddFolder,  kDeleteFolder, kSearch,      kDeleteCamera, kDeleteDay,
-                            kDeleteHour, kDeleteMinute, kCloseButton, IDOK};
+constexpr int kRecordSearchButtons[] = {kAddFolder, kDeleteFolder, kSearch,       kDeleteCamera,
+                                        kDeleteDay, kDeleteHour,   kDeleteMinute, kRecordSearchCloseButton,
+                                        IDOK};
 constexpr int kCommandButtons = 7;
-constexpr int kLabels[] = {2540, 2551, 2578, 2580, 2582, 2584, 2586};
+constexpr int kRecordSearchLabels[] = {2540, 2551, 2578, 2580, 2582, 2584, 2586};
 // A camera's whole recording: from the first second after 1970 to 2038-01-01 00:00:00.
 constexpr uint32_t kFirstSecond = 1;
-constexpr uint32_t kLastSecond = 2145916800u;
+constexpr uint32_t kRecordSearchLastSecond = 2145916800u;
 constexpr int kMaxItems = 100000;
 
 void AppendNumber(CZkComboBox& list, int value) {
@@ -61,23 +62,23 @@ std::vector<std::wstring> CDlgRecordSearch::GetSearchPaths() const {
 
 void CDlgRecordSearch::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kFolderTree, m_folderTree);
-    DDX_Control(dx, kCameraTree, m_cameraTree);
+    DDX_Control(dx, kRecordSearchCameraTree, m_cameraTree);
     DDX_Control(dx, kDayList, m_days);
     DDX_Control(dx, kHourList, m_hours);
     DDX_Control(dx, kMinuteList, m_minutes);
     DDX_Control(dx, kFirstTime, m_first);
     DDX_Control(dx, kLastTime, m_last);
-    DDX_ControlRow(dx, kButtons, m_buttons);
-    DDX_ControlRow(dx, kLabels, m_labels);
+    DDX_ControlRow(dx, kRecordSearchButtons, m_buttons);
+    DDX_ControlRow(dx, kRecordSearchLabels, m_labels);
 }
 
 BOOL CDlgRecordSearch::OnInitDialog() {
     CDialogPopup::OnInitDialog();
-    for (size_t i = 0; i < std::size(kButtons); ++i) {
+    for (size_t i = 0; i < std::size(kRecordSearchButtons); ++i) {
         SkinButton(&m_buttons[i], 4, 1,
                    int(i) < kCommandButtons ? zelk::role::Normal_Text : zelk::role::Normal_Button);
     }
-    for (size_t i = 0; i < std::size(kLabels); ++i) {
+    for (size_t i = 0; i < std::size(kRecordSearchLabels); ++i) {
         SkinStatic(&m_labels[i]);
     }
     for (CZkComboBox* list : {&m_days, &m_hours, &m_minutes}) {
@@ -132,7 +133,7 @@ BOOL CDlgRecordSearch::OnCommand(WPARAM wParam, LPARAM lParam) {
         case kDeleteMinute:
             OnDelete(id);
             return TRUE;
-        case kCloseButton:
+        case kRecordSearchCloseButton:
             OnCancel();
             return TRUE;
         default:
@@ -142,7 +143,7 @@ BOOL CDlgRecordSearch::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgRecordSearch::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header && header->idFrom == UINT_PTR(kCameraTree)) {
+    if (header && header->idFrom == UINT_PTR(kRecordSearchCameraTree)) {
         if (header->code == TVN_DELETEITEM) {
             ClearLists();
         } else if (header->code == TVN_SELCHANGED) {
@@ -363,7 +364,7 @@ void CDlgRecordSearch::OnDelete(int button) {
     switch (button) {
         case kDeleteCamera:
             from.seconds = kFirstSecond;
-            to.seconds = kLastSecond;
+            to.seconds = kRecordSearchLastSecond;
             break;
         case kDeleteDay:
             from = DateTimeValue(day, 0, 0, 0);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kSeekTimeCloseButton = 2510;
 
 }  // namespace
 
@@ -12,7 +12,7 @@ CDlgSeekTime::CDlgSeekTime(CWnd* parent)
 void CDlgSeekTime::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
-    DDX_Control(dx, kCloseButton, m_close);
+    DDX_Control(dx, kSeekTimeCloseButton, m_close);
     m_range.DoDataExchange(dx);
 }
 
@@ -35,7 +35,7 @@ void CDlgSeekTime::OnCancel() {
 }
 
 BOOL CDlgSeekTime::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == kCloseButton) {
+    if (LOWORD(wParam) == kSeekTimeCloseButton) {
         OnCancel();
         return TRUE;
     }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kZoomLabel = 2750;
 constexpr int kTimesLabel = 2751;
-constexpr int kCloseButton = 2510;
+constexpr int kZoomCloseButton = 2510;
 constexpr int kQueryMode = 1;
 constexpr uint32_t kMaxQueries = 5;
 
@@ -141,7 +141,7 @@ void CDlgZoom::Close(int result) {
 }
 
 BOOL CDlgZoom::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == kCloseButton) {
+    if (LOWORD(wParam) == kZoomCloseButton) {
         OnCancel();
         return TRUE;
     }

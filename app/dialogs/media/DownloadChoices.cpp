@@ -7,23 +7,23 @@
 
 namespace {
 
-constexpr int kLabels[] = {2728, 2732, 2762};
-constexpr int kName = 2739;
-constexpr int kSource = 2733;
-constexpr int kMotion = 2740;
-constexpr int kBin = 2758;
-constexpr int kAVI = 2757;
+constexpr int kDownloadChoicesLabels[] = {2728, 2732, 2762};
+constexpr int kDownloadChoicesName = 2739;
+constexpr int kDownloadChoicesSource = 2733;
+constexpr int kDownloadMotion = 2740;
+constexpr int kDownloadChoicesBin = 2758;
+constexpr int kDownloadChoicesAVI = 2757;
 constexpr uint32_t kMotionOnly = 2;
 
 }  // namespace
 
 void CDownloadChoices::DoDataExchange(CDataExchange* dx) {
-    DDX_ControlRow(dx, kLabels, m_labels);
-    DDX_Control(dx, kName, m_name);
-    DDX_Control(dx, kSource, m_source);
-    DDX_Control(dx, kMotion, m_motion);
-    DDX_Control(dx, kBin, m_bin);
-    DDX_Control(dx, kAVI, m_avi);
+    DDX_ControlRow(dx, kDownloadChoicesLabels, m_labels);
+    DDX_Control(dx, kDownloadChoicesName, m_name);
+    DDX_Control(dx, kDownloadChoicesSource, m_source);
+    DDX_Control(dx, kDownloadMotion, m_motion);
+    DDX_Control(dx, kDownloadChoicesBin, m_bin);
+    DDX_Control(dx, kDownloadChoicesAVI, m_avi);
 }
 
 void CDownloadChoices::Init(CDialogBase* dialog, const std::wstring& name) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kBeginFirstList = 2942;
 constexpr int kEndFirstList = 2952;
-constexpr int kLabels[] = {2940, 2830, 2941, 2951, 2947, 2957, 2949, 2959};
+constexpr int kFreeTimeRangeLabels[] = {2940, 2830, 2941, 2951, 2947, 2957, 2949, 2959};
 constexpr int kSeparators[] = {2943, 2953, 2945, 2955};
 constexpr int kLastYearBefore = 2024;
 constexpr int kLastYearOfTimes = 2037;
@@ -56,7 +56,7 @@ void CFreeTimeRange::DoDataExchange(CDataExchange* dx) {
         }
     }
     int i = 0;
-    for (int id : kLabels) {
+    for (int id : kFreeTimeRangeLabels) {
         DDX_Control(dx, id, m_statics[i++]);
     }
     for (int id : kSeparators) {
@@ -66,7 +66,7 @@ void CFreeTimeRange::DoDataExchange(CDataExchange* dx) {
 
 void CFreeTimeRange::Init(CDialogBase* dialog) {
     int i = 0;
-    for (size_t n = 0; n < std::size(kLabels); ++n) {
+    for (size_t n = 0; n < std::size(kFreeTimeRangeLabels); ++n) {
         dialog->SkinStatic(&m_statics[i++], DT_NOPREFIX);
     }
     for (size_t n = 0; n < std::size(kSeparators); ++n) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCloseButton = 2510;
+constexpr int kGroupDialogsCloseButton = 2510;
 constexpr int kNameLabel = 2921;
 constexpr int kNameEdit = 2589;
 constexpr int kGroupTree = 2924;
@@ -25,7 +25,7 @@ void CDlgName::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kNameEdit, m_edit);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
-    DDX_Control(dx, kCloseButton, m_close);
+    DDX_Control(dx, kGroupDialogsCloseButton, m_close);
 }
 
 BOOL CDlgName::OnInitDialog() {
@@ -57,7 +57,7 @@ void CDlgName::OnCancel() {
 }
 
 BOOL CDlgName::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == kCloseButton) {
+    if (LOWORD(wParam) == kGroupDialogsCloseButton) {
         OnCancel();
         return TRUE;
     }
@@ -71,7 +71,7 @@ void CDlgSelGroup::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kGroupLabel, m_label);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
-    DDX_Control(dx, kCloseButton, m_close);
+    DDX_Control(dx, kGroupDialogsCloseButton, m_close);
 }
 
 BOOL CDlgSelGroup::OnInitDialog() {
@@ -121,7 +121,7 @@ void CDlgSelGroup::OnCancel() {
 }
 
 BOOL CDlgSelGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == kCloseButton) {
+    if (LOWORD(wParam) == kGroupDialogsCloseButton) {
         OnCancel();
         return TRUE;
     }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kLocalPlayMode = 4;
-constexpr int kWalkLimit = 100000;
+constexpr int kRightPBLocalHelperWalkLimit = 100000;
 
 template <class Register>
 void ForEachLocalSink(CRightPBLocalHelper* self, Register reg) {
@@ -33,7 +33,7 @@ template <class Visit>
 void ForEachLocalCamera(Visit visit) {
     ICameraLocalMan* cameras = GetCameraLocalMan();
     int steps = 0;
-    for (uint32_t c = cameras->GetFirstLocalCamera(); c && steps < kWalkLimit; ++steps) {
+    for (uint32_t c = cameras->GetFirstLocalCamera(); c && steps < kRightPBLocalHelperWalkLimit; ++steps) {
         const uint32_t next = cameras->GetNextLocalCamera(c);
         visit(c);
         c = next;

@@ -14,7 +14,7 @@ void AppendItem(CZkComboBox& list, const std::wstring& text, int value) {
     list.SetItemData(list.AddString(text.c_str()), DWORD_PTR(value));
 }
 
-std::wstring TwoDigits(int value) {
+std::wstring RangeTwoDigits(int value) {
     wchar_t text[8];
     std::swprintf(text, std::size(text), L"%02d", value);
     return text;
@@ -114,7 +114,7 @@ void CSearchedTimeRange::FillFlags(bool end, Unit unit, const uint8_t* flags, in
     CZkComboBox& list = m_lists[end][unit];
     for (int i = 0; flags && i < count; ++i) {
         if (flags[i] & 1) {
-            AppendItem(list, TwoDigits(i), i);
+            AppendItem(list, RangeTwoDigits(i), i);
             if (i == remembered) {
                 list.SetCurSel(list.GetCount() - 1);
             }

@@ -47,10 +47,6 @@ bool IsEmptyRect(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-int WindowCount() {
-    return GetLayoutMan()->GetLayout();
-}
-
 void MoveSessionToWindow(uint32_t camera) {
     const int index = GetVideoCameraMan()->GetIndex(camera);
     if (index >= 0) {

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kWatchdogMs = 2000;
-constexpr int kStop = 11;
+constexpr int kPelcoStop = 11;
 constexpr int kFrameLength = 7;
 
 PelcoReaderFactory& ReaderFactory() {
@@ -123,7 +123,7 @@ void CPelcoPTZCtlMan::OnActiveCamera() {
     if (active == m_camera)
         return;
     if (m_camera != 0 && m_command != 0)
-        m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+        m_onlineCmdKernelMan->PTZControl(m_camera, kPelcoStop, 0, 0);
     m_camera = active;
     m_command = m_panSpeed = m_tiltSpeed = 0;
 }
@@ -133,7 +133,7 @@ void CPelcoPTZCtlMan::OnWindowTimer(uint32_t timerId) {
     if (timerId != m_watchdog || !IsLive())
         return;
     if (m_frameState == 2) {
-        Apply(kStop, 0, 0);
+        Apply(kPelcoStop, 0, 0);
         m_frameState = 0;
     } else if (m_frameState == 1) {
         m_frameState = 2;
@@ -149,7 +149,7 @@ bool CPelcoPTZCtlMan::Apply(int command, int panSpeed, int tiltSpeed) {
     m_panSpeed = panSpeed;
     m_tiltSpeed = tiltSpeed;
     if (m_command != 0)
-        m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+        m_onlineCmdKernelMan->PTZControl(m_camera, kPelcoStop, 0, 0);
     if (GetPTZCaps(m_camera, m_cameraKernelMan, m_serverKernelMan, m_cameraExInfoMan) == 0)
         command = 0;
     m_command = command;

@@ -18,9 +18,9 @@ constexpr uint16_t kButtonPicture = 306;
 constexpr UINT WM_APP_DIGITAL_ZOOM = WM_APP + 2;
 constexpr UINT WM_APP_OUTPUT = WM_APP + 3;
 constexpr UINT_PTR kRampTimer = 1001;
-constexpr UINT kRampMs = 500;
-constexpr int kStartSpeed = 10;
-constexpr int kStop = 11;
+constexpr UINT kVideoPTZCtlRampMs = 500;
+constexpr int kVideoPTZCtlStartSpeed = 10;
+constexpr int kVideoPTZCtlStop = 11;
 
 // Column, row and direction of the eight arrows; the centre button is the ninth.
 struct Arrow {
@@ -43,7 +43,7 @@ CVideoPTZCtlMan::CVideoPTZCtlMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
       m_window(&Procedure, L"videoptzctl", &s_classRefs, this) {
     m_configSettingMan->zelk::IZelkObservable<IDigitalZoomSink>::Register(this);
     if (GetWindow() != nullptr)
-        ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
+        ::SetTimer(GetWindow(), kRampTimer, kVideoPTZCtlRampMs, nullptr);
     LoadButtonPicture(kButtonPicture, kButtons);
 }
 
@@ -165,13 +165,13 @@ void CVideoPTZCtlMan::StopAction() {
         if (window != nullptr && GetCapture() == window) {
             ReleaseCapture();
             if (IsLive())
-                m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+                m_onlineCmdKernelMan->PTZControl(m_camera, kVideoPTZCtlStop, 0, 0);
         } else if (m_direction != 0 && IsLive()) {
-            m_onlineCmdKernelMan->PTZControl(m_camera, kStop, 0, 0);
+            m_onlineCmdKernelMan->PTZControl(m_camera, kVideoPTZCtlStop, 0, 0);
         }
         m_camera = 0;
         m_direction = 0;
-        m_panSpeed = m_tiltSpeed = kStartSpeed;
+        m_panSpeed = m_tiltSpeed = kVideoPTZCtlStartSpeed;
     }
     EndPopup();
 }
@@ -224,8 +224,8 @@ void CVideoPTZCtlMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
         StopAction();
         m_camera = camera;
         m_direction = direction;
-        m_panSpeed = std::min<int>(kStartSpeed, static_cast<int>(m_telvaneMan->GetPanSpeed()));
-        m_tiltSpeed = std::min<int>(kStartSpeed, static_cast<int>(m_telvaneMan->GetTiltSpeed()));
+        m_panSpeed = std::min<int>(kVideoPTZCtlStartSpeed, static_cast<int>(m_telvaneMan->GetPanSpeed()));
+        m_tiltSpeed = std::min<int>(kVideoPTZCtlStartSpeed, static_cast<int>(m_telvaneMan->GetTiltSpeed()));
         m_onlineCmdKernelMan->PTZControl(camera, m_direction, m_panSpeed, m_tiltSpeed);
         SetCapture(GetWindow());
         RestartRamp();
@@ -237,7 +237,7 @@ void CVideoPTZCtlMan::OnSessionButtonClick(uint32_t camera, int buttonId) {
 
 void CVideoPTZCtlMan::RestartRamp() {
     if (GetWindow() != nullptr)
-        ::SetTimer(GetWindow(), kRampTimer, kRampMs, nullptr);
+        ::SetTimer(GetWindow(), kRampTimer, kVideoPTZCtlRampMs, nullptr);
 }
 
 void CVideoPTZCtlMan::OnRampTimer() {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kButtonPicture = 307;
+constexpr uint16_t kPosButtonPicture = 307;
 constexpr int kImages = 7;
 constexpr UINT WM_APP_ZOOM = WM_APP + 1;
 constexpr UINT_PTR kDrawTimer = 101;
@@ -38,7 +38,7 @@ CVideoPTZPosMan::CVideoPTZPosMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
     m_cameraKernelMan->Register<ICameraGetTypeSink>(this);
     m_cameraExInfoMan->Register<ICameraZCapaInfoSink>(this);
     m_onlineCmdKernelMan->Register<ICameraGetPTZPosSink>(this);
-    LoadButtonPicture(kButtonPicture, kImages);
+    LoadButtonPicture(kPosButtonPicture, kImages);
 }
 
 CVideoPTZPosMan::~CVideoPTZPosMan() {

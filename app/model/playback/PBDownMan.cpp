@@ -18,7 +18,7 @@ bool IsReachable(uint32_t cameraState) {
 }
 
 template <class Sink, void (Sink::*Method)(uint32_t)>
-void Raise(zelk::IZelkObservable<Sink>& observable, uint32_t camera) {
+void RaiseDown(zelk::IZelkObservable<Sink>& observable, uint32_t camera) {
     observable.Notify(zelk::COperator<Sink, Method, uint32_t>(camera));
 }
 
@@ -43,31 +43,31 @@ CPBDownMan::~CPBDownMan() {
 }
 
 void CPBDownMan::OnPBDownAppendCamera(uint32_t camera) {
-    Raise<IPBDownAppendCameraSink, &IPBDownAppendCameraSink::OnPBDownAppendCamera>(*this, camera);
+    RaiseDown<IPBDownAppendCameraSink, &IPBDownAppendCameraSink::OnPBDownAppendCamera>(*this, camera);
 }
 void CPBDownMan::OnPBDownRemoveCamera(uint32_t camera) {
-    Raise<IPBDownRemoveCameraSink, &IPBDownRemoveCameraSink::OnPBDownRemoveCamera>(*this, camera);
+    RaiseDown<IPBDownRemoveCameraSink, &IPBDownRemoveCameraSink::OnPBDownRemoveCamera>(*this, camera);
 }
 void CPBDownMan::OnPBDownFinishCamera(uint32_t camera) {
-    Raise<IPBDownFinishCameraSink, &IPBDownFinishCameraSink::OnPBDownFinishCamera>(*this, camera);
+    RaiseDown<IPBDownFinishCameraSink, &IPBDownFinishCameraSink::OnPBDownFinishCamera>(*this, camera);
 }
 void CPBDownMan::OnPBDownFlowRate(uint32_t camera) {
-    Raise<IPBDownFlowRateSink, &IPBDownFlowRateSink::OnPBDownFlowRate>(*this, camera);
+    RaiseDown<IPBDownFlowRateSink, &IPBDownFlowRateSink::OnPBDownFlowRate>(*this, camera);
 }
 void CPBDownMan::OnPBDownPercent(uint32_t camera) {
-    Raise<IPBDownPercentSink, &IPBDownPercentSink::OnPBDownPercent>(*this, camera);
+    RaiseDown<IPBDownPercentSink, &IPBDownPercentSink::OnPBDownPercent>(*this, camera);
 }
 void CPBDownMan::OnPBDownTime(uint32_t camera) {
-    Raise<IPBDownTimeSink, &IPBDownTimeSink::OnPBDownTime>(*this, camera);
+    RaiseDown<IPBDownTimeSink, &IPBDownTimeSink::OnPBDownTime>(*this, camera);
 }
 void CPBDownMan::OnPBDownBPS(uint32_t camera) {
-    Raise<IPBDownBPSSink, &IPBDownBPSSink::OnPBDownBPS>(*this, camera);
+    RaiseDown<IPBDownBPSSink, &IPBDownBPSSink::OnPBDownBPS>(*this, camera);
 }
 void CPBDownMan::OnPBDownState(uint32_t camera) {
-    Raise<IPBDownStateSink, &IPBDownStateSink::OnPBDownState>(*this, camera);
+    RaiseDown<IPBDownStateSink, &IPBDownStateSink::OnPBDownState>(*this, camera);
 }
 void CPBDownMan::OnPBDownStateText(uint32_t camera) {
-    Raise<IPBDownStateTextSink, &IPBDownStateTextSink::OnPBDownStateText>(*this, camera);
+    RaiseDown<IPBDownStateTextSink, &IPBDownStateTextSink::OnPBDownStateText>(*this, camera);
 }
 
 // A second append of a camera keeps its job and adds no second entry to the order list.

@@ -1,11 +1,7 @@
 #include "app/model/playback/PBLocalTimeMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/model/settings/IPlayModeMan.h"
-
-namespace {
-constexpr int kLocalPlaybackMode = 4;
-constexpr int kPlayFinished = 3;
-}  // namespace
 
 CPBLocalTimeMan::CPBLocalTimeMan(IPlayModeMan* playModeMan, IVideoStateMan* videoStateMan,
                                  IPBMediaLocalMan* mediaLocalMan)
@@ -39,7 +35,8 @@ bool CPBLocalTimeMan::SearchMinute(uint32_t camera, uint32_t date, uint32_t hour
 }
 
 bool CPBLocalTimeMan::Follows(uint32_t camera) {
-    return m_playModeMan->GetPlayMode() == kLocalPlaybackMode && camera != 0 && HasTimeLine(camera);
+    return m_playModeMan->GetPlayMode() == PlaybackCode::kLocalPlaybackMode && camera != 0 &&
+           HasTimeLine(camera);
 }
 
 void CPBLocalTimeMan::OnPBLocalSearchDate(uint32_t camera, const uint32_t* dates, uint32_t count) {
@@ -59,6 +56,6 @@ void CPBLocalTimeMan::OnPBLocalSearchMinu(uint32_t camera, uint32_t date, uint32
 }
 
 void CPBLocalTimeMan::OnPlayState(uint32_t camera) {
-    if (Follows(camera) && m_videoStateMan->GetPlayState(camera) == kPlayFinished)
+    if (Follows(camera) && m_videoStateMan->GetPlayState(camera) == PlaybackCode::kPlayFinished)
         ResetTimeLine(camera);
 }

@@ -1,5 +1,6 @@
 #include "app/model/playback/PBMediaKernelMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/core/MediaConversions.h"
 #include "app/core/FrameTypes.h"
 #include "app/core/IBufferSizeMan.h"
@@ -11,14 +12,7 @@
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 
-namespace {
-
-constexpr int kRemotePlaybackMode = 2;
-constexpr int kMediaFinished = 3;
-constexpr int kMediaPlaying = 4;
-constexpr int kMediaPaused = 5;
-
-}  // namespace
+namespace {}  // namespace
 
 CPBMediaKernelMan::CPBMediaKernelMan(IPlayModeMan* playModeMan, IConfigSettingMan* configSettingMan,
                                      IPLaySettingMan* playSettingMan, IBufferSizeMan* bufferSizeMan,
@@ -141,14 +135,14 @@ bool CPBMediaKernelMan::PlayFrom(uint32_t camera, const TimeValue& time) {
 }
 
 bool CPBMediaKernelMan::Pause(uint32_t camera) {
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPaused);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPaused);
     return Playback()->PausePlayback(camera);
 }
 
 bool CPBMediaKernelMan::Resume(uint32_t camera) {
     if (!Playback()->IsPlaybackPlaying(camera))
         return PlayDefault(camera);
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPlaying);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPlaying);
     return Playback()->ResumePlayback(camera);
 }
 
@@ -181,7 +175,7 @@ bool CPBMediaKernelMan::SearchMinute(uint32_t camera, uint32_t date, uint32_t ho
 // Audio is asked for a recorded playback even when it is not heard, so that recordings carry sound.
 bool CPBMediaKernelMan::StartPlay(uint32_t camera, const PBDownInfo& request) {
     const ServerMan::PlaybackRequest query = ToServerManRecordQuery(request);
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPlaying);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPlaying);
     if (m_configSettingMan->GetBufferType() != 0)
         Playback()->StartPlayback(camera, &query, 0);
     else
@@ -211,7 +205,7 @@ bool CPBMediaKernelMan::OpenRangeRecord(uint32_t camera, const TimeValue& from) 
 // A restart to or from the direct form carries the stream on at its position; a paused window
 // going back to direct play stays paused.
 void CPBMediaKernelMan::OnBufferType(int oldBufferType) {
-    if (m_playModeMan->GetPlayMode() != kRemotePlaybackMode)
+    if (m_playModeMan->GetPlayMode() != PlaybackCode::kRemotePlaybackMode)
         return;
     const std::set<uint32_t> open = m_open;
     for (uint32_t camera : open) {
@@ -228,13 +222,14 @@ void CPBMediaKernelMan::OnBufferType(int oldBufferType) {
         request.end = Playback()->GetPlayEnd(camera);
         request.position = Playback()->GetPlayPosition(camera);
         StartPlay(camera, request);
-        if (newType == 0 && m_videoStateMan->GetPlayState(camera) == kMediaPaused)
+        if (newType == 0 && m_videoStateMan->GetPlayState(camera) == PlaybackCode::kMediaPaused)
             Pause(camera);
     }
 }
 
 bool CPBMediaKernelMan::Passes(uint32_t camera) {
-    return m_playModeMan->GetPlayMode() == kRemotePlaybackMode && camera != 0 && m_open.count(camera) != 0;
+    return m_playModeMan->GetPlayMode() == PlaybackCode::kRemotePlaybackMode && camera != 0 &&
+           m_open.count(camera) != 0;
 }
 
 void CPBMediaKernelMan::OnMediaResetBuffer(uint32_t key) {
@@ -275,6 +270,6 @@ void CPBMediaKernelMan::OnPlaybackGetRecMinu(uint32_t key, uint32_t day, uint32_
 void CPBMediaKernelMan::OnPlaybackFinish(uint32_t key) {
     if (!Passes(key))
         return;
-    m_videoStateMan->SetMediaPlayState(key, kMediaFinished);
+    m_videoStateMan->SetMediaPlayState(key, PlaybackCode::kMediaFinished);
     OnPBFinish(key);
 }

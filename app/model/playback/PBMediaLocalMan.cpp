@@ -1,5 +1,6 @@
 #include "app/model/playback/PBMediaLocalMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/core/FrameTypes.h"
 #include "app/core/MediaConversions.h"
 #include "app/model/live/IVideoStateMan.h"
@@ -9,10 +10,6 @@
 
 namespace {
 
-constexpr int kLocalPlaybackMode = 4;
-constexpr int kMediaFinished = 3;
-constexpr int kMediaPlaying = 4;
-constexpr int kMediaPaused = 5;
 constexpr uint32_t kReverseSpeed = 255;
 constexpr uint32_t kStepSpeed = 256;
 constexpr uint32_t kLatestSeconds = 2145916799u;
@@ -106,14 +103,14 @@ bool CPBMediaLocalMan::PlayFrom(uint32_t camera, const TimeValue& time) {
 }
 
 bool CPBMediaLocalMan::Pause(uint32_t camera) {
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPaused);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPaused);
     return m_mediaManage->Pause(camera);
 }
 
 bool CPBMediaLocalMan::Resume(uint32_t camera) {
     if (!m_mediaManage->IsPlaying(camera))
         return PlayDefault(camera);
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPlaying);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPlaying);
     return m_mediaManage->Resume(camera);
 }
 
@@ -152,7 +149,7 @@ bool CPBMediaLocalMan::StartPlay(uint32_t camera, const PBDownInfo& request) {
     m_mediaManage->CloseCamera(camera);
     m_mediaManage->OpenCamera(camera);
     const RecordMan::PlayRequest query = ToPBLocalRecordQuery(request);
-    m_videoStateMan->SetMediaPlayState(camera, kMediaPlaying);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaPlaying);
     m_mediaManage->Play(camera, &query);
     if (request.playSpeed == kStepSpeed)
         m_mediaManage->NextFrame(camera);
@@ -172,7 +169,8 @@ bool CPBMediaLocalMan::OpenFrom(uint32_t camera, const TimeValue& time) {
 }
 
 bool CPBMediaLocalMan::Passes(uint32_t camera) {
-    return m_playModeMan->GetPlayMode() == kLocalPlaybackMode && camera != 0 && m_open.count(camera) != 0;
+    return m_playModeMan->GetPlayMode() == PlaybackCode::kLocalPlaybackMode && camera != 0 &&
+           m_open.count(camera) != 0;
 }
 
 void CPBMediaLocalMan::OnLocalMediaData(const PBLocalMan::BinFrame* frame) {
@@ -187,7 +185,7 @@ void CPBMediaLocalMan::OnLocalMediaData(const PBLocalMan::BinFrame* frame) {
 void CPBMediaLocalMan::OnLocalPlayFinish(uint32_t camera) {
     if (!Passes(camera))
         return;
-    m_videoStateMan->SetMediaPlayState(camera, kMediaFinished);
+    m_videoStateMan->SetMediaPlayState(camera, PlaybackCode::kMediaFinished);
     OnPBLocalFinish(camera);
 }
 

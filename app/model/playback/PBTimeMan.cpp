@@ -1,11 +1,7 @@
 #include "app/model/playback/PBTimeMan.h"
 
+#include "app/model/playback/PlaybackCodes.h"
 #include "app/model/settings/IPlayModeMan.h"
-
-namespace {
-constexpr int kRemotePlaybackMode = 2;
-constexpr int kPlayFinished = 3;
-}  // namespace
 
 CPBTimeMan::CPBTimeMan(IPlayModeMan* playModeMan, IVideoStateMan* videoStateMan,
                        ICameraKernelMan* cameraKernelMan, IPBMediaKernelMan* mediaKernelMan)
@@ -42,7 +38,8 @@ bool CPBTimeMan::SearchMinute(uint32_t camera, uint32_t date, uint32_t hour) {
 }
 
 bool CPBTimeMan::Follows(uint32_t camera) {
-    return m_playModeMan->GetPlayMode() == kRemotePlaybackMode && camera != 0 && HasTimeLine(camera);
+    return m_playModeMan->GetPlayMode() == PlaybackCode::kRemotePlaybackMode && camera != 0 &&
+           HasTimeLine(camera);
 }
 
 void CPBTimeMan::OnPBSearchDate(uint32_t camera, const uint32_t* dates, uint32_t count) {
@@ -69,6 +66,6 @@ void CPBTimeMan::OnCameraStateChange(uint32_t camera) {
 }
 
 void CPBTimeMan::OnPlayState(uint32_t camera) {
-    if (Follows(camera) && m_videoStateMan->GetPlayState(camera) == kPlayFinished)
+    if (Follows(camera) && m_videoStateMan->GetPlayState(camera) == PlaybackCode::kPlayFinished)
         ResetTimeLine(camera);
 }

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 
 namespace {
-constexpr int kLive = 1;
+constexpr int kRecordRTLive = 1;
 constexpr int32_t kMicrosecondsPerSecond = 1000000;
 
 // A tick of 0 means "no frame yet", so a frame at tick 0 is kept as 0xFFFFFFFF.
@@ -21,7 +21,7 @@ CRecordRTMan::CRecordRTMan(CRecordMan* recordMan, IPlayModeMan* playModeMan, IPL
                            RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
                            ICameraRightMan* rightMan)
     : m_playSettingMan(playSettingMan),
-      m_core({kLive, &IPLaySettingMan::GetRTPlayRecord, &IPLaySettingMan::GetRTPlayRecordAVI,
+      m_core({kRecordRTLive, &IPLaySettingMan::GetRTPlayRecord, &IPLaySettingMan::GetRTPlayRecordAVI,
               &CRecordMan::SetRTRecording, &ICameraKernelMan::GetQuality},
              recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan, binRecordManage,
              aviRecordManage, playRecordLOC, rightMan) {

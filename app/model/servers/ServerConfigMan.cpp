@@ -1,14 +1,11 @@
 #include "app/model/servers/ServerConfigMan.h"
 
+#include "base/TextConv.h"
 #include "app/config/LangConfigMan.h"
 #include "app/core/LangID.h"
 #include "base/PathUtil.h"
 
 namespace {
-
-std::wstring Text(const wchar_t* text) {
-    return text != nullptr ? std::wstring(text) : std::wstring();
-}
 
 unsigned Index(int index) {
     return index < 0 ? ~0u : static_cast<unsigned>(index);
@@ -47,16 +44,16 @@ CServerConfigMan::~CServerConfigMan() {
 }
 
 std::wstring CServerConfigMan::GetServerConfigName(int index) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetNameAt(Index(index)));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetNameAt(Index(index)));
 }
 std::wstring CServerConfigMan::GetServerConfigNameByUrl(const std::wstring& url) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetNameByUrl(url.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetNameByUrl(url.c_str()));
 }
 std::wstring CServerConfigMan::GetServerConfigUrl(int index) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetUrlAt(Index(index)));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetUrlAt(Index(index)));
 }
 std::wstring CServerConfigMan::GetServerConfigUrlByName(const std::wstring& name) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetUrlByName(name.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetUrlByName(name.c_str()));
 }
 int CServerConfigMan::GetServerConfigPort(const std::wstring& url) {
     return m_reader == nullptr ? 0 : m_reader->GetPortByUrl(url.c_str());
@@ -78,25 +75,25 @@ CImageServerConfigMan::~CImageServerConfigMan() {
 }
 
 std::wstring CImageServerConfigMan::GetImageServerConfigName(int index) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetNameAt(Index(index)));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetNameAt(Index(index)));
 }
 std::wstring CImageServerConfigMan::GetImageServerConfigNameByUrl(const std::wstring& url) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetNameByUrl(url.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetNameByUrl(url.c_str()));
 }
 std::wstring CImageServerConfigMan::GetImageServerConfigUrl(int index) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetUrlAt(Index(index)));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetUrlAt(Index(index)));
 }
 std::wstring CImageServerConfigMan::GetImageServerConfigUrlByName(const std::wstring& name) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetUrlByName(name.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetUrlByName(name.c_str()));
 }
 int CImageServerConfigMan::GetImageServerConfigPort(const std::wstring& url) {
     return m_reader == nullptr ? 0 : m_reader->GetPortByUrl(url.c_str());
 }
 std::wstring CImageServerConfigMan::GetImageServerConfigUser(const std::wstring& url) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetUserByUrl(url.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetUserByUrl(url.c_str()));
 }
 std::wstring CImageServerConfigMan::GetImageServerConfigImage(const std::wstring& url) {
-    return m_reader == nullptr ? std::wstring() : Text(m_reader->GetImageByUrl(url.c_str()));
+    return m_reader == nullptr ? std::wstring() : WideToWide(m_reader->GetImageByUrl(url.c_str()));
 }
 int CImageServerConfigMan::GetImageServerConfigCount() {
     return m_reader == nullptr ? 0 : static_cast<int>(m_reader->GetCount());

@@ -1,5 +1,6 @@
 #include "app/model/servers/ServerKernelMan.h"
 
+#include "base/TextConv.h"
 #include "app/core/MediaConversions.h"
 #include "app/model/servers/AlarmTicks.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -13,10 +14,6 @@ namespace {
 constexpr uint32_t kHardwareAlarmBit = 0x20000;
 constexpr int kStateConnected = 5;
 constexpr int kNoProtocolVersion = 255;
-
-std::wstring Text(const wchar_t* text) {
-    return text != nullptr ? std::wstring(text) : std::wstring();
-}
 
 }  // namespace
 
@@ -196,7 +193,7 @@ bool CServerKernelMan::IsServerLanLogin(uint32_t s) {
     return m_serverManage->GetServerFlagBit1(s);
 }
 std::wstring CServerKernelMan::GetServerSerial(uint32_t s) {
-    return Text(m_serverManage->GetServerSecondName(s));
+    return WideToWide(m_serverManage->GetServerSecondName(s));
 }
 int CServerKernelMan::GetServerItemID(uint32_t s) {
     return static_cast<int>(m_serverManage->GetServerParentKey(s));
@@ -268,7 +265,7 @@ bool CServerKernelMan::SetServerName(uint32_t s, const std::wstring& name) {
     return m_serverManage->SetServerName(s, name.c_str());
 }
 std::wstring CServerKernelMan::GetServerName(uint32_t s) {
-    return Text(m_serverManage->GetServerName(s));
+    return WideToWide(m_serverManage->GetServerName(s));
 }
 int CServerKernelMan::GetServerType(uint32_t s) {
     return m_serverManage->GetServerType(s);

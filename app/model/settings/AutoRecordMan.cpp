@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kLiveMode = 1;
+constexpr int kAutoRecordLiveMode = 1;
 // A new file every 120 minutes or 2000 MiB.
 constexpr int kSplitMinutes = 120;
 constexpr int kSizeLimitMB = 2000;
@@ -80,7 +80,7 @@ void CAutoRecordMan::StopAutoRecord(uint32_t camera) {
 }
 
 bool CAutoRecordMan::IsAutoRecording(uint32_t camera) {
-    return m_playMode->GetPlayMode() == kLiveMode && m_records.count(camera) != 0;
+    return m_playMode->GetPlayMode() == kAutoRecordLiveMode && m_records.count(camera) != 0;
 }
 
 void CAutoRecordMan::InputMediaData(uint32_t camera, const MediaFrame* frame) {

@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr int kLayoutSizes[] = {1, 4, 6, 8, 9, 16, 20, 24, 25, 28, 36, 49, 64};
+constexpr int kModuleConfigLayoutSizes[] = {1, 4, 6, 8, 9, 16, 20, 24, 25, 28, 36, 49, 64};
 
 bool IsLayoutSize(int n) {
-    return std::find(std::begin(kLayoutSizes), std::end(kLayoutSizes), n) != std::end(kLayoutSizes);
+    return std::find(std::begin(kModuleConfigLayoutSizes), std::end(kModuleConfigLayoutSizes), n) !=
+           std::end(kModuleConfigLayoutSizes);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
+constexpr int kShutdownSecondsPerDay = 86400;
 // A timer that fires while the local clock still shows up to this long before the planned time
 // was overtaken by a daylight-saving change, which Linux does not announce as a time change.
 constexpr int kLargestClockShift = 2 * 3600;
@@ -43,7 +43,7 @@ void CShutdownMan::OnWindowTimer(uint32_t timerId) {
     if (timerId == m_plannedTimer) {
         StopPlannedTimer();
         const int remaining = GetSecondsUntilTimeOfDay(m_plannedTime);
-        if (remaining < kSecondsPerDay && remaining <= kLargestClockShift) {
+        if (remaining < kShutdownSecondsPerDay && remaining <= kLargestClockShift) {
             StartPlannedTimer(remaining);
             return;
         }
@@ -62,7 +62,7 @@ void CShutdownMan::Rearm() {
     m_settings->GetPlanShutdown(mode, time);
     if (mode == 0)
         return;
-    m_plannedTime = ((time % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+    m_plannedTime = ((time % kShutdownSecondsPerDay) + kShutdownSecondsPerDay) % kShutdownSecondsPerDay;
     StartPlannedTimer(GetSecondsUntilTimeOfDay(m_plannedTime));
 }
 

@@ -34,19 +34,19 @@ uint32_t IdOf(CWnd* control) {
     return control ? static_cast<uint32_t>(control->GetDlgCtrlID()) : 0;
 }
 
-bool HasWindow(CWnd* control) {
+bool ControlHasWindow(CWnd* control) {
     return control && control->GetSafeHwnd();
 }
 
 template <typename T>
 T* As(CWnd* control) {
-    return HasWindow(control) ? dynamic_cast<T*>(control) : nullptr;
+    return ControlHasWindow(control) ? dynamic_cast<T*>(control) : nullptr;
 }
 
 class control_setting : public IControlSetting {
 public:
     void SetRect(CWnd* control, RECT rect) override {
-        if (!HasWindow(control)) {
+        if (!ControlHasWindow(control)) {
             return;
         }
         if (rect.right <= rect.left || rect.bottom <= rect.top) {
@@ -79,7 +79,7 @@ public:
         SetRect(control, rect);
     }
     void SetText(CWnd* control, std::wstring text, UINT) override {
-        if (HasWindow(control)) {
+        if (ControlHasWindow(control)) {
             control->SetWindowText(text);
         }
     }
@@ -96,7 +96,7 @@ public:
         }
     }
     void SetFont(CWnd* control, CFont* font) override {
-        if (HasWindow(control) && font) {
+        if (ControlHasWindow(control) && font) {
             control->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*font)), TRUE);
         }
     }
@@ -127,7 +127,7 @@ public:
         }
     }
     virtual void MoveControl(CWnd* control, const RECT& rect) {
-        if (HasWindow(control)) {
+        if (ControlHasWindow(control)) {
             control->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
         }
     }

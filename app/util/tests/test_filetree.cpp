@@ -35,8 +35,6 @@ protected:
     fs::path root_;
 };
 
-}  // namespace
-
 TEST_F(FileTree, MissingFoldersAndFiles) {
     EXPECT_TRUE(DeleteDirTreeW(W("none")));
     EXPECT_TRUE(RemoveFolderTreeW(W("none")));
@@ -161,3 +159,5 @@ TEST_F(FileTree, ExploreFolderStartsTheOpenerWithoutAShell) {
     std::ifstream in(record);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), WideToUtf8(folder));
 }
+
+}  // namespace

@@ -15,15 +15,15 @@
 #include "mediakit/tests/TestStreams.h"
 
 using namespace RecordMan;
+using record_test::kNoon;
 using record_test::MakeFrame;
 using record_test::PumpUntil;
 using record_test::TempDir;
 
 namespace {
 
-constexpr uint32_t kCamera = 0x61;
+constexpr uint32_t kConvertCamera = 0x61;
 constexpr uint32_t kMediaKey = 0x7001;
-constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
 
 std::string FileName(const std::wstring& path) {
     return std::filesystem::path(WideToUtf8(path)).filename().string();
@@ -40,7 +40,7 @@ record_test::TestFrame KeyFrame(int32_t micros = 123456) {
 class AVIRecordTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(manage_.SetRecordPath((dir_.WPath("avi") + L"/").c_str())); }
-    CAVIRecordWriter* Writer() { return manage_.FindWriter(kCamera); }
+    CAVIRecordWriter* Writer() { return manage_.FindWriter(kConvertCamera); }
 
     TempDir dir_;
     CAVIRecordManage manage_;
@@ -56,9 +56,9 @@ TEST_F(AVIRecordTest, FileNamesCarryTheCleanedNameAndTheFrameTime) {
         {L"Gate", "Gate-20240101120000456.avi"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, c.name));
+        ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, c.name));
         auto frame = KeyFrame();
-        ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+        ASSERT_TRUE(manage_.InputData(kConvertCamera, &frame.frame, 0));
         EXPECT_EQ(FileName(Writer()->FilePath()), c.file);
         EXPECT_TRUE(std::filesystem::exists(WideToUtf8(Writer()->FilePath())));
     }
@@ -80,26 +80,26 @@ TEST_F(AVIRecordTest, AFileTooShortToMeasureTakesTheCamerasFrameRate) {
         uint32_t headerRate;
     } cases[] = {{25, 2500}, {0, 1500}};  // unknown: the writer's own default of 15
     for (const auto& c : cases) {
-        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+        ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
         auto frame = KeyFrame();
-        ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, c.cameraRate));
+        ASSERT_TRUE(manage_.InputData(kConvertCamera, &frame.frame, c.cameraRate));
         const std::wstring path = Writer()->FilePath();
-        manage_.StopRecord(kCamera);
+        manage_.StopRecord(kConvertCamera);
         EXPECT_EQ(HeaderRate(path), c.headerRate) << c.cameraRate;
     }
 }
 
 TEST_F(AVIRecordTest, ATakenNameIsNumberedAndNoRecordingIsOverwritten) {
-    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
     auto frame = KeyFrame();
-    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &frame.frame, 0));
     Writer()->OnAVISplit();  // the file ends; the next key frame has the same time
-    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &frame.frame, 0));
     EXPECT_EQ(FileName(Writer()->FilePath()), "Gate-20240101120000456(1).avi");
     Writer()->Close();
     for (int n = 2; n <= 50; ++n)
         std::ofstream(dir_.Path("avi") + "/Gate-20240101120000456(" + std::to_string(n) + ").avi") << "kept";
-    ASSERT_TRUE(manage_.InputData(kCamera, &frame.frame, 0));
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &frame.frame, 0));
     EXPECT_EQ(FileName(Writer()->FilePath()), "Gate-20240101120000456(51).avi");
     std::ifstream first(dir_.Path("avi") + "/Gate-20240101120000456(2).avi");
     std::string kept;
@@ -108,26 +108,26 @@ TEST_F(AVIRecordTest, ATakenNameIsNumberedAndNoRecordingIsOverwritten) {
 }
 
 TEST_F(AVIRecordTest, FramesBeforeTheFirstKeyFrameOpenNothing) {
-    EXPECT_FALSE(manage_.StartRecord(kCamera, 0, L"Gate"));
+    EXPECT_FALSE(manage_.StartRecord(kConvertCamera, 0, L"Gate"));
     EXPECT_FALSE(manage_.StartRecord(0, kMediaKey, L"Gate"));
-    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
     auto audio = MakeFrame(kMediaKey, 1, true, 0, kNoon, 0);
-    EXPECT_FALSE(manage_.InputData(kCamera, &audio.frame, 0));
+    EXPECT_FALSE(manage_.InputData(kConvertCamera, &audio.frame, 0));
     auto delta = MakeFrame(kMediaKey, 3, false, 1, kNoon, 0);
-    EXPECT_FALSE(manage_.InputData(kCamera, &delta.frame, 0));
+    EXPECT_FALSE(manage_.InputData(kConvertCamera, &delta.frame, 0));
     auto noHeader = KeyFrame();
     noHeader.frame.codecFlag = 0;
-    EXPECT_FALSE(manage_.InputData(kCamera, &noHeader.frame, 0));
+    EXPECT_FALSE(manage_.InputData(kConvertCamera, &noHeader.frame, 0));
     auto foreign = KeyFrame();
     foreign.frame.camera = kMediaKey + 1;
-    EXPECT_FALSE(manage_.InputData(kCamera, &foreign.frame, 0));
+    EXPECT_FALSE(manage_.InputData(kConvertCamera, &foreign.frame, 0));
     auto played = KeyFrame();
     played.frame.frameType = 17;
-    EXPECT_FALSE(manage_.InputData(kCamera, &played.frame, 0));
+    EXPECT_FALSE(manage_.InputData(kConvertCamera, &played.frame, 0));
     EXPECT_FALSE(Writer()->IsFileOpen());
     auto key = KeyFrame();
-    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
-    EXPECT_TRUE(manage_.InputData(kCamera, &audio.frame, 0));
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &key.frame, 0));
+    EXPECT_TRUE(manage_.InputData(kConvertCamera, &audio.frame, 0));
 }
 
 // The writer takes only frames behind a media data header: a bare stream, as the frame flags it or
@@ -214,21 +214,22 @@ TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
 }
 
 TEST_F(AVIRecordTest, UnchangedSettingsKeepTheFileOpen) {
-    ASSERT_TRUE(manage_.StartRecordEx(kCamera, kMediaKey, L"Gate", 0, 120, 2000));
+    ASSERT_TRUE(manage_.StartRecordEx(kConvertCamera, kMediaKey, L"Gate", 0, 120, 2000));
     auto key = KeyFrame();
-    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &key.frame, 0));
     ASSERT_TRUE(manage_.SetRecordPath(dir_.WPath("avi").c_str()));
     Writer()->SetOptions(0, 120, 2000);
-    ASSERT_TRUE(manage_.SetCameraName(kCamera, L"Ga:te"));  // cleaned, the same name
+    ASSERT_TRUE(manage_.SetCameraName(kConvertCamera, L"Ga:te"));  // cleaned, the same name
     EXPECT_TRUE(Writer()->IsFileOpen());
-    ASSERT_TRUE(manage_.SetCameraName(kCamera, L"Door"));
+    ASSERT_TRUE(manage_.SetCameraName(kConvertCamera, L"Door"));
     EXPECT_FALSE(Writer()->IsFileOpen());
-    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
-    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Door"));  // a new writer, the old file closed
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &key.frame, 0));
+    ASSERT_TRUE(
+        manage_.StartRecord(kConvertCamera, kMediaKey, L"Door"));  // a new writer, the old file closed
     EXPECT_FALSE(Writer()->IsFileOpen());
-    EXPECT_EQ(manage_.StopRecord(kCamera), 1);
-    EXPECT_EQ(manage_.StopRecord(kCamera), 0);
-    EXPECT_FALSE(manage_.IsRecording(kCamera));
+    EXPECT_EQ(manage_.StopRecord(kConvertCamera), 1);
+    EXPECT_EQ(manage_.StopRecord(kConvertCamera), 0);
+    EXPECT_FALSE(manage_.IsRecording(kConvertCamera));
 }
 
 struct ConvertEvents : IBinAVIConvertManageSink {
@@ -291,13 +292,13 @@ TEST_F(ConvertTest, SettingsAreCheckedBeforeTheLibraryIsAsked) {
 }
 
 TEST_F(ConvertTest, ConvertsARecordedClip) {
-    ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kCamera, L"Lane", kNoon, 4));
+    ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kConvertCamera, L"Lane", kNoon, 4));
     const std::wstring source = dir_.WPath("store");
     const wchar_t* sources[] = {source.c_str()};
     ASSERT_TRUE(manage_.SetSourcePath(sources, 1));
     ASSERT_TRUE(manage_.SetDestPath(dir_.WPath("out").c_str()));
     const wchar_t* names[] = {L"Lane"};
-    ASSERT_TRUE(manage_.SetCameraList(&kCamera, names, 1));
+    ASSERT_TRUE(manage_.SetCameraList(&kConvertCamera, names, 1));
     TimeValue from, to;
     from.seconds = kNoon;
     to.seconds = kNoon + 59;

@@ -11,14 +11,14 @@
 #include "media/record/tests/RecordTestUtil.h"
 
 using namespace RecordMan;
+using record_test::kNoon;
 using record_test::MakeFrame;
 using record_test::PumpUntil;
 using record_test::TempDir;
 
 namespace {
 
-constexpr uint32_t kCamera = 0x51;
-constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
+constexpr uint32_t kRecordCamera = 0x51;
 
 struct Events : IBinRecordManageSink {
     void OnWriterError(uint32_t camera, int code) override { writer.emplace_back(camera, code); }
@@ -44,7 +44,7 @@ protected:
     void TearDown() override { manage_.Unregister(&events_); }
 
     void Record(uint32_t from, int seconds) {
-        ASSERT_TRUE(record_test::FeedVideo(clock_, manage_, kCamera, from, seconds));
+        ASSERT_TRUE(record_test::FeedVideo(clock_, manage_, kRecordCamera, from, seconds));
     }
 
     zplat::VirtualClock clock_{1000, int64_t(kNoon) * 1000};
@@ -65,8 +65,8 @@ TEST_F(BinRecordManageTest, SettingsKeepOnlyWhatTheyAllow) {
     EXPECT_FALSE(manage_.SetRecordPolicy(3));
     EXPECT_EQ(manage_.GetRecordPolicy(), 1);
     EXPECT_FALSE(manage_.SetReserveSize(-1));
-    EXPECT_EQ(manage_.GetCameraKeepHours(kCamera), 0);
-    EXPECT_FALSE(manage_.SetCameraRecordPolicy(kCamera, 2));
+    EXPECT_EQ(manage_.GetCameraKeepHours(kRecordCamera), 0);
+    EXPECT_FALSE(manage_.SetCameraRecordPolicy(kRecordCamera, 2));
 }
 
 TEST_F(BinRecordManageTest, ManagePathsSkipWhatCannotBeCreated) {
@@ -90,38 +90,38 @@ TEST_F(BinRecordManageTest, DeletionRangesMustBeInOrder) {
     from.seconds = kNoon;
     from.extra = 10;
     to.seconds = kNoon - 1;
-    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &from, &to));
+    EXPECT_FALSE(manage_.DeleteRecords(kRecordCamera, &from, &to));
     to.seconds = kNoon;
     to.extra = 9;
-    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &from, &to));
+    EXPECT_FALSE(manage_.DeleteRecords(kRecordCamera, &from, &to));
     EXPECT_FALSE(manage_.DeleteRecords(0, &from, &from));
     TimeValue old;
     old.date = 19691231;
-    EXPECT_FALSE(manage_.DeleteRecords(kCamera, &old, &to));
-    ASSERT_TRUE(manage_.DeleteRecords(kCamera, &from, &from));
+    EXPECT_FALSE(manage_.DeleteRecords(kRecordCamera, &old, &to));
+    ASSERT_TRUE(manage_.DeleteRecords(kRecordCamera, &from, &from));
     ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.deleted.empty(); }));
-    EXPECT_EQ(events_.deleted[0], std::make_pair(kCamera, 0));
+    EXPECT_EQ(events_.deleted[0], std::make_pair(kRecordCamera, 0));
 }
 
 TEST_F(BinRecordManageTest, CamerasAreAddedOnceAndRefuseForeignFrames) {
     EXPECT_FALSE(manage_.AddCamera(0, L"zero"));
-    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate"));
-    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate 2"));
-    EXPECT_TRUE(manage_.IsCameraRecording(kCamera));
-    EXPECT_EQ(manage_.GetCameraKeepHours(kCamera), 720);
-    auto foreign = MakeFrame(kCamera + 1, 2, true, 0, kNoon, 0);
+    ASSERT_TRUE(manage_.AddCamera(kRecordCamera, L"Gate"));
+    ASSERT_TRUE(manage_.AddCamera(kRecordCamera, L"Gate 2"));
+    EXPECT_TRUE(manage_.IsCameraRecording(kRecordCamera));
+    EXPECT_EQ(manage_.GetCameraKeepHours(kRecordCamera), 720);
+    auto foreign = MakeFrame(kRecordCamera + 1, 2, true, 0, kNoon, 0);
     EXPECT_FALSE(manage_.InputData(&foreign.frame, 0));
     for (uint32_t type : {9u, 0u, 16u}) {
-        auto frame = MakeFrame(kCamera, type, true, 0, kNoon, 0);
+        auto frame = MakeFrame(kRecordCamera, type, true, 0, kNoon, 0);
         EXPECT_FALSE(manage_.InputData(&frame.frame, 0)) << type;
     }
-    auto old = MakeFrame(kCamera, 2, true, 0, 0, 0);
+    auto old = MakeFrame(kRecordCamera, 2, true, 0, 0, 0);
     old.frame.time.date = 19691231;
     EXPECT_FALSE(manage_.InputData(&old.frame, 0));
-    auto late = MakeFrame(kCamera, 2, true, 0, 2145916801u, 0);
+    auto late = MakeFrame(kRecordCamera, 2, true, 0, 2145916801u, 0);
     EXPECT_FALSE(manage_.InputData(&late.frame, 0));
-    manage_.RemoveCamera(kCamera);
-    EXPECT_FALSE(manage_.IsCameraRecording(kCamera));
+    manage_.RemoveCamera(kRecordCamera);
+    EXPECT_FALSE(manage_.IsCameraRecording(kRecordCamera));
 }
 
 TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
@@ -131,7 +131,7 @@ TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
     const std::wstring root = dir.WPath("store");
     const wchar_t* paths[] = {root.c_str()};
     ASSERT_TRUE(owner.SetManagePath(paths, 1));
-    CBinRecordWriter writer(&owner, kCamera);
+    CBinRecordWriter writer(&owner, kRecordCamera);
     ASSERT_TRUE(writer.Start());
     EXPECT_EQ(writer.GetRecordRate(), 512);
     struct Step {
@@ -141,7 +141,7 @@ TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
     } steps[] = {{true, 0, 512}, {true, 768, 768}, {true, 768, 768}, {false, 1024, 768}, {true, 6001, 0}};
     uint16_t sequence = 0;
     for (const Step& step : steps) {
-        auto frame = MakeFrame(kCamera, 2, step.key, sequence++, kNoon, 0);
+        auto frame = MakeFrame(kRecordCamera, 2, step.key, sequence++, kNoon, 0);
         writer.InputData(&frame.frame, step.rate);
         EXPECT_EQ(writer.GetRecordRate(), step.expected) << step.rate;
     }
@@ -160,7 +160,7 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     CBinRecordManage owner;
     Events events;
     owner.Register(&events);
-    CBinRecordWriter writer(&owner, kCamera);
+    CBinRecordWriter writer(&owner, kRecordCamera);
     for (int32_t status :
          {QST_STATUS_ALL_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL, QST_STATUS_WRITE}) {
         QSTErrorInfo info{};
@@ -168,7 +168,7 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
         writer.OnRecordStatus(nullptr, &info);
     }
     const std::vector<std::pair<uint32_t, int>> expected = {
-        {kCamera, 2}, {kCamera, 1}, {kCamera, 2}, {kCamera, 1}};
+        {kRecordCamera, 2}, {kRecordCamera, 1}, {kRecordCamera, 2}, {kRecordCamera, 1}};
     EXPECT_EQ(events.writer, expected);
     owner.Unregister(&events);
 }
@@ -178,16 +178,16 @@ TEST_F(BinRecordManageTest, ReserveAboveTheFreeSpaceStopsTheWriterWithAnError) {
     ASSERT_EQ(statvfs(dir_.Path().c_str(), &volume), 0);
     const uint64_t freeMB = uint64_t(volume.f_bavail) * volume.f_frsize / (1024 * 1024);
     ASSERT_LT(freeMB, uint64_t(INT32_MAX));
-    ASSERT_TRUE(manage_.AddCamera(kCamera, L"Gate"));
+    ASSERT_TRUE(manage_.AddCamera(kRecordCamera, L"Gate"));
     ASSERT_TRUE(manage_.SetReserveSize(static_cast<int>(freeMB + 1)));
     // The next minute's file meets the disk check.
     Record(kNoon + 55, 10);
     ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.writer.empty(); }));
-    EXPECT_EQ(events_.writer[0], std::make_pair(kCamera, 2));
+    EXPECT_EQ(events_.writer[0], std::make_pair(kRecordCamera, 2));
     // With the reserve lowered, the minute after takes its file again.
     ASSERT_TRUE(manage_.SetReserveSize(0));
     Record(kNoon + 120, 4);
-    manage_.RemoveCamera(kCamera);
+    manage_.RemoveCamera(kRecordCamera);
     ASSERT_TRUE(PumpUntil(clock_, [&] {
         return std::filesystem::exists(dir_.Path("store") +
                                        "/XBRQ00000051/20240101/2024010112/20240101120200.bin");
@@ -195,9 +195,9 @@ TEST_F(BinRecordManageTest, ReserveAboveTheFreeSpaceStopsTheWriterWithAnError) {
 }
 
 TEST_F(BinRecordManageTest, RecordedCameraIsSearchedAndCounted) {
-    ASSERT_TRUE(manage_.AddCamera(kCamera, std::wstring(30, L'\u00e9').c_str()));
+    ASSERT_TRUE(manage_.AddCamera(kRecordCamera, std::wstring(30, L'\u00e9').c_str()));
     Record(kNoon, 4);
-    manage_.RemoveCamera(kCamera);  // closes the minute
+    manage_.RemoveCamera(kRecordCamera);  // closes the minute
     ASSERT_TRUE(PumpUntil(clock_, [&] { return record_test::HasClosedRecordFile(dir_.Path("store")); }));
     CBinSearchManage search;
     struct Names : IBinSearchManageSink {
@@ -218,19 +218,19 @@ TEST_F(BinRecordManageTest, RecordedCameraIsSearchedAndCounted) {
     ASSERT_TRUE(search.SetSearchPath(paths, 1));
     ASSERT_TRUE(search.SearchCamera());
     ASSERT_TRUE(PumpUntil(clock_, [&] { return !names.keys.empty(); }));
-    EXPECT_EQ(names.keys, std::vector<uint32_t>{kCamera});
+    EXPECT_EQ(names.keys, std::vector<uint32_t>{kRecordCamera});
     // 30 two-byte characters are kept as the 19 that fit whole in 39 bytes.
-    EXPECT_EQ(std::wstring(search.GetCameraName(kCamera)), std::wstring(19, L'\u00e9'));
+    EXPECT_EQ(std::wstring(search.GetCameraName(kRecordCamera)), std::wstring(19, L'\u00e9'));
     search.Unregister(&names);
 
-    ASSERT_TRUE(manage_.StatNewestTime(kCamera));
-    ASSERT_TRUE(manage_.StatSize(kCamera));
-    ASSERT_TRUE(manage_.StatTime(kCamera));
+    ASSERT_TRUE(manage_.StatNewestTime(kRecordCamera));
+    ASSERT_TRUE(manage_.StatSize(kRecordCamera));
+    ASSERT_TRUE(manage_.StatTime(kRecordCamera));
     EXPECT_FALSE(manage_.StatTime(0));
     ASSERT_TRUE(PumpUntil(
         clock_, [&] { return !events_.newest.empty() && !events_.size.empty() && !events_.time.empty(); }))
         << events_.newest.size() << events_.size.size() << events_.time.size() << events_.statErrors.size();
-    EXPECT_EQ(events_.newest[0].first, kCamera);
+    EXPECT_EQ(events_.newest[0].first, kRecordCamera);
     EXPECT_EQ(events_.newest[0].second.date, 20240101u);
     EXPECT_EQ(events_.newest[0].second.hour, 12);
     EXPECT_GT(events_.size[0].second, 0);

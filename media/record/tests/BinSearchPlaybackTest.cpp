@@ -10,13 +10,13 @@
 #include "platform/byteorder.h"
 
 using namespace RecordMan;
+using record_test::kNoon;
 using record_test::PumpUntil;
 using record_test::TempDir;
 
 namespace {
 
-constexpr uint32_t kCamera = 0x33;
-constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
+constexpr uint32_t kSearchCamera = 0x33;
 constexpr int kSeconds = 4;
 constexpr int kFramesPerSecond = 5;
 
@@ -119,10 +119,10 @@ TEST_F(SearchTest, TimeAnswersEndWithTheLastMinute) {
         zplat::StoreLE32(&result[at + 12], last);
     };
     put(4, 0, kNoon, kNoon);  // no camera: dropped
-    put(24, kCamera, kNoon, kNoon + 120);
+    put(24, kSearchCamera, kNoon, kNoon + 120);
     search_.OnSearchTime(static_cast<ISearch*>(nullptr), result.data());
     ASSERT_EQ(events_.times.size(), 1u);
-    EXPECT_EQ(events_.times[0].camera, kCamera);
+    EXPECT_EQ(events_.times[0].camera, kSearchCamera);
     EXPECT_EQ(events_.times[0].start.seconds, kNoon);
     EXPECT_EQ(events_.times[0].start.hour, 12);
     EXPECT_EQ(events_.times[0].end.seconds, kNoon + 179);
@@ -135,7 +135,7 @@ TEST_F(SearchTest, FoldersAndArgumentsAreChecked) {
     const wchar_t* nulls[] = {nullptr, nullptr};
     EXPECT_FALSE(search_.SetSearchPath(nulls, 2));
     EXPECT_FALSE(search_.SearchCamera());
-    EXPECT_FALSE(search_.SearchDay(kCamera));
+    EXPECT_FALSE(search_.SearchDay(kSearchCamera));
     // A folder the library would cut to another one is refused rather than searched.
     const std::wstring longFolder = L"/" + std::wstring(260, L'x');
     const wchar_t* tooLong[] = {longFolder.c_str()};
@@ -143,14 +143,14 @@ TEST_F(SearchTest, FoldersAndArgumentsAreChecked) {
     const std::wstring withSeparator = root_ + L"/";
     const wchar_t* folders[] = {withSeparator.c_str(), longFolder.c_str()};
     ASSERT_TRUE(search_.SetSearchPath(folders, 2));
-    EXPECT_FALSE(search_.SearchMinu(kCamera, 20240101, 24));
+    EXPECT_FALSE(search_.SearchMinu(kSearchCamera, 20240101, 24));
     EXPECT_FALSE(search_.SearchMinu(0, 20240101, 1));
     EXPECT_FALSE(search_.SearchTime(0));
     TimeValue at;
     at.seconds = kNoon;
-    ASSERT_TRUE(search_.DeleteRecords(kCamera, &at, &at));
+    ASSERT_TRUE(search_.DeleteRecords(kSearchCamera, &at, &at));
     ASSERT_TRUE(PumpUntil(clock_, [&] { return !events_.deleted.empty(); }));
-    EXPECT_EQ(events_.deleted[0], std::make_pair(kCamera, 0));
+    EXPECT_EQ(events_.deleted[0], std::make_pair(kSearchCamera, 0));
 }
 
 // Recordings of one camera, four seconds from noon, five frames a second, a key frame each second.
@@ -158,11 +158,12 @@ class PlaybackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = dir_.WPath("store");
-        ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kCamera, L"Yard", kNoon, kSeconds));
+        ASSERT_TRUE(
+            record_test::RecordClip(clock_, dir_.Path("store"), kSearchCamera, L"Yard", kNoon, kSeconds));
         const wchar_t* folders[] = {root_.c_str()};
         ASSERT_TRUE(manage_.SetPlaybackPath(folders, 1));
         manage_.Register(&events_);
-        inst_ = manage_.CreatePlaybackInst(&kCamera, 1);
+        inst_ = manage_.CreatePlaybackInst(&kSearchCamera, 1);
         ASSERT_NE(inst_, nullptr);
     }
     void TearDown() override {
@@ -193,7 +194,7 @@ TEST_F(PlaybackTest, PushPlayDeliversEveryFrameInOrderThenFinishes) {
     ASSERT_TRUE(inst_->Play(&request));
     EXPECT_TRUE(inst_->IsPlaying());
     BinFrame frame;
-    frame.camera = kCamera;
+    frame.camera = kSearchCamera;
     EXPECT_EQ(inst_->ReadFrame(&frame, false), kReadNotPull);
     ASSERT_TRUE(PumpUntil(clock_, [&] { return events_.finished == 1; }));
     ASSERT_EQ(events_.frames.size(), size_t(kSeconds * kFramesPerSecond));
@@ -253,18 +254,18 @@ TEST_F(PlaybackTest, PullReadsFramesThenPushPlaysAgain) {
     EXPECT_FALSE(inst_->Pause());
     EXPECT_FALSE(inst_->IsPaused());
     BinFrame foreign;
-    foreign.camera = kCamera + 1;
+    foreign.camera = kSearchCamera + 1;
     EXPECT_EQ(inst_->ReadFrame(&foreign, false), kReadForeignCamera);
     std::vector<uint32_t> read;
     int result = kReadPending;
     PumpUntil(clock_, [&] {
         for (;;) {
             BinFrame frame;
-            frame.camera = kCamera;
+            frame.camera = kSearchCamera;
             result = inst_->ReadFrame(&frame, false);
             if (result != kReadDelivered)
                 return result == kReadFinished;
-            EXPECT_EQ(frame.camera, kCamera);
+            EXPECT_EQ(frame.camera, kSearchCamera);
             read.push_back(frame.time.seconds);
         }
     });
@@ -285,7 +286,7 @@ TEST_F(PlaybackTest, ReleaseInsideItsOwnReportsWaitsForTheReportToReturn) {
     ASSERT_TRUE(inst_->Play(&request));
     ASSERT_TRUE(PumpUntil(clock_, [&] { return events_.finished == 1; }));
     EXPECT_FALSE(manage_.ReleasePlaybackInst(inst_));
-    inst_ = manage_.CreatePlaybackInst(&kCamera, 1);
+    inst_ = manage_.CreatePlaybackInst(&kSearchCamera, 1);
     ASSERT_NE(inst_, nullptr);
     events_.releaseOnFinish = false;
     events_.releaseOnData = true;
@@ -304,7 +305,7 @@ TEST(PlaybackFrameTest, StoredFramesOutsideTheTableAreNotConverted) {
     stored.frameType = 11;
     stored.sec = static_cast<int32_t>(kNoon);
     BinFrame frame;
-    EXPECT_FALSE(FromStorageFrame(stored, kCamera, frame));
+    EXPECT_FALSE(FromStorageFrame(stored, kSearchCamera, frame));
     stored.frameType = 2;
     stored.timestamp = 0x99;
     stored.frameFlag = 1;
@@ -317,8 +318,8 @@ TEST(PlaybackFrameTest, StoredFramesOutsideTheTableAreNotConverted) {
     EXPECT_EQ(frame.motion, 4);
     EXPECT_EQ(frame.codecFlag, 1);
     EXPECT_EQ(frame.time.date, 20240101u);
-    ASSERT_TRUE(FromStorageFrame(stored, kCamera, frame));
-    EXPECT_EQ(frame.camera, kCamera);
+    ASSERT_TRUE(FromStorageFrame(stored, kSearchCamera, frame));
+    EXPECT_EQ(frame.camera, kSearchCamera);
 }
 
 TEST(PlaybackManageTest, InstancesBelongToTheirManager) {
@@ -327,11 +328,11 @@ TEST(PlaybackManageTest, InstancesBelongToTheirManager) {
     CBinPlaybackManage one, other;
     const std::wstring root = dir.WPath();
     const wchar_t* folders[] = {root.c_str()};
-    EXPECT_EQ(one.CreatePlaybackInst(&kCamera, 1), nullptr);  // no folder yet
+    EXPECT_EQ(one.CreatePlaybackInst(&kSearchCamera, 1), nullptr);  // no folder yet
     ASSERT_TRUE(one.SetPlaybackPath(folders, 1));
     const uint32_t zero = 0;
     EXPECT_EQ(one.CreatePlaybackInst(&zero, 1), nullptr);
-    IBinPlaybackInst* inst = one.CreatePlaybackInst(&kCamera, 1);
+    IBinPlaybackInst* inst = one.CreatePlaybackInst(&kSearchCamera, 1);
     ASSERT_NE(inst, nullptr);
     EXPECT_FALSE(other.ReleasePlaybackInst(inst));
     EXPECT_TRUE(one.ReleasePlaybackInst(inst));

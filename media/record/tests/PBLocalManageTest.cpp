@@ -7,13 +7,13 @@
 #include "media/record/tests/RecordTestUtil.h"
 
 using namespace PBLocalMan;
+using record_test::kNoon;
 using record_test::PumpUntil;
 using record_test::TempDir;
 
 namespace {
 
-constexpr uint32_t kCamera = 0x44;
-constexpr uint32_t kNoon = 1704110400;  // 2024-01-01 12:00:00
+constexpr uint32_t kLocalCamera = 0x44;
 
 struct ListEvents : IPBLocalCameraManageSink {
     void OnLocalCameraAppend(uint32_t camera) override { seen.push_back("append " + std::to_string(camera)); }
@@ -90,7 +90,7 @@ class PBLocalManageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = dir_.WPath("store");
-        ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kCamera, L"Porch", kNoon, 4));
+        ASSERT_TRUE(record_test::RecordClip(clock_, dir_.Path("store"), kLocalCamera, L"Porch", kNoon, 4));
         manage_ = CreatePBLocalManage();
         ASSERT_NE(manage_, nullptr);
         cameras_ = manage_->GetCameraManage();
@@ -100,7 +100,7 @@ protected:
         list_.media = media_;
         const wchar_t* paths[] = {root_.c_str()};
         ASSERT_TRUE(manage_->SetLocalPath(paths, 1));
-        ASSERT_TRUE(PumpUntil(clock_, [&] { return cameras_->HasCamera(kCamera); }));
+        ASSERT_TRUE(PumpUntil(clock_, [&] { return cameras_->HasCamera(kLocalCamera); }));
     }
     void TearDown() override {
         if (manage_ != nullptr) {
@@ -129,67 +129,67 @@ protected:
 };
 
 TEST_F(PBLocalManageTest, FindsSearchesAndPlaysAnOpenCamera) {
-    EXPECT_EQ(std::wstring(cameras_->GetCameraName(kCamera)), L"Porch");
-    EXPECT_FALSE(media_->SearchDay(kCamera));  // not open
-    EXPECT_EQ(media_->GetPlayTime(kCamera).seconds, 0u);
-    ASSERT_TRUE(media_->OpenCamera(kCamera));
-    EXPECT_FALSE(media_->SearchMinu(kCamera, 20240101, 24));
-    EXPECT_FALSE(media_->SearchHour(kCamera, 0));
-    ASSERT_TRUE(media_->SearchTime(kCamera));
-    ASSERT_TRUE(media_->SearchDay(kCamera));
-    ASSERT_TRUE(media_->SearchHour(kCamera, 20240101));
-    ASSERT_TRUE(media_->SearchMinu(kCamera, 20240101, 12));
+    EXPECT_EQ(std::wstring(cameras_->GetCameraName(kLocalCamera)), L"Porch");
+    EXPECT_FALSE(media_->SearchDay(kLocalCamera));  // not open
+    EXPECT_EQ(media_->GetPlayTime(kLocalCamera).seconds, 0u);
+    ASSERT_TRUE(media_->OpenCamera(kLocalCamera));
+    EXPECT_FALSE(media_->SearchMinu(kLocalCamera, 20240101, 24));
+    EXPECT_FALSE(media_->SearchHour(kLocalCamera, 0));
+    ASSERT_TRUE(media_->SearchTime(kLocalCamera));
+    ASSERT_TRUE(media_->SearchDay(kLocalCamera));
+    ASSERT_TRUE(media_->SearchHour(kLocalCamera, 20240101));
+    ASSERT_TRUE(media_->SearchMinu(kLocalCamera, 20240101, 12));
     ASSERT_TRUE(PumpUntil(clock_, [&] {
         return !events_.range.empty() && !events_.days.empty() && !events_.hours.empty() &&
                !events_.minutes.empty();
     }));
-    EXPECT_EQ(events_.range, (std::vector<uint32_t>{kCamera, kNoon, kNoon + 59}));
+    EXPECT_EQ(events_.range, (std::vector<uint32_t>{kLocalCamera, kNoon, kNoon + 59}));
     EXPECT_EQ(events_.days, std::vector<uint32_t>{20240101});
     EXPECT_EQ(events_.hours[12] & 1, 1);
     EXPECT_EQ(events_.minutes[0] & 1, 1);
     EXPECT_EQ(events_.minutes[1], 0);
 
     const PlayRequest request = Request();
-    ASSERT_TRUE(media_->Play(kCamera, &request));
-    EXPECT_TRUE(media_->IsPlaying(kCamera));
+    ASSERT_TRUE(media_->Play(kLocalCamera, &request));
+    EXPECT_TRUE(media_->IsPlaying(kLocalCamera));
     // Closing from inside the end report: the instance goes once the report has returned.
     events_.closeOnFinish = media_;
     ASSERT_TRUE(PumpUntil(clock_, [&] { return events_.finished == 1; }));
     EXPECT_EQ(events_.frames.size(), 20u);
-    EXPECT_FALSE(media_->IsPlaying(kCamera));
-    EXPECT_FALSE(media_->CloseCamera(kCamera));
+    EXPECT_FALSE(media_->IsPlaying(kLocalCamera));
+    EXPECT_FALSE(media_->CloseCamera(kLocalCamera));
 }
 
 TEST_F(PBLocalManageTest, ReopeningGivesANewInstance) {
-    ASSERT_TRUE(media_->OpenCamera(kCamera));
+    ASSERT_TRUE(media_->OpenCamera(kLocalCamera));
     const PlayRequest request = Request();
-    ASSERT_TRUE(media_->Play(kCamera, &request));
-    ASSERT_TRUE(media_->OpenCamera(kCamera));
-    EXPECT_FALSE(media_->IsPlaying(kCamera));
-    EXPECT_TRUE(media_->SetPlayFlag(kCamera, 1));
-    EXPECT_EQ(media_->GetPlayFlag(kCamera), 1);
-    EXPECT_FALSE(media_->OpenCamera(kCamera + 1));
+    ASSERT_TRUE(media_->Play(kLocalCamera, &request));
+    ASSERT_TRUE(media_->OpenCamera(kLocalCamera));
+    EXPECT_FALSE(media_->IsPlaying(kLocalCamera));
+    EXPECT_TRUE(media_->SetPlayFlag(kLocalCamera, 1));
+    EXPECT_EQ(media_->GetPlayFlag(kLocalCamera), 1);
+    EXPECT_FALSE(media_->OpenCamera(kLocalCamera + 1));
 }
 
 TEST_F(PBLocalManageTest, ACameraASearchDropsIsClosedBeforeItGoes) {
-    ASSERT_TRUE(media_->OpenCamera(kCamera));
+    ASSERT_TRUE(media_->OpenCamera(kLocalCamera));
     const PlayRequest request = Request();
-    ASSERT_TRUE(media_->Play(kCamera, &request));
+    ASSERT_TRUE(media_->Play(kLocalCamera, &request));
     list_.seen.clear();
     // A search that no longer finds the camera.
     static_cast<CPBLocalManage*>(manage_)->OnSearchCamera(nullptr, 0);
-    const std::vector<std::string> expected = {"preremove " + std::to_string(kCamera),
-                                               "remove " + std::to_string(kCamera)};
+    const std::vector<std::string> expected = {"preremove " + std::to_string(kLocalCamera),
+                                               "remove " + std::to_string(kLocalCamera)};
     EXPECT_EQ(list_.seen, expected);
     EXPECT_FALSE(list_.openAtPreRemove);
-    EXPECT_FALSE(media_->IsPlaying(kCamera));
+    EXPECT_FALSE(media_->IsPlaying(kLocalCamera));
     PumpUntil(
         clock_, [] { return false; }, 50);
     EXPECT_TRUE(events_.frames.empty());
 }
 
 TEST_F(PBLocalManageTest, NoFoldersRemoveEveryCamera) {
-    ASSERT_TRUE(media_->OpenCamera(kCamera));
+    ASSERT_TRUE(media_->OpenCamera(kLocalCamera));
     EXPECT_FALSE(manage_->SetLocalPath(nullptr, 1));
     EXPECT_EQ(cameras_->GetCameraCount(), 0);
     EXPECT_FALSE(manage_->SearchCamera());

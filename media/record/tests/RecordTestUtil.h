@@ -19,6 +19,9 @@
 
 namespace record_test {
 
+// The tests' reference moment: 2024-01-01 12:00:00.
+constexpr uint32_t kNoon = 1704110400;
+
 class TempDir {
 public:
     TempDir() {

@@ -16,8 +16,10 @@
 
 namespace {
 
-struct Host : CWnd {
-    Host() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0)); }
+struct NotifyHost : CWnd {
+    NotifyHost() {
+        EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+    }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         codes.push_back(hdr->code);
@@ -52,7 +54,7 @@ void Hover(CWnd* wnd, POINT client) {
 }
 
 TEST(ToolTipTest, ToolsByWindowAndRectangleWithCallbackTexts) {
-    Host host;
+    NotifyHost host;
     CButton button;
     ASSERT_TRUE(button.Create(L"b", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 30), &host, 5));
     CToolTipCtrl tips;
@@ -87,7 +89,7 @@ TEST(ToolTipTest, ToolsByWindowAndRectangleWithCallbackTexts) {
 }
 
 TEST(HeaderTest, ItemsLayoutAndRefusableWidthChanges) {
-    Host host;
+    NotifyHost host;
     CHeaderCtrl header;
     ASSERT_TRUE(
         header.Create(WS_CHILD | WS_VISIBLE | HDS_FULLDRAG | HDS_BUTTONS, CRect(0, 0, 300, 20), &host, 1));
@@ -134,7 +136,7 @@ TEST(HeaderTest, ItemsLayoutAndRefusableWidthChanges) {
 }
 
 TEST(TabTest, UserSelectionNotifiesAndMayBeRefused) {
-    Host host;
+    NotifyHost host;
     CTabCtrl tabs;
     ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 2));
     EXPECT_EQ(tabs.InsertItem(0, L"One"), 0);
@@ -158,7 +160,7 @@ TEST(TabTest, UserSelectionNotifiesAndMayBeRefused) {
 }
 
 TEST(ScrollTest, ScrollInfoKeepsPositionInsideTheRange) {
-    Host host;
+    NotifyHost host;
     CScrollBar bar;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 17), &host, 3));
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 95, 0};
@@ -263,7 +265,7 @@ namespace {
 
 // A tracked tool (the balloons' way) shows where it is told, without the mouse.
 TEST(ToolTipTest, TrackedToolShowsAtItsPosition) {
-    Host host;
+    NotifyHost host;
     CToolTipCtrl balloon;
     ASSERT_TRUE(balloon.Create(&host, TTS_BALLOON | TTS_ALWAYSTIP));
     TOOLINFOW info{};

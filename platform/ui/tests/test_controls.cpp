@@ -9,8 +9,8 @@
 namespace {
 
 // A top-level window holding the control under test and recording its notifications.
-struct Host : CWnd {
-    Host() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 400, 300, nullptr, 0)); }
+struct CommandHost : CWnd {
+    CommandHost() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 400, 300, nullptr, 0)); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_COMMAND) {
             commands.push_back(HIWORD(wParam));
@@ -27,7 +27,7 @@ struct Host : CWnd {
 };
 
 TEST(ComboTest, MessagesFollowTheListRules) {
-    Host host;
+    CommandHost host;
     CComboBox combo;
     ASSERT_TRUE(
         combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 200), &host, 5));
@@ -91,7 +91,7 @@ TEST(ComboTest, MessagesFollowTheListRules) {
 }
 
 TEST(ComboTest, OwnerDrawnListWithoutStringsKeepsDataAndAsksItsOwner) {
-    struct Owner : Host {
+    struct Owner : CommandHost {
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
             if (message == WM_MEASUREITEM) {
                 auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -103,7 +103,7 @@ TEST(ComboTest, OwnerDrawnListWithoutStringsKeepsDataAndAsksItsOwner) {
                 deleted.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->itemData);
                 return TRUE;
             }
-            return Host::WindowProc(message, wParam, lParam);
+            return CommandHost::WindowProc(message, wParam, lParam);
         }
         int measured = 0;
         std::vector<ULONG_PTR> deleted;
@@ -122,7 +122,7 @@ TEST(ComboTest, OwnerDrawnListWithoutStringsKeepsDataAndAsksItsOwner) {
 }
 
 TEST(EditTest, LimitsReadOnlyDigitsPasswordAndSelection) {
-    Host host;
+    CommandHost host;
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(0, 0, 100, 20), &host, 7));
     EXPECT_EQ(edit.GetLimitText(), 30000u);
@@ -159,7 +159,7 @@ TEST(EditTest, LimitsReadOnlyDigitsPasswordAndSelection) {
 }
 
 TEST(SliderTest, PositionsStayInTheRangeAndProgramChangesAreSilent) {
-    Host host;
+    CommandHost host;
     CSliderCtrl slider;
     ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(0, 0, 200, 30), &host, 8));
     slider.SetRange(10, 50);
@@ -186,7 +186,7 @@ TEST(SliderTest, PositionsStayInTheRangeAndProgramChangesAreSilent) {
 }
 
 TEST(SliderTest, ThumbRectangleFollowsThePositionAlongTheTrack) {
-    Host host;
+    CommandHost host;
     const struct {
         DWORD style;
         int pos;
@@ -216,7 +216,7 @@ TEST(SliderTest, ThumbRectangleFollowsThePositionAlongTheTrack) {
 }
 
 TEST(ProgressTest, RangeStepAndWrap) {
-    Host host;
+    CommandHost host;
     CProgressCtrl bar;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 10), &host, 9));
     bar.SetRange32(0, 100);
@@ -229,7 +229,7 @@ TEST(ProgressTest, RangeStepAndWrap) {
 }
 
 TEST(ButtonTest, AutomaticButtonsToggleAndRadioGroupsExclude) {
-    Host host;
+    CommandHost host;
     CButton check, one, two, three;
     ASSERT_TRUE(check.Create(L"c", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 50, 20), &host, 10));
     ASSERT_TRUE(one.Create(L"1", WS_CHILD | WS_GROUP | BS_AUTORADIOBUTTON, CRect(0, 20, 50, 40), &host, 11));
@@ -254,7 +254,7 @@ TEST(ButtonTest, AutomaticButtonsToggleAndRadioGroupsExclude) {
 namespace {
 
 TEST(EditTest, MultiLineEditSpeaksCrLfAndKeepsItsLimit) {
-    Host host;
+    CommandHost host;
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 200, 80), &host, 7));
     edit.SetWindowText(L"one\r\ntwo");

@@ -15,8 +15,8 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-struct Host : CWnd {
-    Host() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 400, 300, nullptr, 0)); }
+struct ListTreeHost : CWnd {
+    ListTreeHost() { EXPECT_TRUE(CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 400, 300, nullptr, 0)); }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (hdr->code == TVN_DELETEITEMW || hdr->code == TVN_SELCHANGEDW || hdr->code == TVN_SELCHANGINGW) {
@@ -40,7 +40,7 @@ struct Host : CWnd {
 };
 
 TEST(TreeTest, ProgrammaticSelectionNotifiesAndParentMayRefuse) {
-    Host host;
+    ListTreeHost host;
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &host, 3));
     HTREEITEM a = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"a", 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
@@ -59,7 +59,7 @@ TEST(TreeTest, ProgrammaticSelectionNotifiesAndParentMayRefuse) {
 }
 
 TEST(TreeTest, SelectingAnItemScrollsItIntoView) {
-    Host host;
+    ListTreeHost host;
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &host, 3));
     CRect client;
@@ -81,7 +81,7 @@ TEST(TreeTest, SelectingAnItemScrollsItIntoView) {
 }
 
 TEST(TreeTest, EveryDeletedItemIsAnnouncedAlsoOnAFullClear) {
-    Host host;
+    ListTreeHost host;
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
     HTREEITEM root = tree.InsertItem(TVIF_PARAM, nullptr, 0, 0, 0, 0, 10, TVI_ROOT, TVI_LAST);
@@ -102,7 +102,7 @@ TEST(TreeTest, EveryDeletedItemIsAnnouncedAlsoOnAFullClear) {
 }
 
 TEST(TreeTest, InsertOrderHitTestAndChecks) {
-    Host host;
+    ListTreeHost host;
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES,
                             CRect(0, 0, 300, 200), &host, 3));
@@ -153,7 +153,7 @@ TEST(TreeTest, InsertOrderHitTestAndChecks) {
 }
 
 TEST(ListTest, SubItemHitTestSortAndNotifications) {
-    Host host;
+    ListTreeHost host;
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 4));
     list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);

@@ -20,7 +20,7 @@ namespace mainwindowtest {
 namespace {
 
 constexpr uint32_t kCamera = 7;
-constexpr uint32_t kOther = 8;
+constexpr uint32_t kOtherCamera = 8;
 constexpr uint32_t kMedia = 0x3107;
 constexpr uint32_t kBufferBytes = 4000;
 
@@ -138,7 +138,7 @@ protected:
         standIns_.managers[kCameraKernelManSlot] = Borrowed<ICameraKernelMan>(cameras_);
         MainWindowFixture::SetUp();
         cameras_.cameras[kCamera].id = 0x01020304;
-        cameras_.cameras[kOther].id = 0xA0B0C0D0;
+        cameras_.cameras[kOtherCamera].id = 0xA0B0C0D0;
         GetPlayModeMan()->SetPlayMode(1);
         helper_ = std::make_unique<CRealTimeHelper>();
         GetLayoutMan()->SetLayout(4, false);
@@ -230,8 +230,8 @@ TEST_F(RealTimeTest, ABufferStartsWithAKeyFrameAndPlaysOutWhenFull) {
 TEST_F(RealTimeTest, FramesOutsideLiveViewOrAWindowHaveNoEffect) {
     GetConfigSettingMan()->SetBufferType(0);
     records_.clocks[kCamera] = TimeValue{};
-    records_.clocks[kOther] = TimeValue{};
-    Raise(2, 0, kOther);
+    records_.clocks[kOtherCamera] = TimeValue{};
+    Raise(2, 0, kOtherCamera);
     GetPlayModeMan()->SetPlayMode(2);
     Raise(2, 0);
     helper_->OnCameraMediaStateChange(kCamera);
@@ -260,18 +260,18 @@ TEST_F(RealTimeTest, OnePagingTimerServesBothSwitchesInAnyPlayMode) {
 }
 
 TEST_F(RealTimeTest, SwitchingLiveRecordingOnGivesEveryShownCameraAudio) {
-    Show(kOther, 2);
+    Show(kOtherCamera, 2);
     GetPlaySettingMan()->SetPlayAudio(false);
     GetPlaySettingMan()->SetRTPlayRecord(true);
     EXPECT_TRUE(kernel_.audio[kCamera]);
-    EXPECT_TRUE(kernel_.audio[kOther]);
+    EXPECT_TRUE(kernel_.audio[kOtherCamera]);
 }
 
 TEST_F(RealTimeTest, TalkFramesAreSentToTalkingCamerasAndStampedForEachRecording) {
-    Show(kOther, 1);
+    Show(kOtherCamera, 1);
     GetPlaySettingMan()->SetPlayMic(2);
     records_.clocks[kCamera] = TimeValue{20261213, 1, 2, 3, 1700000000, 5};
-    autoRecords_.clocks[kOther] = TimeValue{20261213, 4, 5, 6, 1700000100, 7};
+    autoRecords_.clocks[kOtherCamera] = TimeValue{20261213, 4, 5, 6, 1700000100, 7};
     const std::vector<uint8_t> voice = {9, 8, 7, 6, 5};
     for (int round = 1; round <= 2; ++round)
         helper_->OnMicData(voice.data(), static_cast<uint32_t>(voice.size()));
@@ -311,15 +311,15 @@ TEST_F(RealTimeTest, TalkFramesAreSentToTalkingCamerasAndStampedForEachRecording
 }
 
 TEST_F(RealTimeTest, InMicrophoneModeOneOnlyTheActiveCameraTalks) {
-    Show(kOther, 1);
-    GetActiveCameraMan()->SetActive(1, kOther, false);
+    Show(kOtherCamera, 1);
+    GetActiveCameraMan()->SetActive(1, kOtherCamera, false);
     GetPlaySettingMan()->SetPlayMic(1);
     EXPECT_FALSE(kernel_.talk[kCamera]);
-    EXPECT_TRUE(kernel_.talk[kOther]);
+    EXPECT_TRUE(kernel_.talk[kOtherCamera]);
     const uint8_t voice[] = {1, 2};
     helper_->OnMicData(voice, sizeof voice);
     ASSERT_EQ(kernel_.talkSent.size(), 1u);
-    EXPECT_EQ(kernel_.talkSent[0].first, kOther);
+    EXPECT_EQ(kernel_.talkSent[0].first, kOtherCamera);
 }
 
 }  // namespace

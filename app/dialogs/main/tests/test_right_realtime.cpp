@@ -54,7 +54,7 @@ struct PanelSettings : ShowSettings {
     }
 };
 
-struct Refresh : IListRefreshMan {
+struct RealtimeRefresh : IListRefreshMan {
     std::vector<std::pair<uintptr_t, CWnd*>> lists;
     void RegisterList(uintptr_t key, CWnd* control) override { lists.emplace_back(key, control); }
     void UnregisterList(uintptr_t key, CWnd* control) override {
@@ -87,7 +87,7 @@ struct Search : ICameraSearchMan {
 
 struct PanelLocator : MediaLocator {
     PanelSettings panelSettings;
-    Refresh refresh;
+    RealtimeRefresh refresh;
     Search search;
     IRegisterMan* store = nullptr;
     IPLaySettingMan* GetPlaySettingMan() override { return &panelSettings; }

@@ -9,7 +9,7 @@
 namespace mediatest {
 namespace {
 
-using Unit = CFreeTimeRange::Unit;
+using FreeUnit = CFreeTimeRange::Unit;
 
 class CameraDownloadBatch : public DownloadTest {
 protected:
@@ -73,9 +73,9 @@ TEST_F(CameraDownloadBatch, OpensOnTheHourAndStoresTheChoicesWithTheRequest) {
     dialog->m_choices.m_motion.SetCheck(0);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(2757, BN_CLICKED), 0);
     EXPECT_TRUE(dialog->GetDlgItem(IDOK)->IsWindowEnabled());
-    Choose(dialog->m_range.List(false, Unit::kMinute), 40);
-    Choose(dialog->m_range.List(true, Unit::kMinute), 10);
-    EXPECT_EQ(SelectedValue(dialog->m_range.List(false, Unit::kMinute)), 10);
+    Choose(dialog->m_range.List(false, FreeUnit::kMinute), 40);
+    Choose(dialog->m_range.List(true, FreeUnit::kMinute), 10);
+    EXPECT_EQ(SelectedValue(dialog->m_range.List(false, FreeUnit::kMinute)), 10);
     dialog->OnOK();
     EXPECT_EQ(locator.down.playType, 1u);
     EXPECT_EQ(locator.down.recordType, 2);
@@ -94,8 +94,8 @@ namespace mediatest {
 namespace {
 
 using SUnit = CSearchedTimeRange::Unit;
-constexpr uint32_t kDay1 = 20130523;
-constexpr uint32_t kDay2 = 20130524;
+constexpr uint32_t kCameraDownloadDay1 = 20130523;
+constexpr uint32_t kCameraDownloadDay2 = 20130524;
 
 class CameraDownload : public DownloadTest {
 protected:
@@ -147,43 +147,43 @@ TEST_F(CameraDownload, OneDateFillsBothSidesAndOneMinuteSearchServesEqualHours) 
               (std::vector<std::string>{"PBDownKernel.OpenMedia 3 4", "PBDownKernel.SearchDate 3"}));
     EXPECT_EQ(State(), GetLangText(L"IDS_MEDIASTATE_PBDOWNSEARCHING"));
     coretest::CallLog().clear();
-    Dates({kDay2});
-    Hours(kDay2, {14});
-    Minutes(kDay2, 14, {10, 40});
+    Dates({kCameraDownloadDay2});
+    Hours(kCameraDownloadDay2, {14});
+    Minutes(kCameraDownloadDay2, 14, {10, 40});
     EXPECT_EQ(Calls("PBDownKernel."), (std::vector<std::string>{"PBDownKernel.SearchHour 3 20130524",
                                                                 "PBDownKernel.SearchMinute 3 20130524 14"}));
-    EXPECT_EQ(Side(false), (std::vector<int>{kDay2, 14, 10}));
-    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 14, 40}));
+    EXPECT_EQ(Side(false), (std::vector<int>{kCameraDownloadDay2, 14, 10}));
+    EXPECT_EQ(Side(true), (std::vector<int>{kCameraDownloadDay2, 14, 40}));
     EXPECT_EQ(State(), L"Normal");
     EXPECT_TRUE(dialog->GetDlgItem(IDOK)->IsWindowEnabled());
     dialog->OnOK();
     const PBDownInfo& request = locator.downKernel.request;
     EXPECT_EQ(std::vector<int>(
                   {int(request.begin.date), request.begin.hour, request.begin.minute, request.begin.second}),
-              std::vector<int>({int(kDay2), 14, 10, 0}));
+              std::vector<int>({int(kCameraDownloadDay2), 14, 10, 0}));
     EXPECT_EQ(
         std::vector<int>({int(request.end.date), request.end.hour, request.end.minute, request.end.second}),
-        std::vector<int>({int(kDay2), 14, 40, 59}));
+        std::vector<int>({int(kCameraDownloadDay2), 14, 40, 59}));
     EXPECT_EQ(Calls("RecordPBDown.StartRecord"),
               (std::vector<std::string>{"RecordPBDown.StartRecord 3 103 3"}));
 }
 
 TEST_F(CameraDownload, ABeginAfterTheEndMovesTheEndAndTheNextAnswerFillsBoth) {
     Open();
-    Dates({kDay1, kDay2});
-    Hours(kDay1, {9});
-    Hours(kDay2, {14, 15});
-    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 15, -1}));
-    Choose(dialog->m_range.List(true, SUnit::kDate), kDay1);
-    Hours(kDay1, {9});
-    EXPECT_EQ(Side(true), (std::vector<int>{kDay1, 9, -1}));
+    Dates({kCameraDownloadDay1, kCameraDownloadDay2});
+    Hours(kCameraDownloadDay1, {9});
+    Hours(kCameraDownloadDay2, {14, 15});
+    EXPECT_EQ(Side(true), (std::vector<int>{kCameraDownloadDay2, 15, -1}));
+    Choose(dialog->m_range.List(true, SUnit::kDate), kCameraDownloadDay1);
+    Hours(kCameraDownloadDay1, {9});
+    EXPECT_EQ(Side(true), (std::vector<int>{kCameraDownloadDay1, 9, -1}));
     coretest::CallLog().clear();
-    Choose(dialog->m_range.List(false, SUnit::kDate), kDay2);
-    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, -1, -1}));
+    Choose(dialog->m_range.List(false, SUnit::kDate), kCameraDownloadDay2);
+    EXPECT_EQ(Side(true), (std::vector<int>{kCameraDownloadDay2, -1, -1}));
     EXPECT_EQ(Calls("PBDownKernel."), (std::vector<std::string>{"PBDownKernel.SearchHour 3 20130524"}));
-    Hours(kDay2, {14, 15});
-    EXPECT_EQ(Side(false), (std::vector<int>{kDay2, 14, -1}));
-    EXPECT_EQ(Side(true), (std::vector<int>{kDay2, 15, -1}));
+    Hours(kCameraDownloadDay2, {14, 15});
+    EXPECT_EQ(Side(false), (std::vector<int>{kCameraDownloadDay2, 14, -1}));
+    EXPECT_EQ(Side(true), (std::vector<int>{kCameraDownloadDay2, 15, -1}));
 }
 
 TEST_F(CameraDownload, WithoutTheCommandLinkTheTimerSendsTheMissingSearch) {
@@ -209,7 +209,7 @@ TEST_F(CameraDownload, AFormatNotOfferedIsDisabledAndUnchecked) {
 
 TEST_F(CameraDownload, ARemovedCameraShowsDeletedAndEmptiesTheLists) {
     Open();
-    Dates({kDay2});
+    Dates({kCameraDownloadDay2});
     dialog->OnCameraPreRemove(3);
     EXPECT_EQ(State(), GetLangText(L"IDS_CAMERADELETED"));
     EXPECT_FALSE(GetLangText(L"IDS_CAMERADELETED").empty());
@@ -227,9 +227,9 @@ TEST_F(CameraDownload, ARemovedCameraShowsDeletedAndEmptiesTheLists) {
 
 TEST_F(CameraDownload, RightsAreCheckedAtOk) {
     Open();
-    Dates({kDay2});
-    Hours(kDay2, {14});
-    Minutes(kDay2, 14, {10});
+    Dates({kCameraDownloadDay2});
+    Hours(kCameraDownloadDay2, {14});
+    Minutes(kCameraDownloadDay2, 14, {10});
     locator.Deny(kRecordRight);
     dialog->OnOK();
     EXPECT_TRUE(Calls("RecordPBDown.StartRecord").empty());

@@ -218,7 +218,7 @@ struct CountingSearch : Search {
     }
 };
 
-struct RefreshLocator : MediaLocator {
+struct TreeRefreshLocator : MediaLocator {
     CountingSearch search;
     Timers timers;
     ICameraSearchMan* GetCameraSearchMan() override { return &search; }
@@ -229,7 +229,7 @@ class AutomaticSearch : public MediaTest {};
 
 TEST_F(AutomaticSearch, ResearchTimeOneRunsOnlyTheStartUpSearchAndOffRunsNone) {
     for (const bool on : {true, false}) {
-        RefreshLocator refresh;
+        TreeRefreshLocator refresh;
         refresh.settings = settings;
         refresh.serverKernel = serverKernel.get();
         InstallInitializeMan(&refresh);

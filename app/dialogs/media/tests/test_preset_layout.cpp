@@ -31,7 +31,7 @@ struct StoredPresets : coretest::LogPresetLayout {
     }
 };
 
-struct PresetLocator : coretest::RoadLocator {
+struct LayoutPresetLocator : coretest::RoadLocator {
     IPresetLayoutMan* GetPresetLayoutMan() override { return &stored; }
     StoredPresets stored;
 };
@@ -107,7 +107,7 @@ protected:
     }
 
     EnglishTexts texts;
-    PresetLocator locator;
+    LayoutPresetLocator locator;
     MessageBoxes boxes;
     std::unique_ptr<CDlgPresetLayout> dialog;
 };

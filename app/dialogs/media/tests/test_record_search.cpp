@@ -10,15 +10,15 @@
 namespace mediatest {
 namespace {
 
-constexpr uint32_t kDay1 = 20130523;
-constexpr uint32_t kDay2 = 20130524;
+constexpr uint32_t kRecordSearchDay1 = 20130523;
+constexpr uint32_t kRecordSearchDay2 = 20130524;
 
 class RecordSearch : public PopupTest {
 protected:
     void SetUp() override {
         PopupTest::SetUp();
-        catalogue[3] = {{kDay1, {{9, {0}}}}, {kDay2, {{14, {5, 6}}, {15, {0}}}}};
-        catalogue[8] = {{kDay2, {{1, {1}}}}};
+        catalogue[3] = {{kRecordSearchDay1, {{9, {0}}}}, {kRecordSearchDay2, {{14, {5, 6}}, {15, {0}}}}};
+        catalogue[8] = {{kRecordSearchDay2, {{1, {1}}}}};
         names[3] = L"Gate";
     }
     void TearDown() override {
@@ -92,20 +92,24 @@ TEST_F(RecordSearch, SearchListsCamerasAndWalksDownToTheMinutes) {
     search().Answer();
     EXPECT_TRUE(searchButton->IsWindowEnabled());
     EXPECT_EQ(Cameras(), (std::vector<std::wstring>{L"Gate", GetLangText(L"IDS_CAMERANAME_UNKNOWN")}));
-    EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{kDay1, kDay2}, {9}, {0}, {int(kDay1), 9, 0}}));
+    EXPECT_EQ(Lists(),
+              (std::vector<std::vector<int>>{
+                  {kRecordSearchDay1, kRecordSearchDay2}, {9}, {0}, {int(kRecordSearchDay1), 9, 0}}));
     EXPECT_EQ(dialog->m_first.GetWindowText(), L"2013-05-23 09:00:00");
     // The last recorded time always ends at second 59.
     EXPECT_EQ(dialog->m_last.GetWindowText(), L"2013-05-24 15:00:59");
-    Choose(dialog->m_days, kDay2);
+    Choose(dialog->m_days, kRecordSearchDay2);
     search().Answer();
-    EXPECT_EQ(Lists(),
-              (std::vector<std::vector<int>>{{kDay1, kDay2}, {14, 15}, {5, 6}, {int(kDay2), 14, 5}}));
+    EXPECT_EQ(
+        Lists(),
+        (std::vector<std::vector<int>>{
+            {kRecordSearchDay1, kRecordSearchDay2}, {14, 15}, {5, 6}, {int(kRecordSearchDay2), 14, 5}}));
     Choose(dialog->m_hours, 15);
     search().Answer();
     EXPECT_EQ(ListValues(dialog->m_minutes), (std::vector<int>{0}));
     // An answer for another hour than the chosen one is not taken.
     const uint8_t all[60] = {1, 1, 1};
-    dialog->OnSearchMinu(3, kDay2, 14, all);
+    dialog->OnSearchMinu(3, kRecordSearchDay2, 14, all);
     EXPECT_EQ(ListValues(dialog->m_minutes), (std::vector<int>{0}));
 }
 
@@ -124,7 +128,7 @@ TEST_F(RecordSearch, ASearchErrorIsShownOnlyWhileCamerasAreSearched) {
 TEST_F(RecordSearch, EachDeleteAsksFirstAndPassesItsRange) {
     Open();
     SearchAll();
-    Choose(dialog->m_days, kDay2);
+    Choose(dialog->m_days, kRecordSearchDay2);
     search().Answer();
     boxes.answer = IDCANCEL;
     Delete(2815);
@@ -141,9 +145,9 @@ TEST_F(RecordSearch, EachDeleteAsksFirstAndPassesItsRange) {
         uint32_t fromDate, toDate;
         std::vector<int> from, to;  // hour, minute, second, seconds since 1970
     } cases[] = {
-        {2815, kDay2, kDay2, {14, 5, 0, 0}, {14, 5, 59, 0}},
-        {2814, kDay2, kDay2, {14, 0, 0, 0}, {14, 59, 59, 0}},
-        {2811, kDay2, kDay2, {0, 0, 0, 0}, {23, 59, 59, 0}},
+        {2815, kRecordSearchDay2, kRecordSearchDay2, {14, 5, 0, 0}, {14, 5, 59, 0}},
+        {2814, kRecordSearchDay2, kRecordSearchDay2, {14, 0, 0, 0}, {14, 59, 59, 0}},
+        {2811, kRecordSearchDay2, kRecordSearchDay2, {0, 0, 0, 0}, {23, 59, 59, 0}},
         {2809, 0, 0, {0, 0, 0, 1}, {0, 0, 0, 2145916800}},
     };
     for (const Case& c : cases) {
@@ -159,7 +163,7 @@ TEST_F(RecordSearch, EachDeleteAsksFirstAndPassesItsRange) {
         EXPECT_EQ(std::vector<int>({d.to.hour, d.to.minute, d.to.second, int(d.to.seconds)}), c.to)
             << c.button;
         SearchAll();
-        Choose(dialog->m_days, kDay2);
+        Choose(dialog->m_days, kRecordSearchDay2);
         search().Answer();
     }
 }
@@ -170,18 +174,22 @@ TEST_F(RecordSearch, DeletingTheLastMinuteCascadesToHourDayAndCamera) {
     dialog->m_cameraTree.SelectItem(
         dialog->m_cameraTree.GetNextSiblingItem(dialog->m_cameraTree.GetRootItem()));
     search().Answer();
-    EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{kDay2}, {1}, {1}, {int(kDay2), 1, 1}}));
+    EXPECT_EQ(Lists(),
+              (std::vector<std::vector<int>>{{kRecordSearchDay2}, {1}, {1}, {int(kRecordSearchDay2), 1, 1}}));
     Delete(2815);
     EXPECT_EQ(Cameras(), (std::vector<std::wstring>{L"Gate"}));
     EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{}, {}, {}, {-1, -1, -1}}));
     dialog->m_cameraTree.SelectItem(dialog->m_cameraTree.GetRootItem());
     search().Answer();
-    EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{kDay1, kDay2}, {9}, {0}, {int(kDay1), 9, 0}}));
+    EXPECT_EQ(Lists(),
+              (std::vector<std::vector<int>>{
+                  {kRecordSearchDay1, kRecordSearchDay2}, {9}, {0}, {int(kRecordSearchDay1), 9, 0}}));
     // Removing the last day of the list selects the new last day and searches its hours.
-    Choose(dialog->m_days, kDay2);
+    Choose(dialog->m_days, kRecordSearchDay2);
     search().Answer();
     Delete(2811);
-    EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{kDay1}, {9}, {0}, {int(kDay1), 9, 0}}));
+    EXPECT_EQ(Lists(),
+              (std::vector<std::vector<int>>{{kRecordSearchDay1}, {9}, {0}, {int(kRecordSearchDay1), 9, 0}}));
     Delete(2811);
     EXPECT_TRUE(Cameras().empty());
     EXPECT_EQ(Lists(), (std::vector<std::vector<int>>{{}, {}, {}, {-1, -1, -1}}));
@@ -193,7 +201,7 @@ TEST_F(RecordSearch, ADeletionErrorIsReportedAndTheDaysAreSearchedAgain) {
     Open();
     SearchAll();
     Delete(2815);
-    EXPECT_EQ(ListValues(dialog->m_days), (std::vector<int>{kDay2}));
+    EXPECT_EQ(ListValues(dialog->m_days), (std::vector<int>{kRecordSearchDay2}));
     boxes.shown.clear();
     search().calls.clear();
     dialog->OnDeleterError(3, 5);
@@ -202,7 +210,7 @@ TEST_F(RecordSearch, ADeletionErrorIsReportedAndTheDaysAreSearchedAgain) {
     search().Answer();
     EXPECT_EQ(search().calls.front(), "days 3");
     // Nothing was deleted in the catalogue: the day is back.
-    EXPECT_EQ(ListValues(dialog->m_days), (std::vector<int>{kDay1, kDay2}));
+    EXPECT_EQ(ListValues(dialog->m_days), (std::vector<int>{kRecordSearchDay1, kRecordSearchDay2}));
     // An error for a camera no longer listed searches the cameras again.
     Delete(2809);
     EXPECT_EQ(Cameras().size(), 1u);

@@ -7,13 +7,13 @@
 namespace mediatest {
 namespace {
 
-using Unit = CFreeTimeRange::Unit;
+using SeekUnit = CFreeTimeRange::Unit;
 
 struct SeekTime : ::testing::Test {
     std::vector<int> Column(bool end) {
         std::vector<int> values;
         for (int unit = 0; unit < CFreeTimeRange::kUnits; ++unit) {
-            values.push_back(SelectedValue(dialog->m_range.List(end, Unit(unit))));
+            values.push_back(SelectedValue(dialog->m_range.List(end, SeekUnit(unit))));
         }
         return values;
     }
@@ -61,30 +61,30 @@ TEST_F(SeekTime, DaysFollowTheMonthAndAKeptDayFallsToTheMonthsLast) {
         int year, month, days;
     } cases[] = {{2012, 2, 29}, {2013, 2, 28}, {2016, 2, 29}, {2013, 4, 30}, {2013, 12, 31}};
     for (const Case& c : cases) {
-        Choose(dialog->m_range.List(false, Unit::kYear), c.year);
-        Choose(dialog->m_range.List(false, Unit::kMonth), c.month);
-        EXPECT_EQ(dialog->m_range.List(false, Unit::kDay).GetCount(), c.days) << c.year << "-" << c.month;
+        Choose(dialog->m_range.List(false, SeekUnit::kYear), c.year);
+        Choose(dialog->m_range.List(false, SeekUnit::kMonth), c.month);
+        EXPECT_EQ(dialog->m_range.List(false, SeekUnit::kDay).GetCount(), c.days) << c.year << "-" << c.month;
     }
-    Choose(dialog->m_range.List(false, Unit::kYear), 2013);
-    Choose(dialog->m_range.List(false, Unit::kMonth), 5);
-    Choose(dialog->m_range.List(false, Unit::kDay), 31);
-    Choose(dialog->m_range.List(false, Unit::kMonth), 6);
-    EXPECT_EQ(SelectedValue(dialog->m_range.List(false, Unit::kDay)), 30);
+    Choose(dialog->m_range.List(false, SeekUnit::kYear), 2013);
+    Choose(dialog->m_range.List(false, SeekUnit::kMonth), 5);
+    Choose(dialog->m_range.List(false, SeekUnit::kDay), 31);
+    Choose(dialog->m_range.List(false, SeekUnit::kMonth), 6);
+    EXPECT_EQ(SelectedValue(dialog->m_range.List(false, SeekUnit::kDay)), 30);
 }
 
 TEST_F(SeekTime, AnEndBeforeTheBeginMovesTheBeginDown) {
     Open(LocalMs(2013, 5, 24, 14, 37));
-    Choose(dialog->m_range.List(true, Unit::kYear), 2010);
+    Choose(dialog->m_range.List(true, SeekUnit::kYear), 2010);
     EXPECT_EQ(Column(false), (std::vector<int>{2010, 5, 24, 14, 0}));
-    Choose(dialog->m_range.List(false, Unit::kMonth), 2);
-    EXPECT_EQ(dialog->m_range.List(false, Unit::kDay).GetCount(), 28);
+    Choose(dialog->m_range.List(false, SeekUnit::kMonth), 2);
+    EXPECT_EQ(dialog->m_range.List(false, SeekUnit::kDay).GetCount(), 28);
     // Equal down to the hour: an end minute below the begin takes the begin down with it.
-    Choose(dialog->m_range.List(true, Unit::kMonth), 2);
-    Choose(dialog->m_range.List(false, Unit::kMinute), 40);
-    Choose(dialog->m_range.List(true, Unit::kMinute), 10);
+    Choose(dialog->m_range.List(true, SeekUnit::kMonth), 2);
+    Choose(dialog->m_range.List(false, SeekUnit::kMinute), 40);
+    Choose(dialog->m_range.List(true, SeekUnit::kMinute), 10);
     EXPECT_EQ(Column(false), (std::vector<int>{2010, 2, 24, 14, 10}));
     // A begin after the end moves the end up.
-    Choose(dialog->m_range.List(false, Unit::kHour), 20);
+    Choose(dialog->m_range.List(false, SeekUnit::kHour), 20);
     EXPECT_EQ(Column(true), (std::vector<int>{2010, 2, 24, 20, 10}));
 }
 
@@ -96,7 +96,7 @@ TEST_F(SeekTime, YearsRunToNextYearUntilTheLastOf32BitTimes) {
         EXPECT_EQ(CFreeTimeRange::LastYear(c.now), c.last) << c.now;
     }
     Open(LocalMs(2026, 12, 13, 23, 40));
-    EXPECT_EQ(ListValues(dialog->m_range.List(false, Unit::kYear)).back(), 2027);
+    EXPECT_EQ(ListValues(dialog->m_range.List(false, SeekUnit::kYear)).back(), 2027);
     EXPECT_EQ(Column(false), (std::vector<int>{2026, 12, 13, 23, 0}));
     uint32_t beginDate = 0, endDate = 0;
     int beginHour = -1, beginMinute = -1, endHour = -1, endMinute = -1;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/live/tests/SameRect.h"
 #include "app/model/live/LayoutMan.h"
 #include "app/model/live/VideoCameraMan.h"
 #include "app/model/live/VideoRectMan.h"
@@ -116,10 +117,6 @@ struct RectCase {
     int index;
     RECT rect;
 };
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 TEST(VideoRects, WindowsAt800By600) {
     const RectCase cases[] = {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/live/tests/SameRect.h"
 #include "app/core/AppWindows.h"
 #include "app/core/CameraRights.h"
 #include "app/core/DeviceKind.h"
@@ -46,7 +47,7 @@ namespace {
 
 using namespace livetest;
 
-constexpr uint32_t kCamera = 7;
+constexpr uint32_t kPtzCamera = 7;
 constexpr uint32_t kOther = 8;
 constexpr uint32_t kServer = 1;
 
@@ -102,7 +103,7 @@ protected:
     void SetUp() override {
         InstallInitializeMan(&locator);
         locator.servers.servers[kServer].type = 2;
-        for (uint32_t camera : {kCamera, kOther}) {
+        for (uint32_t camera : {kPtzCamera, kOther}) {
             locator.cameras.cameras[camera].server = kServer;
             locator.cameras.cameras[camera].top = kServer;
             exInfo.pan.insert(camera);
@@ -142,30 +143,30 @@ TEST(PTZCameraTypes, TableAndZoomGroup) {
 }
 
 TEST_F(PTZTest, CapabilityRule) {
-    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsTilt);
-    exInfo.tilt.erase(kCamera);
-    exInfo.zoom.insert(kCamera);
-    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsZoom);
+    EXPECT_EQ(Caps(kPtzCamera), kPTZCapsPan | kPTZCapsTilt);
+    exInfo.tilt.erase(kPtzCamera);
+    exInfo.zoom.insert(kPtzCamera);
+    EXPECT_EQ(Caps(kPtzCamera), kPTZCapsPan | kPTZCapsZoom);
     // A PTZ camera type pans and tilts whatever the camera reports; its zoom comes from the type.
-    exInfo.pan.erase(kCamera);
-    exInfo.zoom.erase(kCamera);
-    locator.cameras.cameras[kCamera].type = 0x83;
-    EXPECT_EQ(Caps(kCamera), kPTZCapsPan | kPTZCapsTilt | kPTZCapsZoom);
+    exInfo.pan.erase(kPtzCamera);
+    exInfo.zoom.erase(kPtzCamera);
+    locator.cameras.cameras[kPtzCamera].type = 0x83;
+    EXPECT_EQ(Caps(kPtzCamera), kPTZCapsPan | kPTZCapsTilt | kPTZCapsZoom);
     // Kinds 2 to 5 need the PTZ ex-info, other kinds never steer.
-    locator.cameras.cameras[kCamera].msUserType = 3;
-    EXPECT_EQ(Caps(kCamera), 0u);
-    exInfo.ptz.insert(kCamera);
-    EXPECT_NE(Caps(kCamera), 0u);
-    locator.cameras.cameras[kCamera].msUserType = 6;
-    EXPECT_EQ(Caps(kCamera), 0u);
+    locator.cameras.cameras[kPtzCamera].msUserType = 3;
+    EXPECT_EQ(Caps(kPtzCamera), 0u);
+    exInfo.ptz.insert(kPtzCamera);
+    EXPECT_NE(Caps(kPtzCamera), 0u);
+    locator.cameras.cameras[kPtzCamera].msUserType = 6;
+    EXPECT_EQ(Caps(kPtzCamera), 0u);
     // A recorder needs the PTZ ex-info; other server types never steer.
     locator.servers.servers[kServer].type = 4;
-    EXPECT_NE(Caps(kCamera), 0u);
+    EXPECT_NE(Caps(kPtzCamera), 0u);
     exInfo.ptz.clear();
-    EXPECT_EQ(Caps(kCamera), 0u);
+    EXPECT_EQ(Caps(kPtzCamera), 0u);
     locator.servers.servers[kServer].type = 3;
-    exInfo.ptz.insert(kCamera);
-    EXPECT_EQ(Caps(kCamera), 0u);
+    exInfo.ptz.insert(kPtzCamera);
+    EXPECT_EQ(Caps(kPtzCamera), 0u);
     // Without the PTZ right nothing steers.
     locator.servers.servers[kServer].type = 2;
     EXPECT_NE(Caps(kOther), 0u);
@@ -208,8 +209,8 @@ protected:
                                                store.playMode.get(), &layout, &store.telvane, &windowTimers);
         parent = zui::CreateProcWindow(0, &DefWindowProcW, L"area", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
                                        nullptr, 0, nullptr);
-        sessions->CreateSession(kCamera, parent, RECT{0, 0, 800, 600});
-        placement.AppendCamera(0, kCamera);
+        sessions->CreateSession(kPtzCamera, parent, RECT{0, 0, 800, 600});
+        placement.AppendCamera(0, kPtzCamera);
         kitMan = std::make_unique<CVideoPTZKitMan>(&locator.cameras, &placement, sessions.get(), &bchs);
     }
     void TearDown() override {
@@ -220,12 +221,12 @@ protected:
         PTZTest::TearDown();
     }
     void MirrorAndFlip(bool mirror, bool flip) {
-        if (sessions->IsFlipped(kCamera) != flip)
-            sessions->ToggleFlip(kCamera);
-        if (sessions->IsMirrored(kCamera) != mirror)
-            sessions->ToggleMirror(kCamera);
-        ASSERT_EQ(sessions->IsMirrored(kCamera), mirror);
-        ASSERT_EQ(sessions->IsFlipped(kCamera), flip);
+        if (sessions->IsFlipped(kPtzCamera) != flip)
+            sessions->ToggleFlip(kPtzCamera);
+        if (sessions->IsMirrored(kPtzCamera) != mirror)
+            sessions->ToggleMirror(kPtzCamera);
+        ASSERT_EQ(sessions->IsMirrored(kPtzCamera), mirror);
+        ASSERT_EQ(sessions->IsFlipped(kPtzCamera), flip);
     }
     CNullVideoComponentFactory factory;
     FakeModuleConfig moduleConfig;
@@ -239,21 +240,17 @@ protected:
     HWND parent = nullptr;
 };
 
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST_F(PTZKitTest, DirectionsFollowThePicture) {
     MirrorAndFlip(true, true);
     const std::pair<int, int> turned[] = {{1, 8}, {2, 7}, {4, 5}, {8, 1}, {5, 4}};
     for (auto [in, out] : turned)
-        EXPECT_EQ(kitMan->MapDirection(kCamera, in), out) << in;
+        EXPECT_EQ(kitMan->MapDirection(kPtzCamera, in), out) << in;
     for (int code : {0, 9, 10, 11, 12, 13, 14, 15})
-        EXPECT_EQ(kitMan->MapDirection(kCamera, code), code);
+        EXPECT_EQ(kitMan->MapDirection(kPtzCamera, code), code);
     MirrorAndFlip(true, false);
-    EXPECT_EQ(kitMan->MapDirection(kCamera, 4), 5);
+    EXPECT_EQ(kitMan->MapDirection(kPtzCamera, 4), 5);
     MirrorAndFlip(false, true);
-    EXPECT_EQ(kitMan->MapDirection(kCamera, 2), 7);
+    EXPECT_EQ(kitMan->MapDirection(kPtzCamera, 2), 7);
     // A camera in no window keeps its codes; the camera's own settings steer the image mapping.
     EXPECT_EQ(kitMan->MapDirection(kOther, 1), 1);
     bchs.a = true;
@@ -263,21 +260,21 @@ TEST_F(PTZKitTest, DirectionsFollowThePicture) {
 TEST_F(PTZKitTest, RectanglesFollowOrientationAndDigitalZoom) {
     const RECT rect{100, 50, 300, 150};
     MirrorAndFlip(false, false);
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), rect));
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 800, 600, rect), rect));
     // A picture reported turned half a turn.
-    locator.cameras.cameras[kCamera].orientation = 1;
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
+    locator.cameras.cameras[kPtzCamera].orientation = 1;
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
     MirrorAndFlip(true, true);
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), rect));
-    locator.cameras.cameras[kCamera].orientation = 2;
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 800, 600, rect), rect));
+    locator.cameras.cameras[kPtzCamera].orientation = 2;
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 800, 600, rect), RECT{500, 450, 700, 550}));
     MirrorAndFlip(false, false);
     // Digital zoom on the left half: a rectangle at the window's centre stays at the centre.
-    ASSERT_TRUE(sessions->SetVideoPart(kCamera, RECT{0, 0, 5000, 10000}));
+    ASSERT_TRUE(sessions->SetVideoPart(kPtzCamera, RECT{0, 0, 5000, 10000}));
     const RECT centred{350, 250, 450, 350};
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 800, 600, centred), centred));
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 800, 600, centred), centred));
     // A window without size maps nothing.
-    EXPECT_TRUE(Same(kitMan->MapWindowRect(kCamera, 0, 600, rect), rect));
+    EXPECT_TRUE(Same(kitMan->MapWindowRect(kPtzCamera, 0, 600, rect), rect));
 }
 
 // The pad on the live windows, over the real sessions and kit, timed by the virtual clock.
@@ -289,19 +286,19 @@ protected:
         pad = std::make_unique<CVideoPTZCtlMan>(&locator.playMode, &telvane, store.settings.get(),
                                                 &locator.cameras, &locator.servers, &exInfo, &commands,
                                                 sessions.get(), kitMan.get());
-        pad->AddCamera(kCamera);
+        pad->AddCamera(kPtzCamera);
     }
     void TearDown() override {
         pad.reset();
         PTZKitTest::TearDown();
     }
-    void Press(int button) { pad->OnSessionButtonClick(kCamera, pad->GetButtons(kCamera)[button]); }
+    void Press(int button) { pad->OnSessionButtonClick(kPtzCamera, pad->GetButtons(kPtzCamera)[button]); }
     void Tick() {
         clock.Advance(500);
         zplat::PumpPending();
     }
     int Arrows() {
-        const auto buttons = pad->GetButtons(kCamera);
+        const auto buttons = pad->GetButtons(kPtzCamera);
         return static_cast<int>(
             std::count_if(buttons.begin(), buttons.begin() + 8, [](int id) { return id != 0; }));
     }
@@ -311,19 +308,19 @@ protected:
 
 TEST_F(PTZPadTest, ButtonsFollowSettingsCapabilityAndMode) {
     EXPECT_EQ(Arrows(), 8);
-    const auto buttons = pad->GetButtons(kCamera);
+    const auto buttons = pad->GetButtons(kPtzCamera);
     for (int button = 0; button < 9; ++button)
-        EXPECT_EQ(sessions->GetSessionButtonImage(kCamera, buttons[button]), button);
+        EXPECT_EQ(sessions->GetSessionButtonImage(kPtzCamera, buttons[button]), button);
     // The capability unchanged rebuilds nothing.
-    pad->OnCameraPCapaInfo(kCamera);
-    EXPECT_EQ(pad->GetButtons(kCamera), buttons);
+    pad->OnCameraPCapaInfo(kPtzCamera);
+    EXPECT_EQ(pad->GetButtons(kPtzCamera), buttons);
     exInfo.pan.clear();
     exInfo.tilt.clear();
-    pad->OnCameraPCapaInfo(kCamera);
+    pad->OnCameraPCapaInfo(kPtzCamera);
     EXPECT_EQ(Arrows(), 0);
-    EXPECT_NE(pad->GetButtons(kCamera)[8], 0);
-    exInfo.pan.insert(kCamera);
-    pad->OnCameraPCapaInfo(kCamera);
+    EXPECT_NE(pad->GetButtons(kPtzCamera)[8], 0);
+    exInfo.pan.insert(kPtzCamera);
+    pad->OnCameraPCapaInfo(kPtzCamera);
     EXPECT_EQ(Arrows(), 8);
     store.settings->SetVideoPTZCtl(false);
     pad->OnVideoPTZCtrl();
@@ -332,12 +329,12 @@ TEST_F(PTZPadTest, ButtonsFollowSettingsCapabilityAndMode) {
     locator.playMode.mode = 2;
     store.settings->SetDigitalZoom(false);
     pad->OnDigitalZoom();
-    EXPECT_EQ(pad->GetButtons(kCamera)[8], 0);
+    EXPECT_EQ(pad->GetButtons(kPtzCamera)[8], 0);
     store.settings->SetDigitalZoom(true);
     pad->OnDigitalZoom();
-    EXPECT_NE(pad->GetButtons(kCamera)[8], 0);
-    pad->RemoveCamera(kCamera);
-    EXPECT_EQ(pad->GetButtons(kCamera), (std::array<int, 9>{}));
+    EXPECT_NE(pad->GetButtons(kPtzCamera)[8], 0);
+    pad->RemoveCamera(kPtzCamera);
+    EXPECT_EQ(pad->GetButtons(kPtzCamera), (std::array<int, 9>{}));
 }
 
 TEST_F(PTZPadTest, HeldArrowRampsUpAndReleaseStops) {
@@ -358,7 +355,7 @@ TEST_F(PTZPadTest, HeldArrowRampsUpAndReleaseStops) {
 
 TEST_F(PTZPadTest, MovingTheSessionOrLosingTheMouseStops) {
     Press(2);
-    sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    sessions->MoveSession(kPtzCamera, RECT{0, 0, 400, 300});
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:2 10 10", "7:11 0 0"}));
     Press(6);
     HWND other = zui::CreateProcWindow(0, &DefWindowProcW, L"other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
@@ -370,7 +367,7 @@ TEST_F(PTZPadTest, MovingTheSessionOrLosingTheMouseStops) {
     DestroyWindow(other);
     // The output popup's request ends a movement; going away with one running stops the camera.
     Press(4);
-    pad->ShowDOControl(kCamera);
+    pad->ShowDOControl(kPtzCamera);
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:5 10 10", "7:11 0 0"}));
     Press(4);
     pad.reset();
@@ -387,7 +384,7 @@ protected:
                                      nullptr, 0, nullptr);
         man = std::make_unique<CKeyboardPTZMan>(&locator.playMode, &telvane, &locator.cameras,
                                                 &locator.servers, &exInfo, &commands, &active, &kit, &timers);
-        active.SetActive(0, kCamera, true);
+        active.SetActive(0, kPtzCamera, true);
     }
     void TearDown() override {
         man.reset();
@@ -450,7 +447,7 @@ TEST_F(KeyboardPTZTest, WheelMirrorActiveCameraAndMode) {
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:10 10 10"});
     timers.Fire(100);
     commands.Take();
-    kit.mirrored.insert(kCamera);
+    kit.mirrored.insert(kPtzCamera);
     Key(true, Qt::Key_Left);
     Key(true, Qt::Key_Left);  // a repeat sends nothing
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:5 10 10"});
@@ -467,8 +464,8 @@ TEST_F(KeyboardPTZTest, WheelMirrorActiveCameraAndMode) {
 
 TEST_F(KeyboardPTZTest, LostCapabilityEndsTheRampSilently) {
     Key(true, Qt::Key_Down);
-    exInfo.pan.erase(kCamera);
-    exInfo.tilt.erase(kCamera);
+    exInfo.pan.erase(kPtzCamera);
+    exInfo.tilt.erase(kPtzCamera);
     timers.Fire(500);
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:7 10 10"});
     EXPECT_EQ(timers.Count(500), 0u);
@@ -502,7 +499,7 @@ protected:
                                    [this](PelcoMan::IPelcoManage* r) { released = r == &reader; }};
         man = std::make_unique<CPelcoPTZCtlMan>(&commands, &active, &locator.playMode, &locator.cameras,
                                                 &locator.servers, &exInfo, &kit, &timers, factory);
-        active.SetActive(0, kCamera, true);
+        active.SetActive(0, kPtzCamera, true);
     }
     void Frame(uint8_t command1, uint8_t command2, uint8_t data1, uint8_t data2) {
         const uint8_t frame[7] = {0xFF, 1, command1, command2, data1, data2, 0};
@@ -537,7 +534,7 @@ TEST_F(PelcoPTZTest, FramesSteerTheActiveCamera) {
     Frame(0, 0x0C, 0x30, 0x10);  // another speed goes again, after a stop
     Frame(0, 0x24, 0x30, 0x10);  // zoom with a direction gives none
     EXPECT_EQ(commands.Take(), (std::vector<std::string>{"7:11 0 0", "7:1 75 25", "7:11 0 0"}));
-    kit.mirrored.insert(kCamera);
+    kit.mirrored.insert(kPtzCamera);
     Frame(0, 0x04, 0, 0);
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:5 1 1"});
     active.SetActive(1, kOther, true);
@@ -657,10 +654,10 @@ protected:
         frame.type = 2;
         frame.data = data;
         frame.size = sizeof data;
-        ASSERT_TRUE(sessions->DrawFrame(kCamera, frame));
-        ASSERT_TRUE(sessions->IsSessionShown(kCamera));
-        ASSERT_NE(sessions->GetSessionWnd(kCamera), nullptr);
-        exInfo.zoom.insert(kCamera);
+        ASSERT_TRUE(sessions->DrawFrame(kPtzCamera, frame));
+        ASSERT_TRUE(sessions->IsSessionShown(kPtzCamera));
+        ASSERT_NE(sessions->GetSessionWnd(kPtzCamera), nullptr);
+        exInfo.zoom.insert(kPtzCamera);
         Make();
     }
     void TearDown() override {
@@ -672,23 +669,23 @@ protected:
         pos = std::make_unique<CVideoPTZPosMan>(&locator.playMode, &telvane, store.settings.get(),
                                                 &locator.cameras, &locator.servers, &exInfo, &positions,
                                                 sessions.get(), kitMan.get());
-        pos->AddCamera(kCamera);
+        pos->AddCamera(kPtzCamera);
     }
-    int Image(int id) { return sessions->GetSessionButtonImage(kCamera, id); }
-    void Click(int id) { pos->OnSessionButtonClick(kCamera, id); }
+    int Image(int id) { return sessions->GetSessionButtonImage(kPtzCamera, id); }
+    void Click(int id) { pos->OnSessionButtonClick(kPtzCamera, id); }
     void Tick(uint32_t ms) {
         clock.Advance(ms);
         zplat::PumpPending();
     }
     // Positioning on, a drag from `from` to `to` (screen points) and the button released.
     void Drag(POINT from, POINT to) {
-        if (Image(pos->GetButtons(kCamera).position) == CVideoPTZPosMan::kPositionOff)
-            Click(pos->GetButtons(kCamera).position);
-        ASSERT_TRUE(pos->BeginDrag(kCamera, from));
+        if (Image(pos->GetButtons(kPtzCamera).position) == CVideoPTZPosMan::kPositionOff)
+            Click(pos->GetButtons(kPtzCamera).position);
+        ASSERT_TRUE(pos->BeginDrag(kPtzCamera, from));
         EXPECT_EQ(GetCapture(), pos->GetWindow());
-        EXPECT_TRUE(pos->TrackDrag(kCamera, to));
+        EXPECT_TRUE(pos->TrackDrag(kPtzCamera, to));
         Tick(10);
-        EXPECT_TRUE(pos->FinishDrag(kCamera, to));
+        EXPECT_TRUE(pos->FinishDrag(kPtzCamera, to));
         EXPECT_NE(GetCapture(), pos->GetWindow());
     }
     zplat::VirtualClock clock{0x20000000};
@@ -716,14 +713,14 @@ TEST_F(PTZPosTest, ButtonsFollowCapabilityModelSettingAndMode) {
         exInfo.tilt.clear();
         exInfo.zoom.clear();
         if (c.pan)
-            exInfo.pan.insert(kCamera);
+            exInfo.pan.insert(kPtzCamera);
         if (c.zoom)
-            exInfo.zoom.insert(kCamera);
+            exInfo.zoom.insert(kPtzCamera);
         positions.areaZoom = c.areaZoom;
         store.settings->SetVideoPTZCtl(c.setting);
         locator.playMode.mode = c.mode;
         Make();
-        const auto buttons = pos->GetButtons(kCamera);
+        const auto buttons = pos->GetButtons(kPtzCamera);
         EXPECT_EQ(buttons.zoom != 0, c.zoomButton);
         EXPECT_EQ(buttons.position != 0, c.positionButton);
         EXPECT_EQ(buttons.back, 0);
@@ -733,14 +730,14 @@ TEST_F(PTZPosTest, ButtonsFollowCapabilityModelSettingAndMode) {
         if (buttons.position != 0) {
             EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionOff);
         }
-        pos->RemoveCamera(kCamera);
+        pos->RemoveCamera(kPtzCamera);
     }
 }
 
 TEST_F(PTZPosTest, DragAimsTheClampedRectangleAndBackReturns) {
-    const auto buttons = pos->GetButtons(kCamera);
+    const auto buttons = pos->GetButtons(kPtzCamera);
     // Positioning off: the drag is not the overlay's.
-    EXPECT_FALSE(pos->BeginDrag(kCamera, POINT{10, 10}));
+    EXPECT_FALSE(pos->BeginDrag(kPtzCamera, POINT{10, 10}));
     // A drag running out of the window to its bottom right is clamped to the client area.
     Drag(POINT{100, 150}, POINT{900, 700});
     EXPECT_EQ(positions.command257, 1);
@@ -754,46 +751,46 @@ TEST_F(PTZPosTest, DragAimsTheClampedRectangleAndBackReturns) {
     const PTZPosInfo reply{10, 20, 100, 7};
     pos->OnCameraGetPTZPos(kOther, &reply);
     EXPECT_TRUE(positions.Take().empty());
-    pos->OnCameraGetPTZPos(kCamera, &reply);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
     ASSERT_EQ(positions.areas.size(), 1u);
     EXPECT_EQ(positions.areas[0].left, 100);
     EXPECT_EQ(positions.areas[0].top, 150);
     EXPECT_EQ(positions.areas[0].right, 800);
     EXPECT_EQ(positions.areas[0].bottom, 600);
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 300 400 2500 7"});
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 1u);
     EXPECT_EQ(Image(buttons.position), CVideoPTZPosMan::kPositionOn);
     // The back button comes with the first success; a late reply is ignored.
-    const int back = pos->GetButtons(kCamera).back;
+    const int back = pos->GetButtons(kPtzCamera).back;
     ASSERT_NE(back, 0);
     EXPECT_EQ(Image(back), CVideoPTZPosMan::kBack);
-    pos->OnCameraGetPTZPos(kCamera, &reply);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
     EXPECT_TRUE(positions.Take().empty());
     // A refused move pushes nothing.
     positions.accept = false;
     Drag(POINT{100, 100}, POINT{200, 200});
-    pos->OnCameraGetPTZPos(kCamera, &reply);
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 1u);
     positions.accept = true;
     positions.Take();
     // Back returns to the position before the move and goes with the history.
     Click(back);
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 10 20 100 7"});
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
-    EXPECT_EQ(pos->GetButtons(kCamera).back, 0);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 0u);
+    EXPECT_EQ(pos->GetButtons(kPtzCamera).back, 0);
 }
 
 TEST_F(PTZPosTest, MaskedRepliesAndUnansweredQueries) {
-    const auto buttons = pos->GetButtons(kCamera);
+    const auto buttons = pos->GetButtons(kPtzCamera);
     // A target whose bits the camera lacks sends nothing and pushes nothing.
     exInfo.zoom.clear();
     positions.target = PTZPosInfo{0, 0, 2500, 4};
     Drag(POINT{100, 100}, POINT{300, 300});
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 3"});
     const PTZPosInfo reply{10, 20, 100, 7};
-    pos->OnCameraGetPTZPos(kCamera, &reply);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
     EXPECT_TRUE(positions.Take().empty());
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 0u);
     // An unanswered query is repeated four times in 10 s, then the buttons come back.
     Drag(POINT{100, 100}, POINT{300, 300});
     for (int tick = 0; tick < 5; ++tick)
@@ -803,22 +800,22 @@ TEST_F(PTZPosTest, MaskedRepliesAndUnansweredQueries) {
     Tick(2000);
     EXPECT_TRUE(positions.Take().empty());
     // Moving the session ends a drag.
-    ASSERT_TRUE(pos->BeginDrag(kCamera, POINT{100, 100}));
-    sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+    ASSERT_TRUE(pos->BeginDrag(kPtzCamera, POINT{100, 100}));
+    sessions->MoveSession(kPtzCamera, RECT{0, 0, 400, 300});
     EXPECT_NE(GetCapture(), pos->GetWindow());
-    EXPECT_FALSE(pos->FinishDrag(kCamera, POINT{200, 200}));
+    EXPECT_FALSE(pos->FinishDrag(kPtzCamera, POINT{200, 200}));
 }
 
 TEST_F(PTZPosTest, PointerLeftOfThePrimaryAndAWindowWithoutSize) {
-    Click(pos->GetButtons(kCamera).position);
+    Click(pos->GetButtons(kPtzCamera).position);
     // The overlay's pointer positions are signed: a point left of and above the screen origin
     // clamps to the window's top left, not to its bottom right.
-    ASSERT_TRUE(pos->BeginDrag(kCamera, POINT{100, 100}));
+    ASSERT_TRUE(pos->BeginDrag(kPtzCamera, POINT{100, 100}));
     SendMessageW(pos->GetWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(-50, -20));
     SendMessageW(pos->GetWindow(), WM_LBUTTONUP, 0, MAKELPARAM(-50, -20));
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 7"});
     const PTZPosInfo reply{10, 20, 100, 7};
-    pos->OnCameraGetPTZPos(kCamera, &reply);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
     ASSERT_EQ(positions.areas.size(), 1u);
     EXPECT_EQ(positions.areas[0].left, 0);
     EXPECT_EQ(positions.areas[0].top, 0);
@@ -828,12 +825,12 @@ TEST_F(PTZPosTest, PointerLeftOfThePrimaryAndAWindowWithoutSize) {
     // A window without size gives nothing to aim at: no position is sent, the wait ends.
     Drag(POINT{100, 100}, POINT{200, 200});
     positions.Take();
-    SetWindowPos(sessions->GetSessionWnd(kCamera), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
-    pos->OnCameraGetPTZPos(kCamera, &reply);
+    SetWindowPos(sessions->GetSessionWnd(kPtzCamera), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+    pos->OnCameraGetPTZPos(kPtzCamera, &reply);
     EXPECT_TRUE(positions.Take().empty());
     EXPECT_EQ(positions.areas.size(), 1u);
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
-    EXPECT_EQ(Image(pos->GetButtons(kCamera).position), CVideoPTZPosMan::kPositionOn);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 1u);
+    EXPECT_EQ(Image(pos->GetButtons(kPtzCamera).position), CVideoPTZPosMan::kPositionOn);
 }
 
 TEST_F(PTZPosTest, AreaZoomStaysWithinTheCamerasLargestFactor) {
@@ -843,10 +840,10 @@ TEST_F(PTZPosTest, AreaZoomStaysWithinTheCamerasLargestFactor) {
     } cases[] = {{18, 1800}, {0, 2500}, {1, 2500}, {30, 2500}};
     const PTZPosInfo reply{10, 20, 100, 7};
     for (const auto& c : cases) {
-        locator.cameras.cameras[kCamera].typeEx = c.factor;
+        locator.cameras.cameras[kPtzCamera].typeEx = c.factor;
         Drag(POINT{100, 100}, POINT{300, 300});
         positions.Take();
-        pos->OnCameraGetPTZPos(kCamera, &reply);
+        pos->OnCameraGetPTZPos(kPtzCamera, &reply);
         EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 300 400 " + std::to_string(c.zoom) + " 7"})
             << c.factor;
     }
@@ -864,7 +861,7 @@ protected:
     }
     // A corner of the session window's client area on screen.
     POINT ClientCorner(bool right, bool bottom) {
-        const HWND session = sessions->GetSessionWnd(kCamera);
+        const HWND session = sessions->GetSessionWnd(kPtzCamera);
         RECT client{};
         GetClientRect(session, &client);
         POINT corner{right ? client.right : 0, bottom ? client.bottom : 0};
@@ -876,8 +873,8 @@ protected:
         ASSERT_EQ(windows.made.size(), 1u);
         EXPECT_EQ(windows.made[0].first, kind);
         const AppDialogArgs& args = windows.made[0].second;
-        EXPECT_EQ(args.subject, kCamera);
-        EXPECT_EQ(args.owner, sessions->GetSessionWnd(kCamera));
+        EXPECT_EQ(args.subject, kPtzCamera);
+        EXPECT_EQ(args.owner, sessions->GetSessionWnd(kPtzCamera));
         EXPECT_EQ(args.anchor.x, anchor.x);
         EXPECT_EQ(args.anchor.y, anchor.y);
     }
@@ -891,12 +888,12 @@ TEST_F(PTZPopupTest, TheZoomButtonOpensTheOpticalZoomAndAChosenZoomMovesTheCamer
         *args.zoomArea = chosen;
         popup.EndDialog(IDOK);
     };
-    Click(pos->GetButtons(kCamera).zoom);
+    Click(pos->GetButtons(kPtzCamera).zoom);
     zplat::PumpPending();
     ExpectOneMade(AppDialog::kOpticalZoom, ClientCorner(false, true));
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:2 0 0 1250 4"});
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
-    const int back = pos->GetButtons(kCamera).back;
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 1u);
+    const int back = pos->GetButtons(kPtzCamera).back;
     ASSERT_NE(back, 0);
     // Cancelled, or refused by the camera: the history stays as it is.
     const struct {
@@ -909,10 +906,10 @@ TEST_F(PTZPopupTest, TheZoomButtonOpensTheOpticalZoomAndAChosenZoomMovesTheCamer
             popup.EndDialog(static_cast<int>(c.result));
         };
         positions.accept = c.accept;
-        Click(pos->GetButtons(kCamera).zoom);
+        Click(pos->GetButtons(kPtzCamera).zoom);
         zplat::PumpPending();
         EXPECT_EQ(positions.Take().size(), c.accept ? 0u : 1u);
-        EXPECT_EQ(pos->GetHistorySize(kCamera), 1u);
+        EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 1u);
     }
     positions.accept = true;
     Click(back);
@@ -923,13 +920,13 @@ TEST_F(PTZPopupTest, TheZoomButtonOpensTheOpticalZoomAndAChosenZoomMovesTheCamer
 TEST_F(PTZPopupTest, MovingTheWindowEndsAnOpenZoomPopupAndSendsNothing) {
     windows.act = [&](FakePopup&, const AppDialogArgs& args) {
         *args.zoomArea = PTZPosArea{PTZPosInfo{0, 0, 300, kPTZPosZoom}, PTZPosInfo{0, 0, 900, kPTZPosZoom}};
-        sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+        sessions->MoveSession(kPtzCamera, RECT{0, 0, 400, 300});
     };
-    Click(pos->GetButtons(kCamera).zoom);
+    Click(pos->GetButtons(kPtzCamera).zoom);
     zplat::PumpPending();
     EXPECT_EQ(windows.ended, 3);
     EXPECT_TRUE(positions.Take().empty());
-    EXPECT_EQ(pos->GetHistorySize(kCamera), 0u);
+    EXPECT_EQ(pos->GetHistorySize(kPtzCamera), 0u);
     // The overlay is idle again: positioning works.
     Drag(POINT{100, 100}, POINT{200, 200});
     EXPECT_EQ(positions.Take(), std::vector<std::string>{"7:1 0 0 0 7"});
@@ -938,19 +935,19 @@ TEST_F(PTZPopupTest, MovingTheWindowEndsAnOpenZoomPopupAndSendsNothing) {
 TEST_F(PTZPopupTest, TheCentreButtonOpensTheDigitalZoomAndAnArrowEndsIt) {
     CVideoPTZCtlMan pad(&locator.playMode, &telvane, store.settings.get(), &locator.cameras, &locator.servers,
                         &exInfo, &commands, sessions.get(), kitMan.get());
-    pad.AddCamera(kCamera);
-    const auto buttons = pad.GetButtons(kCamera);
+    pad.AddCamera(kPtzCamera);
+    const auto buttons = pad.GetButtons(kPtzCamera);
     // Closed by the operator: nothing is sent.
     windows.act = [](FakePopup& popup, const AppDialogArgs&) { popup.EndDialog(IDOK); };
-    pad.OnSessionButtonClick(kCamera, buttons[CVideoPTZCtlMan::kCentre]);
+    pad.OnSessionButtonClick(kPtzCamera, buttons[CVideoPTZCtlMan::kCentre]);
     zplat::PumpPending();
     // Its top-right corner lies below the pad's right column.
     const POINT topRight = ClientCorner(true, false);
     ExpectOneMade(AppDialog::kDigitalZoom, POINT{topRight.x - 18, topRight.y + 18});
     EXPECT_TRUE(commands.Take().empty());
     // An arrow pressed while it is open ends it and the movement goes on until released.
-    windows.act = [&](FakePopup&, const AppDialogArgs&) { pad.OnSessionButtonClick(kCamera, buttons[0]); };
-    pad.OnSessionButtonClick(kCamera, buttons[CVideoPTZCtlMan::kCentre]);
+    windows.act = [&](FakePopup&, const AppDialogArgs&) { pad.OnSessionButtonClick(kPtzCamera, buttons[0]); };
+    pad.OnSessionButtonClick(kPtzCamera, buttons[CVideoPTZCtlMan::kCentre]);
     zplat::PumpPending();
     EXPECT_EQ(windows.ended, 3);
     EXPECT_EQ(commands.Take(), std::vector<std::string>{"7:4 10 10"});
@@ -962,19 +959,19 @@ TEST_F(PTZPopupTest, TheCentreButtonOpensTheDigitalZoomAndAnArrowEndsIt) {
 TEST_F(PTZPopupTest, TheOutputPopupOpensCentredOnTheWindowAndAStopEndsIt) {
     CVideoPTZCtlMan pad(&locator.playMode, &telvane, store.settings.get(), &locator.cameras, &locator.servers,
                         &exInfo, &commands, sessions.get(), kitMan.get());
-    pad.AddCamera(kCamera);
+    pad.AddCamera(kPtzCamera);
     windows.act = [&](FakePopup&, const AppDialogArgs&) {
-        sessions->MoveSession(kCamera, RECT{0, 0, 400, 300});
+        sessions->MoveSession(kPtzCamera, RECT{0, 0, 400, 300});
     };
     const POINT topLeft = ClientCorner(false, false);
     const POINT bottomRight = ClientCorner(true, true);
     // A camera whose window is hidden opens nothing.
-    sessions->ShowSession(kCamera, false);
-    pad.ShowDOControl(kCamera);
+    sessions->ShowSession(kPtzCamera, false);
+    pad.ShowDOControl(kPtzCamera);
     zplat::PumpPending();
     EXPECT_TRUE(windows.made.empty());
-    sessions->ShowSession(kCamera, true);
-    pad.ShowDOControl(kCamera);
+    sessions->ShowSession(kPtzCamera, true);
+    pad.ShowDOControl(kPtzCamera);
     zplat::PumpPending();
     ExpectOneMade(AppDialog::kOutputPopup,
                   POINT{(topLeft.x + bottomRight.x) / 2, (topLeft.y + bottomRight.y) / 2});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/live/tests/SameRect.h"
 #include "app/core/AppWindows.h"
 #include "app/core/FrameTypes.h"
 #include "app/model/live/LayoutMan.h"
@@ -64,10 +65,6 @@ struct EventLog : ISessionPreDestroySink,
     void OnSessionPreFull(uint32_t c) override { Add("prefull", c); }
     std::vector<std::string> events;
 };
-
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 class VideoSessionTest : public ::testing::Test {
 protected:
@@ -143,7 +140,7 @@ TEST_F(VideoSessionTest, HiddenUntilTheFirstSizedKeyFrame) {
 }
 
 // The program's main window as the session manager asks for it.
-struct MainWindow : IAppWindows {
+struct SessionMainWindow : IAppWindows {
     HWND window = nullptr;
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
@@ -153,7 +150,7 @@ struct MainWindow : IAppWindows {
 };
 
 TEST_F(VideoSessionTest, MinimisedMainWindowDrawsNothingButKeepsMotion) {
-    MainWindow windows;
+    SessionMainWindow windows;
     windows.window = zui::CreateProcWindow(0, &DefWindowProcW, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
                                            nullptr, 0, nullptr);
     ASSERT_NE(windows.window, nullptr);

@@ -10,7 +10,7 @@
 namespace playback_test {
 namespace {
 
-constexpr uint32_t kCamera = 9;
+constexpr uint32_t kLocalCamera = 9;
 
 class FakeLocalMedia : public PBLocalMan::IPBLocalMediaManage, public PBLocalMan::IPBLocalManage {
 public:
@@ -139,7 +139,7 @@ protected:
         local->Register(static_cast<IPBLocalSearchDateSink*>(&events));
         local->Register(static_cast<IPBLocalSearchHourSink*>(&events));
         local->Register(static_cast<IPBLocalSearchMinuSink*>(&events));
-        videoState->AddCamera(kCamera);
+        videoState->AddCamera(kLocalCamera);
     }
     void TearDown() override {
         local.reset();
@@ -147,7 +147,7 @@ protected:
     }
     void FrameOfType(uint32_t type) {
         RecordMan::BinFrame frame;
-        frame.camera = kCamera;
+        frame.camera = kLocalCamera;
         frame.frameType = type;
         layer.Deliver([&](auto* sink) { sink->OnLocalMediaData(&frame); });
     }
@@ -169,51 +169,51 @@ TEST_F(LocalPlaybackTest, PlayDefaultStartsAtTheLatestInReverseElseAtTheEarliest
     for (const Case& c : cases) {
         layer.log.clear();
         playSetting.localSpeed = c.speed;
-        local->PlayDefault(kCamera);
+        local->PlayDefault(kLocalCamera);
         EXPECT_EQ(layer.log, c.expected) << c.speed;
-        EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 4);
+        EXPECT_EQ(videoState->GetMediaPlayState(kLocalCamera), 4);
     }
 }
 
 TEST_F(LocalPlaybackTest, AudioOnlyForTheActiveWindow) {
     playSetting.playAudio = true;
-    activeCamera.camera = kCamera;
-    local->PlayDefault(kCamera);
+    activeCamera.camera = kLocalCamera;
+    local->PlayDefault(kLocalCamera);
     EXPECT_EQ(layer.log.back(), "Flag:1");
 }
 
 TEST_F(LocalPlaybackTest, PlayFromSeeksAPlayingCameraAndStartsAStoppedOne) {
     TimeValue at;
     at.seconds = 5000;
-    local->PlayFrom(kCamera, at);
+    local->PlayFrom(kLocalCamera, at);
     EXPECT_EQ(layer.Count("Play:1:1:1.0-2145916800.0@5000.0"), 1u);
     layer.log.clear();
     layer.speed = 256;
-    EXPECT_TRUE(local->PlayFrom(kCamera, at));
+    EXPECT_TRUE(local->PlayFrom(kLocalCamera, at));
     EXPECT_EQ(layer.log, (std::vector<std::string>{"Resume", "Seek:5000.0", "Next"}));
     layer.log.clear();
     layer.seekWorks = false;
-    EXPECT_FALSE(local->PlayFrom(kCamera, at));
+    EXPECT_FALSE(local->PlayFrom(kLocalCamera, at));
     EXPECT_EQ(layer.log, (std::vector<std::string>{"Resume", "Seek:5000.0"}));
 }
 
 TEST_F(LocalPlaybackTest, StepAndResume) {
-    local->Resume(kCamera);  // never started: from the default position
+    local->Resume(kLocalCamera);  // never started: from the default position
     EXPECT_EQ(layer.Count("Play:1:1:1.0-2145916800.0@1.0"), 1u);
-    EXPECT_FALSE(local->StepFrame(kCamera));
+    EXPECT_FALSE(local->StepFrame(kLocalCamera));
     EXPECT_EQ(layer.Count("Next"), 0u);
-    local->SetPlaySpeed(kCamera, 256);
-    EXPECT_TRUE(local->StepFrame(kCamera));
-    local->Pause(kCamera);
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 5);
-    local->Resume(kCamera);
+    local->SetPlaySpeed(kLocalCamera, 256);
+    EXPECT_TRUE(local->StepFrame(kLocalCamera));
+    local->Pause(kLocalCamera);
+    EXPECT_EQ(videoState->GetMediaPlayState(kLocalCamera), 5);
+    local->Resume(kLocalCamera);
     EXPECT_EQ(layer.log.back(), "Resume");
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 4);
+    EXPECT_EQ(videoState->GetMediaPlayState(kLocalCamera), 4);
 }
 
 TEST_F(LocalPlaybackTest, EventsPassOnlyForOpenCamerasInLocalPlayback) {
     FrameOfType(2);  // not open
-    local->OpenMedia(kCamera);
+    local->OpenMedia(kLocalCamera);
     for (uint32_t type : {1u, 8u, 9u, 17u, 54u, 55u})
         FrameOfType(type);
     playMode.mode = 2;
@@ -222,47 +222,47 @@ TEST_F(LocalPlaybackTest, EventsPassOnlyForOpenCamerasInLocalPlayback) {
     uint32_t dates[] = {20240101};
     uint8_t bytes[60] = {};
     layer.Deliver([&](auto* sink) {
-        sink->OnLocalSearchDay(kCamera, dates, 1);
-        sink->OnLocalSearchHour(kCamera, 0, bytes);
-        sink->OnLocalSearchHour(kCamera, 20240101, bytes);
-        sink->OnLocalSearchMinu(kCamera, 20240101, 24, bytes);
-        sink->OnLocalSearchMinu(kCamera, 20240101, -1, bytes);
-        sink->OnLocalSearchMinu(kCamera, 20240101, 23, bytes);
-        sink->OnLocalPlayFinish(kCamera);
+        sink->OnLocalSearchDay(kLocalCamera, dates, 1);
+        sink->OnLocalSearchHour(kLocalCamera, 0, bytes);
+        sink->OnLocalSearchHour(kLocalCamera, 20240101, bytes);
+        sink->OnLocalSearchMinu(kLocalCamera, 20240101, 24, bytes);
+        sink->OnLocalSearchMinu(kLocalCamera, 20240101, -1, bytes);
+        sink->OnLocalSearchMinu(kLocalCamera, 20240101, 23, bytes);
+        sink->OnLocalPlayFinish(kLocalCamera);
     });
-    local->CloseMedia(kCamera);
+    local->CloseMedia(kLocalCamera);
     FrameOfType(2);
     const std::vector<std::string> expected = {"Data:1", "Data:8",        "Data:17", "Data:54",
                                                "Date:1", "Hour:20240101", "Minu:23", "Finish"};
     EXPECT_EQ(events.lines, expected);
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 3);
+    EXPECT_EQ(videoState->GetMediaPlayState(kLocalCamera), 3);
 }
 
 TEST_F(LocalPlaybackTest, TimeLineFollowsLocalAnswersOnlyInLocalPlayback) {
     CPBLocalTimeMan timeLine(&playMode, videoState.get(), local.get());
     timeLine.Register(static_cast<IPBDateListChange*>(&events));
-    local->OpenMedia(kCamera);
-    EXPECT_TRUE(timeLine.AddCamera(kCamera));
+    local->OpenMedia(kLocalCamera);
+    EXPECT_TRUE(timeLine.AddCamera(kLocalCamera));
     uint32_t zeros[] = {0, 0};
-    layer.Deliver([&](auto* sink) { sink->OnLocalSearchDay(kCamera, zeros, 2); });
-    EXPECT_EQ(videoState->GetDateState(kCamera), 2);
+    layer.Deliver([&](auto* sink) { sink->OnLocalSearchDay(kLocalCamera, zeros, 2); });
+    EXPECT_EQ(videoState->GetDateState(kLocalCamera), 2);
     uint32_t dates[] = {0, 20240103, 20240101};
-    layer.Deliver([&](auto* sink) { sink->OnLocalSearchDay(kCamera, dates, 3); });
-    EXPECT_EQ(timeLine.GetDateList(kCamera), (std::set<uint32_t>{20240101, 20240103}));
-    EXPECT_EQ(timeLine.GetDate(kCamera), 20240101u);
+    layer.Deliver([&](auto* sink) { sink->OnLocalSearchDay(kLocalCamera, dates, 3); });
+    EXPECT_EQ(timeLine.GetDateList(kLocalCamera), (std::set<uint32_t>{20240101, 20240103}));
+    EXPECT_EQ(timeLine.GetDate(kLocalCamera), 20240101u);
     uint8_t hours[24] = {};
     hours[13] = 1;
     playMode.mode = 2;
-    layer.Deliver([&](auto* sink) { sink->OnLocalSearchHour(kCamera, 20240101, hours); });
-    EXPECT_EQ(timeLine.GetHour(kCamera), -1);
+    layer.Deliver([&](auto* sink) { sink->OnLocalSearchHour(kLocalCamera, 20240101, hours); });
+    EXPECT_EQ(timeLine.GetHour(kLocalCamera), -1);
     playMode.mode = 4;
-    layer.Deliver([&](auto* sink) { sink->OnLocalSearchHour(kCamera, 20240101, hours); });
-    EXPECT_EQ(timeLine.GetHour(kCamera), 13);
+    layer.Deliver([&](auto* sink) { sink->OnLocalSearchHour(kLocalCamera, 20240101, hours); });
+    EXPECT_EQ(timeLine.GetHour(kLocalCamera), 13);
     EXPECT_EQ(layer.Count("SearchMinu:20240101:13"), 1u);
     events.lines.clear();
-    videoState->SetPlayState(kCamera, 3);
+    videoState->SetPlayState(kLocalCamera, 3);
     EXPECT_EQ(events.lines, std::vector<std::string>{"DateList"});
-    EXPECT_TRUE(timeLine.GetDateList(kCamera).empty());
+    EXPECT_TRUE(timeLine.GetDateList(kLocalCamera).empty());
     EXPECT_EQ(layer.Count("SearchDay"), 2u);
 }
 

@@ -8,7 +8,7 @@
 namespace playback_test {
 namespace {
 
-constexpr uint32_t kCamera = 4;
+constexpr uint32_t kDownMediaCamera = 4;
 
 struct DownMediaLog : IPBDownMediaDataSink,
                       IPBDownSearchDateSink,
@@ -54,7 +54,7 @@ protected:
         record.payload = data;
         record.payloadLength = sizeof data;
         for (auto* sink : std::set(media.mediaSinks))
-            sink->OnMediaData(kCamera, &record);
+            sink->OnMediaData(kDownMediaCamera, &record);
     }
     std::unique_ptr<CPBDownMediaKernelMan> downMedia;
     DownMediaLog log;
@@ -62,9 +62,9 @@ protected:
 
 TEST_F(PBDownMediaTest, PlayDefaultDownloadsTheWholeRecordedTimeWithTheDefaultBuffer) {
     settings->SetBufferType(2);
-    downMedia->OpenMedia(kCamera, 4);
+    downMedia->OpenMedia(kDownMediaCamera, 4);
     media.log.clear();
-    downMedia->PlayDefault(kCamera);
+    downMedia->PlayDefault(kDownMediaCamera);
     const std::vector<std::string> expected = {"PlayEx:4:2:8:1.0-2145916800.0@1.0:1", "Audio:4:1",
                                                "BufferSize:4:2097152"};
     EXPECT_EQ(media.log, expected);
@@ -74,14 +74,14 @@ TEST_F(PBDownMediaTest, PlayDefaultDownloadsTheWholeRecordedTimeWithTheDefaultBu
     request.begin.seconds = 100;
     request.end.seconds = 200;
     request.position.seconds = 100;
-    downMedia->StartDownload(kCamera, &request);
+    downMedia->StartDownload(kDownMediaCamera, &request);
     EXPECT_EQ(media.log[1], "Audio:4:0");
 }
 
 TEST_F(PBDownMediaTest, EventsPassForOpenCamerasInEveryPlayMode) {
     Frame(2);  // not open
-    downMedia->OpenMedia(kCamera, 2);
-    downMedia->OpenMedia(kCamera, 2);
+    downMedia->OpenMedia(kDownMediaCamera, 2);
+    downMedia->OpenMedia(kDownMediaCamera, 2);
     for (int mode : {1, 2, 4}) {
         playMode.mode = mode;
         Frame(2);
@@ -95,13 +95,13 @@ TEST_F(PBDownMediaTest, EventsPassForOpenCamerasInEveryPlayMode) {
     uint32_t dates[] = {20240101};
     uint8_t bytes[60] = {};
     for (auto* sink : std::set(media.playbackSinks)) {
-        sink->OnPlaybackGetRecDate(kCamera, dates, 1);
-        sink->OnPlaybackGetRecHour(kCamera, 0, bytes);
-        sink->OnPlaybackGetRecMinu(kCamera, 20240101, 24, bytes);
-        sink->OnPlaybackGetRecMinu(kCamera, 20240101, 2, bytes);
-        sink->OnPlaybackFinish(kCamera);
+        sink->OnPlaybackGetRecDate(kDownMediaCamera, dates, 1);
+        sink->OnPlaybackGetRecHour(kDownMediaCamera, 0, bytes);
+        sink->OnPlaybackGetRecMinu(kDownMediaCamera, 20240101, 24, bytes);
+        sink->OnPlaybackGetRecMinu(kDownMediaCamera, 20240101, 2, bytes);
+        sink->OnPlaybackFinish(kDownMediaCamera);
     }
-    downMedia->CloseMedia(kCamera);
+    downMedia->CloseMedia(kDownMediaCamera);
     Frame(2);
     const std::vector<std::string> expected = {"Data:2", "Data:2", "Data:2", "Data:17",
                                                "Data:3", "Date:1", "Minu:2", "Finish"};

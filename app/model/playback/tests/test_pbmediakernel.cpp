@@ -9,7 +9,7 @@
 namespace playback_test {
 namespace {
 
-constexpr uint32_t kCamera = 7;
+constexpr uint32_t kKernelCamera = 7;
 
 TimeValue At(uint32_t seconds, int32_t micros = 0) {
     TimeValue t;
@@ -49,7 +49,7 @@ class PBMediaKernelTest : public PlaybackTest {
 protected:
     void SetUp() override {
         PlaybackTest::SetUp();
-        videoState->AddCamera(kCamera);
+        videoState->AddCamera(kKernelCamera);
         kernel->Register(static_cast<IPBResetBufferSink*>(&events));
         kernel->Register(static_cast<IPBMediaDataSink*>(&events));
         kernel->Register(static_cast<IPBSearchDateSink*>(&events));
@@ -72,14 +72,14 @@ protected:
 };
 
 TEST_F(PBMediaKernelTest, OpenAndPlayDefaultStartFromTheEarliestOverAnOpenRange) {
-    activeCamera.camera = kCamera;
+    activeCamera.camera = kKernelCamera;
     playSetting.playAudio = true;
-    kernel->OpenMedia(kCamera, 2);
-    kernel->PlayDefault(kCamera);
+    kernel->OpenMedia(kKernelCamera, 2);
+    kernel->PlayDefault(kKernelCamera);
     const std::vector<std::string> expected = {"Add:7:2", "ConnType:7:2", "Play:7:1:4:1.0-2145916800.0@1.0",
                                                "Audio:7:1", "BufferSize:7:2097152"};
     EXPECT_EQ(media.log, expected);
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 4);
+    EXPECT_EQ(videoState->GetMediaPlayState(kKernelCamera), 4);
 }
 
 TEST_F(PBMediaKernelTest, AudioFollowsTheActiveWindowOrRecordingAndNeedsTheRight) {
@@ -90,9 +90,11 @@ TEST_F(PBMediaKernelTest, AudioFollowsTheActiveWindowOrRecordingAndNeedsTheRight
         bool right;
         const char* audio;
     } cases[] = {
-        {true, kCamera, false, true, "Audio:7:1"},  {true, 3, false, true, "Audio:7:0"},
-        {false, 0, true, true, "Audio:7:1"},        {true, kCamera, false, false, "Audio:7:0"},
-        {false, kCamera, false, true, "Audio:7:0"},
+        {true, kKernelCamera, false, true, "Audio:7:1"},
+        {true, 3, false, true, "Audio:7:0"},
+        {false, 0, true, true, "Audio:7:1"},
+        {true, kKernelCamera, false, false, "Audio:7:0"},
+        {false, kKernelCamera, false, true, "Audio:7:0"},
     };
     for (const Case& c : cases) {
         media.log.clear();
@@ -101,53 +103,53 @@ TEST_F(PBMediaKernelTest, AudioFollowsTheActiveWindowOrRecordingAndNeedsTheRight
         activeCamera.camera = c.active;
         playSetting.recordAVI = c.record;
         right.audio = c.right;
-        kernel->PlayDefault(kCamera);
+        kernel->PlayDefault(kKernelCamera);
         EXPECT_EQ(media.Count(c.audio), 1u) << c.audio << " active " << c.active;
     }
 }
 
 TEST_F(PBMediaKernelTest, BufferedPlaybackUsesTheBufferedStart) {
     settings->SetBufferType(1);
-    kernel->PlayDefault(kCamera);
+    kernel->PlayDefault(kKernelCamera);
     EXPECT_EQ(media.Count("PlayEx:7:1:4:1.0-2145916800.0@1.0:0"), 1u);
 }
 
 TEST_F(PBMediaKernelTest, PlayFromInsideTheRangeKeepsItsEndAndPastItOpensTheEnd) {
-    kernel->PlayRange(kCamera, At(100), At(200));
+    kernel->PlayRange(kKernelCamera, At(100), At(200));
     EXPECT_EQ(media.Last(), "BufferSize:7:2097152");
-    kernel->PlayFrom(kCamera, At(200));
+    kernel->PlayFrom(kKernelCamera, At(200));
     EXPECT_EQ(media.Last(), "Range:7:1.0-200.0@200.0");
-    kernel->PlayFrom(kCamera, At(200, 1));
+    kernel->PlayFrom(kKernelCamera, At(200, 1));
     EXPECT_EQ(media.Last(), "Range:7:1.0-2145916800.0@200.1");
     EXPECT_EQ(media.Count("Resume:7"), 2u);
 }
 
 TEST_F(PBMediaKernelTest, ResumeOfAStreamNeverStartedPlaysFromTheEarliest) {
-    kernel->Resume(kCamera);
+    kernel->Resume(kKernelCamera);
     EXPECT_EQ(media.Count("Play:7:1:4:1.0-2145916800.0@1.0"), 1u);
-    kernel->Pause(kCamera);
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 5);
-    kernel->Resume(kCamera);
+    kernel->Pause(kKernelCamera);
+    EXPECT_EQ(videoState->GetMediaPlayState(kKernelCamera), 5);
+    kernel->Resume(kKernelCamera);
     EXPECT_EQ(media.Last(), "Resume:7");
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 4);
+    EXPECT_EQ(videoState->GetMediaPlayState(kKernelCamera), 4);
 }
 
 TEST_F(PBMediaKernelTest, StepFrameOnlyAtTheSingleFrameSpeed) {
-    kernel->PlayDefault(kCamera);
+    kernel->PlayDefault(kKernelCamera);
     for (uint32_t speed : {1u, 4u, 255u, 257u}) {
-        kernel->SetPlaySpeed(kCamera, speed);
-        EXPECT_FALSE(kernel->StepFrame(kCamera)) << speed;
+        kernel->SetPlaySpeed(kKernelCamera, speed);
+        EXPECT_FALSE(kernel->StepFrame(kKernelCamera)) << speed;
     }
     EXPECT_EQ(media.Count("Step:"), 0u);
-    kernel->SetPlaySpeed(kCamera, 256);
-    EXPECT_TRUE(kernel->StepFrame(kCamera));
+    kernel->SetPlaySpeed(kKernelCamera, 256);
+    EXPECT_TRUE(kernel->StepFrame(kKernelCamera));
     EXPECT_EQ(media.Last(), "Step:7");
 }
 
 TEST_F(PBMediaKernelTest, BufferTypeChangesRestartOnlyAcrossTheDirectForm) {
-    kernel->OpenMedia(kCamera, 2);
-    kernel->PlayRange(kCamera, At(100), At(900));
-    media.streams[kCamera].position = At(300, 5);
+    kernel->OpenMedia(kKernelCamera, 2);
+    kernel->PlayRange(kKernelCamera, At(100), At(900));
+    media.streams[kKernelCamera].position = At(300, 5);
     auto restarts = [this] { return media.Count("Play:") + media.Count("PlayEx:"); };
     const size_t before = restarts();
 
@@ -158,11 +160,11 @@ TEST_F(PBMediaKernelTest, BufferTypeChangesRestartOnlyAcrossTheDirectForm) {
     settings->SetBufferType(2);
     EXPECT_EQ(restarts(), before + 1);
 
-    videoState->SetPlayState(kCamera, 5);
+    videoState->SetPlayState(kKernelCamera, 5);
     settings->SetBufferType(0);
     EXPECT_EQ(restarts(), before + 2);
     EXPECT_EQ(media.Last(), "Pause:7");
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 5);
+    EXPECT_EQ(videoState->GetMediaPlayState(kKernelCamera), 5);
 
     // Outside remote playback nothing restarts.
     playMode.mode = 1;
@@ -172,40 +174,40 @@ TEST_F(PBMediaKernelTest, BufferTypeChangesRestartOnlyAcrossTheDirectForm) {
 
 TEST_F(PBMediaKernelTest, EventsPassOnlyForOpenCamerasInRemotePlayback) {
     const std::vector<uint8_t> data(16, 0);
-    Frame(kCamera, 2, data);  // not open yet
-    kernel->OpenMedia(kCamera, 2);
-    Frame(kCamera, 2, data);
+    Frame(kKernelCamera, 2, data);  // not open yet
+    kernel->OpenMedia(kKernelCamera, 2);
+    Frame(kKernelCamera, 2, data);
     playMode.mode = 1;
-    Frame(kCamera, 2, data);
+    Frame(kKernelCamera, 2, data);
     playMode.mode = 2;
-    Frame(kCamera, 9, data);   // not a media type
-    Frame(kCamera, 17, data);  // played-back audio with the right
+    Frame(kKernelCamera, 9, data);   // not a media type
+    Frame(kKernelCamera, 17, data);  // played-back audio with the right
     right.audio = false;
-    Frame(kCamera, 17, data);
-    Frame(kCamera, 3, data);
+    Frame(kKernelCamera, 17, data);
+    Frame(kKernelCamera, 3, data);
     uint8_t hours[24] = {}, minutes[60] = {};
     uint32_t dates[] = {20240101};
     for (auto* sink : std::set(media.playbackSinks)) {
-        sink->OnPlaybackGetRecDate(kCamera, dates, 1);
-        sink->OnPlaybackGetRecHour(kCamera, 0, hours);
-        sink->OnPlaybackGetRecHour(kCamera, 20240101, hours);
-        sink->OnPlaybackGetRecMinu(kCamera, 20240101, 24, minutes);
-        sink->OnPlaybackGetRecMinu(kCamera, 20240101, 23, minutes);
-        sink->OnPlaybackFinish(kCamera);
+        sink->OnPlaybackGetRecDate(kKernelCamera, dates, 1);
+        sink->OnPlaybackGetRecHour(kKernelCamera, 0, hours);
+        sink->OnPlaybackGetRecHour(kKernelCamera, 20240101, hours);
+        sink->OnPlaybackGetRecMinu(kKernelCamera, 20240101, 24, minutes);
+        sink->OnPlaybackGetRecMinu(kKernelCamera, 20240101, 23, minutes);
+        sink->OnPlaybackFinish(kKernelCamera);
     }
     for (auto* sink : std::set(media.mediaSinks))
-        sink->OnMediaResetBuffer(kCamera);
-    kernel->CloseMedia(kCamera);
-    Frame(kCamera, 2, data);
+        sink->OnMediaResetBuffer(kKernelCamera);
+    kernel->CloseMedia(kKernelCamera);
+    Frame(kKernelCamera, 2, data);
     const std::vector<std::string> expected = {"Data:7:2", "Data:7:17",       "Data:7:3",
                                                "Date:7:1", "Hour:7:20240101", "Minu:7:20240101:23",
                                                "Finish:7", "Reset:7:3145728"};
     EXPECT_EQ(events.lines, expected);
-    EXPECT_EQ(videoState->GetMediaPlayState(kCamera), 3);
+    EXPECT_EQ(videoState->GetMediaPlayState(kKernelCamera), 3);
 }
 
 TEST_F(PBMediaKernelTest, VideoTimeHeaderGivesTheFrameItsTimeWhenValid) {
-    kernel->OpenMedia(kCamera, 2);
+    kernel->OpenMedia(kKernelCamera, 2);
     playSetting.videoTime = true;
     auto header = [](uint8_t length, uint8_t flags, uint32_t seconds, uint32_t micros, size_t size) {
         std::vector<uint8_t> data(size, 0);
@@ -226,28 +228,28 @@ TEST_F(PBMediaKernelTest, VideoTimeHeaderGivesTheFrameItsTimeWhenValid) {
         {header(10, 0, 1000, 1000000, 20), 1, 7},
     };
     for (const Case& c : cases) {
-        Frame(kCamera, 2, c.data, c.extraHeader);
+        Frame(kKernelCamera, 2, c.data, c.extraHeader);
         EXPECT_EQ(events.lastFrameTime.extra, c.micros) << events.lines.size();
     }
     playSetting.videoTime = false;
-    Frame(kCamera, 2, cases[0].data, 1);
+    Frame(kKernelCamera, 2, cases[0].data, 1);
     EXPECT_EQ(events.lastFrameTime.extra, 7);
 }
 
 TEST_F(PBMediaKernelTest, SharedOpenCountClosesOnTheLastClose) {
     CPlayBackInitMan init(kernel.get());
-    init.OpenMedia(kCamera, 2, true);
-    init.OpenMedia(kCamera, 4, false);
-    init.OpenMedia(kCamera, 5, true);
+    init.OpenMedia(kKernelCamera, 2, true);
+    init.OpenMedia(kKernelCamera, 4, false);
+    init.OpenMedia(kKernelCamera, 5, true);
     EXPECT_EQ(media.Count("Add:7:2"), 1u);
     EXPECT_EQ(media.Count("Add:7:4"), 0u);
     EXPECT_EQ(media.Count("Add:7:5"), 1u);
-    init.CloseMedia(kCamera);
-    init.CloseMedia(kCamera);
+    init.CloseMedia(kKernelCamera);
+    init.CloseMedia(kKernelCamera);
     EXPECT_EQ(media.Count("Remove:"), 0u);
-    init.CloseMedia(kCamera);
+    init.CloseMedia(kKernelCamera);
     EXPECT_EQ(media.Count("Remove:7"), 1u);
-    init.CloseMedia(kCamera);
+    init.CloseMedia(kKernelCamera);
     init.CloseMedia(99);
     EXPECT_EQ(media.Count("Remove:"), 1u);
 }

@@ -11,7 +11,7 @@
 namespace playback_test {
 namespace {
 
-constexpr uint32_t kCamera = 7;
+constexpr uint32_t kTimelineCamera = 7;
 // The repeat window of the first date answer spans the 32-bit wrap of the tick.
 constexpr uint64_t kStartTick = 0xFFFFFFFFull - 500;
 
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         PlaybackTest::SetUp();
         cameraKernel = std::make_unique<CCameraKernelMan>(&cameras, &alarms, &intra);
-        cameras.Add(kCamera, servers_test::Camera(kCamera, 1));
+        cameras.Add(kTimelineCamera, servers_test::Camera(kTimelineCamera, 1));
         timeLine =
             std::make_unique<CPBTimeMan>(&playMode, videoState.get(), cameraKernel.get(), kernel.get());
         timeLine->Register(static_cast<IPBDateListChange*>(&events));
@@ -63,9 +63,9 @@ protected:
         timeLine->Register(static_cast<IPBMinuChange*>(&events));
         timeLine->Register(static_cast<IPBSecoChange*>(&events));
         timeLine->Register(static_cast<IPBSeekDate*>(&events));
-        videoState->AddCamera(kCamera);
-        kernel->OpenMedia(kCamera, 2);
-        timeLine->AddCamera(kCamera);
+        videoState->AddCamera(kTimelineCamera);
+        kernel->OpenMedia(kTimelineCamera, 2);
+        timeLine->AddCamera(kTimelineCamera);
         media.log.clear();
     }
     void TearDown() override {
@@ -76,21 +76,21 @@ protected:
     // The server's answers, as the tree delivers them.
     void Dates(std::vector<uint32_t> dates) {
         for (auto* sink : std::set(media.playbackSinks))
-            sink->OnPlaybackGetRecDate(kCamera, dates.data(), static_cast<uint32_t>(dates.size()));
+            sink->OnPlaybackGetRecDate(kTimelineCamera, dates.data(), static_cast<uint32_t>(dates.size()));
     }
     void Hours(uint32_t date, std::initializer_list<int> recorded) {
         uint8_t hours[24] = {};
         for (int h : recorded)
             hours[h] = 1;
         for (auto* sink : std::set(media.playbackSinks))
-            sink->OnPlaybackGetRecHour(kCamera, date, hours);
+            sink->OnPlaybackGetRecHour(kTimelineCamera, date, hours);
     }
     void Minutes(uint32_t date, uint32_t hour, std::initializer_list<int> recorded) {
         uint8_t minutes[60] = {};
         for (int m : recorded)
             minutes[m] = 1;
         for (auto* sink : std::set(media.playbackSinks))
-            sink->OnPlaybackGetRecMinu(kCamera, date, hour, minutes);
+            sink->OnPlaybackGetRecMinu(kTimelineCamera, date, hour, minutes);
     }
     Lines Searches() { return std::exchange(media.log, {}); }
 
@@ -105,19 +105,19 @@ protected:
 
 TEST_F(PBTimeLineTest, FirstEmptyAnswerUsesTheSeekProposalUp) {
     Dates({});
-    EXPECT_EQ(videoState->GetDateState(kCamera), 2);
-    EXPECT_EQ(timeLine->GetDate(kCamera), 0u);
+    EXPECT_EQ(videoState->GetDateState(kTimelineCamera), 2);
+    EXPECT_EQ(timeLine->GetDate(kTimelineCamera), 0u);
     EXPECT_EQ(events.Take(), Lines{});
     Dates({20240102, 20240105});
-    EXPECT_EQ(videoState->GetDateState(kCamera), 1);
+    EXPECT_EQ(videoState->GetDateState(kTimelineCamera), 1);
     EXPECT_EQ(events.Take(), Lines{"DateList"});
 }
 
 TEST_F(PBTimeLineTest, FirstAnswerListsThenProposesTheNewestDateOnce) {
     Dates({20240105, 0, 20240102});
     EXPECT_EQ(events.Take(), (Lines{"DateList", "Seek:20240105"}));
-    EXPECT_EQ(timeLine->GetDateList(kCamera), (std::set<uint32_t>{20240102, 20240105}));
-    EXPECT_EQ(timeLine->GetDate(kCamera), 20240102u);
+    EXPECT_EQ(timeLine->GetDateList(kTimelineCamera), (std::set<uint32_t>{20240102, 20240105}));
+    EXPECT_EQ(timeLine->GetDate(kTimelineCamera), 20240102u);
     EXPECT_EQ(Searches(), Lines{"SearchHour:7:20240102"});
     Dates({20240102, 20240105});
     EXPECT_EQ(events.Take(), Lines{});
@@ -126,32 +126,32 @@ TEST_F(PBTimeLineTest, FirstAnswerListsThenProposesTheNewestDateOnce) {
 
 TEST_F(PBTimeLineTest, AnAnswerOfZerosOnlyIsAnEmptyList) {
     Dates({0, 0});
-    EXPECT_EQ(videoState->GetDateState(kCamera), 2);
-    EXPECT_TRUE(timeLine->GetDateList(kCamera).empty());
+    EXPECT_EQ(videoState->GetDateState(kTimelineCamera), 2);
+    EXPECT_TRUE(timeLine->GetDateList(kTimelineCamera).empty());
 }
 
 TEST_F(PBTimeLineTest, TimesSettleOneLevelPerCall) {
     Dates({20240102});
     Hours(20240102, {3, 9});
-    EXPECT_EQ(timeLine->GetHour(kCamera), 3);
+    EXPECT_EQ(timeLine->GetHour(kTimelineCamera), 3);
     Searches();
     events.Take();
-    timeLine->SetCurrentTime(kCamera, Clock(20240102, 9, 15, 30));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240102, 9, 15, 30));
     EXPECT_EQ(events.Take(), Lines{"Hour"});
     EXPECT_EQ(Searches(), Lines{"SearchMinute:7:20240102:9"});
     Minutes(20240102, 9, {14, 15});
     EXPECT_EQ(events.Take(), Lines{"MinuList"});
-    EXPECT_EQ(timeLine->GetMinute(kCamera), 14);
-    timeLine->SetCurrentTime(kCamera, Clock(20240102, 9, 15, 30));
+    EXPECT_EQ(timeLine->GetMinute(kTimelineCamera), 14);
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240102, 9, 15, 30));
     EXPECT_EQ(events.Take(), Lines{"Minu"});
-    timeLine->SetCurrentTime(kCamera, Clock(20240102, 9, 15, 31));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240102, 9, 15, 31));
     EXPECT_EQ(events.Take(), Lines{"Seco"});
-    EXPECT_EQ(timeLine->GetSecond(kCamera), 31);
-    EXPECT_TRUE(timeLine->HasDate(kCamera));
+    EXPECT_EQ(timeLine->GetSecond(kTimelineCamera), 31);
+    EXPECT_TRUE(timeLine->HasDate(kTimelineCamera));
     // Out-of-range times are ignored.
-    timeLine->SetCurrentTime(kCamera, Clock(20240102, 24, 0, 0));
-    timeLine->SetCurrentTime(kCamera, Clock(0, 9, 15, 32));
-    timeLine->SetCurrentTime(kCamera, Clock(20240102, 9, 15, 60));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240102, 24, 0, 0));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(0, 9, 15, 32));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240102, 9, 15, 60));
     EXPECT_EQ(events.Take(), Lines{});
 }
 
@@ -160,15 +160,15 @@ TEST_F(PBTimeLineTest, AMissingDateWaitsASecondAfterAnAnswerAcrossTheTickWrap) {
     Searches();
     events.Take();
     m_clock.Advance(999);
-    timeLine->SetCurrentTime(kCamera, Clock(20240110, 1, 0, 0));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240110, 1, 0, 0));
     EXPECT_EQ(events.Take(), Lines{});
     m_clock.Advance(2);
-    timeLine->SetCurrentTime(kCamera, Clock(20240110, 1, 0, 0));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240110, 1, 0, 0));
     EXPECT_EQ(events.Take(), Lines{"DateList"});
     EXPECT_EQ(Searches(), Lines{"SearchDate:7"});
-    EXPECT_EQ(timeLine->GetDate(kCamera), 0u);
+    EXPECT_EQ(timeLine->GetDate(kTimelineCamera), 0u);
     m_clock.Advance(500);
-    timeLine->SetCurrentTime(kCamera, Clock(20240110, 1, 0, 0));
+    timeLine->SetCurrentTime(kTimelineCamera, Clock(20240110, 1, 0, 0));
     EXPECT_EQ(events.Take(), Lines{});
     EXPECT_EQ(Searches(), Lines{});
 }
@@ -178,15 +178,15 @@ TEST_F(PBTimeLineTest, SeeksSetDatesAndHoursWithoutRecordingsWithoutSearching) {
     Hours(20240102, {3});
     Searches();
     events.Take();
-    timeLine->SeekTime(kCamera, Clock(20240102, 5, 0, 0));
+    timeLine->SeekTime(kTimelineCamera, Clock(20240102, 5, 0, 0));
     EXPECT_EQ(events.Take(), Lines{"Hour"});
-    EXPECT_EQ(timeLine->GetHour(kCamera), 5);
-    EXPECT_EQ(timeLine->GetMinuteList(kCamera), PBMinuteList{});
+    EXPECT_EQ(timeLine->GetHour(kTimelineCamera), 5);
+    EXPECT_EQ(timeLine->GetMinuteList(kTimelineCamera), PBMinuteList{});
     EXPECT_EQ(Searches(), Lines{});
-    timeLine->SeekTime(kCamera, Clock(20240301, 5, 0, 0));
+    timeLine->SeekTime(kTimelineCamera, Clock(20240301, 5, 0, 0));
     EXPECT_EQ(events.Take(), Lines{"Date"});
-    EXPECT_EQ(timeLine->GetDate(kCamera), 0u);
-    EXPECT_EQ(timeLine->GetDateList(kCamera), std::set<uint32_t>{20240102});
+    EXPECT_EQ(timeLine->GetDate(kTimelineCamera), 0u);
+    EXPECT_EQ(timeLine->GetDateList(kTimelineCamera), std::set<uint32_t>{20240102});
     EXPECT_EQ(Searches(), Lines{});
 }
 
@@ -195,32 +195,32 @@ TEST_F(PBTimeLineTest, ANewHourListWithoutTheCurrentHourMovesToTheEarliest) {
     Hours(20240102, {3, 9});
     Searches();
     Hours(20240102, {7, 9});
-    EXPECT_EQ(timeLine->GetHour(kCamera), 7);
+    EXPECT_EQ(timeLine->GetHour(kTimelineCamera), 7);
     EXPECT_EQ(Searches(), Lines{"SearchMinute:7:20240102:7"});
     // Answers for another date or hour are dropped.
     Hours(20240103, {1});
     Minutes(20240102, 9, {1});
-    EXPECT_EQ(timeLine->GetHour(kCamera), 7);
-    EXPECT_EQ(timeLine->GetMinute(kCamera), -1);
+    EXPECT_EQ(timeLine->GetHour(kTimelineCamera), 7);
+    EXPECT_EQ(timeLine->GetMinute(kTimelineCamera), -1);
 }
 
 TEST_F(PBTimeLineTest, CameraBackOnLineAsksForTheFirstMissingLevel) {
     Dates({20240102});
     Searches();
     events.Take();
-    cameras.cameras[kCamera].state = 2;
-    timeLine->OnCameraStateChange(kCamera);
+    cameras.cameras[kTimelineCamera].state = 2;
+    timeLine->OnCameraStateChange(kTimelineCamera);
     EXPECT_EQ(Searches(), Lines{});
     // A settled date without an hour list: the hours are asked for, not the dates.
-    cameras.cameras[kCamera].state = 1;
-    timeLine->OnCameraStateChange(kCamera);
+    cameras.cameras[kTimelineCamera].state = 1;
+    timeLine->OnCameraStateChange(kTimelineCamera);
     EXPECT_EQ(Searches(), Lines{"SearchHour:7:20240102"});
     EXPECT_EQ(events.Take(), Lines{"HourList"});
     Hours(20240102, {4});
     Searches();
     events.Take();
-    cameras.cameras[kCamera].state = 3;
-    timeLine->OnCameraStateChange(kCamera);
+    cameras.cameras[kTimelineCamera].state = 3;
+    timeLine->OnCameraStateChange(kTimelineCamera);
     EXPECT_EQ(Searches(), Lines{"SearchMinute:7:20240102:4"});
     EXPECT_EQ(events.Take(), Lines{"MinuList"});
 }
@@ -229,27 +229,27 @@ TEST_F(PBTimeLineTest, FinishedPlaybackClearsAndSearchesTheDatesAgain) {
     Dates({20240102});
     Searches();
     events.Take();
-    videoState->SetPlayState(kCamera, 3);
+    videoState->SetPlayState(kTimelineCamera, 3);
     EXPECT_EQ(events.Take(), Lines{"DateList"});
     EXPECT_EQ(Searches(), Lines{"SearchDate:7"});
-    EXPECT_TRUE(timeLine->GetDateList(kCamera).empty());
+    EXPECT_TRUE(timeLine->GetDateList(kTimelineCamera).empty());
 }
 
 TEST_F(PBTimeLineTest, AnswersOutsideRemotePlaybackOrForUnknownCamerasAreDropped) {
     playMode.mode = 1;
     Dates({20240102});
-    EXPECT_TRUE(timeLine->GetDateList(kCamera).empty());
+    EXPECT_TRUE(timeLine->GetDateList(kTimelineCamera).empty());
     playMode.mode = 2;
-    timeLine->RemoveCamera(kCamera);
+    timeLine->RemoveCamera(kTimelineCamera);
     Dates({20240102});
     EXPECT_EQ(events.Take(), Lines{});
-    EXPECT_TRUE(timeLine->GetDateList(kCamera).empty());
-    EXPECT_EQ(timeLine->GetDate(kCamera), 0u);
-    EXPECT_EQ(timeLine->GetHour(kCamera), -1);
-    EXPECT_EQ(timeLine->GetMinute(kCamera), -1);
-    EXPECT_EQ(timeLine->GetSecond(kCamera), 0);
-    EXPECT_FALSE(timeLine->HasDate(kCamera));
-    timeLine->SeekTime(kCamera, Clock(20240102, 1, 0, 0));
+    EXPECT_TRUE(timeLine->GetDateList(kTimelineCamera).empty());
+    EXPECT_EQ(timeLine->GetDate(kTimelineCamera), 0u);
+    EXPECT_EQ(timeLine->GetHour(kTimelineCamera), -1);
+    EXPECT_EQ(timeLine->GetMinute(kTimelineCamera), -1);
+    EXPECT_EQ(timeLine->GetSecond(kTimelineCamera), 0);
+    EXPECT_FALSE(timeLine->HasDate(kTimelineCamera));
+    timeLine->SeekTime(kTimelineCamera, Clock(20240102, 1, 0, 0));
     EXPECT_EQ(events.Take(), Lines{});
 }
 

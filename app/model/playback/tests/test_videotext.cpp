@@ -20,9 +20,9 @@ namespace playback_test {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint32_t kCamera = 6;
+constexpr uint32_t kTextCamera = 6;
 
-struct Kernel : CCameraKernelMan {
+struct TextKernel : CCameraKernelMan {
     using CCameraKernelMan::CCameraKernelMan;
     uint32_t media = 0;
     uint32_t GetMediaState(uint32_t) override { return media; }
@@ -55,9 +55,9 @@ protected:
         zelk::GetNVRLanguage()->SetLanguagePath(std::wstring(native.begin(), native.end()), L"Language.xml");
         ASSERT_TRUE(zelk::GetNVRLanguage()->SetFallbackLanguage(9));
 
-        cameraKernel = std::make_unique<Kernel>(&cameras, &alarms, &intra);
-        cameras.Add(kCamera, servers_test::Camera(kCamera, 1, L"Gate"));
-        videoState->AddCamera(kCamera);
+        cameraKernel = std::make_unique<TextKernel>(&cameras, &alarms, &intra);
+        cameras.Add(kTextCamera, servers_test::Camera(kTextCamera, 1, L"Gate"));
+        videoState->AddCamera(kTextCamera);
         captions = std::make_unique<CVideoTextMan>(&playMode, cameraKernel.get(), &local, kernel.get(),
                                                    videoState.get());
         captions->Register(&log);
@@ -71,18 +71,18 @@ protected:
     }
     std::wstring Caption(int mode, uint32_t state, uint32_t media) {
         playMode.mode = mode;
-        cameras.cameras[kCamera].state = state;
+        cameras.cameras[kTextCamera].state = state;
         cameraKernel->media = media;
-        captions->RemoveCamera(kCamera);
-        captions->AddCamera(kCamera);
-        return captions->GetText(kCamera);
+        captions->RemoveCamera(kTextCamera);
+        captions->AddCamera(kTextCamera);
+        return captions->GetText(kTextCamera);
     }
 
     fs::path folder;
     servers_test::FakeCameraManage cameras;
     servers_test::FakeAlarmManage alarms;
     servers_test::FakeIntraManage intra;
-    std::unique_ptr<Kernel> cameraKernel;
+    std::unique_ptr<TextKernel> cameraKernel;
     LocalCameras local;
     std::unique_ptr<CVideoTextMan> captions;
     TextLog log;
@@ -93,38 +93,38 @@ TEST_F(VideoTextTest, CaptionsFollowTheModeAndTheStates) {
     EXPECT_EQ(Caption(1, 1, 0), L"Gate\nIDS_MEDIASTATE_REQINGMEDIADATA");
     EXPECT_EQ(Caption(1, 3, 1), L"Gate\nIDS_CAMERASTATE_OFFLINE");
     EXPECT_EQ(Caption(1, 0, 1), L"Gate\nIDS_CAMERASTATE_CONNING");
-    videoState->SetDateState(kCamera, 2);
+    videoState->SetDateState(kTextCamera, 2);
     const std::wstring source = GetPlaySourceText(2);
     EXPECT_EQ(Caption(2, 3, 1), L"Gate\n[" + source + L"]\nIDS_PBSTATE_DATEEMPTY");
-    videoState->SetPlayState(kCamera, 3);
+    videoState->SetPlayState(kTextCamera, 3);
     EXPECT_EQ(Caption(2, 1, 0), L"Gate\n[" + source + L"]\nIDS_PBSTATE_FINISH");
     EXPECT_EQ(Caption(2, 1, 8), L"Gate\n[" + source + L"]\nIDS_MEDIASTATE_MEDIACONFAIL");
     EXPECT_EQ(Caption(4, 1, 1), L"IDS_CAMERANAME_UNKNOWN\nIDS_PBSTATE_FINISH");
     local.name = L"Yard";
     EXPECT_EQ(Caption(4, 1, 1), L"Yard\nIDS_PBSTATE_FINISH");
-    cameras.cameras[kCamera].name.clear();
-    cameras.cameras[kCamera].serial = L"SN42";
+    cameras.cameras[kTextCamera].name.clear();
+    cameras.cameras[kTextCamera].serial = L"SN42";
     EXPECT_EQ(Caption(1, 1, 1), L"SN42\nIDS_MEDIASTATE_WAITINGMEDIADATA");
-    cameras.cameras[kCamera].serial.clear();
+    cameras.cameras[kTextCamera].serial.clear();
     EXPECT_EQ(Caption(1, 1, 1), L"IDS_CAMERANAME_UNKNOWN\nIDS_MEDIASTATE_WAITINGMEDIADATA");
     EXPECT_EQ(Caption(3, 1, 1), L"");
 }
 
 TEST_F(VideoTextTest, ChangesAreAnnouncedOnlyWhenTheCaptionChanges) {
     Caption(1, 1, 1);
-    captions->OnCameraRename(kCamera);
+    captions->OnCameraRename(kTextCamera);
     EXPECT_EQ(log.count, 0);
-    cameras.cameras[kCamera].name = L"Door";
-    captions->OnCameraRename(kCamera);
+    cameras.cameras[kTextCamera].name = L"Door";
+    captions->OnCameraRename(kTextCamera);
     EXPECT_EQ(log.count, 1);
-    captions->OnBufferState(kCamera);
+    captions->OnBufferState(kTextCamera);
     EXPECT_EQ(log.count, 1);
     // In local playback a camera-state change rebuilds nothing.
     Caption(4, 1, 1);
-    cameras.cameras[kCamera].state = 2;
-    captions->OnCameraStateChange(kCamera);
+    cameras.cameras[kTextCamera].state = 2;
+    captions->OnCameraStateChange(kTextCamera);
     EXPECT_EQ(log.count, 1);
-    videoState->SetPlayState(kCamera, 3);
+    videoState->SetPlayState(kTextCamera, 3);
     EXPECT_EQ(log.count, 2);
     captions->OnCameraRename(99);
     EXPECT_EQ(log.count, 2);
@@ -135,15 +135,15 @@ TEST_F(VideoTextTest, ChangesAreAnnouncedOnlyWhenTheCaptionChanges) {
 TEST_F(VideoTextTest, LocalRenameRebuildsOnlyInLocalPlayback) {
     local.name = L"Yard";
     Caption(4, 1, 1);
-    local.OnCameraLocalRename(kCamera);
+    local.OnCameraLocalRename(kTextCamera);
     EXPECT_EQ(log.count, 0);
     local.name = L"Shed";
-    local.OnCameraLocalRename(kCamera);
+    local.OnCameraLocalRename(kTextCamera);
     EXPECT_EQ(log.count, 1);
-    EXPECT_EQ(captions->GetText(kCamera).substr(0, 5), L"Shed\n");
+    EXPECT_EQ(captions->GetText(kTextCamera).substr(0, 5), L"Shed\n");
     Caption(1, 1, 1);
     local.name = L"Barn";
-    local.OnCameraLocalRename(kCamera);
+    local.OnCameraLocalRename(kTextCamera);
     EXPECT_EQ(log.count, 1);
 }
 

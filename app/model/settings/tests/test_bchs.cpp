@@ -2,18 +2,11 @@
 
 #include <array>
 
+#include "app/model/settings/tests/FakePlayMode.h"
 #include "app/model/servers/tests/NullCameraLocal.h"
 #include "app/model/settings/BCHSMan.h"
 
 namespace {
-
-struct FakePlayMode : IPlayModeMan {
-    int mode = 1;
-    void SetPlayMode(int m) override { mode = m; }
-    int GetPlayMode() override { return mode; }
-    void OnPlayMode() override {}
-    void OnPrePlayMode() override {}
-};
 
 struct CameraRemovals : CameraRemoveObservable {
     void OnCameraRemove(uint32_t camera) override {

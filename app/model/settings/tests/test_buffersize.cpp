@@ -3,19 +3,12 @@
 
 #include "FakeCameraExInfo.h"
 #include "SettingsFixture.h"
+#include "app/model/settings/tests/FakePlayMode.h"
 #include "app/model/settings/BufferSizeMan.h"
 
 namespace {
 
 using settings_test::SettingsTest;
-
-struct FakePlayMode : IPlayModeMan {
-    int mode = 1;
-    void SetPlayMode(int m) override { mode = m; }
-    int GetPlayMode() override { return mode; }
-    void OnPlayMode() override {}
-    void OnPrePlayMode() override {}
-};
 
 struct SizeSink : IBufferSizeSink {
     void OnBufferSize(uint32_t camera) override {

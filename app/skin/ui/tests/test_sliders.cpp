@@ -10,12 +10,12 @@ using skinuitest::Sent;
 
 namespace {
 
-constexpr UINT kId = 1301;
+constexpr UINT kSlidersId = 1301;
 
 TEST(ZkStaticVolume, VerticalBarReportsClampedValuesOnce) {
     RecordingParent parent;
     CZkStaticVolume volume;
-    Attach<CStatic>(volume, &parent, 0, CRect(10, 10, 30, 110), kId);
+    Attach<CStatic>(volume, &parent, 0, CRect(10, 10, 30, 110), kSlidersId);
     EXPECT_EQ(volume.GetValue(), 100);  // subclassing starts it full
     EXPECT_TRUE(volume.GetStyle() & SS_NOTIFY);
     volume.SetValue(50);
@@ -25,8 +25,8 @@ TEST(ZkStaticVolume, VerticalBarReportsClampedValuesOnce) {
     volume.SendMessage(WM_LBUTTONUP, 0, Point(5, 300));
     volume.SendMessage(WM_MOUSEMOVE, 0, Point(5, 40));  // released: no more values
     // The static's own click notice follows the release; only the private messages count here.
-    EXPECT_EQ(parent.Private(),
-              (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kId, 100}, {UM_SLIDER_POSCHANGING, kId, 0}}));
+    EXPECT_EQ(parent.Private(), (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kSlidersId, 100},
+                                                   {UM_SLIDER_POSCHANGING, kSlidersId, 0}}));
     std::wstring tip;
     ASSERT_TRUE(volume.ToolTip().GetText(tip, &volume, CZkWTipCtrl::kSelfTool));
     EXPECT_EQ(tip, L"0");
@@ -35,7 +35,7 @@ TEST(ZkStaticVolume, VerticalBarReportsClampedValuesOnce) {
 TEST(ZkStaticVolume, MaximumLowersTheValueAndRefusesZero) {
     RecordingParent parent;
     CZkStaticVolume volume;
-    Attach<CStatic>(volume, &parent, 0, CRect(0, 0, 100, 10), kId);
+    Attach<CStatic>(volume, &parent, 0, CRect(0, 0, 100, 10), kSlidersId);
     volume.SetVertical(FALSE);
     volume.SetValue(80);
     volume.SetMaxValue(50);
@@ -43,7 +43,7 @@ TEST(ZkStaticVolume, MaximumLowersTheValueAndRefusesZero) {
     volume.SetMaxValue(0);
     EXPECT_EQ(volume.GetMaxValue(), 50);
     volume.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(50, 5));
-    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kId, 25}}));
+    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kSlidersId, 25}}));
     // A bar of no size reports the bottom instead of dividing by zero.
     volume.MoveWindow(0, 0, 0, 0);
     volume.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, Point(5, 5));
@@ -53,7 +53,7 @@ TEST(ZkStaticVolume, MaximumLowersTheValueAndRefusesZero) {
 TEST(ZkStaticVolume, AdjustableOffIgnoresTheMouse) {
     RecordingParent parent;
     CZkStaticVolume volume;
-    Attach<CStatic>(volume, &parent, 0, CRect(0, 0, 10, 100), kId);
+    Attach<CStatic>(volume, &parent, 0, CRect(0, 0, 10, 100), kSlidersId);
     volume.SetAdjustable(FALSE);
     volume.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 50));
     EXPECT_TRUE(parent.sent.empty());
@@ -62,7 +62,7 @@ TEST(ZkStaticVolume, AdjustableOffIgnoresTheMouse) {
 struct SliderFixture : ::testing::Test {
     void SetUp() override {
         // 110 wide with a 10-pixel thumb: a pitch of one pixel per position over 0..100.
-        Attach<CStatic>(slider, &parent, 0, CRect(0, 0, 110, 20), kId);
+        Attach<CStatic>(slider, &parent, 0, CRect(0, 0, 110, 20), kSlidersId);
         parent.sent.clear();
     }
     RecordingParent parent;
@@ -76,10 +76,10 @@ TEST_F(ZkSlider, PressOffThePositionDragsAndReleases) {
     slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, Point(65, 5));
     slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, Point(65, 9));
     slider.SendMessage(WM_LBUTTONUP, 0, Point(65, 5));
-    EXPECT_EQ(parent.Private(), (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kId, 50},
-                                                   {UM_SLIDER_BEGINTRACK, kId, 50},
-                                                   {UM_SLIDER_POSCHANGING, kId, 60},
-                                                   {UM_SLIDER_POSCHANGED, kId, 60}}));
+    EXPECT_EQ(parent.Private(), (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kSlidersId, 50},
+                                                   {UM_SLIDER_BEGINTRACK, kSlidersId, 50},
+                                                   {UM_SLIDER_POSCHANGING, kSlidersId, 60},
+                                                   {UM_SLIDER_POSCHANGED, kSlidersId, 60}}));
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
@@ -94,7 +94,7 @@ TEST_F(ZkSlider, FocusLossEndsADragThatMoved) {
     slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 5));
     parent.sent.clear();
     slider.SendMessage(WM_KILLFOCUS);
-    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGED, kId, 25}}));
+    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGED, kSlidersId, 25}}));
     ::ReleaseCapture();
 }
 
@@ -105,10 +105,10 @@ TEST_F(ZkSlider, KeysStepAndReportEvenAtTheEnds) {
     slider.SendMessage(WM_KEYDOWN, VK_UP, 0);  // other axis: nothing
     slider.SendMessage(WM_KEYDOWN, VK_PRIOR, 0);
     slider.SendMessage(WM_KEYDOWN, VK_HOME, 0);
-    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kId, 100},
-                                              {UM_SLIDER_POSCHANGING, kId, 100},
-                                              {UM_SLIDER_POSCHANGING, kId, 90},
-                                              {UM_SLIDER_POSCHANGING, kId, 0}}));
+    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kSlidersId, 100},
+                                              {UM_SLIDER_POSCHANGING, kSlidersId, 100},
+                                              {UM_SLIDER_POSCHANGING, kSlidersId, 90},
+                                              {UM_SLIDER_POSCHANGING, kSlidersId, 0}}));
     parent.sent.clear();
     for (UINT vk = 0x21; vk <= 0x28; ++vk) {
         slider.SendMessage(WM_KEYUP, vk, 0);
@@ -116,7 +116,7 @@ TEST_F(ZkSlider, KeysStepAndReportEvenAtTheEnds) {
     slider.SendMessage(WM_KEYUP, 'A', 0);
     ASSERT_EQ(parent.sent.size(), 8u);
     for (const Sent& s : parent.sent) {
-        EXPECT_EQ(s, (Sent{UM_SLIDER_KEYUP, kId, 0}));
+        EXPECT_EQ(s, (Sent{UM_SLIDER_KEYUP, kSlidersId, 0}));
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(ZkSlider, BackwardSliderRunsFromTheRight) {
     slider.SetForward(FALSE);
     slider.SendMessage(WM_KEYDOWN, VK_HOME, 0);
     slider.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
-    EXPECT_EQ(parent.sent,
-              (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kId, 100}, {UM_SLIDER_POSCHANGING, kId, 99}}));
+    EXPECT_EQ(parent.sent, (std::vector<Sent>{{UM_SLIDER_POSCHANGING, kSlidersId, 100},
+                                              {UM_SLIDER_POSCHANGING, kSlidersId, 99}}));
     EXPECT_EQ(slider.GetThumbRect().left, 1);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ZkSlider, InteractionOffMidDragEndsItOnce) {
     slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, Point(80, 5));
     slider.SendMessage(WM_LBUTTONUP, 0, Point(80, 5));
     slider.SendMessage(WM_KILLFOCUS);
-    EXPECT_EQ(parent.Private(), (std::vector<Sent>{{UM_SLIDER_POSCHANGED, kId, 50}}));
+    EXPECT_EQ(parent.Private(), (std::vector<Sent>{{UM_SLIDER_POSCHANGED, kSlidersId, 50}}));
 }
 
 TEST_F(ZkSlider, RangeAndPageRules) {

@@ -14,7 +14,7 @@ struct Completions : IPlaySoundSink {
     std::vector<std::wstring> files;
 };
 
-struct PlayerDeleter {
+struct SoundFileDeleter {
     void operator()(IZelkPlaySoundFile* player) const { player->Release(); }
 };
 
@@ -46,7 +46,7 @@ protected:
     audiotest::TempDir m_dir;
     std::wstring m_tone;
     Completions m_sink;
-    std::unique_ptr<IZelkPlaySoundFile, PlayerDeleter> m_player{CreatePlaySoundFile()};
+    std::unique_ptr<IZelkPlaySoundFile, SoundFileDeleter> m_player{CreatePlaySoundFile()};
 };
 
 TEST_F(PlaySoundFileTest, PlayedOnceItCompletesAfterItsEndAndStaysLoaded) {
