@@ -78,8 +78,13 @@ void PrintPair(const std::string& label, const std::string& unit, const Sample& 
 }
 
 void PrintRatio(double ratio, double goal, bool atMost) {
+    PrintRatio(std::string(), ratio, goal, atMost);
+}
+
+void PrintRatio(const std::string& measure, double ratio, double goal, bool atMost) {
     const bool ok = atMost ? ratio <= goal : ratio >= goal;
-    std::printf("ratio=%.2f goal=%s%.2f %s\n", ratio, atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+    std::printf("%s%sratio=%.2f goal=%s%.2f %s\n", measure.c_str(), measure.empty() ? "" : " ", ratio,
+                atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
 }
 
 void PumpFor(int ms) {

@@ -44,5 +44,7 @@ int ListenLoopback(int backlog, sockaddr_in& addr);
 // The last line: ratio=<ours/baseline> goal=<goal> ok|short. With atMost the ratio must not exceed
 // the goal (a cost), otherwise it must reach it (a speed).
 void PrintRatio(double ratio, double goal, bool atMost);
+// The same line led by the measure's name, for a program that prints several measures.
+void PrintRatio(const std::string& measure, double ratio, double goal, bool atMost);
 
 }  // namespace bench
