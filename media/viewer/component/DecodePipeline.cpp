@@ -288,7 +288,7 @@ void CDecodePipeline::Decode(const Queued& item) {
         QImage picture(grey.data(), width, height, width, QImage::Format_Grayscale8);
         const int outWidth = look.outWidth > 0 ? look.outWidth : width;
         const int outHeight = look.outHeight > 0 ? look.outHeight : height;
-        Finish(picture.scaled(outWidth, outHeight).convertToFormat(QImage::Format_RGB32), payload, look);
+        Finish(picture.scaled(outWidth, outHeight).convertToFormat(kPictureFormat), payload, look);
         TraceDecodeTime(look.flags, started);
         return;
     }
@@ -380,7 +380,9 @@ QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
     const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
     sws_setColorspaceDetails(m_scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
-    QImage picture(width, height, QImage::Format_RGB32);
+    // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
+    // draw from without a conversion.
+    QImage picture(width, height, kPictureFormat);
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);

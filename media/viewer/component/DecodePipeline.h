@@ -22,6 +22,8 @@ struct SwsContext;
 
 class CDecodePipeline {
 public:
+    // The pictures' format: the one bitmaps hold, so that showing a picture copies nothing.
+    static constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
@@ -69,6 +70,7 @@ bool CVideoRenderer::SetOwner(HWND owner) {
         if (window == nullptr)
             return false;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        PaintsWholeWindow(window);
         std::lock_guard<std::mutex> guard(m_pictureLock);
         m_window = window;
         return true;
@@ -136,30 +138,30 @@ void CVideoRenderer::Paint() {
     HDC dc = BeginPaint(m_window, &paint);
     RECT client{};
     GetClientRect(m_window, &client);
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(dc, &client, black);
-    DeleteObject(black);
     BITMAP info{};
-    if (m_bitmap != nullptr && GetObjectW(m_bitmap, sizeof info, &info) != 0) {
+    RECT source{};
+    RECT destination{};
+    const bool picture = m_bitmap != nullptr && GetObjectW(m_bitmap, sizeof info, &info) != 0;
+    if (picture) {
         // The source is kept within the picture; none left of it shows the whole picture.
-        RECT source{std::max<LONG>(m_source.left, 0), std::max<LONG>(m_source.top, 0),
-                    std::min<LONG>(m_source.right, info.bmWidth),
-                    std::min<LONG>(m_source.bottom, info.bmHeight)};
+        source = RECT{std::max<LONG>(m_source.left, 0), std::max<LONG>(m_source.top, 0),
+                      std::min<LONG>(m_source.right, info.bmWidth),
+                      std::min<LONG>(m_source.bottom, info.bmHeight)};
         if (source.right <= source.left || source.bottom <= source.top)
             source = RECT{0, 0, info.bmWidth, info.bmHeight};
-        RECT destination = m_destination;
+        destination = m_destination;
         if (destination.right <= destination.left || destination.bottom <= destination.top)
             destination = client;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, m_bitmap);
-        const int previous = SetStretchBltMode(dc, HALFTONE);
-        StretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
-                   destination.bottom - destination.top, memory, source.left, source.top,
-                   source.right - source.left, source.bottom - source.top, SRCCOPY);
-        SetStretchBltMode(dc, previous);
-        SelectObject(memory, old);
-        DeleteDC(memory);
     }
+    // Black around the picture; a picture over the whole window leaves nothing to fill.
+    if (!picture || destination.left > client.left || destination.top > client.top ||
+        destination.right < client.right || destination.bottom < client.bottom) {
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        FillRect(dc, &client, black);
+        DeleteObject(black);
+    }
+    if (picture)
+        DrawBitmapPart(dc, destination, m_bitmap, source);
     EndPaint(m_window, &paint);
 }
 
