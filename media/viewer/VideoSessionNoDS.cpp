@@ -71,7 +71,7 @@ void CVideoSessionNoDS::TakePicture() {
         DeleteObject(m_bitmap);
     m_bitmap = picture;
     if (GetRenderWindow() != nullptr)
-        InvalidateRect(m_render, nullptr, FALSE);
+        InvalidateAroundChildren(m_render);
 }
 
 void CVideoSessionNoDS::Paint() {

@@ -1004,6 +1004,7 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
         PaintCounter counter;
         std::vector<QWidget*> widgets;
         std::vector<QImage> first;
+        int64_t firstAt = 0;
     };
     auto watch = std::make_shared<Watch>();
     watch->widgets = VideoWidgets();
@@ -1020,9 +1021,11 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
     QTimer::singleShot(std::max(0, seconds * 1000 - kMovingMs), &watch->counter, [watch] {
         for (QWidget* widget : watch->widgets)
             watch->first.push_back(widget->grab().toImage());
+        watch->firstAt = NowMs();
     });
     return [watch, until]() -> Result {
-        if (NowMs() < until)
+        // A late timer leaves the pictures their time to move all the same.
+        if (NowMs() < until || watch->firstAt == 0 || NowMs() - watch->firstAt < kMovingMs)
             return {State::Pending, {}};
         // The windows must be the same ones: a window that went away would count nothing.
         if (VideoWidgets() != watch->widgets)

@@ -7,22 +7,60 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 
+namespace {
+
+QRect ToQRect(const RECT& rect) {
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Opaque pictures are copied, not blended; smoothly when the sizes differ.
+void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
+    painter.drawImage(to, image, from);
+}
+
+}  // namespace
+
 bool DrawBitmapPart(HDC dc, const RECT& destination, HBITMAP bitmap, const RECT& source) {
+    const QImage* image = zui::BitmapImage(bitmap);
+    return image != nullptr && DrawImagePart(dc, destination, *image, source);
+}
+
+bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const RECT& source) {
     CDC* target = CDC::FromHandle(dc);
     QPainter* painter = target != nullptr ? target->GetPainter() : nullptr;
-    const QImage* image = zui::BitmapImage(bitmap);
-    if (painter == nullptr || image == nullptr || image->isNull())
+    if (painter == nullptr || image.isNull())
         return false;
-    const QRect to(destination.left, destination.top, destination.right - destination.left,
-                   destination.bottom - destination.top);
-    const QRect from(source.left, source.top, source.right - source.left, source.bottom - source.top);
     painter->save();
-    // The pictures are opaque: copied, not blended.
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
-    painter->drawImage(to, *image, from);
+    DrawPart(*painter, ToQRect(destination), image, ToQRect(source));
     painter->restore();
     return true;
+}
+
+QImage ScaledPart(const QImage& image, const RECT& source, int width, int height) {
+    const QRect from = ToQRect(source);
+    if (image.isNull() || width <= 0 || height <= 0 ||
+        (from == image.rect() && from.size() == QSize(width, height)))
+        return image;
+    QImage part(width, height, image.format());
+    QPainter painter(&part);
+    DrawPart(painter, part.rect(), image, from);
+    return part;
+}
+
+void InvalidateAroundChildren(HWND window) {
+    CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
+    QWidget* widget = wnd != nullptr ? wnd->GetWidget() : nullptr;
+    if (widget == nullptr)
+        return;
+    QRegion region(widget->rect());
+    for (QObject* child : widget->children()) {
+        const auto* shown = qobject_cast<const QWidget*>(child);
+        if (shown != nullptr && shown->isVisible())
+            region -= shown->geometry();
+    }
+    widget->update(region);
 }
 
 void PaintsWholeWindow(HWND window) {
