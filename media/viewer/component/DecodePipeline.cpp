@@ -110,6 +110,9 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
     painter.drawText(area, horizontal | vertical, text);
 }
 
+// The time stamp's label key, after the overlay positions 0..8.
+constexpr int kStampLabel = 9;
+
 }  // namespace
 
 CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::move(ready)) {
@@ -389,19 +392,58 @@ QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     return picture;
 }
 
+const CDecodePipeline::Label& CDecodePipeline::LabelFor(int key, int position, const QString& text,
+                                                        const QSize& picture) {
+    Label& label = m_labels[key];
+    if (label.text == text && label.picture == picture)
+        return label;
+    label.text = text;
+    label.picture = picture;
+    // Drawn as over the picture itself, on a clear one of its size, then cut to what it covers.
+    QImage canvas(picture, CDecodePipeline::kPictureFormat);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        DrawText(painter, canvas.rect().adjusted(4, 4, -4, -4), position, text);
+    }
+    int left = canvas.width();
+    int top = canvas.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    label.at = QPoint(left, top);
+    label.pixels = right < 0 ? QImage() : canvas.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    return label;
+}
+
 void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const Look& look) {
     if (look.mirror || look.flip)
         picture = picture.mirrored(look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
     if (!look.overlays.empty() || (payload.hasTime && timeMode != 1)) {
-        QPainter painter(&picture);
-        const QRect area = picture.rect().adjusted(4, 4, -4, -4);
+        std::vector<const Label*> labels;
         for (const auto& [position, text] : look.overlays)
-            DrawText(painter, area, position, QString::fromStdWString(text));
+            labels.push_back(&LabelFor(position, position, QString::fromStdWString(text), picture.size()));
         if (payload.hasTime && timeMode != 1)
-            DrawText(
-                painter, area, 8,
-                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)));
+            labels.push_back(&LabelFor(
+                kStampLabel, 8,
+                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
+                picture.size()));
+        QPainter painter(&picture);
+        for (const Label* label : labels) {
+            if (!label->pixels.isNull())
+                painter.drawImage(label->at, label->pixels);
+        }
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
