@@ -340,33 +340,14 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 60;
-    std::string ffmpeg = "ffmpeg";
-    std::string dir = "/tmp";
-    if (const char* tmp = getenv("TMPDIR"))
-        dir = tmp;
-    bool quick = false;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        const bool valued = name == "--seconds" || name == "--ffmpeg" || name == "--dir";
-        if (name == "--short") {
-            quick = true;
-        } else if (!valued || i + 1 >= argc) {
-            usage = true;
-        } else if (name == "--seconds") {
-            seconds = std::atoi(argv[++i]);
-        } else if (name == "--ffmpeg") {
-            ffmpeg = argv[++i];
-        } else {
-            dir = argv[++i];
-        }
-    }
-    if (usage || seconds < 1 || seconds > 3600) {
-        std::fprintf(stderr,
-                     "usage: live-app [--short | --seconds 1..3600] [--ffmpeg PATH] [--dir FOLDER]\n");
+    bench::FFmpegOptions options;
+    options.seconds = 60;
+    if (!bench::ParseFFmpegOptions(argc, argv, "live-app", 3600, options))
         return 2;
-    }
+    const bool quick = options.quick;
+    int seconds = options.seconds;
+    const std::string& ffmpeg = options.ffmpeg;
+    const std::string& dir = options.dir;
     char self[PATH_MAX] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 1;

@@ -925,13 +925,18 @@ CShotScript::Poll CShotScript::ShotAll(const std::string& folder) {
     };
 }
 
-CShotScript::Poll CShotScript::Idle(int seconds) {
-    std::printf("idle begin\n");
+int64_t CShotScript::BeginQuiet(const char* verb, int seconds) {
+    std::printf("%s begin\n", verb);
     std::fflush(stdout);
     const int64_t until = NowMs() + seconds * 1000;
     m_deadline = until + m_timeoutMs;
     m_timer.stop();
     m_quietUntil = until;
+    return until;
+}
+
+CShotScript::Poll CShotScript::Idle(int seconds) {
+    const int64_t until = BeginQuiet("idle", seconds);
     return [until, seconds]() -> Result {
         if (NowMs() >= until)
             return {State::Ok, std::to_string(seconds) + " s"};
@@ -1010,12 +1015,7 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
     watch->widgets = VideoWidgets();
     for (QWidget* widget : watch->widgets)
         watch->counter.Watch(PictureWidget(widget));
-    std::printf("frames begin\n");
-    std::fflush(stdout);
-    const int64_t until = NowMs() + seconds * 1000;
-    m_deadline = until + m_timeoutMs;
-    m_timer.stop();
-    m_quietUntil = until;
+    const int64_t until = BeginQuiet("frames", seconds);
     // The pictures a moment before the end, to compare the last ones with: a moving picture has
     // changed by then (at the start, a clip played in a loop could be back at the same picture).
     QTimer::singleShot(std::max(0, seconds * 1000 - kMovingMs), &watch->counter, [watch] {
