@@ -95,11 +95,27 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
     ASSERT_NE(port, 0u) << server.Out();
     const std::string video = (root_ / "video.png").string();
     Child shot(LoggedInShot(port, {"layout", "4", "open", "camera#0", "0", "open", "camera#1", "1",
-                                   "wait-video", "2", "20", "shot", "video", video, "quit"}));
+                                   "wait-video", "2", "20", "frames", "2", "shot", "video", video, "quit"}));
     ASSERT_TRUE(shot.Started());
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     EXPECT_NE(shot.Out().find("step 5 wait-video ok 2 window(s) with a picture"), std::string::npos)
         << shot.Out();
+    // The frames step counts the 4 windows' pictures; the 2 playing ones paint and keep moving.
+    const size_t frames = shot.Out().find("step 6 frames ok frames=");
+    ASSERT_NE(frames, std::string::npos) << shot.Out();
+    long painted = 0;
+    int windows = 0;
+    int moving = 0;
+    long least = 0;
+    ASSERT_EQ(
+        std::sscanf(shot.Out().c_str() + frames, "step 6 frames ok frames=%ld windows=%d moving=%d least=%ld",
+                    &painted, &windows, &moving, &least),
+        4)
+        << shot.Out();
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(moving, 2);
+    EXPECT_GT(least, 0);
+    EXPECT_GE(painted, 2 * least);
     QImage area(QString::fromStdString(video));
     ASSERT_FALSE(area.isNull());
     CVideoRectMan grid;

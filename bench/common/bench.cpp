@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/winmsg.h"
 
@@ -59,6 +61,33 @@ bool ShortMode(int argc, char** argv) {
     return false;
 }
 
+bool ParseFFmpegOptions(int argc, char** argv, const char* program, int most, FFmpegOptions& options) {
+    const char* tmp = std::getenv("TMPDIR");
+    options.dir = tmp != nullptr ? tmp : "/tmp";
+    bool usage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const bool valued = name == "--seconds" || name == "--ffmpeg" || name == "--dir";
+        if (name == "--short") {
+            options.quick = true;
+        } else if (!valued || i + 1 >= argc) {
+            usage = true;
+        } else if (name == "--seconds") {
+            options.seconds = std::atoi(argv[++i]);
+        } else if (name == "--ffmpeg") {
+            options.ffmpeg = argv[++i];
+        } else {
+            options.dir = argv[++i];
+        }
+    }
+    if (usage || options.seconds < 1 || options.seconds > most) {
+        std::fprintf(stderr, "usage: %s [--short | --seconds 1..%d] [--ffmpeg PATH] [--dir FOLDER]\n",
+                     program, most);
+        return false;
+    }
+    return true;
+}
+
 Sample MedianOf(const std::vector<Sample>& runs) {
     std::vector<double> seconds, cpu, amount;
     for (const Sample& s : runs) {
@@ -78,8 +107,13 @@ void PrintPair(const std::string& label, const std::string& unit, const Sample& 
 }
 
 void PrintRatio(double ratio, double goal, bool atMost) {
+    PrintRatio(std::string(), ratio, goal, atMost);
+}
+
+void PrintRatio(const std::string& measure, double ratio, double goal, bool atMost) {
     const bool ok = atMost ? ratio <= goal : ratio >= goal;
-    std::printf("ratio=%.2f goal=%s%.2f %s\n", ratio, atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+    std::printf("%s%sratio=%.2f goal=%s%.2f %s\n", measure.c_str(), measure.empty() ? "" : " ", ratio,
+                atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
 }
 
 void PumpFor(int ms) {

@@ -20,6 +20,17 @@ double Median(std::vector<double> values);
 // running in CI. Other arguments are left to the program.
 bool ShortMode(int argc, char** argv);
 
+// The options of a program that compares with ffmpeg: [--short | --seconds S] [--ffmpeg PATH]
+// [--dir FOLDER]. The folder defaults to $TMPDIR or /tmp; seconds keeps its default unless given.
+struct FFmpegOptions {
+    bool quick = false;
+    int seconds = 0;
+    std::string ffmpeg = "ffmpeg";
+    std::string dir;
+};
+// False, with the usage on standard error, for arguments it does not know or seconds outside 1..most.
+bool ParseFFmpegOptions(int argc, char** argv, const char* program, int most, FFmpegOptions& options);
+
 // One measured run: wall seconds and CPU seconds over the megabytes (or items) it moved.
 struct Sample {
     double seconds = 0;
@@ -44,5 +55,7 @@ int ListenLoopback(int backlog, sockaddr_in& addr);
 // The last line: ratio=<ours/baseline> goal=<goal> ok|short. With atMost the ratio must not exceed
 // the goal (a cost), otherwise it must reach it (a speed).
 void PrintRatio(double ratio, double goal, bool atMost);
+// The same line led by the measure's name, for a program that prints several measures.
+void PrintRatio(const std::string& measure, double ratio, double goal, bool atMost);
 
 }  // namespace bench

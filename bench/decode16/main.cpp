@@ -127,32 +127,14 @@ double RunFFmpeg(const std::string& ffmpeg, const std::vector<Stream>& streams) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = 10;
-    std::string ffmpeg = "ffmpeg";
-    std::string dir = "/tmp";
-    if (const char* tmp = getenv("TMPDIR"))
-        dir = tmp;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        const bool valued = name == "--seconds" || name == "--ffmpeg" || name == "--dir";
-        if (name == "--short") {
-            seconds = 1;  // CI's run: one second of each clip
-        } else if (!valued || i + 1 >= argc) {
-            usage = true;
-        } else if (name == "--seconds") {
-            seconds = std::atoi(argv[++i]);
-        } else if (name == "--ffmpeg") {
-            ffmpeg = argv[++i];
-        } else {
-            dir = argv[++i];
-        }
-    }
-    if (usage || seconds < 1 || seconds > 600) {
-        fprintf(stderr,
-                "usage: decode16-bench [--short | --seconds 1..600] [--ffmpeg PATH] [--dir FOLDER]\n");
+    bench::FFmpegOptions options;
+    options.seconds = 10;
+    if (!bench::ParseFFmpegOptions(argc, argv, "decode16-bench", 600, options))
         return 2;
-    }
+    // CI's run: one second of each clip.
+    const int seconds = options.quick ? 1 : options.seconds;
+    const std::string& ffmpeg = options.ffmpeg;
+    const std::string& dir = options.dir;
     std::vector<Stream> streams(kStreams);
     const std::string prefix = dir + "/decode16-" + std::to_string(getpid()) + "-";
     for (int k = 0; k < kStreams; ++k) {

@@ -1,6 +1,7 @@
 #include "media/viewer/VideoButtonHelper.h"
 
 #include "media/viewer/VideoSessionBase.h"
+#include "media/viewer/component/PicturePaint.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
@@ -183,11 +184,9 @@ LRESULT CVideoButtonHelper::OnButtonMessage(HWND hwnd, UINT message, WPARAM wPar
             const int width = button->rect.right - button->rect.left;
             const int height = button->rect.bottom - button->rect.top;
             if (width > 0 && height > 0) {
-                HDC source = CreateCompatibleDC(dc);
-                HGDIOBJ old = SelectObject(source, button->bitmap);
-                BitBlt(dc, 0, 0, width, height, source, button->imageIndex * width, 0, SRCCOPY);
-                SelectObject(source, old);
-                DeleteDC(source);
+                const int left = button->imageIndex * width;
+                DrawBitmapPart(dc, RECT{0, 0, width, height}, button->bitmap,
+                               RECT{left, 0, left + width, height});
             }
             EndPaint(hwnd, &paint);
             return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/viewer/component/PicturePaint.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
@@ -21,6 +22,7 @@ CVideoSessionNoDS::~CVideoSessionNoDS() {
 bool CVideoSessionNoDS::Start() {
     if (!PrepareWindow(m_class.Name()))
         return false;
+    PaintsWholeWindow(m_window);
     m_target = GetVideoComponentFactory().CreateRenderTarget();
     if (m_target == nullptr)
         return false;
@@ -69,7 +71,7 @@ void CVideoSessionNoDS::TakePicture() {
         DeleteObject(m_bitmap);
     m_bitmap = picture;
     if (GetRenderWindow() != nullptr)
-        InvalidateRect(m_render, nullptr, FALSE);
+        InvalidateAroundChildren(m_render);
 }
 
 void CVideoSessionNoDS::Paint() {
@@ -90,13 +92,7 @@ void CVideoSessionNoDS::Paint() {
             std::max(1, static_cast<int>(std::min<int64_t>(width * zoom.width / 10000, width - sx)));
         const int sh =
             std::max(1, static_cast<int>(std::min<int64_t>(height * zoom.height / 10000, height - sy)));
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, m_bitmap);
-        const int previous = SetStretchBltMode(dc, HALFTONE);
-        painted = StretchBlt(dc, 0, 0, client.right, client.bottom, source, sx, sy, sw, sh, SRCCOPY) != FALSE;
-        SetStretchBltMode(dc, previous);
-        SelectObject(source, old);
-        DeleteDC(source);
+        painted = DrawBitmapPart(dc, client, m_bitmap, RECT{sx, sy, sx + sw, sy + sh});
     }
     if (!painted)
         FillRect(dc, &client, m_background);

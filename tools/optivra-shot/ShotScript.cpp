@@ -1,6 +1,7 @@
 #include "tools/optivra-shot/ShotScript.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -67,6 +68,8 @@
 namespace {
 
 constexpr int kPollMs = 20;
+// How long before the end of a frames step its windows' pictures are taken to tell moving ones.
+constexpr int kMovingMs = 400;
 // The server state of a logged-in server.
 constexpr int kLoggedIn = 5;
 
@@ -102,6 +105,7 @@ constexpr Verb kVerbs[] = {{"login", 3},
                            {"wait-video", 2},
                            {"shot", 2},
                            {"idle", 1},
+                           {"frames", 1},
                            {"timeline", 1},
                            {"download-range", 4},
                            {"local-folders", 1},
@@ -326,6 +330,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return ShotAll(step[2]);
     if (verb == "idle" && ParseNumber(step[1], 0, 3600, s))
         return Idle(s);
+    if (verb == "frames" && ParseNumber(step[1], 1, 3600, s))
+        return Frames(s);
     if (verb == "timeline" && ParseNumber(step[1], 0, 3600, s))
         return Timeline(s);
     TimeValue from;
@@ -947,17 +953,125 @@ CShotScript::Poll CShotScript::ShotAll(const std::string& folder) {
     };
 }
 
-CShotScript::Poll CShotScript::Idle(int seconds) {
-    std::printf("idle begin\n");
+int64_t CShotScript::BeginQuiet(const char* verb, int seconds) {
+    std::printf("%s begin\n", verb);
     std::fflush(stdout);
     const int64_t until = NowMs() + seconds * 1000;
     m_deadline = until + m_timeoutMs;
     m_timer.stop();
     m_quietUntil = until;
+    return until;
+}
+
+CShotScript::Poll CShotScript::Idle(int seconds) {
+    const int64_t until = BeginQuiet("idle", seconds);
     return [until, seconds]() -> Result {
         if (NowMs() >= until)
             return {State::Ok, std::to_string(seconds) + " s"};
         return {State::Pending, {}};
+    };
+}
+
+namespace {
+
+// Counts the paint events of the widgets it watches: each new picture of a video window is one.
+class PaintCounter : public QObject {
+public:
+    void Watch(QWidget* widget) {
+        m_counts[widget] = 0;
+        widget->installEventFilter(this);
+    }
+    long Count(QWidget* widget) const {
+        const auto found = m_counts.find(widget);
+        return found != m_counts.end() ? found->second : 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (const auto found = m_counts.find(watched); found != m_counts.end())
+                ++found->second;
+        }
+        return false;
+    }
+
+private:
+    std::map<QObject*, long> m_counts;
+};
+
+// The widgets of the layout's video windows that show a camera's session.
+std::vector<QWidget*> VideoWidgets() {
+    std::vector<QWidget*> widgets;
+    IVideoCameraMan* cameras = GetVideoCameraMan();
+    IVideoSessionMan* sessions = GetVideoSessionMan();
+    ILayoutMan* layout = GetLayoutMan();
+    if (cameras == nullptr || sessions == nullptr || layout == nullptr)
+        return widgets;
+    for (int i = 0; i < layout->GetLayout(); ++i) {
+        const uint32_t camera = cameras->GetCamera(i);
+        const HWND render = camera != 0 ? sessions->GetRenderWnd(camera) : nullptr;
+        CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
+        if (window != nullptr && window->GetWidget() != nullptr)
+            widgets.push_back(window->GetWidget());
+    }
+    return widgets;
+}
+
+// The widget that paints a video window's picture: the window's own or, when a child window of the
+// same size draws it, the innermost such child (overlay buttons are smaller).
+QWidget* PictureWidget(QWidget* window) {
+    QWidget* picture = window;
+    const QSize size = window->size();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isVisible() && child->size() == size)
+            picture = child;
+    }
+    return picture;
+}
+
+}  // namespace
+
+// Quiet like an idle step, so that what runs meanwhile is the program's own work.
+CShotScript::Poll CShotScript::Frames(int seconds) {
+    struct Watch {
+        PaintCounter counter;
+        std::vector<QWidget*> widgets;
+        std::vector<QImage> first;
+        int64_t firstAt = 0;
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->widgets = VideoWidgets();
+    for (QWidget* widget : watch->widgets)
+        watch->counter.Watch(PictureWidget(widget));
+    const int64_t until = BeginQuiet("frames", seconds);
+    // The pictures a moment before the end, to compare the last ones with: a moving picture has
+    // changed by then (at the start, a clip played in a loop could be back at the same picture).
+    QTimer::singleShot(std::max(0, seconds * 1000 - kMovingMs), &watch->counter, [watch] {
+        for (QWidget* widget : watch->widgets)
+            watch->first.push_back(widget->grab().toImage());
+        watch->firstAt = NowMs();
+    });
+    return [watch, until]() -> Result {
+        // A late timer leaves the pictures their time to move all the same.
+        if (NowMs() < until || watch->firstAt == 0 || NowMs() - watch->firstAt < kMovingMs)
+            return {State::Pending, {}};
+        // The windows must be the same ones: a window that went away would count nothing.
+        if (VideoWidgets() != watch->widgets)
+            return {State::Fail, "the video windows changed"};
+        long total = 0;
+        long least = -1;
+        int moving = 0;
+        for (size_t i = 0; i < watch->widgets.size(); ++i) {
+            QWidget* widget = watch->widgets[i];
+            const long painted = watch->counter.Count(PictureWidget(widget));
+            total += painted;
+            least = least < 0 ? painted : std::min(least, painted);
+            const QImage now = widget->grab().toImage();
+            moving += i < watch->first.size() && IsDecodedPicture(now) && now != watch->first[i] ? 1 : 0;
+        }
+        return {State::Ok,
+                "frames=" + std::to_string(total) + " windows=" + std::to_string(watch->widgets.size()) +
+                    " moving=" + std::to_string(moving) + " least=" + std::to_string(std::max(least, 0L))};
     };
 }
 

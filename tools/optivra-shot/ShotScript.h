@@ -75,7 +75,13 @@ private:
     // The main window in each play mode, then every dialog ShotDialog opens, one PNG each in the
     // folder; fails at the end when any picture failed.
     Poll ShotAll(const std::string& folder);
+    // Prints "<verb> begin" and lets the step run `seconds` unpolled; gives the time it ends.
+    int64_t BeginQuiet(const char* verb, int seconds);
     Poll Idle(int seconds);
+    // Prints "frames begin", then for S seconds counts the pictures each video window of the layout
+    // paints; the detail gives their sum, the windows, how many of them show a picture that changed
+    // in the step's last moment, and the fewest one window painted.
+    Poll Frames(int seconds);
     Poll Timeline(int seconds);
     Poll DownloadRange(int k, const TimeValue& from, const TimeValue& to, uint32_t formats);
     // The one-camera download dialog from the remote tree's Download: the first recorded minute

@@ -20,6 +20,10 @@
 //                                   opens (dialog-ID.png) into DIR, a line "shot FILE ok|fail" each
 //   idle S                          print "idle begin", then do nothing for S seconds; a close
 //                                   request (SIGTERM) meanwhile ends the script there
+//   frames S                        print "frames begin", then count for S seconds the pictures the
+//                                   layout's video windows paint; the detail is "frames=<sum>
+//                                   windows=<n> moving=<windows whose picture changed in the last
+//                                   0.4 s> least=<fewest of one window>"
 //   timeline S                      wait up to S seconds for the active camera's dates, then print
 //                                   "timeline date=D hours=H minutes=M" (per period "." none,
 //                                   "2"/"3" its kind, "*" the current one)
@@ -98,7 +102,7 @@ void Usage() {
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
                  "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
-                 "       idle S | timeline S |\n"
+                 "       idle S | frames S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
                  "       download-dialog k MINUTES bin|avi|both | wait-download k |\n"
                  "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"

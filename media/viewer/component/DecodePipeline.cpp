@@ -110,6 +110,9 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
     painter.drawText(area, horizontal | vertical, text);
 }
 
+// The time stamp's label key, after the overlay positions 0..8.
+constexpr int kStampLabel = 9;
+
 }  // namespace
 
 CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::move(ready)) {
@@ -288,7 +291,7 @@ void CDecodePipeline::Decode(const Queued& item) {
         QImage picture(grey.data(), width, height, width, QImage::Format_Grayscale8);
         const int outWidth = look.outWidth > 0 ? look.outWidth : width;
         const int outHeight = look.outHeight > 0 ? look.outHeight : height;
-        Finish(picture.scaled(outWidth, outHeight).convertToFormat(QImage::Format_RGB32), payload, look);
+        Finish(picture.scaled(outWidth, outHeight).convertToFormat(kPictureFormat), payload, look);
         TraceDecodeTime(look.flags, started);
         return;
     }
@@ -380,11 +383,47 @@ QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
     const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
     sws_setColorspaceDetails(m_scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
-    QImage picture(width, height, QImage::Format_RGB32);
+    // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
+    // draw from without a conversion.
+    QImage picture(width, height, kPictureFormat);
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     return picture;
+}
+
+const CDecodePipeline::Label& CDecodePipeline::LabelFor(int key, int position, const QString& text,
+                                                        const QSize& picture) {
+    Label& label = m_labels[key];
+    if (label.text == text && label.picture == picture)
+        return label;
+    label.text = text;
+    label.picture = picture;
+    // Drawn as over the picture itself, on a clear one of its size, then cut to what it covers.
+    QImage canvas(picture, CDecodePipeline::kPictureFormat);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        DrawText(painter, canvas.rect().adjusted(4, 4, -4, -4), position, text);
+    }
+    int left = canvas.width();
+    int top = canvas.height();
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    label.at = QPoint(left, top);
+    label.pixels = right < 0 ? QImage() : canvas.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    return label;
 }
 
 void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const Look& look) {
@@ -392,14 +431,19 @@ void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const 
         picture = picture.mirrored(look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
     if (!look.overlays.empty() || (payload.hasTime && timeMode != 1)) {
-        QPainter painter(&picture);
-        const QRect area = picture.rect().adjusted(4, 4, -4, -4);
+        std::vector<const Label*> labels;
         for (const auto& [position, text] : look.overlays)
-            DrawText(painter, area, position, QString::fromStdWString(text));
+            labels.push_back(&LabelFor(position, position, QString::fromStdWString(text), picture.size()));
         if (payload.hasTime && timeMode != 1)
-            DrawText(
-                painter, area, 8,
-                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)));
+            labels.push_back(&LabelFor(
+                kStampLabel, 8,
+                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
+                picture.size()));
+        QPainter painter(&picture);
+        for (const Label* label : labels) {
+            if (!label->pixels.isNull())
+                painter.drawImage(label->at, label->pixels);
+        }
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);

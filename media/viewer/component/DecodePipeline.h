@@ -3,6 +3,7 @@
 // a thread of their own; each picture is scaled, adjusted (brightness, contrast, hue, saturation,
 // mirror, flip) and labelled with the overlay texts, then kept as the newest picture and announced.
 #include <QImage>
+#include <QString>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,8 @@ struct SwsContext;
 
 class CDecodePipeline {
 public:
+    // The pictures' format: the one bitmaps hold, so that showing a picture copies nothing.
+    static constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
 
@@ -74,6 +77,16 @@ private:
     void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
     QImage Scale(AVFrame* frame, const Look& look);
     void Finish(QImage picture, const VideoPayload& payload, const Look& look);
+    // A text as drawn at its overlay position over pictures of one size: its pixels and where they go.
+    struct Label {
+        QString text;
+        QSize picture;
+        QPoint at;
+        QImage pixels;
+    };
+    // The label of the key (an overlay position, or the time stamp's), drawn anew when its text or
+    // the picture size changed: drawing text costs far more than copying it.
+    const Label& LabelFor(int key, int position, const QString& text, const QSize& picture);
 
     std::function<void()> m_ready;
     mutable std::mutex m_lock;
@@ -97,4 +110,5 @@ private:
     bool m_threadWaitKey = false;
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;
+    std::map<int, Label> m_labels;
 };

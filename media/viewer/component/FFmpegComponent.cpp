@@ -19,7 +19,9 @@ bool SaveVideoPicture(const QImage& picture, const std::wstring& path) {
         return false;
     // A name without an extension gets a BMP picture, the snapshot format of the program.
     const QString file = QString::fromStdString(native);
-    return picture.save(file, QFileInfo(file).suffix().isEmpty() ? "BMP" : nullptr);
+    // Pictures are opaque: saved without an alpha channel, as 24-bit bitmaps.
+    return picture.convertToFormat(QImage::Format_RGB32)
+        .save(file, QFileInfo(file).suffix().isEmpty() ? "BMP" : nullptr);
 }
 
 std::wstring AnsiPath(const char* path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/wnd.h"
@@ -34,8 +35,6 @@ CVideoRenderer::~CVideoRenderer() {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
     }
-    if (m_bitmap != nullptr)
-        DeleteObject(m_bitmap);
 }
 
 bool CVideoRenderer::QueryInterface(VideoInterface kind, void** out) {
@@ -46,11 +45,34 @@ bool CVideoRenderer::QueryInterface(VideoInterface kind, void** out) {
     return false;
 }
 
+void CVideoRenderer::Place(const QSize& picture, const SIZE& client, RECT& source, RECT& destination) const {
+    // The source is kept within the picture; none left of it shows the whole picture.
+    source = RECT{std::max<LONG>(m_source.left, 0), std::max<LONG>(m_source.top, 0),
+                  std::min<LONG>(m_source.right, picture.width()),
+                  std::min<LONG>(m_source.bottom, picture.height())};
+    if (source.right <= source.left || source.bottom <= source.top)
+        source = RECT{0, 0, picture.width(), picture.height()};
+    destination = m_destination;
+    if (destination.right <= destination.left || destination.bottom <= destination.top)
+        destination = RECT{0, 0, client.cx, client.cy};
+}
+
+// Runs on the decoder's thread: the picture is scaled there, so that painting it only copies.
 void CVideoRenderer::DeliverPicture(const QImage& picture) {
+    Frame frame;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        if (!m_running)
+            return;
+        Place(picture.size(), m_client, frame.source, frame.destination);
+    }
+    frame.picture = picture;
+    frame.shown = ScaledPart(picture, frame.source, frame.destination.right - frame.destination.left,
+                             frame.destination.bottom - frame.destination.top);
     std::lock_guard<std::mutex> guard(m_pictureLock);
     if (!m_running)
         return;
-    m_newest = picture;
+    m_newest = std::move(frame);
     if (m_window != nullptr && !m_announced) {
         m_announced = true;
         PostMessageW(m_window, kPictureReadyMessage, 0, 0);
@@ -69,6 +91,7 @@ bool CVideoRenderer::SetOwner(HWND owner) {
         if (window == nullptr)
             return false;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        PaintsWholeWindow(window);
         std::lock_guard<std::mutex> guard(m_pictureLock);
         m_window = window;
         return true;
@@ -87,6 +110,10 @@ bool CVideoRenderer::SetVisible(bool visible) {
 bool CVideoRenderer::SetWindowPosition(const RECT& rect) {
     if (m_window == nullptr)
         return false;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        m_client = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    }
     MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
     InvalidateRect(m_window, nullptr, FALSE);
     return true;
@@ -104,31 +131,35 @@ RECT CVideoRenderer::WindowPosition() const {
 }
 
 void CVideoRenderer::SetSource(const RECT& rect) {
-    m_source = rect;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        m_source = rect;
+    }
     if (m_window != nullptr)
         InvalidateRect(m_window, nullptr, FALSE);
 }
 
 void CVideoRenderer::SetDestination(const RECT& rect) {
-    m_destination = rect;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        m_destination = rect;
+    }
     if (m_window != nullptr)
         InvalidateRect(m_window, nullptr, FALSE);
 }
 
 void CVideoRenderer::TakePicture() {
-    QImage picture;
+    Frame frame;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
-        picture = m_newest;
-        m_newest = QImage();
+        frame = std::move(m_newest);
+        m_newest = Frame();
         m_announced = false;
     }
-    if (picture.isNull())
+    if (frame.picture.isNull())
         return;
-    if (m_bitmap != nullptr)
-        DeleteObject(m_bitmap);
-    m_bitmap = zui::CreateBitmapFromImage(picture);
-    InvalidateRect(m_window, nullptr, FALSE);
+    m_frame = std::move(frame);
+    InvalidateAroundChildren(m_window);
 }
 
 void CVideoRenderer::Paint() {
@@ -136,30 +167,30 @@ void CVideoRenderer::Paint() {
     HDC dc = BeginPaint(m_window, &paint);
     RECT client{};
     GetClientRect(m_window, &client);
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    FillRect(dc, &client, black);
-    DeleteObject(black);
-    BITMAP info{};
-    if (m_bitmap != nullptr && GetObjectW(m_bitmap, sizeof info, &info) != 0) {
-        // The source is kept within the picture; none left of it shows the whole picture.
-        RECT source{std::max<LONG>(m_source.left, 0), std::max<LONG>(m_source.top, 0),
-                    std::min<LONG>(m_source.right, info.bmWidth),
-                    std::min<LONG>(m_source.bottom, info.bmHeight)};
-        if (source.right <= source.left || source.bottom <= source.top)
-            source = RECT{0, 0, info.bmWidth, info.bmHeight};
-        RECT destination = m_destination;
-        if (destination.right <= destination.left || destination.bottom <= destination.top)
-            destination = client;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, m_bitmap);
-        const int previous = SetStretchBltMode(dc, HALFTONE);
-        StretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
-                   destination.bottom - destination.top, memory, source.left, source.top,
-                   source.right - source.left, source.bottom - source.top, SRCCOPY);
-        SetStretchBltMode(dc, previous);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+    RECT source{};
+    RECT destination{};
+    const bool picture = !m_frame.picture.isNull();
+    if (picture)
+        Place(m_frame.picture.size(), SIZE{client.right, client.bottom}, source, destination);
+    // Black around the picture; a picture over the whole window leaves nothing to fill.
+    if (!picture || destination.left > client.left || destination.top > client.top ||
+        destination.right < client.right || destination.bottom < client.bottom) {
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        FillRect(dc, &client, black);
+        DeleteObject(black);
     }
+    // The picture scaled for this place is copied; after a change of place, until the next
+    // picture, the decoded one is scaled here.
+    const bool scaled =
+        picture && source.left == m_frame.source.left && source.top == m_frame.source.top &&
+        source.right == m_frame.source.right && source.bottom == m_frame.source.bottom &&
+        destination.right - destination.left == m_frame.destination.right - m_frame.destination.left &&
+        destination.bottom - destination.top == m_frame.destination.bottom - m_frame.destination.top;
+    if (scaled)
+        DrawImagePart(dc, destination, m_frame.shown,
+                      RECT{0, 0, m_frame.shown.width(), m_frame.shown.height()});
+    else if (picture)
+        DrawImagePart(dc, destination, m_frame.picture, source);
     EndPaint(m_window, &paint);
 }
 

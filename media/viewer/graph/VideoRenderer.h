@@ -37,7 +37,17 @@ public:
     HWND Window() const { return m_window; }
 
 private:
+    // A picture as delivered, and the part of it shown scaled to the size it is shown at.
+    struct Frame {
+        QImage picture;
+        QImage shown;
+        RECT source{};
+        RECT destination{};
+    };
+
     ~CVideoRenderer() override;
+    // Where the picture's source part goes in a window of that client size.
+    void Place(const QSize& picture, const SIZE& client, RECT& source, RECT& destination) const;
     void Paint();
     void TakePicture();
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -46,11 +56,14 @@ private:
     zplat::CWindowClassUse m_class;
     HWND m_window = nullptr;
     HWND m_drain = nullptr;
+    // The place of the picture, read by the decoder's thread too: changed under the lock.
     RECT m_source{};       // empty: the whole picture
     RECT m_destination{};  // empty: the whole window
-    HBITMAP m_bitmap = nullptr;
+    SIZE m_client{1, 1};
+    // The picture painted (user-interface thread).
+    Frame m_frame;
     std::mutex m_pictureLock;
-    QImage m_newest;
+    Frame m_newest;
     bool m_announced = false;
     bool m_running = false;
 };

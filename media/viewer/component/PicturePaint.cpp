@@ -1,0 +1,70 @@
+#include "media/viewer/component/PicturePaint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+QRect ToQRect(const RECT& rect) {
+    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Opaque pictures are copied, not blended; smoothly when the sizes differ.
+void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
+    painter.drawImage(to, image, from);
+}
+
+}  // namespace
+
+bool DrawBitmapPart(HDC dc, const RECT& destination, HBITMAP bitmap, const RECT& source) {
+    const QImage* image = zui::BitmapImage(bitmap);
+    return image != nullptr && DrawImagePart(dc, destination, *image, source);
+}
+
+bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const RECT& source) {
+    CDC* target = CDC::FromHandle(dc);
+    QPainter* painter = target != nullptr ? target->GetPainter() : nullptr;
+    if (painter == nullptr || image.isNull())
+        return false;
+    painter->save();
+    DrawPart(*painter, ToQRect(destination), image, ToQRect(source));
+    painter->restore();
+    return true;
+}
+
+QImage ScaledPart(const QImage& image, const RECT& source, int width, int height) {
+    const QRect from = ToQRect(source);
+    if (image.isNull() || width <= 0 || height <= 0 ||
+        (from == image.rect() && from.size() == QSize(width, height)))
+        return image;
+    QImage part(width, height, image.format());
+    QPainter painter(&part);
+    DrawPart(painter, part.rect(), image, from);
+    return part;
+}
+
+void InvalidateAroundChildren(HWND window) {
+    CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
+    QWidget* widget = wnd != nullptr ? wnd->GetWidget() : nullptr;
+    if (widget == nullptr)
+        return;
+    QRegion region(widget->rect());
+    for (QObject* child : widget->children()) {
+        const auto* shown = qobject_cast<const QWidget*>(child);
+        if (shown != nullptr && shown->isVisible())
+            region -= shown->geometry();
+    }
+    widget->update(region);
+}
+
+void PaintsWholeWindow(HWND window) {
+    CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
+    if (wnd != nullptr && wnd->GetWidget() != nullptr)
+        wnd->GetWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
