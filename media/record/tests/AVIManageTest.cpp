@@ -139,18 +139,18 @@ TEST_F(AVIRecordTest, ABareStreamOpensNoFileAndTellsWhy) {
     stripped.frame.payload += 10;
     stripped.frame.payloadLength -= 10;
     for (auto* bare : {&flagged, &stripped}) {
-        ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+        ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
         for (int i = 0; i < 2; ++i) {
-            EXPECT_FALSE(manage_.InputData(kCamera, &bare->frame, 0));
+            EXPECT_FALSE(manage_.InputData(kConvertCamera, &bare->frame, 0));
             EXPECT_FALSE(Writer()->IsFileOpen());
-            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordNoMediaHeader);
+            EXPECT_EQ(manage_.GetRecordError(kConvertCamera), kAVIRecordNoMediaHeader);
         }
         EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("avi")));
     }
     auto key = KeyFrame();
-    ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0));
-    EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordOK);
-    EXPECT_EQ(manage_.GetRecordError(kCamera + 1), kAVIRecordOK);
+    ASSERT_TRUE(manage_.InputData(kConvertCamera, &key.frame, 0));
+    EXPECT_EQ(manage_.GetRecordError(kConvertCamera), kAVIRecordOK);
+    EXPECT_EQ(manage_.GetRecordError(kConvertCamera + 1), kAVIRecordOK);
 }
 
 // Files may grow to `bytes` only while it lives; the signal of a write past it is ignored.
@@ -177,7 +177,7 @@ private:
 // A file that cannot take more is closed at once, the failure is told, and the next key frame
 // starts a new file.
 TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
-    ASSERT_TRUE(manage_.StartRecord(kCamera, kMediaKey, L"Gate"));
+    ASSERT_TRUE(manage_.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
     const std::vector<uint8_t> slice(4096, 0x5A);
     int files = 0;
     bool failed = false;
@@ -187,8 +187,8 @@ TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
             auto key = MakeFrame(kMediaKey, 3, true, uint16_t(second), kNoon + second, 0,
                                  mediakit_test::H264Key(11, 9));
             MakeTimeValue(kNoon + second, 0, key.frame.time);
-            ASSERT_TRUE(manage_.InputData(kCamera, &key.frame, 0)) << second;
-            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordOK);
+            ASSERT_TRUE(manage_.InputData(kConvertCamera, &key.frame, 0)) << second;
+            EXPECT_EQ(manage_.GetRecordError(kConvertCamera), kAVIRecordOK);
             ++files;
             // Frames go on until the file is full; then the writer has no file until the next key.
             int written = 0;
@@ -196,13 +196,13 @@ TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
                 auto delta =
                     MakeFrame(kMediaKey, 3, false, uint16_t(second), kNoon + second, index * 1000, slice);
                 delta.frame.index = index;
-                if (!manage_.InputData(kCamera, &delta.frame, 0))
+                if (!manage_.InputData(kConvertCamera, &delta.frame, 0))
                     break;
                 ++written;
             }
             EXPECT_LT(written, 29) << second;
             EXPECT_FALSE(Writer()->IsFileOpen());
-            EXPECT_EQ(manage_.GetRecordError(kCamera), kAVIRecordWriteFailed);
+            EXPECT_EQ(manage_.GetRecordError(kConvertCamera), kAVIRecordWriteFailed);
             failed = true;
         }
     }
