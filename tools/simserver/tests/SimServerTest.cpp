@@ -1,7 +1,6 @@
 // The simulated server in-process on an ephemeral loopback port, spoken to byte by byte with the
 // protocol's own writers and readers from the test thread.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "platform/winmsg.h"
 #include "serverconn/Login.h"
 #include "serverconn/MSBodies.h"
+#include "tests/PumpUntil.h"
 #include "tools/simserver/SimMedia.h"
 #include "tools/simserver/SimServer.h"
 
@@ -22,19 +22,6 @@ namespace {
 using namespace ServerConn;
 
 constexpr uint32_t kLoopback = 0x7F000001;
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        zplat::PumpPending();
-        if (done()) {
-            return true;
-        }
-        pollfd p{zplat::QueueFd(), POLLIN, 0};
-        poll(&p, 1, 10);
-    }
-    return false;
-}
 
 struct Message {
     MSCommandHeader header;
