@@ -1,6 +1,7 @@
 #include "app/core/WindowCommands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,8 +310,12 @@ PresetLayoutInfo CaptureCurrentLayout() {
 }
 
 std::wstring MakeSnapshotFilePath(const std::wstring& name) {
-    // mkdtemp makes the folder with mode 0700; a failure is tried again on the next snapshot.
+    // mkdtemp makes the folder with mode 0700; a failure is tried again on the next snapshot, and
+    // a folder that has gone (a temporary-files cleaner on a long run) is made anew.
     static std::wstring folder;
+    struct stat info {};
+    if (!folder.empty() && (lstat(NativePathW(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        folder.clear();
     if (folder.empty()) {
         std::string pattern =
             NativePathW(RemoveTrailingBackslashW(GetTempDirW()) + L"/optivra-snapshots-XXXXXX");

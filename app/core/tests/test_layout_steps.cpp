@@ -27,7 +27,13 @@ TEST(LayoutSteps, SnapshotsGoToAPrivateFolderOfTheRun) {
     ASSERT_EQ(lstat(first.parent_path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // A folder removed behind the program's back is made again, private as before.
     std::filesystem::remove(first.parent_path());
+    const std::filesystem::path third(MakeSnapshotFilePath(L"c.bmp"));
+    ASSERT_FALSE(third.empty());
+    ASSERT_EQ(lstat(third.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    std::filesystem::remove(third.parent_path());
 }
 
 }  // namespace
