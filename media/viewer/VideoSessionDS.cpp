@@ -75,7 +75,7 @@ bool CVideoSession::AddRenderer() {
 bool CVideoSession::Start() {
     if (!PrepareWindow(L""))
         return false;
-    m_graph = CreateFilterGraph();
+    m_graph = VideoGraph::CreateFilterGraph();
     if (m_graph == nullptr)
         return false;
     if (!GetVideoGraphHooks().Fails("RegisterGraph"))
@@ -110,15 +110,15 @@ bool CVideoSession::Start() {
     if (!rendered)
         return false;
 
-    m_basicVideo = QueryVideoInterface<IBasicVideo>(m_graph, VideoInterface::kBasicVideo);
-    m_videoWindow = QueryVideoInterface<IVideoWindow>(m_graph, VideoInterface::kVideoWindow);
+    m_basicVideo = QueryVideoInterface<VideoGraph::IBasicVideo>(m_graph, VideoInterface::kBasicVideo);
+    m_videoWindow = QueryVideoInterface<VideoGraph::IVideoWindow>(m_graph, VideoInterface::kVideoWindow);
     if (m_basicVideo == nullptr || m_videoWindow == nullptr)
         return false;
     if (!m_videoWindow->put_Visible(false) || !m_videoWindow->put_Owner(m_window) ||
         !m_videoWindow->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) ||
         !m_videoWindow->put_MessageDrain(m_window) || !m_videoWindow->put_Visible(true))
         return false;
-    m_control = QueryVideoInterface<IMediaControl>(m_graph, VideoInterface::kMediaControl);
+    m_control = QueryVideoInterface<VideoGraph::IMediaControl>(m_graph, VideoInterface::kMediaControl);
     if (m_control == nullptr || !m_control->Run())
         return false;
 

@@ -24,14 +24,14 @@ private:
     void RemoveFilter(IVideoFilter*& filter);
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-    IGraphBuilder* m_graph = nullptr;
+    VideoGraph::IGraphBuilder* m_graph = nullptr;
     uint32_t m_tableCookie = 0;
     IVideoFilter* m_sourceFilter = nullptr;
     IVideoFilter* m_decoderFilter = nullptr;
     IVideoFilter* m_rendererFilter = nullptr;
-    IMediaControl* m_control = nullptr;
-    IBasicVideo* m_basicVideo = nullptr;
-    IVideoWindow* m_videoWindow = nullptr;
+    VideoGraph::IMediaControl* m_control = nullptr;
+    VideoGraph::IBasicVideo* m_basicVideo = nullptr;
+    VideoGraph::IVideoWindow* m_videoWindow = nullptr;
     int m_renderMode = 1;
     int m_rendererInUse = 0;
     double m_scaleX = 1.0;

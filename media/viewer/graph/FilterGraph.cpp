@@ -5,6 +5,7 @@
 #include "media/viewer/graph/GraphHooks.h"
 #include "media/viewer/graph/VideoRenderer.h"
 
+namespace VideoGraph {
 namespace {
 
 class CFilterGraph final : public CVideoObject<IGraphBuilder, IMediaControl, IBasicVideo, IVideoWindow> {
@@ -167,3 +168,5 @@ IGraphBuilder* CreateFilterGraph() {
         return nullptr;
     return new CFilterGraph();
 }
+
+}  // namespace VideoGraph

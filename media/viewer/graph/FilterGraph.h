@@ -8,6 +8,10 @@
 
 #include "media/viewer/component/VideoFilter.h"
 
+// Named apart from the sound player's DirectShow-shaped graph, whose interfaces share these names in
+// the same program.
+namespace VideoGraph {
+
 struct IGraphBuilder : IVideoUnknown {
     // The graph holds the filter from here until RemoveFilter or its end.
     virtual bool AddFilter(IVideoFilter* filter, const std::wstring& name) = 0;
@@ -42,3 +46,5 @@ struct IVideoWindow : IVideoUnknown {
 
 // A new graph, or null when it cannot be made.
 IGraphBuilder* CreateFilterGraph();
+
+}  // namespace VideoGraph

@@ -46,12 +46,13 @@ protected:
         return session->InputVideoData(frame, sizeof frame, sequence, 0, width, 288, 2);
     }
     // The running graph's basic video, found by its table entry.
-    IBasicVideo* BasicVideo() {
+    VideoGraph::IBasicVideo* BasicVideo() {
         const std::vector<std::wstring> names = CRunningObjectTable::Instance().Names();
         if (names.size() != 1)
             return nullptr;
         IVideoUnknown* graph = CRunningObjectTable::Instance().Find(names[0]);
-        IBasicVideo* video = QueryVideoInterface<IBasicVideo>(graph, VideoInterface::kBasicVideo);
+        VideoGraph::IBasicVideo* video =
+            QueryVideoInterface<VideoGraph::IBasicVideo>(graph, VideoInterface::kBasicVideo);
         graph->Release();
         video->Release();  // the graph lives on in the session
         return video;
@@ -112,7 +113,7 @@ TEST_F(GraphSessionTest, NewSessionAnswersItsModeAndCallsTheFiltersInOrder) {
 
 TEST_F(GraphSessionTest, ScaleMultipliesWithinLimitsAndLayoutResetsIt) {
     ASSERT_TRUE(Feed());
-    IBasicVideo* video = BasicVideo();
+    VideoGraph::IBasicVideo* video = BasicVideo();
     ASSERT_NE(video, nullptr);
     auto width = [&] { return video->GetDestinationPosition().right - video->GetDestinationPosition().left; };
     EXPECT_EQ(width(), 200);
@@ -145,7 +146,7 @@ TEST_F(GraphSessionTest, RendererPaintsTheZoomedPictureAndReportsInput) {
         return near(whole.pixelColor(10, 10), grid.pixelColor(0, 0));
     }));
     // The zoom is set in picture pixels of the stated 352 x 288 size; the grid is 10 x 10.
-    IBasicVideo* video = BasicVideo();
+    VideoGraph::IBasicVideo* video = BasicVideo();
     ASSERT_TRUE(session->SetZoomRect(2500, 2500, 7500, 4500));
     const RECT source = video->GetSourcePosition();
     EXPECT_EQ(source.left, 88);
