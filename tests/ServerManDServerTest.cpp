@@ -19,12 +19,13 @@
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/group/GroupItem.h"
 #include "serverman/server/DServerItem.h"
+#include "serverman/tests/QuietSinks.h"
 #include "tools/simserver/SimServer.h"
 
 namespace ServerMan {
 namespace {
 
-struct Events : IServerManageSink, ICameraManageSink, IGroupManageSink {
+struct Events : QuietServerSink, QuietCameraSink, QuietGroupSink {
     int cameraLists = 0;
     int appended = 0;
     int removed = 0;
@@ -32,51 +33,11 @@ struct Events : IServerManageSink, ICameraManageSink, IGroupManageSink {
     int paramChanges = 0;
     std::vector<int32_t> states;
     IServerManInst* inst = nullptr;
-    void OnServerSubLogin(uint32_t) override {}
-    void OnServerSubPreLogout(uint32_t) override {}
-    void OnServerSubLogout(uint32_t) override {}
-    void OnServerSubMove(uint32_t) override {}
-    void OnServerStateChange(uint32_t) override {}
-    void OnServerTypeChange(uint32_t) override {}
-    void OnServerRename(uint32_t) override {}
     void OnServerCameraList(uint32_t) override { ++cameraLists; }
-    void OnServerNeedSMSCheck(uint32_t) override {}
-    void OnServerReparam(uint32_t) override {}
-    void OnServerReUserType(uint32_t) override {}
-    void OnServerRePrivilige(uint32_t) override {}
-    void OnServerAnalyzeResult(uint32_t, const AnalyzeResult*) override {}
-    void OnServerMSDeviceInfo(uint32_t) override {}
-    void OnServerMSServerType(uint32_t) override {}
-    void OnServerMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
     void OnCameraAppend(uint32_t) override { ++appended; }
-    void OnCameraPreRemove(uint32_t) override {}
     void OnCameraRemove(uint32_t) override { ++removed; }
-    void OnCameraRename(uint32_t) override {}
-    void OnCameraRedebugInfo(uint32_t) override {}
-    void OnCameraMove(uint32_t) override {}
-    void OnCameraStateChange(uint32_t) override {}
-    void OnCameraMediaStateChange(uint32_t) override {}
-    void OnCameraQualityChange(uint32_t) override {}
-    void OnCameraRecordQualityChange(uint32_t) override {}
-    void OnCameraDSExInfoChange(uint32_t) override {}
-    void OnCameraMSExinfoChange(uint32_t) override {}
-    void OnCameraPriExInfoChange(uint32_t) override {}
-    void OnCameraGetType(uint32_t) override {}
-    void OnCameraGetVideoMode(uint32_t) override {}
-    void OnCameraGetCapInfo(uint32_t) override {}
-    void OnCameraGetImageVersion(uint32_t) override {}
-    void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
-    void OnCameraCommandConn(uint32_t) override {}
-    void OnCameraMediaConn(uint32_t) override {}
     void OnCameraConnServerParam(uint32_t) override { ++paramChanges; }
-    void OnCameraReMSType(uint32_t) override {}
-    void OnCameraMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
     void OnGroupAppend(uint32_t) override { ++groupsAppended; }
-    void OnGroupPreRemove(uint32_t) override {}
-    void OnGroupRemove(uint32_t) override {}
-    void OnGroupRename(uint32_t) override {}
-    void OnGroupMove(uint32_t) override {}
-    void OnGroupType(uint32_t) override {}
 };
 
 class DServerItemTest : public ::testing::Test {

@@ -19,13 +19,14 @@
 #include "serverman/server/MediaServerItem.h"
 #include "serverman/server/TopServerItem.h"
 #include "serverman/tests/HttpFixture.h"
+#include "serverman/tests/QuietSinks.h"
 #include "tools/simserver/SimServer.h"
 
 namespace ServerMan {
 namespace {
 
 // Records the events the tests look at.
-struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMediaManageSink {
+struct Recorder : QuietServerSink, QuietCameraSink, QuietGroupSink, IMediaManageSink {
     IServerManInst* inst = nullptr;
     std::vector<int32_t> states;
     int cameraLists = 0;
@@ -35,56 +36,12 @@ struct Recorder : IServerManageSink, ICameraManageSink, IGroupManageSink, IMedia
     uint32_t frameCamera = 0;
     TimeValue frameTime;
 
-    void OnServerSubLogin(uint32_t) override {}
-    void OnServerSubPreLogout(uint32_t) override {}
-    void OnServerSubLogout(uint32_t) override {}
-    void OnServerSubMove(uint32_t) override {}
     void OnServerStateChange(uint32_t key) override {
         states.push_back(inst->GetServerManage()->GetServerState(key));
     }
-    void OnServerTypeChange(uint32_t) override {}
-    void OnServerRename(uint32_t) override {}
     void OnServerCameraList(uint32_t) override { ++cameraLists; }
-    void OnServerNeedSMSCheck(uint32_t) override {}
-    void OnServerReparam(uint32_t) override {}
-    void OnServerReUserType(uint32_t) override {}
-    void OnServerRePrivilige(uint32_t) override {}
-    void OnServerAnalyzeResult(uint32_t, const AnalyzeResult*) override {}
-    void OnServerMSDeviceInfo(uint32_t) override {}
-    void OnServerMSServerType(uint32_t) override {}
-    void OnServerMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
-
-    void OnCameraAppend(uint32_t) override {}
-    void OnCameraPreRemove(uint32_t) override {}
     void OnCameraRemove(uint32_t) override { ++cameraRemoves; }
-    void OnCameraRename(uint32_t) override {}
-    void OnCameraRedebugInfo(uint32_t) override {}
-    void OnCameraMove(uint32_t) override {}
-    void OnCameraStateChange(uint32_t) override {}
-    void OnCameraMediaStateChange(uint32_t) override {}
-    void OnCameraQualityChange(uint32_t) override {}
-    void OnCameraRecordQualityChange(uint32_t) override {}
-    void OnCameraDSExInfoChange(uint32_t) override {}
-    void OnCameraMSExinfoChange(uint32_t) override {}
-    void OnCameraPriExInfoChange(uint32_t) override {}
-    void OnCameraGetType(uint32_t) override {}
-    void OnCameraGetVideoMode(uint32_t) override {}
-    void OnCameraGetCapInfo(uint32_t) override {}
-    void OnCameraGetImageVersion(uint32_t) override {}
-    void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
-    void OnCameraCommandConn(uint32_t) override {}
-    void OnCameraMediaConn(uint32_t) override {}
-    void OnCameraConnServerParam(uint32_t) override {}
-    void OnCameraReMSType(uint32_t) override {}
-    void OnCameraMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
-
-    void OnGroupAppend(uint32_t) override {}
-    void OnGroupPreRemove(uint32_t) override {}
     void OnGroupRemove(uint32_t) override { ++groupRemoves; }
-    void OnGroupRename(uint32_t) override {}
-    void OnGroupMove(uint32_t) override {}
-    void OnGroupType(uint32_t) override {}
-
     void OnMediaResetBuffer(uint32_t) override {}
     void OnMediaData(uint32_t key, const MediaFrameRecord* frame) override {
         if (frame->payloadLength > 0) {

@@ -6,6 +6,7 @@
 
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemNormal.h"
+#include "serverman/tests/QuietSinks.h"
 
 namespace ServerMan {
 namespace {
@@ -85,37 +86,15 @@ TEST(ServerManTree, ParentsTopServersAndMoves) {
     EXPECT_FALSE(tree.HasCamera(12));
 }
 
-struct RecordingSink : ICameraManageSink {
+struct RecordingSink : QuietCameraSink {
     std::vector<uint32_t>* log = nullptr;
     uint32_t tag = 0;
     std::function<void()> onState;
-    void OnCameraAppend(uint32_t) override {}
-    void OnCameraPreRemove(uint32_t) override {}
-    void OnCameraRemove(uint32_t) override {}
-    void OnCameraRename(uint32_t) override {}
-    void OnCameraRedebugInfo(uint32_t) override {}
-    void OnCameraMove(uint32_t) override {}
     void OnCameraStateChange(uint32_t) override {
         log->push_back(tag);
         if (onState)
             onState();
     }
-    void OnCameraMediaStateChange(uint32_t) override {}
-    void OnCameraQualityChange(uint32_t) override {}
-    void OnCameraRecordQualityChange(uint32_t) override {}
-    void OnCameraDSExInfoChange(uint32_t) override {}
-    void OnCameraMSExinfoChange(uint32_t) override {}
-    void OnCameraPriExInfoChange(uint32_t) override {}
-    void OnCameraGetType(uint32_t) override {}
-    void OnCameraGetVideoMode(uint32_t) override {}
-    void OnCameraGetCapInfo(uint32_t) override {}
-    void OnCameraGetImageVersion(uint32_t) override {}
-    void OnCameraUpdateImage(uint32_t, const void*, uint32_t) override {}
-    void OnCameraCommandConn(uint32_t) override {}
-    void OnCameraMediaConn(uint32_t) override {}
-    void OnCameraConnServerParam(uint32_t) override {}
-    void OnCameraReMSType(uint32_t) override {}
-    void OnCameraMSDeviceAlarm(uint32_t, const DeviceAlarmRecord*) override {}
 };
 
 TEST(ServerManObservable, CallsInAddressOrderAndToleratesChangesInsideCallbacks) {
