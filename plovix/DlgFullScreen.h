@@ -8,6 +8,7 @@ namespace plovix {
 
 class CDlgFullScreen final : public CWnd {
 public:
+    using CWnd::Create;
     // Creates the window hidden, as a child of the control window.
     bool Create(HWND parent, const RECT& rect);
 };

@@ -13,6 +13,7 @@ class CDlgServer final : public CWnd {
 public:
     explicit CDlgServer(CPlovix& control) : control_(&control) {}
 
+    using CWnd::Create;
     // Creates the window hidden, as a child of the control window.
     bool Create(HWND parent, const RECT& rect);
     // Turns the page into a popup over its monitor or back into the control; nothing when unchanged.

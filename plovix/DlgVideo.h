@@ -24,6 +24,7 @@ class CDlgVideo final : public CWnd {
 public:
     explicit CDlgVideo(CPlovix& control) : control_(&control) {}
 
+    using CWnd::Create;
     // Creates the window as a child of the control window.
     bool Create(HWND parent, const RECT& rect);
 

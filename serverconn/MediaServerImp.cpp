@@ -10,7 +10,6 @@
 namespace ServerConn {
 CMediaServerImp::CMediaServerImp(const MSImpBlock& block)
     : m_handle(block.handle),
-      m_facade(block.facade),
       m_connectSink(block.connectSink),
       m_commandSink(block.commandSink),
       m_mediaSink(block.mediaSink),

@@ -190,7 +190,6 @@ private:
 
     std::map<uint8_t, Handler> m_replies;
     int32_t m_handle;
-    CMediaServer* m_facade;
     IServerConnectSink* m_connectSink;
     IMSCommandSink* m_commandSink;
     IMSMediaSink* m_mediaSink;
