@@ -66,7 +66,13 @@ protected:
         SetAppWindows(&windows_);
         locator_.telvane.SetVideoWnd(windows_.VideoArea());
     }
-    ~DialogCommands() override { SetAppWindows(nullptr); }
+    ~DialogCommands() override {
+        SetAppWindows(nullptr);
+        // Snapshots asked for made the run's private folder.
+        for (const Opened& dialog : windows_.opened)
+            if (!dialog.args.path.empty())
+                std::filesystem::remove_all(std::filesystem::path(dialog.args.path).parent_path());
+    }
     DialogWindows windows_{locator_.telvane};
 };
 

@@ -58,8 +58,10 @@ protected:
         stat_->cameras.cameras[9].name = L"Dock";
     }
     void TearDown() override {
-        AdminFixture::TearDown();
+        // The locator's stores write into the run's folder as they go: gone before it is removed.
+        InstallInitializeMan(nullptr);
         stat_.reset();
+        AdminFixture::TearDown();
     }
     std::vector<std::wstring> Row(CDlgMediaStat& dialog, int row) {
         std::vector<std::wstring> texts;

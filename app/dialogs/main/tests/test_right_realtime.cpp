@@ -449,8 +449,10 @@ protected:
     }
     void TearDown() override {
         zui::SetModalHook({});
-        RightRealtimeTest::TearDown();
+        // The store writes into the run's folder as it closes: gone before the folder is removed.
+        panelLocator.store = nullptr;
         store.reset();
+        RightRealtimeTest::TearDown();
     }
     std::unique_ptr<CRegisterMan> store;
     IConfigerGroupMan* groups = nullptr;
