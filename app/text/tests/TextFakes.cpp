@@ -1,20 +1,25 @@
-// Stand-ins for the application core and the model managers that the text functions use.
+// Stand-ins for the model managers that the text functions use.
 #include "TextFakes.h"
 
-#include "app/core/DeviceKind.h"
-#include "app/core/InitializeMan.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "app/core/LangID.h"
+#include "app/core/tests/NullInitializeMan.h"
 #include "app/model/servers/CameraKernelMan.h"
 #include "app/model/servers/ICameraTypeMan.h"
 #include "app/model/servers/tests/FakeServerTree.h"
 #include "app/model/settings/IHotKeyMan.h"
 
 namespace textfake {
-int langID = 1033;
-int deviceClass = 1;
 std::map<unsigned, std::wstring> typeNames;
 std::map<unsigned, unsigned> resolutionKinds;
 std::map<int, HotKey> hotKeys;
+
+void SetLangID(int id) {
+    CorrectLanguageIDs([id](int& current, int&) { current = id; });
+}
 }  // namespace textfake
 
 namespace {
@@ -49,30 +54,34 @@ public:
     void SetHotKeySuspended(bool) override {}
 };
 
+// The real camera kernel over a tree whose cameras know the test's resolution kinds.
+struct TextLocator : CNullInitializeMan {
+    FakeResolutionTree cameras;
+    servers_test::FakeAlarmManage alarms;
+    servers_test::FakeIntraManage intra;
+    CCameraKernelMan kernel{&cameras, &alarms, &intra};
+    FakeCameraTypes types;
+    FakeHotKeys hotKeys;
+    ICameraKernelMan* GetCameraKernelMan() override { return &kernel; }
+    ICameraTypeMan* GetCameraTypeMan() override { return &types; }
+    IHotKeyMan* GetHotKeyMan() override { return &hotKeys; }
+};
+
+class TextEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        textfake::SetLangID(1033);
+        locator_ = std::make_unique<TextLocator>();
+        InstallInitializeMan(locator_.get());
+    }
+    void TearDown() override {
+        InstallInitializeMan(nullptr);
+        locator_.reset();
+    }
+
+private:
+    std::unique_ptr<TextLocator> locator_;
+};
+const auto* const kTextEnvironment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
+
 }  // namespace
-
-int GetLangID() {
-    return textfake::langID;
-}
-
-int GetDeviceIDKindClass(const std::wstring&) {
-    return textfake::deviceClass;
-}
-
-ICameraKernelMan* GetCameraKernelMan() {
-    static FakeResolutionTree cameras;
-    static servers_test::FakeAlarmManage alarms;
-    static servers_test::FakeIntraManage intra;
-    static CCameraKernelMan kernel(&cameras, &alarms, &intra);
-    return &kernel;
-}
-
-ICameraTypeMan* GetCameraTypeMan() {
-    static FakeCameraTypes types;
-    return &types;
-}
-
-IHotKeyMan* GetHotKeyMan() {
-    static FakeHotKeys hotKeys;
-    return &hotKeys;
-}

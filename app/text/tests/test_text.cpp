@@ -185,12 +185,12 @@ TEST_F(TextTest, StateMappers) {
 
 TEST_F(TextTest, CameraModels) {
     textfake::typeNames = {{0x0000001A, L"Dome"}, {0x40000005, L"B"}, {0x80000000, L"Generic"}};
-    textfake::deviceClass = 4;
     struct Case {
         uint32_t code;
         uint32_t variant;
         bool g3, wireless, dInt, icr, thermal;
         const wchar_t* want;
+        const wchar_t* serial = L"serial";  // a device kind of class 1
     } cases[] = {
         {0x0000001A, 7, false, false, false, false, false, L"Dome-7"},
         {0x40300005, 0, false, false, false, false, false, L"B-3"},
@@ -201,16 +201,17 @@ TEST_F(TextTest, CameraModels) {
         {0x80000077, 0, true, true, false, false, false, L"Generic(3G)"},
         {0x0000001A, 0, false, false, true, true, false, L"Dome-D(ICR)"},
         {0x00000099, 0, false, false, false, false, false, L"IDS_CAMERATYPE_UNKOWN"},
-        {0x40000002, 0, false, false, false, false, false, L"IDS_CAMERATYPE_UNKOWND"},
+        {0x40000002, 0, false, false, false, false, false, L"IDS_CAMERATYPE_UNKOWN"},
+        // A serial of device kind 4 (class 4) marks this model.
+        {0x40000002, 0, false, false, false, false, false, L"IDS_CAMERATYPE_UNKOWND",
+         L"ABCOEoGHIJKLMNOPQRST"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(
-            GetCameraModelText(c.code, c.variant, c.g3, c.wireless, c.dInt, c.icr, c.thermal, L"serial"),
-            c.want)
+        EXPECT_EQ(GetCameraModelText(c.code, c.variant, c.g3, c.wireless, c.dInt, c.icr, c.thermal, c.serial),
+                  c.want)
             << std::hex << c.code;
     }
     textfake::typeNames.clear();
-    textfake::deviceClass = 1;
 }
 
 TEST_F(TextTest, HotKeys) {
@@ -230,7 +231,7 @@ TEST(SkinLookup, LanguageFontsAndControls) {
     } cases[] = {{0x0411, L"Arial Unicode MS"}, {0x0412, L"Arial Unicode MS"}, {0x0804, L"Times New Roman"},
                  {0x0404, L"Times New Roman"},  {0x0409, L"Calibri"},          {0x0407, L"Calibri"}};
     for (const Case& c : cases) {
-        textfake::langID = c.lang;
+        textfake::SetLangID(c.lang);
         HFONT font = CreateLangPointFont(95);
         ASSERT_NE(font, nullptr);
         LOGFONTW log{};
@@ -240,7 +241,7 @@ TEST(SkinLookup, LanguageFontsAndControls) {
         EXPECT_EQ(log.lfWeight, 100);
         DeleteObject(font);
     }
-    textfake::langID = 1033;
+    textfake::SetLangID(1033);
     // Nothing loaded: no text, no picture, the empty rectangle.
     EXPECT_EQ(GetControlText(1, 2), L"");
     EXPECT_EQ(GetControlBitmap(1, 2), nullptr);
