@@ -8,8 +8,9 @@ packages=(
   # the platform stand-ins
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libasound2-dev libcurl4-openssl-dev
-  # the faces the skin chooses by language (Calibri and Arial metrics)
-  fonts-crosextra-carlito fonts-liberation2
+  # the faces the skin chooses by language (Calibri and Arial metrics); a face for the Chinese texts
+  # of the engineering dialogs and the language names (also read by tools/skingen)
+  fonts-crosextra-carlito fonts-liberation2 fonts-wqy-microhei
   # the symbols the skin's pictures are drawn from (read by tools/skingen at build time)
   fonts-material-design-icons-iconfont
   # build and test

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The gallery: builds the program folder (build/bin) when needed, starts the simulated media server
-# with 4 cameras on a free loopback port, and lets optivra-shot run the program offscreen against
-# it: logged in, live view with 4 windows, then `shot all` writes the main window in each play mode
-# and every dialog the program opens into build/screens/ (one PNG each), printing a line per picture.
+# with 4 cameras on a free loopback port, records a minute for local playback with storvexctl, and
+# lets optivra-shot run the program offscreen against it: logged in, live view with 4 windows, then
+# `shot all` writes the main window in each play mode and every dialog the program opens into
+# build/screens/ (one PNG each), printing a line per picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 if [ ! -x "$build/bin/optivra-shot" ] || [ ! -x "$build/bin/simserver" ]; then
     cmake -S . -B "$build" -G Ninja
 fi
-cmake --build "$build" -j "$(nproc)" --target optivra-shot simserver zelk_assets
+cmake --build "$build" -j "$(nproc)" --target optivra-shot simserver storvexctl zelk_assets
 
 bin=$build/bin
 out=$build/screens
@@ -27,7 +28,11 @@ rm -rf "$XDG_CONFIG_HOME/Optivra"
 
 rm -rf "$out"
 mkdir -p "$out"
-steps=(set VideoPTZCtl 1 set DigitalZoom 1 login "127.0.0.1:$port" admin admin mode 1 layout 4)
+# A minute of local recording, so that local playback has a camera and the seek dialog a time.
+records=$PWD/$build/screens-records
+rm -rf "$records"
+"$bin/storvexctl" record --root "$records" --camera 1 --start "2026-03-11 09:05:00" --minutes 1 >/dev/null
+steps=(set VideoPTZCtl 1 set DigitalZoom 1 local-folders "$records" login "127.0.0.1:$port" admin admin mode 1 layout 4)
 for w in 0 1 2 3; do
     steps+=(open "camera#$w" "$w")
 done

@@ -6,6 +6,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdiobjects.h"
+#include "platform/ui/rowscroll.h"
 
 namespace {
 constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
@@ -386,6 +387,19 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
     return TRUE;
 }
 
+int CListCtrl::RowsPerPage() const {
+    CRect client;
+    GetClientRect(&client);
+    return std::max(1, (client.Height() - HeaderHeight()) / RowHeight());
+}
+
+CRect CListCtrl::ScrollBar() const {
+    CRect rows;
+    GetClientRect(&rows);
+    rows.top = std::min(rows.bottom, HeaderHeight());
+    return zui::detail::RowScrollBarRect(rows, GetItemCount(), RowsPerPage());
+}
+
 void CListCtrl::Paint() {
     CPaintDC dc(this);
     CRect client;
@@ -464,9 +478,18 @@ void CListCtrl::Paint() {
             dc.FillSolidRect(row.left, row.bottom - 1, row.Width(), 1, GetSysColor(COLOR_3DLIGHT));
         }
     }
+    zui::detail::PaintRowScrollBar(dc, ScrollBar(), topRow_, GetItemCount(), RowsPerPage());
+    zui::detail::PaintBorder(dc, *this, client);
 }
 
 void CListCtrl::OnMouse(UINT message, CPoint point) {
+    if (const CRect bar = ScrollBar(); bar.PtInRect(point)) {
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+            topRow_ = zui::detail::RowScrollBarClick(bar, topRow_, GetItemCount(), RowsPerPage(), point.y);
+            Invalidate();
+        }
+        return;
+    }
     if (point.y < HeaderHeight()) {
         if (message == WM_LBUTTONUP && !(GetStyle() & LVS_NOSORTHEADER)) {
             for (int c = 0; c < GetColumnCount(); ++c) {

@@ -69,6 +69,9 @@ private:
     bool ChangeState(int index, UINT state, UINT mask);
     void NotifyItem(UINT code, int index, int subItem, UINT newState, UINT oldState, UINT changed,
                     POINT point);
+    int RowsPerPage() const;
+    // The vertical scroll bar beside the rows, empty while they all fit.
+    CRect ScrollBar() const;
     void Paint();
     void OnMouse(UINT message, CPoint point);
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/gdiobjects.h"
+#include "platform/ui/rowscroll.h"
 
 struct CTreeCtrl::Node {
     std::wstring text;
@@ -564,11 +565,21 @@ COLORREF CTreeCtrl::SetTextColor(COLORREF colour) {
     return colour;
 }
 
-void CTreeCtrl::UpdateScroll() {
+int CTreeCtrl::RowsPerPage() const {
     CRect client;
     GetClientRect(&client);
+    return std::max(1, client.Height() / RowHeight());
+}
+
+CRect CTreeCtrl::ScrollBar() const {
+    CRect client;
+    GetClientRect(&client);
+    return zui::detail::RowScrollBarRect(client, static_cast<int>(VisibleRows().size()), RowsPerPage());
+}
+
+void CTreeCtrl::UpdateScroll() {
     const int rows = static_cast<int>(VisibleRows().size());
-    const int perPage = std::max(1, client.Height() / RowHeight());
+    const int perPage = RowsPerPage();
     topRow_ = std::clamp(topRow_, 0, std::max(0, rows - perPage));
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
     if (rows > perPage) {
@@ -681,9 +692,20 @@ void CTreeCtrl::Paint(CDC& dc) {
             NotifyParent(&item.nmcd.hdr, NM_CUSTOMDRAW);
         }
     }
+    zui::detail::PaintRowScrollBar(dc, ScrollBar(), topRow_, static_cast<int>(rows.size()), RowsPerPage());
+    zui::detail::PaintBorder(dc, *this, client);
 }
 
 void CTreeCtrl::OnMouse(UINT message, CPoint point) {
+    if (const CRect bar = ScrollBar(); bar.PtInRect(point)) {
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+            topRow_ = zui::detail::RowScrollBarClick(bar, topRow_, static_cast<int>(VisibleRows().size()),
+                                                     RowsPerPage(), point.y);
+            UpdateScroll();
+            Invalidate();
+        }
+        return;
+    }
     UINT flags = 0;
     Node* node = Valid(HitTest(point, &flags));
     NMHDR hdr{};

@@ -79,6 +79,9 @@ private:
     void DeleteNode(Node* node);
     bool Select(Node* node, UINT action);
     bool ExpandNode(Node* node, UINT code, bool notify);
+    int RowsPerPage() const;
+    // The vertical scroll bar beside the rows, empty while they all fit.
+    CRect ScrollBar() const;
     void Paint(CDC& dc);
     // Keeps the vertical scroll bar's range, page and position in step with the rows.
     void UpdateScroll();

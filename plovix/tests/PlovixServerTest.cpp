@@ -693,13 +693,14 @@ TEST_F(PlovixServer, PTZPresetsAndQualityGoToTheCamera) {
     EXPECT_TRUE(Has(run, "call GetRecordQuality failed hr=0x80004003")) << run.output;
     EXPECT_TRUE(Has(run, "event EventGetPreset 1 -1 \"\"")) << run.output;
     // The simulated camera pans, tilts, zooms and keeps presets; it has no focus pair (12) and there is
-    // no command 16. The quality answered at login is 1 kbit/s at resolution 1 (the list's 2), 1 fps.
+    // no command 16. The quality answered at login is the clip's: 400 kbit/s, CIF (resolution 3, the
+    // list's 4), 25 fps.
     EXPECT_NE(Calls(run).find("call GetPreset = 1\n"
                               "call PTZControl = 1\ncall SetPTZSpeed = 1\ncall PTZControl = 1\n"
                               "call PTZControl = 0\ncall PTZControl = 0\ncall PTZControl = 0\n"
                               "call GotoPreset = 0\ncall GotoPreset = 1\n"
                               "call SwitchAutoScan = 1\ncall SwitchAutoScan = 1\n"
-                              "call GetQuality = 1 1 2 1\ncall GetRecordQualityEx = \"1,2,1\"\n"
+                              "call GetQuality = 1 25 4 400\ncall GetRecordQualityEx = \"25,4,400\"\n"
                               "call GetQualityEx = \"0,0,0\"\ncall SetQuality = 1\ncall SetQuality = 0\n"
                               "call AppendPlay = 1\ncall Flip = 1\ncall PTZControl = 1\n"
                               "call SetPlayMode = 1\ncall PTZControl = 0\n"),

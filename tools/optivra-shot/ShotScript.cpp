@@ -50,6 +50,7 @@
 #include "app/model/playback/IRecordPBDownMan.h"
 #include "app/model/playback/PBDownInfo.h"
 #include "app/model/servers/IActiveCameraMan.h"
+#include "app/model/servers/IUserConfigMan.h"
 #include "app/model/servers/ICameraLocalMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/servers/ICameraKernelListMan.h"
@@ -63,6 +64,7 @@
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/listctrl.h"
 #include "platform/ui/wnd.h"
 
 namespace {
@@ -718,7 +720,32 @@ struct DialogOpener {
     int mode;     // the play mode it opens in, 0 for any
     UINT parent;  // the dialog whose button opens it, 0 for none
     std::function<void(CTelvaneDlg* window, CWnd* parent)> open;
+    std::function<void()> prepare = nullptr;  // sets up what it needs before its parent opens
 };
+
+// The user dialogs need a stored local user: an administrator, current so that the user buttons
+// are enabled, is added in memory only when there is none.
+void AddGalleryUser() {
+    constexpr int kAdministrator = 2;
+    IUserConfigMan* users = GetUserConfigMan();
+    if (users != nullptr && users->GetFirstUser() == 0)
+        users->SetCurrentUser(users->AddUser(UserInfo{L"admin", L"admin", kAdministrator}));
+}
+
+// The local bar asks for a time to seek to only while it shows one, which it does once the opened
+// recording plays: the command is sent again every quarter second, at most `tries` times, until a
+// dialog opens (the main window is then disabled).
+void SeekWhenTimeShown(CTelvaneDlg* window, int tries) {
+    if (tries <= 0 || !::IsWindow(window->m_hWnd) || !window->IsWindowEnabled())
+        return;
+    window->GetBottomPane()->Local().PostMessage(WM_COMMAND, MAKEWPARAM(kSeekButton, BN_CLICKED), 0);
+    QTimer::singleShot(250, qApp, [window, tries] { SeekWhenTimeShown(window, tries - 1); });
+}
+
+// The local users dialog's list, its user buttons.
+constexpr int kUserList = 2854;
+constexpr int kModifyUser = 2702;
+constexpr int kChangeUser = 2856;
 
 const std::vector<DialogOpener>& DialogOpeners() {
     using Open = std::function<void(CTelvaneDlg*, CWnd*)>;
@@ -742,6 +769,14 @@ const std::vector<DialogOpener>& DialogOpeners() {
         {175, 1, 0, command(32850)},  // preset layouts
         {176, 0, 0, command(40001)},  // local users
         {179, 0, 176, child(2699)},   // add a user
+        {177, 0, 176, child(kChangeUser), AddGalleryUser},
+        {178, 0, 176,
+         [](CTelvaneDlg*, CWnd* parent) {
+             if (auto* list = dynamic_cast<CListCtrl*>(parent->GetDlgItem(kUserList)))
+                 list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+             Click(parent, kModifyUser);
+         },
+         AddGalleryUser},
         {149, 0, 0, command(32787)},  // automatic logins
         {150, 0, 149, child(2699)},   // an automatic login's entry
         {167, 0, 0, command(32832)},  // firmware update
@@ -783,6 +818,13 @@ const std::vector<DialogOpener>& DialogOpeners() {
              ActivateVideoWindow(0);
              if (CWnd* bar = HolderOf(w, kSeekButton))
                  Click(bar, kSeekButton);
+         }},
+        {174, 4, 0,
+         [](CTelvaneDlg* w, CWnd*) {
+             // The first local recording plays in window 0 and the local bar asks for a time.
+             OpenPBLocalCameraInWindow(LocalCamera(0), 0, false, false);
+             ActivateVideoWindow(0);
+             SeekWhenTimeShown(w, 40);
          }},
         {172, 1, 0, ptz(2834)},  // preset points
         {171, 1, 0, ptz(2824)},  // cruise schedule
@@ -836,6 +878,8 @@ CShotScript::Poll CShotScript::ShotDialog(UINT templateId, const std::string& fi
                     return {State::Pending, "changing the play mode"};
                 }
                 shot->stage = 1;
+                if (opener->prepare)
+                    opener->prepare();
                 QTimer::singleShot(0, this, [this, opener, parent] {
                     (parent != nullptr ? parent : opener)->open(m_window, nullptr);
                 });

@@ -87,6 +87,13 @@ void WallClock(uint32_t& seconds, uint32_t& micros) {
     micros = static_cast<uint32_t>(us % 1000000);
 }
 
+// A camera's quality as the lists and status replies carry it: the clip's bit rate in kbit/s, the
+// resolution code of its picture size (1 QCIF, 3 CIF, 5 D1, 7 HD) and its frame rate.
+void PutQuality(CPutBuffer& out, const SimVideoClip& clip) {
+    const uint8_t resolution = clip.width <= 176 ? 1 : clip.width <= 352 ? 3 : clip.width <= 704 ? 5 : 7;
+    out.PutU16(static_cast<uint16_t>(kClipKbps)).PutU8(resolution).PutU8(static_cast<uint8_t>(clip.fps));
+}
+
 }  // namespace
 
 CSimSession::CSimSession(CSimEngine& engine, INetConnection* connection, uint32_t announceCamera)
@@ -225,7 +232,8 @@ void CSimSession::OnCommandRequest(uint8_t command, const uint8_t* body, int32_t
                 break;
             }
             BodyBuilder b(9);
-            b.Out().PutU32(camera->id).PutU16(1).PutU8(1).PutU8(1);
+            b.Out().PutU32(camera->id);
+            PutQuality(b.Out(), *camera->clip);
             if (command == 24) {
                 b.Out().PutU8(1);
             }
@@ -625,7 +633,8 @@ void CSimSession::SendCameraList(int offline) {
             .PutBytes(c.name.data(), c.name.size());
         out.PutText(c.serial, 20);
         out.PutU32(c.id).PutU32(0).PutU16(0);
-        out.PutU16(1).PutU8(1).PutU8(1).PutU8(state);  // quality, then the state
+        PutQuality(out, *c.clip);
+        out.PutU8(state);
     }
     Reply(17, 0, b.Take());
 }

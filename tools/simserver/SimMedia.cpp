@@ -274,7 +274,7 @@ bool EncodeClip(const std::string& codecName, int width, int height, int fps, in
         context->gop_size = fps;
         context->max_b_frames = 0;
         context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->bit_rate = 400000;
+        context->bit_rate = kClipKbps * 1000;
         context->thread_count = 1;
         if (h264) {
             av_opt_set(context->priv_data, "preset", "ultrafast", 0);

@@ -17,6 +17,9 @@ constexpr uint8_t kKindGsm = 0x21;  // GSM at 8 kHz, as the client's media pipel
 constexpr int kGsmFrameSamples = 160;
 constexpr size_t kGsmFrameBytes = 33;
 
+// The bit rate the clips are encoded at, in kilobits per second.
+constexpr int kClipKbps = 400;
+
 struct SimVideoFrame {
     std::vector<uint8_t> data;
     bool key = false;

@@ -1,12 +1,15 @@
-// skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT
+// skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT --text-font FONT --cjk-font FONT
 // skingen --plovix DIR
 // Draws the program's skin pictures (PNG, lower-case names) into the skin folder and its picture
 // resources (24-bit BMP) into the resource folder; or the browser control's pictures (PNG named by
-// resource id) that its library embeds. Shapes only, no text, so every run on every machine draws
-// the same pixels. The buttons' symbols are the outlines of an icon font (--font), each drawn at
-// the size the control-layout file (--layout) gives the buttons that show it.
+// resource id) that its library embeds. Shapes, and text only from the font files named here (no
+// fallback to the machine's fonts), so every run on every machine draws the same pixels. The
+// buttons' symbols are the outlines of an icon font (--font), each drawn at the size the
+// control-layout file (--layout) gives the buttons that show it; the language names come from a
+// text face (--text-font) and, for Chinese, Japanese and Korean, a CJK face (--cjk-font).
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -55,16 +58,45 @@ QImage VolumeBar(bool enabled) {
     });
 }
 
-// A language picture: three stripes in colours that follow the language id.
-QImage Language(int id) {
-    QImage image(48, 20, QImage::Format_RGB32);
+// The languages of the language list: id, the language's own name, whether a CJK face draws it.
+struct LanguageName {
+    int id;
+    const char* name;
+    bool cjk;
+};
+constexpr LanguageName kLanguageNames[] = {
+    {2052, "简体中文", true}, {4, "繁體中文", true},  {9, "English", false},
+    {12, "Français", false},  {13, "עברית", false},   {17, "日本語", true},
+    {18, "한국어", true},     {10, "Español", false}, {42, "Tiếng Việt", false}};
+
+// A face from a font file, alone: a glyph it lacks stays missing rather than coming from another.
+bool LoadFace(const QString& path, QFont* face) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        return false;
+    }
+    *face = QFont(families.first());
+    face->setPixelSize(14);
+    face->setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
+    return true;
+}
+
+// A language picture: a mark of three stripes in colours that follow the language id, then the
+// language's own name, so that a reader of that language finds it.
+QImage Language(const LanguageName& language, const QFont& face) {
+    QImage image(160, 20, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
     for (int stripe = 0; stripe < 3; ++stripe) {
-        p.fillRect(QRect(1, 1 + stripe * 6, 46, 6), Palette(id + stripe * 3));
+        p.fillRect(QRect(3, 2 + stripe * 5, 24, 5), Palette(language.id + stripe * 3));
     }
     p.setPen(QColor(40, 40, 40));
-    p.drawRect(0, 0, 47, 19);
+    p.drawRect(2, 1, 25, 16);
+    p.setFont(face);
+    p.drawText(QRect(34, 0, image.width() - 36, image.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8(language.name));
     return image;
 }
 
@@ -372,6 +404,8 @@ int main(int argc, char** argv) {
     QString plovix;
     QString fontPath;
     QString layout;
+    QString textFontPath;
+    QString cjkFontPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString value = QString::fromLocal8Bit(argv[i + 1]);
         if (std::strcmp(argv[i], "--skin") == 0) {
@@ -384,6 +418,10 @@ int main(int argc, char** argv) {
             fontPath = value;
         } else if (std::strcmp(argv[i], "--layout") == 0) {
             layout = value;
+        } else if (std::strcmp(argv[i], "--text-font") == 0) {
+            textFontPath = value;
+        } else if (std::strcmp(argv[i], "--cjk-font") == 0) {
+            cjkFontPath = value;
         }
     }
     if (!plovix.isEmpty()) {
@@ -394,11 +432,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (skin.isEmpty() || resources.isEmpty() || fontPath.isEmpty() || layout.isEmpty() ||
-        !QDir().mkpath(skin) || !QDir().mkpath(resources)) {
+        textFontPath.isEmpty() || cjkFontPath.isEmpty() || !QDir().mkpath(skin) ||
+        !QDir().mkpath(resources)) {
         std::fprintf(
             stderr,
-            "usage: skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT | --plovix DIR\n");
+            "usage: skingen --skin DIR --resources DIR --font ICONFONT --layout LAYOUT --text-font FONT "
+            "--cjk-font FONT | --plovix DIR\n");
         return 2;
+    }
+    QFont textFace;
+    QFont cjkFace;
+    if (!LoadFace(textFontPath, &textFace) || !LoadFace(cjkFontPath, &cjkFace)) {
+        std::fprintf(stderr, "skingen: the text faces %s and %s do not load\n", qPrintable(textFontPath),
+                     qPrintable(cjkFontPath));
+        return 1;
     }
     IconFont font;
     QString error;
@@ -431,8 +478,9 @@ int main(int argc, char** argv) {
     for (const ButtonPicture& picture : kButtonPictures) {
         ok = ok && SavePng(ButtonStrip(font, picture, sizes.value(picture.name)), skin, picture.name);
     }
-    for (int id : {2052, 4, 9, 12, 13, 17, 42, 10, 18}) {
-        ok = ok && SavePng(Language(id), skin, QString("lang_%1.png").arg(id));
+    for (const LanguageName& language : kLanguageNames) {
+        ok = ok && SavePng(Language(language, language.cjk ? cjkFace : textFace), skin,
+                           QString("lang_%1.png").arg(language.id));
     }
     ok = ok && SavePng(AppIcon(), resources, "icon_300.png") &&
          SaveBmp(TreeImages(font), resources, "picture_304.bmp") &&

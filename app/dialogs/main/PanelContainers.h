@@ -55,6 +55,7 @@ public:
     // Every child control of the three bars follows the lock.
     void SetLocked(bool locked);
     CDlgBottomRealtime& Realtime() { return *m_realtime; }
+    CDlgBottomPBLocal& Local() { return *m_local; }
 
 protected:
     void Layout() override;

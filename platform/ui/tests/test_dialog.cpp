@@ -349,16 +349,18 @@ TEST(DialogTest, RenderedPngMatchesTemplateLayout) {
         EXPECT_EQ(image.pixelColor(midX - 20, b.top + b.height - 1), frame) << b.top;
         EXPECT_EQ(image.pixelColor(midX - 20, b.top + b.height), face) << b.top;
     }
-    // The edges of the list (110,54 80x40), the tree (110,100 80x40) and the check box's box
-    // (10,10, 13 pixels high, centred in 16): inside and just outside each.
+    // The edges of the list (110,54 80x40) and the tree (110,100 80x40), both WS_BORDER, and the
+    // check box's box (10,10, 13 pixels high, centred in 16): the edge, just inside and just outside.
     const QColor white(255, 255, 255);
+    const QColor border(160, 160, 160);
     const struct {
         int x, y;
         QColor colour;
     } edges[] = {
-        {165, 151, white}, {164, 151, face}, {284, 151, white}, {285, 151, face},  {200, 152, face},
-        {165, 162, white}, {164, 162, face}, {165, 161, face},  {284, 226, white}, {285, 226, face},
-        {200, 227, face},  {15, 23, frame},  {14, 23, face},    {15, 17, frame},   {15, 16, face},
+        {165, 151, border}, {164, 151, face},   {284, 151, border}, {285, 151, face},  {200, 152, face},
+        {166, 150, white},  {283, 150, white},  {165, 162, border}, {164, 162, face},  {165, 161, face},
+        {166, 163, white},  {284, 226, border}, {285, 226, face},   {283, 225, white}, {200, 227, face},
+        {15, 23, frame},    {14, 23, face},     {15, 17, frame},    {15, 16, face},
     };
     for (const auto& e : edges) {
         EXPECT_EQ(image.pixelColor(e.x, e.y), e.colour) << e.x << "," << e.y;

@@ -1,4 +1,6 @@
 // Tree and list views: the notifications the panels and dialogs rely on, and hit tests.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/listctrl.h"
@@ -214,3 +216,91 @@ TEST(ListTest, SubItemHitTestSortAndNotifications) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a list's or tree's first row stands after a click at (x, y), in rows scrolled off the top.
+struct ScrollClick {
+    int fromBottom;  // the click's distance from the bottom edge; negative: from the rows' top edge
+    int wantTop;
+};
+
+template <typename Control>
+void CheckBarClicks(Control& control, int headerHeight, int rowHeight, const std::vector<ScrollClick>& clicks,
+                    const std::function<int()>& top) {
+    CRect client;
+    control.GetClientRect(&client);
+    const int x = client.right - 3;
+    for (const ScrollClick& c : clicks) {
+        const int y = c.fromBottom >= 0 ? client.bottom - 1 - c.fromBottom : headerHeight - c.fromBottom;
+        control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        EXPECT_EQ(top(), c.wantTop) << "click at " << y << " of " << client.Height() << ", rows of "
+                                    << rowHeight;
+    }
+}
+
+}  // namespace
+
+// Rows that outrun the control get a bar at its right edge: its arrows move a row, its track a page,
+// never past the last page; a click there selects nothing. Twenty rows, five a page.
+TEST(ListTreeScroll, TheBarAtTheRightEdgeScrollsByRowAndPage) {
+    const std::vector<ScrollClick> clicks = {
+        {2, 1},    // the lower arrow: one row
+        {2, 2},    // again
+        {-2, 1},   // the upper arrow: back one
+        {-2, 0},   // and to the top
+        {-2, 0},   // no further
+        {30, 5},   // the track below the thumb: a page
+        {30, 10},  // and another
+        {30, 15},  // the last page
+        {2, 15},   // stays there
+    };
+    ListTreeHost host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_BORDER, CRect(0, 0, 200, 100), &host, 4));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 20; ++i)
+        list.InsertItem(i, std::to_wstring(i).c_str());
+    CRect first;
+    ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+    const int header = first.top;
+    const int h = first.Height();
+    list.MoveWindow(0, 0, 200, header + 5 * h + h / 2);
+    CheckBarClicks(list, header, h, clicks, [&] {
+        CRect r;
+        list.GetItemRect(0, &r, LVIR_BOUNDS);
+        return (header - r.top) / h;
+    });
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
+
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 200, 100), &host, 3));
+    HTREEITEM top = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        HTREEITEM item = tree.InsertItem(std::to_wstring(i).c_str(), TVI_ROOT, TVI_LAST);
+        top = top ? top : item;
+    }
+    ASSERT_TRUE(tree.GetItemRect(top, &first, FALSE));
+    tree.MoveWindow(0, 0, 200, 5 * first.Height() + first.Height() / 2);
+    CheckBarClicks(tree, 0, first.Height(), clicks, [&] {
+        CRect r;
+        tree.GetItemRect(top, &r, FALSE);
+        return -r.top / first.Height();
+    });
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+}
+
+// While every row fits there is no bar: the right edge belongs to the rows.
+TEST(ListTreeScroll, RowsThatFitKeepTheRightEdge) {
+    ListTreeHost host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 200), &host, 4));
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 200);
+    list.InsertItem(0, L"only");
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(197, row.top + 2));
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+}

@@ -190,6 +190,10 @@ TEST_F(SimServerTest, CameraListWithGroupsAndDeviceReplies) {
         EXPECT_EQ(c.name, "Camera " + std::to_string(n));
         EXPECT_EQ(c.state, 1);
         EXPECT_EQ(c.groupId, static_cast<uint32_t>((n - 1) % 2 + 1));
+        // The quality the client shows: the clip's bit rate, CIF for 352 x 288, 25 frames a second.
+        EXPECT_EQ(c.qualityWord, SimServer::kClipKbps);
+        EXPECT_EQ(c.quality1, 3);
+        EXPECT_EQ(c.quality2, 25);
     }
 
     const uint32_t first = SimServer::CSimServer::CameraId(1);
@@ -199,6 +203,9 @@ TEST_F(SimServerTest, CameraListWithGroupsAndDeviceReplies) {
     ASSERT_TRUE(ReadMSCameraStatus(quality->body.data(), static_cast<int32_t>(quality->body.size()), status));
     EXPECT_EQ(status.cameraId, first);
     EXPECT_EQ(status.state, 1);
+    EXPECT_EQ(status.qualityWord, SimServer::kClipKbps);
+    EXPECT_EQ(status.quality1, 3);
+    EXPECT_EQ(status.quality2, 25);
 
     const Message* device = peer.Ask(122, Word(1), 123);
     ASSERT_NE(device, nullptr);

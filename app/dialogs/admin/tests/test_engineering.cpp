@@ -97,7 +97,7 @@ TEST_F(EngineeringDialogsTest, PrivateSettingsReadAndWriteEverySwitch) {
         EXPECT_TRUE(Ticked(dialog, 2926));
         EXPECT_FALSE(Ticked(dialog, 3009));
         EXPECT_TRUE(Ticked(dialog, 3010));
-        ExpectRendered(dialog, 336, 234);
+        ExpectRendered(dialog, 370, 234);
         Click(dialog, 2722);
         Click(dialog, 2798);
         Click(dialog, 2802);
