@@ -1,5 +1,7 @@
 #include "media/viewer/component/PicturePaint.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -18,6 +20,18 @@ void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRe
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
     painter.drawImage(to, image, from);
+}
+
+// Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its
+// lines, where a picture with alpha is blended pixel by pixel (and in pieces on the paint engine's
+// worker threads). The view shares the pixels and keeps them alive.
+QImage OpaqueView(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image;
+    auto* held = new QImage(image);
+    return QImage(
+        held->constBits(), held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+        [](void* pixels) { delete static_cast<QImage*>(pixels); }, held);
 }
 
 }  // namespace
@@ -40,12 +54,20 @@ bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const R
 
 QImage ScaledPart(const QImage& image, const RECT& source, int width, int height) {
     const QRect from = ToQRect(source);
-    if (image.isNull() || width <= 0 || height <= 0 ||
-        (from == image.rect() && from.size() == QSize(width, height)))
+    if (image.isNull() || width <= 0 || height <= 0)
         return image;
-    QImage part(width, height, image.format());
+    const QImage opaque = OpaqueView(image);
+    if (from == image.rect() && from.size() == QSize(width, height))
+        return opaque;
+    // Drawn in bands, which the painter keeps on this thread: a larger area it hands in pieces to
+    // its worker threads, whose wake-ups with every picture cost more than the drawing.
+    constexpr int kBandLines = 64;
+    QImage part(width, height, QImage::Format_RGB32);
     QPainter painter(&part);
-    DrawPart(painter, part.rect(), image, from);
+    for (int top = 0; top < height; top += kBandLines) {
+        painter.setClipRect(QRect(0, top, width, std::min(kBandLines, height - top)));
+        DrawPart(painter, part.rect(), opaque, from);
+    }
     return part;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPainter>
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "media/viewer/VideoManage.h"
 #include "media/viewer/component/NullComponent.h"
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/graph/FilterGraph.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "media/viewer/graph/RunningObjectTable.h"
@@ -190,6 +192,38 @@ TEST_F(GraphSessionTest, EachFailedStartStepLeavesTheSessionStopped) {
     }
     GetVideoGraphHooks().failing.clear();
     EXPECT_TRUE(Library()->GetSessionEX()->OpenDecoder(352, 288, 1));
+}
+
+// The renderer's scaled picture: opaque, the decoder's own pixels when shown at their size, and
+// the same smooth picture as one drawing of the whole (it is drawn in bands).
+TEST(ScaledPartTest, OpaqueSharedWhenUnscaledAndOneSmoothPictureWhenScaled) {
+    QImage picture(352, 288, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, (y * 3) & 255, (x * y) & 255));
+    }
+    const QImage same = ScaledPart(picture, RECT{0, 0, 352, 288}, 352, 288);
+    EXPECT_EQ(same.format(), QImage::Format_RGB32);
+    EXPECT_EQ(same.constBits(), picture.constBits());
+    struct Case {
+        RECT source;
+        int width, height;
+    };
+    for (const Case& c : {Case{{0, 0, 352, 288}, 250, 204}, Case{{0, 0, 352, 288}, 125, 102},
+                          Case{{88, 28, 264, 172}, 300, 250}, Case{{0, 0, 352, 288}, 704, 576}}) {
+        const QImage scaled = ScaledPart(picture, c.source, c.width, c.height);
+        QImage whole(c.width, c.height, QImage::Format_RGB32);
+        {
+            QPainter painter(&whole);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(whole.rect(), picture.convertToFormat(QImage::Format_RGB32),
+                              QRect(c.source.left, c.source.top, c.source.right - c.source.left,
+                                    c.source.bottom - c.source.top));
+        }
+        EXPECT_EQ(scaled.format(), QImage::Format_RGB32) << c.width;
+        EXPECT_TRUE(scaled == whole) << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace
