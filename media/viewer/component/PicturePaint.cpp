@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -20,6 +21,25 @@ void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRe
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
     painter.drawImage(to, image, from);
+}
+
+// A window painted around its shown child windows is clipped to a region of several rectangles,
+// within which the paint engine blends a picture pixel by pixel even where it could copy it; drawn
+// rectangle by rectangle, each part is a copy of lines.
+void DrawPartAround(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
+    const QTransform device = painter.deviceTransform();
+    if (to.size() != from.size() || around.rectCount() <= 1 || painter.hasClipping() ||
+        device.type() > QTransform::TxTranslate) {
+        DrawPart(painter, to, image, from);
+        return;
+    }
+    const QPoint offset(qRound(device.dx()), qRound(device.dy()));
+    for (const QRect& piece : around.translated(-offset) & to) {
+        painter.setClipRect(piece);
+        DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
+    }
 }
 
 // Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its
@@ -47,7 +67,7 @@ bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const R
     if (painter == nullptr || image.isNull())
         return false;
     painter->save();
-    DrawPart(*painter, ToQRect(destination), image, ToQRect(source));
+    DrawPartAround(*painter, ToQRect(destination), image, ToQRect(source));
     painter->restore();
     return true;
 }
