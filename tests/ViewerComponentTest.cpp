@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -252,6 +253,40 @@ TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
         release = true;
     }
     changed.notify_all();
+}
+
+// Pictures are made in the pipeline's own few pictures again once everyone has let go of them; one
+// still held is never written over.
+TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t ready = 0;
+    CDecodePipeline pipeline([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        ++ready;
+        changed.notify_all();
+    });
+    const auto& frames = Clip("mpeg4").frames;
+    std::set<const uchar*> pixels;
+    QImage held;
+    QImage heldCopy;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& data = frames[i].data;
+        ASSERT_EQ(pipeline.Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0) << i;
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready > i; })) << i;
+        guard.unlock();
+        const QImage picture = pipeline.TakePicture();
+        ASSERT_FALSE(picture.isNull()) << i;
+        pixels.insert(picture.constBits());
+        if (i == 1) {
+            held = picture;
+            heldCopy = picture.copy();
+        }
+    }
+    EXPECT_LE(pixels.size(), 5u);
+    EXPECT_TRUE(held == heldCopy);
+    EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
 }
 
 // The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps

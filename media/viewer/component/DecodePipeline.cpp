@@ -291,7 +291,8 @@ void CDecodePipeline::Decode(const Queued& item) {
         QImage picture(grey.data(), width, height, width, QImage::Format_Grayscale8);
         const int outWidth = look.outWidth > 0 ? look.outWidth : width;
         const int outHeight = look.outHeight > 0 ? look.outHeight : height;
-        Finish(picture.scaled(outWidth, outHeight).convertToFormat(kPictureFormat), payload, look);
+        QImage shown = picture.scaled(outWidth, outHeight).convertToFormat(kPictureFormat);
+        Finish(shown, payload, look);
         TraceDecodeTime(look.flags, started);
         return;
     }
@@ -362,19 +363,35 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
 void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
     if (look.hue != 0)
         RotateChroma(frame, look.hue);
-    QImage picture = Scale(frame, look);
-    if (!picture.isNull())
-        Finish(std::move(picture), payload, look);
+    if (QImage* picture = Scale(frame, look))
+        Finish(*picture, payload, look);
 }
 
-QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
+QImage& CDecodePipeline::PictureBuffer(int width, int height) {
+    constexpr size_t kPictures = 4;
+    for (QImage& picture : m_pictures) {
+        if (picture.isDetached() && picture.size() == QSize(width, height))
+            return picture;
+    }
+    if (m_pictures.size() < kPictures) {
+        m_pictures.emplace_back(width, height, kPictureFormat);
+        return m_pictures.back();
+    }
+    // All are still shown or of another size: a new one takes a place, the one there lives on
+    // with whoever holds it.
+    QImage& place = m_pictures[m_nextPicture++ % kPictures];
+    place = QImage(width, height, kPictureFormat);
+    return place;
+}
+
+QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const int width = look.outWidth > 0 ? look.outWidth : frame->width;
     const int height = look.outHeight > 0 ? look.outHeight : frame->height;
     const auto format = static_cast<AVPixelFormat>(frame->format);
     m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, format, width, height,
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (m_scaler == nullptr)
-        return QImage();
+        return nullptr;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
                            format == AV_PIX_FMT_YUVJ444P || frame->color_range == AVCOL_RANGE_JPEG;
     const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
@@ -385,11 +402,12 @@ QImage CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     sws_setColorspaceDetails(m_scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
     // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
     // draw from without a conversion.
-    QImage picture(width, height, kPictureFormat);
+    // Every pixel is written: a picture used before needs no clearing.
+    QImage& picture = PictureBuffer(width, height);
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return picture;
+    return &picture;
 }
 
 const CDecodePipeline::Label& CDecodePipeline::LabelFor(int key, int position, const QString& text,
@@ -426,7 +444,7 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(int key, int position, c
     return label;
 }
 
-void CDecodePipeline::Finish(QImage picture, const VideoPayload& payload, const Look& look) {
+void CDecodePipeline::Finish(QImage& picture, const VideoPayload& payload, const Look& look) {
     if (look.mirror || look.flip)
         picture = picture.mirrored(look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;

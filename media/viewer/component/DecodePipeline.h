@@ -75,8 +75,12 @@ private:
     // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
     void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
     void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
-    QImage Scale(AVFrame* frame, const Look& look);
-    void Finish(QImage picture, const VideoPayload& payload, const Look& look);
+    // The scaled picture, in a picture of the pipeline's own; null when the scaler cannot be had.
+    QImage* Scale(AVFrame* frame, const Look& look);
+    // A picture of that size that only this pipeline holds: one of those it made before that
+    // everyone else has let go of, when there is one.
+    QImage& PictureBuffer(int width, int height);
+    void Finish(QImage& picture, const VideoPayload& payload, const Look& look);
     // A text as drawn at its overlay position over pictures of one size: its pixels and where they go.
     struct Label {
         QString text;
@@ -111,4 +115,8 @@ private:
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;
     std::map<int, Label> m_labels;
+    // Pictures come from here: at CIF each is 400 KB, which allocated with every frame and freed
+    // on the window's thread costs page faults and the allocator's locks.
+    std::vector<QImage> m_pictures;
+    size_t m_nextPicture = 0;
 };

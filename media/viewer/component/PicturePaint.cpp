@@ -1,6 +1,9 @@
 #include "media/viewer/component/PicturePaint.h"
 
+#include <algorithm>
+
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -20,6 +23,37 @@ void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRe
     painter.drawImage(to, image, from);
 }
 
+// A window painted around its shown child windows is clipped to a region of several rectangles,
+// within which the paint engine blends a picture pixel by pixel even where it could copy it; drawn
+// rectangle by rectangle, each part is a copy of lines.
+void DrawPartAround(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
+    const QTransform device = painter.deviceTransform();
+    if (to.size() != from.size() || around.rectCount() <= 1 || painter.hasClipping() ||
+        device.type() > QTransform::TxTranslate) {
+        DrawPart(painter, to, image, from);
+        return;
+    }
+    const QPoint offset(qRound(device.dx()), qRound(device.dy()));
+    for (const QRect& piece : around.translated(-offset) & to) {
+        painter.setClipRect(piece);
+        DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
+    }
+}
+
+// Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its
+// lines, where a picture with alpha is blended pixel by pixel (and in pieces on the paint engine's
+// worker threads). The view shares the pixels and keeps them alive.
+QImage OpaqueView(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return image;
+    auto* held = new QImage(image);
+    return QImage(
+        held->constBits(), held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+        [](void* pixels) { delete static_cast<QImage*>(pixels); }, held);
+}
+
 }  // namespace
 
 bool DrawBitmapPart(HDC dc, const RECT& destination, HBITMAP bitmap, const RECT& source) {
@@ -33,19 +67,27 @@ bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const R
     if (painter == nullptr || image.isNull())
         return false;
     painter->save();
-    DrawPart(*painter, ToQRect(destination), image, ToQRect(source));
+    DrawPartAround(*painter, ToQRect(destination), image, ToQRect(source));
     painter->restore();
     return true;
 }
 
 QImage ScaledPart(const QImage& image, const RECT& source, int width, int height) {
     const QRect from = ToQRect(source);
-    if (image.isNull() || width <= 0 || height <= 0 ||
-        (from == image.rect() && from.size() == QSize(width, height)))
+    if (image.isNull() || width <= 0 || height <= 0)
         return image;
-    QImage part(width, height, image.format());
+    const QImage opaque = OpaqueView(image);
+    if (from == image.rect() && from.size() == QSize(width, height))
+        return opaque;
+    // Drawn in bands, which the painter keeps on this thread: a larger area it hands in pieces to
+    // its worker threads, whose wake-ups with every picture cost more than the drawing.
+    constexpr int kBandLines = 64;
+    QImage part(width, height, QImage::Format_RGB32);
     QPainter painter(&part);
-    DrawPart(painter, part.rect(), image, from);
+    for (int top = 0; top < height; top += kBandLines) {
+        painter.setClipRect(QRect(0, top, width, std::min(kBandLines, height - top)));
+        DrawPart(painter, part.rect(), opaque, from);
+    }
     return part;
 }
 

@@ -11,8 +11,9 @@ class QImage;
 bool DrawBitmapPart(HDC dc, const RECT& destination, HBITMAP bitmap, const RECT& source);
 // The same with the picture itself.
 bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const RECT& source);
-// The part `source` of the picture at `width` x `height`, drawn as DrawImagePart draws it: the
-// picture itself when nothing changes.
+// The part `source` of an opaque picture at `width` x `height`, drawn as DrawImagePart draws it, in
+// a format without alpha so that DrawImagePart copies it: the picture's own pixels when nothing
+// changes.
 QImage ScaledPart(const QImage& image, const RECT& source, int width, int height);
 
 // Repaints the window but for its shown child windows (overlay buttons), which cover their part of

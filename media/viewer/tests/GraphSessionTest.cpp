@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPainter>
+#include <QPaintEngine>
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -8,11 +10,13 @@
 
 #include "media/viewer/VideoManage.h"
 #include "media/viewer/component/NullComponent.h"
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/graph/FilterGraph.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "media/viewer/graph/RunningObjectTable.h"
 #include "media/viewer/tests/ViewerTestUtil.h"
 #include "platform/trace.h"
+#include "platform/ui/gdi.h"
 
 namespace {
 
@@ -191,6 +195,71 @@ TEST_F(GraphSessionTest, EachFailedStartStepLeavesTheSessionStopped) {
     }
     GetVideoGraphHooks().failing.clear();
     EXPECT_TRUE(Library()->GetSessionEX()->OpenDecoder(352, 288, 1));
+}
+
+// The renderer's scaled picture: opaque, the decoder's own pixels when shown at their size, and
+// the same smooth picture as one drawing of the whole (it is drawn in bands).
+TEST(PicturePaintTest, OpaqueSharedWhenUnscaledAndOneSmoothPictureWhenScaled) {
+    QImage picture(352, 288, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, (y * 3) & 255, (x * y) & 255));
+    }
+    const QImage same = ScaledPart(picture, RECT{0, 0, 352, 288}, 352, 288);
+    EXPECT_EQ(same.format(), QImage::Format_RGB32);
+    EXPECT_EQ(same.constBits(), picture.constBits());
+    struct Case {
+        RECT source;
+        int width, height;
+    };
+    for (const Case& c : {Case{{0, 0, 352, 288}, 250, 204}, Case{{0, 0, 352, 288}, 125, 102},
+                          Case{{88, 28, 264, 172}, 300, 250}, Case{{0, 0, 352, 288}, 704, 576}}) {
+        const QImage scaled = ScaledPart(picture, c.source, c.width, c.height);
+        QImage whole(c.width, c.height, QImage::Format_RGB32);
+        {
+            QPainter painter(&whole);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(whole.rect(), picture.convertToFormat(QImage::Format_RGB32),
+                              QRect(c.source.left, c.source.top, c.source.right - c.source.left,
+                                    c.source.bottom - c.source.top));
+        }
+        EXPECT_EQ(scaled.format(), QImage::Format_RGB32) << c.width;
+        EXPECT_TRUE(scaled == whole) << c.width << " x " << c.height;
+    }
+}
+
+// A window painted around a shown child window (an overlay button): the picture goes everywhere
+// but under the child, in its place.
+TEST(PicturePaintTest, PicturePaintedAroundAChildWindowKeepsItsPlace) {
+    QImage picture(120, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 2, y * 2, 200));
+    }
+    const QImage shown = ScaledPart(picture, RECT{0, 0, 120, 90}, 120, 90);
+    const QRgb background = qRgb(1, 2, 3);
+    QImage target(300, 200, QImage::Format_RGB32);
+    target.fill(background);
+    // The window at (50, 30) of its top-level, its child at (40, 20)..(70, 50) of the window.
+    const QPoint window(50, 30);
+    const QRegion around =
+        QRegion(QRect(window, QSize(120, 90))) - QRegion(QRect(window + QPoint(40, 20), QSize(30, 30)));
+    {
+        QPainter painter(&target);
+        painter.paintEngine()->setSystemClip(around);
+        painter.translate(window);
+        CDC dc;
+        dc.AttachPainter(&painter, nullptr);
+        ASSERT_TRUE(DrawImagePart(dc, RECT{0, 0, 120, 90}, shown, RECT{0, 0, 120, 90}));
+    }
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QPoint at(x, y);
+            const QRgb expected = around.contains(at) ? picture.pixel(at - window) | 0xff000000u : background;
+            ASSERT_EQ(target.pixel(at), expected) << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace
