@@ -1,8 +1,11 @@
 #include "bench/common/bench.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <string>
 
 #include "platform/winmsg.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -114,6 +119,31 @@ void PrintRatio(const std::string& measure, double ratio, double goal, bool atMo
     const bool ok = atMost ? ratio <= goal : ratio >= goal;
     std::printf("%s%sratio=%.2f goal=%s%.2f %s\n", measure.c_str(), measure.empty() ? "" : " ", ratio,
                 atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+}
+
+bool RunProgram(std::vector<std::string> args, Sample& sample) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const double start = Now();
+    pid_t pid = -1;
+    int status = 0;
+    const bool ran = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    sample.seconds = Now() - start;
+    sample.cpu = Seconds(after.ru_utime) + Seconds(after.ru_stime) - Seconds(before.ru_utime) -
+                 Seconds(before.ru_stime);
+    return ran;
 }
 
 void PumpFor(int ms) {

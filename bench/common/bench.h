@@ -46,6 +46,11 @@ Sample MedianOf(const std::vector<Sample>& runs);
 // "<label>: ours <rate> <unit>/s, <cpu> ms CPU per <unit>; baseline ..." on one line.
 void PrintPair(const std::string& label, const std::string& unit, const Sample& ours, const Sample& baseline);
 
+// Runs a program (looked up on PATH unless the first argument is a path) to its end with its
+// standard output discarded: the child's wall and CPU seconds into `sample`. False when it could
+// not start or did not exit with 0.
+bool RunProgram(std::vector<std::string> args, Sample& sample);
+
 // Runs the calling thread's posted messages, waits up to `ms` for more and runs those too.
 void PumpFor(int ms);
 

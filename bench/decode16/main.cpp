@@ -3,9 +3,6 @@
 // `ffmpeg -threads 1` process decoding and scaling the same files. The CPU time of each side and
 // their ratio are printed last.
 // decode16-bench [--short | --seconds S] [--ffmpeg PATH] [--dir FOLDER]
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -15,13 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/bench.h"
 #include "media/viewer/component/DecodePipeline.h"
 #include "tools/simserver/SimMedia.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,14 +35,6 @@ struct Stream {
     std::string path;
     SimServer::SimVideoClip clip;
 };
-
-// CPU seconds of the children that have ended.
-double ChildrenCpu() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Counts the pictures of one pipeline so that the pusher keeps a bounded number in flight.
 struct PictureCount {
@@ -110,18 +98,8 @@ double RunFFmpeg(const std::string& ffmpeg, const std::vector<Stream>& streams) 
                                  "scale=" + std::to_string(kOutWidth) + ":" + std::to_string(kOutHeight),
                                  "-pix_fmt", "bgra", "-f", "null", "-"});
     }
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const double before = ChildrenCpu();
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return ChildrenCpu() - before;
+    bench::Sample run;
+    return bench::RunProgram(std::move(args), run) ? run.cpu : -1;
 }
 
 }  // namespace

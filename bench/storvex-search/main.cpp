@@ -1,6 +1,7 @@
 // storvex-search: every minute of 1, 10 and 100 days asked of the searcher (day, then hour, then
 // minute requests), each answer awaited (sequential) or all requests of a level posted at once
 // (pipelined), against a std::filesystem walk of the same tree. The ratio is pipelined over walk.
+// Then one day asked of storvexctl against `find` over that day, each a process of its own.
 #include <poll.h>
 #include <unistd.h>
 
@@ -157,6 +158,29 @@ bool RunWalk(const std::string& root, size_t dayCount, bench::Sample& sample) {
     return minutes == long(dayCount) * 1440;
 }
 
+// One day's minutes asked of the command-line tool (a process of its own, as scripts run it)
+// against `find` listing the same day's folder: both start a process and read one day.
+bool RunDayCommands(const std::string& root, uint32_t day, bench::Sample& ours, bench::Sample& walk) {
+    const std::string tool =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "storvexctl").string();
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "XBRQ%08x/%u", kCamera, day);
+    constexpr int kRuns = 9;
+    std::vector<bench::Sample> toolRuns(kRuns), findRuns(kRuns);
+    for (int run = 0; run < kRuns; ++run) {
+        if (!bench::RunProgram({tool, "search", "--root", root, "--camera", std::to_string(kCamera), "--day",
+                                std::to_string(day)},
+                               toolRuns[size_t(run)]) ||
+            !bench::RunProgram({"find", root + folder}, findRuns[size_t(run)])) {
+            return false;
+        }
+    }
+    ours = bench::MedianOf(toolRuns);
+    walk = bench::MedianOf(findRuns);
+    ours.amount = walk.amount = 1;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +189,7 @@ int main(int argc, char** argv) {
     QST_InitQSTModule();
     std::printf("storvex-search: every minute of the days, median of 3 interleaved runs\n");
     double ratio = 0;
+    double dayRatio = 0;
     bool ok = true;
     for (size_t days : spans) {
         // A store of exactly these days, so that ours and the walk see the same tree.
@@ -177,6 +202,15 @@ int main(int argc, char** argv) {
         for (int run = 0; ok && run < 3; ++run) {
             ok = RunOurs(wroot, days, false, sequential[size_t(run)]) &&
                  RunOurs(wroot, days, true, pipelined[size_t(run)]) && RunWalk(root, days, walk[size_t(run)]);
+        }
+        if (ok && days == spans.back()) {
+            bench::Sample tool, find;
+            ok = RunDayCommands(root, Days(1)[0], tool, find);
+            if (ok) {
+                bench::PrintPair("one day of " + std::to_string(days) + ", storvexctl against find", "search",
+                                 tool, find);
+                dayRatio = tool.seconds / std::max(find.seconds, 1e-9);
+            }
         }
         std::filesystem::remove_all(root);
         if (!ok) {
@@ -194,6 +228,7 @@ int main(int argc, char** argv) {
     if (!ok) {
         return 1;
     }
-    bench::PrintRatio(ratio, 3.0, true);
+    bench::PrintRatio("minutes", ratio, 3.0, true);
+    bench::PrintRatio("day-command", dayRatio, 3.0, true);
     return 0;
 }

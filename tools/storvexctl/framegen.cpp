@@ -1,11 +1,38 @@
 #include "tools/storvexctl/framegen.h"
 
+#include <memory>
+#include <type_traits>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
+
+namespace {
+
+class FrameGenerator final : public IFrameGenerator {
+public:
+    FrameGenerator(const std::string& codec, int width, int height, int fps, int gop);
+    ~FrameGenerator() override;
+    FrameGenerator(const FrameGenerator&) = delete;
+    FrameGenerator& operator=(const FrameGenerator&) = delete;
+
+    bool Ok() const override { return ok_; }
+    const std::string& Error() const override { return error_; }
+    std::vector<EncodedFrame> Next() override;
+    std::vector<EncodedFrame> Flush() override;
+
+private:
+    std::vector<EncodedFrame> Drain();
+
+    struct State;
+    std::unique_ptr<State> state_;
+    bool ok_ = false;
+    std::string error_;
+    int64_t index_ = 0;
+};
 
 struct FrameGenerator::State {
     const AVCodec* codec = nullptr;
@@ -105,3 +132,12 @@ std::vector<EncodedFrame> FrameGenerator::Flush() {
     avcodec_send_frame(state_->context, nullptr);
     return Drain();
 }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) IFrameGenerator* CreateFrameGenerator(const char* codec,
+                                                                                        int width, int height,
+                                                                                        int fps, int gop) {
+    return new FrameGenerator(codec, width, height, fps, gop);
+}
+static_assert(std::is_same_v<decltype(&CreateFrameGenerator), CreateFrameGeneratorFn>);

@@ -17,12 +17,14 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/TextConv.h"
 #include "platform/byteorder.h"
+#include "platform/dynlib.h"
 #include "platform/winmsg.h"
 #include "storage/storvex.h"
 #include "tools/storvexctl/framegen.h"
@@ -189,7 +191,17 @@ int Record(const Options& options) {
         std::fprintf(stderr, "storvexctl: --codec must be mpeg4 or h264\n");
         return 2;
     }
-    FrameGenerator frames(codec, kWidth, kHeight, kFramesPerSecond, kKeyFrameEvery);
+    HMODULE encoder = LoadLibraryW(kFrameGeneratorModule);
+    auto create = encoder != nullptr
+                      ? zplat::ProcAddress<CreateFrameGeneratorFn>(encoder, kCreateFrameGenerator)
+                      : nullptr;
+    if (create == nullptr) {
+        std::fprintf(stderr, "storvexctl: cannot load the frame generator %ls\n", kFrameGeneratorModule);
+        return 1;
+    }
+    std::unique_ptr<IFrameGenerator> generator(
+        create(codec.c_str(), kWidth, kHeight, kFramesPerSecond, kKeyFrameEvery));
+    IFrameGenerator& frames = *generator;
     if (!frames.Ok()) {
         std::fprintf(stderr, "storvexctl: %s\n", frames.Error().c_str());
         return 1;
