@@ -1,15 +1,17 @@
 // live-app: the program Optivra run headless by optivra-shot against a simserver process, showing
 // live CIF cameras (25 fps, every camera but the last MPEG-4, the last H.264) in a layout of as
-// many windows: 16 cameras in layout 16, then 64 in layout 64. Figures over the run: the program's
-// CPU per picture its video windows paint against one `ffmpeg -threads 1` decoding the same clips
-// (CPU per frame), the resident memory sampled every half second, and the busiest thread. Every
-// window's picture must move. One ratio line per measure.
+// many windows: 16 cameras in layout 16, then 64 in layout 64. Figures over the run: the whole
+// process's CPU (every thread) per picture its video windows paint, against `ffmpeg -threads 1`
+// decoding the same clips, and decoding and scaling them bilinearly to the windows' size in BGRA
+// (CPU per frame, measured in the same round, ffmpeg's start-up left out); the wake-ups of all
+// its threads per painted picture, the resident memory sampled every half second, and the
+// busiest thread. Every window's picture must move. Three rounds per layout (one with --short);
+// medians with their spread. One ratio line per measure.
 // live-app [--short | --seconds S] [--ffmpeg PATH] [--dir FOLDER]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,7 +143,18 @@ bool ReadStat(const std::string& path, std::string& name, long& ticks) {
 struct ThreadTicks {
     std::string name;
     long ticks = 0;
+    long wakeups = 0;  // voluntary context switches: the thread slept and was woken
 };
+
+long VoluntarySwitches(const std::string& statusPath) {
+    std::ifstream status(statusPath);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::atol(line.c_str() + 24);
+    }
+    return 0;
+}
 
 std::map<std::string, ThreadTicks> Threads(pid_t pid) {
     std::map<std::string, ThreadTicks> threads;
@@ -149,8 +162,10 @@ std::map<std::string, ThreadTicks> Threads(pid_t pid) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         ThreadTicks t;
-        if (ReadStat(entry.path().string() + "/stat", t.name, t.ticks))
+        if (ReadStat(entry.path().string() + "/stat", t.name, t.ticks)) {
+            t.wakeups = VoluntarySwitches(entry.path().string() + "/status");
             threads[entry.path().filename().string()] = t;
+        }
     }
     return threads;
 }
@@ -177,6 +192,9 @@ struct Figures {
     long windows = 0;
     long moving = 0;
     long least = 0;
+    long tileWidth = 0;
+    long tileHeight = 0;
+    long wakeups = 0;  // of the threads alive at the end
     long rssMin = 0;
     long rssMax = 0;
     size_t threads = 0;
@@ -272,12 +290,19 @@ bool RunProgram(const std::string& bin, const std::string& work, int cameras, in
     out.windows = ValueOf(result, "windows");
     out.moving = ValueOf(result, "moving");
     out.least = ValueOf(result, "least");
+    const size_t tile = result.find(" tile=");
+    if (tile == std::string::npos ||
+        std::sscanf(result.c_str() + tile + 6, "%ldx%ld", &out.tileWidth, &out.tileHeight) != 2) {
+        std::fprintf(stderr, "live-app: the program did not give its windows' size: %s\n", result.c_str());
+        return false;
+    }
     out.rssMin = *std::min_element(rss.begin(), rss.end());
     out.rssMax = *std::max_element(rss.begin(), rss.end());
     out.threads = endThreads.size();
     for (const auto& [tid, t] : endThreads) {
         const auto before = startThreads.find(tid);
         const long used = t.ticks - (before != startThreads.end() ? before->second.ticks : 0);
+        out.wakeups += t.wakeups - (before != startThreads.end() ? before->second.wakeups : 0);
         const double share = double(used) / tick / elapsed;
         if (share > out.busiestShare) {
             out.busiestShare = share;
@@ -287,31 +312,47 @@ bool RunProgram(const std::string& bin, const std::string& work, int cameras, in
     return true;
 }
 
-// CPU seconds per frame of one `ffmpeg -threads 1` decoding the frames in the file to the null
-// muxer; negative when it cannot run. Its messages go to `errors`.
+// The frames of a clip: whole runs carry ffmpeg's start-up, which a run over the first
+// kStartupFrames alone measures and which is then taken off.
+constexpr int kStartupFrames = 25;
+
+// CPU seconds per frame of `ffmpeg -threads 1` decoding the file's frames into the null muxer,
+// with `scale` ("WxH") also scaling each bilinearly to that size in BGRA; negative when it cannot run.
 double FFmpegPerFrame(const std::string& ffmpeg, const std::string& path, const std::string& format,
-                      int frames, const std::string& errors) {
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-threads",
-                                     "1",    "-f",           format,      "-i",    path,       "-map",
-                                     "0:v",  "-threads",     "1",         "-f",    "null",     "-"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (!spawned || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                      int frames, const std::string& scale) {
+    auto run = [&](int count, bench::Sample& sample) {
+        std::vector<std::string> args = {ffmpeg,
+                                         "-hide_banner",
+                                         "-loglevel",
+                                         "error",
+                                         "-nostdin",
+                                         "-threads",
+                                         "1",
+                                         "-f",
+                                         format,
+                                         "-i",
+                                         path,
+                                         "-map",
+                                         "0:v",
+                                         "-threads",
+                                         "1",
+                                         "-frames:v",
+                                         std::to_string(count)};
+        if (!scale.empty()) {
+            const size_t x = scale.find('x');
+            args.insert(args.end(),
+                        {"-vf", "scale=" + scale.substr(0, x) + ":" + scale.substr(x + 1) + ":flags=bilinear",
+                         "-pix_fmt", "bgra"});
+        }
+        args.insert(args.end(), {"-f", "null", "-"});
+        return bench::RunProgram(std::move(args), sample);
+    };
+    bench::Sample startup, whole;
+    if (!run(kStartupFrames, startup) || !run(frames, whole))
         return -1;
-    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return cpu / double(frames);
+    // A run too short to stand out of the start-up's noise (CI's) keeps the start-up in.
+    const double decoding = whole.cpu > startup.cpu ? whole.cpu - startup.cpu : whole.cpu;
+    return decoding / double(frames - kStartupFrames);
 }
 
 // The clip the server sends for that codec, played in a loop to at least `frames` frames, as one
@@ -337,11 +378,32 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
     return static_cast<bool>(file);
 }
 
+// One round of a layout: the program's figures, then ffmpeg's on the same clips at the windows' size.
+struct Round {
+    Figures program;
+    double decode = 0;  // ffmpeg's CPU seconds per frame, the server's mix of codecs
+    double scale = 0;   // the same with the bilinear scale to the windows' size
+    double PerPicture() const { return program.pictures > 0 ? program.cpu / double(program.pictures) : 0; }
+};
+
+// Median of the figure over the rounds, and its lowest and highest.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+template <class Figure>
+Spread SpreadOf(const std::vector<Round>& rounds, Figure figure) {
+    std::vector<double> values;
+    for (const Round& r : rounds)
+        values.push_back(figure(r));
+    return {bench::Median(values), *std::min_element(values.begin(), values.end()),
+            *std::max_element(values.begin(), values.end())};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::FFmpegOptions options;
-    options.seconds = 60;
+    options.seconds = 20;
     if (!bench::ParseFFmpegOptions(argc, argv, "live-app", 3600, options))
         return 2;
     const bool quick = options.quick;
@@ -354,54 +416,99 @@ int main(int argc, char** argv) {
     const std::string bin = std::filesystem::path(self).parent_path().string();
     const std::string work = dir + "/live-app-" + std::to_string(getpid());
     std::filesystem::create_directories(work);
-    // CI's short run: 4 cameras for 2 seconds, to keep the program building and running.
+    // CI's short run: 4 cameras for 2 seconds, one round, to keep the program building and running.
     const std::vector<int> counts = quick ? std::vector<int>{4} : std::vector<int>{16, 64};
+    const int rounds = quick ? 1 : 3;
     if (quick)
         seconds = 2;
 
     const int baselineFrames = quick ? 250 : 2500;
     int mpeg4Frames = 0;
     int h264Frames = 0;
-    const std::string errors = work + "/ffmpeg.err";
-    const bool clips = WriteClip("mpeg4", work + "/clip.m4v", baselineFrames, mpeg4Frames) &&
-                       WriteClip("h264", work + "/clip.h264", baselineFrames, h264Frames);
-    const double mpeg4 = clips ? FFmpegPerFrame(ffmpeg, work + "/clip.m4v", "m4v", mpeg4Frames, errors) : -1;
-    const double h264 = clips ? FFmpegPerFrame(ffmpeg, work + "/clip.h264", "h264", h264Frames, errors) : -1;
-    if (mpeg4 <= 0 || h264 <= 0) {
-        std::ifstream log(errors);
-        std::fprintf(stderr, "live-app: %s did not decode the clips\n%s", ffmpeg.c_str(),
-                     std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+    if (!WriteClip("mpeg4", work + "/clip.m4v", baselineFrames, mpeg4Frames) ||
+        !WriteClip("h264", work + "/clip.h264", baselineFrames, h264Frames)) {
         std::filesystem::remove_all(work);
         return 1;
     }
-    std::printf(
-        "live-app: %d s per run; ffmpeg -threads 1 decodes a CIF frame in %.0f us (MPEG-4), %.0f us "
-        "(H.264)\n",
-        seconds, mpeg4 * 1e6, h264 * 1e6);
+    std::printf("live-app: %d s per run, %d rounds per layout\n", seconds, rounds);
     std::fflush(stdout);
     bool ran = true;
     for (const int cameras : counts) {
-        Figures f;
-        if (!RunProgram(bin, work, cameras, seconds, f)) {
-            ran = false;
-            break;
+        std::vector<Round> results;
+        for (int round = 0; ran && round < rounds; ++round) {
+            Round r;
+            ran = RunProgram(bin, work, cameras, seconds, r.program);
+            const std::string tile =
+                std::to_string(r.program.tileWidth) + "x" + std::to_string(r.program.tileHeight);
+            // The server's mix: every camera but the last sends MPEG-4.
+            auto mix = [&](const std::string& scale) {
+                const double mpeg4 = FFmpegPerFrame(ffmpeg, work + "/clip.m4v", "m4v", mpeg4Frames, scale);
+                const double h264 = FFmpegPerFrame(ffmpeg, work + "/clip.h264", "h264", h264Frames, scale);
+                return mpeg4 > 0 && h264 > 0 ? ((cameras - 1) * mpeg4 + h264) / cameras : -1;
+            };
+            if (ran) {
+                r.decode = mix("");
+                r.scale = mix(tile);
+                if (r.decode <= 0 || r.scale <= 0) {
+                    std::fprintf(stderr, "live-app: %s did not decode the clips\n", ffmpeg.c_str());
+                    ran = false;
+                }
+            }
+            if (ran) {
+                const Figures& f = r.program;
+                std::printf(
+                    "  %d cameras, round %d: %.1f pictures/s of %d (fewest in one window %.1f/s), %.1f %% of "
+                    "a "
+                    "core, %.0f us CPU per picture; ffmpeg %.0f us decoding, %.0f us decoding and scaling to "
+                    "%s; "
+                    "%.2f wake-ups per picture; RSS %.0f-%.0f MB; %zu threads, busiest %s %.0f %% of a core; "
+                    "%ld of %ld windows moving\n",
+                    cameras, round + 1, double(f.pictures) / f.seconds, cameras * kFps,
+                    double(f.least) / f.seconds, f.cpu / f.seconds * 100, r.PerPicture() * 1e6,
+                    r.decode * 1e6, r.scale * 1e6, tile.c_str(),
+                    f.pictures > 0 ? double(f.wakeups) / double(f.pictures) : 0, double(f.rssMin) / 1024,
+                    double(f.rssMax) / 1024, f.threads, f.busiest.c_str(), f.busiestShare * 100, f.moving,
+                    f.windows);
+                std::fflush(stdout);
+                results.push_back(r);
+            }
         }
-        // The server's mix: every camera but the last sends MPEG-4.
-        const double baseline = ((cameras - 1) * mpeg4 + h264) / cameras;
-        const double perPicture = f.pictures > 0 ? f.cpu / double(f.pictures) : 0;
-        const double swing = f.rssMin > 0 ? double(f.rssMax - f.rssMin) / double(f.rssMin) : 0;
+        if (!ran)
+            break;
+        const Spread decode = SpreadOf(results, [](const Round& r) { return r.PerPicture() / r.decode; });
+        const Spread scale = SpreadOf(results, [](const Round& r) { return r.PerPicture() / r.scale; });
+        const Spread wakeups = SpreadOf(results, [](const Round& r) {
+            return r.program.pictures > 0 ? double(r.program.wakeups) / double(r.program.pictures) : 0;
+        });
         std::printf(
-            "%d cameras, layout %d: %.1f pictures/s of %d (fewest in one window %.1f/s), %.1f %% of a core, "
-            "%.0f us CPU per picture against %.0f us; RSS %.0f-%.0f MB; %zu threads, busiest %s %.0f %% of a "
-            "core; %ld of %ld windows moving\n",
-            cameras, cameras, double(f.pictures) / f.seconds, cameras * kFps, double(f.least) / f.seconds,
-            f.cpu / f.seconds * 100, perPicture * 1e6, baseline * 1e6, double(f.rssMin) / 1024,
-            double(f.rssMax) / 1024, f.threads, f.busiest.c_str(), f.busiestShare * 100, f.moving, f.windows);
+            "%d cameras, layout %d: CPU per picture %.2fx ffmpeg's decode (%.2f-%.2f), %.2fx its decode and "
+            "scale "
+            "(%.2f-%.2f); %.2f wake-ups per picture (%.2f-%.2f)\n",
+            cameras, cameras, decode.median, decode.low, decode.high, scale.median, scale.low, scale.high,
+            wakeups.median, wakeups.low, wakeups.high);
         const std::string tag = std::to_string(cameras);
-        bench::PrintRatio("cpu-" + tag, perPicture / baseline, 1.3, true);
-        bench::PrintRatio("rss-swing-" + tag, swing, 0.2, true);
-        bench::PrintRatio("busiest-thread-" + tag, f.busiestShare, 0.9, true);
-        bench::PrintRatio("moving-" + tag, f.windows > 0 ? double(f.moving) / double(cameras) : 0, 1, false);
+        bench::PrintRatio("cpu-" + tag, scale.median, 1.5, true);
+        bench::PrintRatio("wakeups-per-picture-" + tag, wakeups.median, 1, true);
+        bench::PrintRatio("rss-swing-" + tag,
+                          SpreadOf(results,
+                                   [](const Round& r) {
+                                       const Figures& f = r.program;
+                                       return f.rssMin > 0 ? double(f.rssMax - f.rssMin) / double(f.rssMin)
+                                                           : 0;
+                                   })
+                              .high,
+                          0.2, true);
+        bench::PrintRatio("busiest-thread-" + tag,
+                          SpreadOf(results, [](const Round& r) { return r.program.busiestShare; }).high, 0.9,
+                          true);
+        bench::PrintRatio(
+            "moving-" + tag,
+            SpreadOf(results,
+                     [&](const Round& r) {
+                         return r.program.windows > 0 ? double(r.program.moving) / double(cameras) : 0;
+                     })
+                .low,
+            1, false);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(work);

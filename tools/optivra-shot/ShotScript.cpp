@@ -1073,6 +1073,12 @@ QWidget* PictureWidget(QWidget* window) {
     return picture;
 }
 
+// "WxH" of the first window's picture, what the layout's windows are scaled to; "0x0" for none.
+std::string TileSize(const std::vector<QWidget*>& windows) {
+    const QSize size = windows.empty() ? QSize(0, 0) : PictureWidget(windows.front())->size();
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
 }  // namespace
 
 // Quiet like an idle step, so that what runs meanwhile is the program's own work.
@@ -1115,7 +1121,8 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
         }
         return {State::Ok,
                 "frames=" + std::to_string(total) + " windows=" + std::to_string(watch->widgets.size()) +
-                    " moving=" + std::to_string(moving) + " least=" + std::to_string(std::max(least, 0L))};
+                    " moving=" + std::to_string(moving) + " least=" + std::to_string(std::max(least, 0L)) +
+                    " tile=" + TileSize(watch->widgets)};
     };
 }
 

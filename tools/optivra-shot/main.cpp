@@ -23,7 +23,8 @@
 //   frames S                        print "frames begin", then count for S seconds the pictures the
 //                                   layout's video windows paint; the detail is "frames=<sum>
 //                                   windows=<n> moving=<windows whose picture changed in the last
-//                                   0.4 s> least=<fewest of one window>"
+//                                   0.4 s> least=<fewest of one window> tile=<first window's
+//                                   picture size WxH>"
 //   timeline S                      wait up to S seconds for the active camera's dates, then print
 //                                   "timeline date=D hours=H minutes=M" (per period "." none,
 //                                   "2"/"3" its kind, "*" the current one)
