@@ -101,6 +101,18 @@ TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {
     EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
 }
 
+TEST_F(DumpTest, AForeignFileFillingTheDiskKeepsEveryRecordedMinute) {
+    for (int minute = 0; minute < 5; ++minute) {
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + minute * 60));
+    }
+    freeMB_ = 50;  // another program's file: deleting these minutes cannot make 100 MB
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 5 * 60));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_DISK_FULL);
+    EXPECT_EQ(ListFiles(Hour()).size(), 5u);
+    freeMB_ = 50000;
+    EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 6 * 60));
+}
+
 TEST_F(DumpTest, APartialWriteIsCutBackToTheRecordStart) {
     ASSERT_TRUE(Write(Packet(0x31, 0, 100), kNoon));
     std::string open = Hour() + "20240101120000_.bin";
