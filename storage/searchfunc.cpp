@@ -103,6 +103,33 @@ int64_t ParseDecimal(const std::wstring& text) {
     return value;
 }
 
+bool IsLink(const std::wstring& path) {
+    struct stat st {};
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// True when a camera, day or hour folder that holds the path is a symbolic link: what lies behind
+// a link is not the store's to delete, whatever the link is called.
+bool BelowLinkedStoreFolder(std::wstring path) {
+    for (int level = 0; level < 3 && !CSearchFunc::IsStoreFolder(kCameraFolder, path); ++level) {
+        size_t slash = path.find_last_of(L"/\\");
+        if (slash == std::wstring::npos || slash == 0) {
+            return false;
+        }
+        path.resize(slash);
+        bool storeFolder = CSearchFunc::IsStoreFolder(kCameraFolder, path) ||
+                           CSearchFunc::IsStoreFolder(kDayFolder, path) ||
+                           CSearchFunc::IsStoreFolder(kHourFolder, path);
+        if (!storeFolder) {
+            return false;
+        }
+        if (IsLink(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StatvfsSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
     struct statvfs info {};
     if (statvfs(NativePath(folder).c_str(), &info) != 0) {
@@ -520,7 +547,7 @@ bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    if (IsFileMarkedOpen(path)) {
+    if (IsFileMarkedOpen(path) || BelowLinkedStoreFolder(path)) {
         return false;
     }
     std::string native = NativePath(path);
@@ -576,6 +603,14 @@ bool CSearchFunc::RemoveFolder(const std::wstring& root, uint32_t camera, int64_
 }
 
 bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
+    if (BelowLinkedStoreFolder(folder)) {
+        return false;
+    }
+    if (IsLink(folder)) {
+        // Removed as the link it is, never emptied: its target lies outside the store.
+        Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
+        return (force || !HoldsRecordFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
+    }
     std::vector<Entry> entries = ListEntries(folder);
     if (entries.empty()) {
         return ::rmdir(NativePath(folder).c_str()) == 0;
