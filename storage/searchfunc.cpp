@@ -179,24 +179,22 @@ std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t h
     return DayFolderPath(root, camera, hour / 100) + L"/" + std::to_wstring(hour);
 }
 
+std::wstring ShortRecordPath(const std::wstring& openPath) {
+    return openPath.substr(0, openPath.size() - 7) + L".bin";
+}
+
 std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask) {
     // The usual name carries the mask in two digits. A closed recording of the same minute may
     // already hold it (a late packet after an idle close, a clock step back, a restart): the new
-    // file then takes the short form, whose mask readers take from the header, or a mask field
-    // raised by 32 (its zero or non-zero reading is unchanged for masks above 0).
-    std::wstring base = openPath.substr(0, openPath.size() - 7);
+    // file then takes the short form, whose mask readers take from the header. Any other digits
+    // would read as event kinds that never happened.
     wchar_t digits[8];
     std::swprintf(digits, 8, L"%02d", mask);
-    std::wstring candidates[] = {base + digits + L".bin", base + L".bin"};
+    std::wstring candidates[] = {openPath.substr(0, openPath.size() - 7) + digits + L".bin",
+                                 ShortRecordPath(openPath)};
     for (const std::wstring& candidate : candidates) {
         if (!CSearchFunc::IsAccessible(candidate)) {
             return candidate;
-        }
-    }
-    for (int raised = mask + 32; mask != 0 && raised <= 99; raised += 32) {
-        std::swprintf(digits, 8, L"%02d", raised);
-        if (!CSearchFunc::IsAccessible(base + digits + L".bin")) {
-            return base + digits + L".bin";
         }
     }
     return std::wstring();
