@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/byteorder.h"
@@ -120,7 +121,10 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
         if (!preEvent_) {
             preEvent_ = std::make_unique<CRingBufferMotionRecord>(kPreEventBytes);
         }
-        StorTime cut{time.sec - CComManager::PreEventSeconds(), time.usec};
+        // In 64 bits: a camera's time near the start of the 32-bit range must not wrap the cut
+        // around to the far future, which would empty the buffer.
+        int64_t cutSeconds = std::max<int64_t>(INT32_MIN, int64_t{time.sec} - CComManager::PreEventSeconds());
+        StorTime cut{static_cast<int32_t>(cutSeconds), time.usec};
         preEvent_->DropOlderThan(cut);
         if (preEvent_->FreeLess(length + 13)) {
             preEvent_->DropBytes(length + 13);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 
@@ -138,6 +139,16 @@ TEST_F(DumpTest, ACompleteFileUnderTheOpenNameIsKept) {
     EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon));
     EXPECT_EQ(dump_.Error(), QST_STATUS_CREATE_FILE);
     EXPECT_EQ(ParseRecordFile(Hour() + "20240101120000_.bin").closed, 1);
+}
+
+TEST_F(DumpTest, PreEventTimeAtTheStartOfTheTimeRange) {
+    dump_.Stop();
+    QSTRecordParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.schedule[0] = 0x02;  // by events of the first kind
+    param.rate = 100;
+    dump_.Start(param);
+    EXPECT_TRUE(Write(Packet(0x30, 0, 4), INT32_MIN + 1));  // buffered ahead of an event
 }
 
 TEST_F(DumpTest, APartialWriteIsCutBackToTheRecordStart) {
