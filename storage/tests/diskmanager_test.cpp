@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,31 @@ namespace {
 
 constexpr uint64_t kMiB = 1048576;
 
-// Simulated volumes: each root has a size and other programs' files of `usedMB`; the record files
-// below it take what their sizes say (made sparse, so a test writes next to nothing).
+// The .bin files below a folder. Counted at every space query, so with readdir rather than a
+// filesystem iterator that builds a path per entry.
+size_t CountBinFiles(const std::string& folder) {
+    size_t count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+        std::string name = entry->d_name;
+        if (name[0] == '.') {
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            count += CountBinFiles(folder + "/" + name);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0) {
+            ++count;
+        }
+    }
+    if (dir != nullptr) {
+        closedir(dir);
+    }
+    return count;
+}
+
+// Simulated volumes: each root has a size and other programs' files of `usedMB`; each record file
+// below it takes `fileBytes`, its size when a test makes it with Record (sparse: next to nothing
+// is written).
 class DiskManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,10 +50,8 @@ protected:
             if (it == volumes_.end()) {
                 return false;
             }
-            uint64_t used = it->second.usedMB * kMiB;
-            for (const std::string& file : ListFiles(WideToUtf8(folder))) {
-                used += std::filesystem::file_size(file);
-            }
+            uint64_t used =
+                it->second.usedMB * kMiB + CountBinFiles(WideToUtf8(folder)) * it->second.fileBytes;
             totalMB = it->second.totalMB;
             freeMB = used > totalMB * kMiB ? 0 : (totalMB * kMiB - used) / kMiB;
             return true;
@@ -43,6 +65,7 @@ protected:
     struct Volume {
         uint64_t totalMB;
         uint64_t usedMB;
+        uint64_t fileBytes;
     };
 
     std::wstring AddRoot(const std::string& name, Volume volume) {
@@ -51,9 +74,9 @@ protected:
         return root;
     }
     std::string Native(const std::wstring& root) { return WideToUtf8(root); }
-    // A closed record file of `bytes` in all.
-    static void Record(const std::wstring& root, uint32_t camera, int64_t minute, uint64_t bytes) {
-        std::filesystem::resize_file(MakeRecordFile(WideToUtf8(root), camera, minute), bytes);
+    void Record(const std::wstring& root, uint32_t camera, int64_t minute) {
+        std::filesystem::resize_file(MakeRecordFile(WideToUtf8(root), camera, minute),
+                                     volumes_[root].fileBytes);
     }
 
     TempDir dir_;
@@ -64,7 +87,7 @@ TEST_F(DiskManagerTest, NoRootAndTooSmallVolume) {
     CDiskManager* disks = CDiskManager::Instance();
     EXPECT_EQ(disks->AllocSpace(1, 5), kAllocNoRoot);
     EXPECT_EQ(disks->GetCurrentRoot(), L"");
-    std::wstring small = AddRoot("small", {80, 0});
+    std::wstring small = AddRoot("small", {80, 0, 0});
     MakeRecordFile(Native(small), 1, 202401010000LL);  // a full root is chosen only when it holds records
     disks->SetManagePath({small});
     EXPECT_EQ(disks->GetCurrentRoot(), small);
@@ -73,7 +96,7 @@ TEST_F(DiskManagerTest, NoRootAndTooSmallVolume) {
 }
 
 TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
-    std::wstring root = AddRoot("a", {1000, 900});
+    std::wstring root = AddRoot("a", {1000, 900, 0});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     EXPECT_EQ(disks->AllocSpace(1, 5), kAllocOk);
@@ -82,11 +105,11 @@ TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
 }
 
 TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
-    std::wstring root = AddRoot("a", {200, 0});
+    std::wstring root = AddRoot("a", {200, 0, 25 * kMiB});
     for (int64_t minute : {202401010100LL, 202401010101LL, 202401010200LL, 202401020000LL}) {
-        Record(root, 3, minute, 25 * kMiB);
+        Record(root, 3, minute);
     }
-    Record(root, 4, 202401010130LL, 25 * kMiB);
+    Record(root, 4, 202401010130LL);
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});  // 5 files: 75 MB free
     disks->SetCycleRecord(3, false);
@@ -111,13 +134,13 @@ TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
 }
 
 TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
-    std::wstring a = AddRoot("a", {120, 0});
-    std::wstring b = AddRoot("b", {180, 0});
+    std::wstring a = AddRoot("a", {120, 0, 10 * kMiB});
+    std::wstring b = AddRoot("b", {180, 0, 10 * kMiB});
     for (int64_t minute : {202401011000LL, 202401011100LL, 202401011200LL}) {
-        Record(a, 1, minute, 10 * kMiB);
+        Record(a, 1, minute);
     }
     for (int hour = 1; hour <= 9; ++hour) {
-        Record(b, 1, 202401010000LL + hour * 100, 10 * kMiB);
+        Record(b, 1, 202401010000LL + hour * 100);
     }
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({b, a});
@@ -135,10 +158,10 @@ TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
 }
 
 TEST_F(DiskManagerTest, StillShortAfterTheDeletionLimitIsAFailure) {
-    std::wstring root = AddRoot("a", {1000, 882});  // 300 files of 400 KiB fill the rest
+    std::wstring root = AddRoot("a", {1000, 882, 400 * 1024});  // 300 files of 400 KiB fill the rest
     for (int minute = 0; minute < 50; ++minute) {
         for (int hour = 0; hour < 6; ++hour) {
-            Record(root, 2, 202401010000LL + hour * 100 + minute, 400 * 1024);
+            Record(root, 2, 202401010000LL + hour * 100 + minute);
         }
     }
     CDiskManager* disks = CDiskManager::Instance();
@@ -159,9 +182,9 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhenThatMakesTheRoom) {
         {101, kAllocNothingToDelete, 4},  // 1 MB short even then: all four are kept
     };
     for (const Case& c : cases) {
-        std::wstring root = AddRoot(std::to_string(c.foreignMB), {200, c.foreignMB});
+        std::wstring root = AddRoot(std::to_string(c.foreignMB), {200, c.foreignMB, 10 * kMiB});
         for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
-            Record(root, 3, minute, 10 * kMiB);
+            Record(root, 3, minute);
         }
         CDiskManager* disks = CDiskManager::Instance();
         disks->SetManagePath({root});
@@ -172,7 +195,7 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhenThatMakesTheRoom) {
 }
 
 TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
-    std::wstring root = AddRoot("a", {1000, 0});
+    std::wstring root = AddRoot("a", {1000, 0, 0});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     disks->SetReserveSize(850);
@@ -182,7 +205,7 @@ TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
 }
 
 TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
-    std::wstring root = AddRoot("a", {100000, 0});
+    std::wstring root = AddRoot("a", {100000, 0, 0});
     for (int minute = 0; minute < 15; ++minute) {
         MakeRecordFile(Native(root), 6, 202401011100LL + minute);
     }
@@ -203,8 +226,8 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
 }
 
 TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {
-    std::wstring a = AddRoot("a", {100000, 0});
-    std::wstring b = AddRoot("b", {100000, 0});
+    std::wstring a = AddRoot("a", {100000, 0, 0});
+    std::wstring b = AddRoot("b", {100000, 0, 0});
     MakeRecordFile(Native(a), 8, 202401011005LL, 0, 800);
     MakeRecordFile(Native(b), 8, 202401010959LL, 0, 800);
     CDiskManager* disks = CDiskManager::Instance();
