@@ -88,9 +88,9 @@ private:
     uint32_t minuteTimer_ = 0;
     uint32_t tickTimer_ = 0;
     uintptr_t windowTimer_ = 0;
-    bool deliveryWoken_ = false;    // a wake-up of the delivery is on its way; under the queue lock
-    bool deliveryTicking_ = false;  // the delivery timer runs its period; on the starting thread
-    bool stop_ = false;
+    bool deliveryWoken_ = false;     // a wake-up of the delivery is on its way; under the queue lock
+    bool deliveryTicking_ = false;   // the delivery timer runs its period; on the starting thread
+    std::atomic<bool> stop_{false};  // set by Uninit, read by the worker between steps
     int32_t nextTaskId_ = 1;
     HANDLE events_[kEventCount] = {};
     std::map<int32_t, std::pair<int32_t, CTask*>> tasks_;

@@ -199,6 +199,14 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeMB));
         return kAllocFullStop;
     }
+    // Free space comes in whole MB: up to one more may be free already.
+    int64_t beyondReach = (need + reserve_ - freeMB - 1) * int64_t{1048576};
+    if (freeMB < need + reserve_ && static_cast<int64_t>(DeletableBytes()) <= beyondReach) {
+        // Another program's files took the room: deleting every recording here would still not
+        // make it, so none is deleted and the camera waits for space as on a full disk.
+        Trace("Disk size if not enough, records cannot free it, SPace = %dM\n", static_cast<int>(freeMB));
+        return kAllocNothingToDelete;
+    }
     int deleted = 0;
     bool stuck = false;
     while (deleted < kMaxDeletionsPerCheck && freeMB < need + reserve_ && !stuck) {
@@ -217,12 +225,25 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     return stuck || freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
 }
 
+bool CDisk::IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const {
+    return entry.Oldest() == entry.Newest() && reservations_.count(camera) != 0;
+}
+
+uint64_t CDisk::DeletableBytes() const {
+    uint64_t bytes = 0;
+    for (const auto& [id, camera] : cameras_) {
+        if (!IsWritingOnlyFile(id, *camera)) {
+            bytes += camera->ByteTotal();
+        }
+    }
+    return bytes;
+}
+
 bool CDisk::RemoveOldest() {
     CDiskCamera* chosen = nullptr;
     uint32_t chosenId = 0;
     for (auto& [id, camera] : cameras_) {
-        bool writingOnlyFile = camera->Oldest() == camera->Newest() && reservations_.count(id) != 0;
-        if (writingOnlyFile) {
+        if (IsWritingOnlyFile(id, *camera)) {
             continue;
         }
         if (chosen == nullptr || camera->Oldest() < chosen->Oldest()) {

@@ -68,6 +68,10 @@ public:
 
 private:
     void ReadSpace(int64_t& freeMB, int64_t& totalMB) const;
+    // A camera writing the only file it has here: its records are not deleted for room.
+    bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
+    // What deleting every record here that may be deleted would free.
+    uint64_t DeletableBytes() const;
 
     std::wstring root_;
     int64_t oldest_ = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/byteorder.h"
@@ -21,6 +22,18 @@ namespace {
 
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
+
+// A file with this library's header whose closed flag is set: complete, whatever its name.
+bool IsClosedRecordFile(const std::wstring& path) {
+    uint8_t head[3] = {};
+    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    return read && zplat::LoadLE16(head) == kRecordHeaderSize && head[2] == 1;
+}
 
 }  // namespace
 
@@ -108,7 +121,10 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
         if (!preEvent_) {
             preEvent_ = std::make_unique<CRingBufferMotionRecord>(kPreEventBytes);
         }
-        StorTime cut{time.sec - CComManager::PreEventSeconds(), time.usec};
+        // In 64 bits: a camera's time near the start of the 32-bit range must not wrap the cut
+        // around to the far future, which would empty the buffer.
+        int64_t cutSeconds = std::max<int64_t>(INT32_MIN, int64_t{time.sec} - CComManager::PreEventSeconds());
+        StorTime cut{static_cast<int32_t>(cutSeconds), time.usec};
         preEvent_->DropOlderThan(cut);
         if (preEvent_->FreeLess(length + 13)) {
             preEvent_->DropBytes(length + 13);
@@ -217,13 +233,17 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     wchar_t name[32];
     std::swprintf(name, 32, L"%lld00_.bin", static_cast<long long>(minute));
     path_ = HourFolderPath(root_, camera_, hour) + L"/" + name;
-    // A leftover of an interrupted write of this minute is replaced; closed recordings of the
-    // minute are never touched (the open name cannot be a record file name).
     CSearchFunc* walker = CSearchFunc::GetInstance();
-    if (CSearchFunc::IsAccessible(path_)) {
-        walker->RemoveRecordFile(path_);
+    // A complete recording of the minute is never given up for another one: not one left under
+    // the open name by a failed rename, and none for want of a name at this file's close.
+    bool refused = CSearchFunc::IsAccessible(ShortRecordPath(path_)) || IsClosedRecordFile(path_);
+    // A leftover of an interrupted write of this minute is replaced.
+    if (!refused && CSearchFunc::IsAccessible(path_)) {
+        refused = !walker->RemoveRecordFile(path_);
     }
-    if (walker->CreateEmptyFile(path_)) {
+    if (refused) {
+        Trace("CDump::OpenFile: %s cannot be made without losing a recording\n", NativePath(path_).c_str());
+    } else if (walker->CreateEmptyFile(path_)) {
         file_ = std::fopen(NativePath(path_).c_str(), "wb");
     }
     if (file_ == nullptr) {

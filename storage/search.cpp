@@ -247,7 +247,10 @@ std::vector<uint8_t> CSearchProc::Minutes(uint32_t camera, int64_t day, int32_t 
     for (const std::wstring& name : names) {
         int64_t minute = TwoDigits(name, 10);
         if (minute < 60) {
-            minutes[minute] = name.size() == 18 ? static_cast<uint8_t>(TwoDigits(name, 12) * 2 + 1) : 1;
+            // Stores written before kept a minute's further files under the mask raised by 32 or
+            // 64: only the five event bits are ever reported.
+            int64_t mask = TwoDigits(name, 12) % 32;
+            minutes[minute] = name.size() == 18 ? static_cast<uint8_t>(mask * 2 + 1) : 1;
         }
     }
     std::vector<uint8_t> result;

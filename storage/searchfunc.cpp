@@ -103,6 +103,33 @@ int64_t ParseDecimal(const std::wstring& text) {
     return value;
 }
 
+bool IsLink(const std::wstring& path) {
+    struct stat st {};
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// True when a camera, day or hour folder that holds the path is a symbolic link: what lies behind
+// a link is not the store's to delete, whatever the link is called.
+bool BelowLinkedStoreFolder(std::wstring path) {
+    for (int level = 0; level < 3 && !CSearchFunc::IsStoreFolder(kCameraFolder, path); ++level) {
+        size_t slash = path.find_last_of(L"/\\");
+        if (slash == std::wstring::npos || slash == 0) {
+            return false;
+        }
+        path.resize(slash);
+        bool storeFolder = CSearchFunc::IsStoreFolder(kCameraFolder, path) ||
+                           CSearchFunc::IsStoreFolder(kDayFolder, path) ||
+                           CSearchFunc::IsStoreFolder(kHourFolder, path);
+        if (!storeFolder) {
+            return false;
+        }
+        if (IsLink(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StatvfsSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
     struct statvfs info {};
     if (statvfs(NativePath(folder).c_str(), &info) != 0) {
@@ -152,24 +179,22 @@ std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t h
     return DayFolderPath(root, camera, hour / 100) + L"/" + std::to_wstring(hour);
 }
 
+std::wstring ShortRecordPath(const std::wstring& openPath) {
+    return openPath.substr(0, openPath.size() - 7) + L".bin";
+}
+
 std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask) {
     // The usual name carries the mask in two digits. A closed recording of the same minute may
     // already hold it (a late packet after an idle close, a clock step back, a restart): the new
-    // file then takes the short form, whose mask readers take from the header, or a mask field
-    // raised by 32 (its zero or non-zero reading is unchanged for masks above 0).
-    std::wstring base = openPath.substr(0, openPath.size() - 7);
+    // file then takes the short form, whose mask readers take from the header. Any other digits
+    // would read as event kinds that never happened.
     wchar_t digits[8];
     std::swprintf(digits, 8, L"%02d", mask);
-    std::wstring candidates[] = {base + digits + L".bin", base + L".bin"};
+    std::wstring candidates[] = {openPath.substr(0, openPath.size() - 7) + digits + L".bin",
+                                 ShortRecordPath(openPath)};
     for (const std::wstring& candidate : candidates) {
         if (!CSearchFunc::IsAccessible(candidate)) {
             return candidate;
-        }
-    }
-    for (int raised = mask + 32; mask != 0 && raised <= 99; raised += 32) {
-        std::swprintf(digits, 8, L"%02d", raised);
-        if (!CSearchFunc::IsAccessible(base + digits + L".bin")) {
-            return base + digits + L".bin";
         }
     }
     return std::wstring();
@@ -520,7 +545,7 @@ bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    if (IsFileMarkedOpen(path)) {
+    if (IsFileMarkedOpen(path) || BelowLinkedStoreFolder(path)) {
         return false;
     }
     std::string native = NativePath(path);
@@ -576,6 +601,14 @@ bool CSearchFunc::RemoveFolder(const std::wstring& root, uint32_t camera, int64_
 }
 
 bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
+    if (BelowLinkedStoreFolder(folder)) {
+        return false;
+    }
+    if (IsLink(folder)) {
+        // Removed as the link it is, never emptied: its target lies outside the store.
+        Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
+        return (force || !HoldsRecordFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
+    }
     std::vector<Entry> entries = ListEntries(folder);
     if (entries.empty()) {
         return ::rmdir(NativePath(folder).c_str()) == 0;

@@ -37,6 +37,9 @@ std::wstring HourFolderPath(const std::wstring& root, uint32_t camera, int64_t h
 // The name an open record file ("YYYYMMDDhhmm00_.bin") takes when it is closed with this event
 // mask, as a path in the same folder; empty when every name the minute may take is in use.
 std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask);
+// The open file's minute without a mask ("YYYYMMDDhhmm.bin"): the name left for a closed file
+// whose mask name is taken. While it is free, a file of the minute can always be named.
+std::wstring ShortRecordPath(const std::wstring& openPath);
 
 class CSearchFunc {
 public:

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +15,33 @@ using storvex_test::TempDir;
 
 namespace {
 
-// Simulated volumes: each root has a size, and every record file below it takes `fileMB`.
+constexpr uint64_t kMiB = 1048576;
+
+// The .bin files below a folder. Counted at every space query, so with readdir rather than a
+// filesystem iterator that builds a path per entry.
+size_t CountBinFiles(const std::string& folder) {
+    size_t count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+        std::string name = entry->d_name;
+        if (name[0] == '.') {
+            continue;
+        }
+        if (entry->d_type == DT_DIR) {
+            count += CountBinFiles(folder + "/" + name);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bin") == 0) {
+            ++count;
+        }
+    }
+    if (dir != nullptr) {
+        closedir(dir);
+    }
+    return count;
+}
+
+// Simulated volumes: each root has a size and other programs' files of `usedMB`; each record file
+// below it takes `fileBytes`, its size when a test makes it with Record (sparse: next to nothing
+// is written).
 class DiskManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,12 +50,10 @@ protected:
             if (it == volumes_.end()) {
                 return false;
             }
-            uint64_t used = it->second.usedMB;
-            if (it->second.fileMB != 0) {
-                used += ListFiles(WideToUtf8(folder)).size() * it->second.fileMB;
-            }
+            uint64_t used =
+                it->second.usedMB * kMiB + CountBinFiles(WideToUtf8(folder)) * it->second.fileBytes;
             totalMB = it->second.totalMB;
-            freeMB = used > totalMB ? 0 : totalMB - used;
+            freeMB = used > totalMB * kMiB ? 0 : (totalMB * kMiB - used) / kMiB;
             return true;
         });
     }
@@ -40,7 +65,7 @@ protected:
     struct Volume {
         uint64_t totalMB;
         uint64_t usedMB;
-        uint64_t fileMB;
+        uint64_t fileBytes;
     };
 
     std::wstring AddRoot(const std::string& name, Volume volume) {
@@ -49,6 +74,10 @@ protected:
         return root;
     }
     std::string Native(const std::wstring& root) { return WideToUtf8(root); }
+    void Record(const std::wstring& root, uint32_t camera, int64_t minute) {
+        std::filesystem::resize_file(MakeRecordFile(WideToUtf8(root), camera, minute),
+                                     volumes_[root].fileBytes);
+    }
 
     TempDir dir_;
     std::map<std::wstring, Volume> volumes_;
@@ -67,7 +96,7 @@ TEST_F(DiskManagerTest, NoRootAndTooSmallVolume) {
 }
 
 TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
-    std::wstring root = AddRoot("a", {1000, 900, 1});
+    std::wstring root = AddRoot("a", {1000, 900, 0});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     EXPECT_EQ(disks->AllocSpace(1, 5), kAllocOk);
@@ -76,11 +105,11 @@ TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
 }
 
 TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
-    std::wstring root = AddRoot("a", {200, 0, 25});
+    std::wstring root = AddRoot("a", {200, 0, 25 * kMiB});
     for (int64_t minute : {202401010100LL, 202401010101LL, 202401010200LL, 202401020000LL}) {
-        MakeRecordFile(Native(root), 3, minute);
+        Record(root, 3, minute);
     }
-    MakeRecordFile(Native(root), 4, 202401010130LL);
+    Record(root, 4, 202401010130LL);
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});  // 5 files: 75 MB free
     disks->SetCycleRecord(3, false);
@@ -105,13 +134,13 @@ TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
 }
 
 TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
-    std::wstring a = AddRoot("a", {120, 0, 10});
-    std::wstring b = AddRoot("b", {180, 0, 10});
+    std::wstring a = AddRoot("a", {120, 0, 10 * kMiB});
+    std::wstring b = AddRoot("b", {180, 0, 10 * kMiB});
     for (int64_t minute : {202401011000LL, 202401011100LL, 202401011200LL}) {
-        MakeRecordFile(Native(a), 1, minute);
+        Record(a, 1, minute);
     }
     for (int hour = 1; hour <= 9; ++hour) {
-        MakeRecordFile(Native(b), 1, 202401010000LL + hour * 100);
+        Record(b, 1, 202401010000LL + hour * 100);
     }
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({b, a});
@@ -129,21 +158,44 @@ TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
 }
 
 TEST_F(DiskManagerTest, StillShortAfterTheDeletionLimitIsAFailure) {
-    std::wstring root = AddRoot("a", {1000, 950, 0});  // files free nothing
+    std::wstring root = AddRoot("a", {1000, 882, 400 * 1024});  // 300 files of 400 KiB fill the rest
     for (int minute = 0; minute < 50; ++minute) {
-        for (int hour = 0; hour < 5; ++hour) {
-            MakeRecordFile(Native(root), 2, 202401010000LL + hour * 100 + minute);
+        for (int hour = 0; hour < 6; ++hour) {
+            Record(root, 2, 202401010000LL + hour * 100 + minute);
         }
     }
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     // At most 100 deletions per check; the manager checks again after choosing a root.
     EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNothingToDelete);
-    EXPECT_EQ(ListFiles(Native(root)).size(), 250u - 200u);
+    EXPECT_EQ(ListFiles(Native(root)).size(), 300u - 200u);
+}
+
+TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhenThatMakesTheRoom) {
+    // Four 10 MiB minutes on 200 MB; another program's file takes the rest but `foreignMB`.
+    struct Case {
+        uint64_t foreignMB;
+        int result;
+        size_t left;
+    } cases[] = {
+        {100, kAllocOk, 0},               // 60 MB free: deleting all four makes the 100 MB
+        {101, kAllocNothingToDelete, 4},  // 1 MB short even then: all four are kept
+    };
+    for (const Case& c : cases) {
+        std::wstring root = AddRoot(std::to_string(c.foreignMB), {200, c.foreignMB, 10 * kMiB});
+        for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
+            Record(root, 3, minute);
+        }
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({root});
+        EXPECT_EQ(disks->AllocSpace(9, 5), c.result) << c.foreignMB;
+        EXPECT_EQ(ListFiles(Native(root)).size(), c.left) << c.foreignMB;
+        CDiskManager::Destroy();
+    }
 }
 
 TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
-    std::wstring root = AddRoot("a", {1000, 0, 1});
+    std::wstring root = AddRoot("a", {1000, 0, 0});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     disks->SetReserveSize(850);
@@ -153,7 +205,7 @@ TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
 }
 
 TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
-    std::wstring root = AddRoot("a", {100000, 0, 1});
+    std::wstring root = AddRoot("a", {100000, 0, 0});
     for (int minute = 0; minute < 15; ++minute) {
         MakeRecordFile(Native(root), 6, 202401011100LL + minute);
     }
@@ -174,8 +226,8 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
 }
 
 TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {
-    std::wstring a = AddRoot("a", {100000, 0, 1});
-    std::wstring b = AddRoot("b", {100000, 0, 1});
+    std::wstring a = AddRoot("a", {100000, 0, 0});
+    std::wstring b = AddRoot("b", {100000, 0, 0});
     MakeRecordFile(Native(a), 8, 202401011005LL, 0, 800);
     MakeRecordFile(Native(b), 8, 202401010959LL, 0, 800);
     CDiskManager* disks = CDiskManager::Instance();

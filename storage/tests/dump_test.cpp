@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 
@@ -99,6 +100,55 @@ TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {
     freeMB_ = 50000;
     EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 1));  // blocked until the next minute
     EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
+}
+
+TEST_F(DumpTest, AForeignFileFillingTheDiskKeepsEveryRecordedMinute) {
+    for (int minute = 0; minute < 5; ++minute) {
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + minute * 60));
+    }
+    freeMB_ = 50;  // another program's file: deleting these minutes cannot make 100 MB
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon + 5 * 60));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_DISK_FULL);
+    EXPECT_EQ(ListFiles(Hour()).size(), 5u);
+    freeMB_ = 50000;
+    EXPECT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 6 * 60));
+}
+
+TEST_F(DumpTest, RecordingAMinuteAgainNeverLosesAClosedFile) {
+    // Time keeps stepping back to 12:00: every packet accepted ends in a file named with a mask
+    // of the five event kinds.
+    size_t accepted = 0;
+    for (int visit = 0; visit < 8; ++visit) {
+        accepted += Write(Packet(0x31, 0, 4), kNoon + visit) ? 1 : 0;
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60 + visit) || visit >= 2);
+    }
+    ASSERT_TRUE(dump_.CloseFile());
+    size_t kept = 0;
+    for (const std::string& path : ListFiles(Hour())) {
+        std::string name = std::filesystem::path(path).filename().string();
+        ASSERT_TRUE(name.size() == 16 || (name.size() == 18 && std::stoi(name.substr(12, 2)) < 32)) << name;
+        kept += name.compare(0, 12, "202401011200") == 0 ? ParseRecordFile(path).records.size() : 0;
+    }
+    EXPECT_EQ(kept, accepted);
+    EXPECT_GE(accepted, 2u);
+}
+
+TEST_F(DumpTest, ACompleteFileUnderTheOpenNameIsKept) {
+    std::string open = storvex_test::MakeRecordFile(WideToUtf8(root_), 5, 202401011200, 1);
+    std::filesystem::rename(open, Hour() + "20240101120000_.bin");  // its rename failed
+    EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon));
+    EXPECT_EQ(dump_.Error(), QST_STATUS_CREATE_FILE);
+    EXPECT_EQ(ParseRecordFile(Hour() + "20240101120000_.bin").closed, 1);
+}
+
+TEST_F(DumpTest, PreEventTimeAtTheStartOfTheTimeRange) {
+    dump_.Stop();
+    QSTRecordParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.schedule[0] = 0x02;  // by events of the first kind
+    param.rate = 100;
+    dump_.Start(param);
+    EXPECT_TRUE(Write(Packet(0x30, 0, 4), INT32_MIN + 1));  // buffered ahead of an event
 }
 
 TEST_F(DumpTest, APartialWriteIsCutBackToTheRecordStart) {

@@ -83,7 +83,8 @@ protected:
     void SetUp() override {
         SetDiskSpaceSource([this](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
             totalMB = 100000;
-            freeMB = ClosedFiles(Camera()).size() > keepFiles_ ? 0 : 50000;
+            // Short of the 100 MB by less than the smallest minute frees.
+            freeMB = ClosedFiles(Camera()).size() > keepFiles_ ? 99 : 50000;
             return true;
         });
         root_ = dir_.Root("store");

@@ -86,6 +86,7 @@ TEST_F(SearchTest, AnAnswerIsDeliveredWithoutWaitingForTheNextTick) {
 TEST_F(SearchTest, CamerasDaysHoursAndMinutes) {
     MakeRecordFile(Store(), 0x2a, 202401011200, 17);
     MakeRecordFile(Store(), 0x2a, 202401011201, 0);
+    MakeRecordFile(Store(), 0x2a, 202401011202, 5 + 32);  // a minute's further file of an older store
     std::filesystem::create_directories(Store() + "XBRQ0000002a/20240101/2024010113");
     std::ofstream(Store() + "XBRQ0000002a/20240101/2024010113/202401011305.bin") << std::string(1200, '\0');
     MakeRecordFile(Store(), 0x2a, 202401031000, 0);
@@ -119,6 +120,7 @@ TEST_F(SearchTest, CamerasDaysHoursAndMinutes) {
     ASSERT_EQ(minutes.size(), 64u);
     EXPECT_EQ(minutes[4 + 0], 35);
     EXPECT_EQ(minutes[4 + 1], 1);
+    EXPECT_EQ(minutes[4 + 2], 11);
     EXPECT_EQ(Ask(searcher_->SearchMinu(0x2a, 20240101, 13, 0))[4 + 5], 1);  // a 16-character name
     std::vector<uint8_t> none = Ask(searcher_->SearchMinu(0x2a, 20240101, 24, 0));
     EXPECT_EQ(std::count(none.begin() + 4, none.end(), 0), 60);

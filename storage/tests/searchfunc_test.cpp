@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "storage/cfgfiles.h"
+#include "storage/diskmanager.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 #include "storage/timekeys.h"
@@ -151,6 +153,43 @@ TEST(SearchFunc, HourFoldersBehindLinksAreListedAndFilesAreNot) {
     std::set<std::wstring> names;
     EXPECT_TRUE(walker->ListHourFiles(root, 7, 2024010112, 1, names));
     EXPECT_EQ(names, (std::set<std::wstring>{L"20240101120000.bin"}));
+}
+
+// A store folder that is a link to a folder elsewhere: whatever walks or prunes the store, the
+// files behind the link stay.
+TEST(SearchFunc, NoRemovalReachesThroughALink) {
+    using Walk = std::function<void(const std::wstring& root)>;
+    Walk lastTime = [](const std::wstring& root) {
+        int64_t seconds = 0;
+        CSearchFunc::GetInstance()->GetLastTime(root, 7, seconds);
+    };
+    Walk loadCamera = [](const std::wstring& root) {
+        CDiskCamera camera(root, 8);
+        camera.Load();
+    };
+    Walk deleteHour = [](const std::wstring& root) {
+        CSearchFunc::GetInstance()->RemoveHourFiles({root}, 7, 2024010113, 0, 59, true);
+    };
+    struct Case {
+        const char* link;  // below the root
+        const char* kept;  // in the link's target
+        Walk walk;
+    } cases[] = {
+        {"XBRQ00000007/20240101/2024010113", "notes.txt", lastTime},
+        {"XBRQ00000007/20240102", "notes.txt", lastTime},
+        {"XBRQ00000008", "notes.txt", loadCamera},
+        {"XBRQ00000007/20240101/2024010113", "20240101130000.bin", deleteHour},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::wstring root = dir.Root("r");
+        MakeRecordFile(WideToUtf8(root), 7, 202401011200);
+        std::filesystem::create_directories(dir.Path() + "/elsewhere");
+        std::ofstream(dir.Path() + "/elsewhere/" + c.kept) << "not the store's";
+        std::filesystem::create_directory_symlink(dir.Path() + "/elsewhere", WideToUtf8(root) + c.link);
+        c.walk(root);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/elsewhere/" + c.kept)) << c.link;
+    }
 }
 
 TEST(SearchFunc, EventHoursAndHourFileRemovalOnRoots) {
