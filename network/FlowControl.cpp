@@ -85,8 +85,11 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     if (headLen < 0 || headLen > fc::kPieceSize || bodyLen <= 0) {
         return -1;
     }
-    const int total = headLen + bodyLen;
-    const int pieces = (total + fc::kPieceSize - 1) / fc::kPieceSize;
+    const int64_t total = int64_t(headLen) + bodyLen;
+    if (total > int64_t(fc::kMaxPieces) * fc::kPieceSize) {
+        return -1;  // the receiver drops frames of more pieces whole: it could never arrive
+    }
+    const int pieces = int((total + fc::kPieceSize - 1) / fc::kPieceSize);
     // One slot always stays empty so that a full ring differs from an empty one. Unsent pieces may
     // fill only half of it unless the queue is empty: the other half keeps what was sent last for
     // resends, which a source faster than the pacing would otherwise overwrite before the NACK for
@@ -95,9 +98,6 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     const int free = kRing - 1 - queued;
     if (!(m_bWaitClass0 && frameClass != 0) &&
         (free < pieces || (queued > 0 && queued + pieces > kMaxQueued))) {
-        return -1;
-    }
-    if (pieces > 0xffff) {
         return -1;
     }
     if (!m_pRing) {

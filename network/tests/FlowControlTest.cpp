@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/FlowControl.h"
@@ -217,6 +218,19 @@ TEST_F(FlowControlTest, AFrameWaitingForAResendStaysInTheWindowWithinItsGiveUpTi
         const auto resend = Piece(0, 11, 3, 1, 1);
         const int len = receiver.ReceivePiece(resend.data(), int(resend.size()), &con);
         EXPECT_EQ(len == 4 + 3 * 1280, c.handedUp) << len;
+    }
+}
+
+TEST_F(FlowControlTest, FramesOfMorePiecesThanTheReceiverTakesAreRefused) {
+    for (const auto& [pieces, result] : {std::pair{1024, 0}, std::pair{1025, -1}, std::pair{2047, -1}}) {
+        SCOPED_TRACE(pieces);
+        FCSender sender;
+        const std::vector<uint8_t> body(size_t(pieces) * 1280 - 1, 0x44);
+        EXPECT_EQ(sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("H"), 1, body.data(),
+                                   int(body.size()), 0, 1),
+                  result);
+        EXPECT_EQ(con.sent.size(), result == 0 ? size_t(pieces) : 0u);
+        con.sent.clear();
     }
 }
 
