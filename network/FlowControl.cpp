@@ -341,13 +341,7 @@ void FCReceiver::DelaySample(const uint8_t* p, int len) {
 }
 
 void FCReceiver::DropOldest() {
-    for (Block& b : m_Groups.front().blocks) {
-        for (Piece& piece : b.pieces) {
-            if (piece.data) {
-                m_nStored -= fc::kPieceSize;
-            }
-        }
-    }
+    m_nStored -= m_Groups.front().held;
     m_Groups.pop_front();
     m_nDeliver = std::max(0, m_nDeliver - 1);
     m_nNack = std::max(0, m_nNack - 1);
@@ -371,7 +365,13 @@ FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older, uint32_t 
     if (Count() >= kMaxGroups || (Count() >= kGroups && !Awaited(m_Groups.front(), now))) {
         DropOldest();
     }
+    // At the cap a new frame displaces the oldest ones.
+    while (!m_Groups.empty() && m_nStored + sizeof(Group) > kMaxStoredBytes) {
+        DropOldest();
+    }
     Group& g = m_Groups.emplace_back();
+    g.held = sizeof(Group);
+    m_nStored += g.held;
     g.frameNo = frameNo;
     g.firstArrival = now;
     return &g;
@@ -383,10 +383,22 @@ bool FCReceiver::Awaited(const Group& g, uint32_t now) const {
     return !g.done && g.incomplete > 0 && now - g.firstArrival < m_dwGiveUp;
 }
 
+bool FCReceiver::Charge(Group& g, size_t bytes) {
+    if (m_nStored + bytes > kMaxStoredBytes) {
+        return false;  // the peer may not make us hold more
+    }
+    m_nStored += bytes;
+    g.held += bytes;
+    return true;
+}
+
 void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
                           const uint8_t* payload, int n) {
     Block& b = g.blocks[cls];
     if (b.count == 0) {
+        if (!Charge(g, size_t(count) * sizeof(b.pieces[0]))) {
+            return;
+        }
         b.count = count;
         ++g.incomplete;
         b.firstSeq = uint16_t(seq - index);
@@ -400,24 +412,24 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
         return;
     }
     g.highest = std::max(g.highest, cls);
-    Piece& piece = b.pieces[size_t(index)];
-    if (piece.complete || total == 0 || total > fc::kPieceSize || offset + n > total) {
+    if (total == 0 || total > fc::kPieceSize || offset + n > total) {
         return;
     }
-    if (!piece.data) {
-        if (m_nStored + fc::kPieceSize > kMaxStoredBytes) {
-            return;  // the peer may not make us hold more
+    std::unique_ptr<Piece>& slot = b.pieces[size_t(index)];
+    if (!slot) {
+        if (!Charge(g, sizeof(Piece))) {
+            return;
         }
-        piece.data.reset(new uint8_t[fc::kPieceSize]);
-        m_nStored += fc::kPieceSize;
-        piece.total = total;
-        piece.missing[0][0] = 0;
-        piece.missing[0][1] = int16_t(total - 1);
-        piece.nMissing = 1;
-    } else if (piece.total != total) {
+        slot = std::make_unique<Piece>();
+        slot->total = total;
+        slot->missing[0][0] = 0;
+        slot->missing[0][1] = int16_t(total - 1);
+        slot->nMissing = 1;
+    } else if (slot->complete || slot->total != total) {
         return;
     }
-    std::memcpy(piece.data.get() + offset, payload, size_t(n));
+    Piece& piece = *slot;
+    std::memcpy(piece.data + offset, payload, size_t(n));
     g.received += uint32_t(n);
     // Cut [offset, offset + n - 1] out of the missing ranges.
     const int lo = offset;
@@ -466,6 +478,13 @@ void FCReceiver::NoteLostBetween(Group& g, int cls) {
         const int run = uint16_t(g.blocks[cls].firstSeq - from);
         if (c == cls - 1 || run == 0 || run >= kMaxLostRun) {
             return;
+        }
+        const size_t needed = g.lost.size() + size_t(run);
+        if (needed > g.lost.capacity()) {
+            if (!Charge(g, (needed - g.lost.capacity()) * sizeof(Lost))) {
+                return;
+            }
+            g.lost.reserve(needed);
         }
         for (int i = 0; i < run; ++i) {
             g.lost.push_back(Lost{uint16_t(from + i), 0, 0, RoundLimit(c + 1)});
@@ -533,20 +552,20 @@ void FCReceiver::SendNack(Group& g, INetConnection* con, uint16_t seq, int start
 
 bool FCReceiver::NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t now) {
     for (int idx = b.resume; idx < b.count; ++idx) {
-        const Piece& piece = b.pieces[size_t(idx)];
+        const Piece* piece = b.pieces[size_t(idx)].get();
         const uint16_t seq = uint16_t(b.firstSeq + idx);
-        if (piece.complete || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
+        if ((piece && piece->complete) || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
             continue;  // not due yet: later pieces may still be on their way
         }
         if (b.resume == 0) {
             ++b.rounds;
             b.lastNack = now;
         }
-        if (!piece.data) {
+        if (!piece) {
             SendNack(g, con, seq, 0, fc::kPieceSize);
         } else {
-            for (int r = 0; r < piece.nMissing; ++r) {
-                SendNack(g, con, seq, piece.missing[r][0], piece.missing[r][1] - piece.missing[r][0] + 1);
+            for (int r = 0; r < piece->nMissing; ++r) {
+                SendNack(g, con, seq, piece->missing[r][0], piece->missing[r][1] - piece->missing[r][0] + 1);
             }
         }
         b.resume = idx + 1;
@@ -675,9 +694,9 @@ int FCReceiver::Deliver() {
     std::memcpy(out + 1, &g.frameNo, 2);  // host byte order, as the layer above reads it
     out[3] = uint8_t(next);
     int len = fc::kPrefixLen;
-    for (const Piece& piece : b.pieces) {
-        std::memcpy(out + len, piece.data.get(), piece.total);
-        len += piece.total;
+    for (const auto& piece : b.pieces) {
+        std::memcpy(out + len, piece->data, piece->total);
+        len += piece->total;
     }
     g.delivered = next;
     return len;

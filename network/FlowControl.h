@@ -109,7 +109,8 @@ public:
     // resend within its give-up time; kMaxGroups bounds that wait.
     static constexpr int kGroups = 30;
     static constexpr int kMaxGroups = 256;
-    // What one receiver may hold in piece buffers at once.
+    // What one receiver may hold at once for what its peer sent: frames, piece tables, pieces and
+    // lost lists.
     static constexpr size_t kMaxStoredBytes = 16u << 20;
 
     FCReceiver();
@@ -140,7 +141,7 @@ private:
         int16_t missing[10][2];
         int nMissing = 0;
         bool complete = false;
-        std::unique_ptr<uint8_t[]> data;
+        uint8_t data[fc::kPieceSize];
     };
     struct Block {
         int count = 0;
@@ -148,8 +149,8 @@ private:
         int done = 0;           // complete pieces
         uint32_t lastNack = 0;  // start of the last round
         int rounds = 0;
-        int resume = 0;  // next piece of the round under way; 0 between rounds
-        std::vector<Piece> pieces;
+        int resume = 0;                              // next piece of the round under way; 0 between rounds
+        std::vector<std::unique_ptr<Piece>> pieces;  // each made when its first part arrives
         bool Complete() const { return count > 0 && done == count; }
     };
     // A piece of a class that never arrived, known only by its sequence number.
@@ -172,6 +173,7 @@ private:
         int incomplete = 0;  // blocks started and not complete
         Block blocks[fc::kClasses];
         std::vector<Lost> lost;
+        size_t held = 0;  // what this frame counts against the cap
     };
     enum class NackOutcome { Sent, Later, NoMore };
 
@@ -181,6 +183,8 @@ private:
                   const uint8_t* payload, int n);
     // Forgets the oldest frame and what it stored.
     void DropOldest();
+    // Counts bytes that a frame is about to hold; false, counting nothing, when they pass the cap.
+    bool Charge(Group& g, size_t bytes);
     int Count() const { return int(m_Groups.size()); }
     bool Finished(const Group& g, const Group* next, uint32_t now) const;
     void SendNacks(INetConnection* con, uint32_t now);

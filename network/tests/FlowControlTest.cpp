@@ -10,11 +10,26 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+
 #include "network/FlowControl.h"
 #include "network/NetworkInterface.h"
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 
+// Present under the address sanitizer, whose allocator malloc's statistics do not see.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace {
+
+// The bytes the process's heap hands out now.
+size_t HeapInUse() {
+    if (__sanitizer_get_current_allocated_bytes) {
+        return __sanitizer_get_current_allocated_bytes();
+    }
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 struct RecordingCon : INetConnection {
     int Connect(uint32_t, uint16_t, int, intptr_t) override { return -1; }
@@ -219,6 +234,31 @@ TEST_F(FlowControlTest, AFrameWaitingForAResendStaysInTheWindowWithinItsGiveUpTi
         const int len = receiver.ReceivePiece(resend.data(), int(resend.size()), &con);
         EXPECT_EQ(len == 4 + 3 * 1280, c.handedUp) << len;
     }
+}
+
+TEST_F(FlowControlTest, WhatAPeerSendsNeverMakesTheReceiverHoldMoreThanItsCap) {
+    // One byte of a 1,024-piece block for every class of ever newer frames, all within the give-up
+    // time: tiny datagrams that each start a block of their own.
+    constexpr size_t kSlack = 1u << 20;  // the window's own bookkeeping and what the test records
+    FCReceiver receiver;
+    const size_t before = HeapInUse();
+    size_t most = 0;
+    uint16_t seq = 0;
+    for (int frameNo = 0;
+         frameNo < 2 * FCReceiver::kMaxGroups && most <= FCReceiver::kMaxStoredBytes + kSlack; ++frameNo) {
+        for (int cls = 0; cls < fc::kClasses; ++cls, ++seq) {
+            uint8_t d[fc::kLongHead + 1] = {fc::kLongPiece, uint8_t(cls)};
+            zplat::StoreBE16(d + 4, seq);
+            zplat::StoreBE16(d + 6, 1);     // piece length
+            zplat::StoreBE16(d + 8, 1024);  // piece count
+            zplat::StoreBE16(d + 12, uint16_t(frameNo));
+            receiver.ReceivePiece(d, int(sizeof d), &con);
+            con.sent.clear();
+            const size_t now = HeapInUse();
+            most = std::max(most, now > before ? now - before : 0);
+        }
+    }
+    EXPECT_LE(most, FCReceiver::kMaxStoredBytes + kSlack);
 }
 
 TEST_F(FlowControlTest, FramesOfMorePiecesThanTheReceiverTakesAreRefused) {
