@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/ClientSocketUdp.h"
@@ -201,6 +202,38 @@ TEST_F(NetUdpConTest, ReliableQueueHoldsAtMost499Messages) {
     EXPECT_EQ(con->SendReliable(Bytes("over"), 4), -1);
     const std::string big(1048577, 'b');
     EXPECT_EQ(apt.accepted[0]->SendReliable(Bytes(big), int(big.size())), -1);
+    NetworkDestroyConnection(con);
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
+TEST_F(NetUdpConTest, AReliableMessageLongerThanADatagramIsRefusedAndHoldsNothingBack) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = ConnectPair(client, apt, acceptor);
+    // Lengths with the result each gets; once the peer has acknowledged, messages go packed, whose
+    // head is two bytes longer.
+    const std::vector<std::pair<int, int>> rounds[] = {{{65492, 0}, {65493, -1}, {1048576, -1}},
+                                                       {{65490, 0}, {65491, -1}}};
+    std::vector<size_t> expected;
+    for (const auto& round : rounds) {
+        for (const auto& [len, result] : round) {
+            const std::string m(size_t(len), 'r');
+            EXPECT_EQ(con->SendReliable(Bytes(m), len), result) << len;
+            if (result == 0) {
+                expected.push_back(m.size());
+            }
+        }
+        ASSERT_EQ(con->SendReliable(Bytes("after"), 5), 0);
+        expected.push_back(5);
+        ASSERT_TRUE(Run([&] { return server.reliable.size() >= expected.size(); }, 250, 10000));
+    }
+    std::vector<size_t> arrived;
+    for (const std::string& m : server.reliable) {
+        arrived.push_back(m.size());
+    }
+    EXPECT_EQ(arrived, expected);
     NetworkDestroyConnection(con);
     NetworkDestroyConnection(apt.accepted[0]);
     NetworkDestroyAcceptor(acceptor);
