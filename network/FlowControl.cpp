@@ -40,6 +40,13 @@ double Seconds(const CTimeValue& t) {
     return t.GetSec() + t.GetUsec() / 1e6;
 }
 
+// The first piece of a block's list at or after an index.
+template <class Pieces>
+auto PieceFrom(Pieces& pieces, int index) {
+    return std::lower_bound(pieces.begin(), pieces.end(), index,
+                            [](const auto& entry, int i) { return entry.first < i; });
+}
+
 }  // namespace
 
 // ---- sender ----
@@ -396,13 +403,9 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
                           const uint8_t* payload, int n) {
     Block& b = g.blocks[cls];
     if (b.count == 0) {
-        if (!Charge(g, size_t(count) * sizeof(b.pieces[0]))) {
-            return;
-        }
         b.count = count;
         ++g.incomplete;
         b.firstSeq = uint16_t(seq - index);
-        b.pieces.resize(size_t(count));
         const uint16_t first = b.firstSeq;
         std::erase_if(g.lost, [&](const Lost& l) { return uint16_t(l.seq - first) < uint16_t(count); });
         if (cls > g.highest) {
@@ -415,20 +418,29 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
     if (total == 0 || total > fc::kPieceSize || offset + n > total) {
         return;
     }
-    std::unique_ptr<Piece>& slot = b.pieces[size_t(index)];
-    if (!slot) {
-        if (!Charge(g, sizeof(Piece))) {
+    auto& pieces = b.pieces;
+    auto it = PieceFrom(pieces, index);
+    if (it == pieces.end() || it->first != index) {
+        // The list doubles up to the block's piece count; what it takes counts too.
+        size_t grow = 0;
+        if (pieces.size() == pieces.capacity()) {
+            grow = std::min(size_t(count), std::max<size_t>(4, 2 * pieces.capacity())) - pieces.capacity();
+        }
+        if (!Charge(g, sizeof(Piece) + grow * sizeof(pieces[0]))) {
             return;
         }
-        slot = std::make_unique<Piece>();
-        slot->total = total;
-        slot->missing[0][0] = 0;
-        slot->missing[0][1] = int16_t(total - 1);
-        slot->nMissing = 1;
-    } else if (slot->complete || slot->total != total) {
+        const auto pos = it - pieces.begin();
+        pieces.reserve(pieces.capacity() + grow);
+        it = pieces.emplace(pieces.begin() + pos, index, std::make_unique<Piece>());
+        Piece& fresh = *it->second;
+        fresh.total = total;
+        fresh.missing[0][0] = 0;
+        fresh.missing[0][1] = int16_t(total - 1);
+        fresh.nMissing = 1;
+    } else if (it->second->complete || it->second->total != total) {
         return;
     }
-    Piece& piece = *slot;
+    Piece& piece = *it->second;
     std::memcpy(piece.data + offset, payload, size_t(n));
     g.received += uint32_t(n);
     // Cut [offset, offset + n - 1] out of the missing ranges.
@@ -551,8 +563,13 @@ void FCReceiver::SendNack(Group& g, INetConnection* con, uint16_t seq, int start
 }
 
 bool FCReceiver::NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t now) {
+    auto arrived = PieceFrom(b.pieces, b.resume);
     for (int idx = b.resume; idx < b.count; ++idx) {
-        const Piece* piece = b.pieces[size_t(idx)].get();
+        const Piece* piece = nullptr;
+        if (arrived != b.pieces.end() && arrived->first == idx) {
+            piece = arrived->second.get();
+            ++arrived;
+        }
         const uint16_t seq = uint16_t(b.firstSeq + idx);
         if ((piece && piece->complete) || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
             continue;  // not due yet: later pieces may still be on their way
@@ -694,9 +711,10 @@ int FCReceiver::Deliver() {
     std::memcpy(out + 1, &g.frameNo, 2);  // host byte order, as the layer above reads it
     out[3] = uint8_t(next);
     int len = fc::kPrefixLen;
-    for (const auto& piece : b.pieces) {
-        std::memcpy(out + len, piece->data, piece->total);
-        len += piece->total;
+    for (const auto& entry : b.pieces) {
+        const Piece& piece = *entry.second;
+        std::memcpy(out + len, piece.data, piece.total);
+        len += piece.total;
     }
     g.delivered = next;
     return len;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "network/TimeValue.h"
@@ -109,8 +110,8 @@ public:
     // resend within its give-up time; kMaxGroups bounds that wait.
     static constexpr int kGroups = 30;
     static constexpr int kMaxGroups = 256;
-    // What one receiver may hold at once for what its peer sent: frames, piece tables, pieces and
-    // lost lists.
+    // What one receiver may hold at once for what its peer sent: frames, their piece and lost lists
+    // and the pieces.
     static constexpr size_t kMaxStoredBytes = 16u << 20;
 
     FCReceiver();
@@ -149,8 +150,10 @@ private:
         int done = 0;           // complete pieces
         uint32_t lastNack = 0;  // start of the last round
         int rounds = 0;
-        int resume = 0;                              // next piece of the round under way; 0 between rounds
-        std::vector<std::unique_ptr<Piece>> pieces;  // each made when its first part arrives
+        int resume = 0;  // next piece of the round under way; 0 between rounds
+        // The pieces that have arrived, by index in ascending order; each is made when its first part
+        // arrives, so that a block costs what came of it and not what its count announces.
+        std::vector<std::pair<int, std::unique_ptr<Piece>>> pieces;
         bool Complete() const { return count > 0 && done == count; }
     };
     // A piece of a class that never arrived, known only by its sequence number.

@@ -237,28 +237,46 @@ TEST_F(FlowControlTest, AFrameWaitingForAResendStaysInTheWindowWithinItsGiveUpTi
 }
 
 TEST_F(FlowControlTest, WhatAPeerSendsNeverMakesTheReceiverHoldMoreThanItsCap) {
-    // One byte of a 1,024-piece block for every class of ever newer frames, all within the give-up
-    // time: tiny datagrams that each start a block of their own.
+    // Pieces of 1,024-piece blocks for every class of ever newer frames, all within the give-up
+    // time, so that nothing is passed over.
+    struct Case {
+        const char* name;
+        int bytes;   // of each piece
+        int pieces;  // sent of each block
+    };
+    const Case cases[] = {
+        {"one byte of each block: tiny datagrams that each start a block", 1, 1},
+        {"whole pieces, more than the cap in all", 1280, 4},
+    };
     constexpr size_t kSlack = 1u << 20;  // the window's own bookkeeping and what the test records
-    FCReceiver receiver;
-    const size_t before = HeapInUse();
-    size_t most = 0;
-    uint16_t seq = 0;
-    for (int frameNo = 0;
-         frameNo < 2 * FCReceiver::kMaxGroups && most <= FCReceiver::kMaxStoredBytes + kSlack; ++frameNo) {
-        for (int cls = 0; cls < fc::kClasses; ++cls, ++seq) {
-            uint8_t d[fc::kLongHead + 1] = {fc::kLongPiece, uint8_t(cls)};
-            zplat::StoreBE16(d + 4, seq);
-            zplat::StoreBE16(d + 6, 1);     // piece length
-            zplat::StoreBE16(d + 8, 1024);  // piece count
-            zplat::StoreBE16(d + 12, uint16_t(frameNo));
-            receiver.ReceivePiece(d, int(sizeof d), &con);
-            con.sent.clear();
-            const size_t now = HeapInUse();
-            most = std::max(most, now > before ? now - before : 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCReceiver receiver;
+        const size_t before = HeapInUse();
+        size_t most = 0;
+        uint16_t seq = 0;
+        std::vector<uint8_t> d(size_t(fc::kLongHead + c.bytes));
+        d[0] = fc::kLongPiece;
+        zplat::StoreBE16(&d[6], uint16_t(c.bytes));  // piece length
+        zplat::StoreBE16(&d[8], 1024);               // piece count
+        for (int frameNo = 0;
+             frameNo < FCReceiver::kMaxGroups + 10 && most <= FCReceiver::kMaxStoredBytes + kSlack;
+             ++frameNo) {
+            for (int cls = 0; cls < fc::kClasses; ++cls) {
+                for (int index = 0; index < c.pieces; ++index, ++seq) {
+                    d[1] = uint8_t(cls);
+                    zplat::StoreBE16(&d[4], seq);
+                    zplat::StoreBE16(&d[10], uint16_t(index));
+                    zplat::StoreBE16(&d[12], uint16_t(frameNo));
+                    receiver.ReceivePiece(d.data(), int(d.size()), &con);
+                    con.sent.clear();
+                    const size_t now = HeapInUse();
+                    most = std::max(most, now > before ? now - before : 0);
+                }
+            }
         }
+        EXPECT_LE(most, FCReceiver::kMaxStoredBytes + kSlack);
     }
-    EXPECT_LE(most, FCReceiver::kMaxStoredBytes + kSlack);
 }
 
 TEST_F(FlowControlTest, FramesOfMorePiecesThanTheReceiverTakesAreRefused) {
