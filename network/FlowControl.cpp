@@ -40,6 +40,13 @@ double Seconds(const CTimeValue& t) {
     return t.GetSec() + t.GetUsec() / 1e6;
 }
 
+// The first piece of a block's list at or after an index.
+template <class Pieces>
+auto PieceFrom(Pieces& pieces, int index) {
+    return std::lower_bound(pieces.begin(), pieces.end(), index,
+                            [](const auto& entry, int i) { return entry.first < i; });
+}
+
 }  // namespace
 
 // ---- sender ----
@@ -85,8 +92,11 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     if (headLen < 0 || headLen > fc::kPieceSize || bodyLen <= 0) {
         return -1;
     }
-    const int total = headLen + bodyLen;
-    const int pieces = (total + fc::kPieceSize - 1) / fc::kPieceSize;
+    const int64_t total = int64_t(headLen) + bodyLen;
+    if (total > int64_t(fc::kMaxPieces) * fc::kPieceSize) {
+        return -1;  // the receiver drops frames of more pieces whole: it could never arrive
+    }
+    const int pieces = int((total + fc::kPieceSize - 1) / fc::kPieceSize);
     // One slot always stays empty so that a full ring differs from an empty one. Unsent pieces may
     // fill only half of it unless the queue is empty: the other half keeps what was sent last for
     // resends, which a source faster than the pacing would otherwise overwrite before the NACK for
@@ -95,9 +105,6 @@ int FCSender::SendFrame(INetConnection* con, const uint8_t* head, int headLen, c
     const int free = kRing - 1 - queued;
     if (!(m_bWaitClass0 && frameClass != 0) &&
         (free < pieces || (queued > 0 && queued + pieces > kMaxQueued))) {
-        return -1;
-    }
-    if (pieces > 0xffff) {
         return -1;
     }
     if (!m_pRing) {
@@ -341,13 +348,7 @@ void FCReceiver::DelaySample(const uint8_t* p, int len) {
 }
 
 void FCReceiver::DropOldest() {
-    for (Block& b : m_Groups.front().blocks) {
-        for (Piece& piece : b.pieces) {
-            if (piece.data) {
-                m_nStored -= fc::kPieceSize;
-            }
-        }
-    }
+    m_nStored -= m_Groups.front().held;
     m_Groups.pop_front();
     m_nDeliver = std::max(0, m_nDeliver - 1);
     m_nNack = std::max(0, m_nNack - 1);
@@ -371,7 +372,13 @@ FCReceiver::Group* FCReceiver::FindOrAdd(uint16_t frameNo, bool older, uint32_t 
     if (Count() >= kMaxGroups || (Count() >= kGroups && !Awaited(m_Groups.front(), now))) {
         DropOldest();
     }
+    // At the cap a new frame displaces the oldest ones.
+    while (!m_Groups.empty() && m_nStored + sizeof(Group) > kMaxStoredBytes) {
+        DropOldest();
+    }
     Group& g = m_Groups.emplace_back();
+    g.held = sizeof(Group);
+    m_nStored += g.held;
     g.frameNo = frameNo;
     g.firstArrival = now;
     return &g;
@@ -383,6 +390,15 @@ bool FCReceiver::Awaited(const Group& g, uint32_t now) const {
     return !g.done && g.incomplete > 0 && now - g.firstArrival < m_dwGiveUp;
 }
 
+bool FCReceiver::Charge(Group& g, size_t bytes) {
+    if (m_nStored + bytes > kMaxStoredBytes) {
+        return false;  // the peer may not make us hold more
+    }
+    m_nStored += bytes;
+    g.held += bytes;
+    return true;
+}
+
 void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index, int offset, uint16_t total,
                           const uint8_t* payload, int n) {
     Block& b = g.blocks[cls];
@@ -390,7 +406,6 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
         b.count = count;
         ++g.incomplete;
         b.firstSeq = uint16_t(seq - index);
-        b.pieces.resize(size_t(count));
         const uint16_t first = b.firstSeq;
         std::erase_if(g.lost, [&](const Lost& l) { return uint16_t(l.seq - first) < uint16_t(count); });
         if (cls > g.highest) {
@@ -400,24 +415,33 @@ void FCReceiver::AddPiece(Group& g, int cls, uint16_t seq, int count, int index,
         return;
     }
     g.highest = std::max(g.highest, cls);
-    Piece& piece = b.pieces[size_t(index)];
-    if (piece.complete || total == 0 || total > fc::kPieceSize || offset + n > total) {
+    if (total == 0 || total > fc::kPieceSize || offset + n > total) {
         return;
     }
-    if (!piece.data) {
-        if (m_nStored + fc::kPieceSize > kMaxStoredBytes) {
-            return;  // the peer may not make us hold more
+    auto& pieces = b.pieces;
+    auto it = PieceFrom(pieces, index);
+    if (it == pieces.end() || it->first != index) {
+        // The list doubles up to the block's piece count; what it takes counts too.
+        size_t grow = 0;
+        if (pieces.size() == pieces.capacity()) {
+            grow = std::min(size_t(count), std::max<size_t>(4, 2 * pieces.capacity())) - pieces.capacity();
         }
-        piece.data.reset(new uint8_t[fc::kPieceSize]);
-        m_nStored += fc::kPieceSize;
-        piece.total = total;
-        piece.missing[0][0] = 0;
-        piece.missing[0][1] = int16_t(total - 1);
-        piece.nMissing = 1;
-    } else if (piece.total != total) {
+        if (!Charge(g, sizeof(Piece) + grow * sizeof(pieces[0]))) {
+            return;
+        }
+        const auto pos = it - pieces.begin();
+        pieces.reserve(pieces.capacity() + grow);
+        it = pieces.emplace(pieces.begin() + pos, index, std::make_unique<Piece>());
+        Piece& fresh = *it->second;
+        fresh.total = total;
+        fresh.missing[0][0] = 0;
+        fresh.missing[0][1] = int16_t(total - 1);
+        fresh.nMissing = 1;
+    } else if (it->second->complete || it->second->total != total) {
         return;
     }
-    std::memcpy(piece.data.get() + offset, payload, size_t(n));
+    Piece& piece = *it->second;
+    std::memcpy(piece.data + offset, payload, size_t(n));
     g.received += uint32_t(n);
     // Cut [offset, offset + n - 1] out of the missing ranges.
     const int lo = offset;
@@ -466,6 +490,13 @@ void FCReceiver::NoteLostBetween(Group& g, int cls) {
         const int run = uint16_t(g.blocks[cls].firstSeq - from);
         if (c == cls - 1 || run == 0 || run >= kMaxLostRun) {
             return;
+        }
+        const size_t needed = g.lost.size() + size_t(run);
+        if (needed > g.lost.capacity()) {
+            if (!Charge(g, (needed - g.lost.capacity()) * sizeof(Lost))) {
+                return;
+            }
+            g.lost.reserve(needed);
         }
         for (int i = 0; i < run; ++i) {
             g.lost.push_back(Lost{uint16_t(from + i), 0, 0, RoundLimit(c + 1)});
@@ -532,21 +563,26 @@ void FCReceiver::SendNack(Group& g, INetConnection* con, uint16_t seq, int start
 }
 
 bool FCReceiver::NackNextPiece(Group& g, Block& b, INetConnection* con, uint32_t now) {
+    auto arrived = PieceFrom(b.pieces, b.resume);
     for (int idx = b.resume; idx < b.count; ++idx) {
-        const Piece& piece = b.pieces[size_t(idx)];
+        const Piece* piece = nullptr;
+        if (arrived != b.pieces.end() && arrived->first == idx) {
+            piece = arrived->second.get();
+            ++arrived;
+        }
         const uint16_t seq = uint16_t(b.firstSeq + idx);
-        if (piece.complete || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
+        if ((piece && piece->complete) || (!m_bQuiet && !Older(seq, m_wLastSeq))) {
             continue;  // not due yet: later pieces may still be on their way
         }
         if (b.resume == 0) {
             ++b.rounds;
             b.lastNack = now;
         }
-        if (!piece.data) {
+        if (!piece) {
             SendNack(g, con, seq, 0, fc::kPieceSize);
         } else {
-            for (int r = 0; r < piece.nMissing; ++r) {
-                SendNack(g, con, seq, piece.missing[r][0], piece.missing[r][1] - piece.missing[r][0] + 1);
+            for (int r = 0; r < piece->nMissing; ++r) {
+                SendNack(g, con, seq, piece->missing[r][0], piece->missing[r][1] - piece->missing[r][0] + 1);
             }
         }
         b.resume = idx + 1;
@@ -675,8 +711,9 @@ int FCReceiver::Deliver() {
     std::memcpy(out + 1, &g.frameNo, 2);  // host byte order, as the layer above reads it
     out[3] = uint8_t(next);
     int len = fc::kPrefixLen;
-    for (const Piece& piece : b.pieces) {
-        std::memcpy(out + len, piece.data.get(), piece.total);
+    for (const auto& entry : b.pieces) {
+        const Piece& piece = *entry.second;
+        std::memcpy(out + len, piece.data, piece.total);
         len += piece.total;
     }
     g.delivered = next;

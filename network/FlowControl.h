@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "network/TimeValue.h"
@@ -109,7 +110,8 @@ public:
     // resend within its give-up time; kMaxGroups bounds that wait.
     static constexpr int kGroups = 30;
     static constexpr int kMaxGroups = 256;
-    // What one receiver may hold in piece buffers at once.
+    // What one receiver may hold at once for what its peer sent: frames, their piece and lost lists
+    // and the pieces.
     static constexpr size_t kMaxStoredBytes = 16u << 20;
 
     FCReceiver();
@@ -140,7 +142,7 @@ private:
         int16_t missing[10][2];
         int nMissing = 0;
         bool complete = false;
-        std::unique_ptr<uint8_t[]> data;
+        uint8_t data[fc::kPieceSize];
     };
     struct Block {
         int count = 0;
@@ -149,7 +151,9 @@ private:
         uint32_t lastNack = 0;  // start of the last round
         int rounds = 0;
         int resume = 0;  // next piece of the round under way; 0 between rounds
-        std::vector<Piece> pieces;
+        // The pieces that have arrived, by index in ascending order; each is made when its first part
+        // arrives, so that a block costs what came of it and not what its count announces.
+        std::vector<std::pair<int, std::unique_ptr<Piece>>> pieces;
         bool Complete() const { return count > 0 && done == count; }
     };
     // A piece of a class that never arrived, known only by its sequence number.
@@ -172,6 +176,7 @@ private:
         int incomplete = 0;  // blocks started and not complete
         Block blocks[fc::kClasses];
         std::vector<Lost> lost;
+        size_t held = 0;  // what this frame counts against the cap
     };
     enum class NackOutcome { Sent, Later, NoMore };
 
@@ -181,6 +186,8 @@ private:
                   const uint8_t* payload, int n);
     // Forgets the oldest frame and what it stored.
     void DropOldest();
+    // Counts bytes that a frame is about to hold; false, counting nothing, when they pass the cap.
+    bool Charge(Group& g, size_t bytes);
     int Count() const { return int(m_Groups.size()); }
     bool Finished(const Group& g, const Group* next, uint32_t now) const;
     void SendNacks(INetConnection* con, uint32_t now);

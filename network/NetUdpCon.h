@@ -19,6 +19,7 @@ class CNetUdpConnection : public INetConnectionBase, public ITransConSink, publi
 public:
     enum { MSG_DATA = 1, MSG_RELIABLE = 2, MSG_ACK = 3, MSG_PACKED = 0x84, MSG_ACK_PACKING = 0x85 };
     static constexpr int kMaxPayload = 1048576;
+    static constexpr int kMaxDatagram = 65507;  // what one IPv4 datagram carries
     static constexpr int kSlots = 500;
     static constexpr int kPackedBlockSize = 1400;
     static constexpr uint32_t kRetransmitMs = 1500;

@@ -277,7 +277,16 @@ CUdpReactiveTransCon::~CUdpReactiveTransCon() {
 }
 
 int CUdpReactiveTransCon::SendFrame(CDataBlk& blk) {
-    return m_pAcceptor ? m_pAcceptor->SendTo(blk, m_Key) : -1;
+    if (!m_pAcceptor) {
+        return -1;
+    }
+    if (HalfOpen()) {
+        if (blk.GetLength() > m_dwUnanswered) {
+            return -1;
+        }
+        m_dwUnanswered -= blk.GetLength();
+    }
+    return m_pAcceptor->SendTo(blk, m_Key);
 }
 
 int CUdpReactiveTransCon::Disconnect(int) {
@@ -339,6 +348,9 @@ void CUdpReactiveTransCon::StartAnswering() {
 void CUdpReactiveTransCon::CompleteHandshake() {
     m_wTicks = 0;
     m_wState = STATE_CONNECTED;
+    if (m_pAcceptor) {
+        m_pAcceptor->EndHandshake(this);
+    }
     ScheduleTimer(kKeepAliveMs);
     ITransConAcceptorSink* sink = m_pAcceptor ? m_pAcceptor->GetSink() : nullptr;
     if (sink) {
@@ -353,6 +365,9 @@ void CUdpReactiveTransCon::CompleteHandshake() {
 }
 
 void CUdpReactiveTransCon::Handle(const CTransConPduUdpBase& head, CDataBlk& blk) {
+    if (HalfOpen()) {
+        m_dwUnanswered += blk.GetLength();
+    }
     const bool open = m_wState != STATE_CONNECTED && m_wState != STATE_CLOSED;
     switch (head.m_byType) {
         case CTransConPduBase::ConReq:
@@ -452,6 +467,14 @@ CUdpReactiveTransCon* CTransConUdpAcceptor::Find(const CInetAddr& key) const {
 void CTransConUdpAcceptor::Detach(CUdpReactiveTransCon* con) {
     auto& bucket = m_Table[Bucket(con->GetKey())];
     bucket.erase(std::remove(bucket.begin(), bucket.end(), con), bucket.end());
+    EndHandshake(con);
+}
+
+void CTransConUdpAcceptor::EndHandshake(CUdpReactiveTransCon* con) {
+    const auto it = std::find(m_HalfOpen.begin(), m_HalfOpen.end(), con);
+    if (it != m_HalfOpen.end()) {
+        m_HalfOpen.erase(it);
+    }
 }
 
 int CTransConUdpAcceptor::Listen(const char* ip, uint16_t port, int tryFollowing) {
@@ -486,6 +509,7 @@ void CTransConUdpAcceptor::CloseAll() {
         all.insert(all.end(), bucket.begin(), bucket.end());
         bucket.clear();
     }
+    m_HalfOpen.clear();
     for (CUdpReactiveTransCon* con : all) {
         con->DisconnectWith(TRANSCON_REASON_FAILED);
     }
@@ -518,8 +542,12 @@ void CTransConUdpAcceptor::OnReceive(CDataBlk& blk, const CInetAddr& from) {
         if (head.m_byType != CTransConPduBase::ConReq && head.m_byType != CTransConPduBase::ConReverse) {
             return;
         }
+        if (m_HalfOpen.size() >= kMaxHalfOpen) {
+            delete m_HalfOpen.front();  // without a word, as when its handshake runs out; leaves both lists
+        }
         con = new CUdpReactiveTransCon(this, from);
         m_Table[Bucket(from)].push_back(con);
+        m_HalfOpen.push_back(con);
     }
     con->Handle(head, blk);
 }

@@ -8,6 +8,7 @@
 // third party cannot inject into a session or redirect its replies. A peer whose source address
 // changes opens a new connection with a new request.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "network/ClientSocketUdp.h"
@@ -115,16 +116,22 @@ private:
     void CompleteHandshake();
     void SendHandshake(uint8_t type);
     void StartAnswering();
+    bool HalfOpen() const { return m_wState == STATE_NEW || m_wState == STATE_ANSWERING; }
 
     CInetAddr m_Key;
     CInetAddr m_ReplyCopy;
     CTransConUdpAcceptor* m_pAcceptor;
+    // Bytes the peer sent that are not yet answered, while its handshake is open: whoever forges
+    // a source address gets back no more than it sent.
+    uint32_t m_dwUnanswered = 0;
 };
 
 class CTransConUdpAcceptor : public ITransConAcceptor, public IClientSocketUDPSink {
 public:
     static constexpr int kBuckets = 2048;
     static constexpr int kBufferSize = CClientSocketUDP::kMaxBuffer;
+    // Peers whose handshake is open at once; beyond it the oldest is forgotten.
+    static constexpr size_t kMaxHalfOpen = 1024;
 
     // The transport type is the factory's choice; a UDP acceptor serves every type alike.
     CTransConUdpAcceptor(ITransConAcceptorSink* sink, int /*type*/) : m_pSink(sink), m_Socket(this) {}
@@ -143,6 +150,8 @@ public:
 
     // Called by a connection that closes.
     void Detach(CUdpReactiveTransCon* con);
+    // Called by a connection whose handshake is over: it no longer counts as half-open.
+    void EndHandshake(CUdpReactiveTransCon* con);
     ITransConAcceptorSink* GetSink() const { return m_pSink; }
 
 private:
@@ -152,5 +161,6 @@ private:
     ITransConAcceptorSink* m_pSink;
     CClientSocketUDP m_Socket;
     std::vector<CUdpReactiveTransCon*> m_Table[kBuckets];
+    std::deque<CUdpReactiveTransCon*> m_HalfOpen;  // oldest first
     CInetAddr m_LocalAddr;
 };

@@ -7,13 +7,29 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 #include "network/FlowControl.h"
 #include "network/NetworkInterface.h"
+#include "platform/byteorder.h"
 #include "platform/clock.h"
 
+// Present under the address sanitizer, whose allocator malloc's statistics do not see.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace {
+
+// The bytes the process's heap hands out now.
+size_t HeapInUse() {
+    if (__sanitizer_get_current_allocated_bytes) {
+        return __sanitizer_get_current_allocated_bytes();
+    }
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 struct RecordingCon : INetConnection {
     int Connect(uint32_t, uint16_t, int, intptr_t) override { return -1; }
@@ -217,6 +233,62 @@ TEST_F(FlowControlTest, AFrameWaitingForAResendStaysInTheWindowWithinItsGiveUpTi
         const auto resend = Piece(0, 11, 3, 1, 1);
         const int len = receiver.ReceivePiece(resend.data(), int(resend.size()), &con);
         EXPECT_EQ(len == 4 + 3 * 1280, c.handedUp) << len;
+    }
+}
+
+TEST_F(FlowControlTest, WhatAPeerSendsNeverMakesTheReceiverHoldMoreThanItsCap) {
+    // Pieces of 1,024-piece blocks for every class of ever newer frames, all within the give-up
+    // time, so that nothing is passed over.
+    struct Case {
+        const char* name;
+        int bytes;   // of each piece
+        int pieces;  // sent of each block
+    };
+    const Case cases[] = {
+        {"one byte of each block: tiny datagrams that each start a block", 1, 1},
+        {"whole pieces, more than the cap in all", 1280, 4},
+    };
+    constexpr size_t kSlack = 1u << 20;  // the window's own bookkeeping and what the test records
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCReceiver receiver;
+        const size_t before = HeapInUse();
+        size_t most = 0;
+        uint16_t seq = 0;
+        std::vector<uint8_t> d(size_t(fc::kLongHead + c.bytes));
+        d[0] = fc::kLongPiece;
+        zplat::StoreBE16(&d[6], uint16_t(c.bytes));  // piece length
+        zplat::StoreBE16(&d[8], 1024);               // piece count
+        for (int frameNo = 0;
+             frameNo < FCReceiver::kMaxGroups + 10 && most <= FCReceiver::kMaxStoredBytes + kSlack;
+             ++frameNo) {
+            for (int cls = 0; cls < fc::kClasses; ++cls) {
+                for (int index = 0; index < c.pieces; ++index, ++seq) {
+                    d[1] = uint8_t(cls);
+                    zplat::StoreBE16(&d[4], seq);
+                    zplat::StoreBE16(&d[10], uint16_t(index));
+                    zplat::StoreBE16(&d[12], uint16_t(frameNo));
+                    receiver.ReceivePiece(d.data(), int(d.size()), &con);
+                    con.sent.clear();
+                    const size_t now = HeapInUse();
+                    most = std::max(most, now > before ? now - before : 0);
+                }
+            }
+        }
+        EXPECT_LE(most, FCReceiver::kMaxStoredBytes + kSlack);
+    }
+}
+
+TEST_F(FlowControlTest, FramesOfMorePiecesThanTheReceiverTakesAreRefused) {
+    for (const auto& [pieces, result] : {std::pair{1024, 0}, std::pair{1025, -1}, std::pair{2047, -1}}) {
+        SCOPED_TRACE(pieces);
+        FCSender sender;
+        const std::vector<uint8_t> body(size_t(pieces) * 1280 - 1, 0x44);
+        EXPECT_EQ(sender.SendFrame(&con, reinterpret_cast<const uint8_t*>("H"), 1, body.data(),
+                                   int(body.size()), 0, 1),
+                  result);
+        EXPECT_EQ(con.sent.size(), result == 0 ? size_t(pieces) : 0u);
+        con.sent.clear();
     }
 }
 

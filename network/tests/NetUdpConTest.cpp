@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "network/ByteStream.h"
 #include "network/ClientSocketUdp.h"
 #include "network/DataBlk.h"
+#include "network/NetUdpCon.h"
 #include "network/NetworkInterface.h"
+#include "network/TransConPdu.h"
+#include "network/TransConUdp.h"
 #include "network/tests/NetTestSinks.h"
 #include "network/tests/NetTestUtil.h"
 #include "platform/clock.h"
@@ -36,6 +41,21 @@ struct SilentPeer {
         port = ntohs(a.sin_port);
     }
     ~SilentPeer() { ::close(fd); }
+    void SendTo(uint16_t to, const CDataBlk& d) const {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        a.sin_port = htons(to);
+        ::sendto(fd, d.GetData(), d.GetLength(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    size_t DrainBytes() {
+        size_t n = 0;
+        uint8_t buf[2048];
+        for (ssize_t r; (r = ::recv(fd, buf, sizeof(buf), 0)) > 0;) {
+            n += size_t(r);
+        }
+        return n;
+    }
     int Drain(uint8_t type) {
         int n = 0;
         uint8_t buf[2048];
@@ -47,6 +67,20 @@ struct SilentPeer {
     int fd;
     uint16_t port;
 };
+
+// A transport frame as a peer writes it, with the six-byte address body when one is given.
+// The caller releases the block.
+CDataBlk* UdpFrame(uint8_t type, const CInetAddr* body = nullptr) {
+    const uint32_t size = CTransConPduUdpBase::kHeadSize + (body ? 6 : 0);
+    CDataBlk* d = new CDataBlk(size, 0);
+    T120_Byte_Stream os(d->GetData(), 0, size);
+    CTransConPduUdpBase(type, 1, 0, 0).Encode(os);
+    if (body) {
+        os << body->GetIP() << body->GetPort();
+    }
+    d->Append(size);
+    return d;
+}
 
 class NetUdpConTest : public ::testing::Test {
 protected:
@@ -204,6 +238,119 @@ TEST_F(NetUdpConTest, ReliableQueueHoldsAtMost499Messages) {
     NetworkDestroyConnection(con);
     NetworkDestroyConnection(apt.accepted[0]);
     NetworkDestroyAcceptor(acceptor);
+}
+
+TEST_F(NetUdpConTest, AReliableMessageLongerThanADatagramIsRefusedAndHoldsNothingBack) {
+    ConSink client, server;
+    nettest::AptSink apt(server);
+    INetAcceptor* acceptor = nullptr;
+    INetConnection* con = ConnectPair(client, apt, acceptor);
+    // Lengths with the result each gets; once the peer has acknowledged, messages go packed, whose
+    // head is two bytes longer.
+    const std::vector<std::pair<int, int>> rounds[] = {{{65492, 0}, {65493, -1}, {1048576, -1}},
+                                                       {{65490, 0}, {65491, -1}}};
+    std::vector<size_t> expected;
+    for (const auto& round : rounds) {
+        for (const auto& [len, result] : round) {
+            const std::string m(size_t(len), 'r');
+            EXPECT_EQ(con->SendReliable(Bytes(m), len), result) << len;
+            if (result == 0) {
+                expected.push_back(m.size());
+            }
+        }
+        ASSERT_EQ(con->SendReliable(Bytes("after"), 5), 0);
+        expected.push_back(5);
+        ASSERT_TRUE(Run([&] { return server.reliable.size() >= expected.size(); }, 250, 10000));
+    }
+    std::vector<size_t> arrived;
+    for (const std::string& m : server.reliable) {
+        arrived.push_back(m.size());
+    }
+    EXPECT_EQ(arrived, expected);
+    NetworkDestroyConnection(con);
+    NetworkDestroyConnection(apt.accepted[0]);
+    NetworkDestroyAcceptor(acceptor);
+}
+
+// A forged source address must not turn the acceptor into an amplifier: until the handshake
+// completes, everything sent back to a source adds up to no more than what came from it.
+TEST_F(NetUdpConTest, AnOpenHandshakeAnswersWithNoMoreBytesThanItWasSent) {
+    struct Case {
+        const char* name;
+        uint8_t type;
+        bool body;  // the address it names; answered only with it
+    };
+    const Case cases[] = {
+        {"a request", CTransConPduBase::ConReq, true},
+        {"a request without its address", CTransConPduBase::ConReq, false},
+        {"a probe", CTransConPduBase::ConReverse, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConSink server;
+        nettest::AptSink apt(server);
+        INetAcceptor* acceptor = CreateUdpAcceptor(&apt);
+        const uint16_t port = nettest::FreePort();
+        ASSERT_EQ(acceptor->Open(port, kLoopback), port);
+        SilentPeer peer;
+        const CInetAddr serverAddr("127.0.0.1", port);
+        CDataBlk* request = UdpFrame(c.type, c.body ? &serverAddr : nullptr);
+        const size_t sent = request->GetLength();
+        peer.SendTo(port, *request);
+        request->Release();
+        // Past the last resend of an answer and the end of the half-open peer.
+        size_t back = 0;
+        const uint64_t until = now + 60000;
+        ASSERT_TRUE(Run(
+            [&] {
+                back += peer.DrainBytes();
+                return now >= until;
+            },
+            1000));
+        EXPECT_LE(back, sent);
+        EXPECT_EQ(back > 0, c.body);
+        EXPECT_TRUE(apt.accepted.empty());
+        NetworkDestroyAcceptor(acceptor);
+    }
+}
+
+TEST_F(NetUdpConTest, HalfOpenPeersBeyondTheBoundAreForgottenOldestFirst) {
+    // Datagrams are handed to the acceptor as if from many sources; it has no socket, so nothing
+    // goes out.
+    const CInetAddr local("127.0.0.1", 7000);
+    CDataBlk* request = UdpFrame(CTransConPduBase::ConReq, &local);
+    CDataBlk* ack = UdpFrame(CTransConPduBase::ConAck, &local);
+    for (const auto& [peers, firstAccepted] : {std::pair{CTransConUdpAcceptor::kMaxHalfOpen, true},
+                                               std::pair{CTransConUdpAcceptor::kMaxHalfOpen + 1, false}}) {
+        SCOPED_TRACE(peers);
+        ConSink server;
+        nettest::AptSink apt(server);
+        INetAcceptor* acceptor = CreateUdpAcceptor(&apt);
+        CTransConUdpAcceptor* transCons = static_cast<CNetUdpAcceptor*>(acceptor)->GetTransConAcceptor();
+        for (size_t i = 0; i < peers; ++i) {
+            transCons->OnReceive(*request, CInetAddr("127.0.0.1", uint16_t(10000 + i)));
+        }
+        // The first and the last peer complete their handshakes.
+        for (const size_t i : {size_t(0), peers - 1}) {
+            transCons->OnReceive(*ack, CInetAddr("127.0.0.1", uint16_t(10000 + i)));
+        }
+        std::vector<uint16_t> accepted;
+        for (INetConnection* con : apt.accepted) {
+            CInetAddr* remote = nullptr;
+            con->GetOption(0x32005, &remote);
+            accepted.push_back(remote->GetPort());
+            NetworkDestroyConnection(con);
+        }
+        std::vector<uint16_t> expected = {uint16_t(10000 + peers - 1)};
+        if (firstAccepted) {
+            expected.insert(expected.begin(), 10000);
+        }
+        EXPECT_EQ(accepted, expected);
+        NetworkDestroyAcceptor(acceptor);
+        Run([] { return false; }, 1, 50);  // the dropped peers' deferred deletions
+    }
+    request->Release();
+    ack->Release();
 }
 
 TEST_F(NetUdpConTest, RawUdpConnectionSendsAndReceivesDatagrams) {
