@@ -81,6 +81,8 @@ private:
     void ReleaseWaiting();
     void ReleaseVideo(uint32_t now);
     void ReleaseAudio(uint32_t now);
+    // Holds so much that it lets go at once.
+    static bool Overfull(const Queue& q);
     bool VideoMayRelease(uint32_t now);
     bool AudioMayRelease(uint32_t now);
     void ReleaseHead(Queue& q, uint32_t now);
