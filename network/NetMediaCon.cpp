@@ -35,6 +35,8 @@ uint32_t FirstVideoHeldMs(int playMode) {
     return playMode == 4 ? 2000 : playMode == 2 ? 1000 : 0;
 }
 #endif
+// Items of up to a megabyte each: the item count alone would let one connection hold 300 MiB.
+constexpr size_t kReleaseAtOnceBytes = 16u << 20;
 constexpr size_t kAudioAloneHeld = 100;
 
 // Milliseconds from b to a; negative when a is older.
@@ -233,6 +235,7 @@ void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
     // Most media goes out before this call returns: it is copied only if it is still held then.
     item.borrowed = p + 1 + kStampLen;
     item.borrowedLength = size_t(len - 1 - kStampLen);
+    q.bytes += item.borrowedLength;
     if (q.items.empty()) {
         item.interval = 30;
     } else {
@@ -264,6 +267,7 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
     Item item = std::move(q.items.front());
     q.items.pop_front();
     q.duration -= std::min(q.duration, item.interval);
+    q.bytes -= item.borrowedLength;
     q.lastStamp = item.stamp;
     q.lastRelease = now == 0 ? 0xffffffffu : now;
     if (m_pSink) {
@@ -346,7 +350,8 @@ int CNetJitterBufferCon::SpeedUpFactor() const {
 #endif
 
 bool CNetJitterBufferCon::Overfull(const Queue& q) {
-    return q.items.size() >= kReleaseAtOnceItems || q.duration >= kReleaseAtOnceMs;
+    return q.items.size() >= kReleaseAtOnceItems || q.duration >= kReleaseAtOnceMs ||
+           q.bytes >= kReleaseAtOnceBytes;
 }
 
 bool CNetJitterBufferCon::VideoMayRelease(uint32_t now) {
@@ -460,7 +465,7 @@ void CNetJitterBufferCon::ReleaseAudio(uint32_t now) {
     }
     if (!m_bAudioOwnClock && m_Video.lastRelease == 0) {
         // Audio waits for the video it follows; only a long backlog goes out.
-        while (m_Audio.items.size() >= kAudioAloneHeld) {
+        while (m_Audio.items.size() >= kAudioAloneHeld || m_Audio.bytes >= kReleaseAtOnceBytes) {
             ReleaseHead(m_Audio, now);
         }
         return;

@@ -68,6 +68,7 @@ private:
         uint32_t lastRelease = 0;  // timeGetTime of the last release; 0 never
         Stamp lastStamp;           // of the last released item
         int32_t credit = 0;
+        size_t bytes = 0;      // payload held
         bool started = false;  // video only
     };
 
