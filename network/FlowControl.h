@@ -27,7 +27,12 @@ constexpr int kShortHead = 12;
 constexpr int kLongHead = 16;
 constexpr int kLongFrom = 256;  // pieces per frame from which the long head is used
 constexpr int kMaxPieces = 1024;
+// Classes of a frame the receiver reassembles; the control's build keeps more of them.
+#if defined(ZELK_NETWORK_IN_CONTROL)
+constexpr int kClasses = 60;
+#else
 constexpr int kClasses = 15;
+#endif
 constexpr int kPrefixLen = 4;
 // Room for the largest block a peer may send, behind its prefix.
 constexpr int kReassemblySize = kMaxPieces * kPieceSize + kPrefixLen;

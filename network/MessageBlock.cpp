@@ -45,10 +45,13 @@ int CMessageBlock::AdvanceWritePtr(uint32_t aStep) {
 }
 
 int CMessageBlock::CopyFrom(const CDataBlk& blk) {
-    const uint32_t len = blk.GetLength();
+    return CopyFrom(blk.GetData(), blk.GetLength());
+}
+
+int CMessageBlock::CopyFrom(const uint8_t* data, uint32_t len) {
     Resize(len);
     if (len) {
-        std::memcpy(m_pWritePtr, blk.GetData(), len);
+        std::memcpy(m_pWritePtr, data, len);
     }
     return AdvanceWritePtr(len);
 }

@@ -22,7 +22,11 @@ public:
     int AdvanceWritePtr(uint32_t aStep);
     uint32_t GetLength() const { return uint32_t(m_pWritePtr - m_pReadPtr); }
     uint32_t GetSpace() const { return uint32_t(m_pEndPrt - m_pWritePtr); }
+    // Bytes of storage held, whatever of it is in use.
+    uint32_t GetCapacity() const { return uint32_t(m_pEndPrt - m_pBuf); }
     int CopyFrom(const CDataBlk& blk);
+    // Empties the buffer and fills it with len bytes from data.
+    int CopyFrom(const uint8_t* data, uint32_t len);
 
 private:
     uint8_t* m_pBuf = nullptr;

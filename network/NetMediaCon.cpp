@@ -1,7 +1,9 @@
 #include "network/NetMediaCon.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "network/NetTcpCon.h"
 #include "network/NetTimer.h"
@@ -15,8 +17,26 @@ constexpr int kKindAudio = 1;
 constexpr int kKindVideo = 2;
 constexpr uint8_t kFramePrefix = 0xF1;
 constexpr int kFramePrefixLen = 4;
+// How much a queue may hold before it lets go at once, and how long a starting video waits: the
+// control plays closer to live than the program.
+#if defined(ZELK_NETWORK_IN_CONTROL)
+constexpr size_t kReleaseAtOnceItems = 100;
+constexpr uint32_t kReleaseAtOnceMs = 5000;
+// A stamp this far past the last picture shown is a jump in the stream, not a pace to keep.
+constexpr int64_t kReleaseAtOnceStampMs = 1500;
+uint32_t FirstVideoHeldMs(int playMode) {
+    return playMode == 4 ? 500 : playMode == 2 ? 200 : 100;
+}
+#else
 constexpr size_t kReleaseAtOnceItems = 300;
 constexpr uint32_t kReleaseAtOnceMs = 10000;
+constexpr int64_t kReleaseAtOnceStampMs = INT64_MAX;
+uint32_t FirstVideoHeldMs(int playMode) {
+    return playMode == 4 ? 2000 : playMode == 2 ? 1000 : 0;
+}
+#endif
+// Items of up to a megabyte each: the item count alone would let one connection hold 300 MiB.
+constexpr size_t kReleaseAtOnceBytes = 16u << 20;
 constexpr size_t kAudioAloneHeld = 100;
 
 // Milliseconds from b to a; negative when a is older.
@@ -215,6 +235,7 @@ void CNetJitterBufferCon::Enqueue(Queue& q, const uint8_t* p, int len) {
     // Most media goes out before this call returns: it is copied only if it is still held then.
     item.borrowed = p + 1 + kStampLen;
     item.borrowedLength = size_t(len - 1 - kStampLen);
+    q.bytes += item.borrowedLength;
     if (q.items.empty()) {
         item.interval = 30;
     } else {
@@ -246,6 +267,7 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
     Item item = std::move(q.items.front());
     q.items.pop_front();
     q.duration -= std::min(q.duration, item.interval);
+    q.bytes -= item.borrowedLength;
     q.lastStamp = item.stamp;
     q.lastRelease = now == 0 ? 0xffffffffu : now;
     if (m_pSink) {
@@ -286,6 +308,17 @@ void CNetJitterBufferCon::ReleaseStep() {
     ReleaseAudio(now);
 }
 
+#if defined(ZELK_NETWORK_IN_CONTROL)
+int CNetJitterBufferCon::SpeedUpFactor() const {
+    // Half-second and ten-item steps, by whichever of the queued time and count is further along.
+    static constexpr int kSteps[] = {100, 102, 105, 110, 115, 120, 130, 140, 150};
+    constexpr size_t kLast = std::size(kSteps) - 1;
+    const size_t byTime = std::min<size_t>(m_Video.duration / 500, kLast + 1);
+    const size_t byCount = std::min<size_t>(m_Video.items.size() / 10, kLast + 1);
+    const size_t step = std::max(byTime, byCount);
+    return kSteps[step == 0 ? 0 : step - 1];
+}
+#else
 int CNetJitterBufferCon::SpeedUpFactor() const {
     const uint32_t s = m_Video.duration;
     if (s >= 10000) {
@@ -314,17 +347,23 @@ int CNetJitterBufferCon::SpeedUpFactor() const {
     }
     return 100;
 }
+#endif
+
+bool CNetJitterBufferCon::Overfull(const Queue& q) {
+    return q.items.size() >= kReleaseAtOnceItems || q.duration >= kReleaseAtOnceMs ||
+           q.bytes >= kReleaseAtOnceBytes;
+}
 
 bool CNetJitterBufferCon::VideoMayRelease(uint32_t now) {
     Queue& q = m_Video;
-    if (m_nPlayMode == 0 || q.items.size() >= kReleaseAtOnceItems || q.duration >= kReleaseAtOnceMs) {
+    if (m_nPlayMode == 0 || Overfull(q)) {
         q.credit = 0;
         return true;
     }
     const uint32_t e = Elapsed(now, q.lastRelease);
     bool justStarted = false;
     if (!q.started) {
-        if ((m_nPlayMode == 4 && q.duration < 2000) || (m_nPlayMode == 2 && q.duration < 1000)) {
+        if (q.duration < FirstVideoHeldMs(m_nPlayMode)) {
             if (e < 1000) {
                 return false;
             }
@@ -340,7 +379,7 @@ bool CNetJitterBufferCon::VideoMayRelease(uint32_t now) {
     if (d < 0) {
         return e != 0;
     }
-    if (d == 0) {
+    if (d == 0 || d >= kReleaseAtOnceStampMs) {
         return true;
     }
     d = std::min<int64_t>(d, 1000);
@@ -385,7 +424,7 @@ void CNetJitterBufferCon::ReleaseVideo(uint32_t now) {
 
 bool CNetJitterBufferCon::AudioMayRelease(uint32_t now) {
     Queue& q = m_Audio;
-    if (m_nPlayMode == 0 || q.items.size() >= kReleaseAtOnceItems || q.duration >= kReleaseAtOnceMs) {
+    if (m_nPlayMode == 0 || Overfull(q)) {
         q.credit = 0;
         return true;
     }
@@ -426,7 +465,7 @@ void CNetJitterBufferCon::ReleaseAudio(uint32_t now) {
     }
     if (!m_bAudioOwnClock && m_Video.lastRelease == 0) {
         // Audio waits for the video it follows; only a long backlog goes out.
-        while (m_Audio.items.size() >= kAudioAloneHeld) {
+        while (m_Audio.items.size() >= kAudioAloneHeld || m_Audio.bytes >= kReleaseAtOnceBytes) {
             ReleaseHead(m_Audio, now);
         }
         return;

@@ -68,6 +68,7 @@ private:
         uint32_t lastRelease = 0;  // timeGetTime of the last release; 0 never
         Stamp lastStamp;           // of the last released item
         int32_t credit = 0;
+        size_t bytes = 0;      // payload held
         bool started = false;  // video only
     };
 
@@ -81,6 +82,8 @@ private:
     void ReleaseWaiting();
     void ReleaseVideo(uint32_t now);
     void ReleaseAudio(uint32_t now);
+    // Holds so much that it lets go at once.
+    static bool Overfull(const Queue& q);
     bool VideoMayRelease(uint32_t now);
     bool AudioMayRelease(uint32_t now);
     void ReleaseHead(Queue& q, uint32_t now);

@@ -12,6 +12,24 @@ namespace {
 constexpr int kVideo = 2;
 constexpr int kAppHead = 8;
 constexpr uint32_t kReceiverTurnMs = 100;  // a third of the shortest NACK spacing
+
+// What the mode datagram tells the peer and whether lost pieces are asked for, by play mode: the
+// control's build asks in every mode and counts play mode 1 among the plain ones.
+#if defined(ZELK_NETWORK_IN_CONTROL)
+uint8_t ModeByte(int playMode) {
+    return playMode <= 1 ? 1 : 2;
+}
+int NackSwitch(int) {
+    return 1;
+}
+#else
+uint8_t ModeByte(int playMode) {
+    return playMode == 0 ? 1 : 2;
+}
+int NackSwitch(int playMode) {
+    return playMode != 0;
+}
+#endif
 }  // namespace
 
 CNetUdpFCCon::CNetUdpFCCon(CNetUdpConnection* udp)
@@ -83,7 +101,7 @@ void CNetUdpFCCon::SendType(uint8_t type) {
 }
 
 void CNetUdpFCCon::SendMode() {
-    const uint8_t d[2] = {fc::kMode, uint8_t(m_nPlayMode == 0 ? 1 : 2)};
+    const uint8_t d[2] = {fc::kMode, ModeByte(m_nPlayMode)};
     m_pUdp->SendData(d, 2);
     m_pUdp->SendData(d, 2);
 }
@@ -105,7 +123,7 @@ int CNetUdpFCCon::SetOption(int code, void* value) {
                 SendType(fc::kReset);
             }
             m_pReceiver = std::make_unique<FCReceiver>();
-            m_pReceiver->SetNackSwitch(m_nPlayMode != 0);
+            m_pReceiver->SetNackSwitch(NackSwitch(m_nPlayMode));
             SendType(fc::kReset);
             SendMode();
             return 0;
@@ -114,7 +132,7 @@ int CNetUdpFCCon::SetOption(int code, void* value) {
                 return -1;
             }
             m_nPlayMode = *static_cast<int*>(value) & 0xff;
-            m_pReceiver->SetNackSwitch(m_nPlayMode != 0);
+            m_pReceiver->SetNackSwitch(NackSwitch(m_nPlayMode));
             SendMode();
             return 0;
         case NET_OPT_FC_RESTART_RATE:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "network/DataBlk.h"
 #include "network/NetTimer.h"
@@ -208,24 +209,54 @@ int CTransportTcp::SendData(CDataBlk& blk) {
         return 0;
     }
     if (m_Order[0]->GetLength() == 0) {
-        const int n = Send(blk.GetData(), int(len));
+        int n = Send(blk.GetData(), int(len));
+        // Linux takes part of a message where Winsock would refuse it, and only a refused send
+        // brings FD_WRITE: the rest is offered until the socket says no, or it would wait for the
+        // retry timer.
+        while (n > 0 && uint32_t(n) < len) {
+            const int more = Send(blk.GetData() + n, int(len - uint32_t(n)));
+            if (more <= 0) {
+                break;
+            }
+            n += more;
+        }
         if (n >= 0) {
             if (uint32_t(n) < len) {
                 StartRetry();
-                m_Order[0]->CopyFrom(blk);
-                m_Order[0]->AdvanceReadPtr(uint32_t(n));
+                EmptyBuffer(0, len - uint32_t(n))->CopyFrom(blk.GetData() + n, len - uint32_t(n));
             }
             return n;
         }
     }
-    for (CMessageBlock* buf : m_Order) {
-        if (buf->GetLength() == 0) {
+    for (int slot = 0; slot < kPendingBuffers; ++slot) {
+        if (m_Order[slot]->GetLength() == 0) {
             StartRetry();
-            buf->CopyFrom(blk);
+            EmptyBuffer(slot, len)->CopyFrom(blk);
             return int(len);
         }
     }
     return -1;
+}
+
+CMessageBlock* CTransportTcp::EmptyBuffer(int slot, uint32_t len) {
+    int best = slot;
+    for (int i = slot + 1; i < kPendingBuffers; ++i) {
+        const uint32_t room = m_Order[i]->GetCapacity();
+        const uint32_t bestRoom = m_Order[best]->GetCapacity();
+        if (room >= len ? (bestRoom < len || room < bestRoom) : (bestRoom < len && room > bestRoom)) {
+            best = i;
+        }
+    }
+    std::swap(m_Order[slot], m_Order[best]);
+    return m_Order[slot];
+}
+
+uint32_t CTransportTcp::GetPendingStorage() const {
+    uint32_t total = 0;
+    for (const CMessageBlock& buf : m_Buffers) {
+        total += buf.GetCapacity();
+    }
+    return total;
 }
 
 int CTransportTcp::IoControl(int code, void* arg) {

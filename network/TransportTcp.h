@@ -42,6 +42,8 @@ public:
     void OnTimer(int arg, INetTimer* timer) override;
 
     CSocketTcp& GetSocket() { return m_Socket; }
+    // Bytes of memory the pending buffers hold, in use or kept for the next message.
+    uint32_t GetPendingStorage() const;
 
 private:
     int Flush();
@@ -49,6 +51,10 @@ private:
     // Returns what Send returned.
     int SendFirst();
     bool QueueFull() const;
+    // The empty buffer for len bytes, swapped into `slot` (the first empty place in the order): the
+    // smallest that has the room already, else the largest, so memory once grown is used again
+    // instead of growing a buffer never touched.
+    CMessageBlock* EmptyBuffer(int slot, uint32_t len);
     void StartRetry();
     // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
     int ReadTurn(NetworkThreadBlock& block, const bool& gone);

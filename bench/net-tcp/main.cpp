@@ -1,8 +1,9 @@
 // net-tcp: bytes through framed TCP connections (one message per SendData) against a raw loopback
 // TCP socket pair with the same buffer sizes, in messages of 1 KiB, 64 KiB and 1 MiB. The sender
 // either offers a refused message again after one turn of its loop, or waits for OnSend. Figures:
-// throughput and the CPU per megabyte of the sending and the receiving thread. The ratio is the
-// lowest throughput of ours over raw at 64 KiB and 1 MiB.
+// throughput and the CPU per megabyte of the sending and the receiving thread. The measures: a
+// waiting sender of 1 MiB messages over 1 GiB and over 32 messages, and the lowest throughput of
+// ours over raw at 64 KiB and 1 MiB.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -161,47 +162,75 @@ Run Raw(size_t message, uint64_t total) {
     return run;
 }
 
+// Interleaved runs of ours and raw: prints the pair and the throughput line, and answers the median
+// of ours over raw with the spread of the runs' own ratios; a negative median when bytes went missing.
+struct Ratio {
+    double median = -1;
+    double low = 0;
+    double high = 0;
+};
+
+Ratio Compare(size_t message, uint64_t total, bool waitForOnSend, int runs) {
+    std::vector<bench::Sample> oursSend, oursReceive, rawSend, rawReceive;
+    std::vector<double> ratios;
+    const double mb = double(total) / 1e6;
+    for (int i = 0; i < runs; ++i) {
+        const Run a = Ours(message, total, waitForOnSend);
+        const Run b = Raw(message, total);
+        if (!a.ok || !b.ok) {
+            std::fprintf(stderr, "net-tcp: a run did not deliver every byte\n");
+            return Ratio();
+        }
+        oursSend.push_back({a.seconds, a.sendCpu, mb});
+        oursReceive.push_back({a.seconds, a.receiveCpu, mb});
+        rawSend.push_back({b.seconds, b.sendCpu, mb});
+        rawReceive.push_back({b.seconds, b.receiveCpu, mb});
+        ratios.push_back(b.seconds / std::max(a.seconds, 1e-9));
+    }
+    const std::string label = std::string(waitForOnSend ? "waiting" : "re-offering") + " sender, " +
+                              std::to_string(message / 1024) + " KiB x " + std::to_string(total / message);
+    const bench::Sample os = bench::MedianOf(oursSend), rs = bench::MedianOf(rawSend);
+    const bench::Sample orc = bench::MedianOf(oursReceive), rr = bench::MedianOf(rawReceive);
+    bench::PrintPair(label + ", send", "MB", os, rs);
+    bench::PrintPair(label + ", receive", "MB", orc, rr);
+    Ratio r;
+    r.median = os.Rate() / std::max(rs.Rate(), 1e-9);
+    r.low = *std::min_element(ratios.begin(), ratios.end());
+    r.high = *std::max_element(ratios.begin(), ratios.end());
+    std::printf("%s: throughput %.2f of raw (runs %.2f to %.2f), receive CPU %.2f of raw (goal <= 2)\n",
+                label.c_str(), r.median, r.low, r.high, orc.CpuPer() / std::max(rr.CpuPer(), 1e-9));
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = bench::ShortMode(argc, argv);
     const uint64_t total = quick ? (8u << 20) : (256u << 20);
+    constexpr size_t kMiB = 1 << 20;
     std::printf("net-tcp: %llu MiB per run, median of 3 interleaved runs\n",
                 (unsigned long long)(total >> 20));
-    double ratio = 1e9;
-    bool ok = true;
+    double lowest = 1e9;
     for (bool waitForOnSend : {false, true}) {
-        for (size_t message : {size_t(1024), size_t(65536), size_t(1048576)}) {
-            std::vector<bench::Sample> oursSend, oursReceive, rawSend, rawReceive;
-            const double mb = double(total) / 1e6;
-            for (int i = 0; i < 3 && ok; ++i) {
-                const Run a = Ours(message, total, waitForOnSend);
-                const Run b = Raw(message, total);
-                ok = a.ok && b.ok;
-                oursSend.push_back({a.seconds, a.sendCpu, mb});
-                oursReceive.push_back({a.seconds, a.receiveCpu, mb});
-                rawSend.push_back({b.seconds, b.sendCpu, mb});
-                rawReceive.push_back({b.seconds, b.receiveCpu, mb});
-            }
-            if (!ok) {
-                std::fprintf(stderr, "net-tcp: a run did not deliver every byte\n");
+        for (size_t message : {size_t(1024), size_t(65536), kMiB}) {
+            const Ratio r = Compare(message, total, waitForOnSend, 3);
+            if (r.median < 0) {
                 return 1;
             }
-            const std::string label = std::string(waitForOnSend ? "waiting" : "re-offering") + " sender, " +
-                                      std::to_string(message / 1024) + " KiB";
-            const bench::Sample os = bench::MedianOf(oursSend), rs = bench::MedianOf(rawSend);
-            const bench::Sample orc = bench::MedianOf(oursReceive), rr = bench::MedianOf(rawReceive);
-            bench::PrintPair(label + ", send", "MB", os, rs);
-            bench::PrintPair(label + ", receive", "MB", orc, rr);
-            const double speed = os.Rate() / std::max(rs.Rate(), 1e-9);
-            const double receiveCost = orc.CpuPer() / std::max(rr.CpuPer(), 1e-9);
-            std::printf("%s: throughput %.2f of raw (goal >= %.1f), receive CPU %.2f of raw (goal <= 2)\n",
-                        label.c_str(), speed, message == 1024 ? 0.5 : 0.8, receiveCost);
             if (message != 1024) {
-                ratio = std::min(ratio, speed);
+                lowest = std::min(lowest, r.median);
             }
         }
     }
-    bench::PrintRatio(ratio, 0.8, false);
+    // A waiting sender of 1 MiB messages, over a long stream and over a short burst whose pending
+    // buffers are all touched for the first time.
+    const Ratio stream = Compare(kMiB, quick ? 64 * kMiB : 1024 * kMiB, true, 3);
+    const Ratio burst = Compare(kMiB, 32 * kMiB, true, quick ? 3 : 5);
+    if (stream.median < 0 || burst.median < 0) {
+        return 1;
+    }
+    bench::PrintRatio("1MiB-stream", stream.median, 0.8, false);
+    bench::PrintRatio("1MiB-x32", burst.median, 0.5, false);
+    bench::PrintRatio("lowest", lowest, 0.8, false);
     return 0;
 }

@@ -130,11 +130,15 @@ TEST_F(NetMediaConTest, ImmediateReleaseAndAudioRules) {
         int kind;
         int count;
         size_t releasedAtOnce;
+        size_t size = 1;
     } cases[] = {
         {1, 99, 0},   // audio alone, following video: all held
         {1, 100, 1},  // the hundredth lets one out
         {2, 301, 2},  // first video at once, then the 300th item overflows the queue
         {2, 1, 1},
+        // Items of a megabyte: a queue holds 16 MiB at most.
+        {2, 20, 5, 1u << 20},
+        {1, 20, 5, 1u << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -142,8 +146,9 @@ TEST_F(NetMediaConTest, ImmediateReleaseAndAudioRules) {
         SetUp();
         sink = ConSink();
         StartPacing();
+        const std::string payload(c.size, 'x');
         for (int i = 0; i < c.count; ++i) {
-            Feed(Media(c.kind, 70000 + uint32_t(i) * 10, "x"));
+            Feed(Media(c.kind, 70000 + uint32_t(i) * 10, payload));
         }
         EXPECT_EQ(sink.data_.size(), c.releasedAtOnce);
     }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -150,6 +151,36 @@ TEST_F(TransportTcpTest, AWaitingSenderDrainsTheQueueWithoutTheRetryTimer) {
     std::vector<uint8_t> got;
     ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0, size_t(accepted) * kBlock));
     EXPECT_EQ(got.size(), size_t(accepted) * kBlock);
+    t->Disconnect(0);
+}
+
+// A message the socket takes in part leaves only its unsent bytes pending, and its rest goes out on
+// the socket's readiness alone (the clock stands still, so the retry timer never fires). A sender
+// that waits for each message keeps landing in the buffer it used last, not in an untouched one.
+TEST_F(TransportTcpTest, PendingBuffersHoldOnlyUnsentBytesAndAreReused) {
+    nettest::RawPeer peer;
+    TransportSink sink;
+    ITransport* t = Connect(peer, sink, 65536);
+    auto* tcp = dynamic_cast<CTransportTcp*>(t);
+    ASSERT_NE(tcp, nullptr);
+    constexpr size_t kMessage = 1 << 20;
+    constexpr uint32_t kEmptyBuffers = CTransportTcp::kPendingBuffers * 256;
+    std::vector<uint8_t> got;
+    size_t largestUnsent = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        CDataBlk* blk = Block(kMessage, char('a' + i));
+        const int n = t->SendData(*blk);
+        blk->Release();
+        ASSERT_GE(n, 0);
+        ASSERT_LT(size_t(n), kMessage);
+        largestUnsent = std::max(largestUnsent, kMessage - size_t(n));
+        EXPECT_LE(tcp->GetPendingStorage(), largestUnsent + kEmptyBuffers);
+        sink.sends = 0;
+        ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0, (size_t(i) + 1) * kMessage));
+        EXPECT_EQ(got[got.size() - 1], uint8_t('a' + i));
+    }
+    EXPECT_EQ(got.size(), 4 * kMessage);
     t->Disconnect(0);
 }
 
