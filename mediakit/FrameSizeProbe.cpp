@@ -81,6 +81,19 @@ void SkipScalingList(NalBitReader& reader, int size) {
     }
 }
 
+// The largest side an MPEG-4 header can state (13 bits). Both header probes hold their sizes to 1 to
+// this, so that a garbage header cannot report an empty, negative or wrapped-around size.
+constexpr uint64_t kLargestSide = (1u << 13) - 1;
+
+int ReportSize(uint64_t w, uint64_t h, int& width, int& height) {
+    if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) {
+        return 0;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return 1;
+}
+
 uint32_t ReadBitsAt(const uint8_t* base, int position, int count) {
     uint32_t value = 0;
     for (int i = 0; i < count; ++i) {
@@ -107,9 +120,7 @@ int GetMpeg4FrameSize(const uint8_t* data, int length, int& width, int& height) 
     if (e < 9 || e > 14) {
         return 0;
     }
-    width = static_cast<int>(ReadBitsAt(vol, e + 21, 13));
-    height = static_cast<int>(ReadBitsAt(vol, e + 35, 13));
-    return 1;
+    return ReportSize(ReadBitsAt(vol, e + 21, 13), ReadBitsAt(vol, e + 35, 13), width, height);
 }
 
 int GetH264FrameSize(const uint8_t* data, int length, int& width, int& height) {
@@ -172,16 +183,12 @@ int GetH264FrameSize(const uint8_t* data, int length, int& width, int& height) {
     }
     reader.Ue();   // max_num_ref_frames
     reader.Bit();  // gaps_in_frame_num_value_allowed_flag
-    uint32_t widthMbs = reader.Ue() + 1u;
-    uint32_t heightUnits = reader.Ue() + 1u;
-    uint32_t frameMbsOnly = reader.Bit();
-
-    width = static_cast<int>(widthMbs * 16u);
-    height = static_cast<int>((2u - frameMbsOnly) * heightUnits * 16u);
-    if (height == 1088) {
-        height = 1080;
-    }
-    return 1;
+    // Wide enough that no count of a garbage set wraps around.
+    const uint64_t widthMbs = uint64_t{reader.Ue()} + 1u;
+    const uint64_t heightUnits = uint64_t{reader.Ue()} + 1u;
+    const uint64_t frameMbsOnly = reader.Bit();
+    const uint64_t lines = (2u - frameMbsOnly) * heightUnits * 16u;
+    return ReportSize(widthMbs * 16u, lines == 1088 ? 1080 : lines, width, height);
 }
 
 int GetMjpegFrameSize(const uint8_t*, int, int& width, int& height) {

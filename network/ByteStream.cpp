@@ -102,9 +102,14 @@ T120_Byte_Stream& T120_Byte_Stream::operator>>(uint64_t& v) {
 }
 
 T120_Byte_Stream& T120_Byte_Stream::WriteString(const char* text) {
-    const uint16_t len = text ? uint16_t(std::strlen(text)) : 0;
-    *this << len;
-    return Write(text, len);
+    const size_t len = text ? std::strlen(text) : 0;
+    if (len > UINT16_MAX) {
+        // Its length has no room in the field: a cut length would frame the rest as other fields.
+        m_nError = -1;
+        return *this;
+    }
+    *this << uint16_t(len);
+    return Write(text, uint32_t(len));
 }
 
 T120_Byte_Stream& T120_Byte_Stream::ReadString(char* out, uint32_t maxLen) {

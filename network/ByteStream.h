@@ -22,7 +22,8 @@ public:
     T120_Byte_Stream& operator>>(uint32_t& v);
     T120_Byte_Stream& operator>>(uint64_t& v);
 
-    // Text travels as a 16-bit length and the bytes without a terminator.
+    // Text travels as a 16-bit length and the bytes without a terminator; a longer text than 65,535
+    // bytes fails and writes nothing.
     T120_Byte_Stream& WriteString(const char* text);
     // Reads into a caller's buffer of maxLen bytes, NUL-terminated; a length not below maxLen fails.
     T120_Byte_Stream& ReadString(char* out, uint32_t maxLen);

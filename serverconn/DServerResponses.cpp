@@ -510,9 +510,10 @@ bool DecryptDevicePassword(std::string_view base64, std::string& password) {
     if (base64.empty()) {
         return true;
     }
-    // Count first: a text that would overflow the password area fails instead of being cut.
+    // Count first: a text that would overflow the password area fails instead of being cut, and one
+    // that is no Base64 fails instead of giving an empty password.
     const int count = Base64Decode(nullptr, 0, base64.data(), static_cast<int>(base64.size()));
-    if (count > static_cast<int>(kDevicePasswordArea)) {
+    if (count < 0 || count > static_cast<int>(kDevicePasswordArea)) {
         return false;
     }
     password = DecipherWithDeviceKey(base64);

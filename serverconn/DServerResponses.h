@@ -44,8 +44,8 @@ void SetDevicePasswordKey(std::string_view key);
 std::string DecipherWithDeviceKey(std::string_view base64);
 
 constexpr size_t kDevicePasswordArea = 256;
-// Deciphers a Base64 device password into `password`. False when the text would decode to more
-// than the 256 bytes the password has room for. A text that does not decode gives an empty one.
+// Deciphers a Base64 device password into `password`. False when the text is no Base64 or would
+// decode to more than the 256 bytes the password has room for.
 bool DecryptDevicePassword(std::string_view base64, std::string& password);
 
 }  // namespace ServerConn

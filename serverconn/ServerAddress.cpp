@@ -4,9 +4,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include "network/NetworkInterface.h"
+#include "platform/winsock.h"
 
 namespace ServerConn {
 namespace {
@@ -59,11 +59,19 @@ bool ResolveHostAddresses(const char* host, std::vector<std::string>& addresses)
 }
 
 bool GetLocalAddresses(std::vector<std::string>& addresses) {
-    char name[513] = {};
-    if (gethostname(name, 512) != 0) {
+    // The interfaces themselves: the host's name resolves to a loopback alias on many systems, and
+    // looking it up may block the calling thread. A loopback address is no use to a server.
+    std::vector<std::string> texts;
+    for (const uint32_t ip : zplat::LocalIPv4Addresses()) {
+        if ((ip >> 24) != 127) {
+            texts.push_back(FormatIPv4(ip));
+        }
+    }
+    if (texts.empty()) {
         return false;
     }
-    return ResolveHostAddresses(name, addresses);
+    addresses = std::move(texts);
+    return true;
 }
 
 uint32_t ResolveIPv4(const char* host) {

@@ -27,6 +27,8 @@ uint32_t ParseIPv4(const char* text);
 // Replaces `addresses` with every non-zero address of `host`; false (list untouched) when the name
 // is empty or does not resolve.
 bool ResolveHostAddresses(const char* host, std::vector<std::string>& addresses);
+// Replaces `addresses` with the dotted addresses of this host's interfaces that are up, loopback
+// excepted; false (list untouched) when there is none. Never waits on a name lookup.
 bool GetLocalAddresses(std::vector<std::string>& addresses);
 uint32_t ResolveIPv4(const char* host);
 uint32_t ParseOrResolveIPv4(const char* text);

@@ -84,6 +84,12 @@ TEST(FrameSizeProbe, H264) {
                    {"no start code", {1, 2, 3, 4, 5, 6}, 0, 0, 0},
                    {"start code at the end", {9, 0, 0, 1}, 0, 0, 0},
                    {"too short", {0, 0, 1}, 0, 0, 0},
+                   // A garbage set gives no size an MPEG-4 header could not state either.
+                   {"widest", MakeSps(Sps(66, 511, 15, true)), 1, 8176, 240},
+                   {"too wide", MakeSps(Sps(66, 512, 15, true)), 0, 0, 0},
+                   {"too many lines", MakeSps(Sps(66, 20, 300, false)), 0, 0, 0},
+                   {"width past 32 bits", MakeSps(Sps(66, 0x10000000, 15, true)), 0, 0, 0},
+                   {"width code past 32 bits", MakeSps(Sps(66, 0, 15, true)), 0, 0, 0},
                });
 }
 
@@ -113,6 +119,7 @@ TEST(FrameSizeProbe, Mpeg4) {
                    {"resolution 1000", cif, 1, 352, 288},
                    {"resolution 30000", MakeMpeg4KeyFrame(30000, 1280, 720), 1, 1280, 720},
                    {"resolution 25", MakeMpeg4KeyFrame(25, 352, 288), 0, 0, 0},
+                   {"no width", MakeMpeg4KeyFrame(1000, 0, 288), 0, 0, 0},
                    {"28 bytes", std::vector<uint8_t>(cif.begin(), cif.begin() + 28), 0, 0, 0},
                });
     // With e = 9 the width sits at bit 30 counted from byte 21.

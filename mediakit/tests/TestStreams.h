@@ -8,7 +8,8 @@ namespace mediakit_test {
 
 class BitWriter {
 public:
-    void Put(uint32_t value, int count) {
+    // Up to 64 bits: an exp-Golomb code of the largest 32-bit value takes 33.
+    void Put(uint64_t value, int count) {
         for (int i = count - 1; i >= 0; --i) {
             PutBit((value >> i) & 1u);
         }
@@ -29,7 +30,7 @@ public:
             ++bits;
         }
         Put(0, bits);
-        Put(uint32_t(v), bits + 1);
+        Put(v, bits + 1);
     }
     void Se(int32_t value) { Ue(value > 0 ? uint32_t(2 * value - 1) : uint32_t(-2 * value)); }
     // rbsp_trailing_bits

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "network/ByteStream.h"
@@ -58,6 +59,21 @@ TEST(ByteStream, ErrorFlagSticksAndLeavesDestination) {
     T120_Byte_Stream ts(text, 0, 4);
     ts.ReadString(small, sizeof(small));
     EXPECT_FALSE(ts.IsGood());
+}
+
+TEST(ByteStream, TextLongerThanItsLengthFieldIsRefused) {
+    struct Case {
+        size_t length;
+        bool good;
+    } cases[] = {{65535, true}, {65536, false}, {65536 + 3, false}};
+    for (const Case& c : cases) {
+        const std::string text(c.length, 'x');
+        std::vector<uint8_t> buf(c.length + 2);
+        T120_Byte_Stream os(buf.data(), 0, uint32_t(buf.size()));
+        os.WriteString(text.c_str());
+        EXPECT_EQ(os.IsGood(), c.good) << c.length;
+        EXPECT_EQ(os.GetPos(), c.good ? c.length + 2 : 0) << c.length;
+    }
 }
 
 TEST(TransConPdu, TcpFramesByteForByte) {

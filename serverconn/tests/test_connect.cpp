@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/winsock.h"
 #include "serverconn/Login.h"
+#include "serverconn/MSMediaBodies.h"
 #include "serverconn/MediaServerFacade.h"
 #include "serverconn/NetworkUse.h"
 #include "serverconn/ServerAddress.h"
@@ -505,6 +508,23 @@ TEST(Addresses, ConvertBetweenTextAndNumbers) {
     EXPECT_STREQ(info.address, "10.0.0.1");
     EXPECT_EQ(info.port, 80);
     EXPECT_EQ(info.linkKind, kLinkUdp);
+}
+
+// What registrations and play requests name as ours: the interfaces that are up, never a loopback
+// address (the host's name often resolves to one).
+TEST(Addresses, OwnAddressesAreTheInterfacesLoopbackExcepted) {
+    std::vector<std::string> interfaces;
+    for (const uint32_t ip : zplat::LocalIPv4Addresses()) {
+        if ((ip >> 24) != 127) {
+            interfaces.push_back(FormatIPv4(ip));
+        }
+    }
+    std::vector<std::string> own = {"kept"};
+    EXPECT_EQ(GetLocalAddresses(own), !interfaces.empty());
+    EXPECT_EQ(own, interfaces.empty() ? std::vector<std::string>{"kept"} : interfaces);
+    interfaces.resize(2);
+    EXPECT_EQ(LocalPlayAddresses(1),
+              (std::array<uint32_t, 2>{ParseIPv4(interfaces[0].c_str()), ParseIPv4(interfaces[1].c_str())}));
 }
 
 }  // namespace

@@ -203,7 +203,9 @@ TEST(DServerResponses, Reply110DecryptsDevicePasswords) {
         {EncipherDevicePassword(Bytes(256, 'x')), 0, std::string(256, 'x')},
         // More than the 256 bytes the password has room for: the reply fails, nothing is cut.
         {EncipherDevicePassword(Bytes(257, 'x')), 82, ""},
-        {"!!!!", 0, ""},
+        // No Base64: the reply fails rather than giving an empty password.
+        {"!!!!", 82, ""},
+        {"QUJD-EVG", 82, ""},
     };
     for (const Case& c : cases) {
         RecordingDServerSink sink;
