@@ -10,9 +10,13 @@
 namespace ServerMan {
 namespace {
 
+std::string NameBytes(const wchar_t* name) {
+    return WideToUtf8(std::wstring(name != nullptr ? name : L""));
+}
+
 // -1, 0 or 1 as the UTF-8 bytes of the two names compare.
 int CompareNames(const wchar_t* a, const wchar_t* b) {
-    int c = WideToUtf8(a).compare(WideToUtf8(b));
+    int c = NameBytes(a).compare(NameBytes(b));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -29,7 +33,7 @@ void AppendBigEndian(std::string& bytes, uint32_t value) {
 // Bytes that compare as NameThenKey does: the name's UTF-8 (never holding a 0 byte), a 0 byte so
 // that a proper prefix comes first, then the key.
 std::string SortKey(const wchar_t* name, uint32_t key) {
-    std::string bytes = WideToUtf8(std::wstring(name != nullptr ? name : L""));
+    std::string bytes = NameBytes(name);
     bytes.push_back('\0');
     AppendBigEndian(bytes, key);
     return bytes;
