@@ -1,8 +1,10 @@
 #pragma once
 // Removal helpers shared by the server items that keep groups and cameras of a server's lists.
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "serverman/ServerManInst.h"
 #include "serverman/ServerManTree.h"
 
 namespace ServerMan {
@@ -32,6 +34,26 @@ void RemoveGroupBranch(IServerManTree& tree, uint32_t top, Enter enter, Leave le
         if (enter(child))
             path.push_back({child, tree.GetFirstChildGroupFromGroup(child)});
     }
+}
+
+// Takes one group of an item's lists out of the tree, between its pre-remove and remove events:
+// its item is deleted and its entries in the key map (key to id) and the group map (id to node
+// holding the item) go.
+template <typename GroupMap>
+void ForgetGroup(IServerManInstImpSink& sink, IServerManTree& tree, std::map<uint32_t, uint32_t>& keys,
+                 GroupMap& groups, uint32_t key) {
+    auto id = keys.find(key);
+    if (id == keys.end())
+        return;
+    auto node = groups.find(id->second);
+    if (node == groups.end())
+        return;
+    sink.OnGroupPreRemove(key);
+    node->second.item.reset();
+    keys.erase(id);
+    groups.erase(node);
+    tree.RemoveGroup(key);
+    sink.OnGroupRemove(key);
 }
 
 // Removes, smallest id first, every entry of an id-ordered map that is not marked kept; a removal

@@ -810,18 +810,7 @@ void CDServerItem2::RemoveGroup(uint32_t groupId) {
         return true;
     };
     auto leave = [this, tree](uint32_t key) {
-        auto id = m_groupKeys.find(key);
-        if (id == m_groupKeys.end())
-            return;
-        auto it = m_groups.find(id->second);
-        if (it == m_groups.end())
-            return;
-        m_inst->Sink()->OnGroupPreRemove(key);
-        it->second.item.reset();
-        m_groupKeys.erase(id);
-        m_groups.erase(it);
-        tree->RemoveGroup(key);
-        m_inst->Sink()->OnGroupRemove(key);
+        ForgetGroup(*m_inst->Sink(), *tree, m_groupKeys, m_groups, key);
     };
     RemoveGroupBranch(*tree, top->second.item->GetGroupKey(), enter, leave);
 }

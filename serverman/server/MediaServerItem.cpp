@@ -635,14 +635,7 @@ void CMediaServerItem::RemoveGroup(uint32_t groupId) {
         return true;
     };
     auto leave = [this, tree](uint32_t key) {
-        m_inst->Sink()->OnGroupPreRemove(key);
-        auto id = m_groupKeys.find(key);
-        auto node = m_groups.find(id->second);
-        node->second.item.reset();
-        m_groupKeys.erase(id);
-        m_groups.erase(node);
-        tree->RemoveGroup(key);
-        m_inst->Sink()->OnGroupRemove(key);
+        ForgetGroup(*m_inst->Sink(), *tree, m_groupKeys, m_groups, key);
     };
     RemoveGroupBranch(*tree, top->second.item->GetGroupKey(), enter, leave);
 }
