@@ -4,23 +4,26 @@ namespace ServerConn {
 
 void CMediaServerCompose::Clear() {
     m_parts.clear();
+    m_storedBytes = 0;
 }
 
-uint64_t CMediaServerCompose::StoredBytes() const {
-    uint64_t bytes = 0;
-    for (const auto& [number, part] : m_parts) {
-        bytes += part.body.size();
-    }
-    return bytes;
+void CMediaServerCompose::Erase(std::map<uint16_t, Part>::iterator it) {
+    m_storedBytes -= it->second.body.size();
+    m_parts.erase(it);
 }
 
 void CMediaServerCompose::Purge(const MSCommandHeader& header, INetConnection* connection) {
-    for (auto it = m_parts.begin(); it != m_parts.end();) {
-        const Part& stored = it->second;
-        const bool sameMessage = stored.header.command == header.command &&
-                                 stored.header.total == header.total && it->first != header.part &&
-                                 stored.connection == connection;
-        it = sameMessage ? std::next(it) : m_parts.erase(it);
+    if (m_parts.empty()) {
+        return;
+    }
+    const Part& stored = m_parts.begin()->second;
+    if (stored.header.command != header.command || stored.header.total != header.total ||
+        stored.connection != connection) {
+        Clear();
+        return;
+    }
+    if (auto same = m_parts.find(header.part); same != m_parts.end()) {
+        Erase(same);
     }
 }
 
@@ -31,18 +34,19 @@ int CMediaServerCompose::Input(const MSCommandHeader& header, const uint8_t* bod
         Purge(header, connection);
         // Past the cap the message can never be delivered: drop what was collected instead of
         // letting the server make us hold more.
-        if (StoredBytes() + size > kMaxMessageBytes) {
-            m_parts.clear();
+        if (m_storedBytes + size > kMaxMessageBytes) {
+            Clear();
             return 0;
         }
         Part& part = m_parts[header.part];
         part.header = header;
         part.body.assign(body, body + size);
         part.connection = connection;
+        m_storedBytes += size;
         return 0;
     }
     if (header.part <= 1) {
-        m_parts.clear();
+        Clear();
         if (m_sink != nullptr) {
             m_sink->OnMessage(header, body, length, connection);
         }
@@ -53,23 +57,23 @@ int CMediaServerCompose::Input(const MSCommandHeader& header, const uint8_t* bod
     if (m_parts.size() != expected || m_parts.begin()->first != 1 || m_parts.rbegin()->first != expected) {
         return 0;
     }
-    const uint64_t joinedSize = StoredBytes() + size;
+    const uint64_t joinedSize = m_storedBytes + size;
     if (joinedSize > kMaxMessageBytes) {
-        m_parts.clear();
+        Clear();
         return 0;
     }
     std::vector<uint8_t> joined;
     try {
         joined.reserve(static_cast<size_t>(joinedSize));
     } catch (...) {
-        m_parts.clear();
+        Clear();
         return 0;
     }
     for (const auto& [number, part] : m_parts) {
         joined.insert(joined.end(), part.body.begin(), part.body.end());
     }
     joined.insert(joined.end(), body, body + size);
-    m_parts.clear();
+    Clear();
     if (m_sink != nullptr) {
         m_sink->OnMessage(header, joined.data(), static_cast<int32_t>(joined.size()), connection);
     }

@@ -44,10 +44,13 @@ private:
     };
 
     void Purge(const MSCommandHeader& header, INetConnection* connection);
-    uint64_t StoredBytes() const;
+    void Erase(std::map<uint16_t, Part>::iterator it);
 
     IMediaServerComposeSink* m_sink = nullptr;
+    // Every stored part shares one command, total and connection (a part of another message
+    // purges them all), so a new part costs one lookup instead of a walk over the stored parts.
     std::map<uint16_t, Part> m_parts;
+    uint64_t m_storedBytes = 0;
 };
 
 }  // namespace ServerConn

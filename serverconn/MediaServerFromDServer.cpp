@@ -429,6 +429,11 @@ bool CMediaServerFromDServerImp::CloseMedia(uint32_t cameraId) {
 }
 
 void CMediaServerFromDServerImp::OnResponse38(uint32_t value, int32_t status) {
+    // A failure without a body names no camera; only the connection camera ever waits for this
+    // reply, so it is that camera's failure.
+    if (value == 0 && status != 0) {
+        value = m_connectionCamera;
+    }
     INetConnection* command = GetCommandConnection();
     if (value != m_connectionCamera || m_waitingFor38 == 0 || command == nullptr ||
         FindMediaConnection(m_connectionCamera) != command) {

@@ -1,6 +1,7 @@
 #include "serverman/ServerManInstImp.h"
 
 #include <new>
+#include <string>
 
 #include "base/TextConv.h"
 #include "serverconn/NetworkUse.h"
@@ -9,15 +10,59 @@
 namespace ServerMan {
 namespace {
 
+std::string NameBytes(const wchar_t* name) {
+    return WideToUtf8(std::wstring(name != nullptr ? name : L""));
+}
+
 // -1, 0 or 1 as the UTF-8 bytes of the two names compare.
 int CompareNames(const wchar_t* a, const wchar_t* b) {
-    int c = WideToUtf8(a).compare(WideToUtf8(b));
+    int c = NameBytes(a).compare(NameBytes(b));
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 bool NameThenKey(const wchar_t* nameA, const wchar_t* nameB, uint32_t a, uint32_t b) {
     int c = CompareNames(nameA, nameB);
     return c != 0 ? c < 0 : a < b;
+}
+
+void AppendBigEndian(std::string& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// Bytes that compare as NameThenKey does: the name's UTF-8 (never holding a 0 byte), a 0 byte so
+// that a proper prefix comes first, then the key.
+std::string SortKey(const wchar_t* name, uint32_t key) {
+    std::string bytes = NameBytes(name);
+    bytes.push_back('\0');
+    AppendBigEndian(bytes, key);
+    return bytes;
+}
+
+// The re-sorting walk: from `first`, skipping `key`, to the first sibling before which `key`
+// sorts; answers whether it stopped there, with `pred` the last sibling passed. Where the tree
+// knows the other siblings stand in order, its index gives the same sibling without the walk.
+template <typename Before, typename Next, typename Prev>
+bool FindPlace(CServerManTree& tree, CServerManTree::Kind kind, uint32_t key, uint32_t first, Before before,
+               Next next, Prev prev, uint32_t& pred) {
+    uint32_t stop = 0;
+    if (tree.NextInOrder(kind, key, stop)) {
+        if (stop == 0)
+            return false;
+        pred = prev(stop);
+        if (pred == key)
+            pred = prev(key);
+        return true;
+    }
+    pred = 0;
+    for (uint32_t sib = first; sib != 0; sib = next(sib)) {
+        if (sib == key)
+            continue;
+        if (before(key, sib))
+            return true;
+        pred = sib;
+    }
+    return false;
 }
 
 }  // namespace
@@ -100,6 +145,20 @@ bool CServerManInst::ServerBefore(uint32_t a, uint32_t b) {
     return parentA;
 }
 
+std::string CServerManInst::CameraOrder(uint32_t key) {
+    return SortKey(m_camera->GetCameraName(key), key);
+}
+
+std::string CServerManInst::GroupOrder(uint32_t key) {
+    // Only types 3 and 2 rank among themselves; other types compare unevenly and are walked.
+    const int32_t type = m_group->GetGroupType(key);
+    if (type != 3 && type != 2)
+        return {};
+    std::string order(1, type == 3 ? '\0' : '\1');
+    AppendBigEndian(order, static_cast<uint32_t>(m_group->GetGroupFlags(key)));
+    return order + SortKey(m_group->GetGroupName(key), key);
+}
+
 bool CServerManInst::ResortCamera(uint32_t key) {
     uint32_t group = m_tree->GetParentGroupFromCamera(key);
     uint32_t server = 0;
@@ -110,17 +169,13 @@ bool CServerManInst::ResortCamera(uint32_t key) {
         server = m_tree->GetParentServerFromCamera(key);
         first = m_tree->GetFirstChildCameraFromServer(server);
     }
+    m_tree->SetOrder(CServerManTree::Kind::Camera, key, CameraOrder(key));
     uint32_t pred = 0;
-    bool stopped = false;
-    for (uint32_t sib = first; sib != 0; sib = m_tree->GetNextSibCamera(sib)) {
-        if (sib == key)
-            continue;
-        if (CameraBefore(key, sib)) {
-            stopped = true;
-            break;
-        }
-        pred = sib;
-    }
+    const bool stopped = FindPlace(
+        *m_tree, CServerManTree::Kind::Camera, key, first,
+        [this](uint32_t a, uint32_t b) { return CameraBefore(a, b); },
+        [this](uint32_t k) { return m_tree->GetNextSibCamera(k); },
+        [this](uint32_t k) { return m_tree->GetPrevSibCamera(k); }, pred);
     if (!stopped || pred == m_tree->GetPrevSibCamera(key))
         return false;
     if (group != 0)
@@ -140,17 +195,13 @@ bool CServerManInst::ResortGroup(uint32_t key) {
         server = m_tree->GetParentServerFromGroup(key);
         first = m_tree->GetFirstChildGroupFromServer(server);
     }
+    m_tree->SetOrder(CServerManTree::Kind::Group, key, GroupOrder(key));
     uint32_t pred = 0;
-    bool stopped = false;
-    for (uint32_t sib = first; sib != 0; sib = m_tree->GetNextSibGroup(sib)) {
-        if (sib == key)
-            continue;
-        if (GroupBefore(key, sib)) {
-            stopped = true;
-            break;
-        }
-        pred = sib;
-    }
+    const bool stopped = FindPlace(
+        *m_tree, CServerManTree::Kind::Group, key, first,
+        [this](uint32_t a, uint32_t b) { return GroupBefore(a, b); },
+        [this](uint32_t k) { return m_tree->GetNextSibGroup(k); },
+        [this](uint32_t k) { return m_tree->GetPrevSibGroup(k); }, pred);
     if (!stopped || pred == m_tree->GetPrevSibGroup(key))
         return false;
     if (parent != 0)

@@ -157,6 +157,8 @@ private:
     bool CameraBefore(uint32_t a, uint32_t b);
     bool GroupBefore(uint32_t a, uint32_t b);
     bool ServerBefore(uint32_t a, uint32_t b);
+    std::string CameraOrder(uint32_t key);
+    std::string GroupOrder(uint32_t key);
 
     std::unique_ptr<IServerManInstKey> m_keys;
     std::unique_ptr<CServerManTree> m_tree;

@@ -28,16 +28,30 @@ uint32_t& CServerManTree::FirstChild(Node& parent, Kind kind) {
                                  : parent.firstCamera;
 }
 
+uint32_t& CServerManTree::LastChild(Node& parent, Kind kind) {
+    return kind == Kind::Server  ? parent.lastServer
+           : kind == Kind::Group ? parent.lastGroup
+                                 : parent.lastCamera;
+}
+
 // Links `node` (parent fields already set) under its parent. A predecessor that is not a child of
 // that parent is treated as "append", so a caller's mistake cannot tie two lists together.
 bool CServerManTree::Link(Kind kind, uint32_t key, Node& node, bool append, uint32_t after) {
+    if (!LinkAt(kind, key, node, append, after))
+        return false;
+    Enter(kind, key, node);
+    return true;
+}
+
+bool CServerManTree::LinkAt(Kind kind, uint32_t key, Node& node, bool append, uint32_t after) {
     Node* parent = ParentOf(kind, node);
     if (parent == nullptr)
         return false;
     uint32_t& first = FirstChild(*parent, kind);
+    uint32_t& last = LastChild(*parent, kind);
     node.next = node.prev = 0;
     if (first == 0) {
-        first = key;
+        first = last = key;
         return true;
     }
     Node* pred = nullptr;
@@ -47,14 +61,12 @@ bool CServerManTree::Link(Kind kind, uint32_t key, Node& node, bool append, uint
             append = true;
     }
     if (append) {
-        uint32_t last = first;
-        for (Node* walk = Find(kind, last); walk != nullptr && walk->next != 0; walk = Find(kind, last))
-            last = walk->next;
         Node* tail = Find(kind, last);
         if (tail == nullptr)
             return false;
         node.prev = last;
         tail->next = key;
+        last = key;
     } else if (pred == nullptr) {
         Node* head = Find(kind, first);
         node.next = first;
@@ -67,19 +79,25 @@ bool CServerManTree::Link(Kind kind, uint32_t key, Node& node, bool append, uint
         pred->next = key;
         if (Node* next = Find(kind, node.next))
             next->prev = key;
+        else
+            last = key;
     }
     return true;
 }
 
 void CServerManTree::Unlink(Kind kind, Node& node) {
+    Leave(kind, node);
+    Node* parent = ParentOf(kind, node);
     if (node.prev == 0) {
-        if (Node* parent = ParentOf(kind, node))
+        if (parent != nullptr)
             FirstChild(*parent, kind) = node.next;
     } else if (Node* prev = Find(kind, node.prev)) {
         prev->next = node.next;
     }
     if (Node* next = Find(kind, node.next))
         next->prev = node.prev;
+    else if (parent != nullptr)
+        LastChild(*parent, kind) = node.prev;
     node.parentServer = node.parentGroup = node.next = node.prev = 0;
 }
 
@@ -138,6 +156,83 @@ void CServerManTree::Remove(Kind kind, uint32_t key) {
         return;
     Unlink(kind, *node);
     MapOf(kind).erase(key);
+    if (kind != Kind::Camera) {
+        for (Kind members : {Kind::Server, Kind::Group, Kind::Camera})
+            m_orders.erase(ListOf(members, kind == Kind::Group, key));
+    }
+}
+
+CServerManTree::ListId CServerManTree::ListOf(Kind kind, bool groupParent, uint32_t parent) {
+    return static_cast<ListId>(kind) << 33 | static_cast<ListId>(groupParent) << 32 | parent;
+}
+
+CServerManTree::ListId CServerManTree::ListOf(Kind kind, const Node& node) {
+    if (kind == Kind::Server || node.parentServer != 0)
+        return ListOf(kind, false, node.parentServer);
+    return ListOf(kind, true, node.parentGroup);
+}
+
+size_t CServerManTree::OutOfOrder(const Node* a, const Node* b) {
+    if (a == nullptr || b == nullptr)
+        return 0;
+    return a->order.empty() || b->order.empty() || !(a->order < b->order) ? 1 : 0;
+}
+
+size_t CServerManTree::OutOfOrderAround(Kind kind, const Node& node, bool without) {
+    const Node* prev = node.prev == 0 ? nullptr : Find(kind, node.prev);
+    const Node* next = node.next == 0 ? nullptr : Find(kind, node.next);
+    return without ? OutOfOrder(prev, next) : OutOfOrder(prev, &node) + OutOfOrder(&node, next);
+}
+
+// Counts a just linked node into its list's index.
+void CServerManTree::Enter(Kind kind, uint32_t key, const Node& node) {
+    ListOrder& list = m_orders[ListOf(kind, node)];
+    list.outOfOrder =
+        list.outOfOrder + OutOfOrderAround(kind, node, false) - OutOfOrderAround(kind, node, true);
+    if (node.order.empty())
+        ++list.unkeyed;
+    else
+        list.keyed.emplace(node.order, key);
+}
+
+// Takes a node that is still linked out of its list's index.
+void CServerManTree::Leave(Kind kind, const Node& node) {
+    auto it = m_orders.find(ListOf(kind, node));
+    if (it == m_orders.end())
+        return;
+    ListOrder& list = it->second;
+    list.outOfOrder =
+        list.outOfOrder + OutOfOrderAround(kind, node, true) - OutOfOrderAround(kind, node, false);
+    if (node.order.empty())
+        --list.unkeyed;
+    else
+        list.keyed.erase(node.order);
+}
+
+void CServerManTree::SetOrder(Kind kind, uint32_t key, std::string order) {
+    Node* node = Find(kind, key);
+    if (node == nullptr || node->order == order)
+        return;
+    Leave(kind, *node);
+    node->order = std::move(order);
+    Enter(kind, key, *node);
+}
+
+bool CServerManTree::NextInOrder(Kind kind, uint32_t key, uint32_t& next) {
+    const Node* node = Find(kind, key);
+    if (node == nullptr || node->order.empty())
+        return false;
+    auto it = m_orders.find(ListOf(kind, *node));
+    if (it == m_orders.end())
+        return false;
+    const ListOrder& list = it->second;
+    const size_t othersOutOfOrder =
+        list.outOfOrder + OutOfOrderAround(kind, *node, true) - OutOfOrderAround(kind, *node, false);
+    if (list.unkeyed != 0 || othersOutOfOrder != 0)
+        return false;
+    auto after = list.keyed.upper_bound(node->order);
+    next = after == list.keyed.end() ? 0 : after->second;
+    return true;
 }
 
 uint32_t CServerManTree::GetParentServerFromServer(uint32_t server) {

@@ -3,6 +3,8 @@
 // parent, sibling and first-child links. Items live in the managers; the tree keeps only keys.
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 namespace ServerMan {
 
@@ -116,17 +118,48 @@ public:
         uint32_t firstServer = 0;
         uint32_t firstGroup = 0;
         uint32_t firstCamera = 0;
+        // The last children, so that appending to a long list does not walk it.
+        uint32_t lastServer = 0;
+        uint32_t lastGroup = 0;
+        uint32_t lastCamera = 0;
+        // Sort key bytes the facade last gave for this item (empty: none yet).
+        std::string order;
     };
     enum class Kind { Server, Group, Camera };
 
+    // The facade's sort keys, compared as plain bytes. The tree indexes each list by them and
+    // counts the neighbours that stand out of order, so that re-sorting an item among siblings
+    // that are already in order needs no walk. An empty key withdraws the item from the index.
+    void SetOrder(Kind kind, uint32_t key, std::string order);
+    // The first sibling of `key` whose sort key follows key's (0: none), when every other sibling
+    // has a sort key and they stand in order; false otherwise (the caller walks the list).
+    bool NextInOrder(Kind kind, uint32_t key, uint32_t& next);
+
 private:
-    using Map = std::map<uint32_t, Node>;
+    using Map = std::unordered_map<uint32_t, Node>;
     Map& MapOf(Kind kind);
     Node* Find(Kind kind, uint32_t key);
     Node* ParentOf(Kind kind, const Node& node);
     static uint32_t& FirstChild(Node& parent, Kind kind);
+    static uint32_t& LastChild(Node& parent, Kind kind);
     bool Link(Kind kind, uint32_t key, Node& node, bool append, uint32_t after);
+    bool LinkAt(Kind kind, uint32_t key, Node& node, bool append, uint32_t after);
     void Unlink(Kind kind, Node& node);
+
+    // One list of siblings: the kind of its members, whether the parent is a group, the parent.
+    using ListId = uint64_t;
+    struct ListOrder {
+        std::map<std::string, uint32_t> keyed;  // members with a sort key
+        size_t unkeyed = 0;
+        size_t outOfOrder = 0;  // neighbours (a, b) that are not both keyed with a's key below b's
+    };
+    static ListId ListOf(Kind kind, bool groupParent, uint32_t parent);
+    static ListId ListOf(Kind kind, const Node& node);
+    static size_t OutOfOrder(const Node* a, const Node* b);
+    // How many neighbours around `node` stand out of order, with it and without it.
+    size_t OutOfOrderAround(Kind kind, const Node& node, bool without);
+    void Enter(Kind kind, uint32_t key, const Node& node);
+    void Leave(Kind kind, const Node& node);
     void Add(Kind kind, uint32_t key, uint32_t parentServer, uint32_t parentGroup, bool append,
              uint32_t after);
     void Move(Kind kind, uint32_t key, uint32_t parentServer, uint32_t parentGroup, bool append,
@@ -137,6 +170,7 @@ private:
     Map m_groups;
     Map m_cameras;
     Node m_root;
+    std::unordered_map<ListId, ListOrder> m_orders;
 };
 
 }  // namespace ServerMan

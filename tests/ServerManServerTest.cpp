@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/TextConv.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "serverman/ServerManInstImp.h"
@@ -346,6 +348,18 @@ protected:
         return 0;
     }
 
+    // Ids of the cameras directly under a group (0: under the server), in tree order.
+    std::vector<uint32_t> CameraIds(uint32_t groupKey) {
+        IServerManTree* tree = m_inst->GetServerManTree();
+        ICameraManageEx* cameras = m_inst->GetCameraManage();
+        std::vector<uint32_t> ids;
+        for (uint32_t k = groupKey == 0 ? tree->GetFirstChildCameraFromServer(kKey)
+                                        : tree->GetFirstChildCameraFromGroup(groupKey);
+             k != 0 && ids.size() <= tree->GetCameraCount(); k = tree->GetNextSibCamera(k))
+            ids.push_back(cameras->GetCameraID(k));
+        return ids;
+    }
+
     static constexpr uint32_t kKey = 1;
     CServerManInst* m_inst = nullptr;
     Recorder m_recorder;
@@ -398,6 +412,163 @@ TEST_F(CameraListTest, TakesOnlyFilteredCameras) {
     EXPECT_NE(m_item->GetCameraKeyFromID(3), 0u);
     EXPECT_NE(m_item->GetCameraKeyFromID(5), 0u);
     EXPECT_EQ(m_item->GetCameraKeyFromID(4), 0u);
+}
+
+TEST_F(CameraListTest, PlacesCamerasByNameBytesThenKeyAsEachArrives) {
+    struct Camera {
+        uint32_t id;
+        const wchar_t* name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Camera>> lists;  // applied in turn
+        std::vector<uint32_t> order;             // ids under the server after the last one
+    } cases[] = {
+        {"reversed arrival", {{{1, L"Gamma"}, {2, L"Beta"}, {3, L"Alpha"}}}, {3, 2, 1}},
+        {"equal names by key", {{{5, L"Same"}, {4, L"Same"}, {6, L"Alpha"}}}, {6, 5, 4}},
+        {"a proper prefix first, no case folding", {{{1, L"ab"}, {2, L"a"}, {3, L"B"}}}, {3, 2, 1}},
+        {"UTF-8 bytes, not UTF-16 units",
+         {{{1, L"\u4e2d"}, {2, L"\U0001F600"}, {3, L"\u00e9"}, {4, L"z"}, {5, L"\uff21"}}},
+         {4, 3, 1, 5, 2}},
+        // A camera renamed to belong after all its siblings stays where it is; the next new
+        // camera stops at the first sibling it sorts before, which is that one.
+        {"a rename that leaves the list out of order",
+         {{{1, L"A"}, {2, L"B"}, {3, L"C"}},
+          {{2, L"B"}, {3, L"C"}, {1, L"Zulu"}},
+          {{4, L"Ba"}, {1, L"Zulu"}, {2, L"B"}, {3, L"C"}}},
+         {2, 4, 3, 1}},
+    };
+    MakeItem();
+    for (const Case& c : cases) {
+        Apply({}, {});
+        for (const std::vector<Camera>& list : c.lists) {
+            std::vector<ServerConn::MSCameraRecord> records;
+            for (const Camera& camera : list)
+                records.push_back({camera.id, 0, camera.name, ""});
+            Apply({}, records);
+        }
+        EXPECT_EQ(CameraIds(0), c.order) << c.what;
+    }
+}
+
+// Scattered, partly repeated names, as a server may send them.
+std::wstring ScatteredName(uint32_t i) {
+    return L"Name " + std::to_wstring((i * 7919u) % 5003u);
+}
+
+using TestClock = std::chrono::steady_clock;
+
+// What the tree may spend on a list beside a plain pass over the same data: generous for a
+// loaded machine and the sanitizers; work that grows with the square of the list is far beyond.
+void ExpectAboutLinear(TestClock::duration took, TestClock::duration plain, const char* what) {
+    const auto bound = 300 * plain + std::chrono::seconds(1);
+    EXPECT_LT(took, bound) << what << ": "
+                           << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms, plain pass "
+                           << std::chrono::duration_cast<std::chrono::microseconds>(plain).count() << " us";
+}
+
+TEST_F(CameraListTest, ALongCameraListCostsAboutAPlainPass) {
+    constexpr uint32_t kCameras = 20000;
+    std::vector<std::wstring> names;
+    std::vector<ServerConn::MSCameraRecord> cameras;
+    for (uint32_t id = 1; id <= kCameras; ++id)
+        names.push_back(ScatteredName(id));
+    for (uint32_t id = 1; id <= kCameras; ++id)
+        cameras.push_back({id, 1, names[id - 1].c_str(), ""});
+
+    // The plain pass: every name converted and put in order once.
+    const TestClock::time_point plainStart = TestClock::now();
+    std::map<std::string, uint32_t> sorted;
+    for (const ServerConn::MSCameraRecord& camera : cameras)
+        sorted.emplace(WideToUtf8(camera.name), camera.cameraId);
+    const TestClock::duration plain = TestClock::now() - plainStart;
+
+    MakeItem();
+    const TestClock::time_point start = TestClock::now();
+    // Into the group, then all under the server, then the first half only.
+    Apply({{L"All", 1, 0, 0}}, cameras);
+    for (ServerConn::MSCameraRecord& camera : cameras)
+        camera.groupId = 0;
+    Apply({}, cameras);
+    cameras.resize(kCameras / 2);
+    Apply({}, cameras);
+    ExpectAboutLinear(TestClock::now() - start, plain, "cameras");
+
+    const std::vector<uint32_t> ids = CameraIds(0);
+    ASSERT_EQ(ids.size(), kCameras / 2);
+    for (size_t i = 1; i < ids.size(); ++i) {
+        const std::string before = WideToUtf8(names[ids[i - 1] - 1]);
+        const std::string after = WideToUtf8(names[ids[i] - 1]);
+        ASSERT_TRUE(before < after || (before == after && m_item->GetCameraKeyFromID(ids[i - 1]) <
+                                                              m_item->GetCameraKeyFromID(ids[i])))
+            << i;
+    }
+}
+
+TEST_F(CameraListTest, ALongGroupListListedChildrenFirstCostsAboutAPlainPass) {
+    // 999 top groups, 199 of them with about a thousand sub-groups each, children listed first.
+    constexpr uint32_t kGroups = 200000;
+    auto parentOf = [](uint32_t id) { return id < 1000 ? 0 : id / 1000; };
+    std::vector<std::wstring> names;
+    std::vector<ServerConn::MSGroupRecord> groups;
+    for (uint32_t id = 1; id <= kGroups; ++id)
+        names.push_back(ScatteredName(id));
+    for (uint32_t id = kGroups; id >= 1; --id)
+        groups.push_back({names[id - 1].c_str(), id, parentOf(id), 0});
+
+    const TestClock::time_point plainStart = TestClock::now();
+    std::map<std::string, uint32_t> sorted;
+    std::map<uint32_t, uint32_t> parents;
+    for (const ServerConn::MSGroupRecord& group : groups) {
+        sorted.emplace(WideToUtf8(group.name), group.groupId);
+        parents.emplace(group.groupId, group.parentId);
+    }
+    const TestClock::duration plain = TestClock::now() - plainStart;
+
+    MakeItem();
+    const TestClock::time_point start = TestClock::now();
+    Apply(groups, {});
+    ExpectAboutLinear(TestClock::now() - start, plain, "groups");
+
+    IServerManTree* tree = m_inst->GetServerManTree();
+    IGroupManageEx* manage = m_inst->GetGroupManage();
+    ASSERT_EQ(tree->GetGroupCount(), kGroups);
+    size_t children = 0;
+    std::string last;
+    for (uint32_t g = tree->GetFirstChildGroupFromServer(kKey); g != 0; g = tree->GetNextSibGroup(g)) {
+        const std::string name = WideToUtf8(manage->GetGroupName(g));
+        ASSERT_LE(last, name);
+        last = name;
+        for (uint32_t c = tree->GetFirstChildGroupFromGroup(g); c != 0; c = tree->GetNextSibGroup(c)) {
+            ASSERT_EQ(parentOf(manage->GetGroupID(c)), manage->GetGroupID(g));
+            ++children;
+        }
+    }
+    EXPECT_EQ(children, kGroups - 999);
+}
+
+TEST_F(CameraListTest, ADeepChainOfGroupsGoesWithoutRecursion) {
+    constexpr uint32_t kDepth = 100000;
+    std::vector<ServerConn::MSGroupRecord> chain;
+    for (uint32_t id = 1; id <= kDepth; ++id)
+        chain.push_back({L"Deep", id, id - 1, 0});
+    MakeItem();
+    IServerManTree* tree = m_inst->GetServerManTree();
+    Apply(chain, {{1, kDepth, L"Bottom", ""}});
+    ASSERT_EQ(
+        m_inst->GetGroupManage()->GetGroupID(tree->GetParentGroupFromCamera(m_item->GetCameraKeyFromID(1))),
+        kDepth);
+    Apply({}, {{1, 0, L"Bottom", ""}});
+    EXPECT_EQ(tree->GetGroupCount(), 0u);
+    EXPECT_EQ(m_recorder.groupRemoves, static_cast<int>(kDepth));
+    EXPECT_EQ(CameraIds(0), std::vector<uint32_t>{1});
+    // Listed again, and again: the chain stays, and the item takes it away when it goes.
+    Apply(chain, {});
+    Apply(chain, {});
+    EXPECT_EQ(tree->GetGroupCount(), kDepth);
+    m_item.reset();
+    EXPECT_EQ(tree->GetGroupCount(), 0u);
 }
 
 }  // namespace

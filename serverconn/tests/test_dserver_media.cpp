@@ -167,8 +167,9 @@ TEST_F(FromDServer, Reply38DecidesTheMediaOnTheCommandConnection) {
     log.Take();
     CMediaServerFromDServerImp* imp = Imp(handle);
     ASSERT_NE(imp, nullptr);
+    // Camera 0 stands for a reply without a body.
     auto receive38 = [&](uint32_t camera, uint16_t status) {
-        const Bytes reply = MSMessage(38, BodyBuilder().U32(camera).bytes, status);
+        const Bytes reply = MSMessage(38, camera == 0 ? Bytes{} : BodyBuilder().U32(camera).bytes, status);
         direct->sink->OnReceiveReliable(reply.data(), static_cast<int>(reply.size()), direct);
     };
     struct Case {
@@ -180,6 +181,8 @@ TEST_F(FromDServer, Reply38DecidesTheMediaOnTheCommandConnection) {
     } cases[] = {
         {"another camera", kMediaCamera + 1, 0, {}, false},
         {"refused at once", kMediaCamera, 9, {"MediaConnect(42,1)"}, false},
+        {"refused without a body", 0, 29, {"MediaConnect(42,1)"}, false},
+        {"no body at all", 0, 0, {"MediaConnect(42,1)"}, false},
         {"accepted", kMediaCamera, 0, {"MediaConnect(42,0)"}, true},
     };
     for (const Case& k : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,42 @@ TEST(MediaServerCompose, DeliversTheLastHeaderAndCapsWhatAPeerCanMakeUsHold) {
     BuildMSCommandHeader(header, 17, 0, 1, 1);
     compose.Input(header, chunk.data(), 1, &conn);
     EXPECT_EQ(compose.StoredParts(), 0u);
+}
+
+TEST(MediaServerCompose, AMessageOfEveryPossiblePartCostsAboutOnePassOverItsParts) {
+    constexpr uint16_t kTotal = 0xFFFF;
+    FakeConnection conn;
+    std::vector<MSCommandHeader> headers(kTotal + 1u);
+    for (uint32_t part = 1; part <= kTotal; ++part) {
+        BuildMSCommandHeader(headers[part], 17, 0, kTotal, static_cast<uint16_t>(part));
+    }
+    const Bytes body{1, 2, 3, 4};
+    using Clock = std::chrono::steady_clock;
+
+    // The plain pass: the same parts kept by number and joined once.
+    const Clock::time_point plainStart = Clock::now();
+    std::map<uint16_t, Bytes> kept;
+    for (uint32_t part = 1; part < kTotal; ++part) {
+        kept[headers[part].part] = body;
+    }
+    Bytes joined;
+    for (const auto& [number, bytes] : kept) {
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+    }
+    const Clock::duration plain = Clock::now() - plainStart;
+
+    ComposeSink sink;
+    CMediaServerCompose compose;
+    compose.SetSink(&sink);
+    const Clock::time_point start = Clock::now();
+    for (uint32_t part = 1; part <= kTotal; ++part) {
+        compose.Input(headers[part], body.data(), static_cast<int32_t>(body.size()), &conn);
+    }
+    const Clock::duration took = Clock::now() - start;
+    ASSERT_EQ(sink.got.size(), 1u);
+    EXPECT_EQ(sink.got[0].body.size(), joined.size() + body.size());
+    // Generous against a loaded machine; a walk over the stored parts per part takes minutes.
+    EXPECT_LT(took, 50 * plain + std::chrono::milliseconds(500));
 }
 
 // ---- facades -------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemDServer.h"
 #include "serverman/group/GroupItem.h"
+#include "serverman/group/GroupRemoval.h"
+#include "serverman/group/ParentsFirst.h"
 #include "serverman/server/DServerResolver.h"
 #include "serverman/server/MediaServerItem.h"
 
@@ -52,25 +54,13 @@ int32_t YesNo(uint32_t value) {
 }  // namespace
 
 std::vector<DirectoryGroupEntry> OrderGroupsParentsFirst(const std::vector<DirectoryGroupEntry>& entries) {
-    std::deque<DirectoryGroupEntry> work;
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    links.reserve(entries.size());
     for (const DirectoryGroupEntry& e : entries)
-        if (e.id != 0)
-            work.push_back(e);
+        links.emplace_back(e.id, e.parent);
     std::vector<DirectoryGroupEntry> ordered;
-    std::set<uint32_t> placed;
-    for (size_t i = 0; i < work.size();) {
-        const DirectoryGroupEntry& e = work[i];
-        if (placed.count(e.id) != 0) {
-            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (e.parent != 0 && placed.count(e.parent) == 0) {
-            ++i;
-        } else {
-            ordered.push_back(e);
-            placed.insert(e.id);
-            work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        }
-    }
+    for (size_t i : OrderParentsFirst(links))
+        ordered.push_back(entries[i]);
     return ordered;
 }
 
@@ -535,14 +525,9 @@ void CDServerItem2::ProcessSubServerList() {
     for (auto& [id, node] : m_subServers)
         node.seen = false;
     ApplySubServerList();
-    for (auto it = m_subServers.begin(); it != m_subServers.end();) {
-        if (it->second.seen) {
-            ++it;
-            continue;
-        }
-        RemoveSubServer(it->first);
-        it = m_subServers.begin();
-    }
+    RemoveUnkept(
+        m_subServers, [](const SubServerNode& node) { return node.seen; },
+        [this](uint32_t id) { RemoveSubServer(id); });
 }
 
 void CDServerItem2::ApplySubServerList() {
@@ -604,14 +589,9 @@ void CDServerItem2::ProcessCameraList() {
     for (auto& [id, node] : m_cameras)
         node.seen = false;
     ApplyCameraList();
-    for (auto it = m_cameras.begin(); it != m_cameras.end();) {
-        if (it->second.seen) {
-            ++it;
-            continue;
-        }
-        RemoveCamera(it->first);
-        it = m_cameras.begin();
-    }
+    RemoveUnkept(
+        m_cameras, [](const CameraNode& node) { return node.seen; },
+        [this](uint32_t id) { RemoveCamera(id); });
     if (!m_listReported) {
         m_listReported = true;
         m_inst->Sink()->OnServerCameraList(m_key);
@@ -688,14 +668,9 @@ void CDServerItem2::ProcessGroupLists() {
         for (auto& [id, node] : m_groups)
             node.seen = false;
         ApplyGroupList();
-        for (auto it = m_groups.begin(); it != m_groups.end();) {
-            if (it->second.seen) {
-                ++it;
-                continue;
-            }
-            RemoveGroup(it->first);
-            it = m_groups.begin();
-        }
+        RemoveUnkept(
+            m_groups, [](const GroupNode& node) { return node.seen; },
+            [this](uint32_t id) { RemoveGroup(id); });
     }
     if (!m_pendingMembers || !m_pendingMembers->processed)
         ApplyGroupMembers();
@@ -817,36 +792,27 @@ void CDServerItem2::ApplyGroupMembers() {
 }
 
 void CDServerItem2::RemoveGroup(uint32_t groupId) {
-    auto it = m_groups.find(groupId);
-    if (it == m_groups.end())
+    auto top = m_groups.find(groupId);
+    if (top == m_groups.end())
         return;
-    const uint32_t key = it->second.item->GetGroupKey();
     IServerManTree* tree = m_inst->GetServerManTree();
-    std::vector<uint32_t> cameras;
-    for (uint32_t c = tree->GetFirstChildCameraFromGroup(key); c != 0; c = tree->GetNextSibCamera(c))
-        cameras.push_back(c);
-    for (uint32_t c : cameras) {
-        auto id = m_cameraKeys.find(c);
-        if (id != m_cameraKeys.end())
-            MoveCameraToServer(id->second);
-    }
-    std::vector<uint32_t> children;
-    for (uint32_t g = tree->GetFirstChildGroupFromGroup(key); g != 0; g = tree->GetNextSibGroup(g))
-        children.push_back(g);
-    for (uint32_t g : children) {
-        auto id = m_groupKeys.find(g);
-        if (id != m_groupKeys.end())
-            RemoveGroup(id->second);
-    }
-    it = m_groups.find(groupId);
-    if (it == m_groups.end())
-        return;
-    m_inst->Sink()->OnGroupPreRemove(key);
-    it->second.item.reset();
-    m_groupKeys.erase(key);
-    m_groups.erase(it);
-    tree->RemoveGroup(key);
-    m_inst->Sink()->OnGroupRemove(key);
+    auto enter = [this, tree](uint32_t key) {
+        if (m_groupKeys.count(key) == 0)
+            return false;
+        std::vector<uint32_t> cameras;
+        for (uint32_t c = tree->GetFirstChildCameraFromGroup(key); c != 0; c = tree->GetNextSibCamera(c))
+            cameras.push_back(c);
+        for (uint32_t c : cameras) {
+            auto id = m_cameraKeys.find(c);
+            if (id != m_cameraKeys.end())
+                MoveCameraToServer(id->second);
+        }
+        return true;
+    };
+    auto leave = [this, tree](uint32_t key) {
+        ForgetGroup(*m_inst->Sink(), *tree, m_groupKeys, m_groups, key);
+    };
+    RemoveGroupBranch(*tree, top->second.item->GetGroupKey(), enter, leave);
 }
 
 }  // namespace ServerMan

@@ -9,6 +9,8 @@
 #include "serverman/ServerManInstImp.h"
 #include "serverman/camera/CameraItemNormal.h"
 #include "serverman/group/GroupItem.h"
+#include "serverman/group/GroupRemoval.h"
+#include "serverman/group/ParentsFirst.h"
 #include "serverman/server/DServerResolver.h"
 
 namespace ServerMan {
@@ -470,16 +472,9 @@ void CMediaServerItem::ApplyCameras(uint32_t count, const ServerConn::MSCameraRe
         if (m_inst->ResortCamera(item->GetCameraKey()))
             sink->OnCameraMove(item->GetCameraKey());
     }
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (auto& [id, node] : m_cameras) {
-            if (!node.present) {
-                RemoveCamera(id);
-                removed = true;
-                break;
-            }
-        }
-    }
+    RemoveUnkept(
+        m_cameras, [](const CameraNode& node) { return node.present; },
+        [this](uint32_t id) { RemoveCamera(id); });
     if (!m_listAnnounced) {
         m_listAnnounced = true;
         sink->OnServerCameraList(m_key);
@@ -489,31 +484,13 @@ void CMediaServerItem::ApplyCameras(uint32_t count, const ServerConn::MSCameraRe
 void CMediaServerItem::ApplyGroups(uint32_t count, const ServerConn::MSGroupRecord* groups) {
     IServerManInstImpSink* sink = m_inst->Sink();
     IServerManTree* tree = m_inst->GetServerManTree();
-    // Parents first: take the first entry that can be placed, again and again.
-    std::vector<const ServerConn::MSGroupRecord*> kept;
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    links.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        if (groups[i].groupId != 0)
-            kept.push_back(&groups[i]);
+        links.emplace_back(groups[i].groupId, groups[i].parentId);
     std::vector<const ServerConn::MSGroupRecord*> ordered;
-    std::set<uint32_t> placed;
-    for (bool progress = true; progress && !kept.empty();) {
-        progress = false;
-        for (auto it = kept.begin(); it != kept.end(); ++it) {
-            const ServerConn::MSGroupRecord* entry = *it;
-            if (placed.count(entry->groupId) != 0) {
-                kept.erase(it);
-                progress = true;
-                break;
-            }
-            if (entry->parentId == 0 || placed.count(entry->parentId) != 0) {
-                ordered.push_back(entry);
-                placed.insert(entry->groupId);
-                kept.erase(it);
-                progress = true;
-                break;
-            }
-        }
-    }
+    for (size_t i : OrderParentsFirst(links))
+        ordered.push_back(&groups[i]);
     for (auto& [id, node] : m_groups)
         node.present = false;
     for (const ServerConn::MSGroupRecord* entry : ordered) {
@@ -549,8 +526,10 @@ void CMediaServerItem::ApplyGroups(uint32_t count, const ServerConn::MSGroupReco
             item->ApplyGroupName(name);
             item->ApplyGroupType(2);
             item->ApplyGroupFlags(0);
+            // Below one of our groups the server is ours; only a top group's server is asked,
+            // since asking walks up the whole chain of parents.
             if (tree->GetParentGroupFromGroup(key) == parentKey &&
-                tree->GetParentServerFromGroup(key) == m_key) {
+                (parentKey != 0 || tree->GetParentServerFromGroup(key) == m_key)) {
                 if (m_inst->ResortGroup(key))
                     sink->OnGroupMove(key);
             } else {
@@ -563,16 +542,9 @@ void CMediaServerItem::ApplyGroups(uint32_t count, const ServerConn::MSGroupReco
             }
         }
     }
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (auto& [id, node] : m_groups) {
-            if (!node.present) {
-                RemoveGroup(id);
-                removed = true;
-                break;
-            }
-        }
-    }
+    RemoveUnkept(
+        m_groups, [](const GroupNode& node) { return node.present; },
+        [this](uint32_t id) { RemoveGroup(id); });
 }
 
 void CMediaServerItem::SendCameraToRoot(uint32_t cameraKey) {
@@ -648,31 +620,24 @@ void CMediaServerItem::RemoveCamera(uint32_t cameraId) {
 }
 
 void CMediaServerItem::RemoveGroup(uint32_t groupId) {
-    auto it = m_groups.find(groupId);
-    if (it == m_groups.end())
+    auto top = m_groups.find(groupId);
+    if (top == m_groups.end())
         return;
     IServerManTree* tree = m_inst->GetServerManTree();
-    uint32_t key = it->second.item->GetGroupKey();
-    for (uint32_t camera = tree->GetFirstChildCameraFromGroup(key); camera != 0;) {
-        uint32_t next = tree->GetNextSibCamera(camera);
-        SendCameraToRoot(camera);
-        camera = next;
-    }
-    for (uint32_t child = tree->GetFirstChildGroupFromGroup(key); child != 0;) {
-        uint32_t next = tree->GetNextSibGroup(child);
-        auto childId = m_groupKeys.find(child);
-        if (childId == m_groupKeys.end())
-            break;
-        RemoveGroup(childId->second);
-        child = next;
-    }
-    m_inst->Sink()->OnGroupPreRemove(key);
-    it = m_groups.find(groupId);
-    it->second.item.reset();
-    m_groupKeys.erase(key);
-    m_groups.erase(it);
-    tree->RemoveGroup(key);
-    m_inst->Sink()->OnGroupRemove(key);
+    auto enter = [this, tree](uint32_t key) {
+        if (m_groupKeys.count(key) == 0)
+            return false;
+        for (uint32_t camera = tree->GetFirstChildCameraFromGroup(key); camera != 0;) {
+            uint32_t next = tree->GetNextSibCamera(camera);
+            SendCameraToRoot(camera);
+            camera = next;
+        }
+        return true;
+    };
+    auto leave = [this, tree](uint32_t key) {
+        ForgetGroup(*m_inst->Sink(), *tree, m_groupKeys, m_groups, key);
+    };
+    RemoveGroupBranch(*tree, top->second.item->GetGroupKey(), enter, leave);
 }
 
 void CMediaServerItem::RemoveCameras() {
