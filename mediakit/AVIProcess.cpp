@@ -231,7 +231,7 @@ bool CAVIProcess::CheckVideoFrame(const uint8_t* data, int length, uint16_t sequ
 bool CAVIProcess::NoteWritten(const uint8_t* data) {
     if (m_writer->HasFailed()) {
         // The file is damaged from here on: it ends, and nothing here is touched after the call.
-        m_sink->OnAVIWriteFailed();
+        m_sink->OnAVIWriteFailed(m_writer->IsDiskFull());
         return false;
     }
     const int64_t t = int64_t(zplat::LoadLE32(data + 2)) * 10000 + zplat::LoadLE32(data + 6) / 100;

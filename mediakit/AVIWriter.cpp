@@ -1,5 +1,8 @@
 #include "mediakit/AVIWriter.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "mediakit/MediaFile.h"
@@ -27,12 +30,23 @@ AVIWriter::~AVIWriter() {
     Close();
 }
 
+void AVIWriter::Fail() {
+    if (!m_failed) {
+        m_errno = errno;
+    }
+    m_failed = true;
+}
+
+bool AVIWriter::IsDiskFull() const {
+    return m_errno == ENOSPC || m_errno == EDQUOT;
+}
+
 bool AVIWriter::Put(const void* data, size_t size) {
     if (m_failed || m_file == nullptr) {
         return false;
     }
     if ((size != 0 && std::fwrite(data, 1, size, m_file) != size) || std::ferror(m_file)) {
-        m_failed = true;
+        Fail();
     }
     return !m_failed;
 }
@@ -40,12 +54,17 @@ bool AVIWriter::Put(const void* data, size_t size) {
 int AVIWriter::Open(const std::wstring& path, int width, int height, float frameRate, int channels,
                     int sampleRate, int fourccIndex) {
     Close();
+    m_failed = false;
+    m_errno = 0;
     FILE* file = OpenMediaFile(path, "wb");
     if (file == nullptr) {
+        m_errno = errno;
         return -1;
     }
     m_file = file;
-    m_failed = false;
+    // Only a file of our own is ever removed, never a device or pipe that the path names.
+    struct stat info {};
+    m_path = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? path : std::wstring();
     m_width = width;
     m_height = height;
     m_frameRate = frameRate;
@@ -57,6 +76,7 @@ int AVIWriter::Open(const std::wstring& path, int width, int height, float frame
         std::fclose(m_file);
         m_file = nullptr;
         RemoveMediaFile(path);
+        errno = m_errno;
         return -1;
     }
     return 0;
@@ -145,7 +165,7 @@ bool AVIWriter::WriteChunk(const char* id, const uint8_t* header, int headerLeng
     }
     long position = std::ftell(m_file);
     if (position < 0) {
-        m_failed = true;
+        Fail();
         return false;
     }
     if (position & 1) {
@@ -216,7 +236,7 @@ uint64_t AVIWriter::GetFileSize() {
     }
     // A flush is where a full disk shows up when the chunks fit the stream's buffer.
     if (std::fflush(m_file) != 0) {
-        m_failed = true;
+        Fail();
     }
     long position = std::ftell(m_file);
     return position < 0 ? 0 : uint64_t(position);
@@ -251,7 +271,10 @@ void AVIWriter::Close() {
     }
     std::fclose(m_file);
     m_file = nullptr;
-    m_failed = false;
+    if (m_failed && m_index.empty() && !m_path.empty()) {
+        RemoveMediaFile(m_path);
+    }
+    m_path.clear();
     m_videoCount = 0;
     m_audioCount = 0;
     m_audioBytes = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Writes one RIFF AVI file with one video and one 16-bit PCM audio stream: a fixed 326-byte header,
-// the movi chunks, the idx1 index, and the header again with the final values on Close.
+// the movi chunks, the idx1 index, and the header again with the final values on Close. A file that
+// failed before it took a chunk is removed on Close: it would only be an empty file.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,6 +36,8 @@ public:
     int GetSampleRate() const { return m_sampleRate; }
     // True once a write to the file has failed; nothing more is written to it.
     bool HasFailed() const { return m_failed; }
+    // True when the file could not be made or written for want of room.
+    bool IsDiskFull() const;
 
     // The owner may change the rate until Close; 0 or less writes 15 frames per second.
     float m_frameRate = 0.0f;
@@ -51,9 +54,13 @@ private:
                     int length, uint32_t flags);
     bool WriteHeader(uint32_t riffSize);
     bool Put(const void* data, size_t size);
+    // Notes the first failure and its cause; nothing more is written.
+    void Fail();
 
     FILE* m_file = nullptr;
+    std::wstring m_path;  // the regular file written, empty for anything else
     bool m_failed = false;
+    int m_errno = 0;  // why the file failed
     int m_videoCount = 0;
     int m_audioCount = 0;
     uint32_t m_audioBytes = 0;

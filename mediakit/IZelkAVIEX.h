@@ -9,9 +9,10 @@ public:
     // duration limit was reached. The sink may release the process from inside this call.
     virtual void OnAVISplit() = 0;
     virtual void OnAVIReserved() = 0;
-    // Writing the current file failed: it must end, and the owner may tell the operator. The sink
-    // may release the process from inside this call; unless it says otherwise, this is a split.
-    virtual void OnAVIWriteFailed() { OnAVISplit(); }
+    // Writing the current file failed (diskFull: for want of room): it must end, and the owner may
+    // tell the operator. The sink may release the process from inside this call; unless it says
+    // otherwise, this is a split.
+    virtual void OnAVIWriteFailed(bool /*diskFull*/) { OnAVISplit(); }
 };
 
 class IZelkAVIEX {

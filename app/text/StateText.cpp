@@ -203,6 +203,8 @@ std::wstring GetAVIRecordErrorText(int error) {
             return GetLangText(L"IDS_AVIERROR_OPENFAILED");
         case 3:
             return GetLangText(L"IDS_AVIERROR_WRITEFAILED");
+        case 4:
+            return GetLangText(L"IDS_AVIERROR_DISKFULL");
         default:
             return std::wstring();
     }

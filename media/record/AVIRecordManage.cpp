@@ -1,5 +1,6 @@
 #include "media/record/AVIRecordManage.h"
 
+#include <cerrno>
 #include <iomanip>
 #include <new>
 #include <sstream>
@@ -76,8 +77,8 @@ void CAVIRecordWriter::OnAVISplit() {
 void CAVIRecordWriter::OnAVIReserved() {}
 
 // The damaged file ends here; the next key frame opens a new one.
-void CAVIRecordWriter::OnAVIWriteFailed() {
-    m_error = kAVIRecordWriteFailed;
+void CAVIRecordWriter::OnAVIWriteFailed(bool diskFull) {
+    m_error = diskFull ? kAVIRecordDiskFull : kAVIRecordWriteFailed;
     Close();
 }
 
@@ -136,24 +137,25 @@ std::wstring CAVIRecordWriter::NewFileName(const TimeValue& frameTime) const {
     return std::wstring();
 }
 
-bool CAVIRecordWriter::OpenFile(const TimeValue& time, int codec, uint32_t frameRate) {
+int CAVIRecordWriter::OpenFile(const TimeValue& time, int codec, uint32_t frameRate) {
     if (!CreateDirTreeW(m_owner->GetRecordPath()))
-        return false;
+        return kAVIRecordOpenFailed;
     Close();
     const std::wstring path = NewFileName(time);
     m_process = path.empty() ? nullptr : CreateAVIProcess(this);
     if (m_process == nullptr)
-        return false;
+        return kAVIRecordOpenFailed;
     if (!m_process->Open(path.c_str(), m_name.c_str(), m_standardFlag != 0, codec, -1, -1,
                          frameRate > 0 && frameRate <= 255 ? int(frameRate) : -1)) {
+        const bool full = errno == ENOSPC || errno == EDQUOT;
         Close();
-        return false;
+        return full ? kAVIRecordDiskFull : kAVIRecordOpenFailed;
     }
     m_process->SetMaxFileSize(m_sizeLimit != 0 ? m_sizeLimit : 2000);
     m_process->SetMaxDuration(m_splitMinutes > 0 ? m_splitMinutes * 60 : 65535);
     m_codec = codec;
     m_path = path;
-    return true;
+    return kAVIRecordOK;
 }
 
 bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
@@ -178,8 +180,9 @@ bool CAVIRecordWriter::InputData(const BinFrame* frame, uint32_t frameRate) {
             m_error = kAVIRecordNoMediaHeader;
             return false;
         }
-        if (!OpenFile(frame->time, codec, frameRate)) {
-            m_error = kAVIRecordOpenFailed;
+        const int opened = OpenFile(frame->time, codec, frameRate);
+        if (opened != kAVIRecordOK) {
+            m_error = opened;
             return false;
         }
     }

@@ -17,7 +17,7 @@ public:
     explicit CAVIRecordWriter(CAVIRecordManage* owner);
     void OnAVISplit() override;
     void OnAVIReserved() override;
-    void OnAVIWriteFailed() override;
+    void OnAVIWriteFailed(bool diskFull) override;
     virtual ~CAVIRecordWriter();
     CAVIRecordWriter(const CAVIRecordWriter&) = delete;
     CAVIRecordWriter& operator=(const CAVIRecordWriter&) = delete;
@@ -35,8 +35,8 @@ public:
 private:
     // A name for a file that starts at `time`; empty when every candidate is taken.
     std::wstring NewFileName(const TimeValue& time) const;
-    // Opens a file for a key frame of the codec at `time`; false when none could be made.
-    bool OpenFile(const TimeValue& time, int codec, uint32_t frameRate);
+    // Opens a file for a key frame of the codec at `time`; kAVIRecordOK, or why none was made.
+    int OpenFile(const TimeValue& time, int codec, uint32_t frameRate);
 
     CAVIRecordManage* m_owner;
     IZelkAVIEX* m_process = nullptr;

@@ -13,6 +13,7 @@ enum AVIRecordError : int {
     kAVIRecordNoMediaHeader = 1,  // the video comes without a media data header
     kAVIRecordOpenFailed = 2,     // no file could be created in the record folder
     kAVIRecordWriteFailed = 3,    // writing failed; the file was closed
+    kAVIRecordDiskFull = 4,       // the disk is full: no file is kept until frames fit again
 };
 
 class IAVIRecordManage {

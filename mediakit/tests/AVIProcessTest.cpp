@@ -34,8 +34,9 @@ public:
         }
     }
     void OnAVIReserved() override {}
-    void OnAVIWriteFailed() override {
+    void OnAVIWriteFailed(bool diskFull) override {
         ++writeFailures;
+        diskFulls += diskFull ? 1 : 0;
         if (owner != nullptr && *owner != nullptr) {
             ReleaseAVIProcess(*owner);
             *owner = nullptr;
@@ -44,6 +45,7 @@ public:
 
     int splits = 0;
     int writeFailures = 0;
+    int diskFulls = 0;
     IZelkAVIEX** owner = nullptr;
 };
 
@@ -457,6 +459,7 @@ TEST(AVIProcess, WriteFailuresAreReported) {
     EXPECT_TRUE(failed);
     // The damaged file is told as such, once, and not as a split.
     EXPECT_EQ(sink.writeFailures, 1);
+    EXPECT_EQ(sink.diskFulls, 1);  // the device answers as a full disk does
     EXPECT_EQ(sink.splits, 0);
 }
 

@@ -127,6 +127,9 @@ TEST(AVIWriter, OpenFailsForAMissingFolderAndWriteErrorsAreKept) {
     EXPECT_TRUE(writer.HasFailed());
     const int count = writer.GetVideoCount();
     EXPECT_EQ(writer.WriteVideo(chunk.data(), 10, true), count);
+    // A failed file without chunks goes, but a device is no file of ours.
+    writer.Close();
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 namespace {

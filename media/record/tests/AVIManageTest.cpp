@@ -13,6 +13,7 @@
 #include "media/record/BinAVIConvertManage.h"
 #include "media/record/tests/RecordTestUtil.h"
 #include "mediakit/tests/TestStreams.h"
+#include "tests/SmallDisk.h"
 
 using namespace RecordMan;
 using record_test::kNoon;
@@ -211,6 +212,29 @@ TEST_F(AVIRecordTest, AFailedWriteClosesTheFileAndTheNextKeyFrameOpensANewOne) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("avi")))
         found += entry.path().extension() == ".avi" ? 1 : 0;
     EXPECT_EQ(found, size_t(files));
+}
+
+// On a full disk every key frame's attempt leaves nothing behind, and the disk is named as the
+// reason.
+TEST(AVIRecordFullDisk, LeavesNoEmptyFilesAndNamesTheDisk) {
+    zelk_test::SmallDisk disk(512);
+    if (!disk.Ready())
+        return;
+    CAVIRecordManage manage;
+    ASSERT_TRUE(manage.SetRecordPath(Utf8ToWide(disk.Folder() + "/avi").c_str()));
+    ASSERT_TRUE(manage.StartRecord(kConvertCamera, kMediaKey, L"Gate"));
+    disk.Fill();
+    for (int second = 0; second < 5; ++second) {
+        auto key =
+            MakeFrame(kMediaKey, 3, true, uint16_t(second), kNoon + second, 0, mediakit_test::H264Key(11, 9));
+        MakeTimeValue(kNoon + second, 0, key.frame.time);
+        EXPECT_FALSE(manage.InputData(kConvertCamera, &key.frame, 0)) << second;
+        EXPECT_EQ(manage.GetRecordError(kConvertCamera), kAVIRecordDiskFull) << second;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Folder() + "/avi"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(AVIRecordTest, UnchangedSettingsKeepTheFileOpen) {
