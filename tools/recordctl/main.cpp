@@ -255,6 +255,25 @@ struct LiveRecorder {
     }
 };
 
+// The storage library's word on the recorded camera: a full disk, or a root it cannot use, stops
+// the recording; the run says so once and ends as a failure.
+struct RecordEvents : IBinRecordManageSink {
+    void OnWriterError(uint32_t camera, int code) override {
+        if (failed)
+            return;
+        std::fprintf(stderr, "recordctl: camera %u: %s\n", camera,
+                     code == 2 ? "the disk is full; recording stopped"
+                               : "the store refused the recording (no usable root, or a failed write)");
+        failed = true;
+    }
+    void OnDeleterError(uint32_t, int) override {}
+    void OnStatError(uint32_t, int) override {}
+    void OnStatTime(uint32_t, int) override {}
+    void OnStatSize(uint32_t, int) override {}
+    void OnStatNewestTime(uint32_t, const TimeValue*) override {}
+    bool failed = false;
+};
+
 int Record(int argc, char** argv, const Options& options) {
     // Ours are taken out; the rest is msclient's own command line.
     std::vector<const char*> rest = {argv[0]};
@@ -280,6 +299,8 @@ int Record(int argc, char** argv, const Options& options) {
     if (!record.SetManagePath(paths, 1))
         return Fail("--root must name a folder that can be created"), 1;
     record.SetRecordAudio(true);
+    RecordEvents events;
+    record.Register(&events);
     std::unique_ptr<CAVIRecordManage> avi;
     if (options.Has("avi")) {
         avi = std::make_unique<CAVIRecordManage>();
@@ -303,10 +324,11 @@ int Record(int argc, char** argv, const Options& options) {
     if (avi)
         avi->StopAllRecords();
     record.RemoveAllCameras();
+    record.Unregister(&events);
     std::printf("summary video=%lu audio=%lu refused=%lu camera=%u\n", live.video, live.audio, live.refused,
                 live.camera);
     // The library stops with the manager, once it has written what it took.
-    return status == 0 && live.video > 0 ? 0 : 1;
+    return status == 0 && live.video > 0 && !events.failed ? 0 : 1;
 }
 
 int Search(const Options& options) {

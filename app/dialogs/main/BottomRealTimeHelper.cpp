@@ -73,6 +73,7 @@ void CBottomRealTimeHelper::ListenAll(bool on) {
     zelk::ListenSink<IPBDownRemoveCameraSink>(downloads, this, on);
     zelk::ListenSink<IPBDownFinishCameraSink>(downloads, this, on);
     zelk::ListenSink<IRecordAVIErrorSink>(GetRecordMan(), this, on);
+    zelk::ListenSink<IRecordStorageFullSink>(GetRecordMan(), this, on);
 }
 
 void CBottomRealTimeHelper::CreateSMSCheckDialog() {
@@ -233,6 +234,10 @@ void CBottomRealTimeHelper::OnPBDownFinishCamera(uint32_t camera) {
 
 void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
     AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetAVIRecordErrorText(error)));
+}
+
+void CBottomRealTimeHelper::OnRecordStorageFull(uint32_t camera) {
+    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetLangText(L"IDS_RECORD_DISKFULL")));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

@@ -5,6 +5,7 @@
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/playback/IRecordPBDownMan.h"
 #include "app/model/playback/RecordMan.h"
+#include "app/text/LangText.h"
 #include "app/text/StateText.h"
 
 CPBDownHelper::CPBDownHelper() : m_cameras(GetCameraKernelMan()), m_media(GetPBDownMediaKernelMan()) {
@@ -12,6 +13,7 @@ CPBDownHelper::CPBDownHelper() : m_cameras(GetCameraKernelMan()), m_media(GetPBD
     zelk::RegisterSink<IPBDownFinishSink>(m_media, this);
     zelk::RegisterSink<IPBDownMediaDataSink>(m_media, this);
     zelk::RegisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
+    zelk::RegisterSink<IRecordStorageFullSink>(GetRecordMan(), this);
 }
 
 CPBDownHelper::~CPBDownHelper() {
@@ -19,6 +21,7 @@ CPBDownHelper::~CPBDownHelper() {
     zelk::UnregisterSink<IPBDownFinishSink>(m_media, this);
     zelk::UnregisterSink<IPBDownMediaDataSink>(m_media, this);
     zelk::UnregisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
+    zelk::UnregisterSink<IRecordStorageFullSink>(GetRecordMan(), this);
 }
 
 void CPBDownHelper::OnCameraPreRemove(uint32_t camera) {
@@ -44,4 +47,9 @@ void CPBDownHelper::OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) 
 void CPBDownHelper::OnRecordAVIError(uint32_t camera, int error) {
     if (IsCameraDownloading(camera))
         GetPBDownMan()->SetFailText(camera, GetAVIRecordErrorText(error));
+}
+
+void CPBDownHelper::OnRecordStorageFull(uint32_t camera) {
+    if (IsCameraDownloading(camera))
+        GetPBDownMan()->SetFailText(camera, GetLangText(L"IDS_RECORD_DISKFULL"));
 }

@@ -11,7 +11,8 @@ class CPBDownHelper : public ISingletonBase,
                       public ICameraPreRemoveSink,
                       public IPBDownFinishSink,
                       public IPBDownMediaDataSink,
-                      public IRecordAVIErrorSink {
+                      public IRecordAVIErrorSink,
+                      public IRecordStorageFullSink {
 public:
     CPBDownHelper();
     CPBDownHelper(const CPBDownHelper&) = delete;
@@ -22,6 +23,8 @@ public:
     void OnPBDownMediaData(uint32_t camera, const MediaFrame* frame) override;
     // A download whose AVI cannot be written says so in its state.
     void OnRecordAVIError(uint32_t camera, int error) override;
+    // ... and one whose storage-library recording stopped on a full disk.
+    void OnRecordStorageFull(uint32_t camera) override;
 
 private:
     ICameraKernelMan* m_cameras;

@@ -1,5 +1,7 @@
 #include "app/model/playback/RecordFormatCore.h"
 
+#include <algorithm>
+
 #include "app/core/DisplayNames.h"
 #include "app/core/MediaConversions.h"
 #include "app/model/playback/RecordMan.h"
@@ -12,6 +14,8 @@ namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
+// The writer's code for a storage library that stopped for want of room.
+constexpr int kWriterStorageFull = 2;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -23,7 +27,13 @@ CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* ca
       m_binRecordManage(binRecordManage),
       m_aviRecordManage(aviRecordManage),
       m_playRecordLOC(playRecordLOC),
-      m_quality(quality) {}
+      m_quality(quality) {
+    m_binRecordManage->Register(this);
+}
+
+CRecordFormatCore::~CRecordFormatCore() {
+    m_binRecordManage->Unregister(this);
+}
 
 CRecordFormatCore::Entry* CRecordFormatCore::Find(uint32_t camera) {
     auto it = m_entries.find(camera);
@@ -133,7 +143,24 @@ void CRecordFormatCore::NoteAVIError(Entry& entry) {
     entry.aviError = error;
     if (error == 0)
         return;
-    entry.aviFailed = true;
+    entry.failed = true;
     if (m_recordMan != nullptr)
         m_recordMan->OnRecordAVIError(entry.camera, error);
+}
+
+void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
+    if (code != kWriterStorageFull)
+        return;
+    auto holder = std::find_if(m_entries.begin(), m_entries.end(), [mediaHandle](const auto& item) {
+        return item.second.mediaHandle == mediaHandle && (item.second.formats & kBin) != 0;
+    });
+    if (holder == m_entries.end())
+        return;
+    Entry& entry = holder->second;
+    entry.failed = true;
+    Close(entry, kBin);
+    if (m_recordMan != nullptr)
+        m_recordMan->OnRecordStorageFull(entry.camera);
+    if (m_storageFullHook)
+        m_storageFullHook();
 }

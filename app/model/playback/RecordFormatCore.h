@@ -4,20 +4,21 @@
 // 4 local files). The storage library keys its writers by media handle, so format 1 is held by
 // one entry per media handle.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "app/model/servers/ICameraKernelMan.h"
 #include "base/MediaFrame.h"
+#include "media/record/IBinRecordManage.h"
 
 class CRecordMan;
 class IPlayRecordLOC;
 namespace RecordMan {
-class IBinRecordManage;
 class IAVIRecordManage;
 }  // namespace RecordMan
 
-class CRecordFormatCore {
+class CRecordFormatCore : public RecordMan::IBinRecordManageSink {
 public:
     static constexpr uint32_t kBin = 1;
     static constexpr uint32_t kAVI = 2;
@@ -30,7 +31,7 @@ public:
         TimeValue lastVideoTime;
         uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
         int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
-        bool aviFailed = false;      // an AVI failure was told since the entry began
+        bool failed = false;         // a failure of its files was told since the entry began
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
     using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);
@@ -40,6 +41,12 @@ public:
                       RecordMan::IBinRecordManage* binRecordManage,
                       RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
                       QualityGetter quality);
+    virtual ~CRecordFormatCore();
+    CRecordFormatCore(const CRecordFormatCore&) = delete;
+    CRecordFormatCore& operator=(const CRecordFormatCore&) = delete;
+
+    // Runs after the storage library gave up a camera of the entries on a full disk.
+    void SetStorageFullHook(std::function<void()> hook) { m_storageFullHook = std::move(hook); }
 
     // Null for a camera without an entry.
     Entry* Find(uint32_t camera);
@@ -63,6 +70,16 @@ public:
     // AVI failure is told to the record manager once. Returns the entry written to, null when none.
     Entry* Write(uint32_t camera, const MediaFrame* frame);
 
+    // The storage library stopped writing a media handle for want of room: the entry holding its
+    // format 1 lets the format go, so nothing claims to record it, and the record manager tells the
+    // operator; later reports find no holder and say nothing more.
+    void OnWriterError(uint32_t mediaHandle, int code) override;
+    void OnDeleterError(uint32_t, int) override {}
+    void OnStatError(uint32_t, int) override {}
+    void OnStatTime(uint32_t, int) override {}
+    void OnStatSize(uint32_t, int) override {}
+    void OnStatNewestTime(uint32_t, const TimeValue*) override {}
+
 private:
     bool OpenOne(Entry& entry, uint32_t format, const std::wstring& name);
     void NoteAVIError(Entry& entry);
@@ -74,4 +91,5 @@ private:
     IPlayRecordLOC* m_playRecordLOC;
     QualityGetter m_quality;
     std::map<uint32_t, Entry> m_entries;
+    std::function<void()> m_storageFullHook;
 };

@@ -37,6 +37,11 @@ void CRecordMan::OnRecordAVIError(uint32_t camera, int error) {
         camera, error));
 }
 
+void CRecordMan::OnRecordStorageFull(uint32_t camera) {
+    Notify(zelk::COperator<IRecordStorageFullSink, &IRecordStorageFullSink::OnRecordStorageFull, uint32_t>(
+        camera));
+}
+
 bool CRecordMan::SetRTRecording(bool recording) {
     m_rtRecording = recording;
     return Reevaluate();

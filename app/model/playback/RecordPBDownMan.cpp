@@ -46,5 +46,5 @@ uint32_t CRecordPBDownMan::GetRecordFlags(uint32_t camera) {
 
 bool CRecordPBDownMan::HasFailed(uint32_t camera) {
     const CRecordFormatCore::Entry* entry = m_core.Find(camera);
-    return entry != nullptr && entry->aviFailed;
+    return entry != nullptr && entry->failed;
 }

@@ -12,11 +12,11 @@ CRecordPBMan::CRecordPBMan(CRecordMan* recordMan, IPlayModeMan* playModeMan, IPL
                            RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
                            ICameraRightMan* rightMan)
     : m_playSettingMan(playSettingMan),
-      m_core(
-          {kRecordPBRemotePlayback, &IPLaySettingMan::GetPBPlayRecord, &IPLaySettingMan::GetPBPlayRecordAVI,
-           &CRecordMan::SetPBRecording, &ICameraKernelMan::GetRecordQuality},
-          recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan, binRecordManage,
-          aviRecordManage, playRecordLOC, rightMan) {
+      m_core({kRecordPBRemotePlayback, &IPLaySettingMan::GetPBPlayRecord, &IPLaySettingMan::SetPBPlayRecord,
+              &IPLaySettingMan::GetPBPlayRecordAVI, &CRecordMan::SetPBRecording,
+              &ICameraKernelMan::GetRecordQuality},
+             recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan, binRecordManage,
+             aviRecordManage, playRecordLOC, rightMan) {
     m_playSettingMan->zelk::IZelkObservable<IPBPlayRecordSink>::Register(this);
     m_playSettingMan->zelk::IZelkObservable<IPBPlayRecordAVISink>::Register(this);
 }

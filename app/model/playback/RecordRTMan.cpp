@@ -21,10 +21,11 @@ CRecordRTMan::CRecordRTMan(CRecordMan* recordMan, IPlayModeMan* playModeMan, IPL
                            RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
                            ICameraRightMan* rightMan)
     : m_playSettingMan(playSettingMan),
-      m_core({kRecordRTLive, &IPLaySettingMan::GetRTPlayRecord, &IPLaySettingMan::GetRTPlayRecordAVI,
-              &CRecordMan::SetRTRecording, &ICameraKernelMan::GetQuality},
-             recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan, binRecordManage,
-             aviRecordManage, playRecordLOC, rightMan) {
+      m_core(
+          {kRecordRTLive, &IPLaySettingMan::GetRTPlayRecord, &IPLaySettingMan::SetRTPlayRecord,
+           &IPLaySettingMan::GetRTPlayRecordAVI, &CRecordMan::SetRTRecording, &ICameraKernelMan::GetQuality},
+          recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan, binRecordManage,
+          aviRecordManage, playRecordLOC, rightMan) {
     m_playSettingMan->zelk::IZelkObservable<IRTPlayRecordSink>::Register(this);
     m_playSettingMan->zelk::IZelkObservable<IRTPlayRecordAVISink>::Register(this);
 }

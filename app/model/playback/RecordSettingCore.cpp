@@ -20,6 +20,7 @@ CRecordSettingCore::CRecordSettingCore(const RecordSettingProfile& profile, CRec
       m_serverKernelMan(serverKernelMan),
       m_rightMan(rightMan),
       m_core(recordMan, cameraKernelMan, binRecordManage, aviRecordManage, playRecordLOC, profile.quality) {
+    m_core.SetStorageFullHook([this] { EndBinRecording(); });
     m_playSettingMan->zelk::IZelkObservable<IPlayRecordLOCSink>::Register(this);
     m_cameraKernelMan->Register(static_cast<ICameraRenameSink*>(this));
     m_serverKernelMan->Register(static_cast<IServerPriviligeSink*>(this));
@@ -30,6 +31,12 @@ CRecordSettingCore::~CRecordSettingCore() {
     m_playSettingMan->zelk::IZelkObservable<IPlayRecordLOCSink>::Unregister(this);
     m_cameraKernelMan->Unregister(static_cast<ICameraRenameSink*>(this));
     m_serverKernelMan->Unregister(static_cast<IServerPriviligeSink*>(this));
+}
+
+// A full disk ends the storage-library recording of the mode, so its record button no longer reads
+// as recording.
+void CRecordSettingCore::EndBinRecording() {
+    (m_playSettingMan->*m_profile.setBinSwitch)(false);
 }
 
 bool CRecordSettingCore::InMode() {

@@ -14,8 +14,9 @@ class IPlayModeMan;
 
 // How one recorder differs from the other.
 struct RecordSettingProfile {
-    int playMode;                              // notifications count only in this mode
-    bool (IPLaySettingMan::*binSwitch)();      // format 1
+    int playMode;                          // notifications count only in this mode
+    bool (IPLaySettingMan::*binSwitch)();  // format 1
+    void (IPLaySettingMan::*setBinSwitch)(bool);
     bool (IPLaySettingMan::*aviSwitch)();      // format 2; format 4 follows the shared switch
     bool (CRecordMan::*setRecording)(bool);    // where the recording flag goes
     CRecordFormatCore::QualityGetter quality;  // passed with written frames
@@ -46,6 +47,7 @@ public:
 
 private:
     bool InMode();
+    void EndBinRecording();
     bool IsOn(uint32_t format);
     bool UpdateRecording();
     // Gives format 1 of the media handle to its first entry with the record right, when none holds it.

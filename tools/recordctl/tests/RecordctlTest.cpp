@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/SmallDisk.h"
 #include "tools/simserver/SimServer.h"
 
 namespace {
@@ -180,6 +181,25 @@ TEST_F(RecordctlTest, RecordsSearchesPlaysConvertsAndDeletes) {
 
     ASSERT_EQ(Execute(Tool("delete --root " + Root() + " --camera " + key)).status, 0);
     EXPECT_EQ(Execute(Tool("search --root " + Root())).Count("camera"), 0u);
+}
+
+// On a disk that another program's file has filled, the recording ends as a failure and the AVI
+// recording leaves no empty files behind.
+TEST_F(RecordctlTest, FullDiskFailsTheRecordingAndLeavesNoEmptyFiles) {
+    zelk_test::SmallDisk disk(1024);
+    if (!disk.Ready())
+        return;
+    disk.Fill();
+    const Output record =
+        Execute(Tool("record --host 127.0.0.1 --port " + std::to_string(s_server->Port()) +
+                     " --user admin --password admin --camera 1 --seconds 3 --root " +
+                     Quote(disk.Folder() + "/store") + " --avi " + Quote(disk.Folder() + "/live")));
+    EXPECT_GT(record.Value("summary", "video"), 25);  // frames came, and found no room
+    EXPECT_EQ(record.status, 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Folder() + "/live"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(RecordctlTest, RefusesBadArguments) {

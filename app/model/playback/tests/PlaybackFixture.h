@@ -176,6 +176,14 @@ struct FakePlaySetting : NullPlaySetting {
     bool GetPlayAudio() override { return playAudio; }
     void SetPlayAudio(bool) override {}
     bool GetRTPlayRecord() override { return rtRecord; }
+    void SetRTPlayRecord(bool on) override {
+        rtRecord = on;
+        OnRTPlayRecord();
+    }
+    void SetPBPlayRecord(bool on) override {
+        record = on;
+        OnPBPlayRecord();
+    }
     bool GetRTPlayRecordAVI() override { return rtRecordAVI; }
     void OnPlayRTRealtime() override {}
     void OnPlayMic() override {}

@@ -30,8 +30,14 @@ struct FakeBin : RecordMan::IBinRecordManage {
     ModuleLog& log;
     void InitStorage() override {}
     void UninitStorage() override {}
-    bool Register(RecordMan::IBinRecordManageSink*) override { return true; }
-    bool Unregister(RecordMan::IBinRecordManageSink*) override { return true; }
+    std::set<RecordMan::IBinRecordManageSink*> sinks;
+    bool Register(RecordMan::IBinRecordManageSink* sink) override { return sinks.insert(sink).second; }
+    bool Unregister(RecordMan::IBinRecordManageSink* sink) override { return sinks.erase(sink) != 0; }
+    // A writer's status as the storage library reports it.
+    void WriterError(uint32_t mediaHandle, int code) {
+        for (RecordMan::IBinRecordManageSink* sink : std::set<RecordMan::IBinRecordManageSink*>(sinks))
+            sink->OnWriterError(mediaHandle, code);
+    }
     bool SetManagePath(const wchar_t* const* paths, int count) override {
         log.Add("bin path " + std::to_string(count) + " " + Narrow(paths[0]));
         return true;

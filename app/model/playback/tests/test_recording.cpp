@@ -326,7 +326,7 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
         }
         Lines lines;
     } told;
-    recordMan->Register(&told);
+    zelk::RegisterSink<IRecordAVIErrorSink>(recordMan.get(), &told);
     MakeDownloads();
     downloads->StartRecord(1, 50, 2);
     EXPECT_FALSE(downloads->HasFailed(1));
@@ -350,7 +350,46 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
     }
     EXPECT_TRUE(downloads->HasFailed(1));
     EXPECT_FALSE(downloads->HasFailed(3));
-    recordMan->Unregister(&told);
+    zelk::UnregisterSink<IRecordAVIErrorSink>(recordMan.get(), &told);
+}
+
+// A full disk stops the storage library: each camera it recorded is told once, the live switch
+// goes off so its button no longer reads as recording, and a download so cut short did not finish.
+TEST_F(RecordingTest, FullStorageEndsTheRecordingAndIsToldOnce) {
+    struct Told : IRecordStorageFullSink {
+        void OnRecordStorageFull(uint32_t camera) override { cameras.push_back(camera); }
+        std::vector<uint32_t> cameras;
+    } told;
+    zelk::RegisterSink<IRecordStorageFullSink>(recordMan.get(), &told);
+    playSetting.rtRecord = true;
+    MakeLive();
+    MakeDownloads();
+    live->AddCamera(1, 50);
+    live->AddCamera(3, 70);
+    downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    modules.Take();
+    const struct {
+        uint32_t mediaHandle;
+        int code;
+        std::vector<uint32_t> told;
+        Lines modules;
+    } steps[] = {
+        {70, 1, {}, {}},  // any other status of the recorder
+        {70, 2, {3}, {"bin remove 70", "bin remove 50"}},
+        {70, 2, {}, {}},
+        {60, 2, {2}, {"bin remove 60"}},
+        {99, 2, {}, {}},
+    };
+    for (const auto& step : steps) {
+        bin.WriterError(step.mediaHandle, step.code);
+        EXPECT_EQ(told.cameras, step.told) << step.mediaHandle << " " << step.code;
+        EXPECT_EQ(modules.Take(), step.modules) << step.mediaHandle << " " << step.code;
+        told.cameras.clear();
+    }
+    EXPECT_FALSE(playSetting.rtRecord);
+    EXPECT_TRUE(downloads->HasFailed(2));
+    EXPECT_EQ(downloads->GetRecordFlags(2), 0u);
+    zelk::UnregisterSink<IRecordStorageFullSink>(recordMan.get(), &told);
 }
 
 // Camera names come from servers: one named like a path still records inside the record folder.
