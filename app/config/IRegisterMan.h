@@ -150,5 +150,7 @@ public:
     virtual bool SetAlarmAudioNVRanalyze(const std::wstring& text) = 0;
     virtual bool GetAlarmAudioNVRhardware(std::wstring& text) = 0;
     virtual bool SetAlarmAudioNVRhardware(const std::wstring& text) = 0;
-    virtual void Save() = 0;
+    // Writes the store when it changed; false when the change could not be written: it stays in
+    // memory, and the next save tries again.
+    virtual bool Save() = 0;
 };

@@ -191,9 +191,9 @@ void CRegisterMan::LoadContent(const std::string& content, const std::wstring& r
     SetModified();
 }
 
-void CRegisterMan::Save() {
+bool CRegisterMan::Save() {
     if (!m_modified) {
-        return;
+        return true;
     }
     MakePrivateFolder(GetParentPathW(m_filePath));
     TiXmlPrinter printer;
@@ -202,6 +202,7 @@ void CRegisterMan::Save() {
     if (WriteFileReplacing(m_filePath, Base64EncodeText(printer.Str()), 0600)) {
         m_modified = false;
     }
+    return !m_modified;
 }
 
 std::wstring CRegisterMan::GetLoginPass() {

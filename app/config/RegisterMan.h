@@ -164,7 +164,7 @@ public:
     bool SetAlarmAudioNVRanalyze(const std::wstring& text) override;
     bool GetAlarmAudioNVRhardware(std::wstring& text) override;
     bool SetAlarmAudioNVRhardware(const std::wstring& text) override;
-    void Save() override;
+    bool Save() override;
 
     virtual ~CRegisterMan();
 

@@ -84,6 +84,16 @@ void TellOfUnreadableSettings(IAppWindows& windows) {
                               GetLangText(IDS_PROJECTNAME), FALSE);
 }
 
+// Nothing changed from now on can be kept: said on the error stream and in a box.
+void TellStateNotKept(const std::wstring& folder) {
+    std::fprintf(stderr, "Optivra: %s cannot be written; settings are not kept\n",
+                 NativePathW(folder).c_str());
+    ShowAppMessageBox(FormatLangText1(L"IDS_CONFIG_NOT_WRITABLE", folder), FALSE);
+}
+
+// Whether a failed save was told since the settings last reached the disk.
+bool g_saveFailureTold = false;
+
 void ActivateRunningInstance() {
     HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
     if (running != nullptr && IsWindow(running))
@@ -209,9 +219,22 @@ void TellWhenStateCannotBeKept() {
     const std::wstring folder = ProgramConfigFolders().user;
     if (MakePrivateFolder(folder) && ::access(NativePathW(folder).c_str(), W_OK) == 0)
         return;
-    std::fprintf(stderr, "Optivra: %s cannot be written; settings are not kept\n",
-                 NativePathW(folder).c_str());
-    ShowAppMessageBox(FormatLangText1(L"IDS_CONFIG_NOT_WRITABLE", folder), FALSE);
+    TellStateNotKept(folder);
+}
+
+void SaveSettings() {
+    IRegisterMan* store = GetRegisterMan();
+    if (store == nullptr)
+        return;
+    if (store->Save()) {
+        g_saveFailureTold = false;
+        return;
+    }
+    if (g_saveFailureTold)
+        return;
+    // Noted before the box: the save timer runs on while the box is open.
+    g_saveFailureTold = true;
+    TellStateNotKept(ProgramConfigFolders().user);
 }
 
 void CTelvaneApp::AppInit() {

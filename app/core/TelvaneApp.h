@@ -34,6 +34,10 @@ void UninitBinRecordManage();
 // Shows a message box (once, at start-up) when the user's configuration folder cannot be made or
 // written, so that nothing changed in this run could be kept.
 void TellWhenStateCannotBeKept();
+// Saves the settings store. A change that cannot be written (a full disk) stays in memory and is
+// tried again at the next save; the operator is told once, with the start-up message, and again
+// only after a save went through and a later one failed.
+void SaveSettings();
 
 // Runs one guarded dialog at a time: false (and nothing run) while another is open. A null
 // dialog only asks whether none is open.

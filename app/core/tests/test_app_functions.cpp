@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NullInitializeMan.h"
+#include "app/config/RegisterMan.h"
 #include "app/core/AppFunctions.h"
 #include "app/core/AppWindows.h"
 #include "app/core/TelvaneApp.h"
@@ -16,6 +17,7 @@
 #include "platform/fileapi.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/uitypes.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -107,6 +109,40 @@ TEST_F(MessageBoxes, AnUnwritableStateFolderIsToldAtStartUp) {
     EXPECT_EQ(platformBoxes_.size(), 1u);
     EXPECT_TRUE(fs::is_directory(root / "usable" / "Optivra-11Cfg"));
     fs::remove_all(root);
+}
+
+// A change lost on a full disk stays in memory and is saved again each time; the operator is told
+// once, and again only after a save went through and a later one failed.
+TEST_F(MessageBoxes, AFailedSaveIsToldOnceUntilASaveWentThrough) {
+    zelk_test::SmallDisk disk(256);
+    if (!disk.Ready())
+        return;
+    zplat::SetStateFolder(disk.Folder() + "/state");
+    struct StoreLocator : TitleLocator {
+        CRegisterMan store;
+        IRegisterMan* GetRegisterMan() override { return &store; }
+    } locator;
+    InstallInitializeMan(&locator);
+    const std::string foreign = disk.Folder() + "/foreign.bin";
+    const struct {
+        bool full;
+        int change;  // a new value for a setting, 0 for none
+        size_t told;
+    } steps[] = {
+        {true, 1, 1}, {true, 0, 1}, {true, 2, 1}, {false, 0, 1}, {false, 3, 1}, {true, 4, 2},
+    };
+    for (const auto& step : steps) {
+        if (step.full)
+            disk.Fill();
+        else
+            std::filesystem::remove(foreign);
+        if (step.change != 0)
+            locator.store.SetLoginSavePass(step.change);
+        SaveSettings();
+        EXPECT_EQ(platformBoxes_.size(), step.told) << step.change;
+    }
+    std::filesystem::remove(foreign);
+    zplat::SetStateFolder("");
 }
 
 TEST(PresetLayoutName, NumberedOneToThirtyTwo) {

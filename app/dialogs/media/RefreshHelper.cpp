@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/config/IRegisterMan.h"
 #include "app/core/CameraLists.h"
 #include "app/core/CameraRights.h"
 #include "app/core/InitializeMan.h"
+#include "app/core/TelvaneApp.h"
 #include "app/core/VideoRoads.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -145,9 +145,7 @@ void CRefreshHelper::OnWindowTimer(uint32_t timerId) {
     } else if (timerId == m_searchCheckTimer) {
         RunDueSearch();
     } else if (timerId == m_saveTimer) {
-        if (IRegisterMan* store = GetRegisterMan()) {
-            store->Save();
-        }
+        SaveSettings();
     } else if (timerId == m_viewLimitTimer) {
         CheckViewLimits();
     }
