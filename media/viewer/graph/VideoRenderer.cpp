@@ -57,17 +57,47 @@ void CVideoRenderer::Place(const QSize& picture, const SIZE& client, RECT& sourc
         destination = RECT{0, 0, client.cx, client.cy};
 }
 
-// Runs on the decoder's thread: the picture is scaled there, so that painting it only copies.
-void CVideoRenderer::DeliverPicture(const QImage& picture) {
+namespace {
+
+// A rectangle in the pixels of a picture of size `from`, in those of the same picture at size `to`.
+RECT ScaledRect(const RECT& rect, const QSize& from, const QSize& to) {
+    if (from == to || from.isEmpty())
+        return rect;
+    auto x = [&](LONG v) { return static_cast<LONG>(int64_t{v} * to.width() / from.width()); };
+    auto y = [&](LONG v) { return static_cast<LONG>(int64_t{v} * to.height() / from.height()); };
+    return RECT{x(rect.left), y(rect.top), std::max(x(rect.right), x(rect.left) + 1),
+                std::max(y(rect.bottom), y(rect.top) + 1)};
+}
+
+}  // namespace
+
+// The whole picture is wanted at the size it is drawn at, so that the decoder's scaling is the only
+// one; a part of it (the zoom) at the decoded size, the part then scaled here.
+QSize CVideoRenderer::PictureSize(const QSize& decoded) {
+    std::lock_guard<std::mutex> guard(m_pictureLock);
+    RECT source{};
+    RECT destination{};
+    Place(decoded, m_client, source, destination);
+    if (!m_running || source.left != 0 || source.top != 0 || source.right != decoded.width() ||
+        source.bottom != decoded.height())
+        return decoded;
+    return QSize(destination.right - destination.left, destination.bottom - destination.top);
+}
+
+// Runs on the decoder's thread: a picture not made at the size it is drawn at is scaled there, so
+// that painting it only copies.
+void CVideoRenderer::DeliverPicture(const QImage& picture, const QSize& decoded) {
     Frame frame;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
         if (!m_running)
             return;
-        Place(picture.size(), m_client, frame.source, frame.destination);
+        Place(decoded, m_client, frame.source, frame.destination);
     }
     frame.picture = picture;
-    frame.shown = ScaledPart(picture, frame.source, frame.destination.right - frame.destination.left,
+    frame.decoded = decoded;
+    frame.shown = ScaledPart(picture, ScaledRect(frame.source, decoded, picture.size()),
+                             frame.destination.right - frame.destination.left,
                              frame.destination.bottom - frame.destination.top);
     std::lock_guard<std::mutex> guard(m_pictureLock);
     if (!m_running)
@@ -171,7 +201,7 @@ void CVideoRenderer::Paint() {
     RECT destination{};
     const bool picture = !m_frame.picture.isNull();
     if (picture)
-        Place(m_frame.picture.size(), SIZE{client.right, client.bottom}, source, destination);
+        Place(m_frame.decoded, SIZE{client.right, client.bottom}, source, destination);
     // Black around the picture; a picture over the whole window leaves nothing to fill.
     if (!picture || destination.left > client.left || destination.top > client.top ||
         destination.right < client.right || destination.bottom < client.bottom) {
@@ -190,7 +220,8 @@ void CVideoRenderer::Paint() {
         DrawImagePart(dc, destination, m_frame.shown,
                       RECT{0, 0, m_frame.shown.width(), m_frame.shown.height()});
     else if (picture)
-        DrawImagePart(dc, destination, m_frame.picture, source);
+        DrawImagePart(dc, destination, m_frame.picture,
+                      ScaledRect(source, m_frame.decoded, m_frame.picture.size()));
     EndPaint(m_window, &paint);
 }
 

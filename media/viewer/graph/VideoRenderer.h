@@ -20,7 +20,8 @@ public:
     void DisconnectOutput() override {}
     IVideoStreamInput* StreamInput() override { return nullptr; }
     IVideoPictureInput* PictureInput() override { return this; }
-    void DeliverPicture(const QImage& picture) override;
+    QSize PictureSize(const QSize& decoded) override;
+    void DeliverPicture(const QImage& picture, const QSize& decoded) override;
 
     RendererKind Kind() const { return m_kind; }
     // The graph's controls act here.
@@ -37,9 +38,11 @@ public:
     HWND Window() const { return m_window; }
 
 private:
-    // A picture as delivered, and the part of it shown scaled to the size it is shown at.
+    // A picture as delivered, the size it was decoded at (the source is in its pixels), and the
+    // part of it shown at the size it is shown at.
     struct Frame {
         QImage picture;
+        QSize decoded;
         QImage shown;
         RECT source{};
         RECT destination{};
