@@ -189,7 +189,7 @@ void CVideoRenderer::TakePicture() {
     if (frame.picture.isNull())
         return;
     m_frame = std::move(frame);
-    InvalidateAroundChildren(m_window);
+    m_around.Invalidate(m_window);
 }
 
 void CVideoRenderer::Paint() {

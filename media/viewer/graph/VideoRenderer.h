@@ -5,6 +5,7 @@
 #include <QImage>
 #include <mutex>
 
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/component/VideoFilter.h"
 #include "platform/windowclass.h"
 
@@ -69,6 +70,7 @@ private:
     Frame m_newest;
     bool m_announced = false;
     bool m_running = false;
+    CAroundChildren m_around;
 };
 
 // Null when the renderer is not available (test hooks).
