@@ -91,7 +91,7 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
     return part;
 }
 
-void CAroundChildren::Invalidate(HWND window) {
+void CAroundChildren::Invalidate(HWND window, bool now) {
     CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
     QWidget* widget = wnd != nullptr ? wnd->GetWidget() : nullptr;
     if (widget == nullptr)
@@ -104,7 +104,10 @@ void CAroundChildren::Invalidate(HWND window) {
             m_now.push_back(shown->geometry());
     }
     if (m_now.size() == 1) {
-        widget->update();
+        if (now)
+            widget->repaint();
+        else
+            widget->update();
         return;
     }
     if (m_now != m_built) {
@@ -113,7 +116,10 @@ void CAroundChildren::Invalidate(HWND window) {
             m_region -= m_now[i];
         m_built.swap(m_now);
     }
-    widget->update(m_region);
+    if (now)
+        widget->repaint(m_region);
+    else
+        widget->update(m_region);
 }
 
 void PaintsWholeWindow(HWND window) {

@@ -24,7 +24,8 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
 // again only when they or the window changed, not with every picture.
 class CAroundChildren {
 public:
-    void Invalidate(HWND window);
+    // With `now`, painted before the call returns.
+    void Invalidate(HWND window, bool now = false);
 
 private:
     // The window's rectangle, then its shown children's, as the region was built for them.

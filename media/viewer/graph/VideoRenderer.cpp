@@ -102,7 +102,11 @@ void CVideoRenderer::DeliverPicture(const QImage& picture, const QSize& decoded)
     std::lock_guard<std::mutex> guard(m_pictureLock);
     if (!m_running)
         return;
-    m_newest = std::move(frame);
+    // Bounded: a window that is not painted (hidden, its thread held up) keeps the newest few.
+    constexpr size_t kDeliveredLimit = 4;
+    if (m_delivered.size() >= kDeliveredLimit)
+        m_delivered.pop_front();
+    m_delivered.push_back(std::move(frame));
     if (m_window != nullptr && !m_announced) {
         m_announced = true;
         PostMessageW(m_window, kPictureReadyMessage, 0, 0);
@@ -179,20 +183,25 @@ void CVideoRenderer::SetDestination(const RECT& rect) {
 }
 
 void CVideoRenderer::TakePicture() {
-    Frame frame;
+    std::deque<Frame> taken;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
-        frame = std::move(m_newest);
-        m_newest = Frame();
+        taken.swap(m_delivered);
         m_announced = false;
     }
-    if (frame.picture.isNull())
-        return;
-    m_frame = std::move(frame);
-    m_around.Invalidate(m_window);
+    for (Frame& frame : taken) {
+        // Painting is put off until the thread has nothing else to do; a picture still waiting for
+        // it is painted now, before the next one takes its place, so that a burst shows them all.
+        if (!m_painted)
+            m_around.Invalidate(m_window, true);
+        m_frame = std::move(frame);
+        m_painted = false;
+        m_around.Invalidate(m_window);
+    }
 }
 
 void CVideoRenderer::Paint() {
+    m_painted = true;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     RECT client{};

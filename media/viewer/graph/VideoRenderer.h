@@ -3,6 +3,7 @@
 // in a window of their own that the session adopts; the picture's source rectangle (the zoom) is
 // stretched over the destination rectangle (the scale).
 #include <QImage>
+#include <deque>
 #include <mutex>
 
 #include "media/viewer/component/PicturePaint.h"
@@ -64,10 +65,12 @@ private:
     RECT m_source{};       // empty: the whole picture
     RECT m_destination{};  // empty: the whole window
     SIZE m_client{1, 1};
-    // The picture painted (user-interface thread).
+    // The picture painted (user-interface thread), and whether it has been since it was taken.
     Frame m_frame;
+    bool m_painted = true;
     std::mutex m_pictureLock;
-    Frame m_newest;
+    // Delivered, not taken yet: pictures decoded in a burst wait here to be painted each in turn.
+    std::deque<Frame> m_delivered;
     bool m_announced = false;
     bool m_running = false;
     CAroundChildren m_around;

@@ -24,6 +24,19 @@ namespace {
 using viewertest::ParentLog;
 using viewertest::PumpUntil;
 
+// The paint events of a window's widget: how many, and what they painted.
+struct PaintWatch : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
 class GraphSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,6 +110,22 @@ TEST_F(GraphSessionTest, RenderModesChooseTheirRendererAndFallBackToTheDefault) 
     }
     EXPECT_EQ(Library()->SetVideoMode(5), 0);
     EXPECT_EQ(Library()->GetVideoMode(), 3);
+}
+
+// Pictures decoded in a burst, faster than the window gets round to painting, are each painted.
+TEST_F(GraphSessionTest, PicturesDeliveredInABurstAreEachPainted) {
+    ASSERT_TRUE(Feed());
+    HWND render = Library()->GetRenderWindow();
+    ASSERT_NE(render, nullptr);
+    PaintWatch watch;
+    CWnd::FromHandle(render)->GetWidget()->installEventFilter(&watch);
+    ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
+    watch.paints = 0;
+    // The null decoder delivers each picture as its frame is pushed.
+    for (uint16_t sequence = 2; sequence <= 4; ++sequence)
+        ASSERT_TRUE(Feed(sequence));
+    EXPECT_TRUE(PumpUntil([&] { return watch.paints >= 3; }, 2000)) << watch.paints;
+    CWnd::FromHandle(render)->GetWidget()->removeEventFilter(&watch);
 }
 
 TEST_F(GraphSessionTest, NewSessionAnswersItsModeAndCallsTheFiltersInOrder) {
@@ -270,14 +299,7 @@ TEST(PicturePaintTest, RepaintsAroundTheChildWindowsShownNow) {
     HWND child = zui::CreateProcWindow(0, &DefWindowProcW, L"button", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20,
                                        window, 0, nullptr);
     ASSERT_NE(child, nullptr);
-    struct PaintedRegion : QObject {
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } filter;
+    PaintWatch filter;
     QWidget* widget = CWnd::FromHandle(window)->GetWidget();
     widget->installEventFilter(&filter);
     CAroundChildren around;
