@@ -80,13 +80,12 @@ void ScaleUpPicture(int mode, int targetWidth, int targetHeight, int& width, int
 
 CVideoSessionMan::CVideoSessionMan(IModuleConfigMan* moduleConfigMan, IConfigSettingMan* configSettingMan,
                                    IPLaySettingMan* playSettingMan, IPlayModeMan* playModeMan,
-                                   ILayoutMan* layoutMan, ITelvaneMan* telvaneMan,
-                                   IWindowTimerMan* windowTimerMan)
+                                   ILayoutMan* /*layoutMan: every layout places sessions alike*/,
+                                   ITelvaneMan* telvaneMan, IWindowTimerMan* windowTimerMan)
     : m_moduleConfigMan(moduleConfigMan),
       m_configSettingMan(configSettingMan),
       m_playSettingMan(playSettingMan),
       m_playModeMan(playModeMan),
-      m_layoutMan(layoutMan),
       m_telvaneMan(telvaneMan),
       m_windowTimerMan(windowTimerMan) {
     m_videoManage = ViewerMan::CreateVideoManage();

@@ -118,7 +118,6 @@ private:
     IConfigSettingMan* m_configSettingMan;
     IPLaySettingMan* m_playSettingMan;
     IPlayModeMan* m_playModeMan;
-    ILayoutMan* m_layoutMan;
     ITelvaneMan* m_telvaneMan;
     IWindowTimerMan* m_windowTimerMan;
     ViewerMan::IVideoManage* m_videoManage = nullptr;
