@@ -135,9 +135,9 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
 // A camera whose frames are stamped by its capture clock, exactly 40 ms apart, and arrive 25 a
 // second: its single window paints about as many pictures as arrive.
 TEST_F(OptivraShot, ASteadilyStampedStreamPaintsItsPictures) {
-    std::vector<std::string> args = kServerArgs;
-    args.push_back("--steady-stamps");
-    Child server(args);
+    std::vector<std::string> steady = kServerArgs;
+    steady.insert(steady.begin() + 1, "--steady-stamps");
+    Child server(steady);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
     constexpr int kSeconds = 4;
