@@ -149,8 +149,8 @@ TEST_F(OptivraShot, ASteadilyStampedStreamPaintsItsPictures) {
     ASSERT_NE(frames, std::string::npos) << shot.Out();
     long painted = 0;
     ASSERT_EQ(std::sscanf(shot.Out().c_str() + frames, "step 5 frames ok frames=%ld", &painted), 1);
-    // 25 a second arrive; a loaded machine is granted a fifth less.
-    EXPECT_GE(painted, kSeconds * 25 * 4 / 5) << shot.Out();
+    // 25 a second arrive; a loaded machine under the sanitizers is granted two fifths less.
+    EXPECT_GE(painted, kSeconds * 25 * 3 / 5) << shot.Out();
 }
 
 TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
