@@ -243,10 +243,9 @@ QImage CDecodePipeline::LastPicture() const {
     }
     if (frame->width > 0 && frame->height > 0) {
         picture = QImage(frame->width, frame->height, kPictureFormat);
-        SwsContext* scaler = nullptr;
-        if (picture.isNull() || !Convert(scaler, frame, look, picture))
+        Scalers scalers;
+        if (picture.isNull() || !Convert(scalers, frame, look, picture))
             picture = QImage();
-        sws_freeContext(scaler);
     }
     av_frame_free(&frame);
     if (!picture.isNull()) {
@@ -299,8 +298,7 @@ void CDecodePipeline::CloseCodec() {
     avcodec_free_context(&m_context);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
+    m_scalers.Reset();
     m_openCodec = -1;
 }
 
@@ -443,13 +441,48 @@ QImage& CDecodePipeline::PictureBuffer(int width, int height) {
 QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const QSize size = OutputSize(QSize(frame->width, frame->height), look);
     QImage& picture = PictureBuffer(size.width(), size.height());
-    return Convert(m_scaler, frame, look, picture) ? &picture : nullptr;
+    return Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
 }
 
-bool CDecodePipeline::Convert(SwsContext*& scaler, const AVFrame* frame, const Look& look, QImage& picture) {
+void CDecodePipeline::Scalers::Reset() {
+    sws_freeContext(resize);
+    sws_freeContext(convert);
+    resize = convert = nullptr;
+    av_frame_free(&resized);
+}
+
+bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, format, picture.width(),
-                                  picture.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int width = picture.width();
+    const int height = picture.height();
+    // Scaled within the decoded format first, then converted at the picture's size: the scaler
+    // converts a picture of unchanged size to BGRA several times faster than while scaling it.
+    const AVFrame* source = frame;
+    if (width != frame->width || height != frame->height) {
+        if (scalers.resized == nullptr)
+            scalers.resized = av_frame_alloc();
+        AVFrame* resized = scalers.resized;
+        if (resized == nullptr)
+            return false;
+        if (resized->width != width || resized->height != height || resized->format != frame->format) {
+            av_frame_unref(resized);
+            resized->format = frame->format;
+            resized->width = width;
+            resized->height = height;
+            if (av_frame_get_buffer(resized, 0) < 0)
+                return false;
+        }
+        scalers.resize = sws_getCachedContext(scalers.resize, frame->width, frame->height, format, width,
+                                              height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (scalers.resize == nullptr)
+            return false;
+        sws_scale(scalers.resize, frame->data, frame->linesize, 0, frame->height, resized->data,
+                  resized->linesize);
+        source = resized;
+    }
+    SwsContext*& scaler = scalers.convert;
+    scaler = sws_getCachedContext(scaler, width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                  nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
@@ -465,7 +498,7 @@ bool CDecodePipeline::Convert(SwsContext*& scaler, const AVFrame* frame, const L
     // Every pixel is written: a picture used before needs no clearing.
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_scale(scaler, source->data, source->linesize, 0, height, planes, strides);
     return true;
 }
 

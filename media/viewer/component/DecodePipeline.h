@@ -83,8 +83,20 @@ private:
     QSize OutputSize(const QSize& decoded, const Look& look) const;
     // The scaled picture, in a picture of the pipeline's own; null when the scaler cannot be had.
     QImage* Scale(AVFrame* frame, const Look& look);
-    // Scales and converts the frame into the whole picture, with the look's colours, in one pass.
-    static bool Convert(SwsContext*& scaler, const AVFrame* frame, const Look& look, QImage& picture);
+    // What scales and converts frames: the scaler within the decoded format and the converter to
+    // the pictures' format, with the scaled planes between them.
+    struct Scalers {
+        SwsContext* resize = nullptr;
+        SwsContext* convert = nullptr;
+        AVFrame* resized = nullptr;
+        Scalers() = default;
+        Scalers(const Scalers&) = delete;
+        Scalers& operator=(const Scalers&) = delete;
+        ~Scalers() { Reset(); }
+        void Reset();
+    };
+    // Scales and converts the frame into the whole picture, with the look's colours.
+    static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
     QImage& PictureBuffer(int width, int height);
@@ -128,7 +140,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
-    SwsContext* m_scaler = nullptr;
+    Scalers m_scalers;
     bool m_threadWaitKey = false;
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;
