@@ -91,7 +91,7 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
     return part;
 }
 
-void CAroundChildren::Invalidate(HWND window, bool now) {
+void CAroundChildren::Invalidate(HWND window) {
     CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
     QWidget* widget = wnd != nullptr ? wnd->GetWidget() : nullptr;
     if (widget == nullptr)
@@ -104,10 +104,7 @@ void CAroundChildren::Invalidate(HWND window, bool now) {
             m_now.push_back(shown->geometry());
     }
     if (m_now.size() == 1) {
-        if (now)
-            widget->repaint();
-        else
-            widget->update();
+        widget->update();
         return;
     }
     if (m_now != m_built) {
@@ -116,10 +113,7 @@ void CAroundChildren::Invalidate(HWND window, bool now) {
             m_region -= m_now[i];
         m_built.swap(m_now);
     }
-    if (now)
-        widget->repaint(m_region);
-    else
-        widget->update(m_region);
+    widget->update(m_region);
 }
 
 void PaintsWholeWindow(HWND window) {

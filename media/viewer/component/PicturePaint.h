@@ -24,8 +24,7 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
 // again only when they or the window changed, not with every picture.
 class CAroundChildren {
 public:
-    // With `now`, painted before the call returns.
-    void Invalidate(HWND window, bool now = false);
+    void Invalidate(HWND window);
 
 private:
     // The window's rectangle, then its shown children's, as the region was built for them.

@@ -102,9 +102,7 @@ void CVideoRenderer::DeliverPicture(const QImage& picture, const QSize& decoded)
     std::lock_guard<std::mutex> guard(m_pictureLock);
     if (!m_running)
         return;
-    // Bounded: a window that is not painted (hidden, its thread held up) keeps the newest few.
-    constexpr size_t kDeliveredLimit = 4;
-    if (m_delivered.size() >= kDeliveredLimit)
+    if (m_delivered.size() >= kWaitingLimit)
         m_delivered.pop_front();
     m_delivered.push_back(std::move(frame));
     if (m_window != nullptr && !m_announced) {
@@ -183,21 +181,22 @@ void CVideoRenderer::SetDestination(const RECT& rect) {
 }
 
 void CVideoRenderer::TakePicture() {
-    std::deque<Frame> taken;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
-        taken.swap(m_delivered);
+        for (Frame& frame : m_delivered)
+            m_waiting.push_back(std::move(frame));
+        m_delivered.clear();
         m_announced = false;
     }
-    for (Frame& frame : taken) {
-        // Painting is put off until the thread has nothing else to do; a picture still waiting for
-        // it is painted now, before the next one takes its place, so that a burst shows them all.
-        if (!m_painted)
-            m_around.Invalidate(m_window, true);
-        m_frame = std::move(frame);
-        m_painted = false;
-        m_around.Invalidate(m_window);
-    }
+    while (m_waiting.size() > kWaitingLimit)
+        m_waiting.pop_front();
+    // Pictures decoded in a burst are shown one paint each: the next waits for this one's.
+    if (!m_painted || m_waiting.empty())
+        return;
+    m_frame = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_painted = false;
+    m_around.Invalidate(m_window);
 }
 
 void CVideoRenderer::Paint() {
@@ -232,6 +231,8 @@ void CVideoRenderer::Paint() {
         DrawImagePart(dc, destination, m_frame.picture,
                       ScaledRect(source, m_frame.decoded, m_frame.picture.size()));
     EndPaint(m_window, &paint);
+    if (!m_waiting.empty())
+        PostMessageW(m_window, kPictureReadyMessage, 0, 0);
 }
 
 LRESULT CALLBACK CVideoRenderer::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -65,11 +65,15 @@ private:
     RECT m_source{};       // empty: the whole picture
     RECT m_destination{};  // empty: the whole window
     SIZE m_client{1, 1};
-    // The picture painted (user-interface thread), and whether it has been since it was taken.
+    // The picture painted (user-interface thread), whether it has been since it was taken, and
+    // those taken that wait for it to be.
     Frame m_frame;
     bool m_painted = true;
+    std::deque<Frame> m_waiting;
     std::mutex m_pictureLock;
-    // Delivered, not taken yet: pictures decoded in a burst wait here to be painted each in turn.
+    // Delivered, not taken yet. Bounded, as the pictures waiting: a window that is not painted
+    // (hidden, its thread held up) keeps the newest few.
+    static constexpr size_t kWaitingLimit = 4;
     std::deque<Frame> m_delivered;
     bool m_announced = false;
     bool m_running = false;
