@@ -115,6 +115,20 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
     painter.drawText(area, Alignment(position), text);
 }
 
+// A picture for the scaler to write: its vector code writes whole blocks of pixels, past a line's
+// end when the width is not a multiple of the block, so the lines are padded to 64 bytes and one
+// more line follows the last. Null when the memory cannot be had.
+QImage ScalerPicture(int width, int height) {
+    const qsizetype stride = (qsizetype{width} * 4 + 63) & ~qsizetype{63};
+    auto* pixels =
+        static_cast<uchar*>(av_malloc(static_cast<size_t>(stride) * (static_cast<size_t>(height) + 1)));
+    if (pixels == nullptr)
+        return QImage();
+    return QImage(
+        pixels, width, height, stride, CDecodePipeline::kPictureFormat, [](void* data) { av_free(data); },
+        pixels);
+}
+
 // The time stamp's label key, after the overlay positions 0..8.
 constexpr int kStampLabel = 9;
 
@@ -242,7 +256,7 @@ QImage CDecodePipeline::LastPicture() const {
             picture = m_shotThermal.convertToFormat(kPictureFormat);
     }
     if (frame->width > 0 && frame->height > 0) {
-        picture = QImage(frame->width, frame->height, kPictureFormat);
+        picture = ScalerPicture(frame->width, frame->height);
         Scalers scalers;
         if (picture.isNull() || !Convert(scalers, frame, look, picture))
             picture = QImage();
@@ -428,20 +442,20 @@ QImage& CDecodePipeline::PictureBuffer(int width, int height) {
             return picture;
     }
     if (m_pictures.size() < kPictures) {
-        m_pictures.emplace_back(width, height, kPictureFormat);
+        m_pictures.push_back(ScalerPicture(width, height));
         return m_pictures.back();
     }
     // All are still shown or of another size: a new one takes a place, the one there lives on
     // with whoever holds it.
     QImage& place = m_pictures[m_nextPicture++ % kPictures];
-    place = QImage(width, height, kPictureFormat);
+    place = ScalerPicture(width, height);
     return place;
 }
 
 QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const QSize size = OutputSize(QSize(frame->width, frame->height), look);
     QImage& picture = PictureBuffer(size.width(), size.height());
-    return Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
+    return !picture.isNull() && Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
 }
 
 void CDecodePipeline::Scalers::Reset() {
@@ -533,7 +547,7 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& la
 void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, const Look& look,
                                std::map<int, Label>& labels) {
     if (look.mirror || look.flip)
-        picture = picture.mirrored(look.mirror, look.flip);
+        picture.mirror(look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
     const bool stamped = payload.hasTime && timeMode != 1;
     if (look.overlays.empty() && !stamped)
