@@ -71,17 +71,20 @@ RECT ScaledRect(const RECT& rect, const QSize& from, const QSize& to) {
 
 }  // namespace
 
-// The whole picture is wanted at the size it is drawn at, so that the decoder's scaling is the only
-// one; a part of it (the zoom) at the decoded size, the part then scaled here.
+// A whole picture drawn larger is wanted at the size it is drawn at, so that the decoder's scaling
+// is the only one: enlarging, it costs a fraction of scaling here. Any other is wanted at the
+// decoded size and scaled here: shrinking costs less here, and a part of it (the zoom) is cut here.
 QSize CVideoRenderer::PictureSize(const QSize& decoded) {
     std::lock_guard<std::mutex> guard(m_pictureLock);
     RECT source{};
     RECT destination{};
     Place(decoded, m_client, source, destination);
+    const QSize drawn(destination.right - destination.left, destination.bottom - destination.top);
     if (!m_running || source.left != 0 || source.top != 0 || source.right != decoded.width() ||
-        source.bottom != decoded.height())
+        source.bottom != decoded.height() || drawn.width() < decoded.width() ||
+        drawn.height() < decoded.height())
         return decoded;
-    return QSize(destination.right - destination.left, destination.bottom - destination.top);
+    return drawn;
 }
 
 // Runs on the decoder's thread: a picture not made at the size it is drawn at is scaled there, so

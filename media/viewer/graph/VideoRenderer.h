@@ -73,7 +73,7 @@ private:
     std::mutex m_pictureLock;
     // Delivered, not taken yet. Bounded, as the pictures waiting: a window that is not painted
     // (hidden, its thread held up) keeps the newest few.
-    static constexpr size_t kWaitingLimit = 4;
+    static constexpr size_t kWaitingLimit = 2;
     std::deque<Frame> m_delivered;
     bool m_announced = false;
     bool m_running = false;

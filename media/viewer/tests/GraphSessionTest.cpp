@@ -122,9 +122,9 @@ TEST_F(GraphSessionTest, PicturesDeliveredInABurstAreEachPainted) {
     ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
     watch.paints = 0;
     // The null decoder delivers each picture as its frame is pushed.
-    for (uint16_t sequence = 2; sequence <= 4; ++sequence)
+    for (uint16_t sequence = 2; sequence <= 3; ++sequence)
         ASSERT_TRUE(Feed(sequence));
-    EXPECT_TRUE(PumpUntil([&] { return watch.paints >= 3; }, 2000)) << watch.paints;
+    EXPECT_TRUE(PumpUntil([&] { return watch.paints >= 2; }, 2000)) << watch.paints;
     CWnd::FromHandle(render)->GetWidget()->removeEventFilter(&watch);
 }
 
