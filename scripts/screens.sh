@@ -39,7 +39,7 @@ for w in 0 1 2 3; do
 done
 steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 shot video "$out/video-16.png")
 # One window, live and in remote playback: the picture fills the video area.
-steps+=(mode 1 layout 1 wait-video 1 20 shot video "$out/video-1.png")
+steps+=(mode 1 layout 1 wait-video 1 20 frames 1 shot video "$out/video-1.png")
 steps+=(mode 2 layout 1 open "camera#0" 0 wait-video 1 30 shot video "$out/remote-1.png" quit)
 "$bin/optivra-shot" --timeout 90 "${steps[@]}"
 ls "$out"/*.png
