@@ -3,7 +3,8 @@
 # with 4 cameras on a free loopback port, records a minute for local playback with storvexctl, and
 # lets optivra-shot run the program offscreen against it: logged in, live view with 4 windows, then
 # `shot all` writes the main window in each play mode and every dialog the program opens into
-# build/screens/ (one PNG each), printing a line per picture.
+# build/screens/ (one PNG each), printing a line per picture; last the video area with 16 windows,
+# and with one window in live view and in remote playback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -36,6 +37,9 @@ steps=(set VideoPTZCtl 1 set DigitalZoom 1 local-folders "$records" login "127.0
 for w in 0 1 2 3; do
     steps+=(open "camera#$w" "$w")
 done
-steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 shot video "$out/video-16.png" quit)
-"$bin/optivra-shot" --timeout 30 "${steps[@]}"
+steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 shot video "$out/video-16.png")
+# One window, live and in remote playback: the picture fills the video area.
+steps+=(mode 1 layout 1 wait-video 1 20 frames 1 shot video "$out/video-1.png")
+steps+=(mode 2 layout 1 open "camera#0" 0 wait-video 1 30 shot video "$out/remote-1.png" quit)
+"$bin/optivra-shot" --timeout 90 "${steps[@]}"
 ls "$out"/*.png

@@ -132,6 +132,27 @@ TEST_F(OptivraShot, OpenedCamerasPlayInTheirWindows) {
     server.Wait(10000);
 }
 
+// A camera whose frames are stamped by its capture clock, exactly 40 ms apart, and arrive 25 a
+// second: its single window paints about as many pictures as arrive.
+TEST_F(OptivraShot, ASteadilyStampedStreamPaintsItsPictures) {
+    std::vector<std::string> steady = kServerArgs;
+    steady.insert(steady.begin() + 1, "--steady-stamps");
+    Child server(steady);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    constexpr int kSeconds = 4;
+    Child shot(LoggedInShot(port, {"layout", "1", "open", "camera#0", "0", "wait-video", "1", "20", "frames",
+                                   std::to_string(kSeconds), "quit"}));
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
+    const size_t frames = shot.Out().find("step 5 frames ok frames=");
+    ASSERT_NE(frames, std::string::npos) << shot.Out();
+    long painted = 0;
+    ASSERT_EQ(std::sscanf(shot.Out().c_str() + frames, "step 5 frames ok frames=%ld", &painted), 1);
+    // 25 a second arrive; a loaded machine under the sanitizers is granted two fifths less.
+    EXPECT_GE(painted, kSeconds * 25 * 3 / 5) << shot.Out();
+}
+
 TEST_F(OptivraShot, RemotePlaybackShowsTheNewestRecordedDayAndDownloadsARange) {
     // Recordings are named by UTC days on both sides.
     setenv("TZ", "UTC", 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "media/viewer/component/FFmpegComponent.h"
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/tests/ViewerTestUtil.h"
 #include "platform/trace.h"
 #include "platform/ui/gdi.h"
@@ -219,6 +220,77 @@ TEST_F(FFmpegComponentTest, TheTimeStampIsDrawnWholeAtTheBottomRight) {
     // "2023-11-14 22:13:20" is wider than a third of the picture: it reaches into the middle cell.
     EXPECT_GT(turnedWhite(107, 160), 20);
     EXPECT_GT(turnedWhite(53, 107), 20);
+}
+
+// Stands for a renderer after a decoder filter: asks for pictures at its size (an empty one: at their
+// own size) and keeps the first one delivered.
+class FirstPictureInput final : public CVideoObject<IVideoFilter, IVideoPictureInput> {
+public:
+    explicit FirstPictureInput(QSize size) : m_size(size) {}
+    bool QueryInterface(VideoInterface, void** out) override {
+        if (out != nullptr)
+            *out = nullptr;
+        return false;
+    }
+    int OutputPinCount() override { return 0; }
+    bool ConnectOutput(int, IVideoFilter*) override { return false; }
+    void DisconnectOutput() override {}
+    IVideoStreamInput* StreamInput() override { return nullptr; }
+    IVideoPictureInput* PictureInput() override { return this; }
+    QSize PictureSize(const QSize& decoded) override { return m_size.isEmpty() ? decoded : m_size; }
+    void DeliverPicture(const QImage& picture, const QSize&) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_picture.isNull())
+            m_picture = picture.copy();
+        m_delivered.notify_all();
+    }
+    QImage Wait() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_delivered.wait_for(guard, std::chrono::seconds(10), [this] { return !m_picture.isNull(); });
+        return m_picture;
+    }
+
+private:
+    QSize m_size;
+    std::mutex m_lock;
+    std::condition_variable m_delivered;
+    QImage m_picture;
+};
+
+// The clip's key frame through a decoder filter whose renderer asks for pictures at `size`.
+QImage FilteredKeyFrame(const QSize& size) {
+    auto* input = new FirstPictureInput(size);
+    auto* filter = new CFFmpegDecoderFilter();
+    EXPECT_TRUE(filter->ConnectOutput(0, input));
+    filter->SetFormat(0, 160, 120);
+    const auto& key = Clip("mpeg4").frames[0].data;
+    EXPECT_EQ(filter->Deliver(key.data(), static_cast<int>(key.size()), true), 0);
+    const QImage picture = input->Wait();
+    static_cast<IVideoFilter*>(filter)->Release();
+    input->Release();
+    return picture;
+}
+
+// A picture made at the size it is drawn at, in one scaling pass from the decoded planes, looks as
+// the picture decoded at its own size and then scaled as the renderer draws it.
+TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
+    const QImage own = FilteredKeyFrame(QSize());
+    ASSERT_EQ(own.size(), QSize(160, 120));
+    for (const QSize size : {QSize(995, 586), QSize(120, 70)}) {
+        const QImage once = FilteredKeyFrame(size);
+        ASSERT_EQ(once.size(), size);
+        const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());
+        double difference = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = once.pixel(x, y);
+                const QRgb b = twice.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        EXPECT_LT(difference / (3.0 * size.width() * size.height()), 4.0) << size.width();
+    }
 }
 
 TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {

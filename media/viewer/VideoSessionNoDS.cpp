@@ -71,7 +71,7 @@ void CVideoSessionNoDS::TakePicture() {
         DeleteObject(m_bitmap);
     m_bitmap = picture;
     if (GetRenderWindow() != nullptr)
-        InvalidateAroundChildren(m_render);
+        m_around.Invalidate(m_render);
 }
 
 void CVideoSessionNoDS::Paint() {

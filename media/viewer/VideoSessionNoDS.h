@@ -2,6 +2,7 @@
 // The render session without DirectShow: the decoder-renderer component decodes and announces
 // pictures; the session window paints the newest one, zoomed, with GDI.
 #include "media/viewer/VideoSessionBase.h"
+#include "media/viewer/component/PicturePaint.h"
 
 class CVideoSessionNoDS final : public CVideoSessionBase {
 public:
@@ -19,4 +20,5 @@ private:
     HBRUSH m_background = nullptr;
     HBITMAP m_bitmap = nullptr;
     IVideoRenderTarget* m_target = nullptr;
+    CAroundChildren m_around;
 };

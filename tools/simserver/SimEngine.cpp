@@ -79,10 +79,13 @@ uint16_t PickFreePort(in_addr address) {
     return port;
 }
 
-// Live media is stamped with the local wall clock, as a camera stamps it.
-void WallClock(uint32_t& seconds, uint32_t& micros) {
+int64_t WallClockUs() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+}
+
+// Live media is stamped with the local wall clock, as a camera stamps it.
+void StampOf(int64_t us, uint32_t& seconds, uint32_t& micros) {
     seconds = LocalSeconds(us / 1000000);
     micros = static_cast<uint32_t>(us % 1000000);
 }
@@ -596,6 +599,7 @@ void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t lengt
     m_paused = false;
     m_playStart = timeGetTime();
     m_framesSent = 0;
+    m_stampBase = -1;
     m_sequence = 0;
     m_speedFaster = 1;
     m_speedSlower = 1;
@@ -764,8 +768,14 @@ void CSimSession::SendVideoFrame() {
             Reply(64, 0);
             return;
         }
+    } else if (m_engine.Options().steadyStamps) {
+        if (m_stampBase < 0)
+            m_stampBase =
+                WallClockUs() - static_cast<int64_t>(index * 1000000 / static_cast<uint64_t>(clip.fps));
+        StampOf(m_stampBase + static_cast<int64_t>(index * 1000000 / static_cast<uint64_t>(clip.fps)),
+                seconds, micros);
     } else {
-        WallClock(seconds, micros);
+        StampOf(WallClockUs(), seconds, micros);
     }
     const int loss = m_engine.Options().lossPercent;
     if (!frame.key && loss > 0 && static_cast<int>(m_engine.Random()() % 100) < loss) {

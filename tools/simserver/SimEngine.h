@@ -122,6 +122,8 @@ private:
     uint32_t m_speedFaster = 1;
     uint32_t m_speedSlower = 1;
     uint64_t m_framesSent = 0;
+    // Wall-clock microseconds of live frame 0, for steady stamps; -1 until it is sent.
+    int64_t m_stampBase = -1;
     uint64_t m_audioSamples = 0;
     uint64_t m_audioOwed = 0;  // sound due but not yet sent, in 1/fps samples
     uint16_t m_group = 0;

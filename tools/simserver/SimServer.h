@@ -47,6 +47,9 @@ struct SimOptions {
     int bareCamera = 0;
     int latencyMs = 0;    // added before every message the server sends
     int lossPercent = 0;  // share of video frames left out (never key frames)
+    // Live frames stamped by a steady capture clock, exactly 1/fps apart, as a camera stamps them,
+    // instead of by the wall clock when they are sent.
+    bool steadyStamps = false;
     uint32_t seed = 1;
     // Alarm notices on the command connection, in seconds after the event named; 0: never.
     int alarmEvery = 0;     // a log item for camera 1 (class 1, type 1, bits 0x01), once a list is set

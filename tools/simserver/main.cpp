@@ -22,7 +22,8 @@ void Usage() {
         "H] [--fps F]\n"
         "                 [--audio-camera N] [--bare-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
         "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
-        "[--ptz-log]\n");
+        "[--ptz-log]\n"
+        "                 [--steady-stamps]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         }
         if (name == "--directory") {
             o.directory = true;
+            continue;
+        }
+        if (name == "--steady-stamps") {
+            o.steadyStamps = true;
             continue;
         }
         if (name == "--call-back") {

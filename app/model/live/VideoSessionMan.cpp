@@ -80,13 +80,12 @@ void ScaleUpPicture(int mode, int targetWidth, int targetHeight, int& width, int
 
 CVideoSessionMan::CVideoSessionMan(IModuleConfigMan* moduleConfigMan, IConfigSettingMan* configSettingMan,
                                    IPLaySettingMan* playSettingMan, IPlayModeMan* playModeMan,
-                                   ILayoutMan* layoutMan, ITelvaneMan* telvaneMan,
-                                   IWindowTimerMan* windowTimerMan)
+                                   ILayoutMan* /*layoutMan: every layout places sessions alike*/,
+                                   ITelvaneMan* telvaneMan, IWindowTimerMan* windowTimerMan)
     : m_moduleConfigMan(moduleConfigMan),
       m_configSettingMan(configSettingMan),
       m_playSettingMan(playSettingMan),
       m_playModeMan(playModeMan),
-      m_layoutMan(layoutMan),
       m_telvaneMan(telvaneMan),
       m_windowTimerMan(windowTimerMan) {
     m_videoManage = ViewerMan::CreateVideoManage();
@@ -234,21 +233,6 @@ bool CVideoSessionMan::IsSessionShown(uint32_t camera) {
     return session != nullptr && session->IsVideoShown();
 }
 
-RECT CVideoSessionMan::FitSessionRect(uint32_t camera, const RECT& rect) {
-    RECT fitted = rect;
-    int w = 0, h = 0;
-    GetMediaSize(camera, w, h);
-    const int W = rect.right - rect.left;
-    const int H = rect.bottom - rect.top;
-    if (W <= 0 || H <= 0 || w <= 0 || h <= 0 || m_layoutMan->GetLayout() != 1 ||
-        m_configSettingMan->GetSessionModeBit1())
-        return fitted;
-    if (m_telvaneMan->IsFullScreen())
-        ScaleUpPicture(m_moduleConfigMan->GetVideoFull(), W, H, w, h);
-    FitPictureInRect(fitted, w, h);
-    return fitted;
-}
-
 void CVideoSessionMan::Invalidate(ViewerMan::IVideoSession* session) {
     if (session->IsVideoShown() && session->GetRenderWindow() != nullptr)
         InvalidateRect(session->GetRenderWindow(), nullptr, TRUE);
@@ -258,11 +242,11 @@ bool CVideoSessionMan::MoveSession(uint32_t camera, const RECT& rect) {
     ViewerMan::IVideoSession* session = Find(camera);
     if (session == nullptr)
         return false;
-    const RECT current = session->GetRect();
-    const RECT fitted = FitSessionRect(camera, rect);
-    if (SameRect(current, fitted))
+    // The picture is stretched over the whole rectangle in every layout and play mode, as the
+    // render sessions paint it.
+    if (SameRect(session->GetRect(), rect))
         return true;
-    if (!session->SetRect(fitted.left, fitted.top, fitted.right, fitted.bottom))
+    if (!session->SetRect(rect.left, rect.top, rect.right, rect.bottom))
         return false;
     Invalidate(session);
     OnSessionMove(camera);

@@ -110,7 +110,6 @@ private:
     // The cameras that have a session now, in key order.
     std::vector<uint32_t> SessionCameras() const;
     void ApplyDecodeFlags();
-    RECT FitSessionRect(uint32_t camera, const RECT& rect);
     // The fitted full-screen rectangle on the video area's monitor; false when nothing can be fitted.
     bool FullRect(uint32_t camera, bool fit, RECT& rect);
     void Invalidate(ViewerMan::IVideoSession* session);
@@ -119,7 +118,6 @@ private:
     IConfigSettingMan* m_configSettingMan;
     IPLaySettingMan* m_playSettingMan;
     IPlayModeMan* m_playModeMan;
-    ILayoutMan* m_layoutMan;
     ITelvaneMan* m_telvaneMan;
     IWindowTimerMan* m_windowTimerMan;
     ViewerMan::IVideoManage* m_videoManage = nullptr;

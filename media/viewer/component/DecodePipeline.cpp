@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <chrono>
 #include <cmath>
@@ -96,18 +97,36 @@ int Percent(int value) {
 
 // Overlay positions are the cells of a 3 x 3 grid; a text is aligned in the whole picture as its
 // cell says, so a text wider than its cell is drawn whole.
-void DrawText(QPainter& painter, const QRect& area, int position, const QString& text) {
+int Alignment(int position) {
     const int horizontal = position % 3 == 0   ? Qt::AlignLeft
                            : position % 3 == 1 ? Qt::AlignHCenter
                                                : Qt::AlignRight;
     const int vertical = position / 3 == 0   ? Qt::AlignTop
                          : position / 3 == 1 ? Qt::AlignVCenter
                                              : Qt::AlignBottom;
+    return horizontal | vertical;
+}
+
+void DrawText(QPainter& painter, const QRect& area, int position, const QString& text) {
     // A dark outline keeps the text readable on any picture.
     painter.setPen(Qt::black);
-    painter.drawText(area.translated(1, 1), horizontal | vertical, text);
+    painter.drawText(area.translated(1, 1), Alignment(position), text);
     painter.setPen(Qt::white);
-    painter.drawText(area, horizontal | vertical, text);
+    painter.drawText(area, Alignment(position), text);
+}
+
+// A picture for the scaler to write: its vector code writes whole blocks of pixels, past a line's
+// end when the width is not a multiple of the block, so the lines are padded to 64 bytes and one
+// more line follows the last. Null when the memory cannot be had.
+QImage ScalerPicture(int width, int height) {
+    const qsizetype stride = (qsizetype{width} * 4 + 63) & ~qsizetype{63};
+    auto* pixels =
+        static_cast<uchar*>(av_malloc(static_cast<size_t>(stride) * (static_cast<size_t>(height) + 1)));
+    if (pixels == nullptr)
+        return QImage();
+    return QImage(
+        pixels, width, height, stride, CDecodePipeline::kPictureFormat, [](void* data) { av_free(data); },
+        pixels);
 }
 
 // The time stamp's label key, after the overlay positions 0..8.
@@ -115,7 +134,8 @@ constexpr int kStampLabel = 9;
 
 }  // namespace
 
-CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::move(ready)) {
+CDecodePipeline::CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size)
+    : m_ready(std::move(ready)), m_size(std::move(size)), m_shotFrame(av_frame_alloc()) {
     RouteFFmpegLog();
     m_thread = std::thread([this] { Run(); });
 }
@@ -123,6 +143,7 @@ CDecodePipeline::CDecodePipeline(std::function<void()> ready) : m_ready(std::mov
 CDecodePipeline::~CDecodePipeline() {
     Stop();
     CloseCodec();
+    av_frame_free(&m_shotFrame);
 }
 
 void CDecodePipeline::Stop() {
@@ -208,17 +229,44 @@ void CDecodePipeline::SetDecodeFlags(int flags) {
     m_look.flags = flags;
 }
 
-QImage CDecodePipeline::TakePicture() {
+QImage CDecodePipeline::TakePicture(QSize* decoded) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_fresh)
         return QImage();
     m_fresh = false;
+    if (decoded != nullptr)
+        *decoded = m_newestDecoded;
     return m_newest;
 }
 
 QImage CDecodePipeline::LastPicture() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_last;
+    AVFrame* frame = av_frame_alloc();
+    if (frame == nullptr)
+        return QImage();
+    Look look;
+    QImage picture;
+    VideoPayload stamp;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        look = m_look;
+        stamp = m_shotStamp;
+        if (m_shotFrame != nullptr && m_shotFrame->buf[0] != nullptr)
+            av_frame_ref(frame, m_shotFrame);
+        else
+            picture = m_shotThermal.convertToFormat(kPictureFormat);
+    }
+    if (frame->width > 0 && frame->height > 0) {
+        picture = ScalerPicture(frame->width, frame->height);
+        Scalers scalers;
+        if (picture.isNull() || !Convert(scalers, frame, look, picture))
+            picture = QImage();
+    }
+    av_frame_free(&frame);
+    if (!picture.isNull()) {
+        std::map<int, Label> labels;
+        Decorate(picture, stamp, look, labels);
+    }
+    return picture;
 }
 
 void CDecodePipeline::Run() {
@@ -264,8 +312,7 @@ void CDecodePipeline::CloseCodec() {
     avcodec_free_context(&m_context);
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
+    m_scalers.Reset();
     m_openCodec = -1;
 }
 
@@ -288,11 +335,15 @@ void CDecodePipeline::Decode(const Queued& item) {
         if (!DecodeThermalFrame(payload.data, payload.length, width, height, grey.data(),
                                 static_cast<uint32_t>(grey.size())))
             return;
-        QImage picture(grey.data(), width, height, width, QImage::Format_Grayscale8);
-        const int outWidth = look.outWidth > 0 ? look.outWidth : width;
-        const int outHeight = look.outHeight > 0 ? look.outHeight : height;
-        QImage shown = picture.scaled(outWidth, outHeight).convertToFormat(kPictureFormat);
-        Finish(shown, payload, look);
+        const QImage picture = QImage(grey.data(), width, height, width, QImage::Format_Grayscale8).copy();
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            av_frame_unref(m_shotFrame);
+            m_shotThermal = picture;
+            m_shotStamp = VideoPayload{nullptr, 0, payload.hasTime, payload.seconds, payload.microseconds};
+        }
+        QImage shown = picture.scaled(OutputSize(picture.size(), look)).convertToFormat(kPictureFormat);
+        Finish(shown, picture.size(), payload, look);
         TraceDecodeTime(look.flags, started);
         return;
     }
@@ -363,8 +414,25 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
 void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
     if (look.hue != 0)
         RotateChroma(frame, look.hue);
+    {
+        // A reference, not a copy: the decoder's buffer lives on until the next picture's.
+        std::lock_guard<std::mutex> guard(m_lock);
+        av_frame_unref(m_shotFrame);
+        av_frame_ref(m_shotFrame, frame);
+        m_shotThermal = QImage();
+        m_shotStamp = VideoPayload{nullptr, 0, payload.hasTime, payload.seconds, payload.microseconds};
+    }
     if (QImage* picture = Scale(frame, look))
-        Finish(*picture, payload, look);
+        Finish(*picture, QSize(frame->width, frame->height), payload, look);
+}
+
+QSize CDecodePipeline::OutputSize(const QSize& decoded, const Look& look) const {
+    if (m_size) {
+        const QSize wanted = m_size(decoded);
+        return wanted.width() > 0 && wanted.height() > 0 ? wanted : decoded;
+    }
+    return QSize(look.outWidth > 0 ? look.outWidth : decoded.width(),
+                 look.outHeight > 0 ? look.outHeight : decoded.height());
 }
 
 QImage& CDecodePipeline::PictureBuffer(int width, int height) {
@@ -374,24 +442,63 @@ QImage& CDecodePipeline::PictureBuffer(int width, int height) {
             return picture;
     }
     if (m_pictures.size() < kPictures) {
-        m_pictures.emplace_back(width, height, kPictureFormat);
+        m_pictures.push_back(ScalerPicture(width, height));
         return m_pictures.back();
     }
     // All are still shown or of another size: a new one takes a place, the one there lives on
     // with whoever holds it.
     QImage& place = m_pictures[m_nextPicture++ % kPictures];
-    place = QImage(width, height, kPictureFormat);
+    place = ScalerPicture(width, height);
     return place;
 }
 
 QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
-    const int width = look.outWidth > 0 ? look.outWidth : frame->width;
-    const int height = look.outHeight > 0 ? look.outHeight : frame->height;
+    const QSize size = OutputSize(QSize(frame->width, frame->height), look);
+    QImage& picture = PictureBuffer(size.width(), size.height());
+    return !picture.isNull() && Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
+}
+
+void CDecodePipeline::Scalers::Reset() {
+    sws_freeContext(resize);
+    sws_freeContext(convert);
+    resize = convert = nullptr;
+    av_frame_free(&resized);
+}
+
+bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
-    m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, format, width, height,
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (m_scaler == nullptr)
-        return nullptr;
+    const int width = picture.width();
+    const int height = picture.height();
+    // Scaled within the decoded format first, then converted at the picture's size: the scaler
+    // converts a picture of unchanged size to BGRA several times faster than while scaling it.
+    const AVFrame* source = frame;
+    if (width != frame->width || height != frame->height) {
+        if (scalers.resized == nullptr)
+            scalers.resized = av_frame_alloc();
+        AVFrame* resized = scalers.resized;
+        if (resized == nullptr)
+            return false;
+        if (resized->width != width || resized->height != height || resized->format != frame->format) {
+            av_frame_unref(resized);
+            resized->format = frame->format;
+            resized->width = width;
+            resized->height = height;
+            if (av_frame_get_buffer(resized, 0) < 0)
+                return false;
+        }
+        scalers.resize = sws_getCachedContext(scalers.resize, frame->width, frame->height, format, width,
+                                              height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (scalers.resize == nullptr)
+            return false;
+        sws_scale(scalers.resize, frame->data, frame->linesize, 0, frame->height, resized->data,
+                  resized->linesize);
+        source = resized;
+    }
+    SwsContext*& scaler = scalers.convert;
+    scaler = sws_getCachedContext(scaler, width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                                  nullptr, nullptr, nullptr);
+    if (scaler == nullptr)
+        return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
                            format == AV_PIX_FMT_YUVJ444P || frame->color_range == AVCOL_RANGE_JPEG;
     const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
@@ -399,74 +506,74 @@ QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     const int brightness = ((Percent(look.brightness) << 16) + 50) / 100;
     const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
     const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
-    sws_setColorspaceDetails(m_scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
+    sws_setColorspaceDetails(scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
     // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
     // draw from without a conversion.
     // Every pixel is written: a picture used before needs no clearing.
-    QImage& picture = PictureBuffer(width, height);
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return &picture;
+    sws_scale(scaler, source->data, source->linesize, 0, height, planes, strides);
+    return true;
 }
 
-const CDecodePipeline::Label& CDecodePipeline::LabelFor(int key, int position, const QString& text,
-                                                        const QSize& picture) {
-    Label& label = m_labels[key];
+const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& labels, int key, int position,
+                                                        const QString& text, const QSize& picture) {
+    Label& label = labels[key];
     if (label.text == text && label.picture == picture)
         return label;
     label.text = text;
     label.picture = picture;
-    // Drawn as over the picture itself, on a clear one of its size, then cut to what it covers.
-    QImage canvas(picture, CDecodePipeline::kPictureFormat);
+    // Drawn only where the text lands in the picture, one pixel more for its outline, on a clear
+    // canvas of that size.
+    const QRect area = QRect(QPoint(0, 0), picture).adjusted(4, 4, -4, -4);
+    QImage canvas(1, 1, kPictureFormat);
+    const QRect bounds =
+        QFontMetrics(QFont(), &canvas).boundingRect(area, Alignment(position), text).adjusted(0, 0, 1, 1);
+    label.at = bounds.topLeft();
+    label.pixels = QImage();
+    if (text.isEmpty() || bounds.isEmpty())
+        return label;
+    canvas = QImage(bounds.size(), kPictureFormat);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
-        DrawText(painter, canvas.rect().adjusted(4, 4, -4, -4), position, text);
+        painter.translate(-bounds.topLeft());
+        DrawText(painter, area, position, text);
     }
-    int left = canvas.width();
-    int top = canvas.height();
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
-            if (qAlpha(line[x]) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    label.at = QPoint(left, top);
-    label.pixels = right < 0 ? QImage() : canvas.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    label.pixels = canvas;
     return label;
 }
 
-void CDecodePipeline::Finish(QImage& picture, const VideoPayload& payload, const Look& look) {
+void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, const Look& look,
+                               std::map<int, Label>& labels) {
     if (look.mirror || look.flip)
-        picture = picture.mirrored(look.mirror, look.flip);
+        picture.mirror(look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
-    if (!look.overlays.empty() || (payload.hasTime && timeMode != 1)) {
-        std::vector<const Label*> labels;
-        for (const auto& [position, text] : look.overlays)
-            labels.push_back(&LabelFor(position, position, QString::fromStdWString(text), picture.size()));
-        if (payload.hasTime && timeMode != 1)
-            labels.push_back(&LabelFor(
-                kStampLabel, 8,
-                QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
-                picture.size()));
-        QPainter painter(&picture);
-        for (const Label* label : labels) {
-            if (!label->pixels.isNull())
-                painter.drawImage(label->at, label->pixels);
-        }
+    const bool stamped = payload.hasTime && timeMode != 1;
+    if (look.overlays.empty() && !stamped)
+        return;
+    std::vector<const Label*> drawn;
+    for (const auto& [position, text] : look.overlays)
+        drawn.push_back(&LabelFor(labels, position, position, QString::fromStdWString(text), picture.size()));
+    if (stamped)
+        drawn.push_back(&LabelFor(
+            labels, kStampLabel, 8,
+            QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
+            picture.size()));
+    QPainter painter(&picture);
+    for (const Label* label : drawn) {
+        if (!label->pixels.isNull())
+            painter.drawImage(label->at, label->pixels);
     }
+}
+
+void CDecodePipeline::Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload,
+                             const Look& look) {
+    Decorate(picture, payload, look, m_labels);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_newest = picture;
-        m_last = picture;
+        m_newestDecoded = decoded;
         m_fresh = true;
     }
     if (m_ready)

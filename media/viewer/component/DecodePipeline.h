@@ -28,8 +28,10 @@ public:
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
 
-    // `ready` runs on the decode thread after each new picture.
-    explicit CDecodePipeline(std::function<void()> ready);
+    // `ready` runs on the decode thread after each new picture. `size`, when given, answers there
+    // before each picture the size a picture decoded at that size is made at (instead of the
+    // output size).
+    explicit CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size = nullptr);
     // Joins the decode thread.
     ~CDecodePipeline();
     // Ends and joins the decode thread now (its owner does so before `ready`'s target goes).
@@ -50,8 +52,10 @@ public:
     void SetOverlayText(const std::wstring& text, int position);
     void SetDecodeFlags(int flags);
 
-    // The newest picture not taken yet (null image when none); LastPicture keeps it for snapshots.
-    QImage TakePicture();
+    // The newest picture not taken yet (null image when none), and the size it was decoded at.
+    QImage TakePicture(QSize* decoded = nullptr);
+    // The newest picture at the size it was decoded at, for snapshots: made from the decoded frame
+    // kept for them, with the settings of now.
     QImage LastPicture() const;
 
 private:
@@ -75,12 +79,28 @@ private:
     // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
     void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
     void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
+    // The size a picture decoded at `decoded` is made at.
+    QSize OutputSize(const QSize& decoded, const Look& look) const;
     // The scaled picture, in a picture of the pipeline's own; null when the scaler cannot be had.
     QImage* Scale(AVFrame* frame, const Look& look);
+    // What scales and converts frames: the scaler within the decoded format and the converter to
+    // the pictures' format, with the scaled planes between them.
+    struct Scalers {
+        SwsContext* resize = nullptr;
+        SwsContext* convert = nullptr;
+        AVFrame* resized = nullptr;
+        Scalers() = default;
+        Scalers(const Scalers&) = delete;
+        Scalers& operator=(const Scalers&) = delete;
+        ~Scalers() { Reset(); }
+        void Reset();
+    };
+    // Scales and converts the frame into the whole picture, with the look's colours.
+    static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
     QImage& PictureBuffer(int width, int height);
-    void Finish(QImage& picture, const VideoPayload& payload, const Look& look);
+    void Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload, const Look& look);
     // A text as drawn at its overlay position over pictures of one size: its pixels and where they go.
     struct Label {
         QString text;
@@ -88,11 +108,16 @@ private:
         QPoint at;
         QImage pixels;
     };
-    // The label of the key (an overlay position, or the time stamp's), drawn anew when its text or
-    // the picture size changed: drawing text costs far more than copying it.
-    const Label& LabelFor(int key, int position, const QString& text, const QSize& picture);
+    // Mirrors or flips the picture and draws the overlay texts and the time stamp over it. Each
+    // label is kept by its key (an overlay position, or the time stamp's) and drawn anew only when
+    // its text or the picture size changed: drawing text costs far more than copying it.
+    static void Decorate(QImage& picture, const VideoPayload& payload, const Look& look,
+                         std::map<int, Label>& labels);
+    static const Label& LabelFor(std::map<int, Label>& labels, int key, int position, const QString& text,
+                                 const QSize& picture);
 
     std::function<void()> m_ready;
+    std::function<QSize(const QSize&)> m_size;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Queued> m_queue;
@@ -101,8 +126,13 @@ private:
     int m_codec = 0;
     Look m_look;
     QImage m_newest;
-    QImage m_last;
+    QSize m_newestDecoded;
     bool m_fresh = false;
+    // What snapshots are made from: the newest decoded frame (a reference to its buffers) or thermal
+    // picture, and its time stamp.
+    AVFrame* m_shotFrame = nullptr;
+    QImage m_shotThermal;
+    VideoPayload m_shotStamp;
     std::thread m_thread;
 
     // Decode thread only.
@@ -110,7 +140,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
-    SwsContext* m_scaler = nullptr;
+    Scalers m_scalers;
     bool m_threadWaitKey = false;
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;

@@ -82,7 +82,13 @@ int CFFmpegVideoComponent::PushPiece(const uint8_t* data, int length, int piece)
 // ---- the decoder filter ----
 
 CFFmpegDecoderFilter::CFFmpegDecoderFilter()
-    : CPipelineControls([this] { DeliverDownstream(m_pipeline.TakePicture()); }) {}
+    : CPipelineControls(
+          [this] {
+              QSize decoded;
+              const QImage picture = m_pipeline.TakePicture(&decoded);
+              DeliverDownstream(picture, decoded);
+          },
+          [this](const QSize& decoded) { return DownstreamSize(decoded); }) {}
 
 void CFFmpegDecoderFilter::SetFormat(int codec, int width, int height) {
     m_pipeline.SetCodec(codec);

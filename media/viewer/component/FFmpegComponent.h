@@ -1,7 +1,7 @@
 #pragma once
 // The FFmpeg components: the decoder-renderer object, whose pictures are scaled to the window and
 // announced to it with WM_APP + 1, and the DirectShow session's decoder filter, whose pictures go
-// at their own size to the renderer connected after it. Both decode on a pipeline thread.
+// at the size the renderer connected after it asks for. Both decode on a pipeline thread.
 #include <atomic>
 #include <mutex>
 
@@ -60,7 +60,8 @@ public:
     int SetScreenSize(int, int) override { return 0; }
 
 protected:
-    explicit CPipelineControls(std::function<void()> ready) : m_pipeline(std::move(ready)) {}
+    explicit CPipelineControls(std::function<void()> ready, std::function<QSize(const QSize&)> size = nullptr)
+        : m_pipeline(std::move(ready), std::move(size)) {}
 
     CDecodePipeline m_pipeline;
 };
@@ -92,7 +93,7 @@ public:
 
     void SetFormat(int codec, int width, int height) override;
     int Deliver(const uint8_t* data, int length, bool key) override;
-    // The renderer scales: pictures keep their decoded size.
+    // The renderer after the filter says what size it draws each picture at.
     int SetWindowSize(int, int) override { return 0; }
 
 private:

@@ -100,8 +100,10 @@ void CNullDecoderFilter::SetFormat(int codec, int width, int height) {
 
 int CNullDecoderFilter::Deliver(const uint8_t*, int length, bool key) {
     Note("Deliver " + std::to_string(length) + " " + (key ? "1" : "0"));
-    if (m_log->pushResult == 0)
-        DeliverDownstream(NullVideoGrid());
+    if (m_log->pushResult == 0) {
+        const QImage grid = NullVideoGrid();
+        DeliverDownstream(grid, grid.size());
+    }
     return m_log->pushResult;
 }
 

@@ -91,18 +91,29 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
     return part;
 }
 
-void InvalidateAroundChildren(HWND window) {
+void CAroundChildren::Invalidate(HWND window) {
     CWnd* wnd = window != nullptr ? CWnd::FromHandle(window) : nullptr;
     QWidget* widget = wnd != nullptr ? wnd->GetWidget() : nullptr;
     if (widget == nullptr)
         return;
-    QRegion region(widget->rect());
+    m_now.clear();
+    m_now.push_back(widget->rect());
     for (QObject* child : widget->children()) {
         const auto* shown = qobject_cast<const QWidget*>(child);
         if (shown != nullptr && shown->isVisible())
-            region -= shown->geometry();
+            m_now.push_back(shown->geometry());
     }
-    widget->update(region);
+    if (m_now.size() == 1) {
+        widget->update();
+        return;
+    }
+    if (m_now != m_built) {
+        m_region = QRegion(m_now.front());
+        for (size_t i = 1; i < m_now.size(); ++i)
+            m_region -= m_now[i];
+        m_built.swap(m_now);
+    }
+    widget->update(m_region);
 }
 
 void PaintsWholeWindow(HWND window) {

@@ -1,5 +1,8 @@
 #pragma once
 // Drawing a bitmap into a window as it paints, for the windows that show a picture every frame.
+#include <QRegion>
+#include <vector>
+
 #include "platform/ui/uitypes.h"
 
 class QImage;
@@ -16,9 +19,19 @@ bool DrawImagePart(HDC dc, const RECT& destination, const QImage& image, const R
 // changes.
 QImage ScaledPart(const QImage& image, const RECT& source, int width, int height);
 
-// Repaints the window but for its shown child windows (overlay buttons), which cover their part of
-// it and need not be painted again with every picture under them.
-void InvalidateAroundChildren(HWND window);
+// Repaints a window but for its shown child windows (overlay buttons), which cover their part of it
+// and need not be painted again with every picture under them. The region around them is built
+// again only when they or the window changed, not with every picture.
+class CAroundChildren {
+public:
+    void Invalidate(HWND window);
+
+private:
+    // The window's rectangle, then its shown children's, as the region was built for them.
+    std::vector<QRect> m_built;
+    std::vector<QRect> m_now;
+    QRegion m_region;
+};
 
 // For a window that paints every pixel of itself each time: what lies under it is then not painted
 // first, which for a video window would repaint its video area with every frame.

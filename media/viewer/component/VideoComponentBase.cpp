@@ -58,8 +58,13 @@ void CDecoderFilterBase::DisconnectOutput() {
     ReleaseVideoInterface(old);
 }
 
-void CDecoderFilterBase::DeliverDownstream(const QImage& picture) {
+void CDecoderFilterBase::DeliverDownstream(const QImage& picture, const QSize& decoded) {
     std::lock_guard<std::mutex> guard(m_downstreamLock);
     if (m_downstream != nullptr && !picture.isNull())
-        m_downstream->PictureInput()->DeliverPicture(picture);
+        m_downstream->PictureInput()->DeliverPicture(picture, decoded);
+}
+
+QSize CDecoderFilterBase::DownstreamSize(const QSize& decoded) {
+    std::lock_guard<std::mutex> guard(m_downstreamLock);
+    return m_downstream != nullptr ? m_downstream->PictureInput()->PictureSize(decoded) : decoded;
 }

@@ -27,7 +27,10 @@ public:
 protected:
     ~CDecoderFilterBase() override { DisconnectOutput(); }
     // To the connected renderer, if any; a disconnect waits for a delivery under way.
-    void DeliverDownstream(const QImage& picture);
+    void DeliverDownstream(const QImage& picture, const QSize& decoded);
+    // The size the connected renderer wants a picture of that decoded size at; the decoded size
+    // without one.
+    QSize DownstreamSize(const QSize& decoded);
 
 private:
     std::mutex m_downstreamLock;

@@ -16,8 +16,11 @@ protected:
 };
 
 struct IVideoPictureInput {
-    // From the decoding thread.
-    virtual void DeliverPicture(const QImage& picture) = 0;
+    // From the decoding thread, before each picture is made: the size a picture decoded at
+    // `decoded` is wanted at, so that it is scaled once, straight from the decoder's planes.
+    virtual QSize PictureSize(const QSize& decoded) = 0;
+    // From the decoding thread: the picture, made from one decoded at `decoded`.
+    virtual void DeliverPicture(const QImage& picture, const QSize& decoded) = 0;
 
 protected:
     ~IVideoPictureInput() = default;

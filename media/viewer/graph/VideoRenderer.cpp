@@ -57,22 +57,57 @@ void CVideoRenderer::Place(const QSize& picture, const SIZE& client, RECT& sourc
         destination = RECT{0, 0, client.cx, client.cy};
 }
 
-// Runs on the decoder's thread: the picture is scaled there, so that painting it only copies.
-void CVideoRenderer::DeliverPicture(const QImage& picture) {
+namespace {
+
+// A rectangle in the pixels of a picture of size `from`, in those of the same picture at size `to`.
+RECT ScaledRect(const RECT& rect, const QSize& from, const QSize& to) {
+    if (from == to || from.isEmpty())
+        return rect;
+    auto x = [&](LONG v) { return static_cast<LONG>(int64_t{v} * to.width() / from.width()); };
+    auto y = [&](LONG v) { return static_cast<LONG>(int64_t{v} * to.height() / from.height()); };
+    return RECT{x(rect.left), y(rect.top), std::max(x(rect.right), x(rect.left) + 1),
+                std::max(y(rect.bottom), y(rect.top) + 1)};
+}
+
+}  // namespace
+
+// A whole picture drawn larger is wanted at the size it is drawn at, so that the decoder's scaling
+// is the only one: enlarging, it costs a fraction of scaling here. Any other is wanted at the
+// decoded size and scaled here: shrinking costs less here, and a part of it (the zoom) is cut here.
+QSize CVideoRenderer::PictureSize(const QSize& decoded) {
+    std::lock_guard<std::mutex> guard(m_pictureLock);
+    RECT source{};
+    RECT destination{};
+    Place(decoded, m_client, source, destination);
+    const QSize drawn(destination.right - destination.left, destination.bottom - destination.top);
+    if (!m_running || source.left != 0 || source.top != 0 || source.right != decoded.width() ||
+        source.bottom != decoded.height() || drawn.width() < decoded.width() ||
+        drawn.height() < decoded.height())
+        return decoded;
+    return drawn;
+}
+
+// Runs on the decoder's thread: a picture not made at the size it is drawn at is scaled there, so
+// that painting it only copies.
+void CVideoRenderer::DeliverPicture(const QImage& picture, const QSize& decoded) {
     Frame frame;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
         if (!m_running)
             return;
-        Place(picture.size(), m_client, frame.source, frame.destination);
+        Place(decoded, m_client, frame.source, frame.destination);
     }
     frame.picture = picture;
-    frame.shown = ScaledPart(picture, frame.source, frame.destination.right - frame.destination.left,
+    frame.decoded = decoded;
+    frame.shown = ScaledPart(picture, ScaledRect(frame.source, decoded, picture.size()),
+                             frame.destination.right - frame.destination.left,
                              frame.destination.bottom - frame.destination.top);
     std::lock_guard<std::mutex> guard(m_pictureLock);
     if (!m_running)
         return;
-    m_newest = std::move(frame);
+    if (m_delivered.size() >= kWaitingLimit)
+        m_delivered.pop_front();
+    m_delivered.push_back(std::move(frame));
     if (m_window != nullptr && !m_announced) {
         m_announced = true;
         PostMessageW(m_window, kPictureReadyMessage, 0, 0);
@@ -149,20 +184,26 @@ void CVideoRenderer::SetDestination(const RECT& rect) {
 }
 
 void CVideoRenderer::TakePicture() {
-    Frame frame;
     {
         std::lock_guard<std::mutex> guard(m_pictureLock);
-        frame = std::move(m_newest);
-        m_newest = Frame();
+        for (Frame& frame : m_delivered)
+            m_waiting.push_back(std::move(frame));
+        m_delivered.clear();
         m_announced = false;
     }
-    if (frame.picture.isNull())
+    while (m_waiting.size() > kWaitingLimit)
+        m_waiting.pop_front();
+    // Pictures decoded in a burst are shown one paint each: the next waits for this one's.
+    if (!m_painted || m_waiting.empty())
         return;
-    m_frame = std::move(frame);
-    InvalidateAroundChildren(m_window);
+    m_frame = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_painted = false;
+    m_around.Invalidate(m_window);
 }
 
 void CVideoRenderer::Paint() {
+    m_painted = true;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(m_window, &paint);
     RECT client{};
@@ -171,7 +212,7 @@ void CVideoRenderer::Paint() {
     RECT destination{};
     const bool picture = !m_frame.picture.isNull();
     if (picture)
-        Place(m_frame.picture.size(), SIZE{client.right, client.bottom}, source, destination);
+        Place(m_frame.decoded, SIZE{client.right, client.bottom}, source, destination);
     // Black around the picture; a picture over the whole window leaves nothing to fill.
     if (!picture || destination.left > client.left || destination.top > client.top ||
         destination.right < client.right || destination.bottom < client.bottom) {
@@ -190,8 +231,11 @@ void CVideoRenderer::Paint() {
         DrawImagePart(dc, destination, m_frame.shown,
                       RECT{0, 0, m_frame.shown.width(), m_frame.shown.height()});
     else if (picture)
-        DrawImagePart(dc, destination, m_frame.picture, source);
+        DrawImagePart(dc, destination, m_frame.picture,
+                      ScaledRect(source, m_frame.decoded, m_frame.picture.size()));
     EndPaint(m_window, &paint);
+    if (!m_waiting.empty())
+        PostMessageW(m_window, kPictureReadyMessage, 0, 0);
 }
 
 LRESULT CALLBACK CVideoRenderer::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,8 +3,10 @@
 // in a window of their own that the session adopts; the picture's source rectangle (the zoom) is
 // stretched over the destination rectangle (the scale).
 #include <QImage>
+#include <deque>
 #include <mutex>
 
+#include "media/viewer/component/PicturePaint.h"
 #include "media/viewer/component/VideoFilter.h"
 #include "platform/windowclass.h"
 
@@ -20,7 +22,8 @@ public:
     void DisconnectOutput() override {}
     IVideoStreamInput* StreamInput() override { return nullptr; }
     IVideoPictureInput* PictureInput() override { return this; }
-    void DeliverPicture(const QImage& picture) override;
+    QSize PictureSize(const QSize& decoded) override;
+    void DeliverPicture(const QImage& picture, const QSize& decoded) override;
 
     RendererKind Kind() const { return m_kind; }
     // The graph's controls act here.
@@ -37,9 +40,11 @@ public:
     HWND Window() const { return m_window; }
 
 private:
-    // A picture as delivered, and the part of it shown scaled to the size it is shown at.
+    // A picture as delivered, the size it was decoded at (the source is in its pixels), and the
+    // part of it shown at the size it is shown at.
     struct Frame {
         QImage picture;
+        QSize decoded;
         QImage shown;
         RECT source{};
         RECT destination{};
@@ -60,12 +65,19 @@ private:
     RECT m_source{};       // empty: the whole picture
     RECT m_destination{};  // empty: the whole window
     SIZE m_client{1, 1};
-    // The picture painted (user-interface thread).
+    // The picture painted (user-interface thread), whether it has been since it was taken, and
+    // those taken that wait for it to be.
     Frame m_frame;
+    bool m_painted = true;
+    std::deque<Frame> m_waiting;
     std::mutex m_pictureLock;
-    Frame m_newest;
+    // Delivered, not taken yet. Bounded, as the pictures waiting: a window that is not painted
+    // (hidden, its thread held up) keeps the newest few.
+    static constexpr size_t kWaitingLimit = 2;
+    std::deque<Frame> m_delivered;
     bool m_announced = false;
     bool m_running = false;
+    CAroundChildren m_around;
 };
 
 // Null when the renderer is not available (test hooks).

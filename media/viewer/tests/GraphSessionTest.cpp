@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -22,6 +23,19 @@ namespace {
 
 using viewertest::ParentLog;
 using viewertest::PumpUntil;
+
+// The paint events of a window's widget: how many, and what they painted.
+struct PaintWatch : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 
 class GraphSessionTest : public ::testing::Test {
 protected:
@@ -96,6 +110,22 @@ TEST_F(GraphSessionTest, RenderModesChooseTheirRendererAndFallBackToTheDefault) 
     }
     EXPECT_EQ(Library()->SetVideoMode(5), 0);
     EXPECT_EQ(Library()->GetVideoMode(), 3);
+}
+
+// Pictures decoded in a burst, faster than the window gets round to painting, are each painted.
+TEST_F(GraphSessionTest, PicturesDeliveredInABurstAreEachPainted) {
+    ASSERT_TRUE(Feed());
+    HWND render = Library()->GetRenderWindow();
+    ASSERT_NE(render, nullptr);
+    PaintWatch watch;
+    CWnd::FromHandle(render)->GetWidget()->installEventFilter(&watch);
+    ASSERT_TRUE(PumpUntil([&] { return watch.paints > 0; }));
+    watch.paints = 0;
+    // The null decoder delivers each picture as its frame is pushed.
+    for (uint16_t sequence = 2; sequence <= 3; ++sequence)
+        ASSERT_TRUE(Feed(sequence));
+    EXPECT_TRUE(PumpUntil([&] { return watch.paints >= 2; }, 2000)) << watch.paints;
+    CWnd::FromHandle(render)->GetWidget()->removeEventFilter(&watch);
 }
 
 TEST_F(GraphSessionTest, NewSessionAnswersItsModeAndCallsTheFiltersInOrder) {
@@ -260,6 +290,37 @@ TEST(PicturePaintTest, PicturePaintedAroundAChildWindowKeepsItsPlace) {
             ASSERT_EQ(target.pixel(at), expected) << x << ", " << y;
         }
     }
+}
+
+// A picture's window is repainted around the child windows shown at that moment: one hidden or
+// moved since the last picture leaves no hole where it was.
+TEST(PicturePaintTest, RepaintsAroundTheChildWindowsShownNow) {
+    HWND window = viewertest::MakeParent(100, 80);
+    HWND child = zui::CreateProcWindow(0, &DefWindowProcW, L"button", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20,
+                                       window, 0, nullptr);
+    ASSERT_NE(child, nullptr);
+    PaintWatch filter;
+    QWidget* widget = CWnd::FromHandle(window)->GetWidget();
+    widget->installEventFilter(&filter);
+    CAroundChildren around;
+    // Each step: what the child does, then where it covers; the picture's paint must leave it out.
+    const struct {
+        int show;
+        QRect at;
+    } steps[] = {
+        {SW_SHOW, {10, 10, 20, 20}}, {SW_HIDE, {}}, {SW_SHOW, {50, 40, 20, 20}}, {SW_SHOW, {50, 40, 20, 20}}};
+    for (const auto& step : steps) {
+        ShowWindow(child, step.show);
+        if (!step.at.isEmpty())
+            MoveWindow(child, step.at.x(), step.at.y(), step.at.width(), step.at.height(), FALSE);
+        viewertest::PumpUntil([] { return false; }, 50);
+        filter.painted = QRegion();
+        around.Invalidate(window);
+        ASSERT_TRUE(viewertest::PumpUntil([&] { return !filter.painted.isEmpty(); }));
+        EXPECT_EQ(filter.painted, QRegion(0, 0, 100, 80) - QRegion(step.at)) << step.at.x();
+    }
+    widget->removeEventFilter(&filter);
+    DestroyWindow(window);
 }
 
 }  // namespace

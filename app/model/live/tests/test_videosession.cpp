@@ -273,14 +273,25 @@ TEST_F(VideoSessionTest, MotionClearedSixtySecondsLaterAcrossTheTickWrap) {
     EXPECT_EQ(log.events, (std::vector<std::string>{"motion 4", "size 4", "motion 4"}));
 }
 
-TEST_F(VideoSessionTest, GeometryKeepsThePicturesAspect) {
-    layout.SetLayout(1, false);
+TEST_F(VideoSessionTest, GeometryKeepsThePicturesAspectOnlyInFullScreenSessions) {
     man->CreateSession(1, parent, RECT{0, 0, 100, 100});
     man->DrawFrame(1, Frame(1, 0, 352, 288));
-    EXPECT_TRUE(man->MoveSession(1, RECT{0, 0, 800, 600}));
-    EXPECT_TRUE(Same(man->GetSessionRect(1), RECT{224, 156, 576, 444}));
+    // A small picture fills its window in every layout, with the video area full screen or not.
+    const struct {
+        int layout;
+        bool fullScreen;
+        RECT rect;
+    } moves[] = {{1, false, {0, 0, 800, 600}}, {1, true, {0, 0, 1920, 1080}}, {4, false, {0, 0, 400, 300}}};
+    for (const auto& c : moves) {
+        layout.SetLayout(c.layout, false);
+        store.telvane.SetFullScreen(c.fullScreen, false);
+        EXPECT_TRUE(man->MoveSession(1, c.rect));
+        EXPECT_TRUE(Same(man->GetSessionRect(1), c.rect)) << c.layout << " " << c.fullScreen;
+    }
+    store.telvane.SetFullScreen(false, false);
+    layout.SetLayout(1, false);
     EventLog log(*man);
-    EXPECT_TRUE(man->MoveSession(1, RECT{0, 0, 800, 600}));
+    EXPECT_TRUE(man->MoveSession(1, RECT{0, 0, 400, 300}));
     EXPECT_TRUE(log.events.empty());
     EXPECT_TRUE(man->SetVideoPart(1, RECT{0, 0, 10000, 10000}));
     EXPECT_FALSE(man->SetVideoPart(1, RECT{5000, 5000, 4000, 9000}));
