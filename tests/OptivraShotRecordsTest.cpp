@@ -117,6 +117,33 @@ TEST_F(OptivraShotRecords, ADownloadAsAVIOfABareCameraSaysWhyAndDoesNotFinish) {
     server.Wait(10000);
 }
 
+// Quitting, or SIGTERM, while a download runs ends the tool cleanly: the download's watch outlives
+// the program's managers.
+TEST_F(OptivraShotRecords, QuitOrSigtermDuringADownloadEndsCleanly) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    StoreRecordPath(root_ / "records");
+    for (const bool signal : {false, true}) {
+        // A minute takes 15 s to download, so it still runs when the program ends.
+        std::vector<std::string> steps = {"mode", "2", "download-dialog", "2", "1", "bin"};
+        if (signal)
+            steps.insert(steps.end(), {"idle", "60"});
+        else
+            steps.push_back("quit");
+        Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+        ASSERT_TRUE(shot.Started());
+        const std::string asked = signal ? "idle begin" : "quit ok";
+        ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find(asked) != std::string::npos; }, 120000))
+            << shot.Out() << shot.Err();
+        if (signal)
+            shot.Signal(SIGTERM);
+        EXPECT_EQ(shot.Wait(20000), 0) << (signal ? "SIGTERM\n" : "quit\n") << shot.Out() << shot.Err();
+    }
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 // Two recorded minutes: the AVI dialog converts the first one; the record search lists both,
 // deletes the first after asking, and storvexctl no longer finds it.
 TEST_F(OptivraShotRecords, TheAVIDialogConvertsAMinuteAndTheRecordSearchDeletesOne) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,8 @@
 
 namespace {
 
+// What the program's start (until its main window runs) or its end may take beyond a step's limit.
+constexpr int kProgramAllowanceMs = 30000;
 constexpr int kPollMs = 20;
 // How long before the end of a frames step its windows' pictures are taken to tell moving ones.
 constexpr int kMovingMs = 400;
@@ -228,16 +231,47 @@ CShotScript::CShotScript(std::vector<std::vector<std::string>> steps, int timeou
     : m_steps(std::move(steps)), m_timeoutMs(timeoutSeconds * 1000) {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { OnWatchdog(); });
+    // Building the program takes a while under the sanitizers on a busy machine; a box it shows
+    // before its main window is given the step's limit from its opening (OnPopup).
+    Watch("open its main window", kProgramAllowanceMs);
 }
 
 void CShotScript::Start(CTelvaneDlg* window) {
     m_window = window;
+    m_watchdog.stop();
     QTimer::singleShot(0, this, [this] { Begin(); });
+}
+
+void CShotScript::Watch(const char* what, int allowanceMs) {
+    m_watching = what;
+    m_watchdog.start(m_timeoutMs + allowanceMs);
+}
+
+void CShotScript::OnWatchdog() {
+    const int seconds = (m_watchdog.interval() + 999) / 1000;
+    if (!m_closing) {
+        std::fprintf(stderr, "optivra-shot: the program did not %s within %d s; closing it%s%s\n",
+                     m_watching.c_str(), seconds,
+                     m_startBox.empty() ? "" : ", its message: ", WideToUtf8(m_startBox).c_str());
+        ++m_failed;
+        m_closing = true;
+        m_watchdog.start(m_timeoutMs + kProgramAllowanceMs);
+        // The program's own close request, as from outside.
+        raise(SIGTERM);
+        return;
+    }
+    std::fprintf(stderr, "optivra-shot: the program did not close within %d s of the close request\n",
+                 seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 void CShotScript::Begin() {
     if (m_next >= m_steps.size()) {
         m_timer.stop();
+        Watch("end after the last step", kProgramAllowanceMs);
         return;
     }
     const std::vector<std::string>& step = m_steps[m_next];
@@ -270,6 +304,7 @@ void CShotScript::Tick() {
 }
 
 void CShotScript::OnProgramEnded() {
+    m_watchdog.stop();
     if (!m_poll || m_next >= m_steps.size() || m_steps[m_next][0] != "idle")
         return;
     std::printf("step %zu idle ok program closed\n", m_next + 1);
@@ -291,6 +326,7 @@ void CShotScript::End(const Result& result) {
         ++m_failed;
         m_next = m_steps.size();
         m_timer.stop();
+        Watch("end after the failed step", kProgramAllowanceMs);
         // The program ends as after the last step.
         if (m_window != nullptr && m_window->m_hWnd != nullptr)
             m_window->PostMessage(WM_APP_QUIT);
@@ -1221,6 +1257,9 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
         zelk::RegisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
     }
     ~DownloadWatch() {
+        // After the program's end (quit or SIGTERM while the download ran) its managers are gone.
+        if (GetInitializeMan() == nullptr)
+            return;
         zelk::UnregisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
@@ -1486,6 +1525,10 @@ void CShotScript::OnPopup(CDialog* dialog) {
     if (dynamic_cast<CDlgSnapshot*>(dialog) != nullptr) {
         m_snapshotWindow = dialog->m_hWnd;
     } else if (auto* box = dynamic_cast<CDlgMessageBox*>(dialog)) {
+        if (m_window == nullptr) {
+            m_startBox = box->GetText();
+            Watch("open its main window");
+        }
         if (!m_answerBoxes)
             return;
         // Answered from the box's own loop, once it runs.
