@@ -75,6 +75,8 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
         named = named || range == day + "000000 to " + day + "000059";
     EXPECT_TRUE(named) << out;
     EXPECT_EQ(Field(out, "finished"), "1") << out;
+    EXPECT_NE(out.find("download camera=2 dialog-state=Normal\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" state=Download finished\n"), std::string::npos) << out;
     const std::string files = Field(out, "files", "\n");
     EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
     const std::vector<std::string> avis = FilesEndingIn(files, ".avi");

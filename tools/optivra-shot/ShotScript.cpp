@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -38,6 +39,7 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/testing/TreeListing.h"
 #include "app/dialogs/testing/VideoPicture.h"
+#include "app/text/StateText.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/ITelvaneMan.h"
@@ -845,7 +847,10 @@ const std::vector<DialogOpener>& DialogOpeners() {
         {156, 2, 0, [](CTelvaneDlg*, CWnd*) { ShowCameraDownloadBatch({ListCamera(0)}, {}); }},
         {196, 2, 0,
          [](CTelvaneDlg*, CWnd*) {
-             ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, {});
+             // As the remote tree's Download of the server that holds them.
+             ICameraKernelMan* cameras = GetCameraKernelMan();
+             const uint32_t server = cameras != nullptr ? cameras->GetTopServerFromCamera(ListCamera(0)) : 0;
+             ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, GetServerShowName(server));
          }},
         {194, 2, 0,
          [](CTelvaneDlg* w, CWnd*) {
@@ -890,6 +895,28 @@ void CloseDialog(HWND window) {
     auto* dialog = ::IsWindow(window) ? dynamic_cast<CDialog*>(CWnd::FromHandle(window)) : nullptr;
     if (dialog != nullptr)
         dialog->EndDialog(IDCANCEL);
+}
+
+// Saves a dialog as the operator sees it: one with a caption of the window system's (the offscreen
+// screen draws none) gets a title bar with its caption above its client area.
+bool SaveDialogPng(HWND window, const std::string& file) {
+    CWnd* dialog = CWnd::FromHandle(window);
+    if (dialog == nullptr || dialog->GetWidget() == nullptr ||
+        (dialog->GetStyle() & WS_CAPTION) != WS_CAPTION)
+        return zui::SaveWindowPng(window, Utf8ToWide(file));
+    QWidget* widget = dialog->GetWidget();
+    const QPixmap client = widget->grab();
+    const int bar = widget->fontMetrics().height() + 10;
+    QImage picture(client.width(), client.height() + bar, QImage::Format_RGB32);
+    picture.fill(QColor(0x3C, 0x3F, 0x41));
+    QPainter painter(&picture);
+    painter.setFont(widget->font());
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, client.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget->windowTitle());
+    painter.drawPixmap(0, bar, client);
+    painter.end();
+    return picture.save(QString::fromStdString(file), "PNG");
 }
 
 }  // namespace
@@ -950,7 +977,7 @@ CShotScript::Poll CShotScript::ShotDialog(UINT templateId, const std::string& fi
             case 2:
                 if (NowMs() - shot->shownAt < kSettleMs)
                     return {State::Pending, "settling"};
-                shot->saved = ::IsWindow(shot->window) && zui::SaveWindowPng(shot->window, Utf8ToWide(file));
+                shot->saved = ::IsWindow(shot->window) && SaveDialogPng(shot->window, file);
                 QTimer::singleShot(0, this, [window = shot->window] { CloseDialog(window); });
                 shot->stage = 3;
                 return {State::Pending, "closing"};
@@ -1247,6 +1274,11 @@ bool HasOpenRecordFile(const std::filesystem::path& folder) {
 
 }  // namespace
 
+// The download dialog's camera state.
+constexpr int kDownloadStateEdit = 2735;
+// The camera event of a finished download.
+constexpr uint32_t kDownloadFinishedEvent = 0xFF000003;
+
 // Tells how a camera's download ended, by its job list's finish or remove event, and where its
 // files go.
 struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink, IPBDownStateTextSink {
@@ -1266,7 +1298,13 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
     }
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;
-    void OnPBDownFinishCamera(uint32_t c) override { ended = c == camera ? 1 : ended; }
+    void OnPBDownFinishCamera(uint32_t c) override {
+        if (c != camera)
+            return;
+        ended = 1;
+        // What the event log says of it; the job's own text ended with its stream.
+        state = GetCameraStateText(kDownloadFinishedEvent);
+    }
     void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
     void OnPBDownStateText(uint32_t c) override {
         if (c == camera)
@@ -1496,6 +1534,9 @@ CShotScript::Poll CShotScript::DownloadDialog(int k, int minutes, uint32_t forma
         dialog->UpdateControls();
         if (dialog->m_choices.Formats() != formats || !dialog->GetDlgItem(IDOK)->IsWindowEnabled())
             return {State::Fail, "OK stays disabled"};
+        // The camera state the dialog shows once its search has answered.
+        std::printf("download camera=%d dialog-state=%s\n", k,
+                    WideToUtf8(dialog->GetDlgItemText(kDownloadStateEdit)).c_str());
         WatchDownload(k, camera);
         run->detail = range.detail;
         run->stage = 2;

@@ -36,8 +36,9 @@
 //   download-dialog k MINUTES bin|avi|both
 //                                   download the tree's k-th camera (from 0) through the download
 //                                   dialog of the remote tree's Download command: from the first
-//                                   recorded minute to MINUTES - 1 later in that hour; the detail
-//                                   is the range; wait-download k waits for its end
+//                                   recorded minute to MINUTES - 1 later in that hour; prints
+//                                   "download camera=k dialog-state=<the camera state it shows>";
+//                                   the detail is the range; wait-download k waits for its end
 //   wait-download k                 wait for the end of the k-th camera's download a step started,
 //                                   print "download camera=k finished=0|1 files=PATHS"
 //   record-search DIR [delete-minute]
