@@ -1,6 +1,7 @@
 # cmake --install <build> --prefix P
 #   P/lib/optivra/bin/   the program folder as the build has it (program, shared libraries,
-#                        resources/, the skin, the control layout), read-only at run time
+#                        resources/, the skin, the control layout, the alarm sounds, the
+#                        directory-server and image-server lists), read-only at run time
 #   P/lib/optivra/Lang/  the language files (the program folder's ..\Lang)
 #   P/bin/Optivra        a link to the program
 #   P/lib/lib{Storvex,Hubcast,Plovix}.so and P/include/optivra/  the libraries for other programs
@@ -12,7 +13,8 @@ set(ZELK_INSTALLED_TARGETS Optivra Storvex Hubcast Plovix ZelkPlatform ZelkPlatf
 set_target_properties(${ZELK_INSTALLED_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/optivra/bin")
 install(TARGETS ${ZELK_INSTALLED_TARGETS} RUNTIME DESTINATION ${ZELK_PROGRAM_DIR} LIBRARY DESTINATION ${ZELK_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/resources ${CMAKE_BINARY_DIR}/bin/Optivra-11Skin
-                  ${CMAKE_BINARY_DIR}/bin/Optivra-11Cfg DESTINATION ${ZELK_PROGRAM_DIR})
+                  ${CMAKE_BINARY_DIR}/bin/Optivra-11Cfg ${CMAKE_BINARY_DIR}/bin/Optivra-11Sound
+                  ${CMAKE_BINARY_DIR}/bin/DServer ${CMAKE_BINARY_DIR}/bin/ImageServer DESTINATION ${ZELK_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/Lang DESTINATION lib/optivra)
 
 install(FILES storage/storvex.h storage/export.h DESTINATION include/optivra/storage)

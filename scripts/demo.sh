@@ -34,6 +34,12 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$bin/optivra-shot" login "127.0.0.1:$port" admin admin autologin quit
     "$bin/Optivra"
 else
+    # A session without a display may have no runtime folder: the demo's own keeps Qt from saying so.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        export XDG_RUNTIME_DIR=$PWD/build/demo-run
+        mkdir -p "$XDG_RUNTIME_DIR"
+        chmod 700 "$XDG_RUNTIME_DIR"
+    fi
     out=$(mktemp -d)
     "$bin/optivra-shot" login "127.0.0.1:$port" admin admin mode 1 layout 4 \
         open camera#0 0 open camera#1 1 open camera#2 2 open camera#3 3 wait-video 4 30 \

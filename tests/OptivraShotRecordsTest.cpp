@@ -75,6 +75,8 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
         named = named || range == day + "000000 to " + day + "000059";
     EXPECT_TRUE(named) << out;
     EXPECT_EQ(Field(out, "finished"), "1") << out;
+    EXPECT_NE(out.find("download camera=2 dialog-state=Normal\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" state=Download finished\n"), std::string::npos) << out;
     const std::string files = Field(out, "files", "\n");
     EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
     const std::vector<std::string> avis = FilesEndingIn(files, ".avi");
@@ -113,6 +115,33 @@ TEST_F(OptivraShotRecords, ADownloadAsAVIOfABareCameraSaysWhyAndDoesNotFinish) {
         << out;
     EXPECT_NE(out.find("step 4 wait-download fail"), std::string::npos) << out;
     EXPECT_TRUE(FilesEndingIn(Field(out, "files", "\n"), ".avi").empty()) << out;
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// Quitting, or SIGTERM, while a download runs ends the tool cleanly: the download's watch outlives
+// the program's managers.
+TEST_F(OptivraShotRecords, QuitOrSigtermDuringADownloadEndsCleanly) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    StoreRecordPath(root_ / "records");
+    for (const bool signal : {false, true}) {
+        // A minute takes 15 s to download, so it still runs when the program ends.
+        std::vector<std::string> steps = {"mode", "2", "download-dialog", "2", "1", "bin"};
+        if (signal)
+            steps.insert(steps.end(), {"idle", "60"});
+        else
+            steps.push_back("quit");
+        Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+        ASSERT_TRUE(shot.Started());
+        const std::string asked = signal ? "idle begin" : "quit ok";
+        ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find(asked) != std::string::npos; }, 120000))
+            << shot.Out() << shot.Err();
+        if (signal)
+            shot.Signal(SIGTERM);
+        EXPECT_EQ(shot.Wait(20000), 0) << (signal ? "SIGTERM\n" : "quit\n") << shot.Out() << shot.Err();
+    }
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

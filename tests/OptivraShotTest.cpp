@@ -414,6 +414,19 @@ TEST_F(OptivraShot, RefusesAnUnknownStep) {
     EXPECT_NE(shot.Err().find("unknown step 'dance'"), std::string::npos) << shot.Err();
 }
 
+// A message box before the main window (an unreadable settings store) cannot hold the tool: past
+// --timeout it closes the program, says why and fails.
+TEST_F(OptivraShot, ABoxAtStartUpIsBoundByTheTimeout) {
+    fs::create_directories(root_ / "config" / "Optivra-11Cfg");
+    std::ofstream(root_ / "config" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg") << "not a settings store";
+    const auto since = Clock::now();
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "--timeout", "2", "quit"});
+    EXPECT_EQ(shot.Wait(30000), 1) << shot.Out() << shot.Err();
+    EXPECT_LT(Clock::now() - since, std::chrono::seconds(30));
+    EXPECT_NE(shot.Err().find("did not open its main window within 2 s"), std::string::npos) << shot.Err();
+    EXPECT_NE(shot.Err().find("The settings could not be read"), std::string::npos) << shot.Err();
+}
+
 // Holding the PTZ page's right button two seconds reaches the camera as movements to the right whose
 // pan speed rises every half second, then one stop with both speeds 0.
 TEST_F(OptivraShot, HoldingRightRampsThePanAndReleaseStops) {

@@ -51,8 +51,13 @@ protected:
     // The activation socket of the running instance, once it appeared (within the time limit);
     // with `stale`, once another socket took that one's place.
     bool SocketAppears(int timeoutMs, int64_t stale = 0) {
+        return WaitWatched([&] { return SocketStamp() != 0 && SocketStamp() != stale; }, timeoutMs);
+    }
+    // Until `done` holds, woken by the watched folders' changes (within the time limit).
+    template <class Done>
+    bool WaitWatched(Done done, int timeoutMs) {
         const auto deadline = zelk_test::Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (SocketStamp() == 0 || SocketStamp() == stale) {
+        while (!done()) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - zelk_test::Clock::now())
                     .count();
@@ -83,10 +88,10 @@ protected:
         }
         return std::nullopt;
     }
+    fs::path StoreFolder() const { return root_ / "config" / "Optivra" / "Optivra-11Cfg"; }
     std::string StoreText() const {
         // The store lives in the user's state folder, $XDG_CONFIG_HOME/Optivra.
-        std::ifstream in(root_ / "config" / "Optivra" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg",
-                         std::ios::binary);
+        std::ifstream in(StoreFolder() / "Optivra-11Cfg.cfg", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -142,6 +147,26 @@ TEST_F(Program, OneInstancePerUser) {
     EXPECT_EQ(after->Wait(20000), 0) << after->Err();
     alongside->Signal(SIGTERM);
     EXPECT_EQ(alongside->Wait(20000), 0) << alongside->Err();
+}
+
+// The box that tells of an unreadable store opens before the main window; a close request ends it,
+// the program with it, and the next start is the first instance again.
+TEST_F(Program, CloseSignalEndsTheStartUpBox) {
+    fs::create_directories(StoreFolder());
+    std::ofstream(StoreFolder() / "Optivra-11Cfg.cfg") << "not a settings store";
+    inotify_add_watch(watch_, StoreFolder().c_str(), IN_CREATE | IN_MOVED_TO);
+    auto first = Start("-s1");
+    ASSERT_TRUE(first->Started());
+    // The unreadable store is kept aside just before the box opens.
+    ASSERT_TRUE(WaitWatched([&] { return fs::exists(StoreFolder() / "Optivra-11Cfg.cfg.bad"); }, 20000));
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait(3000), 0) << first->Err();
+
+    fs::remove(StoreFolder() / "Optivra-11Cfg.cfg");
+    auto next = Start("-s1");
+    EXPECT_TRUE(SocketAppears(20000)) << next->Err();
+    next->Signal(SIGTERM);
+    EXPECT_EQ(next->Wait(20000), 0) << next->Err();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo without a display on the program folder $1, as a new user would after the build:
-# it must show the four cameras' pictures before it saves its pictures, and save what it prints.
+# it must show the four cameras' pictures before it saves its pictures, save what it prints and print
+# nothing else.
 set -euo pipefail
 TMPDIR=$(mktemp -d)
 export TMPDIR
@@ -11,6 +12,12 @@ if ! output=$(DEMO_BIN=$1 DISPLAY='' WAYLAND_DISPLAY='' bash "$(dirname "$0")/..
 fi
 echo "$output"
 grep -q 'wait-video ok 4 window(s) with a picture' <<<"$output"
+# Nothing but the server's address, the steps and what the demo saved.
+if unexpected=$(grep -Ev '^(simserver listening on |step [0-9]+ |demo: )' <<<"$output"); then
+    echo "demo_test: the demo printed more than it means to say:" >&2
+    echo "$unexpected" >&2
+    exit 1
+fi
 saved=$(sed -n 's/^demo: saved .* as //p' <<<"$output")
 [ "$(wc -l <<<"$saved")" -eq 2 ]
 for file in $saved; do

@@ -34,7 +34,11 @@ for file in bin/Optivra lib/optivra/bin/Optivra lib/optivra/bin/libStorvex.so li
     share/applications/optivra.desktop share/icons/hicolor/32x32/apps/optivra.png; do
     [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
-[ -n "$(ls "$prefix/lib/optivra/bin/Optivra-11Skin")" ] || fail "the skin was not installed"
+# Every folder of the build's program folder, with what it holds.
+while IFS= read -r folder; do
+    name=${folder##*/}
+    [ -n "$(ls -A "$prefix/lib/optivra/bin/$name" 2>/dev/null)" ] || fail "the program folder's $name/ was not installed"
+done < <(find "$build/bin" -mindepth 1 -maxdepth 1 -type d)
 desktop-file-validate "$prefix/share/applications/optivra.desktop" || fail "the desktop entry is not valid"
 grep -qx "Exec=$prefix/bin/Optivra" "$prefix/share/applications/optivra.desktop" || fail "the entry names another program"
 # The libraries in lib/ load with their dependencies from the program folder.

@@ -63,13 +63,31 @@ public:
     };
     std::vector<Modal> modal_;
 
+    // Ended all at once (the program closes): no new loop may start on this thread.
+    bool closingAll_ = false;
+
     bool AnyClosing() const {
+        if (closingAll_) {
+            return true;
+        }
         for (const Modal& m : modal_) {
             if (m.closing) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Ends the loops from index `first` on, innermost first, each by its cancel. A cancel may run a
+    // loop of its own; it has ended again when the cancel returns, so the indexes stay valid.
+    void CancelFrom(size_t first) {
+        for (size_t i = modal_.size(); i-- > first;) {
+            if (!*modal_[i].done && !modal_[i].cancelled && modal_[i].cancel) {
+                modal_[i].cancelled = true;
+                const std::function<void()> cancel = modal_[i].cancel;
+                cancel();
+            }
+        }
     }
 
 private:
@@ -144,15 +162,16 @@ void EndNestedModalLoops(const bool* done) {
         return;
     }
     modal[outer].closing = true;
-    // A cancel may run a loop of its own; it has ended again when the cancel returns, so the
-    // indexes below stay those of the loops found here.
-    for (size_t i = modal.size(); i-- > outer + 1;) {
-        if (!*modal[i].done && !modal[i].cancelled && modal[i].cancel) {
-            modal[i].cancelled = true;
-            const std::function<void()> cancel = modal[i].cancel;
-            cancel();
-        }
+    driver->CancelFrom(outer + 1);
+}
+
+void EndAllModalLoops() {
+    QueueDriver* driver = Driver();
+    if (driver == nullptr) {
+        return;
     }
+    driver->closingAll_ = true;
+    driver->CancelFrom(0);
 }
 
 namespace {

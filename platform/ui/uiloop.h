@@ -26,6 +26,9 @@ ZUI_API void WakeModalLoops();
 // Ends every modal loop running inside the one that waits on `done`, innermost first, each by its
 // cancel; from then on no new loop starts inside that one.
 ZUI_API void EndNestedModalLoops(const bool* done);
+// Ends every modal loop of the thread, innermost first, each by its cancel, and keeps any new one
+// from starting: the program is closing and nothing may keep it waiting.
+ZUI_API void EndAllModalLoops();
 
 // A modal loop of Qt's own (a message box's, a picker's or a menu's exec) while the scope lives:
 // ended by closing the widget when a loop around it ends, and at once inside a loop that cannot

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,7 @@
 #include "app/dialogs/main/TelvaneDlg.h"
 #include "app/dialogs/testing/TreeListing.h"
 #include "app/dialogs/testing/VideoPicture.h"
+#include "app/text/StateText.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/live/ITelvaneMan.h"
@@ -69,6 +72,8 @@
 
 namespace {
 
+// What the program's start (until its main window runs) or its end may take beyond a step's limit.
+constexpr int kProgramAllowanceMs = 30000;
 constexpr int kPollMs = 20;
 // How long before the end of a frames step its windows' pictures are taken to tell moving ones.
 constexpr int kMovingMs = 400;
@@ -228,16 +233,47 @@ CShotScript::CShotScript(std::vector<std::vector<std::string>> steps, int timeou
     : m_steps(std::move(steps)), m_timeoutMs(timeoutSeconds * 1000) {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { OnWatchdog(); });
+    // Building the program takes a while under the sanitizers on a busy machine; a box it shows
+    // before its main window is given the step's limit from its opening (OnPopup).
+    Watch("open its main window", kProgramAllowanceMs);
 }
 
 void CShotScript::Start(CTelvaneDlg* window) {
     m_window = window;
+    m_watchdog.stop();
     QTimer::singleShot(0, this, [this] { Begin(); });
+}
+
+void CShotScript::Watch(const char* what, int allowanceMs) {
+    m_watching = what;
+    m_watchdog.start(m_timeoutMs + allowanceMs);
+}
+
+void CShotScript::OnWatchdog() {
+    const int seconds = (m_watchdog.interval() + 999) / 1000;
+    if (!m_closing) {
+        std::fprintf(stderr, "optivra-shot: the program did not %s within %d s; closing it%s%s\n",
+                     m_watching.c_str(), seconds,
+                     m_startBox.empty() ? "" : ", its message: ", WideToUtf8(m_startBox).c_str());
+        ++m_failed;
+        m_closing = true;
+        m_watchdog.start(m_timeoutMs + kProgramAllowanceMs);
+        // The program's own close request, as from outside.
+        raise(SIGTERM);
+        return;
+    }
+    std::fprintf(stderr, "optivra-shot: the program did not close within %d s of the close request\n",
+                 seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 void CShotScript::Begin() {
     if (m_next >= m_steps.size()) {
         m_timer.stop();
+        Watch("end after the last step", kProgramAllowanceMs);
         return;
     }
     const std::vector<std::string>& step = m_steps[m_next];
@@ -270,6 +306,7 @@ void CShotScript::Tick() {
 }
 
 void CShotScript::OnProgramEnded() {
+    m_watchdog.stop();
     if (!m_poll || m_next >= m_steps.size() || m_steps[m_next][0] != "idle")
         return;
     std::printf("step %zu idle ok program closed\n", m_next + 1);
@@ -291,6 +328,7 @@ void CShotScript::End(const Result& result) {
         ++m_failed;
         m_next = m_steps.size();
         m_timer.stop();
+        Watch("end after the failed step", kProgramAllowanceMs);
         // The program ends as after the last step.
         if (m_window != nullptr && m_window->m_hWnd != nullptr)
             m_window->PostMessage(WM_APP_QUIT);
@@ -809,7 +847,10 @@ const std::vector<DialogOpener>& DialogOpeners() {
         {156, 2, 0, [](CTelvaneDlg*, CWnd*) { ShowCameraDownloadBatch({ListCamera(0)}, {}); }},
         {196, 2, 0,
          [](CTelvaneDlg*, CWnd*) {
-             ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, {});
+             // As the remote tree's Download of the server that holds them.
+             ICameraKernelMan* cameras = GetCameraKernelMan();
+             const uint32_t server = cameras != nullptr ? cameras->GetTopServerFromCamera(ListCamera(0)) : 0;
+             ShowCameraDownloadBatch({ListCamera(0), ListCamera(1)}, GetServerShowName(server));
          }},
         {194, 2, 0,
          [](CTelvaneDlg* w, CWnd*) {
@@ -854,6 +895,28 @@ void CloseDialog(HWND window) {
     auto* dialog = ::IsWindow(window) ? dynamic_cast<CDialog*>(CWnd::FromHandle(window)) : nullptr;
     if (dialog != nullptr)
         dialog->EndDialog(IDCANCEL);
+}
+
+// Saves a dialog as the operator sees it: one with a caption of the window system's (the offscreen
+// screen draws none) gets a title bar with its caption above its client area.
+bool SaveDialogPng(HWND window, const std::string& file) {
+    CWnd* dialog = CWnd::FromHandle(window);
+    if (dialog == nullptr || dialog->GetWidget() == nullptr ||
+        (dialog->GetStyle() & WS_CAPTION) != WS_CAPTION)
+        return zui::SaveWindowPng(window, Utf8ToWide(file));
+    QWidget* widget = dialog->GetWidget();
+    const QPixmap client = widget->grab();
+    const int bar = widget->fontMetrics().height() + 10;
+    QImage picture(client.width(), client.height() + bar, QImage::Format_RGB32);
+    picture.fill(QColor(0x3C, 0x3F, 0x41));
+    QPainter painter(&picture);
+    painter.setFont(widget->font());
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, client.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget->windowTitle());
+    painter.drawPixmap(0, bar, client);
+    painter.end();
+    return picture.save(QString::fromStdString(file), "PNG");
 }
 
 }  // namespace
@@ -914,7 +977,7 @@ CShotScript::Poll CShotScript::ShotDialog(UINT templateId, const std::string& fi
             case 2:
                 if (NowMs() - shot->shownAt < kSettleMs)
                     return {State::Pending, "settling"};
-                shot->saved = ::IsWindow(shot->window) && zui::SaveWindowPng(shot->window, Utf8ToWide(file));
+                shot->saved = ::IsWindow(shot->window) && SaveDialogPng(shot->window, file);
                 QTimer::singleShot(0, this, [window = shot->window] { CloseDialog(window); });
                 shot->stage = 3;
                 return {State::Pending, "closing"};
@@ -1211,6 +1274,11 @@ bool HasOpenRecordFile(const std::filesystem::path& folder) {
 
 }  // namespace
 
+// The download dialog's camera state.
+constexpr int kDownloadStateEdit = 2735;
+// The camera event of a finished download.
+constexpr uint32_t kDownloadFinishedEvent = 0xFF000003;
+
 // Tells how a camera's download ended, by its job list's finish or remove event, and where its
 // files go.
 struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink, IPBDownStateTextSink {
@@ -1221,13 +1289,22 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
         zelk::RegisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
     }
     ~DownloadWatch() {
+        // After the program's end (quit or SIGTERM while the download ran) its managers are gone.
+        if (GetInitializeMan() == nullptr)
+            return;
         zelk::UnregisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
         zelk::UnregisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
     }
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;
-    void OnPBDownFinishCamera(uint32_t c) override { ended = c == camera ? 1 : ended; }
+    void OnPBDownFinishCamera(uint32_t c) override {
+        if (c != camera)
+            return;
+        ended = 1;
+        // What the event log says of it; the job's own text ended with its stream.
+        state = GetCameraStateText(kDownloadFinishedEvent);
+    }
     void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
     void OnPBDownStateText(uint32_t c) override {
         if (c == camera)
@@ -1457,6 +1534,9 @@ CShotScript::Poll CShotScript::DownloadDialog(int k, int minutes, uint32_t forma
         dialog->UpdateControls();
         if (dialog->m_choices.Formats() != formats || !dialog->GetDlgItem(IDOK)->IsWindowEnabled())
             return {State::Fail, "OK stays disabled"};
+        // The camera state the dialog shows once its search has answered.
+        std::printf("download camera=%d dialog-state=%s\n", k,
+                    WideToUtf8(dialog->GetDlgItemText(kDownloadStateEdit)).c_str());
         WatchDownload(k, camera);
         run->detail = range.detail;
         run->stage = 2;
@@ -1486,6 +1566,10 @@ void CShotScript::OnPopup(CDialog* dialog) {
     if (dynamic_cast<CDlgSnapshot*>(dialog) != nullptr) {
         m_snapshotWindow = dialog->m_hWnd;
     } else if (auto* box = dynamic_cast<CDlgMessageBox*>(dialog)) {
+        if (m_window == nullptr) {
+            m_startBox = box->GetText();
+            Watch("open its main window");
+        }
         if (!m_answerBoxes)
             return;
         // Answered from the box's own loop, once it runs.

@@ -52,6 +52,11 @@ private:
 
     void Begin();
     void Tick();
+    // Bounds what no step's limit covers, the start until the main window runs and the end after
+    // the last step: when it runs out the program is closed as by SIGTERM, and when that does not end
+    // it in as long again, the process ends.
+    void Watch(const char* what, int allowanceMs = 0);
+    void OnWatchdog();
     void End(const Result& result);
     // Sets up the current step; answers the poll that tells when it ended.
     Poll Prepare(const std::vector<std::string>& step);
@@ -146,4 +151,9 @@ private:
     // The end of an idle step, which is not polled; 0 otherwise.
     int64_t m_quietUntil = 0;
     QTimer m_timer;
+    QTimer m_watchdog;
+    std::string m_watching;
+    bool m_closing = false;
+    // The message box the program showed before its main window, for the watchdog to tell.
+    std::wstring m_startBox;
 };

@@ -36,8 +36,9 @@
 //   download-dialog k MINUTES bin|avi|both
 //                                   download the tree's k-th camera (from 0) through the download
 //                                   dialog of the remote tree's Download command: from the first
-//                                   recorded minute to MINUTES - 1 later in that hour; the detail
-//                                   is the range; wait-download k waits for its end
+//                                   recorded minute to MINUTES - 1 later in that hour; prints
+//                                   "download camera=k dialog-state=<the camera state it shows>";
+//                                   the detail is the range; wait-download k waits for its end
 //   wait-download k                 wait for the end of the k-th camera's download a step started,
 //                                   print "download camera=k finished=0|1 files=PATHS"
 //   record-search DIR [delete-minute]
@@ -71,6 +72,9 @@
 //                                   DigitalZoom
 //   snapshot W                      snapshot window W's camera and wait until its preview closed
 //                                   (snapshot type 0); the detail is the file saved
+// --timeout S (20 by default) limits each step and a message box the program shows before its main
+// window; the program's start and its end after the last step get S + 30 s. Past a limit the
+// program is closed as by SIGTERM, and the process ends when it has not closed in as long again.
 // Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
 // program keeps its settings store, lists and registry in its own places ($XDG_CONFIG_HOME/Optivra),
 // so a script can check them; with --config they live in DIR instead (DIR/Optivra-11Cfg,
@@ -124,6 +128,16 @@ bool UseDesktopScreen(QTemporaryFile& file) {
     return true;
 }
 
+// The offscreen screen has no window stacking or shaped windows: Qt says so at every raise and
+// mask, which tells a user of the tool nothing. Everything else goes on as Qt would print it.
+QtMessageHandler g_qtHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    g_qtHandler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +171,7 @@ int main(int argc, char** argv) {
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     }
 
+    g_qtHandler = qInstallMessageHandler(OnQtMessage);
     QApplication application(argc, argv);
     CShotScript script(std::move(steps), timeout);
     zui::SetModalHook([&script](CDialog* dialog) {

@@ -35,6 +35,9 @@ constexpr int kMaxFramesPerTick = 5;
 // The server's status for a request it refuses (not logged in, no such camera).
 constexpr uint16_t kStatusRefused = 29;
 constexpr uint32_t kUserTypeAdmin = 16;
+// Every camera's extra information: online (bit 0), PTZ (bit 1) and an SD card (bit 3) that records
+// (bit 4), which is where its recordings play back from.
+constexpr uint32_t kCameraExInfo = 0x1B;
 // The camera-type answer's model bits of a dome the client positions by its spherical model
 // (type 0x84000012).
 constexpr uint32_t kPositioningModel = 0x40900000;
@@ -334,8 +337,7 @@ void CSimSession::OnCameraSetRequest(uint8_t command, const uint8_t* body, int32
         if (command == 18) {
             b.Out().PutU32(c->id).PutU32(recording.begin).PutU32(recording.end);
         } else {
-            // Extra information: online (bit 0) and PTZ (bit 1) on every camera.
-            b.Out().PutU32(c->id).PutU32(3u);
+            b.Out().PutU32(c->id).PutU32(kCameraExInfo);
         }
     }
     Reply(reply, 0, b.Take());

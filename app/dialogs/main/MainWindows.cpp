@@ -20,6 +20,7 @@
 #include "app/dialogs/media/DlgCtlDO.h"
 #include "app/dialogs/media/DlgDigitalZoom.h"
 #include "app/dialogs/media/DlgZoom.h"
+#include "platform/ui/uiloop.h"
 #include "platform/winmsg.h"
 
 int CMainWindows::ChooseDisplay(RECT& rect, int& number) {
@@ -100,6 +101,10 @@ std::unique_ptr<CDialog> CMainWindows::MakeDialog(AppDialog dialog, const AppDia
 
 void CMainWindows::RequestClose() {
     m_closeRequested = true;
-    if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)
+    if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr) {
         PostMessageW(m_mainWindow->GetSafeHwnd(), WM_APP_QUIT, 0, 0);
+        return;
+    }
+    // Without the main window nothing else would end a box or a choice that is open.
+    zui::EndAllModalLoops();
 }

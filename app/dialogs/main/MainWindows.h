@@ -1,6 +1,7 @@
 #pragma once
 // The windows start-up runs: the display choice and the main window. A close request (SIGTERM,
-// SIGINT) ends the main window without asking, or keeps it from opening when it comes first.
+// SIGINT) ends the main window without asking, or keeps it from opening when it comes first and
+// ends whatever box or choice is open without it.
 #include "app/core/AppWindows.h"
 
 class CTelvaneDlg;

@@ -1,6 +1,7 @@
 #include "app/dialogs/media/DlgZoom.h"
 
 #include <algorithm>
+#include <limits>
 #include "app/core/PrivateMessages.h"
 #include "app/skin/ui/ControlSetting.h"
 
@@ -62,9 +63,11 @@ BOOL CDlgZoom::OnInitDialog() {
     GetWindowRect(&window);
     SetWindowPos(static_cast<const CWnd*>(nullptr), m_anchorX, m_anchorY - window.Height(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
-    const uint32_t factor = m_cameraKernelMan->GetCameraTypeEx(m_camera);
-    if (factor * 100 > m_minimum)
-        m_maximum = factor * 100;
+    // In 64 bits and within the slider's int range: a large reported factor must not wrap.
+    const uint64_t maximum = std::min<uint64_t>(uint64_t{m_cameraKernelMan->GetCameraTypeEx(m_camera)} * 100,
+                                                std::numeric_limits<int>::max());
+    if (maximum > m_minimum)
+        m_maximum = static_cast<uint32_t>(maximum);
     m_slider.SetRange(static_cast<int>(m_minimum), static_cast<int>(m_maximum), FALSE);
     m_slider.SetPos(static_cast<int>(m_minimum));
     ShowFactor(static_cast<int>(m_minimum));

@@ -202,10 +202,6 @@ int CSMSSendCheck::GetLastResult() {
 }
 
 bool CSMSSendCheck::CheckCode(const char* code) {
-    for (const auto& request : requests_) {
-        if (request->CheckCode(code)) {
-            return true;
-        }
-    }
-    return false;
+    // A new send retires every earlier code: a second factor that keeps old codes is none.
+    return !requests_.empty() && requests_.back()->CheckCode(code);
 }

@@ -72,7 +72,7 @@ public:
     int IsLastSending();
     // -1 without requests; else the newest request's result.
     int GetLastResult();
-    // A code from any sent request is accepted: a new request does not cancel the older ones.
+    // Only the newest request's code is accepted, and only once that request was sent.
     bool CheckCode(const char* code);
 
 private:

@@ -55,8 +55,8 @@ TEST_F(ServerInfoDialog, ShowsTheRowsWhoseValuesExistInTheModelsOrder) {
                   (std::vector<std::string>{
                       "0 Server name=North", "0 Serial number=NVR-77",
                       "0 Server type=" + U(GetServerTypeText(2)), "0 Server state=" + state, "0 User=admin",
-                      "0 Server IP=Head office", "0 Port=8000", "0 Connect info=", "1 IP=10.0.0.5",
-                      "1 Port=8001", "1 Connect type=" + U(GetConnTypeText(1))}));
+                      "0 Server IP=Head office", "0 Port=8000", "0 Connection=", "1 IP=10.0.0.5",
+                      "1 Port=8001", "1 Connection type=" + U(GetConnTypeText(1))}));
         EXPECT_FALSE(Enabled(dialog, 2763));  // the local server is no neighbour
         EXPECT_TRUE(Enabled(dialog, 2764));
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(2764, BN_CLICKED), 0);
@@ -64,8 +64,8 @@ TEST_F(ServerInfoDialog, ShowsTheRowsWhoseValuesExistInTheModelsOrder) {
         EXPECT_EQ(Rows(dialog),
                   (std::vector<std::string>{"0 Server name=South", "0 Server type=" + U(GetServerTypeText(2)),
                                             "0 Server state=" + state, "0 User=admin", "0 Server IP=10.0.0.6",
-                                            "0 Connect info=", "1 IP=10.0.0.6",
-                                            "1 Connect type=" + U(GetConnTypeText(2))}));
+                                            "0 Connection=", "1 IP=10.0.0.6",
+                                            "1 Connection type=" + U(GetConnTypeText(2))}));
         EXPECT_TRUE(Enabled(dialog, 2763));
         EXPECT_FALSE(Enabled(dialog, 2764));
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);

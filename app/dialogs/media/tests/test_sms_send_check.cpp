@@ -1,5 +1,5 @@
 // The SMS verification sender over the test stand-in library: start failures, busy while a send is
-// held, codes of older sends still accepted, and destruction waiting for the send.
+// held, only the newest send's code accepted, and destruction waiting for the send.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,34 +86,47 @@ TEST_F(SMSSendCheck, NoRequestYet) {
     EXPECT_FALSE(sender.CheckCode("1234"));
 }
 
-TEST_F(SMSSendCheck, FirstCodeStillAcceptedAfterASecondSendFailed) {
-    CSMSSendCheck sender(5, "hello");
-    fake.setCode("1234");
+// Sends one code through the held stand-in, checking the busy reports while it is held.
+void SendHeld(FakeControls& fake, CSMSSendCheck& sender, const char* code, int32_t sendResult) {
+    fake.setSendResult(sendResult);
+    fake.setCode(code);
     fake.hold(1);
     sender.Send();
     ASSERT_TRUE(fake.waitHeld(1, 10000));
     EXPECT_EQ(sender.IsAnySending(), 1);
     EXPECT_EQ(sender.IsLastSending(), 1);
     EXPECT_EQ(sender.GetLastResult(), -1);
-    EXPECT_FALSE(sender.CheckCode("1234"));  // not sent yet
+    EXPECT_FALSE(sender.CheckCode(code));  // not sent yet
     fake.hold(0);
-    ASSERT_TRUE(WaitIdle(sender));
-    EXPECT_EQ(sender.GetLastResult(), 0);
+}
 
-    fake.setSendResult(7);
-    fake.setCode("9999");
-    fake.hold(1);
-    sender.Send();
-    ASSERT_TRUE(fake.waitHeld(1, 10000));
-    EXPECT_EQ(sender.IsAnySending(), 1);
-    EXPECT_EQ(sender.IsLastSending(), 1);
-    fake.hold(0);
-    ASSERT_TRUE(WaitIdle(sender));
-    EXPECT_EQ(sender.IsLastSending(), 0);
-    EXPECT_EQ(sender.GetLastResult(), 7);
-    EXPECT_TRUE(sender.CheckCode("1234"));
-    EXPECT_FALSE(sender.CheckCode("9999"));
-    EXPECT_FALSE(sender.CheckCode("0000"));
+TEST_F(SMSSendCheck, OnlyTheNewestSendsCodeIsAccepted) {
+    const struct {
+        const char* name;
+        int32_t secondResult;
+        bool firstAccepted;
+        bool secondAccepted;
+    } cases[] = {
+        {"second sent", 0, false, true},
+        {"second failed", 7, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.reset();
+        CSMSSendCheck sender(5, "hello");
+        SendHeld(fake, sender, "1234", 0);
+        ASSERT_TRUE(WaitIdle(sender));
+        EXPECT_EQ(sender.GetLastResult(), 0);
+        EXPECT_TRUE(sender.CheckCode("1234"));
+
+        SendHeld(fake, sender, "9999", c.secondResult);
+        ASSERT_TRUE(WaitIdle(sender));
+        EXPECT_EQ(sender.IsLastSending(), 0);
+        EXPECT_EQ(sender.GetLastResult(), c.secondResult);
+        EXPECT_EQ(sender.CheckCode("1234"), c.firstAccepted);
+        EXPECT_EQ(sender.CheckCode("9999"), c.secondAccepted);
+        EXPECT_FALSE(sender.CheckCode("0000"));
+    }
 }
 
 TEST_F(SMSSendCheck, DestroyingWhileSendingWaitsThenEndsTheSession) {

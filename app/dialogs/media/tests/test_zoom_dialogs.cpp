@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -57,7 +59,8 @@ TEST_F(ZoomDialogs, TheSliderRangeFollowsTheCamerasLargestFactor) {
     const struct {
         uint32_t factor;
         int maximum;
-    } cases[] = {{0, 2000}, {1, 2000}, {30, 3000}};
+    } cases[] = {{0, 2000},           {1, 2000},           {30, 3000},           {21474836, 2147483600},
+                 {21474837, INT_MAX}, {42949673, INT_MAX}, {UINT32_MAX, INT_MAX}};
     for (const auto& c : cases) {
         locator.cameraKernel.zoomMax[7] = c.factor;
         auto dialog = Make();
