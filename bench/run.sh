@@ -6,12 +6,19 @@ build=${1:-build}
 shift 2>/dev/null
 bin="$build/bin"
 printf '%-28s %-10s %-10s %s\n' measure ratio goal result
-for name in net-tcp net-udp storvex-record storvex-search live16 idle decode16-bench live-app; do
-    if [ ! -x "$bin/$name" ]; then
+for name in net-tcp net-udp storvex-record storvex-search live16 idle decode16-bench live-app idle_cpu.sh; do
+    # A script beside this one drives the program of the build itself.
+    need=$name
+    [ "${name%.sh}" = "$name" ] || need=optivra-shot
+    if [ ! -x "$bin/$need" ]; then
         printf '%-28s %s\n' "$name" "not built"
         continue
     fi
-    out=$("$bin/$name" "$@" 2>&1)
+    if [ "$need" = "$name" ]; then
+        out=$("$bin/$name" "$@" 2>&1)
+    else
+        out=$("$(dirname "$0")/$name" "$bin" 2>&1)
+    fi
     echo "$out" | sed "s/^/  $name| /" >&2
     rows=$(echo "$out" | grep '^\([^ =]* \)\?ratio=.* goal=')
     [ "$(echo "$rows" | wc -l)" -gt 1 ] || rows=$(echo "$out" | tail -n 1)

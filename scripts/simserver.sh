@@ -1,9 +1,9 @@
 # Sourced by the scripts that run the program against the simulated server.
-# start_simserver SIMSERVER LOG: starts it with 4 cameras (user admin, password admin) on a free
-# loopback port, its output in LOG; sets `server` to its process id and `port` to its port. When it
-# does not start within 10 seconds it prints its output and returns 1.
+# start_simserver SIMSERVER LOG [CAMERAS]: starts it with CAMERAS cameras (default 4; user admin,
+# password admin) on a free loopback port, its output in LOG; sets `server` to its process id and
+# `port` to its port. When it does not start within 10 seconds it prints its output and returns 1.
 start_simserver() {
-    "$1" --port 0 --cameras 4 --user admin --password admin >"$2" 2>&1 &
+    "$1" --port 0 --cameras "${3:-4}" --user admin --password admin >"$2" 2>&1 &
     server=$!
     port=
     for _ in $(seq 100); do

@@ -128,9 +128,7 @@ bool CComManager::Init() {
     }
     minuteTimer_ = timeSetEvent(60000, 1000, &CComManager::OnMinuteTimer, reinterpret_cast<DWORD_PTR>(this),
                                 TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
-    tickTimer_ = timeSetEvent(100, 30, reinterpret_cast<LPTIMECALLBACK>(events_[kEventTick]),
-                              reinterpret_cast<DWORD_PTR>(events_[kEventTick]),
-                              TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
+    StartTick();
     windowTimer_ = StartMyTimer(this, kDeliveryPeriodMs);
     deliveryTicking_ = true;
     thread_ = CreateThread(nullptr, 0, &CComManager::WorkerMain, this, 0, nullptr);
@@ -154,11 +152,13 @@ bool CComManager::Uninit() {
     if (events_[kEventStop] != nullptr) {
         SetEvent(events_[kEventStop]);
     }
-    for (uint32_t* timer : {&minuteTimer_, &tickTimer_}) {
-        if (*timer != 0) {
-            timeKillEvent(*timer);
-            *timer = 0;
-        }
+    if (minuteTimer_ != 0) {
+        timeKillEvent(minuteTimer_);
+        minuteTimer_ = 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(registrationLock_);
+        StopTick();
     }
     if (thread_ != nullptr && WaitForSingleObject(thread_, INFINITE) == WAIT_OBJECT_0) {
         for (auto& entry : tasks_) {
@@ -249,6 +249,14 @@ void CComManager::WorkerLoop() {
                 ++k;
                 continue;
             }
+            if (!haveMessages && !haveInput && !deleting) {
+                // Every other kind of work signals its own event: the tick only has to bring in
+                // the tasks that were added without one.
+                std::lock_guard<std::mutex> guard(registrationLock_);
+                if (pendingAdds_.empty()) {
+                    StopTick();
+                }
+            }
             inTurn_ = false;
             break;
         }
@@ -329,6 +337,24 @@ void CComManager::RunDeleteSteps() {
             }
         }
     }
+}
+
+void CComManager::StartTick() {
+    tickTimer_ = timeSetEvent(100, 30, reinterpret_cast<LPTIMECALLBACK>(events_[kEventTick]),
+                              reinterpret_cast<DWORD_PTR>(events_[kEventTick]),
+                              TIME_PERIODIC | TIME_CALLBACK_EVENT_SET);
+}
+
+void CComManager::StopTick() {
+    if (tickTimer_ != 0) {
+        timeKillEvent(tickTimer_);
+        tickTimer_ = 0;
+    }
+}
+
+bool CComManager::Ticking() {
+    std::lock_guard<std::mutex> guard(registrationLock_);
+    return tickTimer_ != 0;
 }
 
 void CComManager::ApplyPendingTasks() {
@@ -462,6 +488,9 @@ bool CComManager::AddTask(int32_t type, CTask* task, CTaskProc* processor) {
     tasks_[id] = {type, task};
     std::lock_guard<std::mutex> guard(registrationLock_);
     pendingAdds_.push_back({type, id, processor});
+    if (tickTimer_ == 0 && !stop_) {
+        StartTick();
+    }
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     // True while the worker waits with nothing queued for it: no message, record input, fill
     // request, minute tick or unfinished deletion.
     bool IsIdle();
+    // True while the 100 ms tick runs: from a task's addition until the worker has taken it in.
+    bool Ticking();
     uint32_t RecordInputCapacityCameras() const { return static_cast<uint32_t>(capacityCameras_); }
 
 private:
@@ -80,13 +82,16 @@ private:
     // True for a recorder whose input would be dropped now because its start has not come yet.
     bool AwaitsStart(int32_t taskId) const;
     void ApplyPendingTasks();
+    // The tick timer; under the registration lock once the worker runs.
+    void StartTick();
+    void StopTick();
     CTaskProc* LookupProc(int32_t id, int32_t& type) const;
 
     enum { kEventStop, kEventFill, kEventMessage, kEventInput, kEventMinute, kEventTick, kEventCount };
 
     HANDLE thread_ = nullptr;
     uint32_t minuteTimer_ = 0;
-    uint32_t tickTimer_ = 0;
+    uint32_t tickTimer_ = 0;  // under the registration lock
     uintptr_t windowTimer_ = 0;
     bool deliveryWoken_ = false;     // a wake-up of the delivery is on its way; under the queue lock
     bool deliveryTicking_ = false;   // the delivery timer runs its period; on the starting thread

@@ -191,6 +191,17 @@ TEST_F(RecorderTest, ThreeMinutesMakeThreeClosedFilesWithIndexAndConfig) {
     EXPECT_TRUE(QST_DelIRecord(recorder));
 }
 
+TEST_F(RecorderTest, TheWorkersTickRunsOnlyUntilAnAddedTaskIsTakenIn) {
+    CComManager* manager = CComManager::Existing();
+    EXPECT_TRUE(WaitUntil([&] { return !manager->Ticking(); }));
+    RecorderSink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(manager->Ticking());
+    EXPECT_TRUE(WaitUntil([&] { return !manager->Ticking(); }));
+    EXPECT_TRUE(QST_DelIRecord(recorder));
+}
+
 TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
     RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);

@@ -56,7 +56,6 @@ BOOL CDlgSMSCheck::OnInitDialog() {
     SkinEdit(&m_code);
     m_status.SetTextColor(kStatusColour);
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetTimer(kStatusTimer, kSecond);
     return TRUE;
 }
 
@@ -65,6 +64,7 @@ void CDlgSMSCheck::StartCheck(uint32_t server, const ServerItemText& info) {
     checkServer = server;
     checkInfo = info;
     checkSender = std::make_unique<CSMSSendCheck>(info.value, info.text.c_str());
+    SetTimer(kStatusTimer, kSecond);
     m_getCode.SetWindowText(GetLangText(L"IDS_GETSMSCHECKCODE"));
     m_getCode.EnableWindow(TRUE);
     m_code.SetWindowText(L"");
@@ -136,6 +136,10 @@ void CDlgSMSCheck::StatusStep() {
         status = FormatLangTextNum2(L"IDS_SENDSMSFAILED", (result >> 16) & 0xFF, result & 0xFFFF);
         codeCountdown = WaitAfterResult(codeCountdown, result);
     }
+    // The popup polls while it shows a check or a sender it let go of still sends; a new check
+    // starts it again.
+    if (!checkSender && releasingSenders.empty())
+        KillTimer(kStatusTimer);
     if (IsWindowVisible()) {
         m_status.SetWindowText(L"");
         m_status.UpdateWindow();

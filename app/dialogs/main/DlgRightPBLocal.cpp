@@ -61,7 +61,7 @@ BOOL CDlgRightPBLocal::OnInitDialog() {
     OnHideControl();
     m_treeLogic->Init();
     FinishInit();
-    SetTimer(kRefreshTimer, kRefreshPeriod);
+    RefreshWhileShown(kRefreshTimer, kRefreshPeriod);
     return TRUE;
 }
 

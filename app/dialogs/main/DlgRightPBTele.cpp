@@ -74,7 +74,7 @@ BOOL CDlgRightPBTele::OnInitDialog() {
     m_tree.EnableToolTips(TRUE);
     m_treeLogic->Init();
     FinishInit();
-    SetTimer(kBlinkTimer, kBlinkPeriod);
+    RefreshWhileShown(kBlinkTimer, kBlinkPeriod);
     return TRUE;
 }
 

@@ -72,6 +72,25 @@ void CTreePanel::OnSize(UINT type, int cx, int cy) {
 
 // The picture's top and bottom rows stay as drawn beside the title, buttons and the tree's foot;
 // only the band beside the tree stretches with the panel's height.
+void CTreePanel::RefreshWhileShown(UINT_PTR timer, UINT period) {
+    m_refreshTimer = timer;
+    m_refreshPeriod = period;
+    if ((GetStyle() & WS_VISIBLE) != 0)
+        SetTimer(timer, period);
+}
+
+void CTreePanel::OnShowWindow(BOOL show, UINT status) {
+    CDialogChild::OnShowWindow(show, status);
+    if (m_refreshTimer == 0)
+        return;
+    if (show) {
+        SetTimer(m_refreshTimer, m_refreshPeriod);
+        OnTimer(m_refreshTimer);
+    } else {
+        KillTimer(m_refreshTimer);
+    }
+}
+
 void CTreePanel::DrawBackground(CDC* dc) {
     const CRect client = GetClientArea();
     HBITMAP bitmap = GetBackgroundBitmap();

@@ -32,6 +32,7 @@ public:
     void OnDestroy() override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnShowWindow(BOOL show, UINT status) override;
 
     // A camera a video window drags out of process `pid` is taken here: the panel's play mode, a
     // camera, this process and the cursor over the tree.
@@ -51,6 +52,9 @@ protected:
 
     // At the end of the panel's initialisation: the layout stored and the tree registered.
     void FinishInit();
+    // The tree's periodic refresh (timer id and period) runs only while the panel shows: a hidden
+    // tree has nothing to redraw. Showing the panel refreshes it at once.
+    void RefreshWhileShown(UINT_PTR timer, UINT period);
     // The tree item under the cursor, when it is hit on its icon, label or state icon.
     HTREEITEM ItemAtCursor(CPoint* screen) const;
     void StartDrag();
@@ -69,4 +73,6 @@ private:
     Rules m_rules;
     CTreeCtrl* m_panelTree;
     CRect m_savedClient;
+    UINT_PTR m_refreshTimer = 0;
+    UINT m_refreshPeriod = 0;
 };

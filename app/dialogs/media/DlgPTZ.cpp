@@ -156,7 +156,6 @@ BOOL CDlgPTZ::OnInitDialog() {
         SetDlgItemInt(kTiltSpeed, telvane->GetTiltSpeed(), FALSE);
     }
     OnActiveCamera();
-    SetTimer(kRampTimer, kRampPeriod, nullptr);
     return TRUE;
 }
 
@@ -181,6 +180,9 @@ bool CDlgPTZ::CanControl(uint32_t camera) {
 }
 
 void CDlgPTZ::StopHolding() {
+    // The ramp runs while a button is held; a press starts it again.
+    if (m_hWnd != nullptr)
+        KillTimer(kRampTimer);
     m_heldCommand = 0;
     m_panValue = 10;
     m_tiltValue = 10;

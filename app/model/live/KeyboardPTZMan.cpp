@@ -1,6 +1,7 @@
 #include "app/model/live/KeyboardPTZMan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/core/AppWindows.h"
 #include "app/core/PrivateMessages.h"
@@ -22,6 +23,12 @@ constexpr int kZoomOut = 10;
 
 bool Held(int key) {
     return (static_cast<uint16_t>(GetKeyState(key)) & 0x8000) != 0;
+}
+
+bool AnyPTZKeyHeld() {
+    constexpr int keys[] = {VK_LEFT, VK_UP,   VK_RIGHT, VK_DOWN,   VK_PRIOR,
+                            VK_NEXT, VK_HOME, VK_END,   VK_INSERT, VK_DELETE};
+    return std::any_of(std::begin(keys), std::end(keys), Held);
 }
 
 // The main window says whether the keyboard focus lies with the video.
@@ -58,7 +65,6 @@ CKeyboardPTZMan::CKeyboardPTZMan(IPlayModeMan* playModeMan, ITelvaneMan* telvane
       m_videoPTZKitMan(videoPTZKitMan),
       m_windowTimerMan(windowTimerMan) {
     m_activeCameraMan->zelk::IZelkObservable<IActiveCameraSink>::Register(this);
-    m_pollTimer = m_windowTimerMan->SetTimer(this, kPollMs);
     m_rampTimer = m_windowTimerMan->SetTimer(this, kRampMs);
 }
 
@@ -103,6 +109,20 @@ bool CKeyboardPTZMan::IsLive() {
 }
 
 int CKeyboardPTZMan::Poll(int wheelCommand) {
+    const int result = ApplyKeys(wheelCommand);
+    // Key events start the polling; it only has to catch what changes without one (the video
+    // losing the focus, a wheel notch ending) while a key is held or a movement runs.
+    const bool needed = m_command != 0 || AnyPTZKeyHeld();
+    if (needed && m_pollTimer == 0) {
+        m_pollTimer = m_windowTimerMan->SetTimer(this, kPollMs);
+    } else if (!needed && m_pollTimer != 0) {
+        m_windowTimerMan->KillTimer(m_pollTimer);
+        m_pollTimer = 0;
+    }
+    return result;
+}
+
+int CKeyboardPTZMan::ApplyKeys(int wheelCommand) {
     if (!IsLive())
         return -1;
     const uint32_t active = m_activeCameraMan->GetActiveCamera();

@@ -37,8 +37,10 @@ public:
 
 private:
     bool IsLive();
-    // Follows the active camera and applies the keys' command; -1 outside live mode.
+    // Applies the keys and polls them on while a key is held or a movement runs.
     int Poll(int wheelCommand = 0);
+    // Follows the active camera and applies the keys' command; -1 outside live mode.
+    int ApplyKeys(int wheelCommand);
     bool Apply(int command);
     bool MayMove(uint32_t camera);
     void Stop(uint32_t camera);

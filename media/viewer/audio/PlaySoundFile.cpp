@@ -145,7 +145,6 @@ CPlaySoundFileManager::CPlaySoundFileManager()
                                nullptr, nullptr, nullptr);
     if (m_window != nullptr) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        SetTimer(m_window, kPollTimer, kPollMs, nullptr);
     }
 }
 
@@ -175,6 +174,7 @@ SoundId CPlaySoundFileManager::PlayFile(const std::wstring& file, uint32_t repea
         sound->Rewind();
         m_sounds[sound] = sink;
         sound->Play();
+        PollWhileLoaded();
         return reinterpret_cast<SoundId>(sound);
     }
     if (file.size() >= kMaxPath)
@@ -189,6 +189,7 @@ SoundId CPlaySoundFileManager::PlayFile(const std::wstring& file, uint32_t repea
     }
     m_sounds[sound] = sink;
     sound->Play();
+    PollWhileLoaded();
     return reinterpret_cast<SoundId>(sound);
 }
 
@@ -196,6 +197,7 @@ void CPlaySoundFileManager::Stop(SoundId sound) {
     if (CPlaySoundFile* found = Find(sound)) {
         m_sounds.erase(found);
         delete found;
+        PollWhileLoaded();
     }
 }
 
@@ -236,6 +238,19 @@ void CPlaySoundFileManager::StopAll() {
     sounds.swap(m_sounds);
     for (const auto& [sound, sink] : sounds)
         delete sound;
+    PollWhileLoaded();
+}
+
+void CPlaySoundFileManager::PollWhileLoaded() {
+    // Without a loaded sound the poll would find nothing to do.
+    const bool wanted = m_window != nullptr && !m_sounds.empty();
+    if (wanted == m_polling)
+        return;
+    m_polling = wanted;
+    if (wanted)
+        SetTimer(m_window, kPollTimer, kPollMs, nullptr);
+    else
+        KillTimer(m_window, kPollTimer);
 }
 
 long CPlaySoundFileManager::Release() {

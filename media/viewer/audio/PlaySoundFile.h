@@ -68,9 +68,12 @@ private:
     CPlaySoundFile* Find(SoundId sound);
     CPlaySoundFile* FindByFile(const std::wstring& file);
     void OnTimer();
+    // Runs the poll timer exactly while a sound is loaded.
+    void PollWhileLoaded();
 
     std::map<CPlaySoundFile*, IPlaySoundSink*> m_sounds;
     zplat::CWindowClassUse m_class;
     HWND m_window = nullptr;
+    bool m_polling = false;
     long m_refs = 1;
 };

@@ -7,6 +7,7 @@
 #include "app/dialogs/media/tests/SMSFakeControls.h"
 #include "app/text/LangText.h"
 #include "platform/clock.h"
+#include "platform/winmsg.h"
 
 namespace {
 
@@ -123,6 +124,15 @@ TEST_F(SmsCheckDialogTest, CancelReportsOnceAndANewCheckEndsTheOldOneSilently) {
     dialog.OnCancel();
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
     EXPECT_EQ(owner.reports, (std::vector<std::pair<uint32_t, int>>{{8, 1}}));
+}
+
+TEST_F(SmsCheckDialogTest, TheStatusIsPolledOnlyWhileACheckOrItsSenderIsUnderway) {
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
+    Start();
+    EXPECT_EQ(zplat::NextTimerDelayMs(), 1000);
+    dialog.OnCancel();
+    Tick();
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
 }
 
 TEST_F(SmsCheckDialogTest, RendersAtItsTemplateSize) {

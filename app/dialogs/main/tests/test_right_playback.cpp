@@ -15,6 +15,7 @@
 #include "app/text/LangText.h"
 #include "base/TextConv.h"
 #include "platform/thread.h"
+#include "platform/winmsg.h"
 
 namespace mediatest {
 namespace {
@@ -93,10 +94,25 @@ protected:
         EXPECT_EQ(panel->SendMessage(WM_APP_TREE_DROP, self, camera), 1);
         EXPECT_FALSE(Shown(camera));
     }
+    // The tree's refresh timer (3478) is gone while the panel is hidden; killing it tells.
+    void ExpectTheRefreshRunsOnlyWhileShown() {
+        panel->ShowWindow(SW_HIDE);
+        EXPECT_FALSE(::KillTimer(panel->m_hWnd, 3478));
+        panel->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(::KillTimer(panel->m_hWnd, 3478));
+    }
 };
 
 using RemotePanelTest = PlaybackPanelTest<CDlgRightPBTele, 2>;
 using LocalPanelTest = PlaybackPanelTest<CDlgRightPBLocal, 4>;
+
+TEST_F(RemotePanelTest, TheRefreshRunsOnlyWhileThePanelShows) {
+    ExpectTheRefreshRunsOnlyWhileShown();
+}
+
+TEST_F(LocalPanelTest, TheRefreshRunsOnlyWhileThePanelShows) {
+    ExpectTheRefreshRunsOnlyWhileShown();
+}
 
 TEST_F(RemotePanelTest, SearchModeEntersLeavesAndClearsTheFilter) {
     PBSettings& settings = panelLocator.pbSettings;

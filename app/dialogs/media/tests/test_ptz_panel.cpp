@@ -5,6 +5,7 @@
 #include "app/skin/ui/tests/skinui_test.h"
 #include "app/text/LangText.h"
 #include "platform/clock.h"
+#include "platform/winmsg.h"
 
 namespace paneltest {
 namespace {
@@ -74,6 +75,15 @@ TEST_F(PTZPanel, WithoutControlAPressSendsNothingAndTheRampStaysIdle) {
     Wait(1000);
     Release(CDlgPTZ::kRight);
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PTZPanel, TheRampTimerRunsOnlyWhileAButtonIsHeld) {
+    Open();
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
+    Press(CDlgPTZ::kRight);
+    EXPECT_EQ(zplat::NextTimerDelayMs(), 500);
+    Release(CDlgPTZ::kRight);
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
 }
 
 TEST_F(PTZPanel, ASpeedOutsideOneToHundredShowsTheBalloonAndTheStoredSpeedAgain) {

@@ -420,6 +420,20 @@ TEST_F(KeyboardPTZTest, HeldArrowRampsUpAndReleaseStops) {
     EXPECT_EQ(timers.Count(500), 0u);
 }
 
+TEST_F(KeyboardPTZTest, PollsOnlyWhileAKeyIsHeldOrAMovementRuns) {
+    EXPECT_EQ(timers.Count(100), 0u);
+    Key(true, Qt::Key_Left);
+    Key(true, Qt::Key_Right);  // held, though together they give none
+    EXPECT_EQ(timers.Count(100), 1u);
+    Key(false, Qt::Key_Left);
+    Key(false, Qt::Key_Right);
+    EXPECT_EQ(timers.Count(100), 0u);
+    man->OnMouseWheel(0, static_cast<WPARAM>(120) << 16);
+    EXPECT_EQ(timers.Count(100), 1u);
+    timers.Fire(100);  // ends the notch's zoom
+    EXPECT_EQ(timers.Count(100), 0u);
+}
+
 TEST_F(KeyboardPTZTest, CombinationsModifiersAndFocus) {
     Key(true, Qt::Key_Left);
     Key(true, Qt::Key_Up);

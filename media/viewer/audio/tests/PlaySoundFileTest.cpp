@@ -4,6 +4,7 @@
 
 #include "media/viewer/audio/IZelkPlaySoundFile.h"
 #include "media/viewer/audio/tests/AudioTestUtil.h"
+#include "platform/winmsg.h"
 
 using audiotest::Advance;
 
@@ -63,6 +64,16 @@ TEST_F(PlaySoundFileTest, PlayedOnceItCompletesAfterItsEndAndStaysLoaded) {
     EXPECT_EQ(m_player->IsFinished(sound), 1);
     RunTo(4000);
     EXPECT_EQ(m_sink.files.size(), 1u);
+}
+
+TEST_F(PlaySoundFileTest, ItPollsOnlyWhileASoundIsLoaded) {
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
+    m_player->Stop(m_player->PlayFile(m_tone, 0, &m_sink));
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
+    m_player->PlayFile(m_tone, 1000, nullptr);
+    EXPECT_EQ(zplat::NextTimerDelayMs(), 500);
+    m_player->StopAll();
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
 }
 
 TEST_F(PlaySoundFileTest, RepeatedItLoopsForTheRepeatTimeThenCompletesOnce) {
