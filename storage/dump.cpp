@@ -204,7 +204,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         if (day != day_) {
             UpdateCameraName(root_, camera_, name_);
         }
-        if (file_ == nullptr && !OpenFile(minute, hour)) {
+        if (file_ == nullptr && !ReopenIdleClosed() && !OpenFile(minute, hour)) {
             return false;
         }
         minute_ = minute;
@@ -258,6 +258,34 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     header_ = RecordHeader();
     WriteHeader(false);
     end_ = kRecordHeaderSize;
+    admitted_ = 0;
+    return true;
+}
+
+// A stream that paused past the idle close and goes on in the same minute (a download resumed
+// after an outage) continues the minute's file: a second file of the minute would store it twice
+// over and count an extra minute. Only the file exactly as this writer left it is taken back.
+bool CDump::ReopenIdleClosed() {
+    if (!resumable_) {
+        return false;
+    }
+    resumable_ = false;
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    if (CSearchFunc::GetFileSize(closedPath_) != end_ || !IsClosedRecordFile(closedPath_) ||
+        !walker->RenameFile(closedPath_, path_)) {
+        return false;
+    }
+    file_ = std::fopen(NativePath(path_).c_str(), "r+b");
+    if (file_ == nullptr) {
+        walker->RenameFile(path_, closedPath_);
+        return false;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    MarkFileOpen(path_, true);
+    // Counted again when it closes.
+    CDiskManager::Instance()->ReleaseFile(root_, camera_, end_);
+    admitted_ = end_;
+    WriteHeader(false);
     return true;
 }
 
@@ -307,9 +335,11 @@ bool CDump::WriteHeader(bool closed) {
 }
 
 bool CDump::CloseFile() {
+    resumable_ = false;
     if (file_ == nullptr) {
         return true;
     }
+    closedPath_.clear();
     bool ok = true;
     if (!WriteHeader(true)) {
         error_ = QST_STATUS_HEADER;
@@ -320,7 +350,8 @@ bool CDump::CloseFile() {
     std::fclose(file_);
     file_ = nullptr;
     MarkFileOpen(path_, false);
-    dayCfg_.AddFile(mask_, size > 0 ? static_cast<uint64_t>(size) : 0);
+    const uint64_t bytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+    dayCfg_.AddFile(mask_, bytes > admitted_ ? bytes - admitted_ : 0);
 
     std::wstring finalPath = ClosedRecordPath(path_, mask_);
     if (finalPath.empty() || !CSearchFunc::GetInstance()->RenameFile(path_, finalPath)) {
@@ -331,6 +362,7 @@ bool CDump::CloseFile() {
         error_ = QST_STATUS_ADD_FILE;
         return false;
     }
+    closedPath_ = finalPath;
     return ok;
 }
 
@@ -365,7 +397,7 @@ void CDump::CheckIdle() {
         idleStart_ = now == 0 ? 1 : now;
     } else if (now - idleStart_ > kIdleCloseMs) {
         idleStart_ = 0;
-        CloseAndAdmit();
+        resumable_ = CloseAndAdmit() && !closedPath_.empty();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/clock.h"
+#include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
 #include "storage/searchfunc.h"
@@ -88,6 +90,46 @@ TEST_F(DumpTest, TimeStepBackOpensTheEarlierMinuteBesideItsClosedFile) {
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "202401011200.bin");
     EXPECT_EQ(std::filesystem::path(files[1]).filename(), "20240101120001.bin");
     EXPECT_EQ(std::filesystem::path(files[2]).filename(), "20240101120101.bin");
+}
+
+// A download cut off by an outage: the writer closes the minute for idleness, then the stream goes
+// on where it stopped, in that same minute.
+TEST_F(DumpTest, AStreamResumedAfterTheIdleCloseContinuesItsMinute) {
+    zplat::VirtualClock clock(1000);
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon));
+    ASSERT_TRUE(Write(Packet(0x31, 1, 4), kNoon + 10));
+    for (int tick = 0; tick < 3; ++tick) {
+        dump_.CheckIdle();
+        clock.Advance(60001);
+    }
+    ASSERT_EQ(ListFiles(Hour()).size(), 1u);
+    ASSERT_EQ(std::filesystem::path(ListFiles(Hour())[0]).filename(), "20240101120001.bin");
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 11));
+    ASSERT_TRUE(Write(Packet(0x31, 1, 4), kNoon + 12));
+    ASSERT_TRUE(Write(Packet(0x31, 0, 4), kNoon + 60));
+    ASSERT_TRUE(dump_.CloseFile());
+    std::vector<std::string> files = ListFiles(Hour());
+    ASSERT_EQ(files.size(), 2u);
+    storvex_test::ParsedFile minute = ParseRecordFile(files[0]);
+    ASSERT_TRUE(minute.ok);
+    EXPECT_EQ(minute.closed, 1);
+    std::vector<uint32_t> times;
+    for (const auto& record : minute.records) {
+        times.push_back(record.milliseconds);
+    }
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 10000, 11000, 12000}));
+    ASSERT_EQ(minute.count, 2u);
+    EXPECT_EQ(minute.index[1].second, minute.records[2].offset);
+    EXPECT_EQ(CDiskManager::Instance()->StatTime(5), 2);
+    uint64_t bytes = 0;
+    for (const std::string& path : files) {
+        bytes += std::filesystem::file_size(path);
+    }
+    uint32_t hourTotal = 0;
+    uint8_t hourMask = 0;
+    CDayCfgParser day(root_ + L"XBRQ00000005/20240101");
+    ASSERT_TRUE(day.Find("2024010112", hourTotal, hourMask));
+    EXPECT_EQ(hourTotal, bytes);
 }
 
 TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {

@@ -234,7 +234,7 @@ TEST_F(RecorderTest, EventMaskNamesTheFile) {
     QST_DelIRecord(recorder);
 }
 
-TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
+TEST_F(RecorderTest, ALatePacketAfterTheIdleCloseContinuesTheClosedFile) {
     RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
@@ -255,16 +255,13 @@ TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
     EXPECT_GE(ticks, 3);
     std::string closed = ListFiles(hour)[0];
     EXPECT_EQ(std::filesystem::path(closed).filename(), "20240101120001.bin");
-    uintmax_t closedSize = std::filesystem::file_size(closed);
-    // A late packet of the same minute opens a second file and leaves the closed one alone.
+    // A late packet of the same minute goes on in the closed file: the minute keeps one file.
     ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 2, 20), kNoon + 30, 0));
     ASSERT_TRUE(Drained());
     recorder->Stop();
-    ASSERT_TRUE(Closed(hour, 2));
-    EXPECT_EQ(std::filesystem::file_size(closed), closedSize);
-    EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "202401011200.bin");
-    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x01);
-    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).records.size(), 1u);
+    ASSERT_TRUE(Closed(hour, 1));
+    EXPECT_EQ(ListFiles(hour)[0], closed);
+    EXPECT_EQ(ParseRecordFile(closed).records.size(), 2u);
     QST_DelIRecord(recorder);
 }
 
