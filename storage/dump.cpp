@@ -167,7 +167,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         minute_ = hour_ = day_ = minuteStart_ = -1;
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
-        error_ = QST_STATUS_NO_ROOT;
+        error_ = CDiskManager::Instance()->NoRootStatus();
         return false;
     }
     idleStart_ = 0;
@@ -184,7 +184,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
                 return false;
             }
             if (root_.empty()) {
-                error_ = QST_STATUS_NO_ROOT;
+                error_ = CDiskManager::Instance()->NoRootStatus();
                 return false;
             }
             if (hour != hour_) {
@@ -375,7 +375,7 @@ bool CDump::CloseAndAdmit() {
     // Every refusal leaves a code for the recorder to report: without one a camera that stops
     // recording for want of room would do so silently.
     if (admitted == kAllocNoRoot) {
-        error_ = QST_STATUS_NO_ROOT;
+        error_ = disks->NoRootStatus();
     } else if (admitted != kAllocOk) {
         error_ = QST_STATUS_DISK_FULL;
     }
