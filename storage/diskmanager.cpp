@@ -512,6 +512,15 @@ std::wstring CDiskManager::GetCurrentRoot() {
     return current_ ? current_->Root() : std::wstring();
 }
 
+int32_t CDiskManager::NoRootStatus() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::vector<CDisk*> disks = AllDisks();
+    bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
+        return CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
+    });
+    return full ? QST_STATUS_ALL_FULL : QST_STATUS_NO_ROOT;
+}
+
 int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!current_) {

@@ -109,6 +109,9 @@ public:
     int32_t GetKeepHours(uint32_t camera);
     bool GetCycleRecord(uint32_t camera);
     std::wstring GetCurrentRoot();
+    // The status of a writer left without a root: every root full (a store that has never recorded
+    // is not taken on a full volume at all), or none usable.
+    int32_t NoRootStatus();
     int AllocSpace(uint32_t camera, int32_t megabytes);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool AddFile(uint32_t camera, const std::wstring& path);

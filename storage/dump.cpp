@@ -23,16 +23,31 @@ namespace {
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
 
-// A file with this library's header whose closed flag is set: complete, whatever its name.
-bool IsClosedRecordFile(const std::wstring& path) {
-    uint8_t head[3] = {};
+// The header of a file with this library's header whose closed flag is set: complete, whatever
+// its name. False for any other file.
+bool ReadClosedHeader(const std::wstring& path, RecordHeader& header) {
+    uint8_t head[kRecordHeaderSize] = {};
     FILE* f = std::fopen(NativePath(path).c_str(), "rb");
     if (f == nullptr) {
         return false;
     }
     bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
     std::fclose(f);
-    return read && zplat::LoadLE16(head) == kRecordHeaderSize && head[2] == 1;
+    if (!read || zplat::LoadLE16(head) != kRecordHeaderSize || head[2] != 1) {
+        return false;
+    }
+    header.closed = head[2];
+    header.mask = head[3];
+    header.count = std::min(zplat::LoadLE32(head + 5), kMaxIndexEntries);
+    for (uint32_t i = 0; i < header.count; ++i) {
+        header.entries[i] = {zplat::LoadLE32(head + 9 + 8 * i), zplat::LoadLE32(head + 13 + 8 * i)};
+    }
+    return true;
+}
+
+bool IsClosedRecordFile(const std::wstring& path) {
+    RecordHeader header;
+    return ReadClosedHeader(path, header);
 }
 
 }  // namespace
@@ -75,7 +90,9 @@ bool CDump::Stop() {
     started_ = false;
     preEvent_.reset();
     eventActive_ = false;
+    const bool open = file_ != nullptr;
     bool closed = CloseFile();
+    resumable_ = open && closed;
     if (CDiskManager* disks = CDiskManager::Instance()) {
         disks->ReleaseCamera(camera_, root_);
     }
@@ -167,7 +184,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         minute_ = hour_ = day_ = minuteStart_ = -1;
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
-        error_ = QST_STATUS_NO_ROOT;
+        error_ = CDiskManager::Instance()->NoRootStatus();
         return false;
     }
     idleStart_ = 0;
@@ -184,7 +201,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
                 return false;
             }
             if (root_.empty()) {
-                error_ = QST_STATUS_NO_ROOT;
+                error_ = CDiskManager::Instance()->NoRootStatus();
                 return false;
             }
             if (hour != hour_) {
@@ -204,7 +221,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         if (day != day_) {
             UpdateCameraName(root_, camera_, name_);
         }
-        if (file_ == nullptr && !OpenFile(minute, hour)) {
+        if (file_ == nullptr && !ReopenClosed() && !OpenFile(minute, hour)) {
             return false;
         }
         minute_ = minute;
@@ -258,6 +275,38 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     header_ = RecordHeader();
     WriteHeader(false);
     end_ = kRecordHeaderSize;
+    admitted_ = 0;
+    return true;
+}
+
+// A stream that goes on in the minute whose file this writer closed for idleness or a restart (a
+// download resumed after an outage, a recorder restarted for a new rate) continues that file: a
+// second file of the minute would split it and count an extra minute. Only the file exactly as
+// this writer left it, on its root, is taken back.
+bool CDump::ReopenClosed() {
+    if (!resumable_) {
+        return false;
+    }
+    resumable_ = false;
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    RecordHeader header;
+    if (closedPath_.compare(0, root_.size(), root_) != 0 || CSearchFunc::GetFileSize(closedPath_) != end_ ||
+        !ReadClosedHeader(closedPath_, header) || !walker->RenameFile(closedPath_, path_)) {
+        return false;
+    }
+    file_ = std::fopen(NativePath(path_).c_str(), "r+b");
+    if (file_ == nullptr) {
+        walker->RenameFile(path_, closedPath_);
+        return false;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    MarkFileOpen(path_, true);
+    // Counted again when it closes.
+    CDiskManager::Instance()->ReleaseFile(root_, camera_, end_);
+    admitted_ = end_;
+    header_ = header;
+    mask_ = header.mask;
+    WriteHeader(false);
     return true;
 }
 
@@ -307,9 +356,11 @@ bool CDump::WriteHeader(bool closed) {
 }
 
 bool CDump::CloseFile() {
+    resumable_ = false;
     if (file_ == nullptr) {
         return true;
     }
+    closedPath_.clear();
     bool ok = true;
     if (!WriteHeader(true)) {
         error_ = QST_STATUS_HEADER;
@@ -320,7 +371,8 @@ bool CDump::CloseFile() {
     std::fclose(file_);
     file_ = nullptr;
     MarkFileOpen(path_, false);
-    dayCfg_.AddFile(mask_, size > 0 ? static_cast<uint64_t>(size) : 0);
+    const uint64_t bytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+    dayCfg_.AddFile(mask_, bytes > admitted_ ? bytes - admitted_ : 0);
 
     std::wstring finalPath = ClosedRecordPath(path_, mask_);
     if (finalPath.empty() || !CSearchFunc::GetInstance()->RenameFile(path_, finalPath)) {
@@ -331,6 +383,7 @@ bool CDump::CloseFile() {
         error_ = QST_STATUS_ADD_FILE;
         return false;
     }
+    closedPath_ = finalPath;
     return ok;
 }
 
@@ -343,7 +396,7 @@ bool CDump::CloseAndAdmit() {
     // Every refusal leaves a code for the recorder to report: without one a camera that stops
     // recording for want of room would do so silently.
     if (admitted == kAllocNoRoot) {
-        error_ = QST_STATUS_NO_ROOT;
+        error_ = disks->NoRootStatus();
     } else if (admitted != kAllocOk) {
         error_ = QST_STATUS_DISK_FULL;
     }
@@ -365,7 +418,7 @@ void CDump::CheckIdle() {
         idleStart_ = now == 0 ? 1 : now;
     } else if (now - idleStart_ > kIdleCloseMs) {
         idleStart_ = 0;
-        CloseAndAdmit();
+        resumable_ = CloseAndAdmit();
     }
 }
 

@@ -38,6 +38,7 @@ private:
     bool WriteHeader(bool closed);
     bool CloseAndAdmit();
     bool OpenFile(int64_t minute, int64_t hour);
+    bool ReopenClosed();
     // The flag byte that governs a packet at this time; false when the schedule is off.
     bool ScheduledFlags(StorTime time, uint8_t& flags) const;
 
@@ -63,6 +64,9 @@ private:
     bool blocked_ = false;
     int32_t sizeEstimate_ = 1;
     uint32_t idleStart_ = 0;
+    std::wstring closedPath_;  // where the last close put its file
+    bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
+    uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
 };
 
 }  // namespace Storvex

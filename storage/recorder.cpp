@@ -208,7 +208,7 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             }
             std::wstring root = disks->GetCurrentRoot();
             if (root.empty()) {
-                Report(0, QST_STATUS_NO_ROOT);
+                Report(0, disks->NoRootStatus());
                 break;
             }
             QSTRecordParam param;

@@ -302,16 +302,17 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
         return !error && !open && record_test::HasClosedRecordFile(records.string());
     };
     EXPECT_TRUE(WaitFor(closed, 10000));
-    int files = 0;
+    int minuteFiles = 0;
     bool avi = false;
     for (const auto& entry : fs::recursive_directory_iterator(records)) {
         if (!entry.is_regular_file())
             continue;
-        ++files;
+        minuteFiles += entry.path().extension() == ".bin";
         avi = avi || (entry.path().extension() == ".avi" && entry.file_size() > 0);
     }
     EXPECT_TRUE(avi);
-    EXPECT_GT(files, 1);
+    // The four seconds lie in one minute, which the storage library keeps in one file.
+    EXPECT_EQ(minuteFiles, 1);
     GetPBDownMediaKernelMan()->Unregister<IPBDownFinishSink>(&panel);
     GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(&panel);
     // The folder goes with the fixture's, after the storage library stops: its worker may still

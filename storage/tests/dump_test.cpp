@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/clock.h"
+#include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
 #include "storage/searchfunc.h"
@@ -88,6 +90,53 @@ TEST_F(DumpTest, TimeStepBackOpensTheEarlierMinuteBesideItsClosedFile) {
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "202401011200.bin");
     EXPECT_EQ(std::filesystem::path(files[1]).filename(), "20240101120001.bin");
     EXPECT_EQ(std::filesystem::path(files[2]).filename(), "20240101120101.bin");
+}
+
+// The minute's file closes while the stream pauses, then the stream goes on in that same minute: a
+// download cut off by an outage past the idle close, or a recorder restarted for a new rate.
+TEST_F(DumpTest, AStreamGoingOnInTheMinuteOfItsClosedFileContinuesIt) {
+    zplat::VirtualClock clock(1000);
+    for (int day = 0; day < 2; ++day) {
+        const int32_t noon = kNoon + day * 86400;
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), noon));
+        ASSERT_TRUE(Write(Packet(0x31, 1, 4), noon + 10));
+        if (day == 0) {
+            for (int tick = 0; tick < 3; ++tick) {
+                dump_.CheckIdle();
+                clock.Advance(60001);
+            }
+        } else {
+            QSTRecordParam param{};
+            param.mode = QST_MODE_FLAGS;
+            param.rate = 768;
+            dump_.Stop();
+            dump_.Start(param);
+        }
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), noon + 11));
+        ASSERT_TRUE(Write(Packet(0x31, 1, 4), noon + 12));
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4), noon + 60));
+        ASSERT_TRUE(dump_.CloseFile());
+        const std::string date = day == 0 ? "20240101" : "20240102";
+        std::vector<std::string> files =
+            ListFiles(WideToUtf8(root_) + "XBRQ00000005/" + date + "/" + date + "12/");
+        ASSERT_EQ(files.size(), 2u) << day;
+        storvex_test::ParsedFile minute = ParseRecordFile(files[0]);
+        ASSERT_TRUE(minute.ok);
+        EXPECT_EQ(minute.closed, 1);
+        std::vector<uint32_t> times;
+        for (const auto& record : minute.records) {
+            times.push_back(record.milliseconds);
+        }
+        EXPECT_EQ(times, (std::vector<uint32_t>{0, 10000, 11000, 12000}));
+        ASSERT_EQ(minute.count, 2u);
+        EXPECT_EQ(minute.index[1].second, minute.records[2].offset);
+        EXPECT_EQ(CDiskManager::Instance()->StatTime(5), 2 * (day + 1));
+        uint32_t hourTotal = 0;
+        uint8_t hourMask = 0;
+        CDayCfgParser config(root_ + L"XBRQ00000005/" + Utf8ToWide(date));
+        ASSERT_TRUE(config.Find(date + "12", hourTotal, hourMask));
+        EXPECT_EQ(hourTotal, std::filesystem::file_size(files[0]) + std::filesystem::file_size(files[1]));
+    }
 }
 
 TEST_F(DumpTest, ARootWithoutRoomReportsTheFailure) {

@@ -245,7 +245,7 @@ TEST_F(RecorderTest, EventMaskNamesTheFile) {
     QST_DelIRecord(recorder);
 }
 
-TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
+TEST_F(RecorderTest, ALatePacketAfterTheIdleCloseContinuesTheClosedFile) {
     RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
@@ -266,16 +266,13 @@ TEST_F(RecorderTest, IdleCloseAndALatePacketKeepTheClosedFile) {
     EXPECT_GE(ticks, 3);
     std::string closed = ListFiles(hour)[0];
     EXPECT_EQ(std::filesystem::path(closed).filename(), "20240101120001.bin");
-    uintmax_t closedSize = std::filesystem::file_size(closed);
-    // A late packet of the same minute opens a second file and leaves the closed one alone.
+    // A late packet of the same minute goes on in the closed file: the minute keeps one file.
     ASSERT_TRUE(Feed(recorder, Packet(0x31, 0, 2, 20), kNoon + 30, 0));
     ASSERT_TRUE(Drained());
     recorder->Stop();
-    ASSERT_TRUE(Closed(hour, 2));
-    EXPECT_EQ(std::filesystem::file_size(closed), closedSize);
-    EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "202401011200.bin");
-    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).mask, 0x01);
-    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).records.size(), 1u);
+    ASSERT_TRUE(Closed(hour, 1));
+    EXPECT_EQ(ListFiles(hour)[0], closed);
+    EXPECT_EQ(ParseRecordFile(closed).records.size(), 2u);
     QST_DelIRecord(recorder);
 }
 
@@ -350,18 +347,33 @@ TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
     QST_DelIRecord(recorder);
 }
 
-TEST_F(RecorderTest, StatusArrivesOnTheCallersThreadFromTheTimer) {
-    const wchar_t* none[] = {L"relative/path"};
-    QST_SetManagePath(none, 1);  // drops every root
-    RecorderSink sink;
-    IRecordEx* recorder = MakeRecorder(sink);
-    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
-    ASSERT_TRUE(recorder->StartEx(&param));
-    // Nothing is delivered while the delivery timer has not fired.
-    ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
-    EXPECT_EQ(sink.codes, std::vector<int32_t>{QST_STATUS_NO_ROOT});
-    EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
-    QST_DelIRecord(recorder);
+// A recorder left without a root says why: none usable, or a new store on a full volume (never
+// recorded on, so not taken at all). The status reaches the caller's thread from the timer.
+TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
+    struct Case {
+        const wchar_t* root;
+        uint64_t freeMB;
+        int32_t code;
+    } cases[] = {{L"relative/path", 50000, QST_STATUS_NO_ROOT}, {nullptr, 50, QST_STATUS_ALL_FULL}};
+    for (const Case& c : cases) {
+        SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
+            freeMB = c.freeMB;
+            totalMB = 100000;
+            return true;
+        });
+        std::wstring root = c.root != nullptr ? c.root : dir_.Root("fresh");
+        const wchar_t* roots[] = {root.c_str()};
+        QST_SetManagePath(roots, 1);
+        RecorderSink sink;
+        IRecordEx* recorder = MakeRecorder(sink);
+        QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+        ASSERT_TRUE(recorder->StartEx(&param));
+        // Nothing is delivered while the delivery timer has not fired.
+        ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
+        EXPECT_EQ(sink.codes, std::vector<int32_t>{c.code});
+        EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+        QST_DelIRecord(recorder);
+    }
 }
 
 TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {
