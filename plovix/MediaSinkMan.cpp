@@ -310,13 +310,7 @@ void CMediaSinkMan::DrawVideo(uint32_t camera, const ServerMan::MediaFrameRecord
     if (!session) {
         return;
     }
-    const int width = static_cast<int>(frame.width);
-    const int height = static_cast<int>(frame.height);
-    if (!session->InputVideoData(frame.payload, static_cast<int>(frame.payloadLength), frame.word16,
-                                 frame.partByte, width, height,
-                                 ToDecoderType(frame.codec, frame.extraHeader))) {
-        return;
-    }
+    // The texts go first: the session decodes the frame at once with the texts it holds then.
     const wchar_t* treeName = kernel_.GetCameraManage()->GetCameraName(camera);
     session->SetTitle(treeName ? treeName : L"");
     const VideoTextInfo text = cameras_.GetVideoText(camera);
@@ -331,6 +325,13 @@ void CMediaSinkMan::DrawVideo(uint32_t camera, const ServerMan::MediaFrameRecord
     session->SetOverlayTextEx(caption.c_str(), 4);
     session->SetOverlayTextEx(text.entries[1].text.c_str(), 2);
     session->SetOverlayTextEx(text.entries[2].text.c_str(), 3);
+    const int width = static_cast<int>(frame.width);
+    const int height = static_cast<int>(frame.height);
+    if (!session->InputVideoData(frame.payload, static_cast<int>(frame.payloadLength), frame.word16,
+                                 frame.partByte, width, height,
+                                 ToDecoderType(frame.codec, frame.extraHeader))) {
+        return;
+    }
     if (frame.partByte == 0 && width != 0 && height != 0) {
         sessions_.SetVideoSize(camera, width, height);
     }

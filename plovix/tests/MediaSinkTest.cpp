@@ -74,12 +74,15 @@ public:
     int GetRenderMode() override { return 1; }
     bool InputVideoData(const uint8_t*, int, uint16_t, uint8_t piece, int, int, int) override {
         pieces.push_back(piece);
+        shown.push_back(captions.empty() ? std::wstring() : captions.back());
         return true;
     }
     ViewerMan::IVideoButtonHelper* GetButtonHelper() override { return nullptr; }
 
     std::vector<uint8_t> pieces;
     std::vector<std::wstring> captions;
+    // The caption the session held when each piece reached it: the one its picture is drawn with.
+    std::vector<std::wstring> shown;
 };
 
 // A camera tree that answers one type and one quality for every camera.
@@ -254,8 +257,9 @@ TEST_F(Sinks, ALiveBufferShowsItsFillUntilThePacingStarts) {
             ASSERT_EQ(rig.session.captions.size(), captions + 1) << percent;
             EXPECT_NE(rig.session.captions.back().find(BufferingText(percent)), std::wstring::npos)
                 << percent;
-            // The buffer's first frame is the one shown.
+            // The buffer's first frame is the one shown, with the level of now.
             EXPECT_EQ(rig.session.pieces.back(), 0);
+            EXPECT_EQ(rig.session.shown.back(), rig.session.captions.back()) << percent;
         }
     }
     EXPECT_TRUE(rig.Buffer().IsCameraStarted(id));

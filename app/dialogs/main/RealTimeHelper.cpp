@@ -135,8 +135,6 @@ void ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool p
         if (!preview)
             WriteRecordings(camera, frame);
         IVideoSessionMan* sessions = GetVideoSessionMan();
-        if (!sessions->DrawFrame(camera, frame))
-            return;
         std::wstring caption = GetCameraShowName(camera);
         ICameraExInfoMan* exInfo = GetCameraExInfoMan();
         if (exInfo->GetPlat(camera) != 0) {
@@ -144,8 +142,11 @@ void ShowFrame(uint32_t camera, const MediaFrame& frame, int fillPercent, bool p
             if (!event.empty())
                 caption += L"-" + event;
         }
+        // The texts go first: the session decodes the frame at once with the texts it holds then,
+        // and a new session's first picture may stay alone on screen while the buffer fills.
         sessions->SetCaptionText(camera, caption);
         sessions->SetStatusText(camera, GetBufferStateText(fillPercent));
+        sessions->DrawFrame(camera, frame);
     } else if (IsLiveAudioFrameType(frame.type) && !preview) {
         WriteRecordings(camera, frame);
         if (IAudioMan* audio = GetAudioMan())

@@ -28,6 +28,7 @@ struct Drawn {
     uint32_t camera;
     uint32_t type;
     uint8_t index;
+    std::wstring caption;  // the caption the session held when the frame reached it
 };
 
 // Render sessions: what was drawn, the texts set and the sessions hidden.
@@ -37,7 +38,7 @@ struct Sessions : skinuitest::FakeVideoSession {
     std::map<uint32_t, std::wstring> captions, statuses;
     std::vector<uint32_t> hidden;
     bool DrawFrame(uint32_t camera, const MediaFrame& frame) override {
-        drawn.push_back({camera, frame.type, frame.previewFlag});
+        drawn.push_back({camera, frame.type, frame.previewFlag, captions[camera]});
         return accept;
     }
     void SetCaptionText(uint32_t camera, const std::wstring& text) override { captions[camera] = text; }
@@ -193,6 +194,8 @@ TEST_F(RealTimeTest, WithoutBufferingEveryFrameIsShownAtOnceWithAnEmptyStatus) {
     ASSERT_EQ(sessions_.drawn.size(), 2u);
     EXPECT_EQ(sessions_.statuses[kCamera], L"");
     EXPECT_NE(sessions_.captions[kCamera], L"");
+    // A new session decodes its first picture at once: the caption must be there before it.
+    EXPECT_EQ(sessions_.drawn[0].caption, sessions_.captions[kCamera]);
     // Video and live audio are recorded, talk-back audio is not.
     ASSERT_EQ(records_.written.size(), 3u);
     EXPECT_EQ(records_.written[2].type, 1u);
