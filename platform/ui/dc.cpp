@@ -626,6 +626,12 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     if (!painter_ || !image) {
         return FALSE;
     }
+    // A repaint of a small part (a blinking tree item over a framed window) skips the stretches it
+    // cannot show: a smooth stretch rescales its whole source however little of it is drawn.
+    if (painter_->hasClipping() &&
+        !painter_->clipBoundingRect().intersects(QRectF(x, y, width, height).normalized())) {
+        return TRUE;
+    }
     painter_->save();
     painter_->setCompositionMode(ModeOf(rop));
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, stretchMode_ == HALFTONE);
