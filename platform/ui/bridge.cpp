@@ -238,6 +238,8 @@ QPainter* Bridge::Painter() {
     }
     if (!painter_) {
         painter_ = new QPainter(widget_);
+        // Clipped to what the paint covers anyway, so that drawing calls can tell what they may skip.
+        painter_->setClipRegion(paintRegion_);
     }
     return painter_;
 }
@@ -441,7 +443,8 @@ void Bridge::OnActivation(bool active) {
     Deliver(WM_ACTIVATE, MAKEWPARAM(state, widget_->isMinimized() ? 1 : 0), reinterpret_cast<LPARAM>(other));
 }
 
-bool Bridge::OnPaint(QEvent*) {
+bool Bridge::OnPaint(QEvent* event) {
+    paintRegion_ = static_cast<QPaintEvent*>(event)->region();
     painting_ = true;
     const bool native = wnd_->nativeWidget_;
     if (!native) {

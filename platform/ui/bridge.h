@@ -76,6 +76,7 @@ private:
     bool typingPending_ = false;
     bool painting_ = false;
     QPainter* painter_ = nullptr;
+    QRegion paintRegion_;
     int depth_ = 0;
     bool dragging_ = false;
     QPoint dragOffset_;

@@ -598,6 +598,17 @@ QPainter::CompositionMode ModeOf(DWORD rop) {
 }
 }  // namespace
 
+namespace {
+
+// The part of a destination the painter's clip lets through. A paint covering a small part of a
+// window (a blinking tree item) then costs that part: Qt blends and rescales large pictures on
+// worker threads however little of them the clip shows.
+QRect ShownByClip(const QPainter& painter, const QRect& dest) {
+    return painter.hasClipping() ? dest & painter.clipBoundingRect().toAlignedRect() : dest;
+}
+
+}  // namespace
+
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int sy, DWORD rop) {
     if (!painter_) {
         return FALSE;
@@ -612,10 +623,15 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     if (!image) {
         return FALSE;
     }
+    const QRect shown = ShownByClip(*painter_, QRect(x, y, width, height));
+    if (shown.isEmpty()) {
+        return TRUE;
+    }
     painter_->save();
     painter_->setCompositionMode(ModeOf(rop));
-    painter_->drawImage(QPoint(x, y), *image,
-                        QRect(sx + source->viewportOrg_.x, sy + source->viewportOrg_.y, width, height));
+    painter_->drawImage(shown.topLeft(), *image,
+                        QRect(sx + source->viewportOrg_.x + shown.x() - x,
+                              sy + source->viewportOrg_.y + shown.y() - y, shown.width(), shown.height()));
     painter_->restore();
     return TRUE;
 }
@@ -625,6 +641,10 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
     QImage* image = source ? source->TargetImage() : nullptr;
     if (!painter_ || !image) {
         return FALSE;
+    }
+    // Skipped only when wholly hidden: a stretch of part of the source would filter differently.
+    if (ShownByClip(*painter_, QRect(x, y, width, height).normalized()).isEmpty()) {
+        return TRUE;
     }
     painter_->save();
     painter_->setCompositionMode(ModeOf(rop));

@@ -225,9 +225,17 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
     if (!node) {
         return FALSE;
     }
+    if (node->image == image && node->selectedImage == selectedImage) {
+        return TRUE;
+    }
     node->image = image;
     node->selectedImage = selectedImage;
-    Invalidate();
+    // Only the item's row changes: a blinking alarm image repaints its row, not the whole tree and
+    // the panel's background under it. A row hidden in a collapsed parent shows nothing.
+    RECT row;
+    if (GetItemRect(item, &row, FALSE)) {
+        InvalidateRect(&row);
+    }
     return TRUE;
 }
 UINT CTreeCtrl::GetItemState(HTREEITEM item, UINT mask) const {

@@ -1,5 +1,7 @@
 #include "app/dialogs/main/TreePanel.h"
 
+#include <QImage>
+
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
 #include "app/dialogs/media/PaneCommands.h"
@@ -106,12 +108,37 @@ void CTreePanel::DrawBackground(CDC* dc) {
     picture.DrawRect(dc, CRect(client.left, client.top, client.right, tree.top), CPoint(0, 0));
     const CRect middleSource(0, tree.top - client.top, size.cx,
                              tree.top - client.top + tree.Height() + size.cy - client.Height());
-    if (!middleSource.IsRectEmpty()) {
-        dc->SetStretchBltMode(HALFTONE);
-        picture.StretchRect(dc, CRect(client.left, tree.top, client.right, tree.bottom), middleSource);
+    const CRect middle(client.left, tree.top, client.right, tree.bottom);
+    if (!middleSource.IsRectEmpty() && KeepStretched(dc, picture, middleSource, middle.Size())) {
+        CSkinPicture stretched;
+        stretched.ShareBitmap(m_stretched);
+        stretched.DrawRect(dc, middle, CPoint(0, 0));
     }
     picture.DrawRect(dc, CRect(client.left, tree.bottom, client.right, client.bottom),
                      CPoint(0, tree.bottom + size.cy - client.bottom));
+}
+
+bool CTreePanel::KeepStretched(CDC* dc, const CSkinPicture& picture, const CRect& source, CSize size) {
+    // The picture's pixels, not its handle: a handle freed with its skin may come back for another.
+    const QImage* image = zui::BitmapImage(picture.GetHandle());
+    const uchar* from = image ? image->constBits() : nullptr;
+    if (m_stretched.GetSafeHandle() && m_stretchedFrom == from && m_stretchedSource == source &&
+        m_stretched.GetSize() == size)
+        return true;
+    m_stretched.DeleteObject();
+    CDC memory;
+    if (size.cx <= 0 || size.cy <= 0 || !memory.CreateCompatibleDC(dc) ||
+        !m_stretched.CreateCompatibleBitmap(dc, size.cx, size.cy))
+        return false;
+    CBitmap* previous = memory.SelectObject(&m_stretched);
+    memory.SetStretchBltMode(HALFTONE);
+    const int drawn = picture.StretchRect(&memory, CRect(CPoint(0, 0), size), source);
+    memory.SelectObject(previous);
+    m_stretchedFrom = from;
+    m_stretchedSource = source;
+    if (!drawn)
+        m_stretched.DeleteObject();
+    return drawn != 0;
 }
 
 LRESULT CTreePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

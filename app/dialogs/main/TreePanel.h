@@ -8,7 +8,10 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/skin/ui/DialogBase.h"
 #include "app/skin/ui/ZkButton.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/treectrl.h"
+
+class CSkinPicture;
 
 class CTreePanel : public CDialogChild {
 public:
@@ -69,10 +72,16 @@ private:
     void LayoutTree();
     void UpdateDragCursor();
     LRESULT SendDragMessage(UINT message, bool parentOfPanel);
+    // The tree's rows of the background, stretched once per picture, rows and size: each repaint of
+    // a blinking tree item repaints the panel below it, and a copy costs far less than a rescale.
+    bool KeepStretched(CDC* dc, const CSkinPicture& picture, const CRect& source, CSize size);
 
     Rules m_rules;
     CTreeCtrl* m_panelTree;
     CRect m_savedClient;
     UINT_PTR m_refreshTimer = 0;
     UINT m_refreshPeriod = 0;
+    CBitmap m_stretched;
+    const unsigned char* m_stretchedFrom = nullptr;
+    CRect m_stretchedSource;
 };

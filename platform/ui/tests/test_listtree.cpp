@@ -1,4 +1,8 @@
 // Tree and list views: the notifications the panels and dialogs rely on, and hit tests.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +62,44 @@ TEST(TreeTest, ProgrammaticSelectionNotifiesAndParentMayRefuse) {
                                       {TVN_SELCHANGEDW, TVC_UNKNOWN, 0, 2},
                                       {TVN_SELCHANGINGW, TVC_UNKNOWN, 2, 1}};
     EXPECT_EQ(host.tree, want);
+}
+
+// Records the regions a widget paints.
+struct PaintRecorder : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    // Runs the event loop until a paint arrives, for at most two seconds.
+    void AwaitPaint() {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 1000 && painted.empty() && timer.elapsed() < 2000; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    std::vector<QRegion> painted;
+};
+
+TEST(TreeTest, AnItemsNewImageRepaintsOnlyItsRow) {
+    ListTreeHost host;
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
+    HTREEITEM a = tree.InsertItem(L"a", TVI_ROOT, TVI_LAST);
+    HTREEITEM b = tree.InsertItem(L"b", TVI_ROOT, TVI_LAST);
+    host.ShowWindow(SW_SHOW);
+    PaintRecorder recorder;
+    tree.GetWidget()->installEventFilter(&recorder);
+    recorder.AwaitPaint();
+    recorder.painted.clear();
+    tree.SetItemImage(a, 0, 0);  // unchanged
+    tree.SetItemImage(b, 1, 1);
+    recorder.AwaitPaint();
+    CRect row;
+    ASSERT_TRUE(tree.GetItemRect(b, &row, FALSE));
+    ASSERT_EQ(recorder.painted.size(), 1u);
+    EXPECT_EQ(recorder.painted[0], QRegion(row.left, row.top, row.Width(), row.Height()));
+    tree.GetWidget()->removeEventFilter(&recorder);
 }
 
 TEST(TreeTest, SelectingAnItemScrollsItIntoView) {

@@ -3,6 +3,7 @@
 // three-band background, the timers and the local-group commands.
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/config/RegisterMan.h"
@@ -408,6 +409,48 @@ TEST_F(RightRealtimeTest, TheBackgroundKeepsTheTopAndFootRowsAndStretchesTheBand
     COLORREF c = 0;
     shot.GetPixel(1, 1, &c);
     EXPECT_EQ(c, RGB(255, 255, 255));
+    DeleteObject(bitmap);
+}
+
+TEST_F(RightRealtimeTest, RepaintsDrawTheSameBandBesideTheTreeWithoutStretchingItAgain) {
+    QImage image(148, 286, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y % 256, (x * y) % 256));
+    HBITMAP bitmap = zui::CreateBitmapFromImage(image);
+    panel->SetBackgroundBitmap(bitmap, false);
+    QImage* source = zui::BitmapImage(bitmap);
+    ASSERT_NE(source, nullptr);
+    // One band: the panel's repaint, or the picture's rows stretched straight over it.
+    auto band = [&](int height, bool straight) {
+        panel->MoveWindow(0, 0, 148, height, TRUE);
+        const CRect tree = panel->GetControlRect(&panel->Tree());
+        CDC memory;
+        CBitmap target;
+        EXPECT_TRUE(memory.CreateCompatibleDC(nullptr));
+        EXPECT_TRUE(target.CreateBitmap(148, height));
+        CBitmap* previous = memory.SelectObject(&target);
+        if (straight) {
+            CSkinPicture picture;
+            picture.ShareBitmap(bitmap);
+            memory.SetStretchBltMode(HALFTONE);
+            picture.StretchRect(&memory, CRect(0, tree.top, 148, tree.bottom),
+                                CRect(0, tree.top, 148, tree.bottom + 286 - height));
+        } else {
+            panel->DrawBackground(&memory);
+        }
+        memory.SelectObject(previous);
+        return zui::BitmapImage(target)->copy(0, tree.top, 148, tree.Height());
+    };
+    const QImage stretched = band(386, true);
+    EXPECT_EQ(band(386, false), stretched);
+    // The picture turns white behind its back: a repaint that stretched again would show it.
+    auto* bits = const_cast<uchar*>(source->constBits());
+    std::fill(bits, bits + source->sizeInBytes(), uchar{0xFF});
+    EXPECT_EQ(band(386, false), stretched);
+    // Another size stretches anew.
+    EXPECT_EQ(band(426, false), band(426, true));
+    panel->SetBackgroundBitmap(nullptr, false);
     DeleteObject(bitmap);
 }
 
