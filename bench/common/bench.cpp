@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 #include "platform/winmsg.h"
@@ -119,6 +120,17 @@ void PrintRatio(const std::string& measure, double ratio, double goal, bool atMo
     const bool ok = atMost ? ratio <= goal : ratio >= goal;
     std::printf("%s%sratio=%.2f goal=%s%.2f %s\n", measure.c_str(), measure.empty() ? "" : " ", ratio,
                 atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
+}
+
+long VoluntarySwitches(const std::string& statusPath) {
+    std::ifstream status(statusPath);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::atol(line.c_str() + 24);
+        }
+    }
+    return 0;
 }
 
 bool RunProgram(std::vector<std::string> args, Sample& sample) {

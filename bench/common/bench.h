@@ -16,6 +16,10 @@ double ThreadCpu();
 
 double Median(std::vector<double> values);
 
+// A thread's voluntary context switches (it slept and was woken) from its /proc status file, e.g.
+// "/proc/thread-self/status"; 0 when unreadable.
+long VoluntarySwitches(const std::string& statusPath);
+
 // "--short" on the command line: a run of a second or two, so the program keeps building and
 // running in CI. Other arguments are left to the program.
 bool ShortMode(int argc, char** argv);

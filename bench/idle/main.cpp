@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,17 +19,6 @@
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-
-long VoluntarySwitches() {
-    std::ifstream status("/proc/thread-self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::stol(line.substr(24));
-        }
-    }
-    return 0;
-}
 
 struct Figures {
     double cpuPercent = 0;
@@ -83,7 +71,7 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
     }
     const bool ok = sink.connected == 1;
     const double cpu = bench::ThreadCpu();
-    const long switches = VoluntarySwitches();
+    const long switches = bench::VoluntarySwitches("/proc/thread-self/status");
     const double wall = bench::Now();
     // The thread's loop: it sleeps until its queue has something for it.
     for (double left = seconds; ok && left > 0; left = seconds - (bench::Now() - wall)) {
@@ -92,7 +80,8 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
         poll(&fd, 1, int(left * 1000) + 1);
     }
     const double elapsed = bench::Now() - wall;
-    out = {(bench::ThreadCpu() - cpu) / elapsed * 100, double(VoluntarySwitches() - switches) / elapsed};
+    out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
+           double(bench::VoluntarySwitches("/proc/thread-self/status") - switches) / elapsed};
     NetworkDestroyConnection(con);
     NetworkFini();
     return ok;
@@ -108,14 +97,15 @@ bool Raw(uint16_t port, double seconds, Figures& out) {
         return false;
     }
     const double cpu = bench::ThreadCpu();
-    const long switches = VoluntarySwitches();
+    const long switches = bench::VoluntarySwitches("/proc/thread-self/status");
     const double wall = bench::Now();
     for (double left = seconds; left > 0; left = seconds - (bench::Now() - wall)) {
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, int(left * 1000) + 1);
     }
     const double elapsed = bench::Now() - wall;
-    out = {(bench::ThreadCpu() - cpu) / elapsed * 100, double(VoluntarySwitches() - switches) / elapsed};
+    out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
+           double(bench::VoluntarySwitches("/proc/thread-self/status") - switches) / elapsed};
     close(fd);
     return true;
 }

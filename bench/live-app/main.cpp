@@ -146,16 +146,6 @@ struct ThreadTicks {
     long wakeups = 0;  // voluntary context switches: the thread slept and was woken
 };
 
-long VoluntarySwitches(const std::string& statusPath) {
-    std::ifstream status(statusPath);
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::atol(line.c_str() + 24);
-    }
-    return 0;
-}
-
 std::map<std::string, ThreadTicks> Threads(pid_t pid) {
     std::map<std::string, ThreadTicks> threads;
     std::error_code error;
@@ -163,7 +153,7 @@ std::map<std::string, ThreadTicks> Threads(pid_t pid) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         ThreadTicks t;
         if (ReadStat(entry.path().string() + "/stat", t.name, t.ticks)) {
-            t.wakeups = VoluntarySwitches(entry.path().string() + "/status");
+            t.wakeups = bench::VoluntarySwitches(entry.path().string() + "/status");
             threads[entry.path().filename().string()] = t;
         }
     }
