@@ -62,7 +62,7 @@ uintptr_t Key(const CDlgCameraSearch* dialog) {
 std::wstring IntervalText(int seconds) {
     if (seconds == 0)
         return GetLangText(L"IDS_NOREFRESH");
-    return std::to_wstring(seconds / 60) + GetLangText(L"IDS_MINUTE");
+    return std::to_wstring(seconds / 60) + L" " + GetLangText(L"IDS_MINUTE");
 }
 
 std::wstring ShownName(const LocalServerInfo& info) {

@@ -226,7 +226,7 @@ TEST_F(CameraSearchDialog, ClosingStoresTheIntervalAndSwitchesAutomaticSearchOff
         interval->GetItemText(0, text);
         EXPECT_EQ(text, GetLangText(L"IDS_NOREFRESH"));
         interval->GetItemText(4, text);
-        EXPECT_EQ(text, L"20" + GetLangText(L"IDS_MINUTE"));
+        EXPECT_EQ(text, L"20 " + GetLangText(L"IDS_MINUTE"));
         interval->SetCurSel(4);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(2510, BN_CLICKED), 0);
     });
