@@ -22,7 +22,6 @@ work=fuzz/work/$target
 findings=fuzz/work/$target-findings
 mkdir -p "$work" "$findings"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
-# What one input may make a reader hold is bounded (a connection's reassembly, a file's nesting):
-# a process near 1 GiB, or one allocation past 64 MiB, is a finding.
-exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=64 -print_final_stats=1 \
+source fuzz/limits.sh
+exec "$binary" -max_total_time="$seconds" -timeout=10 "${fuzz_limits[@]}" -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" "$work" "fuzz/corpus/$target"
