@@ -6,6 +6,7 @@
 
 #include "network/EventHandler.h"
 #include "network/InetAddr.h"
+#include "network/MessageBlock.h"
 #include "network/TimeValue.h"
 
 class CDataBlk;
@@ -74,6 +75,12 @@ struct NetworkThreadBlock {
     // kRecvBufferSize bytes unless nobody kept the last one.
     CDataBlk* ReadBlock();
     CInetAddr peerAddr;  // answer of the peer-address option, per thread
+
+    // Grown storage of TCP send queues, handed between the thread's transports: a queue that drains
+    // or closes leaves its largest buffers here, and the next burst on any connection of the thread
+    // takes them back instead of faulting in fresh pages. Freed with the block.
+    static constexpr int kSpareSendBuffers = 24;
+    CMessageBlock spareSends[kSpareSendBuffers];
 
     NetworkThreadBlock* next = nullptr;
     NetworkThreadBlock* prev = nullptr;
