@@ -300,11 +300,12 @@ CMessageBlock* CTransportTcp::EmptyBuffer(int slot, uint32_t len) {
     CMessageBlock* buf = m_Order[slot];
     NetworkThreadBlock* block = NetworkRegistry::FindBlock();
     if (buf->GetCapacity() < len && block) {
-        CMessageBlock* spares = block->spareSends;
-        CMessageBlock& spare = spares[Fittest(NetworkThreadBlock::kSpareSendBuffers, len,
-                                              [&](int i) { return spares[i].GetCapacity(); })];
+        CSpareSends& spares = block->spareSends;
+        CMessageBlock& spare =
+            spares[Fittest(CSpareSends::kCount, len, [&](int i) { return spares[i].GetCapacity(); })];
         if (spare.GetCapacity() > buf->GetCapacity()) {
             buf->Swap(spare);
+            spares.Used(block->reactor);
         }
     }
     return buf;
@@ -315,15 +316,17 @@ void CTransportTcp::LeaveStorage() {
     if (!block) {
         return;
     }
+    CSpareSends& spares = block->spareSends;
     for (CMessageBlock& buf : m_Buffers) {
-        CMessageBlock* smallest = &block->spareSends[0];
-        for (CMessageBlock& spare : block->spareSends) {
-            if (spare.GetCapacity() < smallest->GetCapacity()) {
-                smallest = &spare;
+        CMessageBlock* smallest = &spares[0];
+        for (int i = 1; i < CSpareSends::kCount; ++i) {
+            if (spares[i].GetCapacity() < smallest->GetCapacity()) {
+                smallest = &spares[i];
             }
         }
         if (buf.GetLength() == 0 && smallest->GetCapacity() < buf.GetCapacity()) {
             buf.Swap(*smallest);
+            spares.Used(block->reactor);
         }
     }
 }

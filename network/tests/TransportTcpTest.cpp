@@ -12,6 +12,7 @@
 #include "network/ConnectorSelect.h"
 #include "network/DataBlk.h"
 #include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
 #include "network/Reactor.h"
 #include "network/TransConTcp.h"
 #include "network/TransportTcp.h"
@@ -200,7 +201,8 @@ TEST_F(TransportTcpTest, PendingBuffersHoldOnlyUnsentBytesAndAreReused) {
 
 // Messages in two parts (a head block and a body), taken in part or queued whole, on two
 // connections in a row: the second draws on the storage the first left to the thread. Every byte
-// arrives once and in order, and a drained queue keeps only empty-sized buffers.
+// arrives once and in order, a drained queue keeps only empty-sized buffers, and the thread keeps
+// the grown ones only while they are in use.
 TEST_F(TransportTcpTest, MessagesInTwoPartsArriveExactOverReusedStorage) {
     constexpr uint32_t kEmptyBuffers = CTransportTcp::kPendingBuffers * 256;
     const size_t sizes[] = {1 << 20, 300000, 5, 999999, 65536, 70001};
@@ -249,6 +251,10 @@ TEST_F(TransportTcpTest, MessagesInTwoPartsArriveExactOverReusedStorage) {
         EXPECT_LE(t->GetPendingStorage(), kEmptyBuffers);
         t->Disconnect(0);
     }
+    // Unused for a whole period, the storage the queues left to the thread goes back to the system.
+    CSpareSends& spares = NetworkRegistry::FindBlock()->spareSends;
+    EXPECT_GT(spares.GetStorage(), kEmptyBuffers);
+    EXPECT_TRUE(Run([&] { return spares.GetStorage() == kEmptyBuffers; }, CSpareSends::kIdleMs / 4));
 }
 
 // The room query pushes a full queue to the socket only until one buffer is free: it never drains
