@@ -1,6 +1,7 @@
 #include "network/MessageBlock.h"
 
 #include <cstring>
+#include <utility>
 
 #include "network/DataBlk.h"
 
@@ -44,14 +45,24 @@ int CMessageBlock::AdvanceWritePtr(uint32_t aStep) {
     return 0;
 }
 
-int CMessageBlock::CopyFrom(const CDataBlk& blk) {
-    return CopyFrom(blk.GetData(), blk.GetLength());
+void CMessageBlock::Swap(CMessageBlock& other) {
+    std::swap(m_pBuf, other.m_pBuf);
+    std::swap(m_pReadPtr, other.m_pReadPtr);
+    std::swap(m_pWritePtr, other.m_pWritePtr);
+    std::swap(m_pEndPrt, other.m_pEndPrt);
 }
 
-int CMessageBlock::CopyFrom(const uint8_t* data, uint32_t len) {
-    Resize(len);
-    if (len) {
-        std::memcpy(m_pWritePtr, data, len);
+int CMessageBlock::CopyFrom(const CDataBlk& blk) {
+    return CopyFrom(blk.GetData(), blk.GetLength(), nullptr, 0);
+}
+
+int CMessageBlock::CopyFrom(const uint8_t* head, uint32_t headLen, const uint8_t* body, uint32_t bodyLen) {
+    Resize(headLen + bodyLen);
+    if (headLen) {
+        std::memcpy(m_pWritePtr, head, headLen);
     }
-    return AdvanceWritePtr(len);
+    if (bodyLen) {
+        std::memcpy(m_pWritePtr + headLen, body, bodyLen);
+    }
+    return AdvanceWritePtr(headLen + bodyLen);
 }

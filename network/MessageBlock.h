@@ -24,9 +24,11 @@ public:
     uint32_t GetSpace() const { return uint32_t(m_pEndPrt - m_pWritePtr); }
     // Bytes of storage held, whatever of it is in use.
     uint32_t GetCapacity() const { return uint32_t(m_pEndPrt - m_pBuf); }
+    // Trades storage and contents with other.
+    void Swap(CMessageBlock& other);
     int CopyFrom(const CDataBlk& blk);
-    // Empties the buffer and fills it with len bytes from data.
-    int CopyFrom(const uint8_t* data, uint32_t len);
+    // Empties the buffer and fills it with headLen bytes from head, then bodyLen from body.
+    int CopyFrom(const uint8_t* head, uint32_t headLen, const uint8_t* body, uint32_t bodyLen);
 
 private:
     uint8_t* m_pBuf = nullptr;

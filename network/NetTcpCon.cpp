@@ -49,23 +49,23 @@ int CNetTcpConnection::SendMessage(uint8_t type, const uint8_t* a, int aLen, con
         !m_bConnected || !m_pTransCon) {
         return -1;
     }
-    // A sender that offers again after a refusal would otherwise copy its message each time.
+    // A sender that offers again after a refusal is answered before anything is built.
     int room = 1;
     if (m_pTransCon->GetOption(TRANSPORT_GET_SEND_ROOM, &room) == 0 && room == 0) {
         return -1;
     }
-    const uint32_t len = uint32_t(aLen + bLen);
-    CDataBlk* blk = new CDataBlk(len + 1, kHeadRoom);
+    // The last part goes down as it is, behind a block of the type byte and the part before it.
+    const uint8_t* body = bLen ? b : a;
+    const uint32_t bodyLen = uint32_t(bLen ? bLen : aLen);
+    const uint32_t leadLen = uint32_t(bLen ? aLen : 0);
+    CDataBlk* blk = new CDataBlk(leadLen + 1, kHeadRoom);
     uint8_t* p = blk->GetData();
     p[0] = type;
-    if (aLen) {
-        std::memcpy(p + 1, a, size_t(aLen));
+    if (leadLen) {
+        std::memcpy(p + 1, a, leadLen);
     }
-    if (bLen) {
-        std::memcpy(p + 1 + aLen, b, size_t(bLen));
-    }
-    blk->Append(len + 1);
-    const int result = m_pTransCon->SendData(*blk);
+    blk->Append(leadLen + 1);
+    const int result = m_pTransCon->SendWithBody(*blk, body, bodyLen);
     blk->Release();
     return result;
 }
@@ -174,12 +174,8 @@ int CNetRawTcpConnection::SendData(const uint8_t* data, int len) {
     if (!m_pTransport || len < 0 || len > CNetTcpConnection::kMaxPayload || (len && !data)) {
         return -1;
     }
-    CDataBlk* blk = new CDataBlk(uint32_t(len), 0);
-    if (len) {
-        std::memcpy(blk->GetData(), data, size_t(len));
-    }
-    blk->Append(uint32_t(len));
-    const int result = m_pTransport->SendData(*blk);
+    CDataBlk* blk = new CDataBlk(0, 0);
+    const int result = m_pTransport->SendWithBody(*blk, data, uint32_t(len));
     blk->Release();
     return result;
 }

@@ -155,6 +155,7 @@ void NetworkFini() {
         if (CTimerQueueOrderedList* queue = block->reactor->GetTimerQueue()) {
             queue->RunDeferred();
         }
+        block->reactor->CancelTimer(&block->spareSends);  // the transports that leave storage are gone
         block->reactor->StopEventLoop();
         block->reactor->Close();
         delete block->reactor;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "network/DataBlk.h"
+#include "network/Reactor.h"
 #include "platform/trace.h"
 
 namespace {
@@ -57,6 +58,36 @@ CDataBlk* NetworkThreadBlock::ReadBlock() {
         m_pReadBlock = new CDataBlk(kRecvBufferSize, 0);
     }
     return m_pReadBlock;
+}
+
+void CSpareSends::Used(CReactor* reactor) {
+    m_bUsed = true;
+    if (!m_pReactor && reactor &&
+        reactor->ScheduleTimer(this, nullptr, CTimeValue::FromMilliseconds(kIdleMs), 1) == 0) {
+        m_pReactor = reactor;
+    }
+}
+
+uint32_t CSpareSends::GetStorage() const {
+    uint32_t total = 0;
+    for (const CMessageBlock& block : m_Blocks) {
+        total += block.GetCapacity();
+    }
+    return total;
+}
+
+int CSpareSends::OnTimeout(const CTimeValue&, void*) {
+    if (m_bUsed) {
+        m_bUsed = false;
+        m_pReactor->ScheduleTimer(this, nullptr, CTimeValue::FromMilliseconds(kIdleMs), 1);
+        return 0;
+    }
+    for (CMessageBlock& block : m_Blocks) {
+        CMessageBlock empty;
+        block.Swap(empty);
+    }
+    m_pReactor = nullptr;
+    return 0;
 }
 
 namespace NetworkRegistry {

@@ -6,6 +6,7 @@
 
 #include "network/EventHandler.h"
 #include "network/InetAddr.h"
+#include "network/MessageBlock.h"
 #include "network/TimeValue.h"
 
 class CDataBlk;
@@ -49,6 +50,29 @@ private:
     NetworkThreadBlock& m_Block;
 };
 
+// Grown storage of TCP send queues, handed between the thread's transports: a queue that drains or
+// closes leaves its largest buffers here, and the next burst on any connection of the thread takes
+// them back instead of faulting in fresh pages. Storage left unused for a whole period goes back to
+// the system; the rest goes with the thread block.
+class CSpareSends : public CEventHandlerBase {
+public:
+    static constexpr int kCount = 24;
+    static constexpr uint32_t kIdleMs = 10000;
+
+    CMessageBlock& operator[](int i) { return m_Blocks[i]; }
+    // Storage was taken or left: it stays for another period at least.
+    void Used(CReactor* reactor);
+    // Bytes of storage held.
+    uint32_t GetStorage() const;
+    // The idle check.
+    int OnTimeout(const CTimeValue& now, void* arg) override;
+
+private:
+    CMessageBlock m_Blocks[kCount];
+    CReactor* m_pReactor = nullptr;  // that runs the idle check, while one is due
+    bool m_bUsed = false;
+};
+
 struct NetworkThreadBlock {
     static constexpr uint32_t kRecvBufferSize = 65536;
 
@@ -74,6 +98,8 @@ struct NetworkThreadBlock {
     // kRecvBufferSize bytes unless nobody kept the last one.
     CDataBlk* ReadBlock();
     CInetAddr peerAddr;  // answer of the peer-address option, per thread
+
+    CSpareSends spareSends;
 
     NetworkThreadBlock* next = nullptr;
     NetworkThreadBlock* prev = nullptr;

@@ -78,6 +78,15 @@ int CSocketBase::Send(const void* buf, int len, int flags) {
     return n == SOCKET_ERROR ? Fail() : n;
 }
 
+int CSocketBase::Send(const void* head, int headLen, const void* body, int bodyLen) {
+    // A negative length reads as more than a write may take, which WSASend refuses.
+    WSABUF parts[2] = {{ULONG(headLen), static_cast<char*>(const_cast<void*>(head))},
+                       {ULONG(bodyLen), static_cast<char*>(const_cast<void*>(body))}};
+    DWORD sent = 0;
+    return WSASend(SOCKET(m_Handle), parts, 2, &sent, 0, nullptr, nullptr) == SOCKET_ERROR ? Fail()
+                                                                                           : int(sent);
+}
+
 int CSocketBase::RecvFrom(void* buf, int len, CInetAddr& from, int flags) {
     int fromLen = CInetAddr::GetSize();
     const int n = recvfrom(SOCKET(m_Handle), static_cast<char*>(buf), len, flags, from.GetPtr(), &fromLen);

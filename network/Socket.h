@@ -23,6 +23,8 @@ public:
     int GetRemoteAddr(CInetAddr& addr) const;
     int Recv(void* buf, int len, int flags = 0);
     int Send(const void* buf, int len, int flags = 0);
+    // head, then body, in one write; the bytes taken.
+    int Send(const void* head, int headLen, const void* body, int bodyLen);
     int RecvFrom(void* buf, int len, CInetAddr& from, int flags = 0);
     int SendTo(const void* buf, int len, const CInetAddr& to, int flags = 0);
     int CloseWriter();

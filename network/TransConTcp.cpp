@@ -112,18 +112,18 @@ void CTcpTransCon::ReportDisconnect(int reason) {
     }
 }
 
-int CTcpTransCon::SendData(CDataBlk& blk) {
+int CTcpTransCon::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen) {
     if (!m_bConnected || !m_pTransport) {
         return -1;
     }
-    CTransConPduTcpData head(blk.GetLength());
+    CTransConPduTcpData head(blk.GetLength() + bodyLen);
     if (blk.Prepend(head.GetSize()) == -1) {
         return -1;
     }
     T120_Byte_Stream os(blk.GetData(), 0, head.GetSize());
     head.Encode(os);
     m_bSent = 1;
-    return m_pTransport->SendData(blk);
+    return m_pTransport->SendWithBody(blk, body, bodyLen);
 }
 
 void CTcpTransCon::OnKeepAliveTimer() {
@@ -181,13 +181,21 @@ CDataBlk* CTcpTransCon::Regrow(CDataBlk* blk, uint32_t capacity) {
     return grown;
 }
 
+CDataBlk* CTcpTransCon::GetReadTarget() {
+    return m_bConnected && m_pBuffered && m_pBuffered->GetSpace() ? m_pBuffered : nullptr;
+}
+
 void CTcpTransCon::OnReceive(CDataBlk& chunk) {
     if (!m_bConnected) {
         return;
     }
     m_bReceived = 1;
     CDataBlk* cur;
-    if (m_pBuffered) {
+    if (&chunk == m_pBuffered) {
+        // Read into place behind what was buffered.
+        cur = m_pBuffered;
+        m_pBuffered = nullptr;
+    } else if (m_pBuffered) {
         const uint32_t buffered = m_pBuffered->GetLength();
         const uint64_t total = uint64_t(buffered) + chunk.GetLength();
         if (total > kMaxBuffered) {

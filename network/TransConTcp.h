@@ -22,7 +22,9 @@ public:
     // ITransCon
     int Connect(const char* ip, uint16_t port, void* extra, int connectType) override;
     int Disconnect(int reason) override;
-    int SendData(CDataBlk& blk) override;
+    int SendData(CDataBlk& blk) override { return SendWithBody(blk, nullptr, 0); }
+    // One frame of blk's data and bodyLen bytes of body behind it (read during the call only).
+    int SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen);
     void SetSink(ITransConSink* sink) override { m_pSink = sink; }
     void OnKeepAliveTimer() override;
     int Close() override { return CloseWith(0); }
@@ -36,6 +38,8 @@ public:
     void OnDisconnect(int reason) override;
     void OnReceive(CDataBlk& blk) override;
     void OnSend() override;
+    // The block of an incomplete frame while it has room for more of it.
+    CDataBlk* GetReadTarget() override;
 
     // Starts the keep-alive ticks of a connection that is connected.
     int StartKeepAlive();

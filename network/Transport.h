@@ -1,6 +1,8 @@
 #pragma once
 // A byte-stream transport (TCP, or the HTTP tunnel) and the sink it reports to. A sink serves one
 // transport, so the calls carry no transport argument.
+#include <cstdint>
+
 #include "network/EventHandler.h"
 
 class CDataBlk;
@@ -11,6 +13,10 @@ public:
     virtual void OnDisconnect(int reason) = 0;
     virtual void OnReceive(CDataBlk& blk) = 0;  // AddRef to keep the block beyond the call
     virtual void OnSend() = 0;                  // the queue drained: the sender may send again
+    // A sink assembling a message longer than one read may name the block the next bytes belong
+    // in, with room behind its data: the transport reads into that room and hands the same block to
+    // OnReceive, the new bytes appended. nullptr: the transport's own block.
+    virtual CDataBlk* GetReadTarget() { return nullptr; }
     virtual ~ITransportSink() = default;
 };
 
@@ -42,6 +48,9 @@ public:
     virtual int Disconnect(int reason) = 0;
     virtual void ChangeSink(ITransportSink* sink) = 0;
     virtual int SendData(CDataBlk& blk) = 0;
+    // blk's data with bodyLen bytes of body behind it, as one message: a large body is not copied
+    // behind a header first. body is read during the call only. This one builds the whole block.
+    virtual int SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen);
     virtual int IoControl(int code, void* arg) = 0;
     virtual ~ITransport() = default;
 };

@@ -17,6 +17,20 @@ int CTransportBase::OnTimeout(const CTimeValue&, void*) {
     return 0;
 }
 
+int ITransport::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen) {
+    CDataBlk* whole = new CDataBlk(blk.GetLength() + bodyLen, 0);
+    if (blk.GetLength()) {
+        std::memcpy(whole->GetData(), blk.GetData(), blk.GetLength());
+    }
+    if (bodyLen) {
+        std::memcpy(whole->GetData() + blk.GetLength(), body, bodyLen);
+    }
+    whole->Append(blk.GetLength() + bodyLen);
+    const int result = SendData(*whole);
+    whole->Release();
+    return result;
+}
+
 int CTransportBase::OnClose(CM_HANDLE, int) {
     Close(0);
     ITransportSink* sink = m_pSink;
@@ -43,6 +57,7 @@ CTransportTcp::~CTransportTcp() {
     Close(0);
     delete m_pRetryTimer;  // cancels itself
     m_Socket.CloseSocket();
+    LeaveStorage();
 }
 
 int CTransportTcp::Open(ITransportSink* sink) {
@@ -130,9 +145,12 @@ int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
         if (gone || !m_pSink || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
             return 0;
         }
-        // Straight into the block that goes up: the sink copies only what it keeps.
-        CDataBlk* blk = block.ReadBlock();
-        const int n = Recv(blk->GetData(), int(NetworkThreadBlock::kRecvBufferSize));
+        // Straight into the block that goes up: the sink copies only what it keeps, and a message
+        // it is assembling is read into its place.
+        CDataBlk* target = m_pSink->GetReadTarget();
+        CDataBlk* blk = target ? target : block.ReadBlock();
+        const uint32_t room = target ? target->GetSpace() : NetworkThreadBlock::kRecvBufferSize;
+        const int n = Recv(blk->GetData() + blk->GetLength(), int(room));
         if (n <= 0) {
             // A later read's end or failure is reported as a read of its own would be.
             return read == 0 ? n : 0;
@@ -141,7 +159,7 @@ int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
         blk->AddRef();  // a read nested in the call takes a block of its own
         m_pSink->OnReceive(*blk);
         blk->Release();
-        if (uint32_t(n) < NetworkThreadBlock::kRecvBufferSize) {
+        if (uint32_t(n) < room) {
             return 0;
         }
     }
@@ -196,34 +214,52 @@ int CTransportTcp::Flush() {
         }
     }
     m_pRetryTimer->Cancel();
+    LeaveStorage();
     if (m_pSink) {
         m_pSink->OnSend();  // last action: the sink may disconnect us
     }
     return 0;
 }
 
-int CTransportTcp::SendData(CDataBlk& blk) {
+CTransportTcp::Parts CTransportTcp::Parts::After(uint32_t n) const {
+    if (n < headLen) {
+        return {head + n, headLen - n, body, bodyLen};
+    }
+    return {body + (n - headLen), bodyLen - (n - headLen), nullptr, 0};
+}
+
+int CTransportTcp::SendAll(const Parts& parts) {
+    // Linux takes part of a message where Winsock would refuse it, and only a refused send brings
+    // FD_WRITE: the rest is offered until the socket says no, or it would wait for the retry timer.
+    uint32_t taken = 0;
+    while (taken < parts.Length()) {
+        const Parts rest = parts.After(taken);
+        const int n = m_Socket.Send(rest.head, int(rest.headLen), rest.body, int(rest.bodyLen));
+        if (n <= 0) {
+            if (n < 0 && errno != WSAEWOULDBLOCK) {
+                return taken ? int(taken) : -1;
+            }
+            break;
+        }
+        taken += uint32_t(n);
+    }
+    return int(taken);
+}
+
+int CTransportTcp::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen) {
     Flush();
-    const uint32_t len = blk.GetLength();
+    const Parts message{blk.GetData(), blk.GetLength(), body, bodyLen};
+    const uint32_t len = message.Length();
     if (len == 0) {
         return 0;
     }
     if (m_Order[0]->GetLength() == 0) {
-        int n = Send(blk.GetData(), int(len));
-        // Linux takes part of a message where Winsock would refuse it, and only a refused send
-        // brings FD_WRITE: the rest is offered until the socket says no, or it would wait for the
-        // retry timer.
-        while (n > 0 && uint32_t(n) < len) {
-            const int more = Send(blk.GetData() + n, int(len - uint32_t(n)));
-            if (more <= 0) {
-                break;
-            }
-            n += more;
-        }
+        const int n = SendAll(message);
         if (n >= 0) {
             if (uint32_t(n) < len) {
                 StartRetry();
-                EmptyBuffer(0, len - uint32_t(n))->CopyFrom(blk.GetData() + n, len - uint32_t(n));
+                const Parts rest = message.After(uint32_t(n));
+                EmptyBuffer(0, rest.Length())->CopyFrom(rest.head, rest.headLen, rest.body, rest.bodyLen);
             }
             return n;
         }
@@ -231,24 +267,68 @@ int CTransportTcp::SendData(CDataBlk& blk) {
     for (int slot = 0; slot < kPendingBuffers; ++slot) {
         if (m_Order[slot]->GetLength() == 0) {
             StartRetry();
-            EmptyBuffer(slot, len)->CopyFrom(blk);
+            EmptyBuffer(slot, len)->CopyFrom(message.head, message.headLen, message.body, message.bodyLen);
             return int(len);
         }
     }
     return -1;
 }
 
-CMessageBlock* CTransportTcp::EmptyBuffer(int slot, uint32_t len) {
-    int best = slot;
-    for (int i = slot + 1; i < kPendingBuffers; ++i) {
-        const uint32_t room = m_Order[i]->GetCapacity();
-        const uint32_t bestRoom = m_Order[best]->GetCapacity();
+namespace {
+
+// Of count buffers, the one to hold len bytes: the smallest that has the room already, else the
+// largest, so memory once grown is used again instead of growing a buffer never touched.
+template <typename Capacity>
+int Fittest(int count, uint32_t len, Capacity capacity) {
+    int best = 0;
+    for (int i = 1; i < count; ++i) {
+        const uint32_t room = capacity(i);
+        const uint32_t bestRoom = capacity(best);
         if (room >= len ? (bestRoom < len || room < bestRoom) : (bestRoom < len && room > bestRoom)) {
             best = i;
         }
     }
+    return best;
+}
+
+}  // namespace
+
+CMessageBlock* CTransportTcp::EmptyBuffer(int slot, uint32_t len) {
+    const int best =
+        slot + Fittest(kPendingBuffers - slot, len, [&](int i) { return m_Order[slot + i]->GetCapacity(); });
     std::swap(m_Order[slot], m_Order[best]);
-    return m_Order[slot];
+    CMessageBlock* buf = m_Order[slot];
+    NetworkThreadBlock* block = NetworkRegistry::FindBlock();
+    if (buf->GetCapacity() < len && block) {
+        CSpareSends& spares = block->spareSends;
+        CMessageBlock& spare =
+            spares[Fittest(CSpareSends::kCount, len, [&](int i) { return spares[i].GetCapacity(); })];
+        if (spare.GetCapacity() > buf->GetCapacity()) {
+            buf->Swap(spare);
+            spares.Used(block->reactor);
+        }
+    }
+    return buf;
+}
+
+void CTransportTcp::LeaveStorage() {
+    NetworkThreadBlock* block = NetworkRegistry::FindBlock();
+    if (!block) {
+        return;
+    }
+    CSpareSends& spares = block->spareSends;
+    for (CMessageBlock& buf : m_Buffers) {
+        CMessageBlock* smallest = &spares[0];
+        for (int i = 1; i < CSpareSends::kCount; ++i) {
+            if (spares[i].GetCapacity() < smallest->GetCapacity()) {
+                smallest = &spares[i];
+            }
+        }
+        if (buf.GetLength() == 0 && smallest->GetCapacity() < buf.GetCapacity()) {
+            buf.Swap(*smallest);
+            spares.Used(block->reactor);
+        }
+    }
 }
 
 uint32_t CTransportTcp::GetPendingStorage() const {

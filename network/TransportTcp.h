@@ -25,7 +25,8 @@ public:
     int Open(ITransportSink* sink) override;
     int Disconnect(int reason) override;
     void ChangeSink(ITransportSink* sink) override { m_pSink = sink; }
-    int SendData(CDataBlk& blk) override;
+    int SendData(CDataBlk& blk) override { return SendWithBody(blk, nullptr, 0); }
+    int SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bodyLen) override;
     int IoControl(int code, void* arg) override;
 
     // CEventHandlerBase
@@ -46,15 +47,30 @@ public:
     uint32_t GetPendingStorage() const;
 
 private:
+    // A message's bytes in two places, or what is left of them.
+    struct Parts {
+        const uint8_t* head;
+        uint32_t headLen;
+        const uint8_t* body;
+        uint32_t bodyLen;
+        uint32_t Length() const { return headLen + bodyLen; }
+        Parts After(uint32_t n) const;
+    };
+    // Offers parts until the socket refuses or has taken all: the bytes taken, or -1.
+    int SendAll(const Parts& parts);
+
     int Flush();
     // Sends from the first pending buffer; a buffer sent whole moves to the end of the order.
     // Returns what Send returned.
     int SendFirst();
     bool QueueFull() const;
     // The empty buffer for len bytes, swapped into `slot` (the first empty place in the order): the
-    // smallest that has the room already, else the largest, so memory once grown is used again
-    // instead of growing a buffer never touched.
+    // smallest that has the room already, else the largest, so memory once grown is used again;
+    // the thread's spare storage is drawn on when none of the transport's own has the room.
     CMessageBlock* EmptyBuffer(int slot, uint32_t len);
+    // The queue drained or the transport goes: its grown empty buffers go to the thread's spares,
+    // in place of smaller ones.
+    void LeaveStorage();
     void StartRetry();
     // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
     int ReadTurn(NetworkThreadBlock& block, const bool& gone);

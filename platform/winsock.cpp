@@ -166,11 +166,9 @@ int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* 
     return static_cast<int>(n);
 }
 
+// The call's outcome as Winsock reports it; a refusal re-arms FD_WRITE.
 template <typename SendCall>
-int Send(SOCKET s, const char* buffer, int length, SendCall call) {
-    if (length < 0 || (!buffer && length > 0)) {
-        return Fail(EFAULT);
-    }
+int SendOutcome(SOCKET s, SendCall call) {
     ssize_t n = call();
     // Linux fails the next send with an ICMP error an earlier datagram drew; Windows keeps that
     // for the receiver, so this datagram still goes.
@@ -185,6 +183,14 @@ int Send(SOCKET s, const char* buffer, int length, SendCall call) {
         return Fail(error);
     }
     return static_cast<int>(n);
+}
+
+template <typename SendCall>
+int Send(SOCKET s, const char* buffer, int length, SendCall call) {
+    if (length < 0 || (!buffer && length > 0)) {
+        return Fail(EFAULT);
+    }
+    return SendOutcome(s, call);
 }
 
 int NameCall(int (*call)(int, sockaddr*, socklen_t*), SOCKET s, sockaddr* name, int* nameLength) {
@@ -305,6 +311,40 @@ int sendto(SOCKET s, const char* buffer, int length, int flags, const sockaddr* 
         return ::sendto(s, static_cast<const void*>(buffer), static_cast<size_t>(length),
                         flags | MSG_NOSIGNAL, to, static_cast<socklen_t>(toLength));
     });
+}
+
+int WSASend(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* sent, DWORD flags, LPWSAOVERLAPPED overlapped,
+            LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
+    if (overlapped || completion) {
+        return Fail(EINVAL);
+    }
+    if (!sent || (!buffers && count > 0) || count > IOV_MAX) {
+        return Fail(EFAULT);
+    }
+    // A few buffers, the usual case, need no allocation.
+    iovec few[8];
+    std::vector<iovec> many(count > std::size(few) ? count : 0);
+    iovec* chunks = many.empty() ? few : many.data();
+    uint64_t total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!buffers[i].buf && buffers[i].len > 0) {
+            return Fail(EFAULT);
+        }
+        chunks[i] = iovec{buffers[i].buf, buffers[i].len};
+        total += buffers[i].len;
+    }
+    if (total > INT_MAX) {
+        return Fail(EFAULT);
+    }
+    msghdr message{};
+    message.msg_iov = chunks;
+    message.msg_iovlen = count;
+    const int n = SendOutcome(s, [&] { return sendmsg(s, &message, int(flags) | MSG_NOSIGNAL); });
+    if (n < 0) {
+        return SOCKET_ERROR;
+    }
+    *sent = DWORD(n);
+    return 0;
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {

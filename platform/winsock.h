@@ -151,6 +151,19 @@ ZPLAT_API int connect(SOCKET s, const sockaddr* name, int nameLength);
 // fail this send.
 ZPLAT_API int send(SOCKET s, const char* buffer, int length, int flags);
 ZPLAT_API int sendto(SOCKET s, const char* buffer, int length, int flags, const sockaddr* to, int toLength);
+// The buffers in order, as one write: 0 with the bytes taken in `sent`, or SOCKET_ERROR. Only the
+// immediate form: overlapped and completion must be null (WSAEINVAL). Never raises SIGPIPE.
+struct WSABUF {
+    ULONG len;
+    char* buf;
+};
+using LPWSABUF = WSABUF*;
+struct WSAOVERLAPPED;
+using LPWSAOVERLAPPED = WSAOVERLAPPED*;
+using LPWSAOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD error, DWORD transferred,
+                                                    LPWSAOVERLAPPED overlapped, DWORD flags);
+ZPLAT_API int WSASend(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* sent, DWORD flags,
+                      LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion);
 // A datagram longer than the buffer fills it and fails with WSAEMSGSIZE; an ICMP error reported to
 // a datagram socket fails with WSAECONNRESET.
 ZPLAT_API int recv(SOCKET s, char* buffer, int length, int flags);

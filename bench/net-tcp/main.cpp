@@ -210,6 +210,9 @@ int main(int argc, char** argv) {
     constexpr size_t kMiB = 1 << 20;
     std::printf("net-tcp: %llu MiB per run, median of 3 interleaved runs\n",
                 (unsigned long long)(total >> 20));
+    // The sending thread keeps the library open across runs, as the application does: what the
+    // library keeps per thread outlives one connection.
+    NetworkInit();
     double lowest = 1e9;
     for (bool waitForOnSend : {false, true}) {
         for (size_t message : {size_t(1024), size_t(65536), kMiB}) {
@@ -232,5 +235,6 @@ int main(int argc, char** argv) {
     bench::PrintRatio("1MiB-stream", stream.median, 0.8, false);
     bench::PrintRatio("1MiB-x32", burst.median, 0.5, false);
     bench::PrintRatio("lowest", lowest, 0.8, false);
+    NetworkFini();
     return 0;
 }

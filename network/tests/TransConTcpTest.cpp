@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -95,16 +96,35 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     return all;
 }
 
-// Feeds bytes to the connection in reads of at most chunkSize bytes, as a socket would.
-void Feed(ITransportSink& con, const std::vector<uint8_t>& bytes, size_t chunkSize) {
-    for (size_t off = 0; off < bytes.size(); off += chunkSize) {
-        const size_t n = std::min(chunkSize, bytes.size() - off);
-        CDataBlk* blk = new CDataBlk(uint32_t(n), 0);
-        std::copy(bytes.begin() + long(off), bytes.begin() + long(off + n), blk->GetData());
+// Feeds bytes to the connection in reads of at most chunkSize bytes, as the transport does: into
+// the block the connection names for the rest of a frame (unless `copied`), else into one of its own.
+void Feed(ITransportSink& con, const std::vector<uint8_t>& bytes, size_t chunkSize, bool copied = false) {
+    for (size_t off = 0; off < bytes.size();) {
+        CDataBlk* target = copied ? nullptr : con.GetReadTarget();
+        size_t n = std::min(chunkSize, bytes.size() - off);
+        CDataBlk* blk = target;
+        if (target) {
+            n = std::min<size_t>(n, target->GetSpace());
+            target->AddRef();
+        } else {
+            blk = new CDataBlk(uint32_t(n), 0);
+        }
+        std::copy(bytes.begin() + long(off), bytes.begin() + long(off + n),
+                  blk->GetData() + blk->GetLength());
         blk->Append(uint32_t(n));
         con.OnReceive(*blk);
         blk->Release();
+        off += n;
     }
+}
+
+// Bytes that differ from place to place, so a misplaced one shows.
+std::string Patterned(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = char(i * 7 + i / 251);
+    }
+    return s;
 }
 
 struct Fixture {
@@ -150,15 +170,19 @@ TEST(TcpTransCon, ReceivedFramesAreDeliveredWholeAndInOrder) {
          {tooBig, "after"}},
     };
     for (const Case& c : cases) {
-        Fixture f;
-        Feed(*f.con, c.bytes, c.chunk);
-        EXPECT_EQ(f.sink.messages, c.want) << c.name;
-        EXPECT_TRUE(f.sink.disconnects.empty()) << c.name;
+        for (bool copied : {false, true}) {
+            Fixture f;
+            Feed(*f.con, c.bytes, c.chunk, copied);
+            EXPECT_EQ(f.sink.messages, c.want) << c.name << (copied ? ", copied" : ", in place");
+            EXPECT_TRUE(f.sink.disconnects.empty()) << c.name;
+        }
     }
 }
 
+// Once its length is known, the rest of a frame is read straight into its buffer: besides that
+// buffer, only a read that came before it is allocated.
 TEST(TcpTransCon, AOneMiBFrameIsReadIntoOneBufferOfItsSize) {
-    const std::string oneMiB(1048576, 'm');
+    const std::string oneMiB = Patterned(1048576);
     const std::vector<uint8_t> bytes = FrameBytes(oneMiB);
     for (size_t chunk : {size_t(1000), size_t(65536)}) {
         Fixture f;
@@ -166,10 +190,8 @@ TEST(TcpTransCon, AOneMiBFrameIsReadIntoOneBufferOfItsSize) {
         g_counting = true;
         Feed(*f.con, bytes, chunk);
         g_counting = false;
-        EXPECT_EQ(f.sink.messages, std::vector<std::string>{oneMiB}) << chunk;
-        // The frame's buffer once, and the reads themselves when they are that large.
-        const uint64_t reads = chunk >= 65536 ? bytes.size() + chunk : 0;
-        EXPECT_LE(g_largeArrayBytes, bytes.size() + reads) << chunk;
+        EXPECT_TRUE(f.sink.messages == std::vector<std::string>{oneMiB}) << chunk;
+        EXPECT_LE(g_largeArrayBytes, bytes.size() + (chunk >= 65536 ? chunk : 0)) << chunk;
     }
 }
 
@@ -192,6 +214,18 @@ TEST(TcpTransCon, SendWritesTheFrameHeadInFront) {
     ASSERT_EQ(f.log.sent.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(f.log.sent[0].begin(), f.log.sent[0].begin() + 4),
               (std::vector<uint8_t>{2, 2, 0, 100}));
+
+    // A body sent behind the block counts in the frame's length and follows the block's bytes.
+    const std::string body = Patterned(70000);
+    CDataBlk* lead = new CDataBlk(2, 6);
+    std::memcpy(lead->GetData(), "hd", 2);
+    lead->Append(2);
+    EXPECT_EQ(
+        f.con->SendWithBody(*lead, reinterpret_cast<const uint8_t*>(body.data()), uint32_t(body.size())),
+        6 + 2 + 70000);
+    lead->Release();
+    ASSERT_EQ(f.log.sent.size(), 2u);
+    EXPECT_TRUE(f.log.sent[1] == FrameBytes("hd" + body));
 
     CDataBlk* noRoom = new CDataBlk(10, 0);
     noRoom->Append(10);

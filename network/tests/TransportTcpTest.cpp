@@ -12,6 +12,7 @@
 #include "network/ConnectorSelect.h"
 #include "network/DataBlk.h"
 #include "network/NetworkInterface.h"
+#include "network/NetworkRegistry.h"
 #include "network/Reactor.h"
 #include "network/TransConTcp.h"
 #include "network/TransportTcp.h"
@@ -72,6 +73,13 @@ protected:
         EXPECT_EQ(t->Open(&sink), 0);
         EXPECT_EQ(t->Open(&sink), -1);
         return t;
+    }
+
+    // Connect, for a test that looks at the TCP transport's own storage.
+    CTransportTcp* ConnectTcp(nettest::RawPeer& peer, TransportSink& sink, int receiveBuffer) {
+        auto* tcp = dynamic_cast<CTransportTcp*>(Connect(peer, sink, receiveBuffer));
+        EXPECT_NE(tcp, nullptr);
+        return tcp;
     }
 
     // Blocks of `size` until the transport refuses one; returns how many it accepted.
@@ -156,13 +164,13 @@ TEST_F(TransportTcpTest, AWaitingSenderDrainsTheQueueWithoutTheRetryTimer) {
 
 // A message the socket takes in part leaves only its unsent bytes pending, and its rest goes out on
 // the socket's readiness alone (the clock stands still, so the retry timer never fires). A sender
-// that waits for each message keeps landing in the buffer it used last, not in an untouched one.
+// that waits for each message keeps landing in the buffer it used last, not in an untouched one,
+// and a peer that stops reading holds the queue to its buffers.
 TEST_F(TransportTcpTest, PendingBuffersHoldOnlyUnsentBytesAndAreReused) {
     nettest::RawPeer peer;
     TransportSink sink;
-    ITransport* t = Connect(peer, sink, 65536);
-    auto* tcp = dynamic_cast<CTransportTcp*>(t);
-    ASSERT_NE(tcp, nullptr);
+    CTransportTcp* t = ConnectTcp(peer, sink, 65536);
+    ASSERT_NE(t, nullptr);
     constexpr size_t kMessage = 1 << 20;
     constexpr uint32_t kEmptyBuffers = CTransportTcp::kPendingBuffers * 256;
     std::vector<uint8_t> got;
@@ -175,13 +183,78 @@ TEST_F(TransportTcpTest, PendingBuffersHoldOnlyUnsentBytesAndAreReused) {
         ASSERT_GE(n, 0);
         ASSERT_LT(size_t(n), kMessage);
         largestUnsent = std::max(largestUnsent, kMessage - size_t(n));
-        EXPECT_LE(tcp->GetPendingStorage(), largestUnsent + kEmptyBuffers);
+        EXPECT_LE(t->GetPendingStorage(), largestUnsent + kEmptyBuffers);
         sink.sends = 0;
         ASSERT_TRUE(ReadUntilSent(peer, sink, got, 0, (size_t(i) + 1) * kMessage));
         EXPECT_EQ(got[got.size() - 1], uint8_t('a' + i));
     }
     EXPECT_EQ(got.size(), 4 * kMessage);
+    // The peer stops reading: one buffer per queued message, no more messages than buffers, and
+    // nothing grows while the sender is refused.
+    EXPECT_EQ(SendUntilRefused(t, kMessage), CTransportTcp::kPendingBuffers);
+    const uint32_t held = t->GetPendingStorage();
+    EXPECT_LE(held, CTransportTcp::kPendingBuffers * kMessage);
+    EXPECT_EQ(SendUntilRefused(t, kMessage), 0);
+    EXPECT_EQ(t->GetPendingStorage(), held);
     t->Disconnect(0);
+}
+
+// Messages in two parts (a head block and a body), taken in part or queued whole, on two
+// connections in a row: the second draws on the storage the first left to the thread. Every byte
+// arrives once and in order, a drained queue keeps only empty-sized buffers, and the thread keeps
+// the grown ones only while they are in use.
+TEST_F(TransportTcpTest, MessagesInTwoPartsArriveExactOverReusedStorage) {
+    constexpr uint32_t kEmptyBuffers = CTransportTcp::kPendingBuffers * 256;
+    const size_t sizes[] = {1 << 20, 300000, 5, 999999, 65536, 70001};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        delete connector;
+        connector = nullptr;
+        connectSink.reasons.clear();
+        nettest::RawPeer peer;
+        TransportSink sink;
+        CTransportTcp* t = ConnectTcp(peer, sink, 65536);
+        ASSERT_NE(t, nullptr);
+        std::vector<uint8_t> want;
+        std::vector<uint8_t> got;
+        int refusals = 0;
+        for (int i = 0; i < 30; ++i) {
+            std::vector<uint8_t> body(sizes[i % std::size(sizes)]);
+            for (size_t k = 0; k < body.size(); ++k) {
+                body[k] = uint8_t(i * 31 + k * 7 + k / 251 + round);
+            }
+            CDataBlk* head = Block(3, char('A' + i));
+            while (t->SendWithBody(*head, body.data(), uint32_t(body.size())) == -1) {
+                ++refusals;
+                ASSERT_TRUE(Run(
+                    [&] {
+                        peer.Read(got);
+                        int queued = 0;
+                        t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
+                        return queued == 0;
+                    },
+                    0));
+            }
+            head->Release();
+            want.insert(want.end(), 3, uint8_t('A' + i));
+            want.insert(want.end(), body.begin(), body.end());
+        }
+        ASSERT_TRUE(Run(
+            [&] {
+                peer.Read(got);
+                return got.size() >= want.size();
+            },
+            0));
+        EXPECT_GT(refusals, 0);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        EXPECT_LE(t->GetPendingStorage(), kEmptyBuffers);
+        t->Disconnect(0);
+    }
+    // Unused for a whole period, the storage the queues left to the thread goes back to the system.
+    CSpareSends& spares = NetworkRegistry::FindBlock()->spareSends;
+    EXPECT_GT(spares.GetStorage(), kEmptyBuffers);
+    EXPECT_TRUE(Run([&] { return spares.GetStorage() == kEmptyBuffers; }, CSpareSends::kIdleMs / 4));
 }
 
 // The room query pushes a full queue to the socket only until one buffer is free: it never drains

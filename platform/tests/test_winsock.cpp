@@ -153,7 +153,18 @@ protected:
 constexpr long kAllEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 
 // One step of a scenario on a selected socket and the notifications it must bring, no more.
-enum class Act { Select, PeerSend, PeerClose, PeerReset, Recv, Peek, Send, FillSendBuffer, PeerDrain };
+enum class Act {
+    Select,
+    PeerSend,
+    PeerClose,
+    PeerReset,
+    Recv,
+    Peek,
+    Send,
+    FillSendBuffer,
+    FillGathered,
+    PeerDrain
+};
 struct Step {
     const char* what;
     Act act;
@@ -173,6 +184,8 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
         {"a send that is taken gives no FD_WRITE", Act::Send, 100, {}},
         {"a send refused with 10035 gives nothing yet", Act::FillSendBuffer, 0, {}},
         {"FD_WRITE once the peer made room", Act::PeerDrain, 0, {{FD_WRITE, 0}}},
+        {"a gathered send refused with 10035 gives nothing yet", Act::FillGathered, 0, {}},
+        {"FD_WRITE once the peer made room again", Act::PeerDrain, 0, {{FD_WRITE, 0}}},
         {"data gives FD_READ", Act::PeerSend, 4, {{FD_READ, 0}}},
         {"the peer closing with data unread gives nothing", Act::PeerClose, 0, {}},
         {"a receive that leaves data gives FD_READ", Act::Recv, 2, {{FD_READ, 0}}},
@@ -246,10 +259,18 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
                     ASSERT_EQ(send(s, buffer, step.arg, 0), step.arg);
                     unreadAtPeer += step.arg;
                     break;
-                case Act::FillSendBuffer: {
+                case Act::FillSendBuffer:
+                case Act::FillGathered: {
+                    WSABUF halves[2] = {{sizeof buffer / 2, buffer}, {sizeof buffer / 2, buffer}};
+                    DWORD sent = 0;
                     int result = 0;
-                    for (int i = 0; i < 10000 && (result = send(s, buffer, sizeof buffer, 0)) > 0; ++i) {
-                        unreadAtPeer += result;
+                    for (int i = 0; i < 10000 && result != SOCKET_ERROR; ++i) {
+                        result = step.act == Act::FillSendBuffer
+                                     ? send(s, buffer, sizeof buffer, 0)
+                                     : WSASend(s, halves, 2, &sent, 0, nullptr, nullptr);
+                        unreadAtPeer += result == SOCKET_ERROR            ? 0
+                                        : step.act == Act::FillSendBuffer ? result
+                                                                          : int(sent);
                     }
                     ASSERT_EQ(result, SOCKET_ERROR);
                     ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
@@ -272,6 +293,28 @@ TEST_F(Winsock, StreamNotificationsFollowTheReEnablingRules) {
             EXPECT_EQ(Wait(expected.size()), expected);
         }
     }
+}
+
+// WSASend writes its buffers in order as one stream, and takes only the immediate form.
+TEST_F(Winsock, GatheredSendsKeepTheirOrder) {
+    auto [client, server] = TcpPair();
+    char head[] = "head";
+    char body[] = "-body";
+    WSABUF parts[3] = {{4, head}, {0, nullptr}, {5, body}};
+    DWORD sent = 0;
+    ASSERT_EQ(WSASend(client, parts, 3, &sent, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(sent, 9u);
+    std::string got;
+    char buffer[16];
+    for (int i = 0; i < 100 && got.size() < 9; ++i) {
+        const int n = recv(server, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
+        got.append(buffer, size_t(n));
+    }
+    EXPECT_EQ(got, "head-body");
+    WSAOVERLAPPED* overlapped = reinterpret_cast<WSAOVERLAPPED*>(buffer);
+    EXPECT_EQ(WSASend(client, parts, 3, &sent, 0, overlapped, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
 
 TEST_F(Winsock, DatagramNotificationsFollowTheReEnablingRules) {
