@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -271,25 +272,36 @@ QImage FilteredKeyFrame(const QSize& size) {
     return picture;
 }
 
-// A picture made at the size it is drawn at, in one scaling pass from the decoded planes, looks as
-// the picture decoded at its own size and then scaled as the renderer draws it.
+// A picture made at the size it is drawn at, larger or smaller, looks as the picture decoded at its
+// own size and then scaled smoothly as the renderer draws it. The filters differ only at sharp
+// edges (the decoder's interpolates the chroma planes and, shrinking, averages more pixels): close
+// on average, few values more than an eighth of the range off, none by half of it.
 TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     const QImage own = FilteredKeyFrame(QSize());
     ASSERT_EQ(own.size(), QSize(160, 120));
-    for (const QSize size : {QSize(995, 586), QSize(120, 70)}) {
+    for (const QSize size : {QSize(995, 586), QSize(246, 144), QSize(120, 70), QSize(62, 36)}) {
         const QImage once = FilteredKeyFrame(size);
         ASSERT_EQ(once.size(), size);
         const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());
+        const double values = 3.0 * size.width() * size.height();
         double difference = 0;
+        int far = 0;
+        int worst = 0;
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QRgb a = once.pixel(x, y);
                 const QRgb b = twice.pixel(x, y);
-                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                              std::abs(qBlue(a) - qBlue(b));
+                for (const int d : {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))}) {
+                    difference += d;
+                    far += d > 32;
+                    worst = std::max(worst, d);
+                }
             }
         }
-        EXPECT_LT(difference / (3.0 * size.width() * size.height()), 4.0) << size.width();
+        EXPECT_LT(difference / values, 5.0) << size.width();
+        EXPECT_LT(far / values, 0.06) << size.width();
+        EXPECT_LT(worst, 128) << size.width();
     }
 }
 

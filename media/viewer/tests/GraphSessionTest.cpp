@@ -19,6 +19,7 @@
 #include "media/viewer/graph/FilterGraph.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "media/viewer/graph/RunningObjectTable.h"
+#include "media/viewer/graph/VideoRenderer.h"
 #include "media/viewer/tests/ViewerTestUtil.h"
 #include "platform/trace.h"
 #include "platform/ui/gdi.h"
@@ -344,6 +345,33 @@ TEST(PicturePaintTest, DrawsWithoutThePaintEnginesWorkerThreads) {
     ASSERT_EQ(painted.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_TRUE(painted[i] == expected[i]) << cases[i].to.width() << " from " << cases[i].from.width();
+}
+
+// The renderer asks for a whole picture at the size it is drawn at, smaller or larger, so that the
+// decoder's scaling is the only one and painting copies it; a part of it (the zoom) at the decoded
+// size, to be cut and scaled as it is delivered.
+TEST(VideoRendererTest, AsksForAWholePictureAtTheSizeItIsDrawnAt) {
+    HWND parent = viewertest::MakeParent(800, 600);
+    const QSize decoded(352, 288);
+    struct Case {
+        RECT window;
+        RECT source;
+        QSize wanted;
+    };
+    for (const Case& c : {Case{{0, 0, 246, 144}, {}, QSize(246, 144)},
+                          Case{{10, 20, 714, 596}, {}, QSize(704, 576)},
+                          Case{{0, 0, 246, 144}, {88, 28, 264, 172}, decoded}}) {
+        CVideoRenderer* renderer = CreateVideoRenderer(RendererKind::kDefault);
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->SetOwner(parent));
+        ASSERT_TRUE(renderer->SetWindowPosition(c.window));
+        renderer->SetSource(c.source);
+        EXPECT_EQ(renderer->PictureSize(decoded), decoded);  // not running: nothing is drawn
+        renderer->SetRunning(true);
+        EXPECT_EQ(renderer->PictureSize(decoded), c.wanted) << c.window.right << " x " << c.window.bottom;
+        renderer->Release();
+    }
+    DestroyWindow(parent);
 }
 
 // A window painted around a shown child window (an overlay button): the picture goes everywhere
