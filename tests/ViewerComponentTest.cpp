@@ -23,6 +23,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -371,6 +372,46 @@ TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
     EXPECT_LE(pixels.size(), 5u);
     EXPECT_TRUE(held == heldCopy);
     EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
+}
+
+// The scalers are made once for a stream's size and format, not with every picture: also at an odd
+// width, where the converter takes on chroma interpolation of its own accord. Whatever the scaler
+// library says comes while one is made; between pictures it says nothing.
+TEST(DecodePipeline, ScalersAreMadeOnceForAPictureSize) {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t ready = 0;
+    std::vector<std::wstring> said;
+    CDecodePipeline pipeline(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            ++ready;
+            changed.notify_all();
+        },
+        [](const QSize&) { return QSize(79, 59); });
+    zplat::SetTraceCapture([&](const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (text.find(L"swscaler") != std::wstring::npos)
+            said.push_back(text);
+    });
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_DEBUG);
+    const auto& frames = Clip("mpeg4").frames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& data = frames[i].data;
+        ASSERT_EQ(pipeline.Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0) << i;
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready > i; })) << i;
+        if (i == 0) {
+            EXPECT_FALSE(said.empty());  // the first picture made them
+            said.clear();
+        }
+    }
+    av_log_set_level(level);
+    zplat::SetTraceCapture(nullptr);
+    EXPECT_EQ(pipeline.TakePicture().size(), QSize(79, 59));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_TRUE(said.empty()) << said.size() << " lines, the first: " << QString::fromStdWString(said.front()).toStdString();
 }
 
 // The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps
