@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -271,25 +273,36 @@ QImage FilteredKeyFrame(const QSize& size) {
     return picture;
 }
 
-// A picture made at the size it is drawn at, in one scaling pass from the decoded planes, looks as
-// the picture decoded at its own size and then scaled as the renderer draws it.
+// A picture made at the size it is drawn at, larger or smaller, looks as the picture decoded at its
+// own size and then scaled smoothly as the renderer draws it. The filters differ only at sharp
+// edges (the decoder's interpolates the chroma planes and, shrinking, averages more pixels): close
+// on average, few values more than an eighth of the range off, none by half of it.
 TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     const QImage own = FilteredKeyFrame(QSize());
     ASSERT_EQ(own.size(), QSize(160, 120));
-    for (const QSize size : {QSize(995, 586), QSize(120, 70)}) {
+    for (const QSize size : {QSize(995, 586), QSize(246, 144), QSize(120, 70), QSize(62, 36)}) {
         const QImage once = FilteredKeyFrame(size);
         ASSERT_EQ(once.size(), size);
         const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());
+        const double values = 3.0 * size.width() * size.height();
         double difference = 0;
+        int far = 0;
+        int worst = 0;
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QRgb a = once.pixel(x, y);
                 const QRgb b = twice.pixel(x, y);
-                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                              std::abs(qBlue(a) - qBlue(b));
+                for (const int d : {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))}) {
+                    difference += d;
+                    far += d > 32;
+                    worst = std::max(worst, d);
+                }
             }
         }
-        EXPECT_LT(difference / (3.0 * size.width() * size.height()), 4.0) << size.width();
+        EXPECT_LT(difference / values, 5.0) << size.width();
+        EXPECT_LT(far / values, 0.06) << size.width();
+        EXPECT_LT(worst, 128) << size.width();
     }
 }
 
@@ -359,6 +372,46 @@ TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
     EXPECT_LE(pixels.size(), 5u);
     EXPECT_TRUE(held == heldCopy);
     EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
+}
+
+// The scalers are made once for a stream's size and format, not with every picture: also at an odd
+// width, where the converter takes on chroma interpolation of its own accord. Whatever the scaler
+// library says comes while one is made; between pictures it says nothing.
+TEST(DecodePipeline, ScalersAreMadeOnceForAPictureSize) {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t ready = 0;
+    std::vector<std::wstring> said;
+    CDecodePipeline pipeline(
+        [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            ++ready;
+            changed.notify_all();
+        },
+        [](const QSize&) { return QSize(79, 59); });
+    zplat::SetTraceCapture([&](const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (text.find(L"swscaler") != std::wstring::npos)
+            said.push_back(text);
+    });
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_DEBUG);
+    const auto& frames = Clip("mpeg4").frames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& data = frames[i].data;
+        ASSERT_EQ(pipeline.Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0) << i;
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready > i; })) << i;
+        if (i == 0) {
+            EXPECT_FALSE(said.empty());  // the first picture made them
+            said.clear();
+        }
+    }
+    av_log_set_level(level);
+    zplat::SetTraceCapture(nullptr);
+    EXPECT_EQ(pipeline.TakePicture().size(), QSize(79, 59));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_TRUE(said.empty()) << said.size() << " lines, the first: " << QString::fromStdWString(said.front()).toStdString();
 }
 
 // The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps

@@ -458,10 +458,26 @@ QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
     return !picture.isNull() && Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
 }
 
+SwsContext* CDecodePipeline::KeptScaler::For(int srcWidth, int srcHeight, int srcFormat, int width, int height,
+                                              int format) {
+    const std::array<int, 6> wanted{srcWidth, srcHeight, srcFormat, width, height, format};
+    if (context != nullptr && madeFor == wanted)
+        return context;
+    sws_freeContext(context);
+    context = sws_getContext(srcWidth, srcHeight, static_cast<AVPixelFormat>(srcFormat), width, height,
+                             static_cast<AVPixelFormat>(format), SWS_BILINEAR, nullptr, nullptr, nullptr);
+    madeFor = wanted;
+    return context;
+}
+
+void CDecodePipeline::KeptScaler::Reset() {
+    sws_freeContext(context);
+    context = nullptr;
+}
+
 void CDecodePipeline::Scalers::Reset() {
-    sws_freeContext(resize);
-    sws_freeContext(convert);
-    resize = convert = nullptr;
+    resize.Reset();
+    convert.Reset();
     av_frame_free(&resized);
 }
 
@@ -486,17 +502,13 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
             if (av_frame_get_buffer(resized, 0) < 0)
                 return false;
         }
-        scalers.resize = sws_getCachedContext(scalers.resize, frame->width, frame->height, format, width,
-                                              height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (scalers.resize == nullptr)
+        SwsContext* resize = scalers.resize.For(frame->width, frame->height, format, width, height, format);
+        if (resize == nullptr)
             return false;
-        sws_scale(scalers.resize, frame->data, frame->linesize, 0, frame->height, resized->data,
-                  resized->linesize);
+        sws_scale(resize, frame->data, frame->linesize, 0, frame->height, resized->data, resized->linesize);
         source = resized;
     }
-    SwsContext*& scaler = scalers.convert;
-    scaler = sws_getCachedContext(scaler, width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
+    SwsContext* scaler = scalers.convert.For(width, height, format, width, height, AV_PIX_FMT_BGRA);
     if (scaler == nullptr)
         return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||

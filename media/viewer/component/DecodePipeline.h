@@ -4,6 +4,7 @@
 // mirror, flip) and labelled with the overlay texts, then kept as the newest picture and announced.
 #include <QImage>
 #include <QString>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,11 +84,21 @@ private:
     QSize OutputSize(const QSize& decoded, const Look& look) const;
     // The scaled picture, in a picture of the pipeline's own; null when the scaler cannot be had.
     QImage* Scale(AVFrame* frame, const Look& look);
+    // A scaler kept for one size and format on each side, made anew only when they change: the
+    // library's own cache compares them with what a scaler changed for itself (the format of
+    // full-range planes, the chroma interpolation it adds at odd output widths), and so would make
+    // a new one for every picture.
+    struct KeptScaler {
+        SwsContext* context = nullptr;
+        std::array<int, 6> madeFor{};
+        SwsContext* For(int srcWidth, int srcHeight, int srcFormat, int width, int height, int format);
+        void Reset();
+    };
     // What scales and converts frames: the scaler within the decoded format and the converter to
     // the pictures' format, with the scaled planes between them.
     struct Scalers {
-        SwsContext* resize = nullptr;
-        SwsContext* convert = nullptr;
+        KeptScaler resize;
+        KeptScaler convert;
         AVFrame* resized = nullptr;
         Scalers() = default;
         Scalers(const Scalers&) = delete;

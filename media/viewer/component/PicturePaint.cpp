@@ -16,11 +16,30 @@ QRect ToQRect(const RECT& rect) {
     return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
-// Opaque pictures are copied, not blended; smoothly when the sizes differ.
+// Opaque pictures are copied, not blended; smoothly when the sizes differ. Drawn in bands of lines,
+// which the paint engine keeps on this thread: a larger area, copied or scaled, it hands in pieces
+// to its worker threads, whose wake-ups with every picture cost more than the drawing. It counts
+// the runs of pixels it fills, and a clip region of two rectangles side by side (around a child
+// window) makes two of every line.
 void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
+    constexpr int kBandLines = 32;
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, to.size() != from.size());
-    painter.drawImage(to, image, from);
+    if (to.height() <= kBandLines) {
+        painter.drawImage(to, image, from);
+        return;
+    }
+    for (int top = to.top(); top <= to.bottom(); top += kBandLines) {
+        const QRect band(to.left(), top, to.width(), std::min(kBandLines, to.bottom() + 1 - top));
+        if (to.size() == from.size()) {
+            painter.drawImage(band, image, band.translated(from.topLeft() - to.topLeft()));
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.drawImage(to, image, from);
+        painter.restore();
+    }
 }
 
 // A window painted around its shown child windows is clipped to a region of several rectangles,
@@ -79,15 +98,9 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
     const QImage opaque = OpaqueView(image);
     if (from == image.rect() && from.size() == QSize(width, height))
         return opaque;
-    // Drawn in bands, which the painter keeps on this thread: a larger area it hands in pieces to
-    // its worker threads, whose wake-ups with every picture cost more than the drawing.
-    constexpr int kBandLines = 64;
     QImage part(width, height, QImage::Format_RGB32);
     QPainter painter(&part);
-    for (int top = 0; top < height; top += kBandLines) {
-        painter.setClipRect(QRect(0, top, width, std::min(kBandLines, height - top)));
-        DrawPart(painter, part.rect(), opaque, from);
-    }
+    DrawPart(painter, part.rect(), opaque, from);
     return part;
 }
 

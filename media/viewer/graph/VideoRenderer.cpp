@@ -71,20 +71,18 @@ RECT ScaledRect(const RECT& rect, const QSize& from, const QSize& to) {
 
 }  // namespace
 
-// A whole picture drawn larger is wanted at the size it is drawn at, so that the decoder's scaling
-// is the only one: enlarging, it costs a fraction of scaling here. Any other is wanted at the
-// decoded size and scaled here: shrinking costs less here, and a part of it (the zoom) is cut here.
+// A whole picture is wanted at the size it is drawn at, larger or smaller, so that the decoder's
+// scaling is the only one and painting it only copies. A part of it (the zoom) is wanted at the
+// decoded size and cut and scaled here.
 QSize CVideoRenderer::PictureSize(const QSize& decoded) {
     std::lock_guard<std::mutex> guard(m_pictureLock);
     RECT source{};
     RECT destination{};
     Place(decoded, m_client, source, destination);
-    const QSize drawn(destination.right - destination.left, destination.bottom - destination.top);
     if (!m_running || source.left != 0 || source.top != 0 || source.right != decoded.width() ||
-        source.bottom != decoded.height() || drawn.width() < decoded.width() ||
-        drawn.height() < decoded.height())
+        source.bottom != decoded.height())
         return decoded;
-    return drawn;
+    return QSize(destination.right - destination.left, destination.bottom - destination.top);
 }
 
 // Runs on the decoder's thread: a picture not made at the size it is drawn at is scaled there, so

@@ -4,8 +4,12 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPaintEvent>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "media/viewer/graph/FilterGraph.h"
 #include "media/viewer/graph/GraphHooks.h"
 #include "media/viewer/graph/RunningObjectTable.h"
+#include "media/viewer/graph/VideoRenderer.h"
 #include "media/viewer/tests/ViewerTestUtil.h"
 #include "platform/trace.h"
 #include "platform/ui/gdi.h"
@@ -257,6 +262,116 @@ TEST(PicturePaintTest, OpaqueSharedWhenUnscaledAndOneSmoothPictureWhenScaled) {
         EXPECT_EQ(scaled.format(), QImage::Format_RGB32) << c.width;
         EXPECT_TRUE(scaled == whole) << c.width << " x " << c.height;
     }
+}
+
+// Pictures are drawn on the painting thread alone: the paint engine would hand a larger area in
+// pieces to its worker threads, whose wake-ups with every picture cost more than the drawing. Each
+// draw, copied or scaled, into a window clipped around a child window, must end while every worker
+// is held, and draw what one drawing of the whole draws.
+TEST(PicturePaintTest, DrawsWithoutThePaintEnginesWorkerThreads) {
+    QImage picture(352, 288, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, (y * 3) & 255, (x * y) & 255));
+    }
+    // Two rectangles side by side on the lines through the child.
+    const QRegion around = QRegion(0, 0, 800, 600) - QRegion(100, 50, 20, 20);
+    struct Case {
+        QRect to, from;
+    };
+    const std::vector<Case> cases = {{{0, 0, 246, 144}, {50, 40, 246, 144}},
+                                     {{0, 0, 246, 144}, {0, 0, 352, 288}},
+                                     {{0, 0, 704, 576}, {0, 0, 352, 288}}};
+    std::vector<QImage> expected;
+    for (const Case& c : cases) {
+        QImage whole(800, 600, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        QPainter painter(&whole);
+        painter.setClipRegion(around);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, c.to.size() != c.from.size());
+        painter.drawImage(c.to, picture, c.from);
+        expected.push_back(whole);
+    }
+    // Every worker busy: work handed to them waits until they are let go.
+    QThreadPool* workers = QThreadPool::globalInstance();
+    const int workerCount = workers->maxThreadCount();
+    workers->setMaxThreadCount(1);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    bool drawn = false;
+    workers->start([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        holding = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return holding; }));
+    }
+    std::vector<QImage> painted;
+    std::thread drawer([&] {
+        for (const Case& c : cases) {
+            QImage window(800, 600, QImage::Format_RGB32);
+            window.fill(Qt::black);
+            {
+                QPainter painter(&window);
+                painter.setClipRegion(around);
+                CDC dc;
+                dc.AttachPainter(&painter, nullptr);
+                DrawImagePart(dc, RECT{c.to.left(), c.to.top(), c.to.right() + 1, c.to.bottom() + 1}, picture,
+                              RECT{c.from.left(), c.from.top(), c.from.right() + 1, c.from.bottom() + 1});
+            }
+            painted.push_back(window);
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        drawn = true;
+        changed.notify_all();
+    });
+    bool drawnWhileHeld = false;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        drawnWhileHeld = changed.wait_for(guard, std::chrono::seconds(10), [&] { return drawn; });
+        release = true;
+        changed.notify_all();
+    }
+    drawer.join();
+    workers->waitForDone();
+    workers->setMaxThreadCount(workerCount);
+    EXPECT_TRUE(drawnWhileHeld);
+    ASSERT_EQ(painted.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_TRUE(painted[i] == expected[i]) << cases[i].to.width() << " from " << cases[i].from.width();
+}
+
+// The renderer asks for a whole picture at the size it is drawn at, smaller or larger, so that the
+// decoder's scaling is the only one and painting copies it; a part of it (the zoom) at the decoded
+// size, to be cut and scaled as it is delivered.
+TEST(VideoRendererTest, AsksForAWholePictureAtTheSizeItIsDrawnAt) {
+    HWND parent = viewertest::MakeParent(800, 600);
+    const QSize decoded(352, 288);
+    struct Case {
+        RECT window;
+        RECT source;
+        QSize wanted;
+    };
+    for (const Case& c : {Case{{0, 0, 246, 144}, {}, QSize(246, 144)},
+                          Case{{10, 20, 714, 596}, {}, QSize(704, 576)},
+                          Case{{0, 0, 246, 144}, {88, 28, 264, 172}, decoded}}) {
+        CVideoRenderer* renderer = CreateVideoRenderer(RendererKind::kDefault);
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->SetOwner(parent));
+        ASSERT_TRUE(renderer->SetWindowPosition(c.window));
+        renderer->SetSource(c.source);
+        EXPECT_EQ(renderer->PictureSize(decoded), decoded);  // not running: nothing is drawn
+        renderer->SetRunning(true);
+        EXPECT_EQ(renderer->PictureSize(decoded), c.wanted) << c.window.right << " x " << c.window.bottom;
+        renderer->Release();
+    }
+    DestroyWindow(parent);
 }
 
 // A window painted around a shown child window (an overlay button): the picture goes everywhere
