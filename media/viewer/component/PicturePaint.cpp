@@ -23,23 +23,50 @@ void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRe
     painter.drawImage(to, image, from);
 }
 
+// The paint engine hands a draw of more than about 96 lines in pieces to its worker threads,
+// whose wake-ups with every picture cost more than the drawing: a picture is drawn in bands of
+// fewer lines, which it keeps on this thread.
+constexpr int kBandLines = 64;
+
+// Draws within `area` only, band by band.
+void DrawPartInBands(QPainter& painter, const QRect& area, const QRect& to, const QImage& image,
+                     const QRect& from) {
+    const bool copy = to.size() == from.size();
+    for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
+        const QRect band(area.left(), top, area.width(), std::min(kBandLines, area.bottom() + 1 - top));
+        painter.setClipRect(band);
+        if (copy)
+            DrawPart(painter, band, image, band.translated(from.topLeft() - to.topLeft()));
+        else
+            DrawPart(painter, to, image, from);
+    }
+}
+
 // A window painted around its shown child windows is clipped to a region of several rectangles,
 // within which the paint engine blends a picture pixel by pixel even where it could copy it; drawn
-// rectangle by rectangle, each part is a copy of lines.
+// rectangle by rectangle, each part is a copy of lines. The window's painter is clipped to what
+// its paint covers: that is all that is drawn.
 void DrawPartAround(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
-    const QPaintEngine* engine = painter.paintEngine();
-    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
     const QTransform device = painter.deviceTransform();
-    if (to.size() != from.size() || around.rectCount() <= 1 || painter.hasClipping() ||
-        device.type() > QTransform::TxTranslate) {
+    if (device.type() > QTransform::TxTranslate) {
         DrawPart(painter, to, image, from);
         return;
     }
-    const QPoint offset(qRound(device.dx()), qRound(device.dy()));
-    for (const QRect& piece : around.translated(-offset) & to) {
-        painter.setClipRect(piece);
-        DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
+    QRegion visible(to);
+    if (painter.hasClipping())
+        visible &= painter.clipRegion();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
+    if (!around.isEmpty())
+        visible &= around.translated(-QPoint(qRound(device.dx()), qRound(device.dy())));
+    // A stretch is drawn through the bands of the rectangle around what shows, not piece by piece:
+    // each piece would scale its lines' sources again.
+    if (to.size() != from.size()) {
+        DrawPartInBands(painter, visible.boundingRect(), to, image, from);
+        return;
     }
+    for (const QRect& piece : visible)
+        DrawPartInBands(painter, piece, to, image, from);
 }
 
 // Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its
@@ -79,15 +106,9 @@ QImage ScaledPart(const QImage& image, const RECT& source, int width, int height
     const QImage opaque = OpaqueView(image);
     if (from == image.rect() && from.size() == QSize(width, height))
         return opaque;
-    // Drawn in bands, which the painter keeps on this thread: a larger area it hands in pieces to
-    // its worker threads, whose wake-ups with every picture cost more than the drawing.
-    constexpr int kBandLines = 64;
     QImage part(width, height, QImage::Format_RGB32);
     QPainter painter(&part);
-    for (int top = 0; top < height; top += kBandLines) {
-        painter.setClipRect(QRect(0, top, width, std::min(kBandLines, height - top)));
-        DrawPart(painter, part.rect(), opaque, from);
-    }
+    DrawPartInBands(painter, part.rect(), part.rect(), opaque, from);
     return part;
 }
 
