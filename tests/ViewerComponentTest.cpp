@@ -3,11 +3,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <mutex>
 #include <string>
@@ -359,6 +361,59 @@ TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
     EXPECT_LE(pixels.size(), 5u);
     EXPECT_TRUE(held == heldCopy);
     EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
+}
+
+// Frames pushed to several pipelines at once, as a burst from the network, are all decoded in order
+// by the shared decode threads: each pipeline's last picture is the one a pipeline fed frame by
+// frame shows. A pipeline stopped with frames queued leaves the others decoding.
+TEST(DecodePipeline, BurstsOfSeveralPipelinesAreAllDecoded) {
+    const auto& frames = Clip("mpeg4").frames;
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t readyCount = 0;
+    auto ready = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        ++readyCount;
+        changed.notify_all();
+    };
+    QImage expected;
+    {
+        CDecodePipeline one(ready);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const size_t before = [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return readyCount;
+            }();
+            ASSERT_EQ(one.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key), 0);
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return readyCount > before; }));
+            guard.unlock();
+            expected = one.TakePicture().copy();
+        }
+    }
+    ASSERT_FALSE(expected.isNull());
+    constexpr size_t kPipelines = 12;
+    std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+    for (size_t p = 0; p < kPipelines; ++p)
+        pipelines.push_back(std::make_unique<CDecodePipeline>(ready));
+    auto stopped = std::make_unique<CDecodePipeline>(ready);
+    for (const auto& frame : frames) {
+        for (auto& pipeline : pipelines)
+            ASSERT_EQ(pipeline->Push(frame.data.data(), static_cast<int>(frame.data.size()), frame.key), 0);
+        stopped->Push(frame.data.data(), static_cast<int>(frame.data.size()), frame.key);
+    }
+    stopped.reset();
+    std::vector<QImage> last(kPipelines);
+    std::unique_lock<std::mutex> guard(lock);
+    const bool all = changed.wait_for(guard, std::chrono::seconds(10), [&] {
+        for (size_t p = 0; p < kPipelines; ++p) {
+            const QImage picture = pipelines[p]->TakePicture();
+            if (!picture.isNull())
+                last[p] = picture;
+        }
+        return std::all_of(last.begin(), last.end(), [&](const QImage& picture) { return picture == expected; });
+    });
+    EXPECT_TRUE(all);
 }
 
 // The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps
