@@ -384,9 +384,11 @@ TEST(DecodePipeline, BurstsOfSeveralPipelinesAreAllDecoded) {
                 std::lock_guard<std::mutex> guard(lock);
                 return readyCount;
             }();
-            ASSERT_EQ(one.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key), 0);
+            ASSERT_EQ(one.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key),
+                      0);
             std::unique_lock<std::mutex> guard(lock);
-            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return readyCount > before; }));
+            ASSERT_TRUE(
+                changed.wait_for(guard, std::chrono::seconds(10), [&] { return readyCount > before; }));
             guard.unlock();
             expected = one.TakePicture().copy();
         }
@@ -411,7 +413,8 @@ TEST(DecodePipeline, BurstsOfSeveralPipelinesAreAllDecoded) {
             if (!picture.isNull())
                 last[p] = picture;
         }
-        return std::all_of(last.begin(), last.end(), [&](const QImage& picture) { return picture == expected; });
+        return std::all_of(last.begin(), last.end(),
+                           [&](const QImage& picture) { return picture == expected; });
     });
     EXPECT_TRUE(all);
 }

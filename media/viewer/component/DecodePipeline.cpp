@@ -205,7 +205,7 @@ private:
                 // one wake, not in one wake each.
                 again.clear();
                 for (CDecodePipeline* pipeline : round)
-                    again.push_back(pipeline->Announce());
+                    again.push_back(pipeline->Finished());
                 guard.lock();
                 --m_busy;
                 for (size_t i = 0; i < round.size(); ++i) {
@@ -401,10 +401,14 @@ void CDecodePipeline::Drain() {
     }
 }
 
-bool CDecodePipeline::Announce() {
+void CDecodePipeline::Announce() {
     if (m_announce && m_ready)
         m_ready();
     m_announce = false;
+}
+
+bool CDecodePipeline::Finished() {
+    Announce();
     std::lock_guard<std::mutex> guard(m_lock);
     m_scheduled = !m_stop && !m_queue.empty();
     return m_scheduled;
@@ -696,6 +700,8 @@ void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, con
 void CDecodePipeline::Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload,
                              const Look& look) {
     Decorate(picture, payload, look, m_labels);
+    // Every picture is announced: one not announced yet is before this one takes its place.
+    Announce();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_newest = picture;

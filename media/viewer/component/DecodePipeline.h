@@ -1,7 +1,8 @@
 #pragma once
 // The FFmpeg decoding behind the video components: frames are queued by the caller and decoded on
-// the decode threads every pipeline shares (one pipeline on one thread at a time); each picture is scaled, adjusted (brightness, contrast, hue, saturation,
-// mirror, flip) and labelled with the overlay texts, then kept as the newest picture and announced.
+// the decode threads every pipeline shares (one pipeline on one thread at a time); each picture is scaled,
+// adjusted (brightness, contrast, hue, saturation, mirror, flip) and labelled with the overlay texts, then
+// kept as the newest picture and announced.
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -26,8 +27,9 @@ public:
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
 
-    // `ready` runs on a decode thread after each new picture. `size`, when given, answers there
-    // before each picture the size a picture decoded at that size is made at (instead of the
+    // `ready` runs on a decode thread once for each new picture, at the latest when the thread has
+    // decoded the frames it found queued (that picture is then the newest). `size`, when given,
+    // answers there before each picture the size a picture decoded at that size is made at (instead of the
     // output size).
     explicit CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size = nullptr);
     // Stops.
@@ -72,11 +74,14 @@ private:
     };
 
     class Threads;
-    // A decode thread decodes the queued frames until none is left, without waiting in between,
-    // then announces the newest picture; true when frames came meanwhile (the pipeline stays
-    // scheduled).
+    // A decode thread decodes the queued frames until none is left, without waiting in between.
+    // Its newest picture is announced with the others of the thread's round, when that is done, or
+    // when the next picture comes.
     void Drain();
-    bool Announce();
+    // Calls `ready` for a picture not announced yet.
+    void Announce();
+    // The round is done: announces; true when frames came meanwhile (the pipeline stays scheduled).
+    bool Finished();
     void Decode(const Queued& item);
     bool OpenCodec(int codec);
     void CloseCodec();
@@ -153,7 +158,7 @@ private:
     bool m_threadWaitKey = false;
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;
-    // A picture was made since the last announcement.
+    // The newest picture is not announced yet.
     bool m_announce = false;
     std::map<int, Label> m_labels;
     // Pictures come from here: at CIF each is 400 KB, which allocated with every frame and freed

@@ -298,7 +298,8 @@ TEST(PicturePaintTest, PicturePaintedAroundAChildWindowKeepsItsPlace) {
         expected.fill(background);
         {
             QPainter painter(&expected);
-            painter.setClipRegion(around & (c.clip.isEmpty() ? QRegion(target.rect()) : c.clip.translated(window)));
+            painter.setClipRegion(around &
+                                  (c.clip.isEmpty() ? QRegion(target.rect()) : c.clip.translated(window)));
             painter.setRenderHint(QPainter::SmoothPixmapTransform, c.drawn != picture.size());
             painter.drawImage(QRect(window, c.drawn), shown);
         }
