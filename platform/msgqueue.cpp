@@ -165,8 +165,11 @@ void ThreadQueue::SignalLocked() {
 void ThreadQueue::ClearSignalLocked() {
     if (signalled_) {
         uint64_t value = 0;
-        [[maybe_unused]] ssize_t got = read(wakeFd_, &value, sizeof value);  // the flag is what counts
-        signalled_ = false;
+        // A post writes once it has let the lock go: nothing to read yet means its write is on its
+        // way, and the signal stays until that is read.
+        if (read(wakeFd_, &value, sizeof value) == sizeof value) {
+            signalled_ = false;
+        }
     }
 }
 
@@ -186,19 +189,27 @@ void ThreadQueue::Wake() {
 }
 
 DWORD ThreadQueue::Post(const MSG& msg, std::shared_ptr<Window> window, bool fromWatch) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (closed_) {
-        return window ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID;
+    bool signal = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (closed_) {
+            return window ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID;
+        }
+        if (window && !window->alive) {
+            return ERROR_INVALID_WINDOW_HANDLE;
+        }
+        if (posted_.size() >= ZPLAT_POSTED_MESSAGE_LIMIT) {
+            return ERROR_NOT_ENOUGH_QUOTA;
+        }
+        posted_.push_back(Posted{msg, std::move(window)});
+        signal = (!fromWatch || tlsServing != this) && !signalled_;
+        signalled_ = signalled_ || signal;
     }
-    if (window && !window->alive) {
-        return ERROR_INVALID_WINDOW_HANDLE;
-    }
-    if (posted_.size() >= ZPLAT_POSTED_MESSAGE_LIMIT) {
-        return ERROR_NOT_ENOUGH_QUOTA;
-    }
-    posted_.push_back(Posted{msg, std::move(window)});
-    if (!fromWatch || tlsServing != this) {
-        SignalLocked();
+    // Written with the lock let go: the owner it wakes takes the lock next, and would sleep on it
+    // again while the write still held it.
+    if (signal) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t put = write(wakeFd_, &one, sizeof one);
     }
     return 0;
 }

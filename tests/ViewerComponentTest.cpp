@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <mutex>
 #include <string>
@@ -412,6 +413,60 @@ TEST(DecodePipeline, ScalersAreMadeOnceForAPictureSize) {
     EXPECT_EQ(pipeline.TakePicture().size(), QSize(79, 59));
     std::lock_guard<std::mutex> guard(lock);
     EXPECT_TRUE(said.empty()) << said.size() << " lines, the first: " << QString::fromStdWString(said.front()).toStdString();
+}
+
+// Frames pushed to several pipelines at once, as a burst from the network, are all decoded in order
+// by the shared decode threads and each picture is announced once: each pipeline announces as many
+// pictures as a pipeline fed frame by frame, and its last is the same. A pipeline stopped with
+// frames queued leaves the others decoding.
+TEST(DecodePipeline, BurstsOfSeveralPipelinesAreAllDecodedAndAnnounced) {
+    const auto& frames = Clip("mpeg4").frames;
+    constexpr size_t kPipelines = 12;
+    std::mutex lock;
+    std::condition_variable changed;
+    // Announcements per pipeline; the last is the one fed frame by frame, then the stopped one.
+    std::vector<size_t> announced(kPipelines + 2);
+    auto ready = [&](size_t pipeline) {
+        return [&, pipeline] {
+            std::lock_guard<std::mutex> guard(lock);
+            ++announced[pipeline];
+            changed.notify_all();
+        };
+    };
+    QImage expected;
+    {
+        CDecodePipeline one(ready(kPipelines));
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(one.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key),
+                      0);
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(
+                changed.wait_for(guard, std::chrono::seconds(10), [&] { return announced[kPipelines] > i; }));
+            guard.unlock();
+            expected = one.TakePicture().copy();
+        }
+    }
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(announced[kPipelines], frames.size());
+    std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+    for (size_t p = 0; p < kPipelines; ++p)
+        pipelines.push_back(std::make_unique<CDecodePipeline>(ready(p)));
+    auto stopped = std::make_unique<CDecodePipeline>(ready(kPipelines + 1));
+    for (const auto& frame : frames) {
+        for (auto& pipeline : pipelines)
+            ASSERT_EQ(pipeline->Push(frame.data.data(), static_cast<int>(frame.data.size()), frame.key), 0);
+        stopped->Push(frame.data.data(), static_cast<int>(frame.data.size()), frame.key);
+    }
+    stopped.reset();
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] {
+        return std::all_of(announced.begin(), announced.begin() + kPipelines,
+                           [&](size_t count) { return count >= frames.size(); });
+    }));
+    for (size_t p = 0; p < kPipelines; ++p) {
+        EXPECT_EQ(announced[p], frames.size()) << p;
+        EXPECT_TRUE(pipelines[p]->TakePicture() == expected) << p;
+    }
 }
 
 // The first key frame of a clip whose encoder reorders pictures (B-frames): alone, a decoder keeps

@@ -12,7 +12,9 @@ extern "C" {
 #include <QPainter>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <thread>
 
 #include "media/viewer/component/VideoComponent.h"
 #include "platform/trace.h"
@@ -134,10 +136,116 @@ constexpr int kStampLabel = 9;
 
 }  // namespace
 
+// The decode threads every pipeline shares. A camera's frames come one every frame time and decode
+// in a fraction of it: a thread per pipeline woken for each frame would sleep and wake as often as
+// frames come. Here a thread that has decoded frames then gathers: it looks at the pipelines with
+// frames again after a short while instead of being woken for each, and decodes what came
+// meanwhile in one go. Only a frame after a quiet spell wakes a thread, and another joins when the
+// list grows beyond what the awake ones get to soon.
+class CDecodePipeline::Threads {
+public:
+    // Never destroyed: pipelines may be stopped while the process exits.
+    static Threads& Instance() {
+        static Threads* threads = new Threads;
+        return *threads;
+    }
+
+    // The pipeline's lock held, the pipeline not on the list yet.
+    void Schedule(CDecodePipeline* pipeline) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pipelines.push_back(pipeline);
+        const size_t awake = m_wakes + m_starting + m_busy + (m_gathering ? 1 : 0);
+        if (awake > 0 && m_pipelines.size() <= awake * kBacklog)
+            return;
+        if (m_idle > m_wakes) {
+            ++m_wakes;
+            m_wake.notify_one();
+        } else if (m_threads.size() < m_limit) {
+            ++m_starting;
+            m_threads.emplace_back([this] { Work(); });
+        }
+    }
+
+    // Takes the pipeline off the list and returns once no thread runs it.
+    void Forget(CDecodePipeline* pipeline) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_pipelines.erase(std::remove(m_pipelines.begin(), m_pipelines.end(), pipeline), m_pipelines.end());
+        m_drained.wait(guard, [pipeline] { return pipeline->m_running == 0; });
+    }
+
+private:
+    // Pipelines on the list per awake thread that it is left to come to.
+    static constexpr size_t kBacklog = 8;
+    // Pipelines a thread drains before it announces their pictures.
+    static constexpr size_t kRound = 16;
+    // How long a thread gathers frames: a fraction of a frame time, which pictures may come later by.
+    static constexpr std::chrono::milliseconds kGather{10};
+
+    Threads() : m_limit(std::max(1u, std::thread::hardware_concurrency())) {}
+
+    void Work() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        --m_starting;
+        bool decoded = true;
+        std::vector<CDecodePipeline*> round;
+        std::vector<bool> again;
+        for (;;) {
+            while (!m_pipelines.empty()) {
+                ++m_busy;
+                round.clear();
+                while (!m_pipelines.empty() && round.size() < kRound) {
+                    round.push_back(m_pipelines.front());
+                    m_pipelines.pop_front();
+                    ++round.back()->m_running;
+                }
+                guard.unlock();
+                for (CDecodePipeline* pipeline : round)
+                    pipeline->Drain();
+                // The round's pictures are announced together: their windows' thread takes them in
+                // one wake, not in one wake each.
+                again.clear();
+                for (CDecodePipeline* pipeline : round)
+                    again.push_back(pipeline->Finished());
+                guard.lock();
+                --m_busy;
+                for (size_t i = 0; i < round.size(); ++i) {
+                    --round[i]->m_running;
+                    if (again[i])
+                        m_pipelines.push_back(round[i]);
+                }
+                m_drained.notify_all();
+                decoded = true;
+            }
+            // One thread gathers after decoding; a quiet spell puts it to sleep until woken.
+            const bool gather = decoded && !m_gathering;
+            decoded = false;
+            ++m_idle;
+            m_gathering = m_gathering || gather;
+            const auto woken = [this] { return m_wakes > 0; };
+            if (gather ? m_wake.wait_for(guard, kGather, woken) : (m_wake.wait(guard, woken), true))
+                --m_wakes;
+            if (gather)
+                m_gathering = false;
+            --m_idle;
+        }
+    }
+
+    const size_t m_limit;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_drained;
+    std::deque<CDecodePipeline*> m_pipelines;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;         // waiting for a wake, gathering or not
+    size_t m_wakes = 0;        // wakes given to waiting threads, not taken yet
+    size_t m_starting = 0;     // started, not looking at the list yet
+    size_t m_busy = 0;         // draining a pipeline
+    bool m_gathering = false;  // a thread looks at the list again shortly, unwoken
+};
+
 CDecodePipeline::CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size)
     : m_ready(std::move(ready)), m_size(std::move(size)), m_shotFrame(av_frame_alloc()) {
     RouteFFmpegLog();
-    m_thread = std::thread([this] { Run(); });
 }
 
 CDecodePipeline::~CDecodePipeline() {
@@ -150,10 +258,9 @@ void CDecodePipeline::Stop() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
+        m_queue.clear();
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    Threads::Instance().Forget(this);
 }
 
 bool CDecodePipeline::SetCodec(int index) {
@@ -185,8 +292,17 @@ int CDecodePipeline::Push(const uint8_t* data, int length, bool key) {
     if (m_waitKey && !key)
         return 1;
     m_waitKey = false;
-    m_queue.push_back(Queued{std::vector<uint8_t>(data, data + length), m_codec, key});
-    m_wake.notify_one();
+    std::vector<uint8_t> buffer;
+    if (!m_spare.empty()) {
+        buffer = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    buffer.assign(data, data + length);
+    m_queue.push_back(Queued{std::move(buffer), m_codec, key});
+    if (!m_scheduled && !m_stop) {
+        m_scheduled = true;
+        Threads::Instance().Schedule(this);
+    }
     return 0;
 }
 
@@ -269,19 +385,33 @@ QImage CDecodePipeline::LastPicture() const {
     return picture;
 }
 
-void CDecodePipeline::Run() {
+void CDecodePipeline::Drain() {
+    Queued item;
     for (;;) {
-        Queued item;
         {
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
-            if (m_stop)
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!item.data.empty() && m_spare.size() < kQueueLimit)
+                m_spare.push_back(std::move(item.data));
+            if (m_stop || m_queue.empty())
                 return;
             item = std::move(m_queue.front());
             m_queue.pop_front();
         }
         Decode(item);
     }
+}
+
+void CDecodePipeline::Announce() {
+    if (m_announce && m_ready)
+        m_ready();
+    m_announce = false;
+}
+
+bool CDecodePipeline::Finished() {
+    Announce();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_scheduled = !m_stop && !m_queue.empty();
+    return m_scheduled;
 }
 
 bool CDecodePipeline::OpenCodec(int codec) {
@@ -582,12 +712,13 @@ void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, con
 void CDecodePipeline::Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload,
                              const Look& look) {
     Decorate(picture, payload, look, m_labels);
+    // Every picture is announced: one not announced yet is before this one takes its place.
+    Announce();
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_newest = picture;
         m_newestDecoded = decoded;
         m_fresh = true;
     }
-    if (m_ready)
-        m_ready();
+    m_announce = true;
 }

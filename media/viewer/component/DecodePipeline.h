@@ -1,18 +1,17 @@
 #pragma once
 // The FFmpeg decoding behind the video components: frames are queued by the caller and decoded on
-// a thread of their own; each picture is scaled, adjusted (brightness, contrast, hue, saturation,
-// mirror, flip) and labelled with the overlay texts, then kept as the newest picture and announced.
+// the decode threads every pipeline shares (one pipeline on one thread at a time); each picture is scaled,
+// adjusted (brightness, contrast, hue, saturation, mirror, flip) and labelled with the overlay texts, then
+// kept as the newest picture and announced.
 #include <QImage>
 #include <QString>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "media/viewer/component/VideoInput.h"
@@ -29,13 +28,15 @@ public:
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
 
-    // `ready` runs on the decode thread after each new picture. `size`, when given, answers there
-    // before each picture the size a picture decoded at that size is made at (instead of the
+    // `ready` runs on a decode thread once for each new picture, at the latest when the thread has
+    // decoded the frames it found queued (that picture is then the newest). `size`, when given,
+    // answers there before each picture the size a picture decoded at that size is made at (instead of the
     // output size).
     explicit CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size = nullptr);
-    // Joins the decode thread.
+    // Stops.
     ~CDecodePipeline();
-    // Ends and joins the decode thread now (its owner does so before `ready`'s target goes).
+    // Drops the queued frames and returns once no decode thread runs this pipeline any more (its
+    // owner stops it before `ready`'s target goes).
     void Stop();
     CDecodePipeline(const CDecodePipeline&) = delete;
     CDecodePipeline& operator=(const CDecodePipeline&) = delete;
@@ -73,7 +74,15 @@ private:
         std::map<int, std::wstring> overlays;
     };
 
-    void Run();
+    class Threads;
+    // A decode thread decodes the queued frames until none is left, without waiting in between.
+    // Its newest picture is announced with the others of the thread's round, when that is done, or
+    // when the next picture comes.
+    void Drain();
+    // Calls `ready` for a picture not announced yet.
+    void Announce();
+    // The round is done: announces; true when frames came meanwhile (the pipeline stays scheduled).
+    bool Finished();
     void Decode(const Queued& item);
     bool OpenCodec(int codec);
     void CloseCodec();
@@ -130,8 +139,12 @@ private:
     std::function<void()> m_ready;
     std::function<QSize(const QSize&)> m_size;
     mutable std::mutex m_lock;
-    std::condition_variable m_wake;
     std::deque<Queued> m_queue;
+    // Buffers of frames decoded, for the next frames queued: no allocation per frame.
+    std::vector<std::vector<uint8_t>> m_spare;
+    // Queued frames wait for a decode thread: the pipeline is on the decode threads' list or being
+    // drained. A frame queued meanwhile costs no hand-off.
+    bool m_scheduled = false;
     bool m_stop = false;
     bool m_waitKey = true;
     int m_codec = 0;
@@ -144,9 +157,10 @@ private:
     AVFrame* m_shotFrame = nullptr;
     QImage m_shotThermal;
     VideoPayload m_shotStamp;
-    std::thread m_thread;
+    // Decode threads running this pipeline now (under the decode threads' lock).
+    int m_running = 0;
 
-    // Decode thread only.
+    // The decode thread draining the pipeline only.
     int m_openCodec = -1;
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
@@ -155,6 +169,8 @@ private:
     bool m_threadWaitKey = false;
     // A picture came out of the decoder since it was opened or flushed.
     bool m_presented = false;
+    // The newest picture is not announced yet.
+    bool m_announce = false;
     std::map<int, Label> m_labels;
     // Pictures come from here: at CIF each is 400 KB, which allocated with every frame and freed
     // on the window's thread costs page faults and the allocator's locks.

@@ -44,21 +44,32 @@ void DrawPart(QPainter& painter, const QRect& to, const QImage& image, const QRe
 
 // A window painted around its shown child windows is clipped to a region of several rectangles,
 // within which the paint engine blends a picture pixel by pixel even where it could copy it; drawn
-// rectangle by rectangle, each part is a copy of lines.
+// rectangle by rectangle, each part is a copy of lines. The window's painter is clipped to what
+// its paint covers: that is all that is drawn.
 void DrawPartAround(QPainter& painter, const QRect& to, const QImage& image, const QRect& from) {
-    const QPaintEngine* engine = painter.paintEngine();
-    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
     const QTransform device = painter.deviceTransform();
-    if (to.size() != from.size() || around.rectCount() <= 1 || painter.hasClipping() ||
-        device.type() > QTransform::TxTranslate) {
+    if (device.type() > QTransform::TxTranslate) {
         DrawPart(painter, to, image, from);
         return;
     }
-    const QPoint offset(qRound(device.dx()), qRound(device.dy()));
-    for (const QRect& piece : around.translated(-offset) & to) {
-        painter.setClipRect(piece);
-        DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
+    QRegion visible(to);
+    if (painter.hasClipping())
+        visible &= painter.clipRegion();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
+    if (!around.isEmpty())
+        visible &= around.translated(-QPoint(qRound(device.dx()), qRound(device.dy())));
+    // A stretch is drawn whole within what shows: piece by piece, each piece would scale its lines'
+    // sources again. A copy is drawn piece by piece.
+    painter.save();
+    if (to.size() != from.size()) {
+        painter.setClipRect(visible.boundingRect(), Qt::IntersectClip);
+        DrawPart(painter, to, image, from);
+    } else {
+        for (const QRect& piece : visible)
+            DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
     }
+    painter.restore();
 }
 
 // Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its

@@ -100,16 +100,22 @@ void CVideoRenderer::DeliverPicture(const QImage& picture, const QSize& decoded)
     frame.shown = ScaledPart(picture, ScaledRect(frame.source, decoded, picture.size()),
                              frame.destination.right - frame.destination.left,
                              frame.destination.bottom - frame.destination.top);
-    std::lock_guard<std::mutex> guard(m_pictureLock);
-    if (!m_running)
-        return;
-    if (m_delivered.size() >= kWaitingLimit)
-        m_delivered.pop_front();
-    m_delivered.push_back(std::move(frame));
-    if (m_window != nullptr && !m_announced) {
-        m_announced = true;
-        PostMessageW(m_window, kPictureReadyMessage, 0, 0);
+    HWND announce = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pictureLock);
+        if (!m_running)
+            return;
+        if (m_delivered.size() >= kWaitingLimit)
+            m_delivered.pop_front();
+        m_delivered.push_back(std::move(frame));
+        if (m_window != nullptr && !m_announced) {
+            m_announced = true;
+            announce = m_window;
+        }
     }
+    // Posted with the lock let go: the window's thread, woken by the post, takes the lock first.
+    if (announce != nullptr)
+        PostMessageW(announce, kPictureReadyMessage, 0, 0);
 }
 
 void CVideoRenderer::SetRunning(bool running) {

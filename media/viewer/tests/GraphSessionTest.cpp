@@ -375,35 +375,50 @@ TEST(VideoRendererTest, AsksForAWholePictureAtTheSizeItIsDrawnAt) {
 }
 
 // A window painted around a shown child window (an overlay button): the picture goes everywhere
-// but under the child, in its place.
+// but under the child, in its place, and only where the window's painter is clipped to (the part
+// its paint covers). Pictures taller than the bands they are drawn in, copied and stretched.
 TEST(PicturePaintTest, PicturePaintedAroundAChildWindowKeepsItsPlace) {
-    QImage picture(120, 90, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(120, 150, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 2, y * 2, 200));
+            picture.setPixel(x, y, qRgb(x * 2, y, 200));
     }
-    const QImage shown = ScaledPart(picture, RECT{0, 0, 120, 90}, 120, 90);
+    const QImage shown = ScaledPart(picture, RECT{0, 0, 120, 150}, 120, 150);
     const QRgb background = qRgb(1, 2, 3);
-    QImage target(300, 200, QImage::Format_RGB32);
-    target.fill(background);
     // The window at (50, 30) of its top-level, its child at (40, 20)..(70, 50) of the window.
     const QPoint window(50, 30);
     const QRegion around =
-        QRegion(QRect(window, QSize(120, 90))) - QRegion(QRect(window + QPoint(40, 20), QSize(30, 30)));
-    {
-        QPainter painter(&target);
-        painter.paintEngine()->setSystemClip(around);
-        painter.translate(window);
-        CDC dc;
-        dc.AttachPainter(&painter, nullptr);
-        ASSERT_TRUE(DrawImagePart(dc, RECT{0, 0, 120, 90}, shown, RECT{0, 0, 120, 90}));
-    }
-    for (int y = 0; y < target.height(); ++y) {
-        for (int x = 0; x < target.width(); ++x) {
-            const QPoint at(x, y);
-            const QRgb expected = around.contains(at) ? picture.pixel(at - window) | 0xff000000u : background;
-            ASSERT_EQ(target.pixel(at), expected) << x << ", " << y;
+        QRegion(QRect(window, QSize(120, 150))) - QRegion(QRect(window + QPoint(40, 20), QSize(30, 30)));
+    const struct {
+        QRegion clip;  // in the window's coordinates; empty: none
+        QSize drawn;
+    } cases[] = {{QRegion(), QSize(120, 150)},
+                 {QRegion(0, 0, 120, 150) - QRegion(0, 100, 60, 20), QSize(120, 150)},
+                 {QRegion(0, 0, 120, 150) - QRegion(0, 100, 60, 20), QSize(120, 75)}};
+    for (const auto& c : cases) {
+        QImage target(300, 250, QImage::Format_RGB32);
+        target.fill(background);
+        {
+            QPainter painter(&target);
+            painter.paintEngine()->setSystemClip(around);
+            painter.translate(window);
+            if (!c.clip.isEmpty())
+                painter.setClipRegion(c.clip);
+            CDC dc;
+            dc.AttachPainter(&painter, nullptr);
+            ASSERT_TRUE(DrawImagePart(dc, RECT{0, 0, c.drawn.width(), c.drawn.height()}, shown,
+                                      RECT{0, 0, 120, 150}));
         }
+        QImage expected(target.size(), QImage::Format_RGB32);
+        expected.fill(background);
+        {
+            QPainter painter(&expected);
+            painter.setClipRegion(around &
+                                  (c.clip.isEmpty() ? QRegion(target.rect()) : c.clip.translated(window)));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, c.drawn != picture.size());
+            painter.drawImage(QRect(window, c.drawn), shown);
+        }
+        EXPECT_TRUE(target == expected) << c.drawn.height() << " " << c.clip.rectCount();
     }
 }
 
