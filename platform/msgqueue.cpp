@@ -369,20 +369,25 @@ int ThreadQueue::TimerDelayLocked(HWND filter, UINT filterMin, UINT filterMax) c
     if (!MessagePasses(WM_TIMER, filterMin, filterMax)) {
         return -1;
     }
-    const Timer* earliest = nullptr;
+    // A timer may come up to a twentieth of its period late, so one wake-up serves the timers
+    // that fall due close together: the latest deadline that keeps every timer within its slack.
+    uint64_t latest = UINT64_MAX;
     for (const auto& timer : timers_) {
-        if (WindowPasses(timer.window->Handle(), filter) &&
-            (!earliest || timer.deadline < earliest->deadline)) {
-            earliest = &timer;
+        if (WindowPasses(timer.window->Handle(), filter)) {
+            latest = std::min(latest, timer.deadline + timer.period / 20);
         }
     }
-    if (!earliest) {
+    if (latest == UINT64_MAX) {
         return -1;
     }
+    uint64_t wake = 0;
+    for (const auto& timer : timers_) {
+        if (WindowPasses(timer.window->Handle(), filter) && timer.deadline <= latest) {
+            wake = std::max(wake, timer.deadline);
+        }
+    }
     uint64_t now = MonotonicNowMs();
-    return earliest->deadline <= now
-               ? 0
-               : static_cast<int>(std::min<uint64_t>(earliest->deadline - now, INT_MAX));
+    return wake <= now ? 0 : static_cast<int>(std::min<uint64_t>(wake - now, INT_MAX));
 }
 
 size_t ThreadQueue::PendingCount() {

@@ -548,6 +548,30 @@ TEST_F(WindowTimers, FireCoalesceRestartAndKill) {
     EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
 }
 
+// The wait for the next timer stretches to the timers due within a twentieth of a period after it,
+// so they come in one wake-up; a lone timer or one due later is waited for on time.
+TEST_F(WindowTimers, TimersDueCloseTogetherShareOneWakeUp) {
+    struct Case {
+        UINT firstMs;
+        UINT laterMs;  // set 12 ms after the first
+        int delayMs;   // the wait right after the second is set
+    };
+    const Case cases[] = {
+        {1000, 1000, 1000},  // the first may wait 50 ms for the second, due 12 ms after it
+        {1000, 1100, 988},   // the second is due 112 ms after the first
+        {1000, 100, 100},    // the second is due first, and the first not within its 5 ms
+        {100, 1000, 88},     // 5 ms of slack are too few for the second
+    };
+    for (const Case& c : cases) {
+        HWND w = Create();
+        SetTimer(w, 1, c.firstMs, nullptr);
+        zplat::AdvanceVirtualClock(12);
+        SetTimer(w, 2, c.laterMs, nullptr);
+        EXPECT_EQ(zplat::NextTimerDelayMs(), c.delayMs) << c.firstMs << " " << c.laterMs;
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(WindowTimers, DueTimersComeInDeadlineOrderAfterPostedMessages) {
     HWND w1 = Create(), w2 = Create();
     SetTimer(w1, 1, 30, nullptr);

@@ -606,6 +606,11 @@ void CTreeCtrl::Paint(CDC& dc) {
     }
     CRect client;
     GetClientRect(&client);
+    // Rows outside the painted region (a changed row's, say) are neither measured nor drawn.
+    QRect painted(client.left, client.top, client.Width(), client.Height());
+    if (const QPainter* painter = dc.GetPainter(); painter && painter->hasClipping()) {
+        painted = painter->clipBoundingRect().toAlignedRect();
+    }
     const COLORREF window =
         IsWindowEnabled() ? (bk_ == CLR_NONE ? GetSysColor(COLOR_WINDOW) : bk_) : GetSysColor(COLOR_BTNFACE);
     dc.FillSolidRect(&client, window);
@@ -623,6 +628,9 @@ void CTreeCtrl::Paint(CDC& dc) {
     for (int i = topRow_; i < static_cast<int>(rows.size()) && (i - topRow_) * h < client.bottom; ++i) {
         const Row& row = rows[i];
         const int top = (i - topRow_) * h;
+        if (top + h <= painted.top() || top > painted.bottom()) {
+            continue;
+        }
         const bool sel = row.node == selected_;
         const bool focus = sel && GetWidget() && GetWidget()->hasFocus();
         CRect label(LabelLeft(row.depth), top, LabelLeft(row.depth) + TextWidth(row.node), top + h);

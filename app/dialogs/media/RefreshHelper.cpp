@@ -1,5 +1,6 @@
 #include "app/dialogs/media/RefreshHelper.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/core/CameraLists.h"
@@ -87,12 +88,11 @@ void CRefreshHelper::StartAutoSearch() {
     if (IConfigSettingMan* settings = GetConfigSettingMan()) {
         zelk::RegisterSink<IAutoSearchCameraSink>(settings, this);
         zelk::RegisterSink<IAutoSearchCameraTimeSink>(settings, this);
-        m_searchDue = settings->GetAutoSearchCamera();
+        SetSearchDue(settings->GetAutoSearchCamera());
         if (const uint32_t period = GetResearchPeriod(settings->GetResearchTime())) {
             m_researchTimer = GetWindowTimerMan()->SetTimer(this, period);
         }
     }
-    m_searchCheckTimer = GetWindowTimerMan()->SetTimer(this, kSearchCheckMs);
 }
 
 void CRefreshHelper::StopAutoSearch() {
@@ -101,6 +101,17 @@ void CRefreshHelper::StopAutoSearch() {
     IConfigSettingMan* settings = GetConfigSettingMan();
     zelk::UnregisterSink<IAutoSearchCameraSink>(settings, this);
     zelk::UnregisterSink<IAutoSearchCameraTimeSink>(settings, this);
+}
+
+// The check runs only while a search is due; it first comes a check period after the search
+// became due.
+void CRefreshHelper::SetSearchDue(bool due) {
+    m_searchDue = due;
+    if (due && !m_searchCheckTimer) {
+        m_searchCheckTimer = GetWindowTimerMan()->SetTimer(this, kSearchCheckMs);
+    } else if (!due) {
+        KillTimer(m_searchCheckTimer);
+    }
 }
 
 void CRefreshHelper::StartSaveTimer() {
@@ -112,7 +123,6 @@ void CRefreshHelper::StopSaveTimer() {
 }
 
 void CRefreshHelper::StartViewLimit() {
-    m_viewLimitTimer = GetWindowTimerMan()->SetTimer(this, kViewLimitMs);
     IVideoCameraMan* videos = GetVideoCameraMan();
     zelk::RegisterSink<IVideoAppendCameraSink>(videos, this);
     zelk::RegisterSink<IVideoRemoveCameraSink>(videos, this);
@@ -129,6 +139,17 @@ void CRefreshHelper::StopViewLimit() {
     zelk::UnregisterSink<IServerPriviligeSink>(GetServerKernelMan(), this);
 }
 
+// The check runs only while a shown camera has a limit.
+void CRefreshHelper::UpdateViewLimitTimer() {
+    const bool limited = std::any_of(m_viewLimits.begin(), m_viewLimits.end(),
+                                     [](const auto& shown) { return shown.second.limit != 0; });
+    if (limited && !m_viewLimitTimer) {
+        m_viewLimitTimer = GetWindowTimerMan()->SetTimer(this, kViewLimitMs);
+    } else if (!limited) {
+        KillTimer(m_viewLimitTimer);
+    }
+}
+
 void CRefreshHelper::OnWindowTimer(uint32_t timerId) {
     if (timerId == 0) {
         return;
@@ -141,7 +162,7 @@ void CRefreshHelper::OnWindowTimer(uint32_t timerId) {
             local->RefreshRecords();
         }
     } else if (timerId == m_researchTimer) {
-        m_searchDue = true;
+        SetSearchDue(true);
     } else if (timerId == m_searchCheckTimer) {
         RunDueSearch();
     } else if (timerId == m_saveTimer) {
@@ -160,11 +181,11 @@ void CRefreshHelper::RunDueSearch() {
         !search->StartSearch()) {
         return;  // still due: tried again at the next check
     }
-    m_searchDue = false;
+    SetSearchDue(false);
 }
 
 void CRefreshHelper::OnAutoSearchCamera() {
-    m_searchDue = GetConfigSettingMan()->GetAutoSearchCamera();
+    SetSearchDue(GetConfigSettingMan()->GetAutoSearchCamera());
 }
 
 void CRefreshHelper::OnAutoSearchCameraTime() {
@@ -187,10 +208,12 @@ void CRefreshHelper::OnVideoAppendCamera(uint32_t camera) {
     const int mode = GetPlayModeMan()->GetPlayMode();
     m_viewLimits[camera] =
         ViewLimitEntry{mode, GetTickCount(), HasViewLimit(mode) ? GetCameraViewTimeLimit(camera) : 0};
+    UpdateViewLimitTimer();
 }
 
 void CRefreshHelper::OnVideoRemoveCamera(uint32_t camera) {
     m_viewLimits.erase(camera);
+    UpdateViewLimitTimer();
 }
 
 void CRefreshHelper::OnVideoRefreshCamera(uint32_t camera) {
@@ -214,6 +237,7 @@ void CRefreshHelper::OnServerPrivilige(uint32_t server) {
             entry.limit = limit;
         }
     }
+    UpdateViewLimitTimer();
 }
 
 void CRefreshHelper::CheckViewLimits() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's background work: servers and camera information refreshed every few minutes,
 // local recordings rescanned, the automatic LAN search at its interval, the settings store saved
-// every second and the viewing-time limits of shown cameras enforced.
+// every second and the viewing-time limits of shown cameras enforced. The search check and the
+// limit check run only while they have work: a due search, a shown camera with a limit.
 #include <cstdint>
 #include <map>
 
@@ -54,7 +55,9 @@ private:
     void StopSaveTimer();
     void StartViewLimit();
     void StopViewLimit();
+    void SetSearchDue(bool due);
     void RunDueSearch();
+    void UpdateViewLimitTimer();
     void CheckViewLimits();
 
     uint32_t m_refreshTimer = 0;

@@ -1,5 +1,7 @@
 #include "app/model/live/VideoSessionMan.h"
 
+#include <algorithm>
+
 #include "app/core/AppWindows.h"
 #include "app/core/FrameTypes.h"
 #include "app/util/MonitorUtil.h"
@@ -91,14 +93,14 @@ CVideoSessionMan::CVideoSessionMan(IModuleConfigMan* moduleConfigMan, IConfigSet
     m_videoManage = ViewerMan::CreateVideoManage();
     m_configSettingMan->zelk::IZelkObservable<IDirectShowSink>::Register(this);
     m_configSettingMan->zelk::IZelkObservable<IDirectShowModeSink>::Register(this);
-    m_timerId = m_windowTimerMan->SetTimer(this, 1000);
 }
 
 CVideoSessionMan::~CVideoSessionMan() {
     m_configSettingMan->zelk::IZelkObservable<IDirectShowSink>::Unregister(this);
     m_configSettingMan->zelk::IZelkObservable<IDirectShowModeSink>::Unregister(this);
     ViewerMan::ReleaseVideoManage(m_videoManage);
-    m_windowTimerMan->KillTimer(m_timerId);
+    if (m_timerId != 0)
+        m_windowTimerMan->KillTimer(m_timerId);
 }
 
 void CVideoSessionMan::OnSessionPreDestroy(uint32_t camera) {
@@ -544,6 +546,13 @@ void CVideoSessionMan::CheckMotion() {
             OnSessionMotion(camera);
         }
     }
+    // Without a motion flag left to clear the check sleeps until the next motion.
+    const bool motion = std::any_of(m_records.begin(), m_records.end(),
+                                    [](const auto& entry) { return entry.second.motion; });
+    if (!motion && m_timerId != 0) {
+        m_windowTimerMan->KillTimer(m_timerId);
+        m_timerId = 0;
+    }
 }
 
 void CVideoSessionMan::SetHeaderFlag4(uint32_t camera, bool flag) {
@@ -572,6 +581,8 @@ void CVideoSessionMan::SetMotion(uint32_t camera, bool flag) {
     const bool wasClear = !record->motion;
     record->motion = true;
     record->motionStamp = GetTickCount();
+    if (m_timerId == 0)
+        m_timerId = m_windowTimerMan->SetTimer(this, 1000);
     if (wasClear)
         OnSessionMotion(camera);
 }

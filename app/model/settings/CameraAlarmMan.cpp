@@ -1,5 +1,7 @@
 #include "app/model/settings/CameraAlarmMan.h"
 
+#include <algorithm>
+
 CCameraAlarmMan::CCameraAlarmMan(IConfigSettingMan* settings,
                                  zelk::IZelkObservable<ICameraAppendSink>* cameraAppends,
                                  zelk::IZelkObservable<ICameraPreRemoveSink>* cameraRemovals,
@@ -20,7 +22,6 @@ CCameraAlarmMan::CCameraAlarmMan(IConfigSettingMan* settings,
     m_downloads->Register<IPBDownFinishCameraSink>(this);
     m_playModeMan->zelk::IZelkObservable<IPlayModeSink>::Register(this);
     m_playModeMan->zelk::IZelkObservable<IPrePlayModeSink>::Register(this);
-    m_timer = m_timers->SetTimer(this, kOpenPeriodMs);
 }
 
 // The records go without closing anything: the root destroys the watch after the message loop.
@@ -55,6 +56,20 @@ void CCameraAlarmMan::SetWanted(uint32_t camera, bool want) {
         m_opener->CloseMedia(camera);
         m_opener->CloseUnusedMedia();
     }
+    WakeOpener();
+}
+
+// The opening tick runs only while a wanted camera is not open yet.
+void CCameraAlarmMan::WakeOpener() {
+    const bool pending = std::any_of(m_watches.begin(), m_watches.end(), [](const auto& entry) {
+        return entry.second.wanted && !entry.second.opened;
+    });
+    if (pending && m_timer == 0) {
+        m_timer = m_timers->SetTimer(this, kOpenPeriodMs);
+    } else if (!pending && m_timer != 0) {
+        m_timers->KillTimer(m_timer);
+        m_timer = 0;
+    }
 }
 
 void CCameraAlarmMan::SetAllWanted(bool want) {
@@ -69,6 +84,7 @@ void CCameraAlarmMan::SetAllWanted(bool want) {
     }
     if (closed)
         m_opener->CloseUnusedMedia();
+    WakeOpener();
 }
 
 void CCameraAlarmMan::OnAlarmMotionEnable() {
@@ -78,6 +94,7 @@ void CCameraAlarmMan::OnAlarmMotionEnable() {
 void CCameraAlarmMan::OnCameraAppend(uint32_t camera) {
     if (m_watches.count(camera) == 0)
         m_watches[camera] = Watch{IsCameraWatched(camera), false};
+    WakeOpener();
 }
 
 void CCameraAlarmMan::OnCameraPreRemove(uint32_t camera) {
@@ -112,4 +129,5 @@ void CCameraAlarmMan::OnWindowTimer(uint32_t) {
             m_opener->OpenMedia(camera);
         }
     }
+    WakeOpener();
 }

@@ -54,6 +54,7 @@ private:
     bool IsCameraWatched(uint32_t camera);
     void SetWanted(uint32_t camera, bool want);
     void SetAllWanted(bool want);
+    void WakeOpener();
 
     IConfigSettingMan* m_settings;
     zelk::IZelkObservable<ICameraAppendSink>* m_cameraAppends;

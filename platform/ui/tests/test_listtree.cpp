@@ -37,11 +37,19 @@ struct ListTreeHost : CWnd {
             auto* lv = reinterpret_cast<NMLISTVIEW*>(lParam);
             list.push_back({hdr->code, static_cast<UINT>(lv->iItem), static_cast<LPARAM>(lv->uOldState),
                             static_cast<LPARAM>(lv->uNewState)});
+        } else if (hdr->code == NM_CUSTOMDRAW) {
+            auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+            if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+                drawn.push_back(cd->nmcd.lItemlParam);
+            }
+            *result = cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+            return TRUE;
         }
         return CWnd::OnNotify(wParam, lParam, result);
     }
     std::vector<Notice> tree;
     std::vector<Notice> list;
+    std::vector<LPARAM> drawn;  // the items' data, in the order the tree drew them
     bool refuseSelection = false;
 };
 
@@ -85,13 +93,14 @@ TEST(TreeTest, AnItemsNewImageRepaintsOnlyItsRow) {
     ListTreeHost host;
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
-    HTREEITEM a = tree.InsertItem(L"a", TVI_ROOT, TVI_LAST);
-    HTREEITEM b = tree.InsertItem(L"b", TVI_ROOT, TVI_LAST);
+    HTREEITEM a = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"a", 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    HTREEITEM b = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, L"b", 0, 0, 0, 0, 2, TVI_ROOT, TVI_LAST);
     host.ShowWindow(SW_SHOW);
     PaintRecorder recorder;
     tree.GetWidget()->installEventFilter(&recorder);
     recorder.AwaitPaint();
     recorder.painted.clear();
+    host.drawn.clear();
     tree.SetItemImage(a, 0, 0);  // unchanged
     tree.SetItemImage(b, 1, 1);
     recorder.AwaitPaint();
@@ -99,6 +108,7 @@ TEST(TreeTest, AnItemsNewImageRepaintsOnlyItsRow) {
     ASSERT_TRUE(tree.GetItemRect(b, &row, FALSE));
     ASSERT_EQ(recorder.painted.size(), 1u);
     EXPECT_EQ(recorder.painted[0], QRegion(row.left, row.top, row.Width(), row.Height()));
+    EXPECT_EQ(host.drawn, std::vector<LPARAM>{2});
     tree.GetWidget()->removeEventFilter(&recorder);
 }
 

@@ -58,6 +58,17 @@ TEST_P(RefreshHelperTest, ASixtySecondLimitClosesAtTheFirstCheckAtOrAfterSixtySe
     EXPECT_EQ(helper_.GetViewLimits().count(5), 0u);
 }
 
+// The limit check runs beside the one-second save only while a camera with a limit is shown.
+TEST_P(RefreshHelperTest, TheLimitCheckRunsOnlyWhileALimitedCameraIsShown) {
+    EXPECT_EQ(locator_.timers.Count(1000), 1u);
+    ASSERT_TRUE(OpenRTCameraInWindow(5, 0, false, true));
+    EXPECT_EQ(locator_.timers.Count(1000), 2u);
+    ASSERT_EQ(SecondsUntilClosed(120), 60);
+    EXPECT_EQ(locator_.timers.Count(1000), 1u);
+    ASSERT_TRUE(OpenRTCameraInWindow(5, 0, false, true));
+    EXPECT_EQ(SecondsUntilClosed(120), 60);
+}
+
 TEST_P(RefreshHelperTest, ARefreshRestartsTheCountdown) {
     ASSERT_TRUE(OpenRTCameraInWindow(5, 0, false, true));
     EXPECT_EQ(SecondsUntilClosed(30), -1);

@@ -238,10 +238,17 @@ TEST_F(AutomaticSearch, ResearchTimeOneRunsOnlyTheStartUpSearchAndOffRunsNone) {
         {
             CRefreshHelper helper;
             helper.Start();
+            // The check runs only while a search is due.
+            EXPECT_EQ(refresh.timers.Count(3000), on ? 1u : 0u);
             for (int check = 0; check < 5; ++check) {
                 refresh.timers.Fire(3000);
             }
             EXPECT_EQ(refresh.search.starts, on ? 1 : 0);
+            EXPECT_EQ(refresh.timers.Count(3000), 0u);
+            settings->SetAutoSearchCamera(!on);
+            EXPECT_EQ(refresh.timers.Count(3000), on ? 0u : 1u);
+            refresh.timers.Fire(3000);
+            EXPECT_EQ(refresh.search.starts, 1);
             helper.Stop();
         }
         InstallInitializeMan(&locator);

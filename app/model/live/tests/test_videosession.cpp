@@ -254,10 +254,13 @@ TEST_F(VideoSessionTest, ListenersMayOpenAndCloseSessionsDuringTheEventLoops) {
     EXPECT_TRUE(Same(man->GetSessionRect(5), RECT{}));
 }
 
+// The once-a-second check runs only while a motion flag is set.
 TEST_F(VideoSessionTest, MotionClearedSixtySecondsLaterAcrossTheTickWrap) {
     man->CreateSession(4, parent, RECT{0, 0, 400, 300});
     EventLog log(*man);
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
     man->DrawFrame(4, Frame(1, 0, 352, 288, 1));
+    EXPECT_EQ(zplat::NextTimerDelayMs(), 1000);
     man->DrawFrame(4, Frame(1, 1, 0, 0, 1));
     EXPECT_TRUE(man->GetMotion(4));
     for (int second = 0; second < 59; ++second) {
@@ -271,6 +274,7 @@ TEST_F(VideoSessionTest, MotionClearedSixtySecondsLaterAcrossTheTickWrap) {
     }
     EXPECT_FALSE(man->GetMotion(4));
     EXPECT_EQ(log.events, (std::vector<std::string>{"motion 4", "size 4", "motion 4"}));
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
 }
 
 TEST_F(VideoSessionTest, GeometryKeepsThePicturesAspectOnlyInFullScreenSessions) {

@@ -106,12 +106,16 @@ protected:
     std::unique_ptr<CCameraAlarmMan> watch_;
 };
 
+// The tick runs only while a watched camera waits to be opened.
 TEST_F(MotionAlarmWatch, OpensAtTheNextTickAndClosesForDownloadsAndRemoval) {
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
     cameras_.OnCameraAppend(3);
     cameras_.OnCameraAppend(4);
     EXPECT_TRUE(opener_.Take().empty());
+    EXPECT_EQ(zplat::NextTimerDelayMs(), static_cast<int>(CCameraAlarmMan::kOpenPeriodMs));
     Tick();
     EXPECT_EQ(opener_.Take(), (Calls{"open 3", "open 4"}));
+    EXPECT_EQ(zplat::NextTimerDelayMs(), -1);
     Tick();
     EXPECT_TRUE(opener_.Take().empty());
 
