@@ -59,17 +59,17 @@ void DrawPartAround(QPainter& painter, const QRect& to, const QImage& image, con
     const QRegion around = engine != nullptr ? engine->systemClip() : QRegion();
     if (!around.isEmpty())
         visible &= around.translated(-QPoint(qRound(device.dx()), qRound(device.dy())));
-    // A stretch is drawn whole within what shows: piece by piece, each piece would scale its lines'
-    // sources again. A copy is drawn piece by piece.
-    painter.save();
+    // A stretch is drawn whole, clipped to what shows: piece by piece, each piece would scale its
+    // lines' sources again.
     if (to.size() != from.size()) {
-        painter.setClipRect(visible.boundingRect(), Qt::IntersectClip);
+        painter.save();
+        painter.setClipRegion(visible);
         DrawPart(painter, to, image, from);
-    } else {
-        for (const QRect& piece : visible)
-            DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
+        painter.restore();
+        return;
     }
-    painter.restore();
+    for (const QRect& piece : visible)
+        DrawPart(painter, piece, image, piece.translated(from.topLeft() - to.topLeft()));
 }
 
 // Decoded pictures are opaque: seen in a format without alpha, an unscaled draw of one copies its
