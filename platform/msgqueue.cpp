@@ -44,6 +44,10 @@ thread_local std::shared_ptr<ThreadQueue>* tlsQueue = nullptr;
 // after them, so what they post there needs no wake-up.
 thread_local const ThreadQueue* tlsServing = nullptr;
 
+// Open HeldWakes scopes of this thread, and the queues whose wake-up they keep back.
+thread_local int tlsHoldDepth = 0;
+thread_local std::vector<std::shared_ptr<ThreadQueue>> tlsHeld;
+
 // Runs when a thread ends, after every C++ thread_local destructor of that thread (glibc runs
 // thread-specific data destructors last). The main thread's queue simply lives until exit.
 void EndThreadQueue(void* value) {
@@ -206,12 +210,19 @@ DWORD ThreadQueue::Post(const MSG& msg, std::shared_ptr<Window> window, bool fro
         signalled_ = signalled_ || signal;
     }
     // Written with the lock let go: the owner it wakes takes the lock next, and would sleep on it
-    // again while the write still held it.
-    if (signal) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t put = write(wakeFd_, &one, sizeof one);
+    // again while the write still held it. The signal stays set meanwhile, so later posters leave
+    // the write to this one.
+    if (signal && tlsHoldDepth > 0) {
+        tlsHeld.push_back(shared_from_this());
+    } else if (signal) {
+        WriteHeldWake();
     }
     return 0;
+}
+
+void ThreadQueue::WriteHeldWake() {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t put = write(wakeFd_, &one, sizeof one);
 }
 
 void ThreadQueue::PostQuit(int exitCode) {
@@ -538,6 +549,21 @@ bool ModifyFdWatch(int fd, uint32_t epollEvents) {
 
 void UnwatchFd(int fd) {
     detail::CurrentQueue().UnwatchFd(fd);
+}
+
+HeldWakes::HeldWakes() {
+    ++detail::tlsHoldDepth;
+}
+
+HeldWakes::~HeldWakes() {
+    if (--detail::tlsHoldDepth > 0) {
+        return;
+    }
+    std::vector<std::shared_ptr<detail::ThreadQueue>> held;
+    held.swap(detail::tlsHeld);
+    for (const auto& queue : held) {
+        queue->WriteHeldWake();
+    }
 }
 
 }  // namespace zplat

@@ -126,4 +126,16 @@ ZPLAT_API bool PumpPending(int* exitCode = nullptr);
 // answers the quit's exit code.
 ZPLAT_API int RunEventLoop();
 
+// While one lives, the calling thread's posts wake each receiving thread once, when the outermost
+// one ends, instead of at the first post: a burst of posts then costs the receiver one wake-up,
+// not one each time it has taken what came before. Keep it short: the receivers' other posters
+// wait for this wake too.
+class ZPLAT_API HeldWakes {
+public:
+    HeldWakes();
+    ~HeldWakes();
+    HeldWakes(const HeldWakes&) = delete;
+    HeldWakes& operator=(const HeldWakes&) = delete;
+};
+
 }  // namespace zplat

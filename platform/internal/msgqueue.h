@@ -37,7 +37,7 @@ inline uint64_t WindowId(HWND hwnd) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd));
 }
 
-class ThreadQueue {
+class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 public:
     explicit ThreadQueue(DWORD threadId);
     ~ThreadQueue();
@@ -56,6 +56,8 @@ public:
     void ForgetWindow(uint64_t windowId);
     void RebaseTimers(uint64_t oldNow, uint64_t newNow);
     void Wake();
+    // Writes the wake-up that a post made under HeldWakes left for later.
+    void WriteHeldWake();
     // The owning thread has ended: later posts fail, nothing queued is kept.
     void Close();
 

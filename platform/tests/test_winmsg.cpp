@@ -421,6 +421,43 @@ TEST_F(WinMsg, QueueFdIsReadableWhileWorkIsPendingAndPumpDispatchesIt) {
     EXPECT_EQ(code, 3);
 }
 
+// A thread posting a burst under HeldWakes wakes the receiver once, when the burst is over: not at
+// its first post, and not again for each post after the receiver took the ones before.
+TEST_F(WinMsg, HeldWakesWakeTheReceiverOnceAfterTheBurst) {
+    HWND w = Create();
+    const int fd = zplat::QueueFd();
+    auto readable = [fd](int ms) {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, ms) == 1;
+    };
+    std::promise<void> posted, release;
+    std::thread poster([&] {
+        zplat::HeldWakes outer;
+        {
+            zplat::HeldWakes inner;
+            PostMessageW(w, WM_APP + 1, 0, 0);
+        }
+        PostMessageW(w, WM_APP + 2, 0, 0);
+        posted.set_value();
+        release.get_future().wait();
+    });
+    posted.get_future().wait();
+    EXPECT_FALSE(readable(0));
+    // What was posted is there for a look that comes anyway, and the wake still follows.
+    seen.clear();
+    EXPECT_TRUE(zplat::PumpPending());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, WM_APP + 2u);
+    release.set_value();
+    poster.join();
+    EXPECT_TRUE(readable(int(std::chrono::milliseconds(kMessageBound).count())));
+    EXPECT_TRUE(zplat::PumpPending());
+    EXPECT_FALSE(readable(0));
+    // Without a hold, the first post wakes at once.
+    std::thread([&] { PostMessageW(w, WM_APP + 3, 0, 0); }).join();
+    EXPECT_TRUE(readable(0));
+}
+
 TEST_F(WinMsg, PostingBeyondTheQueueLimitFails) {
     HWND w = Create();
     int accepted = 0;

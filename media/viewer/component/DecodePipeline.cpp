@@ -18,6 +18,7 @@ extern "C" {
 
 #include "media/viewer/component/VideoComponent.h"
 #include "platform/trace.h"
+#include "platform/winmsg.h"
 
 namespace {
 
@@ -178,8 +179,10 @@ private:
     static constexpr size_t kBacklog = 8;
     // Pipelines a thread drains before it announces their pictures.
     static constexpr size_t kRound = 16;
-    // How long a thread gathers frames: a fraction of a frame time, which pictures may come later by.
-    static constexpr std::chrono::milliseconds kGather{10};
+    // How long a thread gathers frames, which pictures may come later by: half a frame time at 25
+    // frames a second. Each camera's frames arrive a frame time apart, so a shorter gather mostly
+    // makes more rounds, each a wake-up of a decode thread and of the windows' thread.
+    static constexpr std::chrono::milliseconds kGather{20};
 
     Threads() : m_limit(std::max(1u, std::thread::hardware_concurrency())) {}
 
@@ -204,8 +207,11 @@ private:
                 // The round's pictures are announced together: their windows' thread takes them in
                 // one wake, not in one wake each.
                 again.clear();
-                for (CDecodePipeline* pipeline : round)
-                    again.push_back(pipeline->Finished());
+                {
+                    zplat::HeldWakes held;
+                    for (CDecodePipeline* pipeline : round)
+                        again.push_back(pipeline->Finished());
+                }
                 guard.lock();
                 --m_busy;
                 for (size_t i = 0; i < round.size(); ++i) {
