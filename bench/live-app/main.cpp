@@ -337,11 +337,20 @@ double FFmpegPerFrame(const std::string& ffmpeg, const std::string& path, const 
         args.insert(args.end(), {"-f", "null", "-"});
         return bench::RunProgram(std::move(args), sample);
     };
-    bench::Sample startup, whole;
-    if (!run(kStartupFrames, startup) || !run(frames, whole))
+    // The start-up swings by tens of milliseconds from run to run: its median of three is taken off.
+    std::vector<double> startups;
+    for (int i = 0; i < 3; ++i) {
+        bench::Sample startup;
+        if (!run(kStartupFrames, startup))
+            return -1;
+        startups.push_back(startup.cpu);
+    }
+    const double startup = bench::Median(startups);
+    bench::Sample whole;
+    if (!run(frames, whole))
         return -1;
     // A run too short to stand out of the start-up's noise (CI's) keeps the start-up in.
-    const double decoding = whole.cpu > startup.cpu ? whole.cpu - startup.cpu : whole.cpu;
+    const double decoding = whole.cpu > startup ? whole.cpu - startup : whole.cpu;
     return decoding / double(frames - kStartupFrames);
 }
 
@@ -412,7 +421,8 @@ int main(int argc, char** argv) {
     if (quick)
         seconds = 2;
 
-    const int baselineFrames = quick ? 250 : 2500;
+    // Long enough that what is left of the start-up's swing is a few microseconds a frame.
+    const int baselineFrames = quick ? 250 : 10000;
     int mpeg4Frames = 0;
     int h264Frames = 0;
     if (!WriteClip("mpeg4", work + "/clip.m4v", baselineFrames, mpeg4Frames) ||
