@@ -375,6 +375,47 @@ TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
     EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
 }
 
+// Mirrored and flipped pictures are the plain ones turned, picture after picture, at sizes whose
+// lines the scaler writes beyond (a width not a multiple of its blocks, an odd height).
+TEST(DecodePipeline, MirroredPicturesAreThePlainOnesTurned) {
+    struct Case {
+        QSize size;
+        bool mirror;
+        bool flip;
+    };
+    const auto& frames = Clip("mpeg4").frames;
+    for (const Case c : {Case{QSize(122, 72), true, false}, Case{QSize(79, 59), false, true},
+                         Case{QSize(122, 71), true, true}}) {
+        std::mutex lock;
+        std::condition_variable changed;
+        size_t ready[2] = {0, 0};
+        std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+        for (size_t p = 0; p < 2; ++p) {
+            pipelines.push_back(std::make_unique<CDecodePipeline>(
+                [&, p] {
+                    std::lock_guard<std::mutex> guard(lock);
+                    ++ready[p];
+                    changed.notify_all();
+                },
+                [c](const QSize&) { return c.size; }));
+        }
+        pipelines[1]->SetMirror(c.mirror);
+        pipelines[1]->SetFlip(c.flip);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QImage pictures[2];
+            for (size_t p = 0; p < 2; ++p) {
+                const auto& data = frames[i].data;
+                ASSERT_EQ(pipelines[p]->Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0);
+                std::unique_lock<std::mutex> guard(lock);
+                ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready[p] > i; }));
+                guard.unlock();
+                pictures[p] = pipelines[p]->TakePicture();
+            }
+            ASSERT_TRUE(pictures[1] == pictures[0].mirrored(c.mirror, c.flip)) << c.size.width() << " " << i;
+        }
+    }
+}
+
 // The scalers are made once for a stream's size and format, not with every picture: also at an odd
 // width, where the converter takes on chroma interpolation of its own accord. Whatever the scaler
 // library says comes while one is made; between pictures it says nothing.

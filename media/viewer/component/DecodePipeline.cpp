@@ -10,6 +10,7 @@ extern "C" {
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -129,6 +130,22 @@ QImage ScalerPicture(int width, int height) {
     return QImage(
         pixels, width, height, stride, CDecodePipeline::kPictureFormat, [](void* data) { av_free(data); },
         pixels);
+}
+
+// Mirrors and flips the picture in its own pixels. QImage's own mirroring moves a picture over
+// memory it does not own into a copy of its own, without the padding and the spare line the
+// scaler writes into when the picture is made again there.
+void MirrorInPlace(QImage& picture, bool mirror, bool flip) {
+    if (!mirror && !flip)
+        return;
+    const int width = picture.width();
+    const int height = picture.height();
+    uchar* pixels = picture.bits();
+    const auto line = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + y * picture.bytesPerLine()); };
+    for (int y = 0; mirror && y < height; ++y)
+        std::reverse(line(y), line(y) + width);
+    for (int y = 0; flip && y < height / 2; ++y)
+        std::swap_ranges(line(y), line(y) + width, line(height - 1 - y));
 }
 
 // The time stamp's label key, after the overlay positions 0..8.
@@ -688,8 +705,7 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& la
 
 void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, const Look& look,
                                std::map<int, Label>& labels) {
-    if (look.mirror || look.flip)
-        picture.mirror(look.mirror, look.flip);
+    MirrorInPlace(picture, look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
     const bool stamped = payload.hasTime && timeMode != 1;
     if (look.overlays.empty() && !stamped)
