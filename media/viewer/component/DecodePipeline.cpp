@@ -148,6 +148,36 @@ void MirrorInPlace(QImage& picture, bool mirror, bool flip) {
         std::swap_ranges(line(y), line(y) + width, line(height - 1 - y));
 }
 
+// The channel pair of a premultiplied pixel in its bits 0-7 and 16-23, times a / 255, rounded as
+// the paint engine rounds it.
+uint32_t ScaledPair(uint32_t pixel, uint32_t a) {
+    uint32_t t = (pixel & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    return t & 0xff00ffu;
+}
+
+// Draws a label's premultiplied pixels over the picture's at `at`, clipped to the picture, as a
+// painter draws them (source over) to the last bit: a painter begun on every picture costs more
+// than the few lines a label covers.
+void BlendLabel(QImage& picture, const QImage& label, const QPoint& at) {
+    const QRect area = QRect(at, label.size()) & picture.rect();
+    if (area.isEmpty())
+        return;
+    uchar* pixels = picture.bits();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(label.constScanLine(y - at.y())) + (area.left() - at.x());
+        auto* to = reinterpret_cast<uint32_t*>(pixels + y * picture.bytesPerLine()) + area.left();
+        // Without a branch, clear and opaque pixels included (they scale by 255 and by 0 exactly),
+        // so that the compiler vectorises the line.
+        for (int x = 0; x < area.width(); ++x) {
+            const uint32_t s = from[x];
+            const uint32_t a = 255 - (s >> 24);
+            to[x] = s + (ScaledPair(to[x], a) | (ScaledPair(to[x] >> 8, a) << 8));
+        }
+    }
+}
+
 // The time stamp's label key, after the overlay positions 0..8.
 constexpr int kStampLabel = 9;
 
@@ -718,11 +748,8 @@ void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, con
             labels, kStampLabel, 8,
             QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
             picture.size()));
-    QPainter painter(&picture);
-    for (const Label* label : drawn) {
-        if (!label->pixels.isNull())
-            painter.drawImage(label->at, label->pixels);
-    }
+    for (const Label* label : drawn)
+        BlendLabel(picture, label->pixels, label->at);
 }
 
 void CDecodePipeline::Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload,
