@@ -591,16 +591,19 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
 void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
     if (look.hue != 0)
         RotateChroma(frame, look.hue);
+    QImage* picture = Scale(frame, look);
+    const QSize decoded(frame->width, frame->height);
     {
-        // A reference, not a copy: the decoder's buffer lives on until the next picture's.
+        // The frame itself is kept, not a copy nor a new reference: the decoder's buffer lives on
+        // until the next picture's.
         std::lock_guard<std::mutex> guard(m_lock);
         av_frame_unref(m_shotFrame);
-        av_frame_ref(m_shotFrame, frame);
+        av_frame_move_ref(m_shotFrame, frame);
         m_shotThermal = QImage();
         m_shotStamp = VideoPayload{nullptr, 0, payload.hasTime, payload.seconds, payload.microseconds};
     }
-    if (QImage* picture = Scale(frame, look))
-        Finish(*picture, QSize(frame->width, frame->height), payload, look);
+    if (picture != nullptr)
+        Finish(*picture, decoded, payload, look);
 }
 
 QSize CDecodePipeline::OutputSize(const QSize& decoded, const Look& look) const {
@@ -644,7 +647,17 @@ SwsContext* CDecodePipeline::KeptScaler::For(int srcWidth, int srcHeight, int sr
     context = sws_getContext(srcWidth, srcHeight, static_cast<AVPixelFormat>(srcFormat), width, height,
                              static_cast<AVPixelFormat>(format), SWS_BILINEAR, nullptr, nullptr, nullptr);
     madeFor = wanted;
+    details.reset();
     return context;
+}
+
+void CDecodePipeline::KeptScaler::SetDetails(bool fullRange, int brightness, int contrast, int saturation) {
+    const std::array<int, 4> wanted{fullRange ? 1 : 0, brightness, contrast, saturation};
+    if (details == wanted)
+        return;
+    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(context, table, wanted[0], table, 1, brightness, contrast, saturation);
+    details = wanted;
 }
 
 void CDecodePipeline::KeptScaler::Reset() {
@@ -690,12 +703,11 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
         return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
                            format == AV_PIX_FMT_YUVJ444P || frame->color_range == AVCOL_RANGE_JPEG;
-    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
     // Brightness, contrast and saturation in 16.16 fixed point, as the colour-space details take them.
     const int brightness = ((Percent(look.brightness) << 16) + 50) / 100;
     const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
     const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
-    sws_setColorspaceDetails(scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
+    scalers.convert.SetDetails(fullRange, brightness, contrast, saturation);
     // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
     // draw from without a conversion.
     // Every pixel is written: a picture used before needs no clearing.
