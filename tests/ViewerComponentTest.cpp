@@ -281,7 +281,8 @@ QImage FilteredKeyFrame(const QSize& size) {
 TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     const QImage own = FilteredKeyFrame(QSize());
     ASSERT_EQ(own.size(), QSize(160, 120));
-    for (const QSize size : {QSize(995, 586), QSize(246, 144), QSize(120, 70), QSize(62, 36)}) {
+    for (const QSize size :
+         {QSize(995, 586), QSize(246, 144), QSize(122, 71), QSize(120, 70), QSize(62, 36)}) {
         const QImage once = FilteredKeyFrame(size);
         ASSERT_EQ(once.size(), size);
         const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());

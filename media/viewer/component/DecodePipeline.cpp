@@ -15,6 +15,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "media/viewer/component/VideoComponent.h"
@@ -120,7 +121,8 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
 
 // A picture for the scaler to write: its vector code writes whole blocks of pixels, past a line's
 // end when the width is not a multiple of the block, so the lines are padded to 64 bytes and one
-// more line follows the last. Null when the memory cannot be had.
+// more line follows the last (which also takes the line converted beyond an odd height). Null when
+// the memory cannot be had.
 QImage ScalerPicture(int width, int height) {
     const qsizetype stride = (qsizetype{width} * 4 + 63) & ~qsizetype{63};
     auto* pixels =
@@ -675,6 +677,10 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const int width = picture.width();
     const int height = picture.height();
+    // The converter's fast path takes lines in pairs: at an odd height it would convert through
+    // its general scaler, several times slower. The last line goes with one more, read from the
+    // planes' padding lines and written to the picture's spare line, which nobody sees.
+    const int rows = (height + 1) & ~1;
     // Scaled within the decoded format first, then converted at the picture's size: the scaler
     // converts a picture of unchanged size to BGRA several times faster than while scaling it.
     const AVFrame* source = frame;
@@ -684,13 +690,18 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
         AVFrame* resized = scalers.resized;
         if (resized == nullptr)
             return false;
-        if (resized->width != width || resized->height != height || resized->format != frame->format) {
+        if (resized->width != width || resized->height != rows || resized->format != frame->format) {
             av_frame_unref(resized);
             resized->format = frame->format;
             resized->width = width;
-            resized->height = height;
+            resized->height = rows;
             if (av_frame_get_buffer(resized, 0) < 0)
                 return false;
+            // The line beyond an odd height, which the scaler leaves unwritten, is converted too.
+            for (AVBufferRef* buffer : resized->buf) {
+                if (buffer != nullptr)
+                    std::memset(buffer->data, 0, buffer->size);
+            }
         }
         SwsContext* resize = scalers.resize.For(frame->width, frame->height, format, width, height, format);
         if (resize == nullptr)
@@ -698,7 +709,7 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
         sws_scale(resize, frame->data, frame->linesize, 0, frame->height, resized->data, resized->linesize);
         source = resized;
     }
-    SwsContext* scaler = scalers.convert.For(width, height, format, width, height, AV_PIX_FMT_BGRA);
+    SwsContext* scaler = scalers.convert.For(width, rows, format, width, rows, AV_PIX_FMT_BGRA);
     if (scaler == nullptr)
         return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
@@ -713,7 +724,7 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
     // Every pixel is written: a picture used before needs no clearing.
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, source->data, source->linesize, 0, height, planes, strides);
+    sws_scale(scaler, source->data, source->linesize, 0, rows, planes, strides);
     return true;
 }
 
