@@ -281,7 +281,8 @@ QImage FilteredKeyFrame(const QSize& size) {
 TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     const QImage own = FilteredKeyFrame(QSize());
     ASSERT_EQ(own.size(), QSize(160, 120));
-    for (const QSize size : {QSize(995, 586), QSize(246, 144), QSize(120, 70), QSize(62, 36)}) {
+    for (const QSize size :
+         {QSize(995, 586), QSize(246, 144), QSize(122, 71), QSize(120, 70), QSize(62, 36)}) {
         const QImage once = FilteredKeyFrame(size);
         ASSERT_EQ(once.size(), size);
         const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());
@@ -373,6 +374,47 @@ TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {
     EXPECT_LE(pixels.size(), 5u);
     EXPECT_TRUE(held == heldCopy);
     EXPECT_FALSE(held.constBits() == pipeline.LastPicture().constBits());
+}
+
+// Mirrored and flipped pictures are the plain ones turned, picture after picture, at sizes whose
+// lines the scaler writes beyond (a width not a multiple of its blocks, an odd height).
+TEST(DecodePipeline, MirroredPicturesAreThePlainOnesTurned) {
+    struct Case {
+        QSize size;
+        bool mirror;
+        bool flip;
+    };
+    const auto& frames = Clip("mpeg4").frames;
+    for (const Case c : {Case{QSize(122, 72), true, false}, Case{QSize(79, 59), false, true},
+                         Case{QSize(122, 71), true, true}}) {
+        std::mutex lock;
+        std::condition_variable changed;
+        size_t ready[2] = {0, 0};
+        std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+        for (size_t p = 0; p < 2; ++p) {
+            pipelines.push_back(std::make_unique<CDecodePipeline>(
+                [&, p] {
+                    std::lock_guard<std::mutex> guard(lock);
+                    ++ready[p];
+                    changed.notify_all();
+                },
+                [c](const QSize&) { return c.size; }));
+        }
+        pipelines[1]->SetMirror(c.mirror);
+        pipelines[1]->SetFlip(c.flip);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QImage pictures[2];
+            for (size_t p = 0; p < 2; ++p) {
+                const auto& data = frames[i].data;
+                ASSERT_EQ(pipelines[p]->Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0);
+                std::unique_lock<std::mutex> guard(lock);
+                ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready[p] > i; }));
+                guard.unlock();
+                pictures[p] = pipelines[p]->TakePicture();
+            }
+            ASSERT_TRUE(pictures[1] == pictures[0].mirrored(c.mirror, c.flip)) << c.size.width() << " " << i;
+        }
+    }
 }
 
 // The scalers are made once for a stream's size and format, not with every picture: also at an odd

@@ -10,10 +10,12 @@ extern "C" {
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "media/viewer/component/VideoComponent.h"
@@ -120,7 +122,8 @@ void DrawText(QPainter& painter, const QRect& area, int position, const QString&
 
 // A picture for the scaler to write: its vector code writes whole blocks of pixels, past a line's
 // end when the width is not a multiple of the block, so the lines are padded to 64 bytes and one
-// more line follows the last. Null when the memory cannot be had.
+// more line follows the last (which also takes the line converted beyond an odd height). Null when
+// the memory cannot be had.
 QImage ScalerPicture(int width, int height) {
     const qsizetype stride = (qsizetype{width} * 4 + 63) & ~qsizetype{63};
     auto* pixels =
@@ -130,6 +133,52 @@ QImage ScalerPicture(int width, int height) {
     return QImage(
         pixels, width, height, stride, CDecodePipeline::kPictureFormat, [](void* data) { av_free(data); },
         pixels);
+}
+
+// Mirrors and flips the picture in its own pixels. QImage's own mirroring moves a picture over
+// memory it does not own into a copy of its own, without the padding and the spare line the
+// scaler writes into when the picture is made again there.
+void MirrorInPlace(QImage& picture, bool mirror, bool flip) {
+    if (!mirror && !flip)
+        return;
+    const int width = picture.width();
+    const int height = picture.height();
+    uchar* pixels = picture.bits();
+    const auto line = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + y * picture.bytesPerLine()); };
+    for (int y = 0; mirror && y < height; ++y)
+        std::reverse(line(y), line(y) + width);
+    for (int y = 0; flip && y < height / 2; ++y)
+        std::swap_ranges(line(y), line(y) + width, line(height - 1 - y));
+}
+
+// The channel pair of a premultiplied pixel in its bits 0-7 and 16-23, times a / 255, rounded as
+// the paint engine rounds it.
+uint32_t ScaledPair(uint32_t pixel, uint32_t a) {
+    uint32_t t = (pixel & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    return t & 0xff00ffu;
+}
+
+// Draws a label's premultiplied pixels over the picture's at `at`, clipped to the picture, as a
+// painter draws them (source over) to the last bit: a painter begun on every picture costs more
+// than the few lines a label covers.
+void BlendLabel(QImage& picture, const QImage& label, const QPoint& at) {
+    const QRect area = QRect(at, label.size()) & picture.rect();
+    if (area.isEmpty())
+        return;
+    uchar* pixels = picture.bits();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(label.constScanLine(y - at.y())) + (area.left() - at.x());
+        auto* to = reinterpret_cast<uint32_t*>(pixels + y * picture.bytesPerLine()) + area.left();
+        // Without a branch, clear and opaque pixels included (they scale by 255 and by 0 exactly),
+        // so that the compiler vectorises the line.
+        for (int x = 0; x < area.width(); ++x) {
+            const uint32_t s = from[x];
+            const uint32_t a = 255 - (s >> 24);
+            to[x] = s + (ScaledPair(to[x], a) | (ScaledPair(to[x] >> 8, a) << 8));
+        }
+    }
 }
 
 // The time stamp's label key, after the overlay positions 0..8.
@@ -550,16 +599,19 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
 void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
     if (look.hue != 0)
         RotateChroma(frame, look.hue);
+    QImage* picture = Scale(frame, look);
+    const QSize decoded(frame->width, frame->height);
     {
-        // A reference, not a copy: the decoder's buffer lives on until the next picture's.
+        // The frame itself is kept, not a copy nor a new reference: the decoder's buffer lives on
+        // until the next picture's.
         std::lock_guard<std::mutex> guard(m_lock);
         av_frame_unref(m_shotFrame);
-        av_frame_ref(m_shotFrame, frame);
+        av_frame_move_ref(m_shotFrame, frame);
         m_shotThermal = QImage();
         m_shotStamp = VideoPayload{nullptr, 0, payload.hasTime, payload.seconds, payload.microseconds};
     }
-    if (QImage* picture = Scale(frame, look))
-        Finish(*picture, QSize(frame->width, frame->height), payload, look);
+    if (picture != nullptr)
+        Finish(*picture, decoded, payload, look);
 }
 
 QSize CDecodePipeline::OutputSize(const QSize& decoded, const Look& look) const {
@@ -603,7 +655,17 @@ SwsContext* CDecodePipeline::KeptScaler::For(int srcWidth, int srcHeight, int sr
     context = sws_getContext(srcWidth, srcHeight, static_cast<AVPixelFormat>(srcFormat), width, height,
                              static_cast<AVPixelFormat>(format), SWS_BILINEAR, nullptr, nullptr, nullptr);
     madeFor = wanted;
+    details.reset();
     return context;
+}
+
+void CDecodePipeline::KeptScaler::SetDetails(bool fullRange, int brightness, int contrast, int saturation) {
+    const std::array<int, 4> wanted{fullRange ? 1 : 0, brightness, contrast, saturation};
+    if (details == wanted)
+        return;
+    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(context, table, wanted[0], table, 1, brightness, contrast, saturation);
+    details = wanted;
 }
 
 void CDecodePipeline::KeptScaler::Reset() {
@@ -621,6 +683,10 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const int width = picture.width();
     const int height = picture.height();
+    // The converter's fast path takes lines in pairs: at an odd height it would convert through
+    // its general scaler, several times slower. The last line goes with one more, read from the
+    // planes' padding lines and written to the picture's spare line, which nobody sees.
+    const int rows = (height + 1) & ~1;
     // Scaled within the decoded format first, then converted at the picture's size: the scaler
     // converts a picture of unchanged size to BGRA several times faster than while scaling it.
     const AVFrame* source = frame;
@@ -630,13 +696,18 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
         AVFrame* resized = scalers.resized;
         if (resized == nullptr)
             return false;
-        if (resized->width != width || resized->height != height || resized->format != frame->format) {
+        if (resized->width != width || resized->height != rows || resized->format != frame->format) {
             av_frame_unref(resized);
             resized->format = frame->format;
             resized->width = width;
-            resized->height = height;
+            resized->height = rows;
             if (av_frame_get_buffer(resized, 0) < 0)
                 return false;
+            // The line beyond an odd height, which the scaler leaves unwritten, is converted too.
+            for (AVBufferRef* buffer : resized->buf) {
+                if (buffer != nullptr)
+                    std::memset(buffer->data, 0, buffer->size);
+            }
         }
         SwsContext* resize = scalers.resize.For(frame->width, frame->height, format, width, height, format);
         if (resize == nullptr)
@@ -644,23 +715,22 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
         sws_scale(resize, frame->data, frame->linesize, 0, frame->height, resized->data, resized->linesize);
         source = resized;
     }
-    SwsContext* scaler = scalers.convert.For(width, height, format, width, height, AV_PIX_FMT_BGRA);
+    SwsContext* scaler = scalers.convert.For(width, rows, format, width, rows, AV_PIX_FMT_BGRA);
     if (scaler == nullptr)
         return false;
     const bool fullRange = format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
                            format == AV_PIX_FMT_YUVJ444P || frame->color_range == AVCOL_RANGE_JPEG;
-    const int* table = sws_getCoefficients(SWS_CS_DEFAULT);
     // Brightness, contrast and saturation in 16.16 fixed point, as the colour-space details take them.
     const int brightness = ((Percent(look.brightness) << 16) + 50) / 100;
     const int contrast = (((Percent(look.contrast) + 100) << 16) + 50) / 100;
     const int saturation = (((Percent(look.saturation) + 100) << 16) + 50) / 100;
-    sws_setColorspaceDetails(scaler, table, fullRange ? 1 : 0, table, 1, brightness, contrast, saturation);
+    scalers.convert.SetDetails(fullRange, brightness, contrast, saturation);
     // BGRA from the scaler has every alpha at 255: the picture is opaque in the format windows
     // draw from without a conversion.
     // Every pixel is written: a picture used before needs no clearing.
     uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, source->data, source->linesize, 0, height, planes, strides);
+    sws_scale(scaler, source->data, source->linesize, 0, rows, planes, strides);
     return true;
 }
 
@@ -694,8 +764,7 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& la
 
 void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, const Look& look,
                                std::map<int, Label>& labels) {
-    if (look.mirror || look.flip)
-        picture.mirror(look.mirror, look.flip);
+    MirrorInPlace(picture, look.mirror, look.flip);
     const int timeMode = look.flags & kDecodeFlagTimeMask;
     const bool stamped = payload.hasTime && timeMode != 1;
     if (look.overlays.empty() && !stamped)
@@ -708,11 +777,8 @@ void CDecodePipeline::Decorate(QImage& picture, const VideoPayload& payload, con
             labels, kStampLabel, 8,
             QString::fromStdString(VideoStampText(payload.seconds, payload.microseconds, timeMode == 2)),
             picture.size()));
-    QPainter painter(&picture);
-    for (const Label* label : drawn) {
-        if (!label->pixels.isNull())
-            painter.drawImage(label->at, label->pixels);
-    }
+    for (const Label* label : drawn)
+        BlendLabel(picture, label->pixels, label->at);
 }
 
 void CDecodePipeline::Finish(QImage& picture, const QSize& decoded, const VideoPayload& payload,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     void CloseCodec();
     // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
     void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
+    // Makes the frame's picture and keeps the frame for snapshots: its references move out of `frame`.
     void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
     // The size a picture decoded at `decoded` is made at.
     QSize OutputSize(const QSize& decoded, const Look& look) const;
@@ -97,10 +99,14 @@ private:
     // library's own cache compares them with what a scaler changed for itself (the format of
     // full-range planes, the chroma interpolation it adds at odd output widths), and so would make
     // a new one for every picture.
+    // Its colour-space details are set only when they change, not with every picture.
     struct KeptScaler {
         SwsContext* context = nullptr;
         std::array<int, 6> madeFor{};
+        std::optional<std::array<int, 4>> details;
         SwsContext* For(int srcWidth, int srcHeight, int srcFormat, int width, int height, int format);
+        // The range of the source and the brightness, contrast and saturation, for `context`.
+        void SetDetails(bool fullRange, int brightness, int contrast, int saturation);
         void Reset();
     };
     // What scales and converts frames: the scaler within the decoded format and the converter to
