@@ -257,6 +257,7 @@ void CNetJitterBufferCon::KeepBorrowed() {
     // Only the newest items can be borrowed: a nested call has already copied older ones.
     for (Queue* q : {&m_Audio, &m_Video}) {
         for (auto it = q->items.rbegin(); it != q->items.rend() && it->borrowed; ++it) {
+            it->payload.swap(m_spare);
             it->payload.assign(it->borrowed, it->borrowed + it->borrowedLength);
             it->borrowed = nullptr;
         }
@@ -274,6 +275,10 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
         const bool borrowed = item.borrowed != nullptr;
         m_pSink->OnReceive(borrowed ? item.borrowed : item.payload.data(),
                            int(borrowed ? item.borrowedLength : item.payload.size()), this);
+    }
+    // Most video waits a tick here: its copy's storage serves the next one instead of the heap.
+    if (item.payload.capacity() > m_spare.capacity()) {
+        m_spare.swap(item.payload);
     }
 }
 

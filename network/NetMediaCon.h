@@ -94,6 +94,8 @@ private:
     CNetTimer* m_pTimer;
     Queue m_Audio;
     Queue m_Video;
+    // The storage of the last copied payload released, for the next item that must be copied.
+    std::vector<uint8_t> m_spare;
     int m_bDelayKnown = 0;
     int m_nPlayMode = 1;
     int m_bAudioOwnClock = 0;

@@ -1,6 +1,7 @@
 #include "network/TimerQueue.h"
 
 #include <iterator>
+#include <utility>
 
 #include "network/EventHandler.h"
 #include "network/Reactor.h"
@@ -109,7 +110,7 @@ int CTimerQueueOrderedList::Schedule(const TimerNode& node) {
 int CTimerQueueOrderedList::Cancel(CEventHandlerBase* handler) {
     for (auto it = m_Nodes.begin(); it != m_Nodes.end(); ++it) {
         if (it->second.handler == handler) {
-            m_Nodes.erase(it);
+            m_Spare = m_Nodes.extract(it);
             return 0;
         }
     }
@@ -117,7 +118,14 @@ int CTimerQueueOrderedList::Cancel(CEventHandlerBase* handler) {
 }
 
 int CTimerQueueOrderedList::Insert(const TimerNode& node) {
-    m_Nodes.emplace(KeyOf(node.expiry), node);  // after the equal keys already there
+    // After the equal keys already there.
+    if (m_Spare.empty()) {
+        m_Nodes.emplace(KeyOf(node.expiry), node);
+        return 0;
+    }
+    m_Spare.key() = KeyOf(node.expiry);
+    m_Spare.mapped() = node;
+    m_Nodes.insert(std::move(m_Spare));
     return 0;
 }
 
@@ -125,8 +133,8 @@ int CTimerQueueOrderedList::PopFirst(TimerNode& node) {
     if (m_Nodes.empty()) {
         return -1;
     }
-    node = m_Nodes.begin()->second;
-    m_Nodes.erase(m_Nodes.begin());
+    m_Spare = m_Nodes.extract(m_Nodes.begin());
+    node = m_Spare.mapped();
     return 0;
 }
 

@@ -56,4 +56,7 @@ private:
     }
 
     std::multimap<int64_t, TimerNode> m_Nodes;
+    // The entry a timer leaves when it runs or is cancelled, for the next one to go in: a periodic
+    // timer is taken out and put back with every run.
+    std::multimap<int64_t, TimerNode>::node_type m_Spare;
 };

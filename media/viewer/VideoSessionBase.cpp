@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/trace.h"
@@ -10,6 +11,24 @@
 #include "platform/ui/monitor.h"
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
+
+namespace {
+
+// Whether the lines, one after another with a line break between each two, make `text`.
+bool JoinsTo(const std::wstring& text, const wchar_t* const* lines, int count) {
+    size_t at = 0;
+    for (int i = 0; lines != nullptr && i < count; ++i) {
+        if (i > 0 && (at >= text.size() || text[at++] != L'\n'))
+            return false;
+        const std::wstring_view line = lines[i] != nullptr ? lines[i] : L"";
+        if (text.compare(at, line.size(), line) != 0)
+            return false;
+        at += line.size();
+    }
+    return at == text.size();
+}
+
+}  // namespace
 
 ZoomArea SquareZoom(int x, int y, int width, int height) {
     int w = width == -1 ? 10000 - x : width;
@@ -56,6 +75,11 @@ void CVideoSessionBase::SetOverlayText(const wchar_t* text) {
 void CVideoSessionBase::SetOverlayTextEx(const wchar_t* const* lines, int count, int position) {
     if (position < 0 || position > 8)
         return;
+    // The texts come again with every frame: an unchanged one is recognised without joining it.
+    static const std::wstring kNone;
+    const auto found = m_overlays.find(position);
+    if (JoinsTo(found == m_overlays.end() ? kNone : found->second, lines, count))
+        return;
     std::wstring text;
     for (int i = 0; lines != nullptr && i < count; ++i) {
         if (i > 0)
@@ -63,9 +87,6 @@ void CVideoSessionBase::SetOverlayTextEx(const wchar_t* const* lines, int count,
         if (lines[i] != nullptr)
             text += lines[i];
     }
-    auto found = m_overlays.find(position);
-    if ((found == m_overlays.end() && text.empty()) || (found != m_overlays.end() && found->second == text))
-        return;
     m_overlays[position] = text;
     if (m_picture != nullptr)
         m_picture->SetOverlayText(text, position);

@@ -163,7 +163,8 @@ TEST_F(NetMediaConTest, MediaFromAReusedBufferComesOutIntact) {
     for (int i = 0; i < 12; ++i) {
         // Audio and video interleaved; the video bunched so that most of it is held.
         const int kind = i % 3 == 2 ? 1 : 2;
-        sent.push_back(std::string(size_t(100 + i), char('a' + i)));
+        // Long and short in turn, so that a held copy also lands in storage a longer one left.
+        sent.push_back(std::string(size_t(100 + (i % 2) * 60 + i), char('a' + i)));
         const std::string m = Media(kind, 90000 + uint32_t(i) * 40, sent.back());
         buffer.assign(m.begin(), m.end());
         jitter->OnReceive(buffer.data(), int(buffer.size()), inner);

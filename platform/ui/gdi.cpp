@@ -54,10 +54,15 @@ HBITMAP DefaultBitmap() {
     return bitmap;
 }
 
+// Made once: every paint of a window without a font of its own selects it, and a copy shares it.
+// Never destroyed, so that no font is left to the exit's destructors after the application.
 QFont DefaultGuiFont() {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(11);
-    return font;
+    static const QFont* const font = [] {
+        auto* made = new QFont(QStringLiteral("Sans Serif"));
+        made->setPixelSize(11);
+        return made;
+    }();
+    return *font;
 }
 
 void ForgetGdi(void* pointer) {

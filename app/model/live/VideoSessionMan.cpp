@@ -575,8 +575,11 @@ void CVideoSessionMan::SetMediaSize(uint32_t camera, int width, int height) {
 }
 
 void CVideoSessionMan::SetMotion(uint32_t camera, bool flag) {
+    // Every frame comes through here; most carry no motion and need no look-up.
+    if (!flag)
+        return;
     SessionRecord* record = Record(camera);
-    if (!flag || record == nullptr)
+    if (record == nullptr)
         return;
     const bool wasClear = !record->motion;
     record->motion = true;

@@ -115,6 +115,39 @@ TEST_F(SessionTest, OverlayTextsArePositionedJoinedAndSentOnce) {
     EXPECT_EQ(Calls().size(), before + 1);
 }
 
+// Each row in turn at one position: what the picture is told, or nothing when the joined text is
+// the one it holds.
+TEST_F(SessionTest, OverlayTextIsSentOnlyWhenTheJoinedLinesChange) {
+    ASSERT_TRUE(Feed());
+    struct Row {
+        std::vector<const wchar_t*> lines;
+        const char* sent;  // null: nothing sent
+    };
+    const Row rows[] = {
+        {{}, nullptr},         // nothing held, nothing given
+        {{nullptr}, nullptr},  // a missing line is an empty text
+        {{L"one", L"two"}, "one\ntwo"},
+        {{L"one\ntwo"}, nullptr},             // the same text in one line
+        {{L"one", L"tw"}, "one\ntw"},         // a shorter last line
+        {{L"one", L"tw", L""}, "one\ntw\n"},  // a further empty line
+        {{L"one", L"tw", nullptr}, nullptr},  // ... missing instead
+        {{L"one"}, "one"},
+        {{L"one", L""}, "one\n"},
+        {{L""}, ""},
+        {{}, nullptr},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const size_t before = Calls().size();
+        Library()->SetOverlayTextEx(rows[i].lines.data(), int(rows[i].lines.size()), 4);
+        if (rows[i].sent == nullptr) {
+            EXPECT_EQ(Calls().size(), before) << "row " << i;
+        } else {
+            ASSERT_EQ(Calls().size(), before + 1) << "row " << i;
+            EXPECT_EQ(Calls().back(), std::string("SetOverlayText 4 ") + rows[i].sent) << "row " << i;
+        }
+    }
+}
+
 TEST_F(SessionTest, PaintsTheWholePictureOrTheZoomedSquare) {
     ASSERT_TRUE(Feed());
     HWND window = session->GetVideoWindow();
