@@ -11,6 +11,7 @@ extern "C" {
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -196,8 +197,25 @@ class CDecodePipeline::Threads {
 public:
     // Never destroyed: pipelines may be stopped while the process exits.
     static Threads& Instance() {
-        static Threads* threads = new Threads;
+        static Threads* threads = s_made = new Threads;
         return *threads;
+    }
+
+    // Ends the threads if any pipeline made them.
+    static void EndMade() {
+        if (Threads* threads = s_made)
+            threads->End();
+    }
+
+    // Returns once every thread is done with what it runs and waits for good, and starts no more:
+    // the module their code is in may be unloaded next, and a thread back from a timed wait would
+    // run where no code is. They are parked rather than ended: a thread that ends takes down the
+    // per-thread state Qt's text drawing left it, which at the process's end is already gone.
+    void End() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_ending = true;
+        m_wake.notify_all();
+        m_drained.wait(guard, [this] { return m_parked == m_threads.size(); });
     }
 
     // The pipeline's lock held, the pipeline not on the list yet.
@@ -210,7 +228,7 @@ public:
         if (m_idle > m_wakes) {
             ++m_wakes;
             m_wake.notify_one();
-        } else if (m_threads.size() < m_limit) {
+        } else if (!m_ending && m_threads.size() < m_limit) {
             ++m_starting;
             m_threads.emplace_back([this] { Work(); });
         }
@@ -242,7 +260,7 @@ private:
         std::vector<CDecodePipeline*> round;
         std::vector<bool> again;
         for (;;) {
-            while (!m_pipelines.empty()) {
+            while (!m_pipelines.empty() && !m_ending) {
                 ++m_busy;
                 round.clear();
                 while (!m_pipelines.empty() && round.size() < kRound) {
@@ -276,8 +294,14 @@ private:
             decoded = false;
             ++m_idle;
             m_gathering = m_gathering || gather;
-            const auto woken = [this] { return m_wakes > 0; };
-            if (gather ? m_wake.wait_for(guard, kGather, woken) : (m_wake.wait(guard, woken), true))
+            if (m_ending)
+                Park(guard);
+            const auto woken = [this] { return m_wakes > 0 || m_ending; };
+            const bool wokenUp =
+                gather ? m_wake.wait_for(guard, kGather, woken) : (m_wake.wait(guard, woken), true);
+            if (m_ending)
+                Park(guard);
+            if (wokenUp)
                 --m_wakes;
             if (gather)
                 m_gathering = false;
@@ -285,8 +309,18 @@ private:
         }
     }
 
+    // Waits on a condition nobody signals: never returns.
+    [[noreturn]] void Park(std::unique_lock<std::mutex>& guard) {
+        ++m_parked;
+        m_drained.notify_all();
+        for (;;)
+            m_parkedWait.wait(guard);
+    }
+
+    static inline std::atomic<Threads*> s_made{nullptr};
     const size_t m_limit;
     std::mutex m_lock;
+    std::condition_variable m_parkedWait;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
     std::deque<CDecodePipeline*> m_pipelines;
@@ -296,7 +330,15 @@ private:
     size_t m_starting = 0;     // started, not looking at the list yet
     size_t m_busy = 0;         // draining a pipeline
     bool m_gathering = false;  // a thread looks at the list again shortly, unwoken
+    bool m_ending = false;     // the module is being unloaded or the process ends
+    size_t m_parked = 0;       // threads waiting for good
 };
+
+CDecodePipeline::ThreadsEnd::~ThreadsEnd() {
+    Threads::EndMade();
+}
+
+CDecodePipeline::ThreadsEnd CDecodePipeline::s_threadsEnd;
 
 CDecodePipeline::CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size)
     : m_ready(std::move(ready)), m_size(std::move(size)), m_shotFrame(av_frame_alloc()) {

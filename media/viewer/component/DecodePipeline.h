@@ -76,6 +76,12 @@ private:
     };
 
     class Threads;
+    // Made when the module is loaded, so destroyed when it is unloaded or the process ends: ends
+    // the decode threads before their code goes.
+    struct ThreadsEnd {
+        ~ThreadsEnd();
+    };
+    static ThreadsEnd s_threadsEnd;
     // A decode thread decodes the queued frames until none is left, without waiting in between.
     // Its newest picture is announced with the others of the thread's round, when that is done, or
     // when the next picture comes.
