@@ -34,6 +34,15 @@ int64_t TwoDigits(const std::wstring& text, size_t at) {
     return (text[at] - L'0') * 10 + (text[at + 1] - L'0');
 }
 
+// A reply of one word followed by `size` bytes, sized up front so that the bytes are copied once.
+std::vector<uint8_t> Prefixed(uint32_t word, const uint8_t* bytes, size_t size) {
+    std::vector<uint8_t> result;
+    result.reserve(4 + size);
+    PutU32(result, word);
+    result.insert(result.end(), bytes, bytes + size);
+    return result;
+}
+
 }  // namespace
 
 bool CSearch::Post(int32_t code, std::initializer_list<int32_t> words, std::vector<uint8_t> extra) {
@@ -183,10 +192,7 @@ std::vector<uint8_t> CSearchProc::Cameras() const {
             ++count;
         }
     }
-    std::vector<uint8_t> result;
-    PutU32(result, count);
-    result.insert(result.end(), entries.begin(), entries.end());
-    return result;
+    return Prefixed(count, entries.data(), entries.size());
 }
 
 std::vector<uint8_t> CSearchProc::Days(uint32_t camera) const {
@@ -228,10 +234,7 @@ std::vector<uint8_t> CSearchProc::Hours(uint32_t camera, int64_t day) const {
                                : 1;
         }
     }
-    std::vector<uint8_t> result;
-    PutU32(result, camera);
-    result.insert(result.end(), hours, hours + sizeof hours);
-    return result;
+    return Prefixed(camera, hours, sizeof hours);
 }
 
 std::vector<uint8_t> CSearchProc::Minutes(uint32_t camera, int64_t day, int32_t hour) const {
@@ -253,10 +256,7 @@ std::vector<uint8_t> CSearchProc::Minutes(uint32_t camera, int64_t day, int32_t 
             minutes[minute] = name.size() == 18 ? static_cast<uint8_t>(mask * 2 + 1) : 1;
         }
     }
-    std::vector<uint8_t> result;
-    PutU32(result, camera);
-    result.insert(result.end(), minutes, minutes + sizeof minutes);
-    return result;
+    return Prefixed(camera, minutes, sizeof minutes);
 }
 
 std::vector<uint8_t> CSearchProc::Size(uint32_t camera, int64_t day) const {
@@ -305,10 +305,7 @@ std::vector<uint8_t> CSearchProc::Times(const std::vector<uint8_t>& cameras) con
         PutI64(entries, last);
         ++count;
     }
-    std::vector<uint8_t> result;
-    PutU32(result, count);
-    result.insert(result.end(), entries.begin(), entries.end());
-    return result;
+    return Prefixed(count, entries.data(), entries.size());
 }
 
 }  // namespace Storvex

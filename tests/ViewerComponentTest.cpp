@@ -45,11 +45,11 @@ const SimServer::SimVideoClip& Clip(const std::string& codec) {
 }
 
 std::vector<uint8_t> BehindHeader(const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> frame(10, 0);
+    std::vector<uint8_t> frame(10 + body.size(), 0);
     frame[0] = 10;
     const uint32_t seconds = 1700000000;
     std::memcpy(frame.data() + 2, &seconds, 4);
-    frame.insert(frame.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), frame.begin() + 10);
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,13 +56,13 @@ inline std::string Tag(const std::vector<uint8_t>& b, size_t at) {
 // A media data header of `length` bytes with the capture time in bytes 2-9, followed by the data.
 inline std::vector<uint8_t> WithMediaHeader(const std::vector<uint8_t>& data, uint32_t seconds,
                                             uint32_t microseconds, uint8_t length = 20) {
-    std::vector<uint8_t> out(length, 0);
+    std::vector<uint8_t> out(length + data.size(), 0);
     out[0] = length;
     for (int i = 0; i < 4; ++i) {
         out[2 + i] = uint8_t(seconds >> (8 * i));
         out[6 + i] = uint8_t(microseconds >> (8 * i));
     }
-    out.insert(out.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), out.begin() + length);
     return out;
 }
 

@@ -311,15 +311,16 @@ TEST_F(FlowControlTest, FramesOf256PiecesOrMoreUseTheLongHead) {
             const auto& d = con.sent[size_t(i)];
             ASSERT_EQ(d.size(), c.headLen + 1280);
             EXPECT_EQ(d[0], c.type);
-            const std::vector<uint8_t> head(d.begin(), d.begin() + long(c.headLen));
-            std::vector<uint8_t> expected = {c.type, 0, 0, 0, uint8_t(i >> 8), uint8_t(i), 0x05, 0x00};
+            const std::vector<uint8_t> common(d.begin(), d.begin() + 8);
+            EXPECT_EQ(common,
+                      (std::vector<uint8_t>{c.type, 0, 0, 0, uint8_t(i >> 8), uint8_t(i), 0x05, 0x00}));
+            const std::vector<uint8_t> counts(d.begin() + 8, d.begin() + long(c.headLen));
             if (c.type == fc::kPiece) {
-                expected.insert(expected.end(), {uint8_t(c.pieces), uint8_t(i), 0, 7});
+                EXPECT_EQ(counts, (std::vector<uint8_t>{uint8_t(c.pieces), uint8_t(i), 0, 7}));
             } else {
-                expected.insert(expected.end(), {uint8_t(c.pieces >> 8), uint8_t(c.pieces), uint8_t(i >> 8),
-                                                 uint8_t(i), 0, 7, 0, 0});
+                EXPECT_EQ(counts, (std::vector<uint8_t>{uint8_t(c.pieces >> 8), uint8_t(c.pieces),
+                                                        uint8_t(i >> 8), uint8_t(i), 0, 7, 0, 0}));
             }
-            EXPECT_EQ(head, expected);
         }
         // The receiver takes the long head back: the whole frame comes up as one block.
         FCReceiver receiver;

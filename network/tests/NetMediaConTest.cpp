@@ -106,7 +106,7 @@ TEST_F(NetMediaConTest, MediaPassesUnpacedUntilTheDelayIsKnown) {
 TEST_F(NetMediaConTest, BunchedVideoComesOutPacedByItsStamps) {
     StartPacing();
     for (int i = 0; i < 20; ++i) {
-        Feed(Media(2, 50000 + uint32_t(i) * 40, "v" + std::to_string(i)));
+        Feed(Media(2, 50000 + uint32_t(i) * 40, 'v' + std::to_string(i)));
     }
     ASSERT_EQ(sink.data_.size(), 1u);  // the first goes at once
     std::vector<uint32_t> at;
@@ -244,7 +244,7 @@ TEST_F(NetMediaConTest, LiveStreamStallsOnlyWhileTheBufferedModeGathersItsSecond
         };
         for (int frame = 0; frame < 75; ++frame) {
             const uint32_t stamp = timeGetTime();
-            Feed(Media(2, stamp, "v" + std::to_string(frame)));
+            Feed(Media(2, stamp, 'v' + std::to_string(frame)));
             Feed(Media(1, stamp, "a"));
             collect();
             for (int i = 0; i < 4; ++i) {
@@ -301,10 +301,10 @@ TEST_F(NetMediaConTest, MessagesNeverOvertakeHeldMedia) {
         StartPacing();
         std::vector<std::string> expected;
         for (int i = 0; i < 10; ++i) {
-            Feed(Media(2, 3000 + uint32_t(i) * 40, "v" + std::to_string(i)));
-            Feed(Media(1, 3010 + uint32_t(i) * 40, "a" + std::to_string(i)));
-            expected.push_back("v" + std::to_string(i));
-            expected.push_back("a" + std::to_string(i));
+            Feed(Media(2, 3000 + uint32_t(i) * 40, 'v' + std::to_string(i)));
+            Feed(Media(1, 3010 + uint32_t(i) * 40, 'a' + std::to_string(i)));
+            expected.push_back('v' + std::to_string(i));
+            expected.push_back('a' + std::to_string(i));
         }
         ASSERT_LT(sink.data_.size(), expected.size());
         if (reliable) {

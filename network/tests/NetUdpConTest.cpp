@@ -183,7 +183,7 @@ TEST_F(NetUdpConTest, ReliableMessagesArriveOnceInOrderUnderLossAndDuplicates) {
 
     std::vector<std::string> sent;
     for (int i = 0; i < 150; ++i) {
-        sent.push_back("m" + std::to_string(i));
+        sent.push_back('m' + std::to_string(i));
         ASSERT_EQ(con->SendReliable(Bytes(sent.back()), int(sent.back().size())), 0) << i;
     }
 
@@ -422,7 +422,7 @@ TEST_F(NetUdpConTest, QueuedDatagramsComeUpInOrderUntilTheSinkLetsTheSocketGo) {
         to.sin_port = htons(local.GetPort());
         std::vector<std::string> expected;
         for (int i = 1; i <= c.sent; ++i) {
-            const std::string d = i == c.emptyAt ? "" : "d" + std::to_string(i);
+            const std::string d = i == c.emptyAt ? "" : 'd' + std::to_string(i);
             ASSERT_EQ(::sendto(peer.fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
                       ssize_t(d.size()));
             if (!d.empty() && int(expected.size()) < c.handedUp) {

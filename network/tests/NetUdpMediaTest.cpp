@@ -175,7 +175,7 @@ TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
     });
     std::vector<std::string> frames;
     for (int frameNo = 1; frameNo <= 3; ++frameNo) {
-        frames.push_back(std::string(3000, char('a' + frameNo)));
+        frames.emplace_back(3000, char('a' + frameNo));
         ASSERT_EQ(con->SendMediaData(Bytes("H"), 1, Bytes(frames.back()), 3000, 2, 0, frameNo), 0);
     }
     ASSERT_TRUE(Run([&] { return server.data_.size() == 3; }));

@@ -86,7 +86,7 @@ public:
     void OnCameraMSExInfo(int32_t, int32_t s, uint32_t n, const ServerConn::MSCameraExInfo* r) override {
         std::string flags;
         for (uint32_t i = 0; i < n; ++i) {
-            flags += " " + std::to_string(r[i].cameraId) + ":";
+            flags += ' ' + std::to_string(r[i].cameraId) + ':';
             for (uint8_t f : r[i].flags) {
                 flags += char('0' + f);
             }

@@ -45,7 +45,7 @@ public:
         std::string names;
         for (uint16_t i = 0; i < n; ++i) {
             names +=
-                " " + std::to_string(p[i].id) + "=" + std::string(p[i].name, p[i].name + wcslen(p[i].name));
+                ' ' + std::to_string(p[i].id) + '=' + std::string(p[i].name, p[i].name + wcslen(p[i].name));
         }
         m_log->Add("Preset(%d,%u,%u)%s", e, max, n, names.c_str());
     }

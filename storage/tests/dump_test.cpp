@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -43,8 +44,9 @@ protected:
         SetDiskSpaceSource({});
     }
     static std::vector<uint8_t> Packet(uint8_t type, uint8_t flag, size_t payload) {
-        std::vector<uint8_t> p = {type, flag, 0, 0, 0, 0, 0, 0};
-        p.resize(8 + payload, 0x33);
+        std::vector<uint8_t> p(8 + payload, 0x33);
+        const uint8_t head[] = {type, flag, 0, 0, 0, 0, 0, 0};
+        std::copy_n(head, sizeof head, p.begin());
         return p;
     }
     bool Write(const std::vector<uint8_t>& packet, int32_t sec, int32_t usec = 0) {

@@ -10,18 +10,15 @@ using namespace Storvex;
 namespace {
 
 std::vector<uint8_t> Packet(uint8_t type, uint8_t flag, uint16_t sequence, std::vector<uint8_t> payload) {
-    std::vector<uint8_t> out = {
-        type, flag, static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence), 0x78, 0x56,
-        0x34, 0x12};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
+    payload.insert(payload.begin(), {type, flag, static_cast<uint8_t>(sequence >> 8),
+                                     static_cast<uint8_t>(sequence), 0x78, 0x56, 0x34, 0x12});
+    return payload;
 }
 
 std::vector<uint8_t> WithExtension(std::vector<uint8_t> body, uint8_t extension = 4) {
-    std::vector<uint8_t> out(extension, 0);
-    out[0] = extension;
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    body.insert(body.begin(), extension, 0);
+    body[0] = extension;
+    return body;
 }
 
 TEST(PacketClasses, TypeBytes) {

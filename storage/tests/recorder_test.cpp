@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -79,8 +80,9 @@ protected:
     }
 
     static std::vector<uint8_t> Packet(uint8_t type, uint8_t flag, uint16_t seq, size_t payload) {
-        std::vector<uint8_t> p = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0};
-        p.resize(8 + payload, 0x5A);
+        std::vector<uint8_t> p(8 + payload, 0x5A);
+        const uint8_t head[] = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0};
+        std::copy_n(head, sizeof head, p.begin());
         if (type != 0x11 && payload > 0) {
             p[8] = 1;  // extension header of one byte
         }

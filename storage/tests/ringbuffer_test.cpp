@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <vector>
 
 #include "storage/ringbuffer.h"
@@ -10,9 +11,7 @@ namespace {
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t first) {
     std::vector<uint8_t> out(n);
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = static_cast<uint8_t>(first + i);
-    }
+    std::iota(out.begin(), out.end(), first);
     return out;
 }
 

@@ -131,11 +131,11 @@ struct TestPacket {
 // A media packet: type, key flag (0 = key frame), big-endian sequence, then a 10-byte media data
 // header (length, 0, seconds, microseconds) unless the type is 0x11, then `payload` filler bytes.
 inline std::vector<uint8_t> MakePacket(uint8_t type, uint8_t flag, uint16_t seq, size_t payload = 16) {
-    std::vector<uint8_t> p = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0};
-    if (type != 0x11) {
-        p.insert(p.end(), {10, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    }
-    p.resize(p.size() + payload, 0x5A);
+    // The packet head, then the media data header's length byte; the rest of that header stays zero.
+    const uint8_t head[18] = {type, flag, uint8_t(seq >> 8), uint8_t(seq), 0, 0, 0, 0, 10};
+    const size_t headLength = type == 0x11 ? 8 : sizeof head;
+    std::vector<uint8_t> p(headLength + payload, 0x5A);
+    std::copy_n(head, headLength, p.begin());
     return p;
 }
 

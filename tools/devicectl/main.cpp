@@ -216,7 +216,9 @@ std::string Flags(const CameraSearchMan::DeviceCapabilities& caps) {
     std::string text;
     for (const auto& [set, name] : flags) {
         if (set) {
-            text += (text.empty() ? "" : ",") + std::string(name);
+            if (!text.empty())
+                text += ',';
+            text += name;
         }
     }
     return text.empty() ? "-" : text;

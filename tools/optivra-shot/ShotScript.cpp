@@ -1593,8 +1593,11 @@ namespace {
 // The values of a list's items, joined by commas.
 std::string ListValues(const CComboBox& list) {
     std::string out;
-    for (int i = 0; i < list.GetCount(); ++i)
-        out += (i == 0 ? "" : ",") + std::to_string(list.GetItemData(i));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += std::to_string(list.GetItemData(i));
+    }
     return out;
 }
 

@@ -223,7 +223,7 @@ bool Page::Call(const std::vector<std::string>& words) {
     for (size_t i = 0; i < count; ++i) {
         VARIANT& arg = args[count - 1 - i];
         if ((arg.vt & VT_BYREF) && arg.byref) {
-            outputs += " " + VariantText(arg);
+            outputs += ' ' + VariantText(arg);
         }
         if (!(arg.vt & VT_BYREF)) {
             VariantClear(&arg);

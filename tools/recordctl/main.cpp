@@ -371,9 +371,13 @@ int Search(const Options& options) {
             if (!answers.Wait(search.SearchMinu(camera, day, hour)))
                 return Fail("the minute search did not answer"), 1;
             std::string minutes;
-            for (int minute = 0; minute < 60; ++minute)
-                if ((answers.bytes[static_cast<size_t>(minute)] & 1) != 0)
-                    minutes += (minutes.empty() ? "" : ",") + std::to_string(minute);
+            for (int minute = 0; minute < 60; ++minute) {
+                if ((answers.bytes[static_cast<size_t>(minute)] & 1) == 0)
+                    continue;
+                if (!minutes.empty())
+                    minutes += ',';
+                minutes += std::to_string(minute);
+            }
             std::printf("minutes %u %u %02d %s\n", camera, day, hour, minutes.c_str());
         }
     }

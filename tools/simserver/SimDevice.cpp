@@ -50,10 +50,12 @@ std::vector<uint8_t> OnlineReply(uint8_t command, const std::vector<uint8_t>& bo
     // The length byte holds the low 8 bits; bit 7 of the flags adds 1024.
     const size_t length = body.size();
     const bool large = length >= 1024;
-    std::vector<uint8_t> out = {kOnlineGroup, command,
-                                static_cast<uint8_t>((length - (large ? 1024 : 0)) & 0xFF),
-                                static_cast<uint8_t>(large ? 0x80 : 0)};
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<uint8_t> out(4 + length);
+    out[0] = kOnlineGroup;
+    out[1] = command;
+    out[2] = static_cast<uint8_t>((length - (large ? 1024 : 0)) & 0xFF);
+    out[3] = static_cast<uint8_t>(large ? 0x80 : 0);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 

@@ -73,15 +73,11 @@ std::array<uint8_t, 60> RecordMinutes(const SimRecording& recording, uint32_t da
 
 std::vector<uint8_t> FrameBlock(const std::vector<uint8_t>& packet) {
     const uint32_t length = static_cast<uint32_t>(packet.size() + 8);
-    std::vector<uint8_t> block = {static_cast<uint8_t>(length >> 8),
-                                  static_cast<uint8_t>(length),
-                                  static_cast<uint8_t>(length >> 16),
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  0};
-    block.insert(block.end(), packet.begin(), packet.end());
+    std::vector<uint8_t> block(length, 0);
+    block[0] = static_cast<uint8_t>(length >> 8);
+    block[1] = static_cast<uint8_t>(length);
+    block[2] = static_cast<uint8_t>(length >> 16);
+    std::copy(packet.begin(), packet.end(), block.begin() + 8);
     return block;
 }
 

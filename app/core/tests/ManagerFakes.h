@@ -50,7 +50,7 @@ inline std::vector<std::string>& CallLog() {
 inline void Note(const std::string& call, std::initializer_list<int64_t> arguments = {}) {
     std::string line = call;
     for (int64_t argument : arguments)
-        line += " " + std::to_string(argument);
+        line += ' ' + std::to_string(argument);
     CallLog().push_back(line);
 }
 

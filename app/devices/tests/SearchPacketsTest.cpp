@@ -1,6 +1,8 @@
 // The LAN search datagrams byte for byte, and the password check against an independent DES.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,20 +26,22 @@ std::vector<uint8_t> Hex(const std::string& text) {
     return bytes;
 }
 
-// A reply body of `size` bytes with every field set to something recognisable.
+// A reply body of `size` bytes with every field set to something recognisable: the fixed fields
+// fill the first 104 bytes, each byte after them holds its own offset.
 std::vector<uint8_t> ReplyBody(size_t size) {
-    std::vector<uint8_t> body(size, 0);
-    std::memcpy(body.data(), "Gate cam", 8);
-    std::memcpy(body.data() + 32, "ABCDEFGHIJKLMNOPQRST", 20);
-    body[53] = 0x10;
-    body[59] = 1;
+    std::array<uint8_t, 104> fields{};
+    std::copy_n("Gate cam", 8, fields.begin());
+    std::copy_n("ABCDEFGHIJKLMNOPQRST", 20, fields.begin() + 32);
+    fields[53] = 0x10;
+    fields[59] = 1;
     for (int i = 0; i < 16; ++i) {
-        body[76 + i] = static_cast<uint8_t>(0xA0 + i);
+        fields[76 + i] = static_cast<uint8_t>(0xA0 + i);
     }
-    body[100] = 0x1F;
-    body[101] = 0x90;
-    for (size_t i = 104; i < size; ++i) {
-        body[i] = static_cast<uint8_t>(i);
+    fields[100] = 0x1F;
+    fields[101] = 0x90;
+    std::vector<uint8_t> body(fields.begin(), fields.begin() + std::min(size, fields.size()));
+    for (size_t i = fields.size(); i < size; ++i) {
+        body.push_back(static_cast<uint8_t>(i));
     }
     return body;
 }

@@ -59,7 +59,7 @@ TEST(LanguageFile, LongFileAcrossChunks) {
     SkinTempDir dir;
     std::string bytes = kBom;
     for (int i = 0; i < 2000; ++i) {
-        bytes += "K" + std::to_string(i) + " == v" + std::to_string(i) + "\n";
+        bytes += 'K' + std::to_string(i) + " == v" + std::to_string(i) + '\n';
     }
     const auto table = ReadBytes(dir, bytes);
     ASSERT_EQ(table.size(), 2000u);
@@ -71,7 +71,7 @@ TEST(LanguageFile, LongFileAcrossChunks) {
 void WriteLanguages(const SkinTempDir& dir, std::initializer_list<std::pair<int, const char*>> entries) {
     std::string list = "<lan>";
     for (const auto& [id, text] : entries) {
-        const std::string name = "L" + std::to_string(id) + ".lng";
+        const std::string name = 'L' + std::to_string(id) + ".lng";
         list += "<language id=\"" + std::to_string(id) + "\" name=\"" + name + "\"/>";
         dir.Write(name, kBom + text);
     }

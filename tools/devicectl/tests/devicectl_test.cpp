@@ -22,7 +22,6 @@ namespace {
 class Devicectl {
 public:
     explicit Devicectl(std::vector<std::string> args) {
-        args.insert(args.begin(), DEVICECTL_PATH);
         int out[2];
         if (pipe(out) != 0) {
             return;
@@ -31,7 +30,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
+        std::string program = DEVICECTL_PATH;
+        std::vector<char*> argv = {program.data()};
         for (std::string& a : args) {
             argv.push_back(a.data());
         }

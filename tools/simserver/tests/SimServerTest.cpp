@@ -426,11 +426,9 @@ TEST_F(SimServerTest, MediaOverTheCommandConnection) {
 
 // Raw bytes of one message: the 16-byte header with its command, total and part, then the body.
 std::vector<uint8_t> Raw(uint8_t command, std::vector<uint8_t> body, uint16_t total = 1, uint16_t part = 1) {
-    std::vector<uint8_t> bytes = {
-        0xB0, command, 0, static_cast<uint8_t>(total), 0, static_cast<uint8_t>(part), 0, 0, 0, 5, 0, 0, 0,
-        0,    0,       0};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
+    body.insert(body.begin(), {0xB0, command, 0, static_cast<uint8_t>(total), 0, static_cast<uint8_t>(part),
+                               0, 0, 0, 5, 0, 0, 0, 0, 0, 0});
+    return body;
 }
 
 TEST_F(SimServerTest, MalformedMessagesLeaveTheServerAnswering) {

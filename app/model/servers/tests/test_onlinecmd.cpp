@@ -92,8 +92,11 @@ struct Answers : ICameraGetPresetSink,
     }
     void OnCameraGetPresetInfo(uint32_t c, const PresetInfoList* l) override {
         std::string numbers;
-        for (const PresetInfo& p : l->presets)
-            numbers += " " + std::to_string(p.number) + (p.name.empty() ? "" : ":" + WideToUtf8(p.name));
+        for (const PresetInfo& p : l->presets) {
+            numbers += ' ' + std::to_string(p.number);
+            if (!p.name.empty())
+                numbers += ':' + WideToUtf8(p.name);
+        }
         Add("PresetInfo:" + std::to_string(c) + ":" + std::to_string(l->value) + numbers);
     }
     void OnCameraGetPTZPos(uint32_t c, const PTZPosInfo* p) override {

@@ -58,7 +58,7 @@ public:
     bool SetPlayMode(int v) override { return Log("PlayMode", v) && CRegisterMan::SetPlayMode(v); }
     bool SetAutoRun(int v) override { return Log("AutoRun", v) && autoRunWritable; }
     bool ClearLocalCameraPass() override {
-        writes.push_back("ClearLocalCameraPass");
+        writes.emplace_back("ClearLocalCameraPass");
         return CRegisterMan::ClearLocalCameraPass();
     }
 
