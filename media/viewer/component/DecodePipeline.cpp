@@ -538,6 +538,7 @@ bool CDecodePipeline::OpenCodec(int codec) {
 void CDecodePipeline::CloseCodec() {
     avcodec_free_context(&m_context);
     av_packet_free(&m_packet);
+    av_buffer_unref(&m_packetBytes);
     av_frame_free(&m_frame);
     m_scalers.Reset();
     m_openCodec = -1;
@@ -580,9 +581,8 @@ void CDecodePipeline::Decode(const Queued& item) {
     m_threadWaitKey = false;
     if (!OpenCodec(item.codec))
         return;
-    m_packet->data = const_cast<uint8_t*>(payload.data);
-    m_packet->size = static_cast<int>(payload.length);
-    m_packet->flags = item.key ? AV_PKT_FLAG_KEY : 0;
+    if (!FillPacket(payload, item.key))
+        return;
     int result = avcodec_send_packet(m_context, m_packet);
     av_packet_unref(m_packet);
     if (result < 0 && result != AVERROR(EAGAIN)) {
@@ -611,6 +611,26 @@ void CDecodePipeline::Decode(const Queued& item) {
     if (item.key && !presentedBefore && !m_presented)
         PresentKeyFrameNow(item, payload, look);
     TraceDecodeTime(look.flags, started);
+}
+
+bool CDecodePipeline::FillPacket(const VideoPayload& payload, bool key) {
+    const size_t needed = size_t(payload.length) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (m_packetBytes == nullptr || !av_buffer_is_writable(m_packetBytes) || m_packetBytes->size < needed) {
+        av_buffer_unref(&m_packetBytes);
+        // Room for a larger frame than this one, so that a key frame rarely needs new memory.
+        m_packetBytes = av_buffer_alloc(std::max(needed + needed / 2, size_t{64} << 10));
+        if (m_packetBytes == nullptr)
+            return false;
+    }
+    m_packet->buf = av_buffer_ref(m_packetBytes);
+    if (m_packet->buf == nullptr)
+        return false;
+    std::memcpy(m_packetBytes->data, payload.data, payload.length);
+    std::memset(m_packetBytes->data + payload.length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_packet->data = m_packetBytes->data;
+    m_packet->size = static_cast<int>(payload.length);
+    m_packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+    return true;
 }
 
 void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look) {

@@ -17,6 +17,7 @@
 
 #include "media/viewer/component/VideoInput.h"
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -128,6 +129,8 @@ private:
         void Reset();
     };
     // Scales and converts the frame into the whole picture, with the look's colours.
+    // Puts the payload in m_packet, in m_packetBytes. False when there is no memory for it.
+    bool FillPacket(const VideoPayload& payload, bool key);
     static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
@@ -176,6 +179,9 @@ private:
     int m_openCodec = -1;
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
+    // The bytes of the packet decoded: the decoder copies a packet it gets no reference to into
+    // memory of its own, allocated and freed with every frame; this is reused once it lets go.
+    AVBufferRef* m_packetBytes = nullptr;
     AVFrame* m_frame = nullptr;
     Scalers m_scalers;
     bool m_threadWaitKey = false;
