@@ -2,7 +2,6 @@
 #include "platform/ui/tooltip.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -172,12 +171,8 @@ LRESULT CallWindow(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const 
 }
 
 LRESULT CallWindowObject(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, const POINT* point) {
-    MSG msg{wnd->m_hWnd, message, wParam, lParam, GetTickCount(), point ? *point : POINT{0, 0}};
-    if (!point) {
-        const QPoint cursor = QCursor::pos();
-        msg.pt = POINT{cursor.x(), cursor.y()};
-    }
-    wnd->current_.push_back(msg);
+    const MSG msg{wnd->m_hWnd, message, wParam, lParam, GetTickCount(), point ? *point : POINT{0, 0}};
+    wnd->current_.push_back({msg, point != nullptr});
     const LRESULT result = wnd->WindowProc(message, wParam, lParam);
     // The window may be gone with its object; only a live object pops.
     if (CWnd::FromHandle(msg.hwnd) == wnd || Reg().seqOf.count(wnd)) {

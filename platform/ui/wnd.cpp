@@ -359,14 +359,22 @@ void CWnd::WatchInnerWidget(QWidget* inner) {
 }
 
 const MSG* CWnd::GetCurrentMessage() const {
-    return current_.empty() ? nullptr : &current_.back();
+    if (current_.empty()) {
+        return nullptr;
+    }
+    Handled& handled = current_.back();
+    if (!handled.pointed) {
+        ::GetCursorPos(&handled.msg.pt);
+        handled.pointed = true;
+    }
+    return &handled.msg;
 }
 
 LRESULT CWnd::Default() {
     if (current_.empty()) {
         return 0;
     }
-    const MSG msg = current_.back();
+    const MSG msg = current_.back().msg;
     return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 

@@ -224,7 +224,13 @@ private:
     HFONT font_ = nullptr;
     std::wstring className_;
     std::wstring text_;
-    std::vector<MSG> current_;  // messages being handled, innermost last
+    // Messages being handled, innermost last. A message sent without a point gets the cursor's
+    // when asked for it: reading it is a round trip to the display server, and few handlers ask.
+    struct Handled {
+        MSG msg;
+        bool pointed;
+    };
+    mutable std::vector<Handled> current_;
     SCROLLINFO scroll_[2] = {{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0},
                              {sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0}};
     bool destroying_ = false;

@@ -1,5 +1,6 @@
 // Tool tips, headers, tabs and scroll bars: their messages and notifications.
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QPalette>
 #include <QToolTip>
@@ -217,6 +218,25 @@ TEST(ToolTipTest, FrameworkTipsAskTheirWindowForText) {
     EXPECT_EQ(panel.point.x, 50 + 10 + 5);
     EXPECT_EQ(panel.point.y, 60 + 10 + 5);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("from the panel"));
+}
+
+// A message sent without a point carries the cursor's position, read while it is handled.
+TEST(CurrentMessageTest, AMessageSentWithoutAPointCarriesTheCursorPosition) {
+    struct Probe : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message != WM_APP) {
+                return CWnd::WindowProc(message, wParam, lParam);
+            }
+            point = GetCurrentMessage()->pt;
+            return 1;
+        }
+        POINT point{-1, -1};
+    } probe;
+    ASSERT_TRUE(probe.CreateEx(0, L"Probe", L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    QCursor::setPos(123, 45);
+    EXPECT_EQ(probe.SendMessage(WM_APP), 1);
+    EXPECT_EQ(probe.point.x, 123);
+    EXPECT_EQ(probe.point.y, 45);
 }
 
 // The framework's tip takes the styling a window gives it: without TTS_NOPREFIX an ampersand marks
