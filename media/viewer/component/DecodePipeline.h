@@ -94,6 +94,8 @@ private:
     void Decode(const Queued& item);
     bool OpenCodec(int codec);
     void CloseCodec();
+    // Puts the payload in m_packet, in m_packetBytes. False when there is no memory for it.
+    bool FillPacket(const VideoPayload& payload, bool key);
     // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
     void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
     // Makes the frame's picture and keeps the frame for snapshots: its references move out of `frame`.
@@ -129,8 +131,6 @@ private:
         void Reset();
     };
     // Scales and converts the frame into the whole picture, with the look's colours.
-    // Puts the payload in m_packet, in m_packetBytes. False when there is no memory for it.
-    bool FillPacket(const VideoPayload& payload, bool key);
     static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
