@@ -80,6 +80,7 @@ void FCSender::Reset() {
     m_lLastPieceSec = 0;
     m_bFrameStart = m_bLastFinal = false;
     m_dFrameMs = m_dIntervalMs = 0;
+    SendHeld();
 }
 
 void FCSender::SetBaseRate(uint32_t bytesPerSecond) {
@@ -185,6 +186,7 @@ void FCSender::Queue(INetConnection* con, const uint8_t* lead, int leadLen, cons
     std::memcpy(d + slot.headLen, lead, size_t(leadLen));
     std::memcpy(d + slot.headLen + leadLen, rest, size_t(restLen));
     m_nHead = (m_nHead + 1) % kRing;
+    ++m_qwQueued;
 }
 
 void FCSender::MeasureFrameStart(int frameClass, const CTimeValue& now) {
@@ -243,11 +245,36 @@ int FCSender::SendSlot(Slot& slot, int offset, int len) {
     return slot.con->SendData(part, slot.headLen + len);
 }
 
+int FCSender::SendReliable(INetConnection* con, const uint8_t* data, int len) {
+    if (m_Held.empty() && Queued() == 0) {
+        return con->SendReliable(data, len);
+    }
+    m_Held.push_back({m_qwQueued, con, std::vector<uint8_t>(data, data + len)});
+    return 0;
+}
+
+void FCSender::SendHeld() {
+    const uint64_t gone = m_qwQueued - uint64_t(Queued());
+    while (!m_Held.empty() && m_Held.front().after <= gone) {
+        const Held& held = m_Held.front();
+        if (held.con->SendReliable(held.bytes.data(), int(held.bytes.size())) < 0) {
+            return;  // its window is full: the next turn tries again
+        }
+        m_Held.pop_front();
+    }
+}
+
 int FCSender::Turn(const CTimeValue& now) {
     if (now - m_tvLastTurn < CTimeValue(0, 1000)) {
         return -1;
     }
     m_tvLastTurn = now;
+    const int result = SendDue(now);
+    SendHeld();
+    return result;
+}
+
+int FCSender::SendDue(const CTimeValue& now) {
     if (m_nHead == m_nTail) {
         m_tvLastSend = now;
         return 0;

@@ -52,7 +52,11 @@ public:
     // -1 when the frame does not fit the free slots or its head is too long.
     int SendFrame(INetConnection* con, const uint8_t* head, int headLen, const uint8_t* body, int bodyLen,
                   int frameClass, int frameNo);
+    // A reliable message goes out behind the pieces queued before it, which pacing may still hold: a
+    // stream's last frames must not arrive after the message that ends it. 0, or what con answers.
+    int SendReliable(INetConnection* con, const uint8_t* data, int len);
     void OnNack(const uint8_t* p, int len);
+    // Drops the unsent pieces; messages held behind them go at once.
     void Reset();
     void SetBaseRate(uint32_t bytesPerSecond);
     // One pacing turn; -1 when the sender had its turn less than 1 ms ago or a send failed.
@@ -79,6 +83,18 @@ private:
     void MeasureFinalPiece(int count, const CTimeValue& now);
     int Queued() const { return (m_nHead - m_nTail + kRing) % kRing; }
     int SendSlot(Slot& slot, int offset, int len);
+    // The pieces the budget allows; -1 when a send failed.
+    int SendDue(const CTimeValue& now);
+    // The held messages whose pieces have all gone, in order, while the connection takes them.
+    void SendHeld();
+
+    struct Held {
+        uint64_t after = 0;  // pieces queued before the message
+        INetConnection* con = nullptr;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<Held> m_Held;
+    uint64_t m_qwQueued = 0;  // pieces ever queued
 
     std::unique_ptr<Slot[]> m_pRing;
     int m_nHead = 0;

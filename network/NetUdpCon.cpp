@@ -148,11 +148,15 @@ void CNetUdpConnection::FreeSlot(Slot& slot) {
     slot = Slot();
 }
 
-int CNetUdpConnection::SendReliable(const uint8_t* data, int len) {
+bool CNetUdpConnection::TakesReliable(const uint8_t* data, int len) const {
     // A message goes in one datagram behind both heads: a longer one could never go, and every later
     // message would wait behind it.
     const int room = kMaxDatagram - int(kHeadRoom) - (m_bPacking ? 7 : 5);
-    if (!m_bConnected || len < 0 || (len && !data) || len > room || (m_nHead + 1) % kSlots == m_nTail) {
+    return m_bConnected && len >= 0 && (len == 0 || data) && len <= room;
+}
+
+int CNetUdpConnection::SendReliable(const uint8_t* data, int len) {
+    if (!TakesReliable(data, len) || (m_nHead + 1) % kSlots == m_nTail) {
         return -1;
     }
     if (!m_bPacking) {

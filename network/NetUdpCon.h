@@ -36,6 +36,8 @@ public:
     void SetSink(INetConnectionSink* sink) override { m_pSink = sink; }
     int SendData(const uint8_t* data, int len) override;
     int SendReliable(const uint8_t* data, int len) override;
+    // Whether SendReliable would take the message were its window not full.
+    bool TakesReliable(const uint8_t* data, int len) const;
     int SendMediaData(const uint8_t* head, int headLen, const uint8_t* body, int bodyLen, int mediaKind,
                       int frameClass, int frameNo) override;
     int SendTo(const uint8_t*, int, uint32_t, uint16_t) override { return -1; }

@@ -66,6 +66,10 @@ int CNetUdpFCCon::SendData(const uint8_t* data, int len) {
 }
 
 int CNetUdpFCCon::SendReliable(const uint8_t* data, int len) {
+    // Only a message the connection takes is held behind the media, lest it block those after it.
+    if (m_pSender && m_pUdp->TakesReliable(data, len)) {
+        return m_pSender->SendReliable(m_pUdp, data, len);
+    }
     return m_pUdp->SendReliable(data, len);
 }
 
@@ -119,6 +123,13 @@ int CNetUdpFCCon::SetOption(int code, void* value) {
             m_pSender->SetBaseRate(m_dwRate / 8);
             return 0;
         case NET_OPT_FC_RESET:
+            // A receiver that has taken no media since it was made or last reset holds nothing to
+            // drop, while a sender told of a reset waits for its next key frame: passing the reset
+            // on would cut the start of a stream asked for just before it.
+            if (!m_bTaken) {
+                return 0;
+            }
+            m_bTaken = false;
             if (m_pReceiver) {
                 SendType(fc::kReset);
             }
@@ -187,6 +198,7 @@ void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
     switch (data[0]) {
         case fc::kPiece:
         case fc::kLongPiece: {
+            m_bTaken = true;
             const int n = m_pReceiver->ReceivePiece(data, len, m_pUdp);
             if (m_pSink) {
                 if (n > 0) {
@@ -213,6 +225,7 @@ void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
             }
             break;
         default:
+            m_bTaken = true;
             if (len >= kAppHead + 1 && m_pSink) {
                 m_pSink->OnReceive(data + kAppHead, len - kAppHead, this);
             }

@@ -44,6 +44,7 @@ private:
 
     INetConnectionSink* m_pSink = nullptr;
     std::unique_ptr<FCReceiver> m_pReceiver;
+    bool m_bTaken = false;  // media has arrived since the receiver was made or last reset
     int m_nPlayMode = 1;
     CNetUdpConnection* m_pUdp;
     uint32_t m_dwRate = 0x1fffffff;

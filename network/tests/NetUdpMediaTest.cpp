@@ -38,12 +38,12 @@ protected:
             }
         });
     }
-    // A media connection to a UDP media acceptor, connected.
+    // A media connection of client to a UDP media acceptor whose connections serve server, connected.
     struct Link {
         INetAcceptor* acceptor = nullptr;
         INetConnection* con = nullptr;
     };
-    Link Open(ConSink& client, nettest::AptSink& apt) {
+    Link Open() {
         Link link;
         link.acceptor = CreateUdpMediaAcceptor(&apt);
         const uint16_t port = nettest::FreePort();
@@ -53,7 +53,7 @@ protected:
         EXPECT_TRUE(Run([&] { return !client.connects.empty() && !apt.accepted.empty(); }));
         return link;
     }
-    void Close(const Link& link, const nettest::AptSink& apt) {
+    void Close(const Link& link) {
         NetworkDestroyConnection(link.con);
         for (INetConnection* c : apt.accepted) {
             NetworkDestroyConnection(c);
@@ -61,11 +61,11 @@ protected:
         NetworkDestroyAcceptor(link.acceptor);
     }
     zplat::VirtualClock clock{5000};
+    ConSink client, server;
+    nettest::AptSink apt{server};
 };
 
 TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
-    ConSink client, server;
-    nettest::AptSink apt(server);
     INetAcceptor* acceptor = CreateUdpMediaAcceptor(&apt);
     ASSERT_EQ(acceptor->GetType(), NET_APT_UDP_MEDIA);
     const uint16_t port = nettest::FreePort();
@@ -152,9 +152,7 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
 }
 
 TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
-    ConSink client, server;
-    nettest::AptSink apt(server);
-    const Link link = Open(client, apt);
+    const Link link = Open();
     INetConnection* con = link.con;
     ASSERT_FALSE(apt.accepted.empty());
 
@@ -183,13 +181,71 @@ TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
     }
-    Close(link, apt);
+    Close(link);
+}
+
+// A stream's end, sent as a reliable message while pacing still holds its last frame, must not
+// arrive before that frame: its receiver would stop the stream and lose the frame.
+TEST_F(NetUdpMediaTest, AReliableMessageArrivesAfterTheMediaQueuedBeforeIt) {
+    const Link link = Open();
+    ASSERT_FALSE(apt.accepted.empty());
+    // The first frame spends the first turn's budget; the second waits for the next turns.
+    const std::string first(10000, 'a');
+    const std::string last(60000, 'z');
+    ASSERT_EQ(link.con->SendMediaData(Bytes("H"), 1, Bytes(first), int(first.size()), 2, 0, 1), 0);
+    ASSERT_EQ(link.con->SendMediaData(Bytes("H"), 1, Bytes(last), int(last.size()), 2, 0, 2), 0);
+    ASSERT_EQ(link.con->SendReliable(Bytes("end"), 3), 0);
+    ASSERT_EQ(link.con->SendReliable(Bytes("after"), 5), 0);
+    size_t reliableBeforeTheLastFrame = 0;
+    server.onReceive = [&](INetConnection*) { reliableBeforeTheLastFrame = server.reliable.size(); };
+    ASSERT_TRUE(Run([&] { return server.reliable.size() == 2; }));
+    ASSERT_EQ(server.data_.size(), 2u);
+    EXPECT_EQ(server.data_[1], "H" + last);
+    EXPECT_EQ(reliableBeforeTheLastFrame, 0u);
+    EXPECT_EQ(server.reliable, (std::vector<std::string>{"end", "after"}));
+    // With nothing queued a message goes at once.
+    ASSERT_EQ(link.con->SendReliable(Bytes("now"), 3), 0);
+    ASSERT_TRUE(Run([&] { return server.reliable.size() == 3; }));
+    Close(link);
+}
+
+// A receiver reset after a stream was asked for but before any of it arrived must not cut that
+// stream's start; once media has arrived, a reset makes the sender start again from a key frame.
+TEST_F(NetUdpMediaTest, AResetReachesTheSenderOnlyWhenTheReceiverHadTakenMedia) {
+    const Link link = Open();
+    ASSERT_FALSE(apt.accepted.empty());
+    INetConnection* receiver = apt.accepted.front();
+    // Class 0 opens a frame, as a key frame does; class 1 follows from the frame before.
+    auto send = [&](int frameNo, int frameClass) {
+        const std::string body(2000, char('a' + frameNo));
+        return link.con->SendMediaData(Bytes("H"), 1, Bytes(body), int(body.size()), 2, frameClass, frameNo);
+    };
+    ASSERT_EQ(send(1, 0), 0);
+    ASSERT_EQ(receiver->SetOption(NET_OPT_FC_RESET, nullptr), 0);  // frame 1 is still on its way
+    ASSERT_EQ(send(2, 1), 0);
+    ASSERT_TRUE(Run([&] { return server.data_.size() == 2; }));
+    ASSERT_EQ(send(3, 1), 0);
+    ASSERT_TRUE(Run([&] { return server.data_.size() == 3; }));
+
+    ASSERT_EQ(receiver->SetOption(NET_OPT_FC_RESET, nullptr), 0);
+    // The sender hears of the reset once the datagrams have been read.
+    for (int ms = 0; ms < 50; ++ms) {
+        clock.Advance(1);
+        nettest::Pump();
+    }
+    ASSERT_EQ(send(4, 1), 0);
+    ASSERT_EQ(send(5, 0), 0);
+    ASSERT_TRUE(Run([&] { return server.data_.size() == 4; }));
+    std::string firsts;
+    for (const std::string& d : server.data_) {
+        firsts += d.at(1);
+    }
+    EXPECT_EQ(firsts, "bcdf");
+    Close(link);
 }
 
 TEST_F(NetUdpMediaTest, AStreamOfferedFasterThanThePacingArrivesWholeDespiteLostPiecesAndResends) {
-    ConSink client, server;
-    nettest::AptSink apt(server);
-    const Link link = Open(client, apt);
+    const Link link = Open();
     ASSERT_FALSE(apt.accepted.empty());
 
     // Every hundredth piece datagram is lost, and so is the first resend.
@@ -245,7 +301,7 @@ TEST_F(NetUdpMediaTest, AStreamOfferedFasterThanThePacingArrivesWholeDespiteLost
             break;
         }
     }
-    Close(link, apt);
+    Close(link);
 }
 
 }  // namespace

@@ -512,9 +512,9 @@ void CSimSession::OnMediaRequest(uint8_t command, const uint8_t* body, int32_t l
             Reply(static_cast<uint8_t>(command + 1), 0);
             break;
         case 69:
-            // The client resets its flow control just before this request, and a reset sender
-            // drops everything up to the next key frame: go on from one at once rather than
-            // leave the live picture a group behind.
+            // A client that has taken media resets its flow control just before this request,
+            // and a reset sender drops everything up to the next key frame: go on from one at
+            // once rather than leave the live picture a group behind.
             if (m_playing && !m_playback)
                 SkipToKeyFrame();
             break;  // no reply
