@@ -708,6 +708,20 @@ void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
     }
 }
 
+bool FCReceiver::Holds() const {
+    for (const Group& g : m_Groups) {
+        if (!g.done && g.incomplete > 0) {
+            return true;
+        }
+        for (int c = g.delivered + 1; c < fc::kClasses; ++c) {
+            if (g.blocks[c].Complete()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int FCReceiver::Deliver() {
     // Groups the deliver pointer has passed go once nothing of them is left to hand up.
     while (!m_Groups.empty() && m_nDeliver > 0) {

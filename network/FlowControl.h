@@ -153,6 +153,8 @@ public:
     // 1 while fewer than 4 samples exist, else 0 with the delay in value.
     int GetDelay(uint32_t& value) const;
     void SetNackSwitch(int on) { m_bNack = on; }
+    // Whether a frame that has begun to arrive is still awaited or not yet handed up whole.
+    bool Holds() const;
     uint32_t GetGiveUpMs() const { return m_dwGiveUp; }
 
     static uint8_t* ReassemblyBuffer();

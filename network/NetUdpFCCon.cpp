@@ -7,6 +7,7 @@
 #include "network/NetTimer.h"
 #include "network/NetUdpCon.h"
 #include "network/NetworkRegistry.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr int kVideo = 2;
@@ -137,6 +138,7 @@ int CNetUdpFCCon::SetOption(int code, void* value) {
             m_pReceiver->SetNackSwitch(NackSwitch(m_nPlayMode));
             SendType(fc::kReset);
             SendMode();
+            PassHeld();  // what they waited for is gone
             return 0;
         case NET_OPT_FC_PLAYMODE:
             if (!value) {
@@ -187,8 +189,25 @@ void CNetUdpFCCon::OnSend(INetConnection*) {
     }
 }
 
+// A message never overtakes the media sent before it: a frame still waiting for a resend would be
+// cut off by the message that ends its stream.
 int CNetUdpFCCon::OnReceiveReliable(const uint8_t* data, int len, INetConnection*) {
-    return m_pSink ? m_pSink->OnReceiveReliable(data, len, this) : 0;
+    if (m_Held.empty() && !m_pReceiver->Holds()) {
+        return m_pSink ? m_pSink->OnReceiveReliable(data, len, this) : 0;
+    }
+    m_Held.push_back({timeGetTime(), std::vector<uint8_t>(data, data + len)});
+    return 0;
+}
+
+void CNetUdpFCCon::PassHeld() {
+    while (!m_Held.empty() && (!m_pReceiver->Holds() ||
+                               timeGetTime() - m_Held.front().arrival >= m_pReceiver->GetGiveUpMs())) {
+        const Held held = std::move(m_Held.front());
+        m_Held.pop_front();
+        if (m_pSink) {
+            m_pSink->OnReceiveReliable(held.bytes.data(), int(held.bytes.size()), this);
+        }
+    }
 }
 
 void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
@@ -207,6 +226,7 @@ void CNetUdpFCCon::OnReceive(const uint8_t* data, int len, INetConnection*) {
                     m_pSink->OnReceive(nullptr, 0, this);
                 }
             }
+            PassHeld();
             break;
         }
         case fc::kNack:
@@ -238,6 +258,7 @@ void CNetUdpFCCon::OnTimer(int, INetTimer*) {
     for (int n = m_pReceiver->Turn(m_pUdp); n > 0 && m_pSink; n = m_pReceiver->Deliver()) {
         m_pSink->OnReceive(FCReceiver::ReassemblyBuffer(), n, this);
     }
+    PassHeld();
 }
 
 // ---- UDP media acceptor ----

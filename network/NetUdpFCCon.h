@@ -1,7 +1,10 @@
 #pragma once
 // Kind 3 below its jitter buffer: media over a reliable UDP connection in paced pieces that are
 // resent on request, and the UDP media acceptor (kind 6).
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "network/FlowControl.h"
 #include "network/NetworkInterface.h"
@@ -41,6 +44,16 @@ public:
 private:
     void SendMode();
     void SendType(uint8_t type);
+    // Hands up the held messages the receiver no longer holds media for, or that waited out the
+    // give-up time.
+    void PassHeld();
+
+    // Reliable messages that arrived while media sent before them was still awaited.
+    struct Held {
+        uint32_t arrival = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<Held> m_Held;
 
     INetConnectionSink* m_pSink = nullptr;
     std::unique_ptr<FCReceiver> m_pReceiver;

@@ -58,6 +58,7 @@ protected:
         for (INetConnection* c : apt.accepted) {
             NetworkDestroyConnection(c);
         }
+        apt.accepted.clear();
         NetworkDestroyAcceptor(link.acceptor);
     }
     zplat::VirtualClock clock{5000};
@@ -151,37 +152,47 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
     NetworkDestroyAcceptor(acceptor);
 }
 
-TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecovered) {
-    const Link link = Open();
-    INetConnection* con = link.con;
-    ASSERT_FALSE(apt.accepted.empty());
-
-    // The stream is three frames of three pieces; the last piece of the last one is lost once.
-    bool lost = false;
-    SetUdpSendFilter([&](const uint8_t* d, int len) {
-        if (len <= 11 || d[1] != 7 || d[10] != 1) {
+// The stream is three frames of three pieces and a reliable message that ends it. The last piece
+// of the last frame is lost once, and the frame comes before the message; or it is lost every time
+// it is sent, and the message still comes, once the frame is given up.
+TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecoveredBeforeTheMessageThatEndsIt) {
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "lost every time" : "lost once");
+        server = ConSink();
+        const Link link = Open();
+        ASSERT_FALSE(apt.accepted.empty());
+        int lost = 0;
+        SetUdpSendFilter([&](const uint8_t* d, int len) {
+            if (len <= 11 || d[1] != 7 || d[10] != 1) {
+                return UdpSendFate::Pass;
+            }
+            const uint8_t* m = d + 11;
+            const bool lastPiece =
+                m[0] == 3 && zplat::LoadBE16(m + 2) == 0 && m[9] == 2 && zplat::LoadBE16(m + 10) == 3;
+            if (lastPiece && (always || lost == 0)) {
+                ++lost;
+                return UdpSendFate::Drop;
+            }
             return UdpSendFate::Pass;
+        });
+        std::vector<std::string> frames;
+        for (int frameNo = 1; frameNo <= 3; ++frameNo) {
+            frames.emplace_back(3000, char('a' + frameNo));
+            ASSERT_EQ(link.con->SendMediaData(Bytes("H"), 1, Bytes(frames.back()), 3000, 2, 0, frameNo), 0);
         }
-        const uint8_t* m = d + 11;
-        const bool lastPiece =
-            m[0] == 3 && zplat::LoadBE16(m + 2) == 0 && m[9] == 2 && zplat::LoadBE16(m + 10) == 3;
-        if (lastPiece && !lost) {
-            lost = true;
-            return UdpSendFate::Drop;
+        ASSERT_EQ(link.con->SendReliable(Bytes("end"), 3), 0);
+        size_t endsBeforeAFrame = 0;
+        server.onReceive = [&](INetConnection*) { endsBeforeAFrame += server.reliable.size(); };
+        ASSERT_TRUE(Run([&] { return server.reliable.size() == 1; }));
+        EXPECT_EQ(endsBeforeAFrame, 0u);
+        ASSERT_EQ(server.data_.size(), always ? 2u : 3u);
+        EXPECT_EQ(lost > 1, always);
+        for (size_t i = 0; i < server.data_.size(); ++i) {
+            EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
         }
-        return UdpSendFate::Pass;
-    });
-    std::vector<std::string> frames;
-    for (int frameNo = 1; frameNo <= 3; ++frameNo) {
-        frames.emplace_back(3000, char('a' + frameNo));
-        ASSERT_EQ(con->SendMediaData(Bytes("H"), 1, Bytes(frames.back()), 3000, 2, 0, frameNo), 0);
+        SetUdpSendFilter(nullptr);
+        Close(link);
     }
-    ASSERT_TRUE(Run([&] { return server.data_.size() == 3; }));
-    EXPECT_TRUE(lost);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
-    }
-    Close(link);
 }
 
 // A stream's end, sent as a reliable message while pacing still holds its last frame, must not
