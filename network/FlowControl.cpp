@@ -710,7 +710,8 @@ void FCReceiver::SendNacks(INetConnection* con, uint32_t now) {
 
 bool FCReceiver::Holds() const {
     for (const Group& g : m_Groups) {
-        if (!g.done && g.incomplete > 0) {
+        // Without NACKs nothing is resent: a frame missing pieces now will stay so.
+        if (m_bNack && !g.done && g.incomplete > 0) {
             return true;
         }
         for (int c = g.delivered + 1; c < fc::kClasses; ++c) {

@@ -153,7 +153,8 @@ public:
     // 1 while fewer than 4 samples exist, else 0 with the delay in value.
     int GetDelay(uint32_t& value) const;
     void SetNackSwitch(int on) { m_bNack = on; }
-    // Whether a frame that has begun to arrive is still awaited or not yet handed up whole.
+    // Whether a frame that has begun to arrive may still be completed by resends, or is complete and
+    // not yet handed up.
     bool Holds() const;
     uint32_t GetGiveUpMs() const { return m_dwGiveUp; }
 

@@ -154,13 +154,24 @@ TEST_F(NetUdpMediaTest, BigFrameIsReassembledAfterLostPiecesAreAskedFor) {
 
 // The stream is three frames of three pieces and a reliable message that ends it. The last piece
 // of the last frame is lost once, and the frame comes before the message; or it is lost every time
-// it is sent, and the message still comes, once the frame is given up.
+// it is sent, and the message still comes, once the frame is given up, or at once when the
+// receiver asks for no resends.
 TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecoveredBeforeTheMessageThatEndsIt) {
-    for (const bool always : {false, true}) {
-        SCOPED_TRACE(always ? "lost every time" : "lost once");
+    const struct {
+        const char* name;
+        bool always;
+        bool resends;
+    } cases[] = {{"lost once", false, true}, {"lost every time", true, true}, {"no resends", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client = ConSink();
         server = ConSink();
         const Link link = Open();
         ASSERT_FALSE(apt.accepted.empty());
+        if (!c.resends) {
+            int plain = 0;
+            ASSERT_EQ(apt.accepted.front()->SetOption(NET_OPT_FC_PLAYMODE, &plain), 0);
+        }
         int lost = 0;
         SetUdpSendFilter([&](const uint8_t* d, int len) {
             if (len <= 11 || d[1] != 7 || d[10] != 1) {
@@ -169,7 +180,7 @@ TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecoveredBeforeTheM
             const uint8_t* m = d + 11;
             const bool lastPiece =
                 m[0] == 3 && zplat::LoadBE16(m + 2) == 0 && m[9] == 2 && zplat::LoadBE16(m + 10) == 3;
-            if (lastPiece && (always || lost == 0)) {
+            if (lastPiece && (c.always || lost == 0)) {
                 ++lost;
                 return UdpSendFate::Drop;
             }
@@ -181,12 +192,16 @@ TEST_F(NetUdpMediaTest, APieceLostFromTheLastFrameOfAStreamIsRecoveredBeforeTheM
             ASSERT_EQ(link.con->SendMediaData(Bytes("H"), 1, Bytes(frames.back()), 3000, 2, 0, frameNo), 0);
         }
         ASSERT_EQ(link.con->SendReliable(Bytes("end"), 3), 0);
+        const uint32_t sent = timeGetTime();
         size_t endsBeforeAFrame = 0;
         server.onReceive = [&](INetConnection*) { endsBeforeAFrame += server.reliable.size(); };
         ASSERT_TRUE(Run([&] { return server.reliable.size() == 1; }));
         EXPECT_EQ(endsBeforeAFrame, 0u);
-        ASSERT_EQ(server.data_.size(), always ? 2u : 3u);
-        EXPECT_EQ(lost > 1, always);
+        ASSERT_EQ(server.data_.size(), c.always ? 2u : 3u);
+        EXPECT_EQ(lost > 1, c.always && c.resends);
+        if (!c.resends) {
+            EXPECT_LT(timeGetTime() - sent, 100u);  // the give-up time is 600 ms at least
+        }
         for (size_t i = 0; i < server.data_.size(); ++i) {
             EXPECT_EQ(server.data_[i], "H" + frames[i]) << i;
         }
