@@ -53,16 +53,16 @@ void CMessageBlock::Swap(CMessageBlock& other) {
 }
 
 int CMessageBlock::CopyFrom(const CDataBlk& blk) {
-    return CopyFrom(blk.GetData(), blk.GetLength(), nullptr, 0);
+    Resize(blk.GetLength());
+    return Append(blk.GetData(), blk.GetLength());
 }
 
-int CMessageBlock::CopyFrom(const uint8_t* head, uint32_t headLen, const uint8_t* body, uint32_t bodyLen) {
-    Resize(headLen + bodyLen);
-    if (headLen) {
-        std::memcpy(m_pWritePtr, head, headLen);
+int CMessageBlock::Append(const uint8_t* data, uint32_t len) {
+    if (len > GetSpace()) {
+        return -1;
     }
-    if (bodyLen) {
-        std::memcpy(m_pWritePtr + headLen, body, bodyLen);
+    if (len) {
+        std::memcpy(m_pWritePtr, data, len);
     }
-    return AdvanceWritePtr(headLen + bodyLen);
+    return AdvanceWritePtr(len);
 }

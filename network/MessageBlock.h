@@ -27,8 +27,8 @@ public:
     // Trades storage and contents with other.
     void Swap(CMessageBlock& other);
     int CopyFrom(const CDataBlk& blk);
-    // Empties the buffer and fills it with headLen bytes from head, then bodyLen from body.
-    int CopyFrom(const uint8_t* head, uint32_t headLen, const uint8_t* body, uint32_t bodyLen);
+    // Adds len bytes after those held; -1 when they do not fit the space left.
+    int Append(const uint8_t* data, uint32_t len);
 
 private:
     uint8_t* m_pBuf = nullptr;

@@ -2,6 +2,7 @@
 
 #include <netinet/tcp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -213,8 +214,7 @@ int CTransportTcp::Flush() {
             return n;
         }
     }
-    m_pRetryTimer->Cancel();
-    LeaveStorage();
+    Drained();
     if (m_pSink) {
         m_pSink->OnSend();  // last action: the sink may disconnect us
     }
@@ -253,25 +253,60 @@ int CTransportTcp::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bod
     if (len == 0) {
         return 0;
     }
+    int taken = -1;
     if (m_Order[0]->GetLength() == 0) {
-        const int n = SendAll(message);
-        if (n >= 0) {
-            if (uint32_t(n) < len) {
-                StartRetry();
-                const Parts rest = message.After(uint32_t(n));
-                EmptyBuffer(0, rest.Length())->CopyFrom(rest.head, rest.headLen, rest.body, rest.bodyLen);
-            }
-            return n;
+        taken = SendAll(message);
+        if (uint32_t(taken) == len) {
+            return taken;
         }
     }
     for (int slot = 0; slot < kPendingBuffers; ++slot) {
         if (m_Order[slot]->GetLength() == 0) {
-            StartRetry();
-            EmptyBuffer(slot, len)->CopyFrom(message.head, message.headLen, message.body, message.bodyLen);
-            return int(len);
+            Queue(slot, message, taken > 0 ? uint32_t(taken) : 0);
+            return taken >= 0 ? taken : int(len);
         }
     }
     return -1;
+}
+
+void CTransportTcp::Queue(int slot, const Parts& message, uint32_t taken) {
+    CMessageBlock* buf = EmptyBuffer(slot, message.Length() - taken);
+    buf->Resize(message.Length() - taken);
+    while (taken < message.Length()) {
+        const Parts rest = message.After(taken);
+        const uint32_t piece = std::min(kCopyPiece, rest.Length());
+        const uint32_t fromHead = std::min(piece, rest.headLen);
+        buf->Append(rest.head, fromHead);
+        buf->Append(rest.body, piece - fromHead);
+        taken += piece;
+        if (taken < message.Length() && Feed(buf)) {
+            // Everything before the rest has gone: the socket takes what it can straight from the
+            // caller's memory, and only what it refuses is copied.
+            buf->Resize(message.Length() - taken);
+            const int n = SendAll(message.After(taken));
+            taken += n > 0 ? uint32_t(n) : 0;
+        }
+    }
+    if (m_Order[0]->GetLength() == 0) {
+        Drained();  // the socket took it all while it was copied
+    } else {
+        StartRetry();
+    }
+}
+
+bool CTransportTcp::Feed(CMessageBlock* buf) {
+    while (m_Order[0] != buf) {
+        const uint32_t pending = m_Order[0]->GetLength();
+        if (SendFirst() != int(pending)) {
+            return false;
+        }
+    }
+    const int n = Send(buf->GetReadPtr(), int(buf->GetLength()));
+    if (n <= 0) {
+        return false;
+    }
+    buf->AdvanceReadPtr(uint32_t(n));
+    return buf->GetLength() == 0;
 }
 
 namespace {
@@ -309,6 +344,11 @@ CMessageBlock* CTransportTcp::EmptyBuffer(int slot, uint32_t len) {
         }
     }
     return buf;
+}
+
+void CTransportTcp::Drained() {
+    m_pRetryTimer->Cancel();
+    LeaveStorage();
 }
 
 void CTransportTcp::LeaveStorage() {

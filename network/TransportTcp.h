@@ -15,6 +15,9 @@ public:
     static constexpr int kPendingBuffers = 24;
     static constexpr uint32_t kRetryMs = 100;
     static constexpr int kReadsPerTurn = 4;
+    // A message the socket did not take is copied into its pending buffer this much at a time, the
+    // socket offered what waits between pieces: a large copy would otherwise leave it idle.
+    static constexpr uint32_t kCopyPiece = 64 * 1024;
     // SO_SNDBUF and SO_RCVBUF of every connected socket.
     static constexpr int kSocketBufferSize = 65535;
 
@@ -60,6 +63,12 @@ private:
     int SendAll(const Parts& parts);
 
     int Flush();
+    // Puts the message, from byte `taken` on, in the empty buffer at `slot` (the first empty place
+    // in the order), feeding the socket between pieces.
+    void Queue(int slot, const Parts& message, uint32_t taken);
+    // Offers the socket the buffers queued ahead of buf, then what buf holds so far; buf stays where
+    // it is, as it is still being filled. True when the socket took all of them.
+    bool Feed(CMessageBlock* buf);
     // Sends from the first pending buffer; a buffer sent whole moves to the end of the order.
     // Returns what Send returned.
     int SendFirst();
@@ -71,6 +80,8 @@ private:
     // The queue drained or the transport goes: its grown empty buffers go to the thread's spares,
     // in place of smaller ones.
     void LeaveStorage();
+    // Nothing is pending any more: no retries, and the grown buffers are left to the thread.
+    void Drained();
     void StartRetry();
     // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
     int ReadTurn(NetworkThreadBlock& block, const bool& gone);
