@@ -215,6 +215,7 @@ int CTransportTcp::Flush() {
         }
     }
     Drained();
+    m_bRefused = false;
     if (m_pSink) {
         m_pSink->OnSend();  // last action: the sink may disconnect us
     }
@@ -263,9 +264,15 @@ int CTransportTcp::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bod
     for (int slot = 0; slot < kPendingBuffers; ++slot) {
         if (m_Order[slot]->GetLength() == 0) {
             Queue(slot, message, taken > 0 ? uint32_t(taken) : 0);
-            return taken >= 0 ? taken : int(len);
+            const int result = taken >= 0 ? taken : int(len);
+            // Drained while it was copied: a sender refused earlier still waits to hear so.
+            if (m_Order[0]->GetLength() == 0 && std::exchange(m_bRefused, false) && m_pSink) {
+                m_pSink->OnSend();  // last action: the sink may disconnect us
+            }
+            return result;
         }
     }
+    m_bRefused = true;
     return -1;
 }
 

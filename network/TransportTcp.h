@@ -90,5 +90,6 @@ private:
     CMessageBlock* m_Order[kPendingBuffers];
     CNetTimer* m_pRetryTimer;
     bool* m_pGone = nullptr;  // set when deleted during OnInput
+    bool m_bRefused = false;  // a message was refused and OnSend has not followed yet
     CSocketTcp m_Socket;
 };

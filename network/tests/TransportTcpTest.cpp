@@ -264,55 +264,76 @@ TEST_F(TransportTcpTest, MessagesInTwoPartsArriveExactOverReusedStorage) {
 // A peer that reads all the time: the socket finds room while a message is being copied into its
 // pending buffer, so the copy is interleaved with sends of what is queued ahead of it, of the
 // message's own copied bytes, and of its rest straight from the caller. Heads and bodies of sizes
-// that put the copy's pieces across both. Every byte arrives once and in order.
+// that put the copy's pieces across both; a sender that waits for OnSend after a refusal, and one
+// that offers the message again at once. Every byte arrives once and in order, and a refusal is
+// always followed by OnSend.
 TEST_F(TransportTcpTest, MessagesCopiedWhileThePeerReadsArriveExact) {
-    nettest::RawPeer peer;
-    TransportSink sink;
-    CTransportTcp* t = ConnectTcp(peer, sink, 65536);
-    ASSERT_NE(t, nullptr);
     const size_t heads[] = {3, CTransportTcp::kCopyPiece + 1, 150000};
     const size_t bodies[] = {1 << 20, 5, CTransportTcp::kCopyPiece - 1, 300001, 0};
-    std::vector<uint8_t> want;
-    std::vector<uint8_t> got;
-    std::atomic<size_t> expected{SIZE_MAX};
-    std::thread reader([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{peer.Fd(), POLLIN, 0};
-            poll(&p, 1, 10);
-            peer.Read(got);
+    for (bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "waiting sender" : "re-offering sender");
+        delete connector;
+        connector = nullptr;
+        connectSink.reasons.clear();
+        nettest::RawPeer peer;
+        TransportSink sink;
+        CTransportTcp* t = ConnectTcp(peer, sink, 65536);
+        ASSERT_NE(t, nullptr);
+        std::vector<uint8_t> want;
+        std::vector<uint8_t> got;
+        std::atomic<size_t> expected{SIZE_MAX};
+        std::thread reader([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
+                pollfd p{peer.Fd(), POLLIN, 0};
+                poll(&p, 1, 10);
+                peer.Read(got);
+            }
+        });
+        int refusals = 0;
+        // Each large message is followed by more small ones than the queue has buffers, so that the
+        // sender is refused now and then.
+        constexpr int kSmallAfterLarge = CTransportTcp::kPendingBuffers + 6;
+        for (int i = 0; i < 15 * (kSmallAfterLarge + 1); ++i) {
+            const int large = i % (kSmallAfterLarge + 1) == 0 ? i / (kSmallAfterLarge + 1) : -1;
+            std::vector<uint8_t> head(large < 0 ? 3 : heads[large % std::size(heads)]);
+            std::vector<uint8_t> body(large < 0 ? 5 : bodies[large % std::size(bodies)]);
+            for (size_t k = 0; k < head.size() + body.size(); ++k) {
+                (k < head.size() ? head[k] : body[k - head.size()]) = uint8_t(i * 31 + k * 7 + k / 251);
+            }
+            CDataBlk* blk = new CDataBlk(uint32_t(head.size()), 0);
+            std::memcpy(blk->GetData(), head.data(), head.size());
+            blk->Append(uint32_t(head.size()));
+            while (t->SendWithBody(*blk, body.data(), uint32_t(body.size())) == -1) {
+                ++refusals;
+                sink.sends = 0;
+                if (waits) {
+                    ASSERT_TRUE(Run([&] { return sink.sends > 0; }, 0));
+                } else {
+                    zplat::PumpPending();
+                }
+            }
+            blk->Release();
+            want.insert(want.end(), head.begin(), head.end());
+            want.insert(want.end(), body.begin(), body.end());
         }
-    });
-    for (int i = 0; i < 45; ++i) {
-        std::vector<uint8_t> head(heads[i % std::size(heads)]);
-        std::vector<uint8_t> body(bodies[i % std::size(bodies)]);
-        for (size_t k = 0; k < head.size() + body.size(); ++k) {
-            (k < head.size() ? head[k] : body[k - head.size()]) = uint8_t(i * 31 + k * 7 + k / 251);
+        expected = want.size();
+        const bool sent = Run(
+            [&] {
+                int queued = 0;
+                t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
+                return queued == 0;
+            },
+            0);
+        reader.join();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        if (refusals > 0) {
+            EXPECT_GT(sink.sends, 0);
         }
-        CDataBlk* blk = new CDataBlk(uint32_t(head.size()), 0);
-        std::memcpy(blk->GetData(), head.data(), head.size());
-        blk->Append(uint32_t(head.size()));
-        sink.sends = 0;
-        while (t->SendWithBody(*blk, body.data(), uint32_t(body.size())) == -1) {
-            ASSERT_TRUE(Run([&] { return sink.sends > 0; }, 0));
-        }
-        blk->Release();
-        want.insert(want.end(), head.begin(), head.end());
-        want.insert(want.end(), body.begin(), body.end());
+        t->Disconnect(0);
     }
-    expected = want.size();
-    const bool sent = Run(
-        [&] {
-            int queued = 0;
-            t->IoControl(TRANSPORT_GET_SEND_QUEUED, &queued);
-            return queued == 0;
-        },
-        0);
-    reader.join();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(got.size(), want.size());
-    EXPECT_TRUE(got == want);
-    t->Disconnect(0);
 }
 
 // The room query pushes a full queue to the socket only until one buffer is free: it never drains
