@@ -68,6 +68,8 @@ protected:
     // A transport connected to a plain peer, opened with sink.
     ITransport* Connect(nettest::RawPeer& peer, TransportSink& sink, int receiveBuffer = 0) {
         const uint16_t port = peer.Listen(receiveBuffer);
+        delete connector;  // a test may connect more than once
+        connectSink.reasons.clear();
         connector = new CConnectorSelect(CReactor::GetInstance(), &connectSink);
         EXPECT_EQ(connector->Connect(CInetAddr("127.0.0.1", port), 2, 30000, nullptr), 0);
         EXPECT_TRUE(Run([&] { return !connectSink.reasons.empty() && peer.TryAccept(); }));
@@ -212,9 +214,6 @@ TEST_F(TransportTcpTest, MessagesInTwoPartsArriveExactOverReusedStorage) {
     const size_t sizes[] = {1 << 20, 300000, 5, 999999, 65536, 70001};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        delete connector;
-        connector = nullptr;
-        connectSink.reasons.clear();
         nettest::RawPeer peer;
         TransportSink sink;
         CTransportTcp* t = ConnectTcp(peer, sink, 65536);
@@ -272,9 +271,6 @@ TEST_F(TransportTcpTest, MessagesCopiedWhileThePeerReadsArriveExact) {
     const size_t bodies[] = {1 << 20, 5, CTransportTcp::kCopyPiece - 1, 300001, 0};
     for (bool waits : {true, false}) {
         SCOPED_TRACE(waits ? "waiting sender" : "re-offering sender");
-        delete connector;
-        connector = nullptr;
-        connectSink.reasons.clear();
         nettest::RawPeer peer;
         TransportSink sink;
         CTransportTcp* t = ConnectTcp(peer, sink, 65536);
