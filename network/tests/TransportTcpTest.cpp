@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "network/ConnectorSelect.h"
@@ -303,11 +304,9 @@ TEST_F(TransportTcpTest, MessagesCopiedWhileThePeerReadsArriveExact) {
             while (t->SendWithBody(*blk, body.data(), uint32_t(body.size())) == -1) {
                 ++refusals;
                 sink.sends = 0;
-                if (waits) {
-                    ASSERT_TRUE(Run([&] { return sink.sends > 0; }, 0));
-                } else {
-                    zplat::PumpPending();
-                }
+                // The sender that offers again at once lets the loop turn only briefly.
+                bool turned = false;
+                ASSERT_TRUE(Run([&] { return waits ? sink.sends > 0 : std::exchange(turned, true); }, 0));
             }
             blk->Release();
             want.insert(want.end(), head.begin(), head.end());
