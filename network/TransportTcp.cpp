@@ -257,7 +257,7 @@ int CTransportTcp::SendWithBody(CDataBlk& blk, const uint8_t* body, uint32_t bod
     int taken = -1;
     if (m_Order[0]->GetLength() == 0) {
         taken = SendAll(message);
-        if (uint32_t(taken) == len) {
+        if (taken >= 0 && uint32_t(taken) == len) {
             return taken;
         }
     }
