@@ -287,6 +287,17 @@ TEST_F(TransportTcpTest, MessagesCopiedWhileThePeerReadsArriveExact) {
                 peer.Read(got);
             }
         });
+        // A failed assertion returns early: the reader is told to stop and joined all the same.
+        struct StopReader {
+            std::thread& reader;
+            std::atomic<size_t>& expected;
+            ~StopReader() {
+                expected = 0;
+                if (reader.joinable()) {
+                    reader.join();
+                }
+            }
+        } stopReader{reader, expected};
         int refusals = 0;
         // Each large message is followed by more small ones than the queue has buffers, so that the
         // sender is refused now and then.
