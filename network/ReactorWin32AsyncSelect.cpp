@@ -209,6 +209,11 @@ int CReactorWin32AsyncSelect::RemoveEntry(std::map<CM_HANDLE, Entry>::iterator i
     const UINT msgNo = WM_REACTOR_SOCKET_BASE + UINT(old.handle);
     MSG msg;
     while (m_hwndNotifySelect && PeekMessageW(&msg, m_hwndNotifySelect, msgNo, msgNo, PM_REMOVE)) {
+        // A quit comes through any filter: it is the thread's, and its loop must still see it.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
     }
     if (newMask == 0 && (mask & CEventHandlerBase::CALL_ON_CLOSE)) {
         old.handler->OnClose(old.handle, old.mask);  // the handler may delete itself here

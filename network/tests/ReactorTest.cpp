@@ -178,6 +178,20 @@ TEST_F(ReactorTest, RemovalPurgesOnlyThatSocketsNotifications) {
     reactor->RemoveHandler(&b, CEventHandlerBase::ALL_EVENTS_MASK);
 }
 
+// Dropping a removed socket's notifications leaves the thread's quit for its loop.
+TEST_F(ReactorTest, RemovalKeepsAQuitAskedFor) {
+    nettest::RawPeer listener, peer;
+    Pair(listener, peer);
+    SocketHandler h(listener.Fd());
+    ASSERT_EQ(reactor->RegisterHandler(&h, CEventHandlerBase::READ_MASK), 0);
+    PostQuitMessage(7);
+    EXPECT_EQ(reactor->RemoveHandler(&h, CEventHandlerBase::ALL_EVENTS_MASK), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(ReactorTest, RegistrationRulesAndNotify) {
     nettest::RawPeer listener, peer;
     Pair(listener, peer);

@@ -202,6 +202,17 @@ TEST_F(PelcoReader, QueuedMessagesAreFreedWhenTheReaderGoes) {
     zplat::PumpPending();
 }
 
+// The reader's queued messages go with it, the thread's quit does not.
+TEST_F(PelcoReader, AQuitAskedForOutlivesTheReader) {
+    PostQuitMessage(7);
+    EXPECT_TRUE(ReleasePelcoManage(m_reader));
+    m_reader = CreatePelcoManage();
+    ASSERT_NE(m_reader, nullptr);
+    int code = 0;
+    EXPECT_FALSE(zplat::PumpPending(&code));
+    EXPECT_EQ(code, 7);
+}
+
 TEST(PelcoFactory, ReleaseRefusesNull) {
     EXPECT_FALSE(ReleasePelcoManage(nullptr));
 }
