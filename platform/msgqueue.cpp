@@ -348,8 +348,8 @@ bool ThreadQueue::TakeLocked(MSG* msg, HWND filter, UINT filterMin, UINT filterM
     return true;
 }
 
-bool ThreadQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-    return Retrieve(msg, filter, filterMin, filterMax, remove, true, false);
+bool ThreadQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve) {
+    return Retrieve(msg, filter, filterMin, filterMax, remove, serve, false);
 }
 
 bool ThreadQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {

@@ -453,9 +453,12 @@ int NextTimerDelayMs() {
 bool PumpPending(int* exitCode) {
     // Bounded by what is ready on entry, so a procedure that keeps posting to itself cannot hold
     // the foreign loop here; what is left keeps the descriptor readable.
-    size_t budget = CurrentQueue().PendingCount();
+    detail::ThreadQueue& queue = CurrentQueue();
+    size_t budget = queue.PendingCount();
     MSG msg;
-    while (budget-- > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // Only the first look serves the descriptors, not one system call per message: one that turns
+    // ready meanwhile keeps the queue's descriptor readable, and the foreign loop calls again.
+    for (bool serve = true; budget-- > 0 && queue.Peek(&msg, nullptr, 0, 0, true, serve); serve = false) {
         if (msg.message == WM_QUIT) {
             if (exitCode) {
                 *exitCode = static_cast<int>(msg.wParam);

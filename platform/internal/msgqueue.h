@@ -63,7 +63,8 @@ public:
 
     // Owning thread only.
     void PostQuit(int exitCode);
-    bool Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
+    // serve: look at the watched descriptors first, as every PeekMessage does.
+    bool Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool serve = true);
     // Blocks until a message passes the filter; answers false for WM_QUIT.
     bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
     int NextTimerDelayMs();

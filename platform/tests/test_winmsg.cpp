@@ -533,6 +533,37 @@ TEST_F(WinMsg, WatchedDescriptorWakesGetMessageAndMayUnwatchItself) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+// The foreign loop's pump serves the descriptors once, before its messages: a descriptor that turns
+// ready while one is dispatched (edge-triggered, as sockets are watched) keeps the queue's
+// descriptor readable, and the next pump serves it.
+TEST_F(WinMsg, DescriptorReadyDuringAPumpIsServedByTheNext) {
+    Pipe p;
+    HWND w = Create();
+    int calls = 0;
+    ASSERT_TRUE(zplat::WatchFd(p.fds[0], EPOLLIN | EPOLLET, [&](uint32_t) { ++calls; }));
+    hook = [&](HWND, UINT message, WPARAM, LPARAM, LRESULT*) {
+        if (message == WM_APP + 1) {
+            EXPECT_EQ(write(p.fds[1], "x", 1), 1);
+        }
+        return false;
+    };
+    seen.clear();
+    PostMessageW(w, WM_APP + 1, 0, 0);
+    PostMessageW(w, WM_APP + 2, 0, 0);
+    const int fd = zplat::QueueFd();
+    auto readable = [fd] {
+        pollfd poll{fd, POLLIN, 0};
+        return ::poll(&poll, 1, 0) == 1;
+    };
+    EXPECT_TRUE(zplat::PumpPending());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(readable());
+    EXPECT_TRUE(zplat::PumpPending());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(readable());
+    zplat::UnwatchFd(p.fds[0]);
+}
+
 // ---- window timers on the virtual clock ----
 
 class WindowTimers : public WinMsg {
