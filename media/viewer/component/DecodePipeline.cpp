@@ -242,10 +242,13 @@ public:
     }
 
 private:
-    // Pipelines on the list per awake thread that it is left to come to.
-    static constexpr size_t kBacklog = 8;
     // Pipelines a thread drains before it announces their pictures.
     static constexpr size_t kRound = 16;
+    // Pipelines on the list per awake thread that it is left to come to: its next round takes them
+    // all. At half that, the frames 16 cameras send during one gather (8 on average) often passed
+    // it and woke a second thread, and its pictures the windows' thread, for work the first does in
+    // one go.
+    static constexpr size_t kBacklog = kRound;
     // How long a thread gathers frames, which pictures may come later by: half a frame time at 25
     // frames a second. Each camera's frames arrive a frame time apart, so a shorter gather mostly
     // makes more rounds, each a wake-up of a decode thread and of the windows' thread.
