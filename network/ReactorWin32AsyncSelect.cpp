@@ -207,13 +207,8 @@ int CReactorWin32AsyncSelect::RemoveEntry(std::map<CM_HANDLE, Entry>::iterator i
     }
     // Drop what the socket already queued: it must not reach a handler that is gone or narrowed.
     const UINT msgNo = WM_REACTOR_SOCKET_BASE + UINT(old.handle);
-    MSG msg;
-    while (m_hwndNotifySelect && PeekMessageW(&msg, m_hwndNotifySelect, msgNo, msgNo, PM_REMOVE)) {
-        // A quit comes through any filter: it is the thread's, and its loop must still see it.
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
+    if (m_hwndNotifySelect) {
+        zplat::DropMessages(m_hwndNotifySelect, msgNo, msgNo);
     }
     if (newMask == 0 && (mask & CEventHandlerBase::CALL_ON_CLOSE)) {
         old.handler->OnClose(old.handle, old.mask);  // the handler may delete itself here

@@ -450,6 +450,20 @@ int NextTimerDelayMs() {
     return CurrentQueue().NextTimerDelayMs();
 }
 
+void DropMessages(HWND hwnd, UINT filterMin, UINT filterMax, const std::function<void(const MSG&)>& each) {
+    MSG msg;
+    while (PeekMessageW(&msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
+        // The quit comes after every message that passes the filter: nothing is left to drop.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (each) {
+            each(msg);
+        }
+    }
+}
+
 bool PumpPending(int* exitCode) {
     // Bounded by what is ready on entry, so a procedure that keeps posting to itself cannot hold
     // the foreign loop here; what is left keeps the descriptor readable.

@@ -10,6 +10,8 @@
 // Retrieval order, as on Windows: posted messages first in, first out; then WM_QUIT from
 // PostQuitMessage; then one WM_TIMER of a due window timer, generated only when nothing else is
 // waiting, so a timer that ran late several periods still gives a single WM_TIMER.
+#include <functional>
+
 #include "platform/export.h"
 #include "platform/wintypes.h"
 
@@ -122,6 +124,11 @@ namespace zplat {
 ZPLAT_API int QueueFd();
 ZPLAT_API int NextTimerDelayMs();
 ZPLAT_API bool PumpPending(int* exitCode = nullptr);
+// Removes the calling thread's queued messages of `hwnd` in [filterMin, filterMax], each handed to
+// `each` first (to free what it carries). The thread's quit, which any filter lets through, stays
+// queued for its loop.
+ZPLAT_API void DropMessages(HWND hwnd, UINT filterMin, UINT filterMax,
+                            const std::function<void(const MSG&)>& each = {});
 // The loop of threads without one: GetMessageW, TranslateMessage, DispatchMessageW until WM_QUIT;
 // answers the quit's exit code.
 ZPLAT_API int RunEventLoop();

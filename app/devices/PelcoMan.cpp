@@ -237,17 +237,11 @@ void CPelcoMan::Post(UINT message, const uint8_t* data, size_t length) {
 }
 
 void CPelcoMan::DropPosted() {
-    MSG msg;
-    while (PeekMessageW(&msg, m_window, kFrameMessage, kDataMessage, PM_REMOVE)) {
-        // A quit comes through any filter: it is the thread's, and its loop must still see it.
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
+    zplat::DropMessages(m_window, kFrameMessage, kDataMessage, [](const MSG& msg) {
         if (msg.message == kFrameMessage || msg.message == kDataMessage) {
             delete[] reinterpret_cast<uint8_t*>(msg.wParam);
         }
-    }
+    });
 }
 
 void CPelcoMan::Deliver(UINT message, const uint8_t* data, int length) {
