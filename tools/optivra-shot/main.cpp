@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     }
 
     g_qtHandler = qInstallMessageHandler(OnQtMessage);
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = MakeApplication(argc, argv);
     CShotScript script(std::move(steps), timeout);
     zui::SetModalHook([&script](CDialog* dialog) {
         if (auto* window = dynamic_cast<CTelvaneDlg*>(dialog))
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     });
     // Never hands over to a running program: the script needs its own window.
     const char* const programArgs[] = {argv[0], "-s2"};
-    const int code = RunOptivra(application, 2, programArgs);
+    const int code = RunOptivra(*application, 2, programArgs);
     script.OnProgramEnded();
     zui::SetModalHook({});
     return code == 0 && script.AllPassed() ? 0 : 1;

@@ -46,6 +46,16 @@ void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
 
 }  // namespace
 
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    const bool choose = !qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (choose)
+        qputenv("QT_NO_GLIB", "1");
+    auto application = std::make_unique<QApplication>(argc, argv);
+    if (choose)
+        qunsetenv("QT_NO_GLIB");
+    return application;
+}
+
 int RunOptivra(QApplication& application, int argc, const char* const* argv, StandIns standIns) {
     CScreenDisplaySource displays;
     SetDisplaySource(&displays);

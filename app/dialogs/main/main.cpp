@@ -4,6 +4,6 @@
 #include "app/dialogs/main/ProgramStart.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    return RunOptivra(application, argc, argv);
+    const std::unique_ptr<QApplication> application = MakeApplication(argc, argv);
+    return RunOptivra(*application, argc, argv);
 }
