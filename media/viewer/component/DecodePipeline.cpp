@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "media/viewer/component/VideoComponent.h"
 #include "platform/trace.h"
@@ -802,8 +803,24 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
 const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& labels, int key, int position,
                                                         const QString& text, const QSize& picture) {
     Label& label = labels[key];
-    if (label.text == text && label.picture == picture)
-        return label;
+    if (label.text != text || label.picture != picture)
+        label = DrawnLabel(position, text, picture);
+    return label;
+}
+
+CDecodePipeline::Label CDecodePipeline::DrawnLabel(int position, const QString& text, const QSize& picture) {
+    // Shared by every pipeline: cameras show the same time stamp over pictures of one size, which
+    // one of them draws each second for all. Emptied when full; the pipelines keep what they show.
+    constexpr size_t kKept = 256;
+    static std::mutex lock;
+    static std::map<std::tuple<int, int, int, QString>, Label> drawn;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto key = std::make_tuple(position, picture.width(), picture.height(), text);
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    if (drawn.size() >= kKept)
+        drawn.clear();
+    Label& label = drawn[key];
     label.text = text;
     label.picture = picture;
     // Drawn only where the text lands in the picture, one pixel more for its outline, on a clear
@@ -813,7 +830,6 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& la
     const QRect bounds =
         QFontMetrics(QFont(), &canvas).boundingRect(area, Alignment(position), text).adjusted(0, 0, 1, 1);
     label.at = bounds.topLeft();
-    label.pixels = QImage();
     if (text.isEmpty() || bounds.isEmpty())
         return label;
     canvas = QImage(bounds.size(), kPictureFormat);

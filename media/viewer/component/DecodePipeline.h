@@ -150,6 +150,7 @@ private:
                          std::map<int, Label>& labels);
     static const Label& LabelFor(std::map<int, Label>& labels, int key, int position, const QString& text,
                                  const QSize& picture);
+    static Label DrawnLabel(int position, const QString& text, const QSize& picture);
 
     std::function<void()> m_ready;
     std::function<QSize(const QSize&)> m_size;
