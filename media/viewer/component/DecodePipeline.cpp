@@ -342,6 +342,15 @@ CDecodePipeline::ThreadsEnd::~ThreadsEnd() {
     Threads::EndMade();
 }
 
+// Shared by every pipeline: cameras show the same time stamp over pictures of one size, which one
+// of them draws each second for all. Emptied when full; the pipelines keep what they show. Made
+// before the decode threads' end, so destroyed after it: no thread draws into it then.
+struct CDecodePipeline::SharedLabels {
+    std::mutex lock;
+    std::map<std::tuple<int, int, int, QString>, Label> labels;
+};
+CDecodePipeline::SharedLabels CDecodePipeline::s_sharedLabels;
+
 CDecodePipeline::ThreadsEnd CDecodePipeline::s_threadsEnd;
 
 CDecodePipeline::CDecodePipeline(std::function<void()> ready, std::function<QSize(const QSize&)> size)
@@ -809,12 +818,9 @@ const CDecodePipeline::Label& CDecodePipeline::LabelFor(std::map<int, Label>& la
 }
 
 CDecodePipeline::Label CDecodePipeline::DrawnLabel(int position, const QString& text, const QSize& picture) {
-    // Shared by every pipeline: cameras show the same time stamp over pictures of one size, which
-    // one of them draws each second for all. Emptied when full; the pipelines keep what they show.
     constexpr size_t kKept = 256;
-    static std::mutex lock;
-    static std::map<std::tuple<int, int, int, QString>, Label> drawn;
-    std::lock_guard<std::mutex> guard(lock);
+    auto& drawn = s_sharedLabels.labels;
+    std::lock_guard<std::mutex> guard(s_sharedLabels.lock);
     const auto key = std::make_tuple(position, picture.width(), picture.height(), text);
     if (const auto found = drawn.find(key); found != drawn.end())
         return found->second;

@@ -150,7 +150,10 @@ private:
                          std::map<int, Label>& labels);
     static const Label& LabelFor(std::map<int, Label>& labels, int key, int position, const QString& text,
                                  const QSize& picture);
+    // The label as any pipeline drew it before, or drawn now and kept for the others.
     static Label DrawnLabel(int position, const QString& text, const QSize& picture);
+    struct SharedLabels;
+    static SharedLabels s_sharedLabels;
 
     std::function<void()> m_ready;
     std::function<QSize(const QSize&)> m_size;
