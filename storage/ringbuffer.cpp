@@ -1,6 +1,10 @@
 #include "storage/ringbuffer.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/byteorder.h"
 #include "storage/timekeys.h"
@@ -17,14 +21,37 @@ uint32_t RoundUp16(uint32_t n) {
     return (n + 15u) & ~15u;
 }
 
+// A ring this large (the shared record input queue) is swept end to end whenever recording runs
+// ahead of the disk. On huge pages its first pass costs a fault per 2 MiB instead of per 4 KiB, and
+// the copies into it and out to the files miss the TLB far less.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr uint32_t kHugeRingBytes = 16u << 20;
+
+uint8_t* AllocRing(uint32_t size) {
+    void* bytes;
+    if (size >= kHugeRingBytes) {
+        const size_t whole = (size_t{size} + kHugePage - 1) & ~(kHugePage - 1);
+        bytes = std::aligned_alloc(kHugePage, whole);
+        if (bytes != nullptr) {
+            ::madvise(bytes, whole, MADV_HUGEPAGE);  // only advice: without it the ring still works
+        }
+    } else {
+        bytes = std::malloc(size);
+    }
+    if (bytes == nullptr) {
+        throw std::bad_alloc();
+    }
+    return static_cast<uint8_t*>(bytes);
+}
+
 }  // namespace
 
 CRingBuffer::CRingBuffer(uint32_t capacity) : size_(RoundUp16(capacity == 0 ? 1 : capacity)) {
-    storage_ = new uint8_t[size_];
+    storage_ = AllocRing(size_);
 }
 
 CRingBuffer::~CRingBuffer() {
-    delete[] storage_;
+    std::free(storage_);
 }
 
 bool CRingBuffer::Write(const void* bytes, uint32_t n) {
@@ -97,9 +124,9 @@ bool CRingBuffer::Read(void* dest, uint32_t n) {
 void CRingBuffer::Grow(uint32_t extra) {
     uint32_t used = Used();
     uint32_t newSize = size_ + RoundUp16(extra);
-    uint8_t* fresh = new uint8_t[newSize];
+    uint8_t* fresh = AllocRing(newSize);
     CopyOut(read_, fresh, used);
-    delete[] storage_;
+    std::free(storage_);
     storage_ = fresh;
     size_ = newSize;
     read_ = 0;
