@@ -167,6 +167,25 @@ void PumpFor(int ms) {
     zplat::PumpPending();
 }
 
+bool PumpUntil(const std::function<bool()>& done, double deadline) {
+    for (;;) {
+        zplat::PumpPending();
+        if (done()) {
+            return true;
+        }
+        if (Now() >= deadline) {
+            return false;
+        }
+        const int due = zplat::NextTimerDelayMs();
+        pollfd fd{zplat::QueueFd(), POLLIN, 0};
+        poll(&fd, 1, due >= 0 && due < 10 ? due : 10);
+    }
+}
+
+void Wake(unsigned long threadId) {
+    PostThreadMessageW(DWORD(threadId), WM_NULL, 0, 0);
+}
+
 int ListenLoopback(int backlog, sockaddr_in& addr) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     addr = {};

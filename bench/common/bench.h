@@ -3,6 +3,7 @@
 // short mode CI uses, and the last line that compares ours with the baseline.
 #include <netinet/in.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ bool RunProgram(std::vector<std::string> args, Sample& sample);
 
 // Runs the calling thread's posted messages, waits up to `ms` for more and runs those too.
 void PumpFor(int ms);
+
+// Runs the calling thread's posted messages until `done` answers true, waiting for more only while
+// it answers false (PumpFor would wait on after the message that made it true), or until `deadline`
+// on Now()'s clock: false then. What another thread makes true is seen at its next message to this
+// thread (see Wake), at the latest within 10 ms.
+bool PumpUntil(const std::function<bool()>& done, double deadline);
+// Posts the thread an empty message, so that its PumpUntil looks at `done` again now.
+void Wake(unsigned long threadId);
 
 // A loopback TCP listener on a free port: the socket (or -1) and its address in `addr`.
 int ListenLoopback(int backlog, sockaddr_in& addr);

@@ -19,6 +19,7 @@
 #include "bench/common/bench.h"
 #include "network/NetworkInterface.h"
 #include "network/TransportTcp.h"
+#include "platform/thread.h"
 #include "platform/winmsg.h"
 
 namespace {
@@ -54,6 +55,7 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
     Run run;
     std::atomic<int> port{0};
     std::atomic<bool> done{false};
+    const unsigned long sendingThread = GetCurrentThreadId();
     std::thread receiver([&] {
         NetworkInit();
         Counter counter;
@@ -64,13 +66,11 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
             }
         }
         const double cpu = bench::ThreadCpu();
-        const double deadline = bench::Now() + kTimeoutSeconds;
-        while (counter.bytes < total && bench::Now() < deadline) {
-            bench::PumpFor(10);
-        }
+        bench::PumpUntil([&] { return counter.bytes >= total; }, bench::Now() + kTimeoutSeconds);
         run.receiveCpu = bench::ThreadCpu() - cpu;
         run.ok = counter.bytes == total;
         done = true;
+        bench::Wake(sendingThread);
         if (counter.accepted) {
             NetworkDestroyConnection(counter.accepted);
         }
@@ -97,14 +97,13 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
             continue;
         }
         sender.sendable = false;
-        bench::PumpFor(waitForOnSend ? 10 : 0);
-        while (waitForOnSend && !sender.sendable && sender.connected == 1 && bench::Now() < deadline) {
-            bench::PumpFor(10);
+        if (waitForOnSend) {
+            bench::PumpUntil([&] { return sender.sendable || sender.connected != 1; }, deadline);
+        } else {
+            bench::PumpFor(0);
         }
     }
-    while (!done && bench::Now() < deadline) {
-        bench::PumpFor(1);  // what is still queued goes out
-    }
+    bench::PumpUntil([&] { return done.load(); }, deadline);  // what is still queued goes out
     run.sendCpu = bench::ThreadCpu() - cpu;
     run.seconds = bench::Now() - wall;
     receiver.join();
