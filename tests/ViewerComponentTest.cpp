@@ -277,12 +277,13 @@ QImage FilteredKeyFrame(const QSize& size) {
 // A picture made at the size it is drawn at, larger or smaller, looks as the picture decoded at its
 // own size and then scaled smoothly as the renderer draws it. The filters differ only at sharp
 // edges (the decoder's interpolates the chroma planes and, shrinking, averages more pixels): close
-// on average, few values more than an eighth of the range off, none by half of it.
+// on average, few values more than an eighth of the range off, none by half of it. Half the size or
+// less is halved first: exactly (80 x 60, 40 x 30), then scaled (150 x 59, 62 x 36).
 TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     const QImage own = FilteredKeyFrame(QSize());
     ASSERT_EQ(own.size(), QSize(160, 120));
-    for (const QSize size :
-         {QSize(995, 586), QSize(246, 144), QSize(122, 71), QSize(120, 70), QSize(62, 36)}) {
+    for (const QSize size : {QSize(995, 586), QSize(246, 144), QSize(122, 71), QSize(120, 70), QSize(80, 60),
+                             QSize(150, 59), QSize(62, 36), QSize(40, 30)}) {
         const QImage once = FilteredKeyFrame(size);
         ASSERT_EQ(once.size(), size);
         const QImage twice = ScaledPart(own, RECT{0, 0, 160, 120}, size.width(), size.height());

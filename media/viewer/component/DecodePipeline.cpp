@@ -186,6 +186,66 @@ void BlendLabel(QImage& picture, const QImage& label, const QPoint& at) {
 // The time stamp's label key, after the overlay positions 0..8.
 constexpr int kStampLabel = 9;
 
+// Averages pairs of columns and/or pairs of lines of a plane of 8-bit samples, an odd last one
+// paired with itself: width x height into (width + 1) / 2 or width by (height + 1) / 2 or height.
+void HalvePlane(const uint8_t* src, int srcStride, int width, int height, bool columns, bool lines, uint8_t* dst,
+                int dstStride) {
+    const int outHeight = lines ? (height + 1) / 2 : height;
+    for (int y = 0; y < outHeight; ++y) {
+        const uint8_t* a = src + static_cast<ptrdiff_t>(lines ? 2 * y : y) * srcStride;
+        const uint8_t* b = lines && 2 * y + 1 < height ? a + srcStride : a;
+        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstStride;
+        if (!columns) {
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>((a[x] + b[x] + 1) >> 1);
+            continue;
+        }
+        for (int x = 0; x < width / 2; ++x)
+            out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+        if (width % 2 != 0)
+            out[width / 2] = static_cast<uint8_t>((a[width - 1] + b[width - 1] + 1) >> 1);
+    }
+}
+
+// Planar formats of 8-bit samples: halving takes them plane by plane.
+bool Halvable(AVPixelFormat format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 ||
+        (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
+                        AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BE)) != 0)
+        return false;
+    for (int i = 0; i < desc->nb_components; ++i) {
+        if (desc->comp[i].depth != 8 || desc->comp[i].step != 1 || desc->comp[i].shift != 0)
+            return false;
+    }
+    return true;
+}
+
+// Holds `frame` at the format and size, its planes allocated anew (and cleared) only when they
+// change; false when they cannot be had.
+bool Fit(AVFrame*& frame, int format, int width, int height) {
+    if (frame == nullptr)
+        frame = av_frame_alloc();
+    if (frame == nullptr)
+        return false;
+    if (frame->width == width && frame->height == height && frame->format == format)
+        return true;
+    av_frame_unref(frame);
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_unref(frame);
+        return false;
+    }
+    // The padding line beyond an odd height, which nobody writes, is converted too.
+    for (AVBufferRef* buffer : frame->buf) {
+        if (buffer != nullptr)
+            std::memset(buffer->data, 0, buffer->size);
+    }
+    return true;
+}
+
 }  // namespace
 
 // The decode threads every pipeline shares. A camera's frames come one every frame time and decode
@@ -752,6 +812,35 @@ void CDecodePipeline::Scalers::Reset() {
     resize.Reset();
     convert.Reset();
     av_frame_free(&resized);
+    for (AVFrame*& frame : halved)
+        av_frame_free(&frame);
+}
+
+const AVFrame* CDecodePipeline::Halved(Scalers& scalers, const AVFrame* frame, int width, int height) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (!Halvable(format))
+        return frame;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const int planes = av_pix_fmt_count_planes(format);
+    const AVFrame* from = frame;
+    for (size_t step = 0;; ++step) {
+        const bool columns = from->width > 1 && 2 * width <= from->width;
+        const bool lines = from->height > 1 && 2 * height <= from->height;
+        if (!columns && !lines)
+            return from;
+        AVFrame*& to = scalers.halved[step % scalers.halved.size()];
+        if (!Fit(to, format, columns ? (from->width + 1) / 2 : from->width,
+                 lines ? (from->height + 1) / 2 : from->height))
+            return nullptr;
+        for (int plane = 0; plane < planes; ++plane) {
+            const bool chroma = plane == 1 || plane == 2;
+            const int planeWidth = chroma ? AV_CEIL_RSHIFT(from->width, desc->log2_chroma_w) : from->width;
+            const int planeHeight = chroma ? AV_CEIL_RSHIFT(from->height, desc->log2_chroma_h) : from->height;
+            HalvePlane(from->data[plane], from->linesize[plane], planeWidth, planeHeight, columns, lines,
+                       to->data[plane], to->linesize[plane]);
+        }
+        from = to;
+    }
 }
 
 bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture) {
@@ -764,30 +853,17 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
     const int rows = (height + 1) & ~1;
     // Scaled within the decoded format first, then converted at the picture's size: the scaler
     // converts a picture of unchanged size to BGRA several times faster than while scaling it.
-    const AVFrame* source = frame;
-    if (width != frame->width || height != frame->height) {
-        if (scalers.resized == nullptr)
-            scalers.resized = av_frame_alloc();
-        AVFrame* resized = scalers.resized;
-        if (resized == nullptr)
+    const AVFrame* source = Halved(scalers, frame, width, height);
+    if (source == nullptr)
+        return false;
+    if (source->width != width || source->height != height) {
+        if (!Fit(scalers.resized, frame->format, width, rows))
             return false;
-        if (resized->width != width || resized->height != rows || resized->format != frame->format) {
-            av_frame_unref(resized);
-            resized->format = frame->format;
-            resized->width = width;
-            resized->height = rows;
-            if (av_frame_get_buffer(resized, 0) < 0)
-                return false;
-            // The line beyond an odd height, which the scaler leaves unwritten, is converted too.
-            for (AVBufferRef* buffer : resized->buf) {
-                if (buffer != nullptr)
-                    std::memset(buffer->data, 0, buffer->size);
-            }
-        }
-        SwsContext* resize = scalers.resize.For(frame->width, frame->height, format, width, height, format);
+        AVFrame* resized = scalers.resized;
+        SwsContext* resize = scalers.resize.For(source->width, source->height, format, width, height, format);
         if (resize == nullptr)
             return false;
-        sws_scale(resize, frame->data, frame->linesize, 0, frame->height, resized->data, resized->linesize);
+        sws_scale(resize, source->data, source->linesize, 0, source->height, resized->data, resized->linesize);
         source = resized;
     }
     SwsContext* scaler = scalers.convert.For(width, rows, format, width, rows, AV_PIX_FMT_BGRA);

@@ -124,6 +124,8 @@ private:
         KeptScaler resize;
         KeptScaler convert;
         AVFrame* resized = nullptr;
+        // The frame halved on the way down, in turns: each halving reads the one before.
+        std::array<AVFrame*, 2> halved{};
         Scalers() = default;
         Scalers(const Scalers&) = delete;
         Scalers& operator=(const Scalers&) = delete;
@@ -132,6 +134,11 @@ private:
     };
     // Scales and converts the frame into the whole picture, with the look's colours.
     static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
+    // The frame with its columns and lines averaged in pairs as long as the picture is at most half
+    // as wide or as high: the scaler filters every source line across before it scales down, at
+    // several times the cost. The frame itself when it is not that large or not in planes of bytes;
+    // null when memory for the halves cannot be had.
+    static const AVFrame* Halved(Scalers& scalers, const AVFrame* frame, int width, int height);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
     QImage& PictureBuffer(int width, int height);
