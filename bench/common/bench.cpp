@@ -34,6 +34,14 @@ double ClockSeconds(clockid_t id) {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Waits up to `ms` for the calling thread's next message; a window timer due sooner ends the wait,
+// as in the application's own loop.
+void WaitForMessages(int ms) {
+    const int due = zplat::NextTimerDelayMs();
+    pollfd fd{zplat::QueueFd(), POLLIN, 0};
+    poll(&fd, 1, due >= 0 && due < ms ? due : ms);
+}
+
 }  // namespace
 
 double Now() {
@@ -160,10 +168,7 @@ bool RunProgram(std::vector<std::string> args, Sample& sample) {
 
 void PumpFor(int ms) {
     zplat::PumpPending();
-    // A window timer due sooner ends the wait, as in the application's own loop.
-    const int due = zplat::NextTimerDelayMs();
-    pollfd fd{zplat::QueueFd(), POLLIN, 0};
-    poll(&fd, 1, due >= 0 && due < ms ? due : ms);
+    WaitForMessages(ms);
     zplat::PumpPending();
 }
 
@@ -176,9 +181,7 @@ bool PumpUntil(const std::function<bool()>& done, double deadline) {
         if (Now() >= deadline) {
             return false;
         }
-        const int due = zplat::NextTimerDelayMs();
-        pollfd fd{zplat::QueueFd(), POLLIN, 0};
-        poll(&fd, 1, due >= 0 && due < 10 ? due : 10);
+        WaitForMessages(10);
     }
 }
 

@@ -85,9 +85,7 @@ Run Ours(size_t message, uint64_t total, bool waitForOnSend) {
     INetConnection* con = CreateTcpCon(&sender);
     const double deadline = bench::Now() + kTimeoutSeconds;
     con->Connect(kLoopback, uint16_t(port), 2, 0);
-    while (sender.connected == 0 && bench::Now() < deadline) {
-        bench::PumpFor(10);
-    }
+    bench::PumpUntil([&] { return sender.connected != 0; }, deadline);
     const std::vector<uint8_t> buffer(message, 0x42);
     const double wall = bench::Now();
     const double cpu = bench::ThreadCpu();

@@ -208,8 +208,7 @@ void HalvePlane(const uint8_t* src, int srcStride, int width, int height, bool c
 }
 
 // Planar formats of 8-bit samples: halving takes them plane by plane.
-bool Halvable(AVPixelFormat format) {
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+bool Halvable(const AVPixFmtDescriptor* desc) {
     if (desc == nullptr || (desc->flags & AV_PIX_FMT_FLAG_PLANAR) == 0 ||
         (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
                         AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BE)) != 0)
@@ -818,9 +817,9 @@ void CDecodePipeline::Scalers::Reset() {
 
 const AVFrame* CDecodePipeline::Halved(Scalers& scalers, const AVFrame* frame, int width, int height) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
-    if (!Halvable(format))
-        return frame;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!Halvable(desc))
+        return frame;
     const int planes = av_pix_fmt_count_planes(format);
     const AVFrame* from = frame;
     for (size_t step = 0;; ++step) {
