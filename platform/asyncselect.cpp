@@ -12,8 +12,10 @@
 // socket wakes the owner through its kick descriptor.
 //
 // Descriptor numbers come back at once on Linux. A notification is only posted for the entry and
-// generation the watch was made for, and only while the descriptor still names the same socket
-// (its inode), so a number handed out again never hears of the socket it belonged to.
+// generation the watch was made for. The descriptor is checked to name the same socket (its inode)
+// whenever its watch goes into epoll and before anything but data or room is reported; in between,
+// epoll itself forgets a watch whose socket is closed. So a number handed out again never hears of
+// the socket it belonged to, and the stream of a busy socket costs no check per notification.
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -182,6 +184,8 @@ void Sync(int fd) {
     uint64_t generation = 0;
     uint32_t mask = 0;
     bool fresh = false;
+    bool stale = false;
+    bool unwatch = false;
     {
         std::lock_guard<std::mutex> guard(Reg().lock);
         auto it = Reg().entries.find(fd);
@@ -193,11 +197,24 @@ void Sync(int fd) {
             return;
         }
         mask = Desired(e);
-        fresh = !e.watched;
-        e.watched = true;
-        e.recheck = false;
-        e.applied = mask;
-        generation = e.generation;
+        // Closed behind the stand-in's back, the number may name another socket now: a watch going
+        // into epoll would hear of that one.
+        stale = mask != 0 && (!e.watched || e.applied == 0) && !SameSocket(fd, e);
+        if (stale) {
+            unwatch = EraseLocked(it);
+        } else {
+            fresh = !e.watched;
+            e.watched = true;
+            e.recheck = false;
+            e.applied = mask;
+            generation = e.generation;
+        }
+    }
+    if (stale) {
+        if (unwatch) {
+            UnwatchFd(fd);
+        }
+        return;
     }
     if (fresh) {
         WatchFd(fd, mask, [fd, generation](uint32_t ready) { OnReady(fd, generation, ready); });
@@ -343,7 +360,12 @@ void OnReady(int fd, uint64_t generation, uint32_t ready) {
         if (it == Reg().entries.end() || it->second.generation != generation) {
             return;
         }
-        if (!SameSocket(fd, it->second)) {
+        // Data or room comes from a watch that is in epoll since its socket was checked: epoll would
+        // have forgotten it with the socket.
+        const Kind kind = it->second.kind;
+        const bool steady = (kind == Kind::Connected || kind == Kind::Datagram) &&
+                            (ready & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0;
+        if (!steady && !SameSocket(fd, it->second)) {
             unwatch = EraseLocked(it);  // closed without closesocket; the number names another socket now
         } else {
             Evaluate(fd, it->second, ready);

@@ -530,6 +530,21 @@ TEST_F(Winsock, AReusedDescriptorGetsNoNotificationsOfTheOldSocket) {
     }
 }
 
+TEST_F(Winsock, AReusedDescriptorsConnectIsNotReportedToTheOldSelection) {
+    // Selected before it connects, so its watch goes into epoll only with the connect.
+    SOCKET old = Open(SOCK_STREAM);
+    ASSERT_EQ(WSAAsyncSelect(old, hwnd_, kBase + 4, kAllEvents), 0);
+    Forget(old);
+    ASSERT_EQ(close(old), 0);
+    SOCKET reused = Open(SOCK_STREAM);
+    ASSERT_EQ(reused, old);
+    SOCKET listener = Listener();
+    sockaddr_in to = Loopback(PortOf(listener));
+    ASSERT_EQ(connect(reused, reinterpret_cast<sockaddr*>(&to), static_cast<int>(sizeof to)), 0);
+    ASSERT_TRUE(WaitReady(reused, POLLOUT));
+    EXPECT_EQ(Wait(0), std::vector<Note>{});
+}
+
 TEST_F(Winsock, CallsOnOtherThreadsReEnableEventsOnTheOwningThread) {
     // Plain variables: the lambdas below capture `s`, and clang 14 cannot capture a structured binding.
     const std::pair<SOCKET, SOCKET> pair = TcpPair();
