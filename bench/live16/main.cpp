@@ -169,11 +169,9 @@ bool Ours(uint16_t port, double seconds, bench::Sample& out) {
     for (uint32_t key : counter.keys) {
         ok = ok && media->AddMediaCamera(key, kMediaLive) && media->GetRealTime()->StartRealTimeEx(key, 1);
     }
-    while (ok && bench::Now() < deadline &&
-           std::count(counter.frames.begin(), counter.frames.end(), uint64_t(0)) > 0) {
-        bench::PumpFor(10);
-    }
-    ok = ok && std::count(counter.frames.begin(), counter.frames.end(), uint64_t(0)) == 0;
+    ok = ok && bench::PumpUntil(
+                   [&] { return std::count(counter.frames.begin(), counter.frames.end(), uint64_t(0)) == 0; },
+                   deadline);
     const uint64_t before = counter.total;
     const double cpu = bench::ProcessCpu();
     const double wall = bench::Now();

@@ -104,10 +104,7 @@ Outcome Ours(double seconds, double rate, double settleSeconds) {
     Sender sender;
     INetConnection* con = CreateUdpMediaCon(&sender);
     con->Connect(kLoopback, uint16_t(port), 0, 0);
-    const double start = bench::Now();
-    while (sender.connected == 0 && bench::Now() - start < 5) {
-        bench::PumpFor(5);
-    }
+    bench::PumpUntil([&] { return sender.connected != 0; }, bench::Now() + 5);
     const std::vector<uint8_t> body(kFrameBytes, 0x37);
     const uint8_t head[4] = {'H', 'E', 'A', 'D'};
     const double wall = bench::Now();

@@ -94,9 +94,7 @@ struct Answers : ISearchSink {
 };
 
 bool WaitFor(Answers& a, long count, double deadline) {
-    while (a.answers < count && !a.failed && bench::Now() < deadline) {
-        bench::PumpFor(1);
-    }
+    bench::PumpUntil([&] { return a.answers >= count || a.failed; }, deadline);
     return a.answers >= count && !a.failed;
 }
 
