@@ -218,8 +218,17 @@ bool CRingBufferSafe::TakeRecordInput(uint8_t* scratch, uint32_t capacity, const
         StorTime{static_cast<int32_t>(zplat::LoadLE32(head + 8)),
                  static_cast<int32_t>(zplat::LoadLE32(head + 12))},
         zplat::LoadLE32(head + 4), static_cast<int32_t>(zplat::LoadLE32(head)));
+    // Emptied while no push is copying, the ring starts again at its front: a ring that keeps up
+    // with its writers stays in the few pages it uses instead of sweeping (and keeping) all of them.
+    const bool noPush = writeLock_.try_lock();
     std::lock_guard<std::mutex> guard(lock_);
     ring_.Skip(kInputHead + length);
+    if (noPush) {
+        if (ring_.IsEmpty()) {
+            ring_.Reset();
+        }
+        writeLock_.unlock();
+    }
     return true;
 }
 

@@ -130,12 +130,13 @@ void PrintRatio(const std::string& measure, double ratio, double goal, bool atMo
                 atMost ? "<=" : ">=", goal, ok ? "ok" : "short");
 }
 
-long VoluntarySwitches(const std::string& statusPath) {
+long StatusValue(const std::string& statusPath, const std::string& field) {
     std::ifstream status(statusPath);
     std::string line;
+    const std::string key = field + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::atol(line.c_str() + 24);
+        if (line.rfind(key, 0) == 0) {
+            return std::atol(line.c_str() + key.size());
         }
     }
     return 0;

@@ -17,9 +17,9 @@ double ThreadCpu();
 
 double Median(std::vector<double> values);
 
-// A thread's voluntary context switches (it slept and was woken) from its /proc status file, e.g.
-// "/proc/thread-self/status"; 0 when unreadable.
-long VoluntarySwitches(const std::string& statusPath);
+// A number from a /proc status file, e.g. "voluntary_ctxt_switches" of "/proc/thread-self/status"
+// (a thread's sleeps that were woken) or "RssAnon" of "/proc/self/status" (kB); 0 when unreadable.
+long StatusValue(const std::string& statusPath, const std::string& field);
 
 // "--short" on the command line: a run of a second or two, so the program keeps building and
 // running in CI. Other arguments are left to the program.

@@ -71,7 +71,7 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
     }
     const bool ok = sink.connected == 1;
     const double cpu = bench::ThreadCpu();
-    const long switches = bench::VoluntarySwitches("/proc/thread-self/status");
+    const long switches = bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches");
     const double wall = bench::Now();
     // The thread's loop: it sleeps until its queue has something for it.
     for (double left = seconds; ok && left > 0; left = seconds - (bench::Now() - wall)) {
@@ -81,7 +81,7 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
     }
     const double elapsed = bench::Now() - wall;
     out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
-           double(bench::VoluntarySwitches("/proc/thread-self/status") - switches) / elapsed};
+           double(bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches") - switches) / elapsed};
     NetworkDestroyConnection(con);
     NetworkFini();
     return ok;
@@ -97,7 +97,7 @@ bool Raw(uint16_t port, double seconds, Figures& out) {
         return false;
     }
     const double cpu = bench::ThreadCpu();
-    const long switches = bench::VoluntarySwitches("/proc/thread-self/status");
+    const long switches = bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches");
     const double wall = bench::Now();
     for (double left = seconds; left > 0; left = seconds - (bench::Now() - wall)) {
         pollfd p{fd, POLLIN, 0};
@@ -105,7 +105,7 @@ bool Raw(uint16_t port, double seconds, Figures& out) {
     }
     const double elapsed = bench::Now() - wall;
     out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
-           double(bench::VoluntarySwitches("/proc/thread-self/status") - switches) / elapsed};
+           double(bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches") - switches) / elapsed};
     close(fd);
     return true;
 }

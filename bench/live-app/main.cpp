@@ -153,7 +153,7 @@ std::map<std::string, ThreadTicks> Threads(pid_t pid) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         ThreadTicks t;
         if (ReadStat(entry.path().string() + "/stat", t.name, t.ticks)) {
-            t.wakeups = bench::VoluntarySwitches(entry.path().string() + "/status");
+            t.wakeups = bench::StatusValue(entry.path().string() + "/status", "voluntary_ctxt_switches");
             threads[entry.path().filename().string()] = t;
         }
     }

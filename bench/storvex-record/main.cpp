@@ -1,6 +1,8 @@
 // storvex-record: recording one camera through the QST_ interface against a plain writer of the
 // same record files (one write per record) in the same folder, on tmpfs and on disk. Figures:
 // throughput and CPU per megabyte; the ratio is ours over the plain writer's CPU per megabyte.
+// Frames go in as fast as they are taken; a paced run on tmpfs also gives them one a millisecond,
+// which the recorder keeps up with as it does with cameras, and shows its anonymous memory.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/uio.h>
@@ -67,7 +69,11 @@ struct NoSink : IRecordSink {
     }
 };
 
-bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
+// Between the frames of a paced run.
+constexpr int kPaceMs = 1;
+
+// anonKb: the process's anonymous memory once everything is on disk, the recorder still running.
+bool RunOurs(const std::string& folder, int frames, bool paced, bench::Sample& sample, long& anonKb) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::wstring root = Utf8ToWide(folder + "/");
@@ -100,6 +106,9 @@ bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
             bench::PumpFor(1);  // the input queue is full: let the worker catch up
             ok = bench::Now() - wall < kTimeoutSeconds;
         }
+        if (paced) {
+            bench::PumpFor(kPaceMs);
+        }
         expected += 12 + packet.size();
         if (i % (60 * kFramesPerSecond) == 0) {
             ++minutes;
@@ -112,6 +121,7 @@ bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
         bench::PumpFor(5);
         ok = bench::Now() - wall < kTimeoutSeconds;
     }
+    anonKb = bench::StatusValue("/proc/self/status", "RssAnon");
     ok = ok && recorder->Stop();
     while (ok && (StoreBytes(folder, open), open)) {
         bench::PumpFor(5);
@@ -125,7 +135,7 @@ bool RunOurs(const std::string& folder, int frames, bench::Sample& sample) {
 }
 
 // The same files written plainly: a header, one write per record, the header again at the end.
-bool RunPlain(const std::string& folder, int frames, bench::Sample& sample) {
+bool RunPlain(const std::string& folder, int frames, bool paced, bench::Sample& sample) {
     std::filesystem::remove_all(folder);
     const std::string hour = folder + "/XBRQ00000001/20240101/2024010112";
     std::filesystem::create_directories(hour);
@@ -158,6 +168,9 @@ bool RunPlain(const std::string& folder, int frames, bench::Sample& sample) {
         uint32_t head[3] = {1, uint32_t(packet.size()), uint32_t(Seconds(i) % 60 * 1000 + Micros(i) / 1000)};
         iovec parts[2] = {{head, sizeof head}, {const_cast<uint8_t*>(packet.data()), packet.size()}};
         ok = ok && writev(fd, parts, 2) == ssize_t(sizeof head + packet.size());
+        if (paced) {
+            poll(nullptr, 0, kPaceMs);
+        }
     }
     if (fd >= 0) {
         close();
@@ -175,26 +188,43 @@ int main(int argc, char** argv) {
     const int frames = quick ? 2 * kFramesPerSecond : 10 * 60 * kFramesPerSecond;
     // Folders of this process alone: two runs at once (two builds' tests) must not share one.
     const std::string own = "/storvex-bench-" + std::to_string(getpid());
-    std::vector<std::pair<std::string, std::string>> places = {{"tmpfs", "/dev/shm" + own}};
+    struct Place {
+        std::string label;
+        std::string folder;
+        bool paced;
+    };
+    std::vector<Place> places = {{"tmpfs", "/dev/shm" + own, false}};
     if (!quick) {
-        places.push_back({"disk", "/var/tmp" + own});
+        places.push_back({"disk", "/var/tmp" + own, false});
     }
+    places.push_back({"tmpfs paced", "/dev/shm" + own, true});
     std::printf("storvex-record: %d frames of %zu bytes at %d fps, median of 3 interleaved runs\n", frames,
                 kFrameBytes, kFramesPerSecond);
     double worst = 0;
-    for (const auto& [label, folder] : places) {
+    for (const Place& place : places) {
+        // Three seconds of paced input are enough to go round the input queue.
+        const int count = place.paced ? std::min(frames, 3000) : frames;
         std::vector<bench::Sample> ours(3), plain(3);
+        std::vector<double> anonMb(3);
         for (int run = 0; run < 3; ++run) {
-            if (!RunOurs(folder + "-ours", frames, ours[size_t(run)]) ||
-                !RunPlain(folder + "-plain", frames, plain[size_t(run)])) {
-                std::fprintf(stderr, "storvex-record: a run on %s failed\n", folder.c_str());
+            long anonKb = 0;
+            if (!RunOurs(place.folder + "-ours", count, place.paced, ours[size_t(run)], anonKb) ||
+                !RunPlain(place.folder + "-plain", count, place.paced, plain[size_t(run)])) {
+                std::fprintf(stderr, "storvex-record: a run on %s failed\n", place.folder.c_str());
                 return 1;
             }
+            anonMb[size_t(run)] = double(anonKb) / 1024;
         }
         const bench::Sample a = bench::MedianOf(ours);
         const bench::Sample b = bench::MedianOf(plain);
-        bench::PrintPair(label + " (" + folder + ")", "MB", a, b);
-        worst = std::max(worst, a.CpuPer() / std::max(b.CpuPer(), 1e-9));
+        bench::PrintPair(place.label + " (" + place.folder + ")", "MB", a, b);
+        const double ratio = a.CpuPer() / std::max(b.CpuPer(), 1e-9);
+        if (place.paced) {
+            std::printf("%s: CPU per MB %.2f of the plain writer's; anonymous memory at the end %.1f MB\n",
+                        place.label.c_str(), ratio, bench::Median(anonMb));
+        } else {
+            worst = std::max(worst, ratio);
+        }
     }
     bench::PrintRatio(worst, 2.0, true);
     return 0;

@@ -122,29 +122,54 @@ TEST(RingBufferSafe, LongEntryIsCutAndTheRestSkipped) {
 }
 
 // Entries read in place and entries wrapped round the ring's end arrive the same; a push while
-// the reader holds an entry lands behind it without touching it.
+// the reader holds an entry lands behind it without touching it. One entry stays queued
+// throughout, so the ring never empties and its entries come round its end.
 TEST(RingBufferSafe, RecordInputReadInPlaceAndAcrossTheEnd) {
     CRingBufferSafe ring(256);
     std::vector<uint8_t> scratch(kPopCapacity);
     TakenInput taken;
+    std::vector<uint8_t> packet = Bytes(37, 0);
+    ASSERT_TRUE(ring.PushRecordInput(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{}, 1, 0));
+    int joined = 0;
     for (int i = 0; i < 40; ++i) {
-        std::vector<uint8_t> packet = Bytes(37 + i % 5, static_cast<uint8_t>(i));
-        ASSERT_TRUE(
-            ring.PushRecordInput(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{i, i}, 1, i));
-        std::vector<uint8_t> next = Bytes(41, static_cast<uint8_t>(i + 100));
+        std::vector<uint8_t> next = Bytes(37 + (i + 1) % 5, static_cast<uint8_t>(i + 1));
         bool pushed = false;
         ASSERT_TRUE(ring.TakeRecordInput(
             scratch.data(), kPopCapacity,
             [&](const uint8_t* bytes, uint32_t length, StorTime time, uint32_t, int32_t task) {
-                pushed =
-                    ring.PushRecordInput(next.data(), static_cast<uint32_t>(next.size()), StorTime{}, 2, -1);
+                pushed = ring.PushRecordInput(next.data(), static_cast<uint32_t>(next.size()),
+                                              StorTime{i + 1, i + 1}, 1, i + 1);
+                joined += bytes == scratch.data() ? 1 : 0;
                 taken = {{bytes, bytes + length}, time, 1, task};
             }));
         EXPECT_TRUE(pushed);
         EXPECT_EQ(taken.packet, packet);
         EXPECT_EQ(taken.task, i);
-        ASSERT_TRUE(Take(ring, scratch, taken));
-        EXPECT_EQ(taken.packet, next);
+        EXPECT_EQ(taken.time.sec, i);
+        packet = next;
+    }
+    EXPECT_GT(joined, 0) << "no entry came round the ring's end";
+    EXPECT_LT(joined, 40);
+}
+
+// A ring its reader empties starts again at its front: every entry lies in one piece, none is
+// joined across the end, however many went through.
+TEST(RingBufferSafe, EmptiedRingStartsAtItsFront) {
+    CRingBufferSafe ring(256);
+    std::vector<uint8_t> scratch(kPopCapacity);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<uint8_t> packet = Bytes(100, static_cast<uint8_t>(i));
+        ASSERT_TRUE(
+            ring.PushRecordInput(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{i, 0}, 1, i));
+        bool inPlace = false;
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(ring.TakeRecordInput(scratch.data(), kPopCapacity,
+                                         [&](const uint8_t* bytes, uint32_t length, StorTime, uint32_t, int32_t) {
+                                             inPlace = bytes != scratch.data();
+                                             got.assign(bytes, bytes + length);
+                                         }));
+        EXPECT_TRUE(inPlace) << "entry " << i;
+        EXPECT_EQ(got, packet);
         EXPECT_TRUE(ring.IsEmpty());
     }
 }
