@@ -148,6 +148,10 @@ TEST(RingBufferSafe, RecordInputReadInPlaceAndAcrossTheEnd) {
         EXPECT_EQ(taken.time.sec, i);
         packet = next;
     }
+    ASSERT_TRUE(Take(ring, scratch, taken));
+    EXPECT_EQ(taken.packet, packet);
+    EXPECT_EQ(taken.task, 40);
+    EXPECT_TRUE(ring.IsEmpty());
     EXPECT_GT(joined, 0) << "no entry came round the ring's end";
     EXPECT_LT(joined, 40);
 }
