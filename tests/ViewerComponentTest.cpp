@@ -418,6 +418,55 @@ TEST(DecodePipeline, MirroredPicturesAreThePlainOnesTurned) {
     }
 }
 
+// Pipelines of other sizes decoding in turn with one leave its pictures as they are alone: the
+// halved and scaled planes pass through memory the decode thread keeps for all of them, grown by
+// the larger ones and taken up again, with longer lines, by the smaller.
+TEST(DecodePipeline, PicturesAreTheSameBesidePipelinesOfOtherSizes) {
+    const auto& frames = Clip("mpeg4").frames;
+    const auto run = [&frames](const std::vector<QSize>& sizes) {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<size_t> ready(sizes.size(), 0);
+        std::vector<std::unique_ptr<CDecodePipeline>> pipelines;
+        for (size_t p = 0; p < sizes.size(); ++p) {
+            pipelines.push_back(std::make_unique<CDecodePipeline>(
+                [&, p] {
+                    std::lock_guard<std::mutex> guard(lock);
+                    ++ready[p];
+                    changed.notify_all();
+                },
+                [size = sizes[p]](const QSize&) { return size; }));
+        }
+        std::vector<QImage> last;  // the last pipeline's pictures
+        for (size_t i = 0; i < frames.size(); ++i) {
+            for (size_t p = 0; p < sizes.size(); ++p) {
+                const auto& data = frames[i].data;
+                EXPECT_EQ(pipelines[p]->Push(data.data(), static_cast<int>(data.size()), frames[i].key), 0);
+                std::unique_lock<std::mutex> guard(lock);
+                if (!changed.wait_for(guard, std::chrono::seconds(10), [&] { return ready[p] > i; })) {
+                    ADD_FAILURE() << "no picture " << i << " from pipeline " << p;
+                    return last;
+                }
+                guard.unlock();
+                const QImage picture = pipelines[p]->TakePicture();
+                if (p + 1 == sizes.size())
+                    last.push_back(picture.copy());
+            }
+        }
+        return last;
+    };
+    // Halved across and down, then scaled to an odd height; beside it, only halved down and
+    // scaled, and halved twice.
+    const std::vector<QImage> alone = run({QSize(61, 35)});
+    const std::vector<QImage> beside = run({QSize(150, 59), QSize(40, 30), QSize(61, 35)});
+    ASSERT_EQ(alone.size(), frames.size());
+    ASSERT_EQ(beside.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(alone[i].size(), QSize(61, 35));
+        EXPECT_TRUE(beside[i] == alone[i]) << "picture " << i;
+    }
+}
+
 // The scalers are made once for a stream's size and format, not with every picture: also at an odd
 // width, where the converter takes on chroma interpolation of its own accord. Whatever the scaler
 // library says comes while one is made; between pictures it says nothing.

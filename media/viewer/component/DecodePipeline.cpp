@@ -220,30 +220,10 @@ bool Halvable(const AVPixFmtDescriptor* desc) {
     return true;
 }
 
-// Holds `frame` at the format and size, its planes allocated anew (and cleared) only when they
-// change; false when they cannot be had.
-bool Fit(AVFrame*& frame, int format, int width, int height) {
-    if (frame == nullptr)
-        frame = av_frame_alloc();
-    if (frame == nullptr)
-        return false;
-    if (frame->width == width && frame->height == height && frame->format == format)
-        return true;
-    av_frame_unref(frame);
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
-        av_frame_unref(frame);
-        return false;
-    }
-    // The padding line beyond an odd height, which nobody writes, is converted too.
-    for (AVBufferRef* buffer : frame->buf) {
-        if (buffer != nullptr)
-            std::memset(buffer->data, 0, buffer->size);
-    }
-    return true;
-}
+// What a decode thread's scratch frames are kept for: two halvings taking turns, and the scaling
+// after them.
+constexpr int kHalvedUse = 0;
+constexpr int kResizedUse = 2;
 
 }  // namespace
 
@@ -320,6 +300,8 @@ private:
         std::unique_lock<std::mutex> guard(m_lock);
         --m_starting;
         bool decoded = true;
+        // Every picture this thread makes passes through it, whichever pipeline it is for.
+        Scratch scratch;
         std::vector<CDecodePipeline*> round;
         std::vector<bool> again;
         for (;;) {
@@ -333,7 +315,7 @@ private:
                 }
                 guard.unlock();
                 for (CDecodePipeline* pipeline : round)
-                    pipeline->Drain();
+                    pipeline->Drain(scratch);
                 // The round's pictures are announced together: their windows' thread takes them in
                 // one wake, not in one wake each.
                 again.clear();
@@ -543,7 +525,8 @@ QImage CDecodePipeline::LastPicture() const {
     if (frame->width > 0 && frame->height > 0) {
         picture = ScalerPicture(frame->width, frame->height);
         Scalers scalers;
-        if (picture.isNull() || !Convert(scalers, frame, look, picture))
+        Scratch scratch;
+        if (picture.isNull() || !Convert(scalers, scratch, frame, look, picture))
             picture = QImage();
     }
     av_frame_free(&frame);
@@ -554,7 +537,7 @@ QImage CDecodePipeline::LastPicture() const {
     return picture;
 }
 
-void CDecodePipeline::Drain() {
+void CDecodePipeline::Drain(Scratch& scratch) {
     Queued item;
     for (;;) {
         {
@@ -566,7 +549,7 @@ void CDecodePipeline::Drain() {
             item = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        Decode(item);
+        Decode(item, scratch);
     }
 }
 
@@ -610,13 +593,12 @@ bool CDecodePipeline::OpenCodec(int codec) {
 void CDecodePipeline::CloseCodec() {
     avcodec_free_context(&m_context);
     av_packet_free(&m_packet);
-    av_buffer_unref(&m_packetBytes);
     av_frame_free(&m_frame);
     m_scalers.Reset();
     m_openCodec = -1;
 }
 
-void CDecodePipeline::Decode(const Queued& item) {
+void CDecodePipeline::Decode(const Queued& item, Scratch& scratch) {
     const int64_t started = NowUs();
     VideoCodecInfo info;
     VideoPayload payload;
@@ -653,7 +635,7 @@ void CDecodePipeline::Decode(const Queued& item) {
     m_threadWaitKey = false;
     if (!OpenCodec(item.codec))
         return;
-    if (!FillPacket(payload, item.key))
+    if (!FillPacket(payload, item.key, scratch))
         return;
     int result = avcodec_send_packet(m_context, m_packet);
     av_packet_unref(m_packet);
@@ -666,7 +648,7 @@ void CDecodePipeline::Decode(const Queued& item) {
     const bool presentedBefore = m_presented;
     while ((result = avcodec_receive_frame(m_context, m_frame)) >= 0) {
         if (m_frame->width > 0 && m_frame->height > 0 && !(m_frame->flags & AV_FRAME_FLAG_CORRUPT)) {
-            Present(m_frame, payload, look);
+            Present(m_frame, payload, look, scratch);
             m_presented = true;
         }
         av_frame_unref(m_frame);
@@ -681,31 +663,33 @@ void CDecodePipeline::Decode(const Queued& item) {
     // MPEG-4 layer without the low-delay flag) would show the first key frame only with the next
     // frame, which at a low frame rate is seconds later.
     if (item.key && !presentedBefore && !m_presented)
-        PresentKeyFrameNow(item, payload, look);
+        PresentKeyFrameNow(item, payload, look, scratch);
     TraceDecodeTime(look.flags, started);
 }
 
-bool CDecodePipeline::FillPacket(const VideoPayload& payload, bool key) {
+bool CDecodePipeline::FillPacket(const VideoPayload& payload, bool key, Scratch& scratch) {
+    AVBufferRef*& bytes = scratch.packetBytes;
     const size_t needed = size_t(payload.length) + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (m_packetBytes == nullptr || !av_buffer_is_writable(m_packetBytes) || m_packetBytes->size < needed) {
-        av_buffer_unref(&m_packetBytes);
+    if (bytes == nullptr || !av_buffer_is_writable(bytes) || bytes->size < needed) {
+        av_buffer_unref(&bytes);
         // Room for a larger frame than this one, so that a key frame rarely needs new memory.
-        m_packetBytes = av_buffer_alloc(std::max(needed + needed / 2, size_t{64} << 10));
-        if (m_packetBytes == nullptr)
+        bytes = av_buffer_alloc(std::max(needed + needed / 2, size_t{64} << 10));
+        if (bytes == nullptr)
             return false;
     }
-    m_packet->buf = av_buffer_ref(m_packetBytes);
+    m_packet->buf = av_buffer_ref(bytes);
     if (m_packet->buf == nullptr)
         return false;
-    std::memcpy(m_packetBytes->data, payload.data, payload.length);
-    std::memset(m_packetBytes->data + payload.length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_packet->data = m_packetBytes->data;
+    std::memcpy(bytes->data, payload.data, payload.length);
+    std::memset(bytes->data + payload.length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_packet->data = bytes->data;
     m_packet->size = static_cast<int>(payload.length);
     m_packet->flags = key ? AV_PKT_FLAG_KEY : 0;
     return true;
 }
 
-void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look) {
+void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look,
+                                         Scratch& scratch) {
     VideoCodecInfo info;
     DescribeVideoCodec(item.codec, info);
     const AVCodec* decoder = avcodec_find_decoder(CodecId(info.family));
@@ -721,7 +705,7 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
         if (avcodec_open2(alone, decoder, nullptr) >= 0 && avcodec_send_packet(alone, packet) >= 0 &&
             avcodec_send_packet(alone, nullptr) >= 0 && avcodec_receive_frame(alone, frame) >= 0 &&
             frame->width > 0 && frame->height > 0 && !(frame->flags & AV_FRAME_FLAG_CORRUPT)) {
-            Present(frame, payload, look);
+            Present(frame, payload, look, scratch);
             m_presented = true;
         }
     }
@@ -730,10 +714,11 @@ void CDecodePipeline::PresentKeyFrameNow(const Queued& item, const VideoPayload&
     avcodec_free_context(&alone);
 }
 
-void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look) {
+void CDecodePipeline::Present(AVFrame* frame, const VideoPayload& payload, const Look& look,
+                              Scratch& scratch) {
     if (look.hue != 0)
         RotateChroma(frame, look.hue);
-    QImage* picture = Scale(frame, look);
+    QImage* picture = Scale(frame, look, scratch);
     const QSize decoded(frame->width, frame->height);
     {
         // The frame itself is kept, not a copy nor a new reference: the decoder's buffer lives on
@@ -774,10 +759,10 @@ QImage& CDecodePipeline::PictureBuffer(int width, int height) {
     return place;
 }
 
-QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look) {
+QImage* CDecodePipeline::Scale(AVFrame* frame, const Look& look, Scratch& scratch) {
     const QSize size = OutputSize(QSize(frame->width, frame->height), look);
     QImage& picture = PictureBuffer(size.width(), size.height());
-    return !picture.isNull() && Convert(m_scalers, frame, look, picture) ? &picture : nullptr;
+    return !picture.isNull() && Convert(m_scalers, scratch, frame, look, picture) ? &picture : nullptr;
 }
 
 SwsContext* CDecodePipeline::KeptScaler::For(int srcWidth, int srcHeight, int srcFormat, int width, int height,
@@ -810,12 +795,50 @@ void CDecodePipeline::KeptScaler::Reset() {
 void CDecodePipeline::Scalers::Reset() {
     resize.Reset();
     convert.Reset();
-    av_frame_free(&resized);
-    for (AVFrame*& frame : halved)
-        av_frame_free(&frame);
 }
 
-const AVFrame* CDecodePipeline::Halved(Scalers& scalers, const AVFrame* frame, int width, int height) {
+CDecodePipeline::Scratch::~Scratch() {
+    for (Kept& kept : m_kept)
+        av_frame_free(&kept.frame);
+    av_buffer_unref(&packetBytes);
+}
+
+AVFrame* CDecodePipeline::Scratch::Frame(int use, int format, int width, int height) {
+    auto kept = std::find_if(m_kept.begin(), m_kept.end(),
+                             [&](const Kept& k) { return k.use == use && k.format == format; });
+    if (kept == m_kept.end())
+        kept = m_kept.insert(m_kept.end(), Kept{use, format});
+    if (kept->width < width || kept->height < height) {
+        const int keptWidth = std::max(kept->width, width);
+        const int keptHeight = std::max(kept->height, height);
+        kept->width = kept->height = 0;
+        if (kept->frame == nullptr)
+            kept->frame = av_frame_alloc();
+        if (kept->frame == nullptr)
+            return nullptr;
+        AVFrame* frame = kept->frame;
+        av_frame_unref(frame);
+        frame->format = format;
+        frame->width = keptWidth;
+        frame->height = keptHeight;
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            av_frame_unref(frame);
+            return nullptr;
+        }
+        // The padding line beyond an odd height, which nobody writes, is converted too.
+        for (AVBufferRef* buffer : frame->buf) {
+            if (buffer != nullptr)
+                std::memset(buffer->data, 0, buffer->size);
+        }
+        kept->width = keptWidth;
+        kept->height = keptHeight;
+    }
+    kept->frame->width = width;
+    kept->frame->height = height;
+    return kept->frame;
+}
+
+const AVFrame* CDecodePipeline::Halved(Scratch& scratch, const AVFrame* frame, int width, int height) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (!Halvable(desc))
@@ -827,9 +850,11 @@ const AVFrame* CDecodePipeline::Halved(Scalers& scalers, const AVFrame* frame, i
         const bool lines = from->height > 1 && 2 * height <= from->height;
         if (!columns && !lines)
             return from;
-        AVFrame*& to = scalers.halved[step % scalers.halved.size()];
-        if (!Fit(to, format, columns ? (from->width + 1) / 2 : from->width,
-                 lines ? (from->height + 1) / 2 : from->height))
+        // Each halving reads the one before: they take turns in two frames.
+        AVFrame* to = scratch.Frame(kHalvedUse + int(step % 2), format,
+                                    columns ? (from->width + 1) / 2 : from->width,
+                                    lines ? (from->height + 1) / 2 : from->height);
+        if (to == nullptr)
             return nullptr;
         for (int plane = 0; plane < planes; ++plane) {
             const bool chroma = plane == 1 || plane == 2;
@@ -842,7 +867,8 @@ const AVFrame* CDecodePipeline::Halved(Scalers& scalers, const AVFrame* frame, i
     }
 }
 
-bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture) {
+bool CDecodePipeline::Convert(Scalers& scalers, Scratch& scratch, const AVFrame* frame, const Look& look,
+                              QImage& picture) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const int width = picture.width();
     const int height = picture.height();
@@ -852,13 +878,13 @@ bool CDecodePipeline::Convert(Scalers& scalers, const AVFrame* frame, const Look
     const int rows = (height + 1) & ~1;
     // Scaled within the decoded format first, then converted at the picture's size: the scaler
     // converts a picture of unchanged size to BGRA several times faster than while scaling it.
-    const AVFrame* source = Halved(scalers, frame, width, height);
+    const AVFrame* source = Halved(scratch, frame, width, height);
     if (source == nullptr)
         return false;
     if (source->width != width || source->height != height) {
-        if (!Fit(scalers.resized, frame->format, width, rows))
+        AVFrame* resized = scratch.Frame(kResizedUse, frame->format, width, rows);
+        if (resized == nullptr)
             return false;
-        AVFrame* resized = scalers.resized;
         SwsContext* resize = scalers.resize.For(source->width, source->height, format, width, height, format);
         if (resize == nullptr)
             return false;

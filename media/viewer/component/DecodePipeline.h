@@ -77,6 +77,7 @@ private:
     };
 
     class Threads;
+    class Scratch;
     // Made when the module is loaded, so destroyed when it is unloaded or the process ends: ends
     // the decode threads before their code goes.
     struct ThreadsEnd {
@@ -86,24 +87,25 @@ private:
     // A decode thread decodes the queued frames until none is left, without waiting in between.
     // Its newest picture is announced with the others of the thread's round, when that is done, or
     // when the next picture comes.
-    void Drain();
+    void Drain(Scratch& scratch);
     // Calls `ready` for a picture not announced yet.
     void Announce();
     // The round is done: announces; true when frames came meanwhile (the pipeline stays scheduled).
     bool Finished();
-    void Decode(const Queued& item);
+    void Decode(const Queued& item, Scratch& scratch);
     bool OpenCodec(int codec);
     void CloseCodec();
-    // Puts the payload in m_packet, in m_packetBytes. False when there is no memory for it.
-    bool FillPacket(const VideoPayload& payload, bool key);
+    // Puts the payload in m_packet, in the scratch's packet bytes. False when there is no memory for it.
+    bool FillPacket(const VideoPayload& payload, bool key, Scratch& scratch);
     // Decodes the key frame alone in a decoder of its own, drained at once, and presents it.
-    void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look);
+    void PresentKeyFrameNow(const Queued& item, const VideoPayload& payload, const Look& look,
+                            Scratch& scratch);
     // Makes the frame's picture and keeps the frame for snapshots: its references move out of `frame`.
-    void Present(AVFrame* frame, const VideoPayload& payload, const Look& look);
+    void Present(AVFrame* frame, const VideoPayload& payload, const Look& look, Scratch& scratch);
     // The size a picture decoded at `decoded` is made at.
     QSize OutputSize(const QSize& decoded, const Look& look) const;
     // The scaled picture, in a picture of the pipeline's own; null when the scaler cannot be had.
-    QImage* Scale(AVFrame* frame, const Look& look);
+    QImage* Scale(AVFrame* frame, const Look& look, Scratch& scratch);
     // A scaler kept for one size and format on each side, made anew only when they change: the
     // library's own cache compares them with what a scaler changed for itself (the format of
     // full-range planes, the chroma interpolation it adds at odd output widths), and so would make
@@ -119,26 +121,53 @@ private:
         void Reset();
     };
     // What scales and converts frames: the scaler within the decoded format and the converter to
-    // the pictures' format, with the scaled planes between them.
+    // the pictures' format.
     struct Scalers {
         KeptScaler resize;
         KeptScaler convert;
-        AVFrame* resized = nullptr;
-        // The frame halved on the way down, in turns: each halving reads the one before.
-        std::array<AVFrame*, 2> halved{};
         Scalers() = default;
         Scalers(const Scalers&) = delete;
         Scalers& operator=(const Scalers&) = delete;
         ~Scalers() { Reset(); }
         void Reset();
     };
+    // Memory each picture is written through and nothing is kept in: the packet's bytes, the halved
+    // planes and the scaled ones. A decode thread has one for all the pipelines it runs: a
+    // pipeline's own would have left the caches since its camera's last frame, and every line
+    // written to it would be fetched from memory first.
+    class Scratch {
+    public:
+        Scratch() = default;
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        ~Scratch();
+        // A frame of the format at `width` x `height`, in the memory kept for that use and format:
+        // grown when too small and never shrunk, so that windows of a few sizes take turns in it
+        // (its lines may be longer than the width). Null when there is no memory for it.
+        AVFrame* Frame(int use, int format, int width, int height);
+        // The bytes of the packet decoded: the decoder copies a packet it gets no reference to
+        // into memory of its own, allocated and freed with every frame; this is reused once it
+        // lets go.
+        AVBufferRef* packetBytes = nullptr;
+
+    private:
+        struct Kept {
+            int use = 0;
+            int format = 0;
+            int width = 0;
+            int height = 0;
+            AVFrame* frame = nullptr;
+        };
+        std::vector<Kept> m_kept;
+    };
     // Scales and converts the frame into the whole picture, with the look's colours.
-    static bool Convert(Scalers& scalers, const AVFrame* frame, const Look& look, QImage& picture);
+    static bool Convert(Scalers& scalers, Scratch& scratch, const AVFrame* frame, const Look& look,
+                        QImage& picture);
     // The frame with its columns and lines averaged in pairs as long as the picture is at most half
     // as wide or as high: the scaler filters every source line across before it scales down, at
     // several times the cost. The frame itself when it is not that large or not in planes of bytes;
     // null when memory for the halves cannot be had.
-    static const AVFrame* Halved(Scalers& scalers, const AVFrame* frame, int width, int height);
+    static const AVFrame* Halved(Scratch& scratch, const AVFrame* frame, int width, int height);
     // A picture of that size that only this pipeline holds: one of those it made before that
     // everyone else has let go of, when there is one.
     QImage& PictureBuffer(int width, int height);
@@ -190,9 +219,6 @@ private:
     int m_openCodec = -1;
     AVCodecContext* m_context = nullptr;
     AVPacket* m_packet = nullptr;
-    // The bytes of the packet decoded: the decoder copies a packet it gets no reference to into
-    // memory of its own, allocated and freed with every frame; this is reused once it lets go.
-    AVBufferRef* m_packetBytes = nullptr;
     AVFrame* m_frame = nullptr;
     Scalers m_scalers;
     bool m_threadWaitKey = false;
