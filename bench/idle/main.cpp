@@ -25,6 +25,11 @@ struct Figures {
     double wakeupsPerSecond = 0;
 };
 
+// The calling thread's sleeps that were woken so far.
+long ThreadSleeps() {
+    return bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches");
+}
+
 struct Idle : INetConnectionSink {
     void OnConnect(int result, INetConnection*) override { connected = result == 0 ? 1 : -1; }
     void OnDisconnect(int, INetConnection*) override { connected = -1; }
@@ -71,7 +76,7 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
     }
     const bool ok = sink.connected == 1;
     const double cpu = bench::ThreadCpu();
-    const long switches = bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches");
+    const long switches = ThreadSleeps();
     const double wall = bench::Now();
     // The thread's loop: it sleeps until its queue has something for it.
     for (double left = seconds; ok && left > 0; left = seconds - (bench::Now() - wall)) {
@@ -80,8 +85,7 @@ bool Ours(uint16_t port, double seconds, Figures& out) {
         poll(&fd, 1, int(left * 1000) + 1);
     }
     const double elapsed = bench::Now() - wall;
-    out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
-           double(bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches") - switches) / elapsed};
+    out = {(bench::ThreadCpu() - cpu) / elapsed * 100, double(ThreadSleeps() - switches) / elapsed};
     NetworkDestroyConnection(con);
     NetworkFini();
     return ok;
@@ -97,15 +101,14 @@ bool Raw(uint16_t port, double seconds, Figures& out) {
         return false;
     }
     const double cpu = bench::ThreadCpu();
-    const long switches = bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches");
+    const long switches = ThreadSleeps();
     const double wall = bench::Now();
     for (double left = seconds; left > 0; left = seconds - (bench::Now() - wall)) {
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, int(left * 1000) + 1);
     }
     const double elapsed = bench::Now() - wall;
-    out = {(bench::ThreadCpu() - cpu) / elapsed * 100,
-           double(bench::StatusValue("/proc/thread-self/status", "voluntary_ctxt_switches") - switches) / elapsed};
+    out = {(bench::ThreadCpu() - cpu) / elapsed * 100, double(ThreadSleeps() - switches) / elapsed};
     close(fd);
     return true;
 }

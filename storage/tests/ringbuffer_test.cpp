@@ -167,11 +167,12 @@ TEST(RingBufferSafe, EmptiedRingStartsAtItsFront) {
             ring.PushRecordInput(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{i, 0}, 1, i));
         bool inPlace = false;
         std::vector<uint8_t> got;
-        ASSERT_TRUE(ring.TakeRecordInput(scratch.data(), kPopCapacity,
-                                         [&](const uint8_t* bytes, uint32_t length, StorTime, uint32_t, int32_t) {
-                                             inPlace = bytes != scratch.data();
-                                             got.assign(bytes, bytes + length);
-                                         }));
+        ASSERT_TRUE(
+            ring.TakeRecordInput(scratch.data(), kPopCapacity,
+                                 [&](const uint8_t* bytes, uint32_t length, StorTime, uint32_t, int32_t) {
+                                     inPlace = bytes != scratch.data();
+                                     got.assign(bytes, bytes + length);
+                                 }));
         EXPECT_TRUE(inPlace) << "entry " << i;
         EXPECT_EQ(got, packet);
         EXPECT_TRUE(ring.IsEmpty());
