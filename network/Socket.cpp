@@ -73,6 +73,17 @@ int CSocketBase::Recv(void* buf, int len, int flags) {
     return n == SOCKET_ERROR ? Fail() : n;
 }
 
+int CSocketBase::Recv(void* first, int firstLen, void* second, int secondLen) {
+    // A negative length reads as more than a read may take, which WSARecv refuses.
+    WSABUF parts[2] = {{ULONG(firstLen), static_cast<char*>(first)},
+                       {ULONG(secondLen), static_cast<char*>(second)}};
+    DWORD received = 0;
+    DWORD flags = 0;
+    return WSARecv(SOCKET(m_Handle), parts, 2, &received, &flags, nullptr, nullptr) == SOCKET_ERROR
+               ? Fail()
+               : int(received);
+}
+
 int CSocketBase::Send(const void* buf, int len, int flags) {
     const int n = send(SOCKET(m_Handle), static_cast<const char*>(buf), len, flags);
     return n == SOCKET_ERROR ? Fail() : n;

@@ -22,6 +22,8 @@ public:
     int GetLocalAddr(CInetAddr& addr) const;
     int GetRemoteAddr(CInetAddr& addr) const;
     int Recv(void* buf, int len, int flags = 0);
+    // first, then second, filled by one read; the bytes read.
+    int Recv(void* first, int firstLen, void* second, int secondLen);
     int Send(const void* buf, int len, int flags = 0);
     // head, then body, in one write; the bytes taken.
     int Send(const void* head, int headLen, const void* body, int bodyLen);

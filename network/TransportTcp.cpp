@@ -107,7 +107,10 @@ int CTransportTcp::Close(int reason) {
 }
 
 int CTransportTcp::Recv(void* buf, int len) {
-    const int n = m_Socket.Recv(buf, len);
+    return Received(m_Socket.Recv(buf, len));
+}
+
+int CTransportTcp::Received(int n) {
     if (n > 0) {
         return n;
     }
@@ -146,19 +149,32 @@ int CTransportTcp::ReadTurn(NetworkThreadBlock& block, const bool& gone) {
         if (gone || !m_pSink || m_Socket.GetHandle() == CM_INVALID_HANDLE) {
             return 0;
         }
-        // Straight into the block that goes up: the sink copies only what it keeps, and a message
-        // it is assembling is read into its place.
+        // Straight into the blocks that go up: a message the sink is assembling is read into its
+        // place, and what follows it into the thread's block by the same read; the sink copies only
+        // what it keeps.
         CDataBlk* target = m_pSink->GetReadTarget();
-        CDataBlk* blk = target ? target : block.ReadBlock();
-        const uint32_t room = target ? target->GetSpace() : NetworkThreadBlock::kRecvBufferSize;
-        const int n = Recv(blk->GetData() + blk->GetLength(), int(room));
+        CDataBlk* blk = block.ReadBlock();
+        const uint32_t targetRoom = target ? target->GetSpace() : 0;
+        const uint32_t room = targetRoom + NetworkThreadBlock::kRecvBufferSize;
+        const int n = Received(m_Socket.Recv(target ? target->GetData() + target->GetLength() : nullptr,
+                                             int(targetRoom), blk->GetData() + blk->GetLength(),
+                                             int(NetworkThreadBlock::kRecvBufferSize)));
         if (n <= 0) {
             // A later read's end or failure is reported as a read of its own would be.
             return read == 0 ? n : 0;
         }
-        blk->Append(uint32_t(n));
-        blk->AddRef();  // a read nested in the call takes a block of its own
-        m_pSink->OnReceive(*blk);
+        const uint32_t intoTarget = std::min(uint32_t(n), targetRoom);
+        blk->Append(uint32_t(n) - intoTarget);
+        blk->AddRef();  // a read nested in the calls takes a block of its own
+        if (intoTarget != 0) {
+            target->Append(intoTarget);
+            target->AddRef();
+            m_pSink->OnReceive(*target);
+            target->Release();
+        }
+        if (blk->GetLength() != 0 && !gone && m_pSink) {
+            m_pSink->OnReceive(*blk);
+        }
         blk->Release();
         if (uint32_t(n) < room) {
             return 0;

@@ -135,16 +135,47 @@ int Remaining(ssize_t received, int error, msghdr& message) {
     return -1;
 }
 
-// Receives one message; a datagram cut short fails as on Windows, and an ICMP error reported to a
-// datagram socket is a connection reset.
-int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
-    if (length < 0 || (!buffer && length > 0) || (from && (!fromLength || *fromLength < 0))) {
+// A caller's buffers as the kernel takes them; a few, the usual case, need no allocation.
+class Chunks {
+public:
+    // False (EFAULT) for a buffer list the calls would refuse.
+    bool Set(const WSABUF* buffers, DWORD count) {
+        if ((!buffers && count > 0) || count > IOV_MAX) {
+            return false;
+        }
+        if (count > std::size(m_few)) {
+            m_many.resize(count);
+        }
+        iovec* chunks = Data();
+        uint64_t total = 0;
+        for (DWORD i = 0; i < count; ++i) {
+            if (!buffers[i].buf && buffers[i].len > 0) {
+                return false;
+            }
+            chunks[i] = iovec{buffers[i].buf, buffers[i].len};
+            total += buffers[i].len;
+        }
+        m_count = count;
+        return total <= INT_MAX;
+    }
+    iovec* Data() { return m_many.empty() ? m_few : m_many.data(); }
+    size_t Count() const { return m_count; }
+
+private:
+    iovec m_few[8];
+    std::vector<iovec> m_many;
+    size_t m_count = 0;
+};
+
+// Receives one message into the chunks in turn; a datagram cut short fails as on Windows, and an
+// ICMP error reported to a datagram socket is a connection reset.
+int Receive(SOCKET s, Chunks& chunks, int flags, sockaddr* from, int* fromLength) {
+    if (from && (!fromLength || *fromLength < 0)) {
         return Fail(EFAULT);
     }
-    iovec chunk{buffer, static_cast<size_t>(length)};
     msghdr message{};
-    message.msg_iov = &chunk;
-    message.msg_iovlen = 1;
+    message.msg_iov = chunks.Data();
+    message.msg_iovlen = chunks.Count();
     message.msg_name = from;
     message.msg_namelen = from ? static_cast<socklen_t>(*fromLength) : 0;
     // A selected TCP socket says how much the receive left, so FD_READ is re-armed without a look.
@@ -318,27 +349,13 @@ int WSASend(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* sent, DWORD flags, L
     if (overlapped || completion) {
         return Fail(EINVAL);
     }
-    if (!sent || (!buffers && count > 0) || count > IOV_MAX) {
-        return Fail(EFAULT);
-    }
-    // A few buffers, the usual case, need no allocation.
-    iovec few[8];
-    std::vector<iovec> many(count > std::size(few) ? count : 0);
-    iovec* chunks = many.empty() ? few : many.data();
-    uint64_t total = 0;
-    for (DWORD i = 0; i < count; ++i) {
-        if (!buffers[i].buf && buffers[i].len > 0) {
-            return Fail(EFAULT);
-        }
-        chunks[i] = iovec{buffers[i].buf, buffers[i].len};
-        total += buffers[i].len;
-    }
-    if (total > INT_MAX) {
+    Chunks chunks;
+    if (!sent || !chunks.Set(buffers, count)) {
         return Fail(EFAULT);
     }
     msghdr message{};
-    message.msg_iov = chunks;
-    message.msg_iovlen = count;
+    message.msg_iov = chunks.Data();
+    message.msg_iovlen = chunks.Count();
     const int n = SendOutcome(s, [&] { return sendmsg(s, &message, int(flags) | MSG_NOSIGNAL); });
     if (n < 0) {
         return SOCKET_ERROR;
@@ -348,11 +365,34 @@ int WSASend(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* sent, DWORD flags, L
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {
-    return Receive(s, buffer, length, flags, nullptr, nullptr);
+    return recvfrom(s, buffer, length, flags, nullptr, nullptr);
 }
 
 int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
-    return Receive(s, buffer, length, flags, from, fromLength);
+    Chunks chunks;
+    const WSABUF whole{static_cast<ULONG>(length), buffer};
+    if (length < 0 || !chunks.Set(&whole, 1)) {
+        return Fail(EFAULT);
+    }
+    return Receive(s, chunks, flags, from, fromLength);
+}
+
+int WSARecv(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* received, DWORD* flags,
+            LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
+    if (overlapped || completion) {
+        return Fail(EINVAL);
+    }
+    Chunks chunks;
+    if (!received || !flags || !chunks.Set(buffers, count)) {
+        return Fail(EFAULT);
+    }
+    const int n = Receive(s, chunks, int(*flags), nullptr, nullptr);
+    if (n < 0) {
+        return SOCKET_ERROR;
+    }
+    *received = DWORD(n);
+    *flags = 0;
+    return 0;
 }
 
 int getsockname(SOCKET s, sockaddr* name, int* nameLength) {

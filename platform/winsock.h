@@ -168,6 +168,10 @@ ZPLAT_API int WSASend(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* sent, DWOR
 // a datagram socket fails with WSAECONNRESET.
 ZPLAT_API int recv(SOCKET s, char* buffer, int length, int flags);
 ZPLAT_API int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength);
+// One receive into the buffers in turn: 0 with the bytes in `received` (and `flags` cleared), or
+// SOCKET_ERROR. Only the immediate form, as WSASend.
+ZPLAT_API int WSARecv(SOCKET s, LPWSABUF buffers, DWORD count, DWORD* received, DWORD* flags,
+                      LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion);
 ZPLAT_API int getsockname(SOCKET s, sockaddr* name, int* nameLength);
 ZPLAT_API int getpeername(SOCKET s, sockaddr* name, int* nameLength);
 // The POSIX option names and levels. SO_RCVBUF and SO_SNDBUF read back the size that was set (the

@@ -97,24 +97,29 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
 }
 
 // Feeds bytes to the connection in reads of at most chunkSize bytes, as the transport does: into
-// the block the connection names for the rest of a frame (unless `copied`), else into one of its own.
+// the block the connection names for the rest of a frame (unless `copied`), and what the block has
+// no room for into one of its own.
 void Feed(ITransportSink& con, const std::vector<uint8_t>& bytes, size_t chunkSize, bool copied = false) {
     for (size_t off = 0; off < bytes.size();) {
+        const size_t n = std::min(chunkSize, bytes.size() - off);
         CDataBlk* target = copied ? nullptr : con.GetReadTarget();
-        size_t n = std::min(chunkSize, bytes.size() - off);
-        CDataBlk* blk = target;
-        if (target) {
-            n = std::min<size_t>(n, target->GetSpace());
+        const size_t intoTarget = target ? std::min<size_t>(n, target->GetSpace()) : 0;
+        // As the transport reads: the rest of a frame into its place, what follows into a block.
+        auto handUp = [&](CDataBlk* blk, size_t count) {
+            std::copy(bytes.begin() + long(off), bytes.begin() + long(off + count),
+                      blk->GetData() + blk->GetLength());
+            blk->Append(uint32_t(count));
+            off += count;
+            con.OnReceive(*blk);
+            blk->Release();
+        };
+        if (intoTarget != 0) {
             target->AddRef();
-        } else {
-            blk = new CDataBlk(uint32_t(n), 0);
+            handUp(target, intoTarget);
         }
-        std::copy(bytes.begin() + long(off), bytes.begin() + long(off + n),
-                  blk->GetData() + blk->GetLength());
-        blk->Append(uint32_t(n));
-        con.OnReceive(*blk);
-        blk->Release();
-        off += n;
+        if (n > intoTarget) {
+            handUp(new CDataBlk(uint32_t(n - intoTarget), 0), n - intoTarget);
+        }
     }
 }
 

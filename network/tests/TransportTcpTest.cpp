@@ -456,6 +456,37 @@ TEST_F(TransportTcpTest, AKeptReadBlockStaysAsItWasAndTheCloseFollowsTheData) {
     t->Disconnect(0);
 }
 
+// A read fills the rest of the block the sink names first, behind what it holds, and what follows
+// goes up in a block of its own, in the order it came.
+TEST_F(TransportTcpTest, AReadFillsTheNamedBlockAndHandsUpWhatFollowsAfterIt) {
+    struct TargetSink : TransportSink {
+        CDataBlk* GetReadTarget() override { return target; }
+        void OnReceive(CDataBlk& blk) override {
+            TransportSink::OnReceive(blk);
+            pieces.emplace_back(reinterpret_cast<char*>(blk.GetData()), blk.GetLength());
+            intoTarget.push_back(&blk == target);
+            if (&blk == target) {
+                target->Release();
+                target = nullptr;
+            }
+        }
+        CDataBlk* target = nullptr;
+        std::vector<std::string> pieces;
+        std::vector<bool> intoTarget;
+    };
+    nettest::RawPeer peer;
+    TargetSink sink;
+    sink.target = new CDataBlk(10, 0);
+    std::memcpy(sink.target->GetData(), "head", 4);
+    sink.target->Append(4);
+    ITransport* t = Connect(peer, sink);
+    peer.Write("123456abcdefghij", 16);
+    ASSERT_TRUE(Run([&] { return sink.received.size() >= 20; }));
+    EXPECT_EQ(sink.pieces, (std::vector<std::string>{"head123456", "abcdefghij"}));
+    EXPECT_EQ(sink.intoTarget, (std::vector<bool>{true, false}));
+    t->Disconnect(0);
+}
+
 // A read that drains the socket ends the turn: what the peer sends while the sink handles it comes
 // with the next notification, never later than that.
 TEST_F(TransportTcpTest, DataSentWhileTheSinkHandlesADrainedReadFollowsIt) {

@@ -317,6 +317,36 @@ TEST_F(Winsock, GatheredSendsKeepTheirOrder) {
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
 
+// WSARecv fills its buffers in turn with one read, re-arms FD_READ as recv does, and takes only the
+// immediate form.
+TEST_F(Winsock, ScatteredReceivesFillTheirBuffersInTurn) {
+    auto [s, peer] = TcpPair();
+    ASSERT_EQ(WSAAsyncSelect(s, hwnd_, kBase, FD_READ), 0);
+    ASSERT_EQ(send(peer, "head-body-tail", 14, 0), 14);
+    EXPECT_EQ(Wait(1), (std::vector<Note>{{s, kBase, FD_READ, 0}}));
+    char head[4] = {};
+    char body[6] = {};
+    WSABUF parts[3] = {{4, head}, {0, nullptr}, {6, body}};
+    DWORD received = 0;
+    DWORD flags = 0;
+    ASSERT_EQ(WSARecv(s, parts, 3, &received, &flags, nullptr, nullptr), 0);
+    EXPECT_EQ(received, 10u);
+    EXPECT_EQ(std::string(head, 4) + std::string(body, 6), "head-body-");
+    // Four bytes are left: FD_READ comes again, and the next read takes them into the first buffer.
+    EXPECT_EQ(Wait(1), (std::vector<Note>{{s, kBase, FD_READ, 0}}));
+    ASSERT_EQ(WSARecv(s, parts, 3, &received, &flags, nullptr, nullptr), 0);
+    EXPECT_EQ(received, 4u);
+    EXPECT_EQ(std::string(head, 4), "tail");
+    EXPECT_EQ(Wait(0), std::vector<Note>{});
+    EXPECT_EQ(WSARecv(s, parts, 3, &received, &flags, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    WSAOVERLAPPED* overlapped = reinterpret_cast<WSAOVERLAPPED*>(head);
+    EXPECT_EQ(WSARecv(s, parts, 3, &received, &flags, overlapped, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    EXPECT_EQ(WSARecv(s, parts, 3, nullptr, &flags, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+}
+
 TEST_F(Winsock, DatagramNotificationsFollowTheReEnablingRules) {
     SOCKET s = BoundUdp();
     SOCKET peer = BoundUdp();
