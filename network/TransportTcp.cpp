@@ -106,11 +106,10 @@ int CTransportTcp::Close(int reason) {
     return m_Socket.Close(reason);
 }
 
-int CTransportTcp::Recv(void* buf, int len) {
-    return Received(m_Socket.Recv(buf, len));
-}
+namespace {
 
-int CTransportTcp::Received(int n) {
+// A socket read's outcome: the bytes, 0 when it would block, -1 at the end or on failure.
+int Received(int n) {
     if (n > 0) {
         return n;
     }
@@ -118,6 +117,12 @@ int CTransportTcp::Received(int n) {
         return -1;  // the peer closed
     }
     return errno == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+}  // namespace
+
+int CTransportTcp::Recv(void* buf, int len) {
+    return Received(m_Socket.Recv(buf, len));
 }
 
 int CTransportTcp::Send(const void* buf, int len) {

@@ -83,8 +83,6 @@ private:
     // Nothing is pending any more: no retries, and the grown buffers are left to the thread.
     void Drained();
     void StartRetry();
-    // A socket read's outcome: the bytes, 0 when it would block, -1 at the end or on failure.
-    int Received(int n);
     // Up to kReadsPerTurn reads, each handed to the sink; stops once `gone` is set.
     int ReadTurn(NetworkThreadBlock& block, const bool& gone);
 
