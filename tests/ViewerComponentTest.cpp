@@ -225,6 +225,39 @@ TEST_F(FFmpegComponentTest, TheTimeStampIsDrawnWholeAtTheBottomRight) {
     EXPECT_GT(turnedWhite(53, 107), 20);
 }
 
+TEST_F(FFmpegComponentTest, TextsShrinkToFitASmallWindowsPicture) {
+    // At the usual text size this line is wider than the picture and would be cut at its left edge
+    // (as the time stamp is in a grid of 64 windows).
+    auto firstPicture = [this](bool text) {
+        Make();
+        view->SetWindowSize(100, 60);
+        if (text)
+            picture->SetOverlayText(L"WWWWWWWWWWWW", 8);
+        const auto& key = Clip("mpeg4").frames[0].data;
+        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
+        const QImage image = NextPicture();
+        component->Release();
+        component = nullptr;
+        return image;
+    };
+    const QImage plain = firstPicture(false);
+    const QImage changed = firstPicture(true);
+    ASSERT_EQ(plain.size(), QSize(100, 60));
+    ASSERT_EQ(changed.size(), QSize(100, 60));
+    // The text and its outline: what it changed. Small text is smoothed, so not pure white.
+    QRect text;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (std::abs(qGray(changed.pixel(x, y)) - qGray(plain.pixel(x, y))) > 64)
+                text |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(text.isEmpty());
+    // Whole: a line cut to the picture runs up to the 4-pixel margin (one more for the outline),
+    // where a line that fits ends short of it.
+    EXPECT_GT(text.left(), 6);
+    EXPECT_LE(text.right(), 96);
+    EXPECT_GT(text.width(), 50);
+}
+
 // Stands for a renderer after a decoder filter: asks for pictures at its size (an empty one: at their
 // own size) and keeps the first one delivered.
 class FirstPictureInput final : public CVideoObject<IVideoFilter, IVideoPictureInput> {

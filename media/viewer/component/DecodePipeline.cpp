@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -114,7 +115,8 @@ int Alignment(int position) {
     return horizontal | vertical;
 }
 
-void DrawText(QPainter& painter, const QRect& area, int position, const QString& text) {
+void DrawText(QPainter& painter, const QFont& font, const QRect& area, int position, const QString& text) {
+    painter.setFont(font);
     // A dark outline keeps the text readable on any picture.
     painter.setPen(Qt::black);
     painter.drawText(area.translated(1, 1), Alignment(position), text);
@@ -934,8 +936,19 @@ CDecodePipeline::Label CDecodePipeline::DrawnLabel(int position, const QString& 
     // canvas of that size.
     const QRect area = QRect(QPoint(0, 0), picture).adjusted(4, 4, -4, -4);
     QImage canvas(1, 1, kPictureFormat);
-    const QRect bounds =
-        QFontMetrics(QFont(), &canvas).boundingRect(area, Alignment(position), text).adjusted(0, 0, 1, 1);
+    QFont font;
+    QRect bounds = QFontMetrics(font, &canvas).boundingRect(area, Alignment(position), text);
+    // In a small window's picture the text is made smaller until it fits, down to a size still read
+    // at a glance: at the usual size the time stamp is wider than a picture in a grid of 64 windows,
+    // and would be cut at the picture's margin.
+    constexpr int kSmallestPixels = 7;
+    int pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * canvas.logicalDpiY() / 72);
+    while (!text.isEmpty() && !area.contains(bounds) && pixels > kSmallestPixels) {
+        font.setPixelSize(--pixels);
+        bounds = QFontMetrics(font, &canvas).boundingRect(area, Alignment(position), text);
+    }
+    bounds.adjust(0, 0, 1, 1);
     label.at = bounds.topLeft();
     if (text.isEmpty() || bounds.isEmpty())
         return label;
@@ -944,7 +957,7 @@ CDecodePipeline::Label CDecodePipeline::DrawnLabel(int position, const QString& 
     {
         QPainter painter(&canvas);
         painter.translate(-bounds.topLeft());
-        DrawText(painter, area, position, text);
+        DrawText(painter, font, area, position, text);
     }
     label.pixels = canvas;
     return label;
