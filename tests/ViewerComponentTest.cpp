@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,6 +84,19 @@ protected:
         });
         return image;
     }
+    // The picture of the clip's key frame alone, from a new component given `settings` before the
+    // frame arrives (behind a media data header when `header`).
+    QImage KeyFramePicture(const std::string& codec, bool header, const std::function<void()>& settings) {
+        Make();
+        settings();
+        const auto& frame = Clip(codec).frames[0].data;
+        const std::vector<uint8_t> key = header ? BehindHeader(frame) : frame;
+        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
+        const QImage image = NextPicture();
+        component->Release();
+        component = nullptr;
+        return image;
+    }
     int PushAll(const std::string& codec, bool header) {
         int refused = 0;
         for (const auto& f : Clip(codec).frames) {
@@ -148,21 +162,11 @@ TEST_F(FFmpegComponentTest, AdjustsMirrorsAndAnnouncesToItsWindow) {
 
 TEST_F(FFmpegComponentTest, OverlayTextsAndHueChangeThePicture) {
     // The key frame alone, decoded plain and then with the settings made before it arrives.
-    auto firstPicture = [this](bool adjusted) {
-        Make();
-        if (adjusted) {
-            picture->SetBCHS(0, 0, 64, 0);
-            picture->SetOverlayText(L"WWWWWWWW\nWWWWWWWW", 8);  // the bottom-right cell of the 3 x 3 grid
-        }
-        const auto& key = Clip("mpeg4").frames[0].data;
-        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
-        const QImage image = NextPicture();
-        component->Release();
-        component = nullptr;
-        return image;
-    };
-    const QImage plain = firstPicture(false);
-    const QImage changed = firstPicture(true);
+    const QImage plain = KeyFramePicture("mpeg4", false, [] {});
+    const QImage changed = KeyFramePicture("mpeg4", false, [this] {
+        picture->SetBCHS(0, 0, 64, 0);
+        picture->SetOverlayText(L"WWWWWWWW\nWWWWWWWW", 8);  // the bottom-right cell of the 3 x 3 grid
+    });
     ASSERT_FALSE(plain.isNull());
     ASSERT_FALSE(changed.isNull());
     // The text: pixels that turned white in the bottom-right cell, none in the top-left one.
@@ -198,15 +202,10 @@ TEST_F(FFmpegComponentTest, OverlayTextsAndHueChangeThePicture) {
 TEST_F(FFmpegComponentTest, TheTimeStampIsDrawnWholeAtTheBottomRight) {
     // The key frame behind a media data header, with its time hidden and shown.
     auto firstPicture = [this](int flags) {
-        Make();
-        EXPECT_EQ(source->SetCodec(2), 0);
-        view->SetDecodeFlags(flags);
-        const std::vector<uint8_t> key = BehindHeader(Clip("h264").frames[0].data);
-        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
-        const QImage image = NextPicture();
-        component->Release();
-        component = nullptr;
-        return image;
+        return KeyFramePicture("h264", true, [this, flags] {
+            EXPECT_EQ(source->SetCodec(2), 0);
+            view->SetDecodeFlags(flags);
+        });
     };
     const QImage plain = firstPicture(1);
     const QImage stamped = firstPicture(0);
@@ -228,20 +227,11 @@ TEST_F(FFmpegComponentTest, TheTimeStampIsDrawnWholeAtTheBottomRight) {
 TEST_F(FFmpegComponentTest, TextsShrinkToFitASmallWindowsPicture) {
     // At the usual text size this line is wider than the picture and would be cut at its left edge
     // (as the time stamp is in a grid of 64 windows).
-    auto firstPicture = [this](bool text) {
-        Make();
+    const QImage plain = KeyFramePicture("mpeg4", false, [this] { view->SetWindowSize(100, 60); });
+    const QImage changed = KeyFramePicture("mpeg4", false, [this] {
         view->SetWindowSize(100, 60);
-        if (text)
-            picture->SetOverlayText(L"WWWWWWWWWWWW", 8);
-        const auto& key = Clip("mpeg4").frames[0].data;
-        EXPECT_EQ(source->PushData(key.data(), static_cast<int>(key.size()), 1), 0);
-        const QImage image = NextPicture();
-        component->Release();
-        component = nullptr;
-        return image;
-    };
-    const QImage plain = firstPicture(false);
-    const QImage changed = firstPicture(true);
+        picture->SetOverlayText(L"WWWWWWWWWWWW", 8);
+    });
     ASSERT_EQ(plain.size(), QSize(100, 60));
     ASSERT_EQ(changed.size(), QSize(100, 60));
     // The text and its outline: what it changed. Small text is smoothed, so not pure white.
