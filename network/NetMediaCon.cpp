@@ -257,7 +257,11 @@ void CNetJitterBufferCon::KeepBorrowed() {
     // Only the newest items can be borrowed: a nested call has already copied older ones.
     for (Queue* q : {&m_Audio, &m_Video}) {
         for (auto it = q->items.rbegin(); it != q->items.rend() && it->borrowed; ++it) {
-            it->payload.swap(m_spare);
+            // A key frame's storage taken up by the small frames after it would go round the
+            // queue and be kept by every frame held, whatever each holds.
+            if (m_spare.capacity() <= 2 * it->borrowedLength) {
+                it->payload.swap(m_spare);
+            }
             it->payload.assign(it->borrowed, it->borrowed + it->borrowedLength);
             it->borrowed = nullptr;
         }
@@ -277,9 +281,19 @@ void CNetJitterBufferCon::ReleaseHead(Queue& q, uint32_t now) {
                            int(borrowed ? item.borrowedLength : item.payload.size()), this);
     }
     // Most video waits a tick here: its copy's storage serves the next one instead of the heap.
-    if (item.payload.capacity() > m_spare.capacity()) {
+    if (item.payload.capacity() != 0) {
         m_spare.swap(item.payload);
     }
+}
+
+size_t CNetJitterBufferCon::GetHeldStorage() const {
+    size_t total = m_spare.capacity();
+    for (const Queue* q : {&m_Audio, &m_Video}) {
+        for (const Item& item : q->items) {
+            total += item.payload.capacity();
+        }
+    }
+    return total;
 }
 
 // A message never overtakes the media sent before it: what the queues still hold goes out first,

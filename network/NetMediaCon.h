@@ -46,6 +46,8 @@ public:
     void OnTimer(int arg, INetTimer* timer) override;
 
     INetConnection* GetInner() { return m_pInner; }
+    // Bytes of storage the copies of held media and the spare keep.
+    size_t GetHeldStorage() const;
 
 private:
     struct Stamp {
@@ -94,7 +96,8 @@ private:
     CNetTimer* m_pTimer;
     Queue m_Audio;
     Queue m_Video;
-    // The storage of the last copied payload released, for the next item that must be copied.
+    // The storage of the last copied payload released, for the next item that must be copied
+    // when it is not far larger than that item.
     std::vector<uint8_t> m_spare;
     int m_bDelayKnown = 0;
     int m_nPlayMode = 1;

@@ -181,6 +181,34 @@ TEST_F(NetMediaConTest, MediaFromAReusedBufferComesOutIntact) {
     EXPECT_EQ(got, sent);
 }
 
+// Video held about twenty deep and released one for one as more comes, with a large key frame
+// every fifth: the copies held keep about what they hold, not the key frame's storage each.
+TEST_F(NetMediaConTest, HeldCopiesKeepAboutTheStorageTheyNeed) {
+    StartPacing();
+    const std::string key(64u << 10, 'k'), delta(1u << 10, 'd');
+    std::vector<size_t> fed;
+    const auto next = [&] {
+        fed.push_back(fed.size() % 5 == 0 ? key.size() : delta.size());
+        Feed(Media(2, 60000 + uint32_t(fed.size()) * 40, fed.size() % 5 == 1 ? key : delta));
+    };
+    while (fed.size() < 20) {
+        next();
+    }
+    size_t most = 0;
+    while (fed.size() < 300) {
+        Step(40);
+        next();
+        ASSERT_GT(sink.data_.size() + 30, fed.size()) << "the queue is not being released";
+        size_t held = 0;
+        for (size_t i = sink.data_.size(); i < fed.size(); ++i) {
+            held += fed[i];
+        }
+        most = std::max(most, jitter->GetHeldStorage());
+        EXPECT_LE(jitter->GetHeldStorage(), 2 * held + key.size()) << fed.size();
+    }
+    EXPECT_GT(most, 0u) << "nothing was held";
+}
+
 TEST_F(NetMediaConTest, PlayModeOptionEmptiesQueuesOnlyWhenItChanges) {
     StartPacing();
     Feed(Media(2, 1000, "first"));
