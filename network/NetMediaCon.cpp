@@ -373,7 +373,7 @@ bool CNetJitterBufferCon::Overfull(const Queue& q) {
            q.bytes >= kReleaseAtOnceBytes;
 }
 
-bool CNetJitterBufferCon::VideoMayRelease(uint32_t now) {
+bool CNetJitterBufferCon::VideoMayRelease(uint32_t now, bool again) {
     Queue& q = m_Video;
     if (m_nPlayMode == 0 || Overfull(q)) {
         q.credit = 0;
@@ -402,16 +402,20 @@ bool CNetJitterBufferCon::VideoMayRelease(uint32_t now) {
         return true;
     }
     d = std::min<int64_t>(d, 1000);
-    const int64_t ee = e;
+    // A further head in the same step is judged by the lateness carried on from the one before:
+    // taken as no time at all, it let a step out one item at most, and a stream arriving in
+    // bursts at more frames a second than the steps could follow fell further behind for good.
+    const int64_t ee = again ? q.credit : e;
+    const int64_t credit = again ? 0 : q.credit;
     if (ee < 1000 && ee < d) {
         if (ee == 0 || d >= ee + 100 || (ee >= 60 && d >= ee + ee / 2) || (ee > 4 && d >= 2 * ee)) {
             return false;
         }
-        if ((ee + q.credit < d || (ee + 5 < d && ee + ee / 2 < d)) && ee < d * 100 / SpeedUpFactor()) {
+        if ((ee + credit < d || (ee + 5 < d && ee + ee / 2 < d)) && ee < d * 100 / SpeedUpFactor()) {
             return false;
         }
     }
-    q.credit = justStarted ? 0 : int32_t(std::max<int64_t>(0, q.credit + ee - d));
+    q.credit = justStarted ? 0 : int32_t(std::max<int64_t>(0, credit + ee - d));
     return true;
 }
 
@@ -430,7 +434,7 @@ void CNetJitterBufferCon::ReleaseVideo(uint32_t now) {
     }
     // A sink may reset the queues from inside a release: look again every round.
     for (size_t round = 0; round < kReleaseAtOnceItems * 2 && !m_Video.items.empty(); ++round) {
-        if (!VideoMayRelease(now)) {
+        if (!VideoMayRelease(now, round != 0)) {
             return;
         }
         ReleaseHead(m_Video, now);

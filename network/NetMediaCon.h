@@ -86,7 +86,8 @@ private:
     void ReleaseAudio(uint32_t now);
     // Holds so much that it lets go at once.
     static bool Overfull(const Queue& q);
-    bool VideoMayRelease(uint32_t now);
+    // again: a further head in the same release step.
+    bool VideoMayRelease(uint32_t now, bool again);
     bool AudioMayRelease(uint32_t now);
     void ReleaseHead(Queue& q, uint32_t now);
     int SpeedUpFactor() const;

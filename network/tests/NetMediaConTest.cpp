@@ -209,6 +209,36 @@ TEST_F(NetMediaConTest, HeldCopiesKeepAboutTheStorageTheyNeed) {
     EXPECT_GT(most, 0u) << "nothing was held";
 }
 
+// Live video whose frames arrive a few at a time, at frame rates below the ticks' and above: what
+// is held stays within about a burst, instead of growing by a frame every few bursts up to the
+// queue's bound (ten seconds behind at 30 frames a second).
+TEST_F(NetMediaConTest, LiveVideoArrivingInBurstsDoesNotFallBehind) {
+    struct Case {
+        int fps;
+        int burst;
+    } cases[] = {{25, 3}, {30, 3}, {30, 6}, {60, 2}, {60, 4}, {100, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps in bursts of " << c.burst);
+        TearDown();
+        SetUp();
+        sink = ConSink();
+        StartPacing();
+        int fed = 0;
+        size_t most = 0;
+        for (uint32_t ms = 0; fed < c.fps * 20; ++ms) {
+            // A burst comes once all its frames are due.
+            if (int(uint64_t(ms) * uint64_t(c.fps) / 1000) - fed >= c.burst) {
+                for (int k = 0; k < c.burst; ++k, ++fed) {
+                    Feed(Media(2, 60000 + uint32_t(uint64_t(fed) * 1000 / uint64_t(c.fps)), "v"));
+                }
+            }
+            Step(1);
+            most = std::max(most, size_t(fed) - sink.data_.size());
+        }
+        EXPECT_LE(most, size_t(c.burst) + 1);
+    }
+}
+
 TEST_F(NetMediaConTest, PlayModeOptionEmptiesQueuesOnlyWhenItChanges) {
     StartPacing();
     Feed(Media(2, 1000, "first"));
