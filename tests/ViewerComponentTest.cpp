@@ -366,6 +366,40 @@ TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
     changed.notify_all();
 }
 
+// A decode thread held up (here inside a picture's announcement) leaves another pipeline's frames
+// waiting: once they pile up, another thread decodes them instead of that camera dropping frames
+// until the first is free again.
+TEST(DecodePipeline, FramesPilingUpBringAnotherDecodeThread) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    size_t announced = 0;
+    CDecodePipeline held([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
+    });
+    CDecodePipeline waiting([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        ++announced;
+        changed.notify_all();
+    });
+    const auto& frames = Clip("mpeg4").frames;
+    ASSERT_EQ(held.Push(frames[0].data.data(), static_cast<int>(frames[0].data.size()), true), 0);
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return holding; }));
+    }
+    for (size_t i = 0; i < CDecodePipeline::kBehindFrames; ++i)
+        ASSERT_EQ(waiting.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key), 0);
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return announced > 0; }));
+    release = true;
+    changed.notify_all();
+}
+
 // Pictures are made in the pipeline's own few pictures again once everyone has let go of them; one
 // still held is never written over.
 TEST(DecodePipeline, PicturesLetGoAreReusedAndHeldOnesStayIntact) {

@@ -234,7 +234,7 @@ constexpr int kResizedUse = 2;
 // frames come. Here a thread that has decoded frames then gathers: it looks at the pipelines with
 // frames again after a short while instead of being woken for each, and decodes what came
 // meanwhile in one go. Only a frame after a quiet spell wakes a thread, and another joins when the
-// list grows beyond what the awake ones get to soon.
+// list grows beyond what the awake ones get to soon, or when a pipeline's frames pile up on it.
 class CDecodePipeline::Threads {
 public:
     // Never destroyed: pipelines may be stopped while the process exits.
@@ -267,13 +267,15 @@ public:
         const size_t awake = m_wakes + m_starting + m_busy + (m_gathering ? 1 : 0);
         if (awake > 0 && m_pipelines.size() <= awake * kBacklog)
             return;
-        if (m_idle > m_wakes) {
-            ++m_wakes;
-            m_wake.notify_one();
-        } else if (!m_ending && m_threads.size() < m_limit) {
-            ++m_starting;
-            m_threads.emplace_back([this] { Work(); });
-        }
+        AddThread();
+    }
+
+    // A scheduled pipeline's frames pile up: the awake threads do not get round to the list in
+    // time, and one more takes pipelines from it. The pipeline's lock held.
+    void Behind() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_pipelines.empty())
+            AddThread();
     }
 
     // Takes the pipeline off the list and returns once no thread runs it.
@@ -298,6 +300,17 @@ private:
 
     Threads() : m_limit(std::max(1u, std::thread::hardware_concurrency())) {}
 
+    // Wakes a waiting thread, or starts one while there are fewer than the cores. m_lock held.
+    void AddThread() {
+        if (m_idle > m_wakes) {
+            ++m_wakes;
+            m_wake.notify_one();
+        } else if (!m_ending && m_threads.size() < m_limit) {
+            ++m_starting;
+            m_threads.emplace_back([this] { Work(); });
+        }
+    }
+
     void Work() {
         std::unique_lock<std::mutex> guard(m_lock);
         --m_starting;
@@ -310,14 +323,17 @@ private:
             while (!m_pipelines.empty() && !m_ending) {
                 ++m_busy;
                 round.clear();
-                while (!m_pipelines.empty() && round.size() < kRound) {
-                    round.push_back(m_pipelines.front());
+                // One pipeline at a time, so that a thread woken to help takes those still waiting.
+                while (!m_pipelines.empty() && !m_ending && round.size() < kRound) {
+                    CDecodePipeline* pipeline = m_pipelines.front();
                     m_pipelines.pop_front();
-                    ++round.back()->m_running;
+                    ++pipeline->m_running;
+                    round.push_back(pipeline);
+                    guard.unlock();
+                    pipeline->Drain(scratch);
+                    guard.lock();
                 }
                 guard.unlock();
-                for (CDecodePipeline* pipeline : round)
-                    pipeline->Drain(scratch);
                 // The round's pictures are announced together: their windows' thread takes them in
                 // one wake, not in one wake each.
                 again.clear();
@@ -455,6 +471,8 @@ int CDecodePipeline::Push(const uint8_t* data, int length, bool key) {
     if (!m_scheduled && !m_stop) {
         m_scheduled = true;
         Threads::Instance().Schedule(this);
+    } else if (m_queue.size() == kBehindFrames && !m_stop) {
+        Threads::Instance().Behind();
     }
     return 0;
 }

@@ -29,6 +29,8 @@ public:
     static constexpr QImage::Format kPictureFormat = QImage::Format_ARGB32_Premultiplied;
     // Frames a queue holds; beyond it the queue is dropped up to the next key frame.
     static constexpr size_t kQueueLimit = 32;
+    // Frames queued for a pipeline waiting for a decode thread that bring another thread in.
+    static constexpr size_t kBehindFrames = 4;
 
     // `ready` runs on a decode thread once for each new picture, at the latest when the thread has
     // decoded the frames it found queued (that picture is then the newest). `size`, when given,
