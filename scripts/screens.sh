@@ -37,7 +37,7 @@ steps=(set VideoPTZCtl 1 set DigitalZoom 1 local-folders "$records" login "127.0
 for w in 0 1 2 3; do
     steps+=(open "camera#$w" "$w")
 done
-steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 shot video "$out/video-16.png")
+steps+=(wait-video 4 20 activate 0 shot video "$out/video-4.png" shot all "$out" layout 16 frames 1 shot video "$out/video-16.png")
 # One window, live and in remote playback: the picture fills the video area.
 steps+=(mode 1 layout 1 wait-video 1 20 frames 1 shot video "$out/video-1.png")
 steps+=(mode 2 layout 1 open "camera#0" 0 wait-video 1 30 shot video "$out/remote-1.png" quit)
