@@ -332,72 +332,74 @@ TEST(DecoderFilter, PicturesComeAtTheDrawnSizeLookingAsScaledTwice) {
     }
 }
 
-TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
-    // The decode thread is held inside its first picture's announcement, so the queue only fills.
+// Holds the decode thread that announces a pipeline's picture inside that announcement until let
+// go (at the latest after 10 s): meanwhile queues only fill. Made before the pipeline it holds.
+struct HeldAnnouncement {
+    std::function<void()> Ready() {
+        return [this] {
+            std::unique_lock<std::mutex> guard(lock);
+            holding = true;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(10), [this] { return release; });
+        };
+    }
+    bool WaitHolding() {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [this] { return holding; });
+    }
+    void LetGo() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        changed.notify_all();
+    }
     std::mutex lock;
     std::condition_variable changed;
     bool holding = false;
     bool release = false;
-    CDecodePipeline pipeline([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        holding = true;
-        changed.notify_all();
-        changed.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
-    });
+};
+
+TEST(DecodePipeline, OverflowDropsUpToTheNextKeyFrame) {
+    HeldAnnouncement held;
+    CDecodePipeline pipeline(held.Ready());
     const auto& frames = Clip("mpeg4").frames;
     const auto& key = frames[0].data;
     const auto& delta = frames[1].data;
     ASSERT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false),
               1);  // waits for a key frame
     ASSERT_EQ(pipeline.Push(key.data(), static_cast<int>(key.size()), true), 0);
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return holding; }));
-    }
+    ASSERT_TRUE(held.WaitHolding());
     for (size_t i = 0; i < CDecodePipeline::kQueueLimit; ++i)
         ASSERT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 0) << i;
     EXPECT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 1);  // full: dropped
     EXPECT_EQ(pipeline.Push(delta.data(), static_cast<int>(delta.size()), false), 1);
     EXPECT_EQ(pipeline.Push(key.data(), static_cast<int>(key.size()), true), 0);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        release = true;
-    }
-    changed.notify_all();
+    held.LetGo();
 }
 
 // A decode thread held up (here inside a picture's announcement) leaves another pipeline's frames
 // waiting: once they pile up, another thread decodes them instead of that camera dropping frames
 // until the first is free again.
 TEST(DecodePipeline, FramesPilingUpBringAnotherDecodeThread) {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool holding = false;
-    bool release = false;
+    HeldAnnouncement held;
     size_t announced = 0;
-    CDecodePipeline held([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        holding = true;
-        changed.notify_all();
-        changed.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
-    });
+    CDecodePipeline holder(held.Ready());
     CDecodePipeline waiting([&] {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(held.lock);
         ++announced;
-        changed.notify_all();
+        held.changed.notify_all();
     });
     const auto& frames = Clip("mpeg4").frames;
-    ASSERT_EQ(held.Push(frames[0].data.data(), static_cast<int>(frames[0].data.size()), true), 0);
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return holding; }));
-    }
+    ASSERT_EQ(holder.Push(frames[0].data.data(), static_cast<int>(frames[0].data.size()), true), 0);
+    ASSERT_TRUE(held.WaitHolding());
     for (size_t i = 0; i < CDecodePipeline::kBehindFrames; ++i)
         ASSERT_EQ(waiting.Push(frames[i].data.data(), static_cast<int>(frames[i].data.size()), frames[i].key), 0);
-    std::unique_lock<std::mutex> guard(lock);
-    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return announced > 0; }));
-    release = true;
-    changed.notify_all();
+    {
+        std::unique_lock<std::mutex> guard(held.lock);
+        EXPECT_TRUE(held.changed.wait_for(guard, std::chrono::seconds(10), [&] { return announced > 0; }));
+    }
+    held.LetGo();
 }
 
 // Pictures are made in the pipeline's own few pictures again once everyone has let go of them; one

@@ -188,8 +188,9 @@ TEST_F(NetMediaConTest, HeldCopiesKeepAboutTheStorageTheyNeed) {
     const std::string key(64u << 10, 'k'), delta(1u << 10, 'd');
     std::vector<size_t> fed;
     const auto next = [&] {
-        fed.push_back(fed.size() % 5 == 0 ? key.size() : delta.size());
-        Feed(Media(2, 60000 + uint32_t(fed.size()) * 40, fed.size() % 5 == 1 ? key : delta));
+        const std::string& payload = fed.size() % 5 == 0 ? key : delta;
+        fed.push_back(payload.size());
+        Feed(Media(2, 60000 + uint32_t(fed.size()) * 40, payload));
     };
     while (fed.size() < 20) {
         next();
