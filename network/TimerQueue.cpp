@@ -1,5 +1,6 @@
 #include "network/TimerQueue.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -79,15 +80,17 @@ CTimeValue CTimerQueueBase::GetNearestTime() {
 }
 
 int CTimerQueueOrderedList::RunDeferred() {
-    int runs = 0;
-    // A run may queue further deletions (a connection deleting its transport); the bound only guards
+    const auto deferred = [](const std::pair<const int64_t, TimerNode>& entry) {
+        return entry.second.count == 1 && entry.second.interval == CTimeValue::s_tvZero;
+    };
+    // A run may queue further deletions (a connection deleting its transport), which run too. The
+    // bound grows with what is queued, however many deletions a busy thread left: it only guards
     // against a handler that keeps rescheduling itself.
-    for (int round = 0; round < 1024; ++round) {
-        auto it = m_Nodes.begin();
-        while (it != m_Nodes.end() &&
-               !(it->second.count == 1 && it->second.interval == CTimeValue::s_tvZero)) {
-            ++it;
-        }
+    const auto limit = 8 * std::count_if(m_Nodes.begin(), m_Nodes.end(), deferred) + 1024;
+    int runs = 0;
+    while (runs < limit) {
+        // One at a time, looked up afresh: a run may cancel a deletion still queued.
+        const auto it = std::find_if(m_Nodes.begin(), m_Nodes.end(), deferred);
         if (it == m_Nodes.end()) {
             break;
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,4 +161,23 @@ TEST(TimerQueue, RunDeferredRunsOnlyImmediateOneShots) {
     EXPECT_EQ(q.RunDeferred(), 3);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "a"}));
     EXPECT_EQ(q.CancelTimer(&b), 0);
+}
+
+// A thread that shuts down with thousands of deletions queued frees them all; a handler that keeps
+// rescheduling itself still cannot hold the shutdown.
+TEST(TimerQueue, RunDeferredRunsEveryQueuedDeletionHoweverMany) {
+    zplat::VirtualClock clock(1000);
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Recorder>> deletions;
+    CTimerQueueOrderedList q;
+    for (int i = 0; i < 3000; ++i) {
+        deletions.push_back(std::make_unique<Recorder>("deletion", log));
+        q.ScheduleTimer(deletions.back().get(), nullptr, CTimeValue::s_tvZero, 1);
+    }
+    Recorder again("again", log);
+    again.onRun = [&] { q.ScheduleTimer(&again, nullptr, CTimeValue::s_tvZero, 1); };
+    q.ScheduleTimer(&again, nullptr, CTimeValue::s_tvZero, 1);
+    EXPECT_GT(q.RunDeferred(), 3000);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "deletion"), 3000);
+    EXPECT_EQ(q.CancelTimer(&again), 0);  // still queued: the bound ended the runs
 }
