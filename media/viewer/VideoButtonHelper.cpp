@@ -122,6 +122,10 @@ void CVideoButtonHelper::CreateWindowFor(Button& button, HWND render) {
     if (button.window == nullptr)
         return;
     SetWindowLongPtrW(button.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // A button is exactly its picture's size and copies every pixel of it: marked so, the video
+    // window's paint with every frame skips it, instead of working out button by button (with a
+    // region of each) that nothing of it needs painting.
+    PaintsWholeWindow(button.window);
     ShowWindow(button.window, button.shown ? SW_SHOW : SW_HIDE);
 }
 

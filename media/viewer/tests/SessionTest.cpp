@@ -243,6 +243,11 @@ TEST_F(SessionTest, OverlayButtonsLayOutAndReportClicks) {
     ClientToScreen(button, &origin);
     ScreenToClient(session->GetRenderWindow(), &origin);
     EXPECT_EQ(origin.x, 300);
+    // The button covers its own part of the window, and only that.
+    const QImage shown = viewertest::Grab(session->GetRenderWindow());
+    EXPECT_EQ(shown.pixelColor(origin.x + 10, origin.y + 6), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(origin.x - 5, origin.y + 6), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(origin.x + 10, origin.y + 20), QColor(Qt::red));
 
     struct ClickSink : ViewerMan::IVideoSessionSink {
         std::vector<int> clicks;
