@@ -6,7 +6,8 @@
 // (CPU per frame, measured in the same round, ffmpeg's start-up left out); the wake-ups of all
 // its threads per painted picture, the resident memory sampled every half second, and the
 // busiest thread. Every window's picture must move. Three rounds per layout (one with --short);
-// medians with their spread. One ratio line per measure.
+// medians with their spread. One ratio line per measure. For reference, not a measure: libavcodec
+// alone decoding the same cameras as they arrive live, which no live client decodes for less.
 // live-app [--short | --seconds S] [--ffmpeg PATH] [--dir FOLDER]
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "bench/common/bench.h"
 #include "tools/simserver/SimMedia.h"
@@ -354,11 +361,11 @@ double FFmpegPerFrame(const std::string& ffmpeg, const std::string& path, const 
     return decoding / double(frames - kStartupFrames);
 }
 
-// The clip the server sends for that codec, played in a loop to at least `frames` frames, as one
-// file; the frames written in `written`. False when it cannot.
-bool WriteClip(const std::string& codec, const std::string& path, int frames, int& written) {
+// The clip the server sends for that codec in `clip`, and played in a loop to at least `frames`
+// frames, as one file; the frames written in `written`. False when it cannot.
+bool WriteClip(const std::string& codec, const std::string& path, int frames, int& written,
+               SimServer::SimVideoClip& clip) {
     const SimServer::SimOptions server;
-    SimServer::SimVideoClip clip;
     std::string error;
     if (!SimServer::EncodeClip(codec, server.width, server.height, server.fps,
                                server.fps * server.clipSeconds, server.seed, clip, error) ||
@@ -377,11 +384,75 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
     return static_cast<bool>(file);
 }
 
+// CPU seconds per frame of libavcodec alone, on this thread, decoding the layout's cameras (the
+// server's mix) as they arrive live: a frame of every camera each frame time, and asleep in
+// between, as the program's decode thread gathers them. ffmpeg decodes back to back with its code
+// and data warm; a decoder woken 25 times a second finds them colder on every frame.
+// Negative when it cannot decode.
+double LiveDecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer::SimVideoClip& h264,
+                          int cameras, int seconds) {
+    struct Camera {
+        AVCodecContext* context = nullptr;
+        const std::vector<std::vector<uint8_t>>* frames = nullptr;
+    };
+    // Decoders may read a little past a packet's end: each frame gets zeroed padding.
+    auto padded = [](const SimServer::SimVideoClip& clip) {
+        std::vector<std::vector<uint8_t>> frames;
+        for (const SimServer::SimVideoFrame& f : clip.frames) {
+            frames.push_back(f.data);
+            frames.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        }
+        return frames;
+    };
+    const std::vector<std::vector<uint8_t>> mpeg4Packets = padded(mpeg4), h264Packets = padded(h264);
+    std::vector<Camera> decoders(cameras);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool ok = packet != nullptr && frame != nullptr;
+    for (int i = 0; ok && i < cameras; ++i) {
+        const bool last = i + 1 == cameras;
+        const AVCodec* codec = avcodec_find_decoder(last ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
+        decoders[i].frames = last ? &h264Packets : &mpeg4Packets;
+        decoders[i].context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        ok = decoders[i].context != nullptr && !decoders[i].frames->empty();
+        if (ok) {
+            decoders[i].context->thread_count = 1;
+            ok = avcodec_open2(decoders[i].context, codec, nullptr) >= 0;
+        }
+    }
+    long decoded = 0;
+    const double cpu = bench::ThreadCpu();
+    const auto frameTime = std::chrono::microseconds(1000000 / kFps);
+    auto next = std::chrono::steady_clock::now();
+    for (long tick = 0; ok && tick < long(seconds) * kFps; ++tick) {
+        for (Camera& camera : decoders) {
+            const std::vector<uint8_t>& bytes = (*camera.frames)[size_t(tick) % camera.frames->size()];
+            packet->data = const_cast<uint8_t*>(bytes.data());
+            packet->size = int(bytes.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+            if (avcodec_send_packet(camera.context, packet) < 0)
+                ok = false;
+            while (avcodec_receive_frame(camera.context, frame) >= 0) {
+                av_frame_unref(frame);
+                ++decoded;
+            }
+        }
+        next += frameTime;
+        std::this_thread::sleep_until(next);
+    }
+    const double spent = bench::ThreadCpu() - cpu;
+    for (Camera& camera : decoders)
+        avcodec_free_context(&camera.context);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return ok && decoded > 0 ? spent / double(decoded) : -1;
+}
+
 // One round of a layout: the program's figures, then ffmpeg's on the same clips at the windows' size.
 struct Round {
     Figures program;
     double decode = 0;  // ffmpeg's CPU seconds per frame, the server's mix of codecs
     double scale = 0;   // the same with the bilinear scale to the windows' size
+    double live = 0;    // libavcodec's CPU seconds per frame decoding live
     double PerPicture() const { return program.pictures > 0 ? program.cpu / double(program.pictures) : 0; }
 };
 
@@ -425,8 +496,9 @@ int main(int argc, char** argv) {
     const int baselineFrames = quick ? 250 : 10000;
     int mpeg4Frames = 0;
     int h264Frames = 0;
-    if (!WriteClip("mpeg4", work + "/clip.m4v", baselineFrames, mpeg4Frames) ||
-        !WriteClip("h264", work + "/clip.h264", baselineFrames, h264Frames)) {
+    SimServer::SimVideoClip mpeg4Clip, h264Clip;
+    if (!WriteClip("mpeg4", work + "/clip.m4v", baselineFrames, mpeg4Frames, mpeg4Clip) ||
+        !WriteClip("h264", work + "/clip.h264", baselineFrames, h264Frames, h264Clip)) {
         std::filesystem::remove_all(work);
         return 1;
     }
@@ -453,6 +525,11 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "live-app: %s did not decode the clips\n", ffmpeg.c_str());
                     ran = false;
                 }
+                r.live = LiveDecodePerFrame(mpeg4Clip, h264Clip, cameras, std::max(1, seconds / 2));
+                if (ran && r.live <= 0) {
+                    std::fprintf(stderr, "live-app: libavcodec did not decode the clips\n");
+                    ran = false;
+                }
             }
             if (ran) {
                 const Figures& f = r.program;
@@ -460,12 +537,12 @@ int main(int argc, char** argv) {
                     "  %d cameras, round %d: %.1f pictures/s of %d (fewest in one window %.1f/s), %.1f %% of "
                     "a "
                     "core, %.0f us CPU per picture; ffmpeg %.0f us decoding, %.0f us decoding and scaling to "
-                    "%s; "
+                    "%s; libavcodec %.0f us decoding live; "
                     "%.2f wake-ups per picture; RSS %.0f-%.0f MB; %zu threads, busiest %s %.0f %% of a core; "
                     "%ld of %ld windows moving\n",
                     cameras, round + 1, double(f.pictures) / f.seconds, cameras * kFps,
                     double(f.least) / f.seconds, f.cpu / f.seconds * 100, r.PerPicture() * 1e6,
-                    r.decode * 1e6, r.scale * 1e6, tile.c_str(),
+                    r.decode * 1e6, r.scale * 1e6, tile.c_str(), r.live * 1e6,
                     f.pictures > 0 ? double(f.wakeups) / double(f.pictures) : 0, double(f.rssMin) / 1024,
                     double(f.rssMax) / 1024, f.threads, f.busiest.c_str(), f.busiestShare * 100, f.moving,
                     f.windows);
@@ -480,12 +557,14 @@ int main(int argc, char** argv) {
         const Spread wakeups = SpreadOf(results, [](const Round& r) {
             return r.program.pictures > 0 ? double(r.program.wakeups) / double(r.program.pictures) : 0;
         });
+        const Spread live = SpreadOf(results, [](const Round& r) { return r.live / r.scale; });
         std::printf(
             "%d cameras, layout %d: CPU per picture %.2fx ffmpeg's decode (%.2f-%.2f), %.2fx its decode and "
             "scale "
-            "(%.2f-%.2f); %.2f wake-ups per picture (%.2f-%.2f)\n",
+            "(%.2f-%.2f); %.2f wake-ups per picture (%.2f-%.2f); libavcodec alone decoding live %.2fx "
+            "ffmpeg's decode and scale (%.2f-%.2f)\n",
             cameras, cameras, decode.median, decode.low, decode.high, scale.median, scale.low, scale.high,
-            wakeups.median, wakeups.low, wakeups.high);
+            wakeups.median, wakeups.low, wakeups.high, live.median, live.low, live.high);
         const std::string tag = std::to_string(cameras);
         bench::PrintRatio("cpu-" + tag, scale.median, 1.5, true);
         bench::PrintRatio("wakeups-per-picture-" + tag, wakeups.median, 1, true);
