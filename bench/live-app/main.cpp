@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -392,32 +393,23 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
 double LiveDecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer::SimVideoClip& h264,
                           int cameras, int seconds) {
     struct Camera {
+        const SimServer::SimVideoClip* clip = nullptr;
         AVCodecContext* context = nullptr;
-        const std::vector<std::vector<uint8_t>>* frames = nullptr;
     };
-    // Decoders may read a little past a packet's end: each frame gets zeroed padding.
-    auto padded = [](const SimServer::SimVideoClip& clip) {
-        std::vector<std::vector<uint8_t>> frames;
-        for (const SimServer::SimVideoFrame& f : clip.frames) {
-            frames.push_back(f.data);
-            frames.back().resize(f.data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        }
-        return frames;
-    };
-    const std::vector<std::vector<uint8_t>> mpeg4Packets = padded(mpeg4), h264Packets = padded(h264);
     std::vector<Camera> decoders(cameras);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     bool ok = packet != nullptr && frame != nullptr;
     for (int i = 0; ok && i < cameras; ++i) {
-        const bool last = i + 1 == cameras;
-        const AVCodec* codec = avcodec_find_decoder(last ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
-        decoders[i].frames = last ? &h264Packets : &mpeg4Packets;
-        decoders[i].context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
-        ok = decoders[i].context != nullptr && !decoders[i].frames->empty();
+        Camera& camera = decoders[i];
+        camera.clip = i + 1 == cameras ? &h264 : &mpeg4;
+        const bool h264Kind = camera.clip->kind == SimServer::kKindH264;
+        const AVCodec* codec = avcodec_find_decoder(h264Kind ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
+        camera.context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+        ok = camera.context != nullptr && !camera.clip->frames.empty();
         if (ok) {
-            decoders[i].context->thread_count = 1;
-            ok = avcodec_open2(decoders[i].context, codec, nullptr) >= 0;
+            camera.context->thread_count = 1;
+            ok = avcodec_open2(camera.context, codec, nullptr) >= 0;
         }
     }
     long decoded = 0;
@@ -426,11 +418,17 @@ double LiveDecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer:
     auto next = std::chrono::steady_clock::now();
     for (long tick = 0; ok && tick < long(seconds) * kFps; ++tick) {
         for (Camera& camera : decoders) {
-            const std::vector<uint8_t>& bytes = (*camera.frames)[size_t(tick) % camera.frames->size()];
-            packet->data = const_cast<uint8_t*>(bytes.data());
-            packet->size = int(bytes.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-            if (avcodec_send_packet(camera.context, packet) < 0)
-                ok = false;
+            // A packet of its own, padded as decoders need, as a demuxer hands them.
+            const auto& frames = camera.clip->frames;
+            const std::vector<uint8_t>& bytes = frames[size_t(tick) % frames.size()].data;
+            ok = av_new_packet(packet, int(bytes.size())) == 0;
+            if (ok) {
+                std::memcpy(packet->data, bytes.data(), bytes.size());
+                ok = avcodec_send_packet(camera.context, packet) >= 0;
+                av_packet_unref(packet);
+            }
+            if (!ok)
+                break;
             while (avcodec_receive_frame(camera.context, frame) >= 0) {
                 av_frame_unref(frame);
                 ++decoded;
@@ -525,8 +523,10 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "live-app: %s did not decode the clips\n", ffmpeg.c_str());
                     ran = false;
                 }
+            }
+            if (ran) {
                 r.live = LiveDecodePerFrame(mpeg4Clip, h264Clip, cameras, std::max(1, seconds / 2));
-                if (ran && r.live <= 0) {
+                if (r.live <= 0) {
                     std::fprintf(stderr, "live-app: libavcodec did not decode the clips\n");
                     ran = false;
                 }
