@@ -7,7 +7,8 @@
 // its threads per painted picture, the resident memory sampled every half second, and the
 // busiest thread. Every window's picture must move. Three rounds per layout (one with --short);
 // medians with their spread. One ratio line per measure. For reference, not a measure: libavcodec
-// alone decoding the same cameras as they arrive live, which no live client decodes for less.
+// alone decoding the same cameras as they arrive live, which no live client decodes for less, and
+// the same decoding flat out.
 // live-app [--short | --seconds S] [--ffmpeg PATH] [--dir FOLDER]
 #include <fcntl.h>
 #include <poll.h>
@@ -386,12 +387,13 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
 }
 
 // CPU seconds per frame of libavcodec alone, on this thread, decoding the layout's cameras (the
-// server's mix) as they arrive live: a frame of every camera each frame time, and asleep in
-// between, as the program's decode thread gathers them. ffmpeg decodes back to back with its code
-// and data warm; a decoder woken 25 times a second finds them colder on every frame.
+// server's mix) a frame of every camera in turn: live, one turn each frame time and asleep in
+// between, as the program's decode thread gathers them; or flat out, the same turns back to back.
+// ffmpeg decodes back to back with its code and data warm; a decoder woken 25 times a second finds
+// them colder on every frame, and the two figures side by side show what that costs here.
 // Negative when it cannot decode.
-double LiveDecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer::SimVideoClip& h264,
-                          int cameras, int seconds) {
+double DecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer::SimVideoClip& h264, int cameras,
+                      int seconds, bool live) {
     struct Camera {
         const SimServer::SimVideoClip* clip = nullptr;
         AVCodecContext* context = nullptr;
@@ -434,8 +436,10 @@ double LiveDecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer:
                 ++decoded;
             }
         }
-        next += frameTime;
-        std::this_thread::sleep_until(next);
+        if (live) {
+            next += frameTime;
+            std::this_thread::sleep_until(next);
+        }
     }
     const double spent = bench::ThreadCpu() - cpu;
     for (Camera& camera : decoders)
@@ -451,6 +455,7 @@ struct Round {
     double decode = 0;  // ffmpeg's CPU seconds per frame, the server's mix of codecs
     double scale = 0;   // the same with the bilinear scale to the windows' size
     double live = 0;    // libavcodec's CPU seconds per frame decoding live
+    double flat = 0;    // the same decoding flat out
     double PerPicture() const { return program.pictures > 0 ? program.cpu / double(program.pictures) : 0; }
 };
 
@@ -525,8 +530,9 @@ int main(int argc, char** argv) {
                 }
             }
             if (ran) {
-                r.live = LiveDecodePerFrame(mpeg4Clip, h264Clip, cameras, std::max(1, seconds / 2));
-                if (r.live <= 0) {
+                r.live = DecodePerFrame(mpeg4Clip, h264Clip, cameras, std::max(1, seconds / 2), true);
+                r.flat = DecodePerFrame(mpeg4Clip, h264Clip, cameras, std::max(1, seconds / 2), false);
+                if (r.live <= 0 || r.flat <= 0) {
                     std::fprintf(stderr, "live-app: libavcodec did not decode the clips\n");
                     ran = false;
                 }
@@ -537,12 +543,12 @@ int main(int argc, char** argv) {
                     "  %d cameras, round %d: %.1f pictures/s of %d (fewest in one window %.1f/s), %.1f %% of "
                     "a "
                     "core, %.0f us CPU per picture; ffmpeg %.0f us decoding, %.0f us decoding and scaling to "
-                    "%s; libavcodec %.0f us decoding live; "
+                    "%s; libavcodec %.0f us decoding live, %.0f us flat out; "
                     "%.2f wake-ups per picture; RSS %.0f-%.0f MB; %zu threads, busiest %s %.0f %% of a core; "
                     "%ld of %ld windows moving\n",
                     cameras, round + 1, double(f.pictures) / f.seconds, cameras * kFps,
                     double(f.least) / f.seconds, f.cpu / f.seconds * 100, r.PerPicture() * 1e6,
-                    r.decode * 1e6, r.scale * 1e6, tile.c_str(), r.live * 1e6,
+                    r.decode * 1e6, r.scale * 1e6, tile.c_str(), r.live * 1e6, r.flat * 1e6,
                     f.pictures > 0 ? double(f.wakeups) / double(f.pictures) : 0, double(f.rssMin) / 1024,
                     double(f.rssMax) / 1024, f.threads, f.busiest.c_str(), f.busiestShare * 100, f.moving,
                     f.windows);
@@ -558,13 +564,15 @@ int main(int argc, char** argv) {
             return r.program.pictures > 0 ? double(r.program.wakeups) / double(r.program.pictures) : 0;
         });
         const Spread live = SpreadOf(results, [](const Round& r) { return r.live / r.scale; });
+        const Spread flat = SpreadOf(results, [](const Round& r) { return r.flat / r.scale; });
         std::printf(
             "%d cameras, layout %d: CPU per picture %.2fx ffmpeg's decode (%.2f-%.2f), %.2fx its decode and "
             "scale "
             "(%.2f-%.2f); %.2f wake-ups per picture (%.2f-%.2f); libavcodec alone decoding live %.2fx "
-            "ffmpeg's decode and scale (%.2f-%.2f)\n",
+            "ffmpeg's decode and scale (%.2f-%.2f), flat out %.2fx (%.2f-%.2f)\n",
             cameras, cameras, decode.median, decode.low, decode.high, scale.median, scale.low, scale.high,
-            wakeups.median, wakeups.low, wakeups.high, live.median, live.low, live.high);
+            wakeups.median, wakeups.low, wakeups.high, live.median, live.low, live.high, flat.median, flat.low,
+            flat.high);
         const std::string tag = std::to_string(cameras);
         bench::PrintRatio("cpu-" + tag, scale.median, 1.5, true);
         bench::PrintRatio("wakeups-per-picture-" + tag, wakeups.median, 1, true);
