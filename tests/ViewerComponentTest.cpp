@@ -526,6 +526,47 @@ TEST(DecodePipeline, PicturesAreTheSameBesidePipelinesOfOtherSizes) {
     }
 }
 
+// Halving a word at a time gives each sample the rounded mean of its pair or square, at every
+// width and height, odd or even, on lines that start anywhere, and writes nothing beyond the
+// halves.
+TEST(DecodePipeline, HalvingAveragesEachPairOrSquareExactly) {
+    constexpr int kStride = 48;
+    constexpr int kRows = 7;
+    std::vector<uint8_t> plane(kStride * kRows + 3);
+    uint32_t seed = 12345;
+    for (uint8_t& sample : plane) {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<uint8_t>(seed >> 16);
+    }
+    const uint8_t* src = plane.data() + 3;  // lines off any word boundary
+    for (int width = 1; width <= 41; ++width) {
+        for (int height = 1; height <= kRows; ++height) {
+            for (const auto& [columns, lines] : {std::pair{true, false}, {false, true}, {true, true}}) {
+                const int outWidth = columns ? (width + 1) / 2 : width;
+                const int outHeight = lines ? (height + 1) / 2 : height;
+                std::vector<uint8_t> out(kStride * kRows, 0xA5);
+                HalvePlane(src, kStride, width, height, columns, lines, out.data(), kStride);
+                for (int y = 0; y < kRows; ++y) {
+                    for (int x = 0; x < kStride; ++x) {
+                        int expected = 0xA5;
+                        if (y < outHeight && x < outWidth) {
+                            const int y0 = lines ? 2 * y : y;
+                            const int y1 = lines ? std::min(y0 + 1, height - 1) : y0;
+                            const int x0 = columns ? 2 * x : x;
+                            const int x1 = columns ? std::min(x0 + 1, width - 1) : x0;
+                            const auto at = [&](int row, int column) { return src[row * kStride + column]; };
+                            expected = (at(y0, x0) + at(y0, x1) + at(y1, x0) + at(y1, x1) + 2) >> 2;
+                        }
+                        ASSERT_EQ(out[y * kStride + x], expected)
+                            << width << "x" << height << " columns " << columns << " lines " << lines << " at "
+                            << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The scalers are made once for a stream's size and format, not with every picture: also at an odd
 // width, where the converter takes on chroma interpolation of its own accord. Whatever the scaler
 // library says comes while one is made; between pictures it says nothing.

@@ -13,6 +13,7 @@ extern "C" {
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -188,8 +189,33 @@ void BlendLabel(QImage& picture, const QImage& label, const QPoint& at) {
 // The time stamp's label key, after the overlay positions 0..8.
 constexpr int kStampLabel = 9;
 
-// Averages pairs of columns and/or pairs of lines of a plane of 8-bit samples, an odd last one
-// paired with itself: width x height into (width + 1) / 2 or width by (height + 1) / 2 or height.
+// Eight samples at a time in a 64-bit word, lane by lane: the byte at the lowest address in the
+// lowest bits.
+static_assert(std::endian::native == std::endian::little);
+uint64_t LoadWord(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// (a + b + 1) >> 1 of each byte lane: a + b = 2 (a & b) + (a ^ b), so no carry crosses a lane.
+uint64_t AverageLanes(uint64_t a, uint64_t b) {
+    return (a | b) - ((a ^ b) >> 1 & 0x7F7F7F7F7F7F7F7FULL);
+}
+
+// (a0 + a1 + b0 + b1 + 2) >> 2 of each pair of byte lanes: four samples from eight, packed into
+// the low 32 bits. The sums fit their 16-bit lanes (at most 1022).
+uint32_t AverageSquares(uint64_t a, uint64_t b) {
+    constexpr uint64_t kEven = 0x00FF00FF00FF00FFULL;
+    uint64_t sum = (a & kEven) + (a >> 8 & kEven) + (b & kEven) + (b >> 8 & kEven) + 0x0002000200020002ULL;
+    sum = sum >> 2 & kEven;
+    sum = (sum | sum >> 8) & 0x0000FFFF0000FFFFULL;
+    return static_cast<uint32_t>(sum | sum >> 16);
+}
+
+}  // namespace
+
+// A word at a time: the decode thread does it for every picture of a small window.
 void HalvePlane(const uint8_t* src, int srcStride, int width, int height, bool columns, bool lines, uint8_t* dst,
                 int dstStride) {
     const int outHeight = lines ? (height + 1) / 2 : height;
@@ -197,17 +223,28 @@ void HalvePlane(const uint8_t* src, int srcStride, int width, int height, bool c
         const uint8_t* a = src + static_cast<ptrdiff_t>(lines ? 2 * y : y) * srcStride;
         const uint8_t* b = lines && 2 * y + 1 < height ? a + srcStride : a;
         uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstStride;
+        int x = 0;
         if (!columns) {
-            for (int x = 0; x < width; ++x)
+            for (; x + 8 <= width; x += 8) {
+                const uint64_t mean = AverageLanes(LoadWord(a + x), LoadWord(b + x));
+                std::memcpy(out + x, &mean, sizeof mean);
+            }
+            for (; x < width; ++x)
                 out[x] = static_cast<uint8_t>((a[x] + b[x] + 1) >> 1);
             continue;
         }
-        for (int x = 0; x < width / 2; ++x)
+        for (; 2 * x + 8 <= width; x += 4) {
+            const uint32_t mean = AverageSquares(LoadWord(a + 2 * x), LoadWord(b + 2 * x));
+            std::memcpy(out + x, &mean, sizeof mean);
+        }
+        for (; x < width / 2; ++x)
             out[x] = static_cast<uint8_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
         if (width % 2 != 0)
             out[width / 2] = static_cast<uint8_t>((a[width - 1] + b[width - 1] + 1) >> 1);
     }
 }
+
+namespace {
 
 // Planar formats of 8-bit samples: halving takes them plane by plane.
 bool Halvable(const AVPixFmtDescriptor* desc) {

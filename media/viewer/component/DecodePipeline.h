@@ -23,6 +23,11 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
+// Averages pairs of columns and/or pairs of lines of a plane of 8-bit samples, an odd last one
+// paired with itself: width x height into (width + 1) / 2 or width by (height + 1) / 2 or height.
+void HalvePlane(const uint8_t* src, int srcStride, int width, int height, bool columns, bool lines, uint8_t* dst,
+                int dstStride);
+
 class CDecodePipeline {
 public:
     // The pictures' format: the one bitmaps hold, so that showing a picture copies nothing.
