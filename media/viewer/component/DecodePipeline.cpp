@@ -176,10 +176,12 @@ void BlendLabel(QImage& picture, const QImage& label, const QPoint& at) {
         const auto* from =
             reinterpret_cast<const uint32_t*>(label.constScanLine(y - at.y())) + (area.left() - at.x());
         auto* to = reinterpret_cast<uint32_t*>(pixels + y * picture.bytesPerLine()) + area.left();
-        // Without a branch, clear and opaque pixels included (they scale by 255 and by 0 exactly),
-        // so that the compiler vectorises the line.
+        // Most of a label is clear, around its glyphs: those pixels leave the picture's as they are
+        // (they would scale it by 255, exactly).
         for (int x = 0; x < area.width(); ++x) {
             const uint32_t s = from[x];
+            if (s == 0)
+                continue;
             const uint32_t a = 255 - (s >> 24);
             to[x] = s + (ScaledPair(to[x], a) | (ScaledPair(to[x] >> 8, a) << 8));
         }
