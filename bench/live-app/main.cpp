@@ -386,6 +386,11 @@ bool WriteClip(const std::string& codec, const std::string& path, int frames, in
     return static_cast<bool>(file);
 }
 
+// The server's mix: every camera but the last sends MPEG-4; the last, when there are several, H.264.
+bool SendsH264(int camera, int cameras) {
+    return cameras > 1 && camera + 1 == cameras;
+}
+
 // CPU seconds per frame of libavcodec alone, on this thread, decoding the layout's cameras (the
 // server's mix) a frame of every camera in turn: live, one turn each frame time and asleep in
 // between, as the program's decode thread gathers them; or flat out, the same turns back to back.
@@ -404,7 +409,7 @@ double DecodePerFrame(const SimServer::SimVideoClip& mpeg4, const SimServer::Sim
     bool ok = packet != nullptr && frame != nullptr;
     for (int i = 0; ok && i < cameras; ++i) {
         Camera& camera = decoders[i];
-        camera.clip = i + 1 == cameras ? &h264 : &mpeg4;
+        camera.clip = SendsH264(i, cameras) ? &h264 : &mpeg4;
         const bool h264Kind = camera.clip->kind == SimServer::kKindH264;
         const AVCodec* codec = avcodec_find_decoder(h264Kind ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
         camera.context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
@@ -515,11 +520,13 @@ int main(int argc, char** argv) {
             ran = RunProgram(bin, work, cameras, seconds, r.program);
             const std::string tile =
                 std::to_string(r.program.tileWidth) + "x" + std::to_string(r.program.tileHeight);
-            // The server's mix: every camera but the last sends MPEG-4.
             auto mix = [&](const std::string& scale) {
+                const int h264Cameras = SendsH264(cameras - 1, cameras) ? 1 : 0;
                 const double mpeg4 = FFmpegPerFrame(ffmpeg, work + "/clip.m4v", "m4v", mpeg4Frames, scale);
                 const double h264 = FFmpegPerFrame(ffmpeg, work + "/clip.h264", "h264", h264Frames, scale);
-                return mpeg4 > 0 && h264 > 0 ? ((cameras - 1) * mpeg4 + h264) / cameras : -1;
+                return mpeg4 > 0 && h264 > 0
+                           ? ((cameras - h264Cameras) * mpeg4 + h264Cameras * h264) / cameras
+                           : -1;
             };
             if (ran) {
                 r.decode = mix("");
