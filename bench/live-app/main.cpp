@@ -521,12 +521,14 @@ int main(int argc, char** argv) {
             const std::string tile =
                 std::to_string(r.program.tileWidth) + "x" + std::to_string(r.program.tileHeight);
             auto mix = [&](const std::string& scale) {
-                const int h264Cameras = SendsH264(cameras - 1, cameras) ? 1 : 0;
                 const double mpeg4 = FFmpegPerFrame(ffmpeg, work + "/clip.m4v", "m4v", mpeg4Frames, scale);
                 const double h264 = FFmpegPerFrame(ffmpeg, work + "/clip.h264", "h264", h264Frames, scale);
-                return mpeg4 > 0 && h264 > 0
-                           ? ((cameras - h264Cameras) * mpeg4 + h264Cameras * h264) / cameras
-                           : -1;
+                if (mpeg4 <= 0 || h264 <= 0)
+                    return -1.0;
+                double total = 0;
+                for (int camera = 0; camera < cameras; ++camera)
+                    total += SendsH264(camera, cameras) ? h264 : mpeg4;
+                return total / cameras;
             };
             if (ran) {
                 r.decode = mix("");
