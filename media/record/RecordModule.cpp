@@ -1,11 +1,9 @@
 #include <algorithm>
-#include <mutex>
 
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
 #include "base/TimeUtil.h"
 #include "media/record/RecordTypes.h"
-#include "storage/storvex.h"
 
 namespace RecordMan {
 
@@ -14,12 +12,6 @@ namespace {
 constexpr uint32_t kLastSeconds = 2145916800;
 // The library keeps a root's first 259 characters.
 constexpr size_t kMaxRootChars = 259;
-
-std::mutex& ModuleLock() {
-    static std::mutex lock;
-    return lock;
-}
-int g_storageCount = 0;
 
 struct CodePair {
     uint32_t frameType;
@@ -31,24 +23,6 @@ constexpr CodePair kFrameCodes[] = {
 };
 
 }  // namespace
-
-void InitStorage() {
-    std::lock_guard<std::mutex> guard(ModuleLock());
-    if (g_storageCount++ == 0)
-        QST_InitQSTModule();
-}
-
-void UninitStorage() {
-    std::lock_guard<std::mutex> guard(ModuleLock());
-    if (g_storageCount > 0 && --g_storageCount > 0)
-        return;
-    QST_UninitQSTModule();
-}
-
-int StorageCount() {
-    std::lock_guard<std::mutex> guard(ModuleLock());
-    return g_storageCount;
-}
 
 bool DateToLocalSeconds(uint32_t date, int hour, int minute, int second, uint32_t& seconds) {
     DateTimeFields fields{};

@@ -31,7 +31,8 @@ struct BinFrame {
 };
 
 // Counted start and stop of the storage library under one process-wide lock. A stop without a
-// start still stops the library and leaves the count at 0.
+// start still stops the library and leaves the count at 0. Only `record` has them: the AVI recorder
+// alone (`avirecord`) never starts the library.
 void InitStorage();
 void UninitStorage();
 // The current count (for tests and diagnostics).

@@ -1,0 +1,33 @@
+# Fails when the library needs one of the shared libraries NEEDED (file names, comma-separated) or
+# leaves a symbol matching UNDEFINED (a regular expression over the name) undefined:
+#   cmake -DREADELF=readelf -DNM=nm -DLIB=lib.so -DNEEDED=libA.so,libB.so "-DUNDEFINED=^Prefix_" \
+#         -P CheckNoDependency.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${READELF} -d ${LIB} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf failed on ${LIB}")
+endif()
+execute_process(COMMAND ${NM} -D --undefined-only ${LIB} OUTPUT_VARIABLE undefined RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+
+string(REPLACE "," ";" NEEDED "${NEEDED}")
+set(found "")
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" entries "${dynamic}")
+foreach(entry ${entries})
+  string(REGEX REPLACE "^.*\\[([^]]+)\\]$" "\\1" name "${entry}")
+  if(name IN_LIST NEEDED)
+    string(APPEND found "\n  needs ${name}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "[^\n]+" lines "${undefined}")
+foreach(line ${lines})
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  if(name MATCHES "${UNDEFINED}")
+    string(APPEND found "\n  leaves ${name} undefined")
+  endif()
+endforeach()
+if(found)
+  message(FATAL_ERROR "${LIB}:${found}")
+endif()
