@@ -104,6 +104,45 @@ TEST_F(BottomRealtime, ServerStatesAreLoggedOnceUntilTheyChange) {
     EXPECT_EQ(Lines().size(), before + 1);
 }
 
+// The English lines of whole logins: the login event is written when the login starts, before
+// anything is known of how it goes, so it must read as begun, never as done.
+TEST_F(BottomRealtime, LoginsReadInOrderOfWhatHappened) {
+    servers.names[1] = L"Hall";
+    LoginServer(1);
+    const struct {
+        uint32_t server;
+        uint32_t parent;  // 0: a login of the operator's, else a sub-server of a directory server
+        std::vector<int32_t> states;
+        std::vector<std::wstring> lines;  // from the login to the logout
+    } logins[] = {
+        {2, 0, {1, 3}, {L"Logging in", L"Connecting", L"Wrong password", L"Logged out"}},
+        {3, 0, {1, 7}, {L"Logging in", L"Connecting", L"Connection failed", L"Logged out"}},
+        {4, 0, {1, 5}, {L"Logging in", L"Connecting", L"Connected", L"Logged out"}},
+        {5, 1, {1, 5}, {L"Sub-server logging in", L"Connecting", L"Connected", L"Sub-server logged out"}},
+    };
+    for (const auto& login : logins) {
+        const std::wstring name = L"S" + std::to_wstring(login.server);
+        servers.names[login.server] = name;
+        const size_t before = Lines().size();
+        LoginServer(login.server, login.parent, 0);
+        for (int32_t state : login.states) {
+            servers.SetState(login.server, state);
+        }
+        if (login.parent != 0) {
+            serverKernel->OnServerSubPreLogout(login.server);
+        } else {
+            serverKernel->OnServerPreLogout(login.server);
+        }
+        std::vector<std::wstring> expected;
+        for (const std::wstring& text : login.lines) {
+            expected.push_back(name + L"  " + text);
+        }
+        const std::vector<std::wstring> lines = Lines();
+        EXPECT_EQ(std::vector<std::wstring>(lines.begin() + static_cast<long>(before), lines.end()), expected)
+            << name;
+    }
+}
+
 TEST_F(BottomRealtime, CameraFailuresOnceAndDownloadsAlways) {
     LoginServer(1);
     AddCamera(10, 1, L"Gate");
