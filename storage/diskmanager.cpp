@@ -17,6 +17,9 @@ std::mutex g_managerLock;
 
 constexpr int32_t kDefaultKeepHours = 720;
 constexpr int64_t kFullBelowMB = 100;
+constexpr int64_t kMiB = 1048576;
+// What a store writes beside its minutes (folders, configuration files) and does not count.
+constexpr int64_t kUncountedBytes = 65536;
 constexpr int kMaxDeletionsPerCheck = 100;
 constexpr int kMaxOutOfDayDeletions = 10;
 constexpr uint32_t kStatisticsPeriodMs = 60000;
@@ -165,26 +168,35 @@ CDiskCamera* CDisk::Camera(uint32_t camera) const {
     return it == cameras_.end() ? nullptr : it->second.get();
 }
 
-void CDisk::ReadSpace(int64_t& freeMB, int64_t& totalMB) const {
+void CDisk::ReadSpace(int64_t& freeBytes, int64_t& totalMB) const {
     uint64_t freeSpace = 0;
     uint64_t totalSpace = 0;
     // A volume that cannot be queried offers no room.
-    CSearchFunc::GetDiskSpace(root_, freeSpace, totalSpace);
-    freeMB = static_cast<int64_t>(freeSpace);
-    totalMB = static_cast<int64_t>(totalSpace);
+    CSearchFunc::GetDiskBytes(root_, freeSpace, totalSpace);
+    freeBytes = static_cast<int64_t>(freeSpace);
+    totalMB = static_cast<int64_t>(totalSpace / kMiB);
 }
 
 bool CDisk::IsFull() const {
-    int64_t freeMB = 0;
+    int64_t freeBytes = 0;
     int64_t totalMB = 0;
-    ReadSpace(freeMB, totalMB);
-    return freeMB < kFullBelowMB;
+    ReadSpace(freeBytes, totalMB);
+    return freeBytes / kMiB < kFullBelowMB;
+}
+
+int64_t CDisk::OwnBytes() const {
+    return ownBytes_ + static_cast<int64_t>(OpenFileBlockBytes(root_));
+}
+
+void CDisk::MarkRoom(int64_t freeBytes) {
+    int64_t own = OwnBytes();
+    room_ = RoomMark{freeBytes, own, room_ ? std::max(room_->creditBase, own) : own};
 }
 
 int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
-    int64_t freeMB = 0;
+    int64_t freeBytes = 0;
     int64_t totalMB = 0;
-    ReadSpace(freeMB, totalMB);
+    ReadSpace(freeBytes, totalMB);
     auto old = reservations_.find(camera);
     if (old != reservations_.end()) {
         reservedTotal_ -= old->second;
@@ -195,26 +207,47 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     if (totalMB < need + reserve_) {
         return kAllocTooSmall;
     }
-    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeMB < need + reserve_) {
-        Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeMB));
+    const int64_t target = (need + reserve_) * kMiB;
+    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeBytes < target) {
+        Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         return kAllocFullStop;
     }
-    // Free space comes in whole MB: up to one more may be free already.
-    int64_t beyondReach = (need + reserve_ - freeMB - 1) * int64_t{1048576};
-    if (freeMB < need + reserve_ && static_cast<int64_t>(DeletableBytes()) <= beyondReach) {
-        // Another program's files took the room: deleting every recording here would still not
-        // make it, so none is deleted and the camera waits for space as on a full disk.
-        Trace("Disk size if not enough, records cannot free it, SPace = %dM\n", static_cast<int>(freeMB));
+    if (freeBytes >= target) {
+        Recompute();
+        MarkRoom(freeBytes);
+        return kAllocOk;
+    }
+    if (!room_) {
+        // Opened short of room, as a store that records cyclically stops a minute after its last
+        // deletion: room for the camera's next file may be made, as if the root had just had room.
+        int64_t own = OwnBytes() - int64_t{megabytes} * kMiB;
+        room_ = RoomMark{target, own, own};
+    }
+    // Recordings are deleted only for what this store writes: deleting them for another program's
+    // growth would only hand it the room. That ends in the full-disk status with everything kept.
+    const int64_t takenByOthers = room_->freeBytes - freeBytes - (OwnBytes() - room_->ownBytes);
+    const char* refusal = nullptr;
+    if (static_cast<int64_t>(DeletableBytes()) < target - freeBytes) {
+        refusal = "records cannot free it";  // not even by deleting every one
+    } else if (takenByOthers > kUncountedBytes) {
+        refusal = "others took the room";
+    } else if (target - freeBytes > OwnCredit() + kUncountedBytes) {
+        refusal = "more than the store wrote";
+    }
+    if (refusal != nullptr) {
+        Trace("Disk size if not enough, %s, SPace = %dM\n", refusal, static_cast<int>(freeBytes / kMiB));
         return kAllocNothingToDelete;
     }
     int deleted = 0;
     bool stuck = false;
-    while (deleted < kMaxDeletionsPerCheck && freeMB < need + reserve_ && !stuck) {
-        Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeMB));
+    // Never more than the store wrote, whatever grows meanwhile.
+    while (deleted < kMaxDeletionsPerCheck && freeBytes < target && !stuck &&
+           OwnCredit() + kUncountedBytes > 0) {
+        Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         stuck = !RemoveOldest();
         if (!stuck) {
             ++deleted;
-            ReadSpace(freeMB, totalMB);
+            ReadSpace(freeBytes, totalMB);
         }
     }
     Recompute();
@@ -222,7 +255,11 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         SaveStatistics();  // the saved totals follow the deletions, crash or not
     }
     // Still short after the most deletions one check may make: the file is not admitted.
-    return stuck || freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
+    if (stuck || freeBytes < target) {
+        return kAllocNothingToDelete;
+    }
+    MarkRoom(freeBytes);
+    return kAllocOk;
 }
 
 bool CDisk::IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const {
@@ -304,6 +341,7 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
         // Saved at every close: a crash then loses no closed minute from the totals.
         it->second->SaveStatistics();
     }
+    ownBytes_ += static_cast<int64_t>(WholeBlocks(CSearchFunc::GetFileSize(path)));
     if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
         oldest_ = it->second->Oldest();
     }
@@ -564,8 +602,11 @@ CDisk* CDiskManager::FindDisk(const std::wstring& root) const {
 void CDiskManager::ReleaseFile(const std::wstring& root, uint32_t camera, uint64_t bytes) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     CDisk* disk = FindDisk(root);
-    CDiskCamera* entry = disk != nullptr ? disk->Camera(camera) : nullptr;
-    if (entry != nullptr) {
+    if (disk == nullptr) {
+        return;
+    }
+    disk->ReleaseOwnBytes(bytes);
+    if (CDiskCamera* entry = disk->Camera(camera)) {
         entry->ReleaseFile(bytes);
     }
 }

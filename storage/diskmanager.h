@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "storage/mytimer.h"
+#include "storage/searchfunc.h"
 #include "storage/storvex.h"
 
 namespace Storvex {
@@ -59,6 +61,8 @@ public:
     void ReleaseReservation(uint32_t camera);
     void SetReserve(int32_t megabytes) { reserve_ = megabytes; }
     void SaveStatistics();
+    // A record file of the root was removed (or taken back to be written on): its room is free.
+    void ReleaseOwnBytes(uint64_t bytes) { ownBytes_ -= static_cast<int64_t>(WholeBlocks(bytes)); }
 
     const std::wstring& Root() const { return root_; }
     int64_t Oldest() const { return oldest_; }
@@ -67,7 +71,13 @@ public:
     CDiskCamera* Camera(uint32_t camera) const;
 
 private:
-    void ReadSpace(int64_t& freeMB, int64_t& totalMB) const;
+    void ReadSpace(int64_t& freeBytes, int64_t& totalMB) const;
+    // This store's record files here, closed and open, in whole blocks; counted from 0 at open.
+    int64_t OwnBytes() const;
+    // What this store wrote here since the root last had room, less what deletion for room has
+    // freed beyond what the store wrote before: the most it may delete now.
+    int64_t OwnCredit() const { return OwnBytes() - room_->creditBase; }
+    void MarkRoom(int64_t freeBytes);
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
     // What deleting every record here that may be deleted would free.
@@ -81,6 +91,15 @@ private:
     std::map<uint32_t, int32_t> reservations_;
     int32_t reservedTotal_ = 0;
     int32_t reserve_ = 0;
+    int64_t ownBytes_ = 0;
+    // When the root last had room: its free bytes and OwnBytes, and the base of OwnCredit, which
+    // only rises: what deletion for room freed beyond what was written stays owed.
+    struct RoomMark {
+        int64_t freeBytes;
+        int64_t ownBytes;
+        int64_t creditBase;
+    };
+    std::optional<RoomMark> room_;
 };
 
 // AllocSpace results.
