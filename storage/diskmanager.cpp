@@ -1,6 +1,11 @@
 #include "storage/diskmanager.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "storage/cfgfiles.h"
 #include "storage/recovery.h"
@@ -154,6 +159,41 @@ void CDiskCamera::SaveStatistics() {
 }
 
 CDisk::CDisk(const std::wstring& root) : root_(root) {
+    Hold();
+}
+
+CDisk::~CDisk() {
+    if (holdFd_ >= 0) {
+        ::close(holdFd_);
+    }
+}
+
+bool CDisk::Hold() {
+    if (scanned_) {
+        return true;
+    }
+    // An advisory lock on the root folder: a second process recording here too would take the
+    // minute the first one writes for a crash's leftover, and both would keep totals of and
+    // delete for room among the same files.
+    int fd = ::open(NativePath(root_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    heldElsewhere_ = false;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Any other failure (no locks on this file system) leaves the root used as before.
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
+    }
+    if (heldElsewhere_) {
+        Trace("CDisk: %s is held by another process\n", NativePath(root_).c_str());
+        return false;
+    }
+    holdFd_ = fd;
+    scanned_ = true;
+    Scan();
+    return true;
+}
+
+void CDisk::Scan() {
     for (uint32_t id : CSearchFunc::GetInstance()->ListCameraFolders(root_)) {
         auto camera = std::make_unique<CDiskCamera>(root_, id);
         if (camera->Load()) {
@@ -452,7 +492,9 @@ void CDiskManager::SetManagePath(const std::vector<std::wstring>& paths) {
     }
     others_.remove_if([&](const std::unique_ptr<CDisk>& disk) { return !listed(disk->Root()); });
     for (const std::wstring& path : paths) {
-        if (FindDisk(path) == nullptr) {
+        if (CDisk* disk = FindDisk(path)) {
+            disk->Hold();  // taken up here once the process that held it has ended
+        } else {
             others_.push_back(std::make_unique<CDisk>(path));
         }
     }
@@ -487,7 +529,7 @@ void CDiskManager::SelectDisk() {
     auto latest = others_.end();
     auto earliest = others_.end();
     for (auto it = others_.begin(); it != others_.end(); ++it) {
-        if ((*it)->IsFull() && (*it)->Oldest() == 0) {
+        if ((*it)->HeldElsewhere() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
             continue;
         }
         if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
@@ -554,7 +596,7 @@ int32_t CDiskManager::NoRootStatus() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
-        return CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
+        return !disk->HeldElsewhere() && CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
     });
     return full ? QST_STATUS_ALL_FULL : QST_STATUS_NO_ROOT;
 }

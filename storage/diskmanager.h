@@ -49,7 +49,15 @@ private:
 class CDisk {
 public:
     explicit CDisk(const std::wstring& root);
-    virtual ~CDisk() = default;
+    virtual ~CDisk();
+    CDisk(const CDisk&) = delete;
+    CDisk& operator=(const CDisk&) = delete;
+
+    // Takes the root for this process unless another one holds it; the scan (which closes what
+    // an interrupted writer left open) runs only once the root is held. True when held.
+    bool Hold();
+    // Another live process records on the root: it is read here, never written, scanned or chosen.
+    bool HeldElsewhere() const { return heldElsewhere_; }
 
     int CheckSpace(uint32_t camera, int32_t megabytes);
     bool RemoveOldest();
@@ -71,6 +79,7 @@ public:
     CDiskCamera* Camera(uint32_t camera) const;
 
 private:
+    void Scan();
     void ReadSpace(int64_t& freeBytes, int64_t& totalMB) const;
     // This store's record files here, closed and open, in whole blocks; counted from 0 at open.
     int64_t OwnBytes() const;
@@ -91,6 +100,9 @@ private:
     std::map<uint32_t, int32_t> reservations_;
     int32_t reservedTotal_ = 0;
     int32_t reserve_ = 0;
+    int holdFd_ = -1;
+    bool heldElsewhere_ = false;
+    bool scanned_ = false;
     int64_t ownBytes_ = 0;
     // When the root last had room: its free bytes and OwnBytes, and the base of OwnCredit, which
     // only rises: what deletion for room freed beyond what was written stays owed.
@@ -129,7 +141,7 @@ public:
     bool GetCycleRecord(uint32_t camera);
     std::wstring GetCurrentRoot();
     // The status of a writer left without a root: every root full (a store that has never recorded
-    // is not taken on a full volume at all), or none usable.
+    // is not taken on a full volume at all), or none usable (missing, or held by another process).
     int32_t NoRootStatus();
     int AllocSpace(uint32_t camera, int32_t megabytes);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);

@@ -1,7 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "storage/diskmanager.h"
@@ -264,6 +269,56 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
     std::vector<std::string> left = ListFiles(Native(root));
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101113000.bin");
+}
+
+TEST_F(DiskManagerTest, ARootAnotherProcessHoldsIsReadButNeitherRecoveredNorChosen) {
+    std::wstring root = AddRoot("a", {100000, 0, 0});
+    MakeRecordFile(Native(root), 1, 202401011200LL);
+    const std::string open = Native(root) + "XBRQ00000001/20240101/2024010112/20240101120100_.bin";
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        // Another process of the program: takes the root, writes a minute, ends when told.
+        close(ready[0]);
+        close(done[1]);
+        CDiskManager::Instance()->SetManagePath({root});
+        std::ofstream(open) << "being written";
+        char byte = 0;
+        bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0;
+        _exit(told ? 0 : 1);
+    }
+    close(ready[1]);
+    close(done[0]);
+    pollfd told{ready[0], POLLIN, 0};
+    char byte = 0;
+    if (poll(&told, 1, 60000) != 1 || read(ready[0], &byte, 1) != 1) {
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+        FAIL() << "the other process never took the root";
+    }
+
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});
+    EXPECT_EQ(disks->GetCurrentRoot(), L"");
+    std::vector<std::wstring> roots;
+    disks->GetRoots(roots);
+    EXPECT_EQ(roots, std::vector<std::wstring>{root});  // still searched and played here
+    EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNoRoot);
+    EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
+    EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // the other's open minute is left alone
+
+    close(done[1]);
+    int status = -1;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(status, 0);
+    disks->SetManagePath({root});  // the process that held it has ended
+    EXPECT_EQ(disks->GetCurrentRoot(), root);
+    EXPECT_TRUE(std::filesystem::exists(open + ".bad"));  // what it left is taken care of now
+    EXPECT_EQ(disks->StatTime(1), 1);
 }
 
 TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {
