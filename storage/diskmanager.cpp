@@ -1,6 +1,11 @@
 #include "storage/diskmanager.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "storage/cfgfiles.h"
 #include "storage/recovery.h"
@@ -17,6 +22,9 @@ std::mutex g_managerLock;
 
 constexpr int32_t kDefaultKeepHours = 720;
 constexpr int64_t kFullBelowMB = 100;
+constexpr int64_t kMiB = 1048576;
+// What a store writes beside its minutes (folders, configuration files) and does not count.
+constexpr int64_t kUncountedBytes = 65536;
 constexpr int kMaxDeletionsPerCheck = 100;
 constexpr int kMaxOutOfDayDeletions = 10;
 constexpr uint32_t kStatisticsPeriodMs = 60000;
@@ -151,6 +159,41 @@ void CDiskCamera::SaveStatistics() {
 }
 
 CDisk::CDisk(const std::wstring& root) : root_(root) {
+    Hold();
+}
+
+CDisk::~CDisk() {
+    if (holdFd_ >= 0) {
+        ::close(holdFd_);
+    }
+}
+
+bool CDisk::Hold() {
+    if (scanned_) {
+        return true;
+    }
+    // An advisory lock on the root folder: a second process recording here too would take the
+    // minute the first one writes for a crash's leftover, and both would keep totals of and
+    // delete for room among the same files.
+    int fd = ::open(NativePath(root_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    heldElsewhere_ = false;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Any other failure (no locks on this file system) leaves the root used as before.
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
+    }
+    if (heldElsewhere_) {
+        Trace("CDisk: %s is held by another process\n", NativePath(root_).c_str());
+        return false;
+    }
+    holdFd_ = fd;
+    scanned_ = true;
+    Scan();
+    return true;
+}
+
+void CDisk::Scan() {
     for (uint32_t id : CSearchFunc::GetInstance()->ListCameraFolders(root_)) {
         auto camera = std::make_unique<CDiskCamera>(root_, id);
         if (camera->Load()) {
@@ -165,26 +208,35 @@ CDiskCamera* CDisk::Camera(uint32_t camera) const {
     return it == cameras_.end() ? nullptr : it->second.get();
 }
 
-void CDisk::ReadSpace(int64_t& freeMB, int64_t& totalMB) const {
+void CDisk::ReadSpace(int64_t& freeBytes, int64_t& totalMB) const {
     uint64_t freeSpace = 0;
     uint64_t totalSpace = 0;
     // A volume that cannot be queried offers no room.
-    CSearchFunc::GetDiskSpace(root_, freeSpace, totalSpace);
-    freeMB = static_cast<int64_t>(freeSpace);
-    totalMB = static_cast<int64_t>(totalSpace);
+    CSearchFunc::GetDiskBytes(root_, freeSpace, totalSpace);
+    freeBytes = static_cast<int64_t>(freeSpace);
+    totalMB = static_cast<int64_t>(totalSpace / kMiB);
 }
 
 bool CDisk::IsFull() const {
-    int64_t freeMB = 0;
+    int64_t freeBytes = 0;
     int64_t totalMB = 0;
-    ReadSpace(freeMB, totalMB);
-    return freeMB < kFullBelowMB;
+    ReadSpace(freeBytes, totalMB);
+    return freeBytes / kMiB < kFullBelowMB;
+}
+
+int64_t CDisk::OwnBytes() const {
+    return ownBytes_ + static_cast<int64_t>(OpenFileBlockBytes(root_));
+}
+
+void CDisk::MarkRoom(int64_t freeBytes) {
+    int64_t own = OwnBytes();
+    room_ = RoomMark{freeBytes, own, room_ ? std::max(room_->creditBase, own) : own};
 }
 
 int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
-    int64_t freeMB = 0;
+    int64_t freeBytes = 0;
     int64_t totalMB = 0;
-    ReadSpace(freeMB, totalMB);
+    ReadSpace(freeBytes, totalMB);
     auto old = reservations_.find(camera);
     if (old != reservations_.end()) {
         reservedTotal_ -= old->second;
@@ -195,26 +247,47 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     if (totalMB < need + reserve_) {
         return kAllocTooSmall;
     }
-    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeMB < need + reserve_) {
-        Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeMB));
+    const int64_t target = (need + reserve_) * kMiB;
+    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeBytes < target) {
+        Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         return kAllocFullStop;
     }
-    // Free space comes in whole MB: up to one more may be free already.
-    int64_t beyondReach = (need + reserve_ - freeMB - 1) * int64_t{1048576};
-    if (freeMB < need + reserve_ && static_cast<int64_t>(DeletableBytes()) <= beyondReach) {
-        // Another program's files took the room: deleting every recording here would still not
-        // make it, so none is deleted and the camera waits for space as on a full disk.
-        Trace("Disk size if not enough, records cannot free it, SPace = %dM\n", static_cast<int>(freeMB));
+    if (freeBytes >= target) {
+        Recompute();
+        MarkRoom(freeBytes);
+        return kAllocOk;
+    }
+    if (!room_) {
+        // Opened short of room, as a store that records cyclically stops a minute after its last
+        // deletion: room for the camera's next file may be made, as if the root had just had room.
+        int64_t own = OwnBytes() - int64_t{megabytes} * kMiB;
+        room_ = RoomMark{target, own, own};
+    }
+    // Recordings are deleted only for what this store writes: deleting them for another program's
+    // growth would only hand it the room. That ends in the full-disk status with everything kept.
+    const int64_t takenByOthers = room_->freeBytes - freeBytes - (OwnBytes() - room_->ownBytes);
+    const char* refusal = nullptr;
+    if (static_cast<int64_t>(DeletableBytes()) < target - freeBytes) {
+        refusal = "records cannot free it";  // not even by deleting every one
+    } else if (takenByOthers > kUncountedBytes) {
+        refusal = "others took the room";
+    } else if (target - freeBytes > OwnCredit() + kUncountedBytes) {
+        refusal = "more than the store wrote";
+    }
+    if (refusal != nullptr) {
+        Trace("Disk size if not enough, %s, SPace = %dM\n", refusal, static_cast<int>(freeBytes / kMiB));
         return kAllocNothingToDelete;
     }
     int deleted = 0;
     bool stuck = false;
-    while (deleted < kMaxDeletionsPerCheck && freeMB < need + reserve_ && !stuck) {
-        Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeMB));
+    // Never more than the store wrote, whatever grows meanwhile.
+    while (deleted < kMaxDeletionsPerCheck && freeBytes < target && !stuck &&
+           OwnCredit() + kUncountedBytes > 0) {
+        Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         stuck = !RemoveOldest();
         if (!stuck) {
             ++deleted;
-            ReadSpace(freeMB, totalMB);
+            ReadSpace(freeBytes, totalMB);
         }
     }
     Recompute();
@@ -222,7 +295,11 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         SaveStatistics();  // the saved totals follow the deletions, crash or not
     }
     // Still short after the most deletions one check may make: the file is not admitted.
-    return stuck || freeMB < need + reserve_ ? kAllocNothingToDelete : kAllocOk;
+    if (stuck || freeBytes < target) {
+        return kAllocNothingToDelete;
+    }
+    MarkRoom(freeBytes);
+    return kAllocOk;
 }
 
 bool CDisk::IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const {
@@ -304,6 +381,7 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
         // Saved at every close: a crash then loses no closed minute from the totals.
         it->second->SaveStatistics();
     }
+    ownBytes_ += static_cast<int64_t>(WholeBlocks(CSearchFunc::GetFileSize(path)));
     if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
         oldest_ = it->second->Oldest();
     }
@@ -414,7 +492,9 @@ void CDiskManager::SetManagePath(const std::vector<std::wstring>& paths) {
     }
     others_.remove_if([&](const std::unique_ptr<CDisk>& disk) { return !listed(disk->Root()); });
     for (const std::wstring& path : paths) {
-        if (FindDisk(path) == nullptr) {
+        if (CDisk* disk = FindDisk(path)) {
+            disk->Hold();  // taken up here once the process that held it has ended
+        } else {
             others_.push_back(std::make_unique<CDisk>(path));
         }
     }
@@ -449,7 +529,7 @@ void CDiskManager::SelectDisk() {
     auto latest = others_.end();
     auto earliest = others_.end();
     for (auto it = others_.begin(); it != others_.end(); ++it) {
-        if ((*it)->IsFull() && (*it)->Oldest() == 0) {
+        if ((*it)->HeldElsewhere() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
             continue;
         }
         if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
@@ -516,7 +596,7 @@ int32_t CDiskManager::NoRootStatus() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
-        return CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
+        return !disk->HeldElsewhere() && CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
     });
     return full ? QST_STATUS_ALL_FULL : QST_STATUS_NO_ROOT;
 }
@@ -564,8 +644,11 @@ CDisk* CDiskManager::FindDisk(const std::wstring& root) const {
 void CDiskManager::ReleaseFile(const std::wstring& root, uint32_t camera, uint64_t bytes) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     CDisk* disk = FindDisk(root);
-    CDiskCamera* entry = disk != nullptr ? disk->Camera(camera) : nullptr;
-    if (entry != nullptr) {
+    if (disk == nullptr) {
+        return;
+    }
+    disk->ReleaseOwnBytes(bytes);
+    if (CDiskCamera* entry = disk->Camera(camera)) {
         entry->ReleaseFile(bytes);
     }
 }

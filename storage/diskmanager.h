@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "storage/mytimer.h"
+#include "storage/searchfunc.h"
 #include "storage/storvex.h"
 
 namespace Storvex {
@@ -47,7 +49,15 @@ private:
 class CDisk {
 public:
     explicit CDisk(const std::wstring& root);
-    virtual ~CDisk() = default;
+    virtual ~CDisk();
+    CDisk(const CDisk&) = delete;
+    CDisk& operator=(const CDisk&) = delete;
+
+    // Takes the root for this process unless another one holds it; the scan (which closes what
+    // an interrupted writer left open) runs only once the root is held. True when held.
+    bool Hold();
+    // Another live process records on the root: it is read here, never written, scanned or chosen.
+    bool HeldElsewhere() const { return heldElsewhere_; }
 
     int CheckSpace(uint32_t camera, int32_t megabytes);
     bool RemoveOldest();
@@ -59,6 +69,8 @@ public:
     void ReleaseReservation(uint32_t camera);
     void SetReserve(int32_t megabytes) { reserve_ = megabytes; }
     void SaveStatistics();
+    // A record file of the root was removed (or taken back to be written on): its room is free.
+    void ReleaseOwnBytes(uint64_t bytes) { ownBytes_ -= static_cast<int64_t>(WholeBlocks(bytes)); }
 
     const std::wstring& Root() const { return root_; }
     int64_t Oldest() const { return oldest_; }
@@ -67,7 +79,14 @@ public:
     CDiskCamera* Camera(uint32_t camera) const;
 
 private:
-    void ReadSpace(int64_t& freeMB, int64_t& totalMB) const;
+    void Scan();
+    void ReadSpace(int64_t& freeBytes, int64_t& totalMB) const;
+    // This store's record files here, closed and open, in whole blocks; counted from 0 at open.
+    int64_t OwnBytes() const;
+    // What this store wrote here since the root last had room, less what deletion for room has
+    // freed beyond what the store wrote before: the most it may delete now.
+    int64_t OwnCredit() const { return OwnBytes() - room_->creditBase; }
+    void MarkRoom(int64_t freeBytes);
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
     // What deleting every record here that may be deleted would free.
@@ -81,6 +100,18 @@ private:
     std::map<uint32_t, int32_t> reservations_;
     int32_t reservedTotal_ = 0;
     int32_t reserve_ = 0;
+    int holdFd_ = -1;
+    bool heldElsewhere_ = false;
+    bool scanned_ = false;
+    int64_t ownBytes_ = 0;
+    // When the root last had room: its free bytes and OwnBytes, and the base of OwnCredit, which
+    // only rises: what deletion for room freed beyond what was written stays owed.
+    struct RoomMark {
+        int64_t freeBytes;
+        int64_t ownBytes;
+        int64_t creditBase;
+    };
+    std::optional<RoomMark> room_;
 };
 
 // AllocSpace results.
@@ -110,7 +141,7 @@ public:
     bool GetCycleRecord(uint32_t camera);
     std::wstring GetCurrentRoot();
     // The status of a writer left without a root: every root full (a store that has never recorded
-    // is not taken on a full volume at all), or none usable.
+    // is not taken on a full volume at all), or none usable (missing, or held by another process).
     int32_t NoRootStatus();
     int AllocSpace(uint32_t camera, int32_t megabytes);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);

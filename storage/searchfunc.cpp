@@ -130,13 +130,13 @@ bool BelowLinkedStoreFolder(std::wstring path) {
     return false;
 }
 
-bool StatvfsSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
+bool StatvfsSpace(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
     struct statvfs info {};
     if (statvfs(NativePath(folder).c_str(), &info) != 0) {
         return false;
     }
-    freeMB = static_cast<uint64_t>(info.f_bavail) * info.f_frsize / 1048576u;
-    totalMB = static_cast<uint64_t>(info.f_blocks) * info.f_frsize / 1048576u;
+    freeBytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    totalBytes = static_cast<uint64_t>(info.f_blocks) * info.f_frsize;
     return true;
 }
 
@@ -159,6 +159,20 @@ void MarkFileOpen(const std::wstring& path, bool open) {
 bool IsFileMarkedOpen(const std::wstring& path) {
     std::lock_guard<std::mutex> guard(g_openLock);
     return g_openFiles.count(NativePath(path)) != 0;
+}
+
+uint64_t OpenFileBlockBytes(const std::wstring& root) {
+    const std::string prefix = NativePath(root);
+    std::lock_guard<std::mutex> guard(g_openLock);
+    uint64_t bytes = 0;
+    for (auto it = g_openFiles.lower_bound(prefix);
+         it != g_openFiles.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+        struct stat st {};
+        if (::stat(it->c_str(), &st) == 0) {
+            bytes += WholeBlocks(static_cast<uint64_t>(st.st_size));
+        }
+    }
+    return bytes;
 }
 
 std::string NativePath(const std::wstring& path) {
@@ -666,13 +680,22 @@ uint64_t CSearchFunc::GetFileSize(const std::wstring& path) {
 }
 
 bool CSearchFunc::GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
-    freeMB = totalMB = 0;
+    uint64_t freeBytes = 0;
+    uint64_t totalBytes = 0;
+    bool known = GetDiskBytes(folder, freeBytes, totalBytes);
+    freeMB = freeBytes / 1048576u;
+    totalMB = totalBytes / 1048576u;
+    return known;
+}
+
+bool CSearchFunc::GetDiskBytes(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
+    freeBytes = totalBytes = 0;
     DiskSpaceSource source;
     {
         std::lock_guard<std::mutex> guard(g_spaceLock);
         source = g_spaceSource;
     }
-    return source ? source(folder, freeMB, totalMB) : StatvfsSpace(folder, freeMB, totalMB);
+    return source ? source(folder, freeBytes, totalBytes) : StatvfsSpace(folder, freeBytes, totalBytes);
 }
 
 }  // namespace Storvex

@@ -10,8 +10,9 @@
 
 namespace Storvex {
 
-// Free and total space of a folder's volume in MiB; false when it cannot be queried.
-using DiskSpaceSource = std::function<bool(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB)>;
+// Free and total bytes of a folder's volume; false when it cannot be queried.
+using DiskSpaceSource =
+    std::function<bool(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes)>;
 // Replaces the statvfs query (tests simulate volumes); an empty function restores it.
 void SetDiskSpaceSource(DiskSpaceSource source);
 
@@ -19,6 +20,15 @@ void SetDiskSpaceSource(DiskSpaceSource source);
 // files would.
 void MarkFileOpen(const std::wstring& path, bool open);
 bool IsFileMarkedOpen(const std::wstring& path);
+
+// What a file of this many bytes takes from its volume's free space, in whole blocks of the
+// file systems stores live on.
+constexpr uint64_t kBlockBytes = 4096;
+constexpr uint64_t WholeBlocks(uint64_t bytes) {
+    return (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+}
+// The files writers hold open below the root, in whole blocks.
+uint64_t OpenFileBlockBytes(const std::wstring& root);
 
 // Appended to the name of a leftover record file that cannot be closed: kept, but no longer a
 // record file of the store.
@@ -106,6 +116,7 @@ public:
     static bool IsAccessible(const std::wstring& path);
     static uint64_t GetFileSize(const std::wstring& path);
     static bool GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB);
+    static bool GetDiskBytes(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes);
 
 private:
     bool FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest, int64_t& seconds) const;

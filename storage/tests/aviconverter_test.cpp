@@ -77,9 +77,9 @@ struct ConverterSink : IAVIConverterSink {
 class AviConverterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([this](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
-            freeMB = freeMB_.load();
-            totalMB = 100000;
+        SetDiskSpaceSource([this](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = freeMB_.load() * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
             if (++checks_ == blockAt_) {
                 reached_ = true;
                 auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,7 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "storage/diskmanager.h"
@@ -45,15 +50,15 @@ size_t CountBinFiles(const std::string& folder) {
 class DiskManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([this](const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {
+        SetDiskSpaceSource([this](const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
             auto it = volumes_.find(folder);
             if (it == volumes_.end()) {
                 return false;
             }
-            uint64_t used =
-                it->second.usedMB * kMiB + CountBinFiles(WideToUtf8(folder)) * it->second.fileBytes;
-            totalMB = it->second.totalMB;
-            freeMB = used > totalMB * kMiB ? 0 : (totalMB * kMiB - used) / kMiB;
+            uint64_t used = it->second.usedMB * kMiB + it->second.foreignBytes +
+                            CountBinFiles(WideToUtf8(folder)) * it->second.fileBytes;
+            totalBytes = it->second.totalMB * kMiB;
+            freeBytes = used > totalBytes ? 0 : totalBytes - used;
             return true;
         });
     }
@@ -66,6 +71,7 @@ protected:
         uint64_t totalMB;
         uint64_t usedMB;
         uint64_t fileBytes;
+        uint64_t foreignBytes = 0;  // another program's, beside usedMB
     };
 
     std::wstring AddRoot(const std::string& name, Volume volume) {
@@ -74,9 +80,14 @@ protected:
         return root;
     }
     std::string Native(const std::wstring& root) { return WideToUtf8(root); }
-    void Record(const std::wstring& root, uint32_t camera, int64_t minute) {
-        std::filesystem::resize_file(MakeRecordFile(WideToUtf8(root), camera, minute),
-                                     volumes_[root].fileBytes);
+    std::string Record(const std::wstring& root, uint32_t camera, int64_t minute) {
+        std::string path = MakeRecordFile(WideToUtf8(root), camera, minute);
+        std::filesystem::resize_file(path, volumes_[root].fileBytes);
+        return path;
+    }
+    // A minute this store wrote and closed.
+    void Write(const std::wstring& root, uint32_t camera, int64_t minute) {
+        ASSERT_TRUE(CDiskManager::Instance()->AddFile(camera, Utf8ToWide(Record(root, camera, minute))));
     }
 
     TempDir dir_;
@@ -105,29 +116,31 @@ TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
 }
 
 TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
-    std::wstring root = AddRoot("a", {200, 0, 25 * kMiB});
+    std::wstring root = AddRoot("a", {200, 4, 20 * kMiB});
     for (int64_t minute : {202401010100LL, 202401010101LL, 202401010200LL, 202401020000LL}) {
         Record(root, 3, minute);
     }
     Record(root, 4, 202401010130LL);
     CDiskManager* disks = CDiskManager::Instance();
-    disks->SetManagePath({root});  // 5 files: 75 MB free
+    disks->SetManagePath({root});  // 5 files: 96 MB free
     disks->SetCycleRecord(3, false);
     EXPECT_EQ(disks->GetKeepHours(3), 720);
     EXPECT_EQ(disks->AllocSpace(3, 5), kAllocFullStop);
     EXPECT_EQ(ListFiles(Native(root)).size(), 5u);
 
     disks->SetCycleRecord(3, true);
-    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);  // one file must go: 100 MB free
+    // Short by less than the next file, as a cycling store stops: one file goes, 116 MB free.
+    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
     std::vector<std::string> left = ListFiles(Native(root));
     ASSERT_EQ(left.size(), 4u);
     EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101010100.bin");
     EXPECT_TRUE(disks->IsAllFull());  // a lone root deleting its own records
 
-    volumes_[root].usedMB = 50;  // two more files must go: camera 4's 01:30, then camera 3's 01:01
+    Write(root, 3, 202401020001LL);  // 76 MB free: two files must go, camera 4's 01:30, then 3's 01:01
+    Write(root, 3, 202401020002LL);
     EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
     left = ListFiles(Native(root));
-    ASSERT_EQ(left.size(), 2u);
+    ASSERT_EQ(left.size(), 4u);
     EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101020000.bin");
     EXPECT_FALSE(std::filesystem::exists(Native(root) + "XBRQ00000004"));
     EXPECT_FALSE(std::filesystem::exists(Native(root) + "XBRQ00000003/20240101/2024010101"));
@@ -135,7 +148,7 @@ TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
 
 TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
     std::wstring a = AddRoot("a", {120, 0, 10 * kMiB});
-    std::wstring b = AddRoot("b", {180, 0, 10 * kMiB});
+    std::wstring b = AddRoot("b", {186, 0, 10 * kMiB});
     for (int64_t minute : {202401011000LL, 202401011100LL, 202401011200LL}) {
         Record(a, 1, minute);
     }
@@ -158,40 +171,73 @@ TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
 }
 
 TEST_F(DiskManagerTest, StillShortAfterTheDeletionLimitIsAFailure) {
-    std::wstring root = AddRoot("a", {1000, 882, 400 * 1024});  // 300 files of 400 KiB fill the rest
-    for (int minute = 0; minute < 50; ++minute) {
-        for (int hour = 0; hour < 6; ++hour) {
-            Record(root, 2, 202401010000LL + hour * 100 + minute);
-        }
-    }
+    std::wstring root = AddRoot("a", {1000, 700, kMiB});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
+    disks->SetReserveSize(150);
+    EXPECT_EQ(disks->AllocSpace(2, 5), kAllocOk);  // 300 MB free
+    for (int minute = 0; minute < 50; ++minute) {
+        for (int hour = 0; hour < 6; ++hour) {
+            Write(root, 2, 202401010000LL + hour * 100 + minute);  // the store fills the disk
+        }
+    }
     // At most 100 deletions per check; the manager checks again after choosing a root.
     EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNothingToDelete);
     EXPECT_EQ(ListFiles(Native(root)).size(), 300u - 200u);
 }
 
-TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhenThatMakesTheRoom) {
-    // Four 10 MiB minutes on 200 MB; another program's file takes the rest but `foreignMB`.
+TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
+    // Four 10 MiB minutes on 200 MB with 100 MB free; then the store writes minutes and another
+    // program's file grows, as each row says, before the next file asks for room.
     struct Case {
-        uint64_t foreignMB;
+        const char* name;
+        int written;
+        uint64_t foreignKiB;
         int result;
         size_t left;
     } cases[] = {
-        {100, kAllocOk, 0},               // 60 MB free: deleting all four makes the 100 MB
-        {101, kAllocNothingToDelete, 4},  // 1 MB short even then: all four are kept
+        {"own minute", 1, 0, kAllocOk, 4},                         // its oldest minute makes room for it
+        {"own minutes", 2, 0, kAllocOk, 4},                        // two for two
+        {"foreign growth", 0, 1024, kAllocNothingToDelete, 4},     // nothing written: nothing deleted
+        {"both", 1, 1024, kAllocNothingToDelete, 5},               // the other file took room too
+        {"all foreign", 0, 100 * 1024, kAllocNothingToDelete, 4},  // deleting all four would make it
     };
     for (const Case& c : cases) {
-        std::wstring root = AddRoot(std::to_string(c.foreignMB), {200, c.foreignMB, 10 * kMiB});
+        std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
         for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
             Record(root, 3, minute);
         }
         CDiskManager* disks = CDiskManager::Instance();
         disks->SetManagePath({root});
-        EXPECT_EQ(disks->AllocSpace(9, 5), c.result) << c.foreignMB;
-        EXPECT_EQ(ListFiles(Native(root)).size(), c.left) << c.foreignMB;
+        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
+        for (int i = 0; i < c.written; ++i) {
+            Write(root, 3, 202401010104LL + i);
+        }
+        volumes_[root].foreignBytes = c.foreignKiB * 1024;
+        EXPECT_EQ(disks->AllocSpace(3, 5), c.result) << c.name;
+        EXPECT_EQ(ListFiles(Native(root)).size(), c.left) << c.name;
         CDiskManager::Destroy();
     }
+}
+
+TEST_F(DiskManagerTest, AnotherFileThatGrowsLittleByLittleStopsTheDeletions) {
+    // Each minute the store writes 10 MiB and another file grows by 40 KiB: the first minute's
+    // deletion may cover that, the next no longer does, and none follows while it keeps growing.
+    std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
+    for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
+        Record(root, 3, minute);
+    }
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});
+    ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk);
+    int results[] = {kAllocOk, kAllocNothingToDelete, kAllocNothingToDelete};
+    for (int minute = 0; minute < 3; ++minute) {
+        Write(root, 3, 202401010104LL + minute);
+        volumes_[root].foreignBytes += 40 * 1024;
+        EXPECT_EQ(disks->AllocSpace(3, 5), results[minute]) << minute;
+    }
+    // Two went for the first minute (the first was 40 KiB short); the store wrote two since.
+    EXPECT_EQ(ListFiles(Native(root)).size(), 5u);
 }
 
 TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
@@ -223,6 +269,56 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
     std::vector<std::string> left = ListFiles(Native(root));
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101113000.bin");
+}
+
+TEST_F(DiskManagerTest, ARootAnotherProcessHoldsIsReadButNeitherRecoveredNorChosen) {
+    std::wstring root = AddRoot("a", {100000, 0, 0});
+    MakeRecordFile(Native(root), 1, 202401011200LL);
+    const std::string open = Native(root) + "XBRQ00000001/20240101/2024010112/20240101120100_.bin";
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    ASSERT_NE(other, -1);
+    if (other == 0) {
+        // Another process of the program: takes the root, writes a minute, ends when told.
+        close(ready[0]);
+        close(done[1]);
+        CDiskManager::Instance()->SetManagePath({root});
+        std::ofstream(open) << "being written";
+        char byte = 0;
+        bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0;
+        _exit(told ? 0 : 1);
+    }
+    close(ready[1]);
+    close(done[0]);
+    pollfd told{ready[0], POLLIN, 0};
+    char byte = 0;
+    if (poll(&told, 1, 60000) != 1 || read(ready[0], &byte, 1) != 1) {
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+        FAIL() << "the other process never took the root";
+    }
+
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});
+    EXPECT_EQ(disks->GetCurrentRoot(), L"");
+    std::vector<std::wstring> roots;
+    disks->GetRoots(roots);
+    EXPECT_EQ(roots, std::vector<std::wstring>{root});  // still searched and played here
+    EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNoRoot);
+    EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
+    EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // the other's open minute is left alone
+
+    close(done[1]);
+    int status = -1;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(status, 0);
+    disks->SetManagePath({root});  // the process that held it has ended
+    EXPECT_EQ(disks->GetCurrentRoot(), root);
+    EXPECT_TRUE(std::filesystem::exists(open + ".bad"));  // what it left is taken care of now
+    EXPECT_EQ(disks->StatTime(1), 1);
 }
 
 TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {

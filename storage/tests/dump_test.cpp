@@ -25,9 +25,9 @@ namespace {
 class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([this](const std::wstring& root, uint64_t& freeMB, uint64_t& totalMB) {
-            freeMB = root == root_ ? freeMB_ : 50000;
-            totalMB = 100000;
+        SetDiskSpaceSource([this](const std::wstring& root, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = (root == root_ ? freeMB_ : 50000) * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
         root_ = dir_.Root("store");

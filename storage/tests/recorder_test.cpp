@@ -37,9 +37,9 @@ struct RecorderSink : IRecordSink {
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
-            freeMB = 50000;
-            totalMB = 100000;
+        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = 50000 * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
         ASSERT_TRUE(QST_InitQSTModule());
@@ -358,9 +358,9 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
         int32_t code;
     } cases[] = {{L"relative/path", 50000, QST_STATUS_NO_ROOT}, {nullptr, 50, QST_STATUS_ALL_FULL}};
     for (const Case& c : cases) {
-        SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
-            freeMB = c.freeMB;
-            totalMB = 100000;
+        SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = c.freeMB * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
         std::wstring root = c.root != nullptr ? c.root : dir_.Root("fresh");

@@ -20,6 +20,7 @@
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::ClosedFiles;
 using storvex_test::kNoon;
 using storvex_test::ListFiles;
 using storvex_test::MakePacket;
@@ -43,17 +44,6 @@ void WriteSecond(CDump& dump, int second) {
     for (const std::vector<uint8_t>& packet : {video, audio}) {
         dump.InputData(packet.data(), uint32_t(packet.size()), StorTime{kNoon + second, 0});
     }
-}
-
-// The closed record files below a folder, without the ones still open.
-std::vector<std::string> ClosedFiles(const std::string& folder) {
-    std::vector<std::string> files = ListFiles(folder);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const std::string& file) {
-                                   return file.size() >= 5 && file.compare(file.size() - 5, 5, "_.bin") == 0;
-                               }),
-                files.end());
-    return files;
 }
 
 // Sizes of the files.
@@ -81,10 +71,11 @@ Snapshot Take(const std::string& folder) {
 class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([this](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
-            totalMB = 100000;
+        SetDiskSpaceSource([this](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            totalBytes = 100000 * storvex_test::kMB;
             // Short of the 100 MB by less than the smallest minute frees.
-            freeMB = ClosedFiles(Camera()).size() > keepFiles_ ? 99 : 50000;
+            freeBytes = ClosedFiles(Camera()).size() > keepFiles_ ? 100 * storvex_test::kMB - 1
+                                                                  : 50000 * storvex_test::kMB;
             return true;
         });
         root_ = dir_.Root("store");
@@ -244,24 +235,25 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
 
 TEST_F(RecoveryTest, DeletionAfterACrashTakesTheRecoveredMinuteAndKeepsTotalsTrue) {
     RecordAndKill();
-    CDiskManager* disks = CDiskManager::Instance();
-    disks->SetManagePath({root_});
-    ASSERT_EQ(ClosedFiles(Hour()).size(), size_t(kClosedMinutes + 1));
-    // Another camera needs room: camera 7's oldest minutes go first, one at a time.
-    for (size_t keep : {3, 1}) {
+    // Another camera needs room: camera 7's oldest minutes go first. Each start finds the root
+    // short of room by less than a next file, as a store that records cyclically leaves it, and
+    // makes that room.
+    for (size_t keep : {3, 1, 0}) {
         keepFiles_ = keep;
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({root_});
         ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);
         std::vector<std::string> left = ClosedFiles(Hour());
         ASSERT_EQ(left.size(), keep);
-        EXPECT_EQ(left.back(), Hour() + "20240101120301.bin");
         EXPECT_EQ(disks->StatTime(kRecoveryCamera), int32_t(keep));
-        EXPECT_EQ(disks->StatSize(kRecoveryCamera), int32_t(SumOfSizes(left) / 1000));
-        ExpectSavedTotals(uint32_t(keep), SumOfSizes(left));
+        if (keep > 0) {
+            EXPECT_EQ(left.back(), Hour() + "20240101120301.bin");
+            EXPECT_EQ(disks->StatSize(kRecoveryCamera), int32_t(SumOfSizes(left) / 1000));
+            ExpectSavedTotals(uint32_t(keep), SumOfSizes(left));
+        }
+        CDiskManager::Destroy();
     }
-    keepFiles_ = 0;
-    ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);
     EXPECT_FALSE(std::filesystem::exists(Camera()));
-    EXPECT_EQ(disks->StatTime(kRecoveryCamera), 0);
 }
 
 TEST_F(RecoveryTest, AFileWithoutAValidHeaderIsSetAsideAndKept) {

@@ -45,9 +45,9 @@ struct TaskAnswers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
 class StoreTasksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeMB, uint64_t& totalMB) {
-            freeMB = 50000;
-            totalMB = 100000;
+        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = 50000 * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
         ASSERT_TRUE(QST_InitQSTModule());

@@ -18,6 +18,8 @@ namespace storvex_test {
 constexpr int32_t kNoon = 1704110400;
 // The camera the tests record when one camera is enough.
 constexpr uint32_t kCamera = 0x2a;
+// Simulated volumes give their space in bytes.
+constexpr uint64_t kMB = 1048576;
 
 class TempDir {
 public:
@@ -209,6 +211,17 @@ inline std::vector<std::string> ListFiles(const std::string& folder, const std::
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The closed record files below a folder, without the ones still open.
+inline std::vector<std::string> ClosedFiles(const std::string& folder) {
+    std::vector<std::string> files = ListFiles(folder);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const std::string& file) {
+                                   return file.size() >= 5 && file.compare(file.size() - 5, 5, "_.bin") == 0;
+                               }),
+                files.end());
+    return files;
 }
 
 }  // namespace storvex_test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "storage/tests/storetest.h"
+#include "tests/ChildProcess.h"
 
 namespace {
 
@@ -131,6 +134,59 @@ TEST(Storvexctl, PlaysConvertsAndDeletesARecordedMinute) {
     ASSERT_EQ(Storvexctl({"delete", "--root", root, "--camera", "42", "--from", from, "--to", to}).status, 0);
     EXPECT_TRUE(storvex_test::ListFiles(root).empty());
     EXPECT_EQ(Storvexctl({"play", "--root", root, "--camera", "42", "--from", from, "--to", to}).out, "");
+}
+
+// Waits until the recorder writes a minute of the hour folder, then stops it there: it holds the
+// root and that open file. False when it never gets there.
+bool StopWithAnOpenMinute(zelk_test::Child& recorder, const std::string& hour) {
+    for (int tries = 0; tries < 100; ++tries) {
+        for (int wait = 0; wait < 3000 && storvex_test::ListFiles(hour, "_.bin").empty(); ++wait) {
+            poll(nullptr, 0, 10);
+        }
+        recorder.Signal(SIGSTOP);
+        if (!storvex_test::ListFiles(hour, "_.bin").empty()) {
+            return true;
+        }
+        recorder.Signal(SIGCONT);  // caught between two minutes
+    }
+    return false;
+}
+
+// Two recorders on one root, each a process of its own: while the first records, the second is
+// refused (the root is not usable to it) and touches nothing of the first's; every minute of the
+// first is whole. Once the first has ended, the root records again.
+TEST(Storvexctl, ASecondRecorderOnTheRootIsRefusedAndTheFirstKeepsEveryMinute) {
+    storvex_test::TempDir dir;
+    const std::string root = dir.Path() + "/store";
+    const std::string hour = root + "/XBRQ00000001/20240101/2024010112/";
+    zelk_test::Child first({STORVEXCTL_PATH, "record", "--root", root, "--camera", "1", "--start",
+                            "2024-01-01 12:00:00", "--minutes", "3"});
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(StopWithAnOpenMinute(first, hour));
+
+    zelk_test::Child second({STORVEXCTL_PATH, "record", "--root", root, "--camera", "2", "--start",
+                             "2024-01-01 13:00:00", "--minutes", "1"});
+    EXPECT_EQ(second.Wait(120000), 1);
+    EXPECT_NE(second.Err().find("recorder status 20"), std::string::npos) << second.Err();
+    EXPECT_FALSE(std::filesystem::exists(root + "/XBRQ00000002"));
+
+    first.Signal(SIGCONT);
+    ASSERT_EQ(first.Wait(120000), 0) << first.Err();
+    std::vector<std::string> files = storvex_test::ListFiles(hour);
+    ASSERT_EQ(files.size(), 3u);
+    for (const std::string& file : files) {
+        storvex_test::ParsedFile f = storvex_test::ParseRecordFile(file);
+        ASSERT_TRUE(f.ok) << file;
+        EXPECT_EQ(f.closed, 1) << file;
+        EXPECT_EQ(f.records.size(), 300u) << file;  // five frames a second
+        ASSERT_EQ(f.count, 20u) << file;            // a key frame every three seconds, from :00
+        EXPECT_EQ(f.index[0], std::make_pair(0u, 1200u)) << file;
+    }
+
+    EXPECT_EQ(Storvexctl({"record", "--root", root, "--camera", "2", "--start", "2024-01-01 13:00:00",
+                          "--minutes", "1"})
+                  .status,
+              0);
 }
 
 TEST(Storvexctl, RefusesBadArguments) {
