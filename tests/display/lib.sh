@@ -201,6 +201,20 @@ dt_wait_main() {
     dt_main_y=$dt_y
 }
 
+# dt_find_other ID...: the first viewable window of the program that is none of the IDs; sets dt_win,
+# dt_x, dt_y, dt_w, dt_h like dt_find.
+dt_find_other() {
+    local line
+    line=$(dt_windows | awk -v skip=" $* " '$2 == "IsViewable" && index(skip, " " $1 " ") == 0 { print; exit }')
+    [ -n "$line" ] || return 1
+    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+}
+
+# dt_unviewable ID: the window is not shown (unmapped, under an unmapped window, or gone).
+dt_unviewable() {
+    [ "$(dt_window_line "$1" | awk '{ print $2 }')" != IsViewable ]
+}
+
 # dt_no_window TITLE_REGEX: no window of the program whose title matches is viewable.
 dt_no_window() {
     ! dt_find "$1" IsViewable
@@ -224,27 +238,23 @@ dt_frame() {
 }
 
 # dt_on_top ID: no other viewable window of the screen covers the centre of ID's rectangle from
-# above in the stacking order (root's children are listed bottom to top).
+# above in the stacking order (xwininfo lists the root's children top first).
 dt_on_top() {
-    local line cx cy frame seen=0 child
+    local line cx cy frame child s x y w h
     line=$(dt_window_line "$1") || return 1
     read -r _ _ x y w h _ <<<"$line"
     cx=$((x + w / 2))
     cy=$((y + h / 2))
     frame=$(dt_frame "$1")
     while read -r child; do
-        if [ "$seen" -eq 0 ]; then
-            [ "$((child))" -eq "$frame" ] && seen=1
-            continue
-        fi
-        # a window above: viewable and over the centre?
+        [ "$((child))" -eq "$frame" ] && return 0
         read -r _ s x y w h _ <<<"$(dt_window_line "$child")"
         [ "$s" = IsViewable ] || continue
         if [ "$cx" -ge "$x" ] && [ "$cx" -lt $((x + w)) ] && [ "$cy" -ge "$y" ] && [ "$cy" -lt $((y + h)) ]; then
             return 1
         fi
     done < <(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
-    [ "$seen" -eq 1 ]
+    return 1
 }
 
 # Input through the X server.
