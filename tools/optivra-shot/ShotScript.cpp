@@ -1199,7 +1199,9 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
             total += painted;
             least = least < 0 ? painted : std::min(least, painted);
             const QImage now = widget->grab().toImage();
-            moving += i < watch->first.size() && IsDecodedPicture(now) && now != watch->first[i] ? 1 : 0;
+            if (i < watch->first.size() && IsOnDisplay(widget) && IsDecodedPicture(now) &&
+                now != watch->first[i])
+                ++moving;
         }
         return {State::Ok,
                 "frames=" + std::to_string(total) + " windows=" + std::to_string(watch->widgets.size()) +
