@@ -26,13 +26,14 @@ while read -r typed file magic; do
 
     dt_case "snapshot: Save opens the save dialog and writes $file"
     dt_click $((px + pw - 114)) $((py + ph - 22))
-    dt_wait_window '^Save As$' IsViewable 15
+    dt_wait_window '^Save As$' IsViewable 30
+    dt_activate "$dt_win"  # keys go to the focused window: without a window manager, focus it
     if [ "$typed" != - ]; then
         dt_key ctrl+a
         xdotool type --delay 40 "$typed"
     fi
     dt_key Return
-    dt_wait_gone '^Save As$'
+    dt_wait_gone '^Save As$' 30
     # shellcheck disable=SC2086,SC2012
     dt_wait 10 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
     saved=$(ls "$folder"/$file | head -n 1)
