@@ -10,8 +10,10 @@
 #include <QXmlStreamReader>
 #include <map>
 
+#include "platform/fileapi.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/pickerpath.h"
 #include "platform/ui/uiloop.h"
 
 namespace {
@@ -518,6 +520,36 @@ int CWnd::MessageBox(LPCWSTR text, LPCWSTR caption, UINT type) {
     return ::MessageBoxW(m_hWnd, text, caption, type);
 }
 
+namespace zui::detail {
+
+QString PickerPath(const std::wstring& path) {
+    if (path.empty())
+        return {};
+    const std::string native = zplat::NativePath(path);
+    if (!native.empty())
+        return QString::fromStdString(native);
+    const size_t slash = path.find_last_of(L"\\/");
+    return QString::fromStdString(
+        zplat::NativePath(L"C:/" + path.substr(slash == std::wstring::npos ? 0 : slash + 1)));
+}
+
+QString ExistingFolder(const QString& path) {
+    QString folder = path;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        folder = parent == folder ? QString() : parent;
+    }
+    return folder.isEmpty() || QFileInfo(folder).isRelative()
+               ? QString::fromStdString(zplat::NativePath(L"C:"))
+               : folder;
+}
+
+std::wstring ChosenPath(const QString& chosen) {
+    return zplat::DrivePath(chosen.toStdString());
+}
+
+}  // namespace zui::detail
+
 CFileDialog::CFileDialog(BOOL openFile, LPCWSTR defaultExt, LPCWSTR fileName, DWORD, LPCWSTR filter,
                          CWnd* parent)
     : open_(openFile),
@@ -548,12 +580,16 @@ INT_PTR CFileDialog::DoModal() {
         dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(QString::fromStdWString(defaultExt_));
-        dialog.selectFile(QString::fromStdWString(fileName_));
+        // Starts in the name's folder (or the nearest one that exists), so a name the operator
+        // types lands there too.
+        const QFileInfo start(zui::detail::PickerPath(fileName_));
+        dialog.setDirectory(zui::detail::ExistingFolder(start.isAbsolute() ? start.path() : QString()));
+        dialog.selectFile(start.fileName());
         zui::CModalScope modal(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return IDCANCEL;
         }
-        chosen = dialog.selectedFiles().front().toStdWString();
+        chosen = zui::detail::ChosenPath(dialog.selectedFiles().front());
     }
     if (!defaultExt_.empty() && QFileInfo(QString::fromStdWString(chosen)).suffix().isEmpty()) {
         chosen += L"." + defaultExt_;

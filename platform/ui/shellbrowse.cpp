@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/pickerpath.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/wnd.h"
 
@@ -41,7 +42,7 @@ public:
                 selection = wParam ? std::wstring(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"")
                                    : PathOf(reinterpret_cast<LPCITEMIDLIST>(lParam));
                 if (dialog && !selection.empty()) {
-                    dialog->setDirectory(QString::fromStdWString(selection));
+                    dialog->setDirectory(zui::detail::ExistingFolder(zui::detail::PickerPath(selection)));
                 }
                 return TRUE;
             case BFFM_ENABLEOK:
@@ -115,12 +116,10 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (info->pidlRoot) {
-            dialog.setDirectory(QString::fromStdWString(PathOf(info->pidlRoot)));
-        }
+        dialog.setDirectory(zui::detail::ExistingFolder(zui::detail::PickerPath(PathOf(info->pidlRoot))));
         window.dialog = &dialog;
         QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, [&](const QString& path) {
-            LPITEMIDLIST changed = MakeList(path.toStdWString());
+            LPITEMIDLIST changed = MakeList(zui::detail::ChosenPath(path));
             Notify(info, window.m_hWnd, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(changed));
             CoTaskMemFree(changed);
         });
@@ -128,7 +127,7 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
         zui::CModalScope modal(&dialog);
         accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (accepted) {
-            chosen = dialog.selectedFiles().front().toStdWString();
+            chosen = zui::detail::ChosenPath(dialog.selectedFiles().front());
         }
         window.dialog = nullptr;
     }

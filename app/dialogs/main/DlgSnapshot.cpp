@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "app/core/DialogFunctions.h"
@@ -246,24 +248,27 @@ void CDlgSnapshot::OnSave() {
         m_save.EnableWindow(TRUE);
 }
 
-bool CDlgSnapshot::WriteBeside(const std::wstring& target, bool jpeg) {
+int CDlgSnapshot::WriteBeside(const std::wstring& target, bool jpeg) {
     std::string pattern = NativePathW(target) + ".XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
-        return false;
+        return errno;
     // A picture the operator saves is readable as any file he writes.
     fchmod(fd, 0644);
     close(fd);
     const std::wstring part = Utf8ToWide(pattern);
     CSkinPicture picture;
     picture.ShareBitmap(m_bitmap);
+    errno = 0;
     bool written = jpeg ? picture.SaveFile(part, 1) != 0
                         : (IsFile(m_path) && CopyFileW(m_path.c_str(), part.c_str(), FALSE)) ||
                               picture.SaveFile(part, 0) != 0;
     written = written && MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!written)
-        DeleteFileW(part.c_str());
-    return written;
+    if (written)
+        return 0;
+    const int error = errno != 0 ? errno : EIO;
+    DeleteFileW(part.c_str());
+    return error;
 }
 
 bool CDlgSnapshot::SaveAs(std::wstring target) {
@@ -273,9 +278,13 @@ bool CDlgSnapshot::SaveAs(std::wstring target) {
         target += L".bmp";
     }
     const bool itself = !m_path.empty() && target == m_path && IsFile(m_path);
-    if (!itself && !WriteBeside(target, ext != L"bmp")) {
-        OutputDebugStringW((L"snapshot: saving failed: " + target + L"\n").c_str());
-        return false;
+    if (!itself) {
+        if (const int error = WriteBeside(target, ext != L"bmp"); error != 0) {
+            // The operator chose where it goes: he is told why nothing is there.
+            MessageBox(FormatLangText2(L"IDS_SNAP_SAVE_ERROR", target, Utf8ToWide(std::strerror(error))),
+                       GetTitle(), FALSE);
+            return false;
+        }
     }
     if (!m_path.empty() && target != m_path)
         DeleteFileW(m_path.c_str());

@@ -44,7 +44,7 @@ public:
     void OnPrint();
     // Writes the picture to the target (BMP unless it ends in jpg or jpeg, ".bmp" appended to any
     // other extension) through a file beside it, so a failure leaves the target as it was and the
-    // picture unsaved. True once saved.
+    // picture unsaved; the operator is then told why in a message box. True once saved.
     bool SaveAs(std::wstring target);
 
     // The temporary picture while it is not saved; empty afterwards.
@@ -54,7 +54,8 @@ private:
     bool LoadPicture();
     void AutoSave();
     bool PrintPicture(CDC* printer);
-    bool WriteBeside(const std::wstring& target, bool jpeg);
+    // 0 once written, else the error number of the step that failed.
+    int WriteBeside(const std::wstring& target, bool jpeg);
 
     std::wstring m_path;
     std::wstring m_name;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 #include <set>
 
 #include "platform/ui/wnd.h"
@@ -42,10 +43,23 @@ bool IsDecodedPicture(const QImage& image) {
     return videoRegions >= kPictureRegions;
 }
 
+bool IsOnDisplay(const QWidget* widget) {
+    if (widget == nullptr || !widget->isVisible())
+        return false;
+    const QWindow* top = widget->window()->windowHandle();
+    if (top == nullptr || !top->isVisible() || !top->isExposed())
+        return false;
+    // What the parents leave of it (its own children, such as the picture, may cover all of it).
+    QRect area = widget->rect();
+    for (const QWidget* w = widget; !w->isWindow() && !area.isEmpty(); w = w->parentWidget())
+        area = area.translated(w->pos()) & w->parentWidget()->rect();
+    return !area.isEmpty();
+}
+
 bool ShowsPicture(HWND render) {
     CWnd* window = render != nullptr ? CWnd::FromHandle(render) : nullptr;
     // A hidden window draws nothing, whatever it would paint.
-    if (window == nullptr || window->GetWidget() == nullptr || !window->IsWindowVisible())
+    if (window == nullptr || !window->IsWindowVisible() || !IsOnDisplay(window->GetWidget()))
         return false;
     return IsDecodedPicture(window->GetWidget()->grab().toImage());
 }

@@ -2,10 +2,15 @@
 // worker threads, nested modal loops, Enter and Esc, and a rendered picture that matches the layout.
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/clock.h"
@@ -437,6 +442,95 @@ TEST(DialogTest, FolderBrowserRunsItsCallbackAndAnswersAnItemList) {
     zui::SetPickerHook([](const std::string&, const std::wstring&, std::wstring*) { return false; });
     EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);  // cancelled
     zui::SetPickerHook({});
+}
+
+// Qt's pickers know no drives: a program path starts the picker in the real folder it names (or the
+// nearest one that exists, or the home folder "C:"), and the choice comes back as the program
+// names it.
+class DrivePickerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        if (const char* old = std::getenv("HOME"))
+            oldHome_ = old;
+        setenv("HOME", home_.path().toUtf8().constData(), 1);
+        ASSERT_TRUE(QDir(home_.path()).mkpath("Optivra/Snapshot"));
+    }
+    void TearDown() override {
+        if (oldHome_.empty())
+            unsetenv("HOME");
+        else
+            setenv("HOME", oldHome_.c_str(), 1);
+    }
+    // Accepts the picker once it is up, noting the folder it shows; gives up after 5 s.
+    static void AcceptWhenUp(QString* folder) {
+        auto* poll = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, folder] {
+            auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (picker != nullptr) {
+                *folder = picker->directory().absolutePath();
+                static_cast<QDialog*>(picker)->accept();  // public there, protected in QFileDialog
+            }
+            if (picker != nullptr || ++*tries > 500)
+                poll->deleteLater();
+        });
+        poll->start(10);
+    }
+    QString Home(const QString& below = {}) const {
+        return below.isEmpty() ? home_.path() : home_.path() + "/" + below;
+    }
+
+    QTemporaryDir home_;
+    std::string oldHome_;
+};
+
+TEST_F(DrivePickerTest, SavePickerStartsInTheMappedFolder) {
+    const struct {
+        const wchar_t* name;
+        QString folder;
+        const wchar_t* chosen;
+    } cases[] = {
+        {L"C:/Optivra/Snapshot/cam.bmp", Home("Optivra/Snapshot"), L"C:/Optivra/Snapshot/cam.bmp"},
+        {L"C:\\Optivra\\Snapshot\\cam.bmp", Home("Optivra/Snapshot"), L"C:/Optivra/Snapshot/cam.bmp"},
+        {L"C:/Optivra/Missing/cam.bmp", Home("Optivra"), L"C:/Optivra/cam.bmp"},  // not made yet
+        {L"Z:/Optivra/cam.bmp", Home(), L"C:/cam.bmp"},                           // no such drive
+        {L"cam.bmp", Home(), L"C:/cam.bmp"},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        AcceptWhenUp(&shown);
+        CFileDialog save(FALSE, nullptr, c.name, 0, L"Bitmap|*.bmp|");
+        EXPECT_EQ(save.DoModal(), IDOK);
+        EXPECT_EQ(shown, c.folder) << c.name;
+        EXPECT_EQ(save.GetPathName(), c.chosen) << c.name;
+    }
+}
+
+TEST_F(DrivePickerTest, FolderBrowserStartsInTheMappedFolder) {
+    wchar_t name[MAX_PATH] = {};
+    BROWSEINFOW info{nullptr,
+                     nullptr,
+                     name,
+                     L"Pick",
+                     BIF_RETURNONLYFSDIRS,
+                     [](HWND hwnd, UINT message, LPARAM, LPARAM) {
+                         if (message == BFFM_INITIALIZED)
+                             SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE,
+                                          reinterpret_cast<LPARAM>(L"C:\\Optivra\\Snapshot"));
+                         return 0;
+                     },
+                     0,
+                     0};
+    QString shown;
+    AcceptWhenUp(&shown);
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
+    ASSERT_NE(list, nullptr);
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_TRUE(SHGetPathFromIDListW(list, path));
+    CoTaskMemFree(list);
+    EXPECT_EQ(shown, Home("Optivra/Snapshot"));
+    EXPECT_EQ(std::wstring(path), L"C:/Optivra/Snapshot");
 }
 
 }  // namespace

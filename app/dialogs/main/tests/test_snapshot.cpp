@@ -156,6 +156,7 @@ TEST_F(SnapshotTest, SavedExtensionChoosesTheFormat) {
             dialog.OnCancel();
         });
         EXPECT_EQ(Head(root_ / c.written, 2), c.head) << c.chosen;
+        EXPECT_TRUE(windows_.boxes.empty()) << c.chosen;
         EXPECT_FALSE(fs::exists(temp_)) << c.chosen;
     }
 }
@@ -193,6 +194,11 @@ TEST_F(SnapshotTest, AFailedSaveKeepsTargetAndPictureAndTheButton) {
         EXPECT_EQ(dialog.GetTempPath(), temp_);
         dialog.OnCancel();
     });
+    // The operator is told where and why.
+    ASSERT_EQ(windows_.boxes.size(), 1u);
+    const std::wstring& told = windows_.boxes[0];
+    EXPECT_NE(told.find((root_ / "taken.bmp").wstring()), std::wstring::npos) << told;
+    EXPECT_NE(told.find(L"Is a directory"), std::wstring::npos) << told;
     EXPECT_TRUE(fs::is_directory(root_ / "taken.bmp"));
     EXPECT_EQ(Head(root_ / "taken.bmp" / "inside", 4), "kept");
     for (const auto& entry : fs::directory_iterator(root_))

@@ -2,10 +2,14 @@
 // it, not a background with a state text or buttons on it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QWidget>
+#include <QWindow>
 #include <functional>
 
 #include "app/dialogs/testing/VideoPicture.h"
@@ -66,6 +70,41 @@ TEST(VideoPicture, OnlyDecodedVideoOverMostOfTheWindowIsAPicture) {
         EXPECT_EQ(IsDecodedPicture(image), c.picture) << c.name;
     }
     EXPECT_FALSE(IsDecodedPicture(QImage()));
+}
+
+// A widget counts only while its top-level window is mapped and exposed and it is not clipped
+// away: a grab would draw it all the same.
+TEST(VideoPicture, OnlyAWidgetOnItsDisplayCounts) {
+    QWidget top;
+    top.resize(400, 300);
+    QWidget video(&top);
+    video.setGeometry(10, 10, 200, 150);
+    EXPECT_FALSE(IsOnDisplay(&video)) << "never shown";
+    top.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(top.windowHandle() != nullptr && top.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(IsOnDisplay(&video)) << "shown";
+    QWidget picture(&video);  // the decoded picture painted over all of it
+    picture.setGeometry(video.rect());
+    picture.setAutoFillBackground(true);
+    picture.show();
+    EXPECT_TRUE(IsOnDisplay(&video)) << "under its own picture";
+    const struct {
+        const char* name;
+        std::function<void()> change, undo;
+    } cases[] = {
+        {"hidden itself", [&] { video.hide(); }, [&] { video.show(); }},
+        {"clipped away by its parent", [&] { video.move(500, 400); }, [&] { video.move(10, 10); }},
+        {"its top-level window hidden", [&] { top.hide(); }, [&] { top.show(); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_FALSE(IsOnDisplay(&video)) << c.name;
+        c.undo();
+    }
+    EXPECT_FALSE(IsOnDisplay(nullptr));
 }
 
 }  // namespace
