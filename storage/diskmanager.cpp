@@ -181,6 +181,14 @@ bool CDisk::IsFull() const {
     return freeMB < kFullBelowMB;
 }
 
+// No file is ever admitted to such a disk, however much is deleted.
+bool CDisk::IsTooSmall() const {
+    int64_t freeMB = 0;
+    int64_t totalMB = 0;
+    ReadSpace(freeMB, totalMB);
+    return totalMB < kFullBelowMB + reserve_;
+}
+
 int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     int64_t freeMB = 0;
     int64_t totalMB = 0;
@@ -518,7 +526,12 @@ int32_t CDiskManager::NoRootStatus() {
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
         return CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
     });
-    return full ? QST_STATUS_ALL_FULL : QST_STATUS_NO_ROOT;
+    if (!full) {
+        return QST_STATUS_NO_ROOT;
+    }
+    bool small =
+        std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) { return disk->IsTooSmall(); });
+    return small ? QST_STATUS_DISK_TOO_SMALL : QST_STATUS_ALL_FULL;
 }
 
 int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
