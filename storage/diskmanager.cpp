@@ -233,6 +233,14 @@ void CDisk::MarkRoom(int64_t freeBytes) {
     room_ = RoomMark{freeBytes, own, room_ ? std::max(room_->creditBase, own) : own};
 }
 
+// No file is ever admitted to such a disk, however much is deleted.
+bool CDisk::IsTooSmall() const {
+    int64_t freeMB = 0;
+    int64_t totalMB = 0;
+    ReadSpace(freeMB, totalMB);
+    return totalMB < kFullBelowMB + reserve_;
+}
+
 int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     int64_t freeBytes = 0;
     int64_t totalMB = 0;
@@ -598,7 +606,12 @@ int32_t CDiskManager::NoRootStatus() {
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
         return !disk->HeldElsewhere() && CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
     });
-    return full ? QST_STATUS_ALL_FULL : QST_STATUS_NO_ROOT;
+    if (!full) {
+        return QST_STATUS_NO_ROOT;
+    }
+    bool small =
+        std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) { return disk->IsTooSmall(); });
+    return small ? QST_STATUS_DISK_TOO_SMALL : QST_STATUS_ALL_FULL;
 }
 
 int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {

@@ -63,6 +63,8 @@ public:
     bool RemoveOldest();
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool IsFull() const;
+    // The whole disk is smaller than the minimum free space plus the reserve.
+    bool IsTooSmall() const;
     bool AddFile(uint32_t camera, const std::wstring& path);
     void Recompute();
     void ClearReservations();

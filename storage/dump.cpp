@@ -253,7 +253,8 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     CSearchFunc* walker = CSearchFunc::GetInstance();
     // A complete recording of the minute is never given up for another one: not one left under
     // the open name by a failed rename, and none for want of a name at this file's close.
-    bool refused = CSearchFunc::IsAccessible(ShortRecordPath(path_)) || IsClosedRecordFile(path_);
+    const bool kept = CSearchFunc::IsAccessible(ShortRecordPath(path_)) || IsClosedRecordFile(path_);
+    bool refused = kept;
     // A leftover of an interrupted write of this minute is replaced.
     if (!refused && CSearchFunc::IsAccessible(path_)) {
         refused = !walker->RemoveRecordFile(path_);
@@ -264,7 +265,7 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
         file_ = std::fopen(NativePath(path_).c_str(), "wb");
     }
     if (file_ == nullptr) {
-        error_ = QST_STATUS_CREATE_FILE;
+        error_ = kept ? QST_STATUS_MINUTE_KEPT : QST_STATUS_CREATE_FILE;
         blocked_ = true;
         return false;
     }
@@ -397,6 +398,9 @@ bool CDump::CloseAndAdmit() {
     // recording for want of room would do so silently.
     if (admitted == kAllocNoRoot) {
         error_ = disks->NoRootStatus();
+    } else if (admitted == kAllocTooSmall) {
+        // Not full: nothing that is deleted, here or elsewhere, ever makes such a disk take a file.
+        error_ = QST_STATUS_DISK_TOO_SMALL;
     } else if (admitted != kAllocOk) {
         error_ = QST_STATUS_DISK_FULL;
     }

@@ -78,6 +78,8 @@ enum : int32_t {
     QST_STATUS_NO_ROOT = 20,
     QST_STATUS_WRITE = 22,
     QST_STATUS_DISK_FULL = 24,
+    QST_STATUS_DISK_TOO_SMALL = 25,  // the root's whole disk is smaller than the minimum plus the reserve
+    QST_STATUS_MINUTE_KEPT = 26,     // the minute's recordings already take every name it has
     QST_STATUS_ADD_FILE = 27,
     QST_STATUS_RENAME = 28,
     QST_STATUS_HEADER = 29,

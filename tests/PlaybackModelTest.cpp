@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/config/RegisterMan.h"
+#include "app/core/FrameTypes.h"
 #include "app/core/InitializeMan.h"
 #include "app/model/live/IVideoStateMan.h"
 #include "app/model/live/TelvaneMan.h"
@@ -78,13 +79,8 @@ protected:
         m_clock = std::make_unique<zplat::VirtualClock>(1000000);
         m_wait = {m_clock.get(), &m_timers};
 
-        SimServer::SimOptions options;
-        options.cameras = 2;
-        options.offerUdp = false;  // media over TCP: nothing lost on a loaded machine
-        options.clipSeconds = 1;
-        m_server = std::make_unique<SimServer::CSimServer>(options);
-        std::string error;
-        ASSERT_TRUE(m_server->Start(error)) << error;
+        StartServer(0);
+        ASSERT_NE(m_server, nullptr);
         m_recording = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr)));
 
         // The process's recording root, started as the application object starts it.
@@ -137,6 +133,33 @@ protected:
 
     bool WaitFor(const std::function<bool()>& done, uint64_t virtualMs, uint64_t stepMs = 10) {
         return m_wait.WaitFor(done, virtualMs, stepMs);
+    }
+
+    // A download request of the recording's noon and the seconds after it.
+    PBDownInfo NoonRequest(uint32_t seconds) const {
+        const uint32_t noon = m_recording.begin + 12 * 3600;
+        PBDownInfo request;
+        request.playType = 1;
+        request.playSpeed = 1;
+        request.begin = LocalTime(noon);
+        request.end = LocalTime(noon + seconds);
+        request.position = request.begin;
+        return request;
+    }
+
+    // The simulated server on the port (0: a free one); none when it cannot start.
+    void StartServer(uint16_t port) {
+        SimServer::SimOptions options;
+        options.port = port;
+        options.cameras = 2;
+        options.offerUdp = false;  // media over TCP: nothing lost on a loaded machine
+        options.clipSeconds = 1;
+        m_server = std::make_unique<SimServer::CSimServer>(options);
+        std::string error;
+        if (!m_server->Start(error)) {
+            ADD_FAILURE() << error;
+            m_server.reset();
+        }
     }
 
     std::optional<std::string> m_zone;
@@ -236,12 +259,35 @@ TEST_F(PlaybackModelRoad, TimeLineSettlesOnTheNewestRecordedDay) {
 // What the download panel does: every frame is counted and written; the end stops the download
 // by the road.
 struct DownloadPanel : IPBDownMediaDataSink, IPBDownFinishSink {
-    uint32_t camera = 0;
+    explicit DownloadPanel(uint32_t c) : camera(c) {
+        GetPBDownMediaKernelMan()->Register<IPBDownMediaDataSink>(this);
+        GetPBDownMediaKernelMan()->Register<IPBDownFinishSink>(this);
+    }
+    ~DownloadPanel() {
+        GetPBDownMediaKernelMan()->Unregister<IPBDownFinishSink>(this);
+        GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(this);
+    }
+    DownloadPanel(const DownloadPanel&) = delete;
+    DownloadPanel& operator=(const DownloadPanel&) = delete;
+    // The download road's order: media, job, recorder, stream.
+    bool Start(const PBDownInfo& request, uint32_t formats, int playSource) {
+        if (!GetPBDownMediaKernelMan()->OpenMedia(camera, playSource))
+            return false;
+        const uint32_t media = GetCameraKernelMan()->GetCameraID(camera);
+        GetPBDownMan()->AppendCamera(camera, media, &request);
+        GetRecordPBDownMan()->StartRecord(camera, media, formats);
+        return GetPBDownMediaKernelMan()->StartDownload(camera, &request);
+    }
+    uint32_t camera;
     uint32_t highest = 0;
     bool finished = false;
+    std::vector<std::pair<uint32_t, int32_t>> videoTimes;  // seconds and microseconds
+    std::function<void()> beforeStop;
     void OnPBDownMediaData(uint32_t c, const MediaFrame* frame) override {
         if (c != camera)
             return;
+        if (IsVideoFrameType(frame->type))
+            videoTimes.emplace_back(frame->time.seconds, frame->time.extra);
         GetPBDownMan()->CountData(c, frame);
         GetRecordPBDownMan()->WriteFrame(c, frame);
         highest = std::max(highest, GetPBDownMan()->GetPercent(c));
@@ -251,6 +297,8 @@ struct DownloadPanel : IPBDownMediaDataSink, IPBDownFinishSink {
             return;
         // The stop road.
         GetPBDownMediaKernelMan()->StopMedia(c);
+        if (beforeStop)
+            beforeStop();
         GetRecordPBDownMan()->StopRecord(c);
         GetPBDownMan()->FinishCamera(c);
         GetPBDownMediaKernelMan()->CloseMedia(c);
@@ -263,26 +311,12 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     const fs::path records = output != nullptr ? fs::path(output) / "download" : m_folder / "download";
     ASSERT_TRUE(GetConfigSettingMan()->SetRecordPath(Utf8ToWide(records.string())));
     const uint32_t camera = m_cameras[2];
-    const uint32_t noon = m_recording.begin + 12 * 3600;
-    PBDownInfo request;
-    request.playType = 1;
-    request.playSpeed = 1;
-    request.begin = LocalTime(noon);
-    request.end = LocalTime(noon + 4);
-    request.position = request.begin;
-
-    DownloadPanel panel;
-    panel.camera = camera;
-    GetPBDownMediaKernelMan()->Register<IPBDownMediaDataSink>(&panel);
-    GetPBDownMediaKernelMan()->Register<IPBDownFinishSink>(&panel);
-    ASSERT_TRUE(GetPBDownMediaKernelMan()->OpenMedia(camera, m_playSetting.GetPBPlaySource()));
-    // The download road's order: job, recorder, media.
-    const uint32_t media = GetCameraKernelMan()->GetCameraID(camera);
     const uint32_t formats = 1 | 2;
-    ASSERT_EQ(GetRecordPBDownMan()->GetRecordFormats(camera, media) & formats, formats);
-    GetPBDownMan()->AppendCamera(camera, media, &request);
-    GetRecordPBDownMan()->StartRecord(camera, media, formats);
-    ASSERT_TRUE(GetPBDownMediaKernelMan()->StartDownload(camera, &request));
+    ASSERT_EQ(
+        GetRecordPBDownMan()->GetRecordFormats(camera, GetCameraKernelMan()->GetCameraID(camera)) & formats,
+        formats);
+    DownloadPanel panel(camera);
+    ASSERT_TRUE(panel.Start(NoonRequest(4), formats, m_playSetting.GetPBPlaySource()));
 
     // The simulated server sends at the real pace and skips frames it is late for.
     ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return panel.finished; }, 15000));
@@ -313,10 +347,47 @@ TEST_F(DownloadModelRoad, FourSecondsAreRecordedAndFinish) {
     EXPECT_TRUE(avi);
     // The four seconds lie in one minute, which the storage library keeps in one file.
     EXPECT_EQ(minuteFiles, 1);
-    GetPBDownMediaKernelMan()->Unregister<IPBDownFinishSink>(&panel);
-    GetPBDownMediaKernelMan()->Unregister<IPBDownMediaDataSink>(&panel);
     // The folder goes with the fixture's, after the storage library stops: its worker may still
     // be removing empty folders and the day file now.
+}
+
+// A minute's recordings take two names: a third download of a second of it stores nothing, and it
+// did not finish (the road then removes its job instead of finishing it).
+TEST_F(DownloadModelRoad, AThirdDownloadOfAMinuteFailsInsteadOfFinishing) {
+    ASSERT_TRUE(GetConfigSettingMan()->SetRecordPath(Utf8ToWide((m_folder / "download").string())));
+    const uint32_t camera = m_cameras[2];
+    std::vector<bool> failed;
+    for (int download = 0; download < 3; ++download) {
+        DownloadPanel panel(camera);
+        // What the road reads before it closes the recorder.
+        panel.beforeStop = [&] { failed.push_back(GetRecordPBDownMan()->HasFailed(camera)); };
+        ASSERT_TRUE(panel.Start(NoonRequest(1), 1, m_playSetting.GetPBPlaySource()));
+        EXPECT_TRUE(m_wait.WaitAtRealPace([&] { return panel.finished; }, 15000)) << download;
+    }
+    EXPECT_EQ(failed, (std::vector<bool>{false, false, true}));
+}
+
+// A download cut off by an outage of its server goes on where it stopped once the server is back:
+// no frame comes again and time never steps back, so nothing is stored twice.
+TEST_F(DownloadModelRoad, AResumedDownloadRepeatsNoFrame) {
+    ASSERT_TRUE(GetConfigSettingMan()->SetRecordPath(Utf8ToWide((m_folder / "download").string())));
+    DownloadPanel panel(m_cameras[2]);
+    ASSERT_TRUE(panel.Start(NoonRequest(5), 1, m_playSetting.GetPBPlaySource()));
+
+    // Cut off within a second, frames after its first gone out.
+    ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return panel.videoTimes.size() >= 37; }, 15000));
+    const uint16_t port = m_server->Port();
+    m_server.reset();
+    const size_t cutAt = panel.videoTimes.size();
+    WaitFor([] { return false; }, 2000, 50);
+    StartServer(port);
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return panel.videoTimes.size() > cutAt; }, 130000, 50));
+    ASSERT_TRUE(m_wait.WaitAtRealPace([&] { return panel.finished; }, 15000));
+    for (size_t i = 1; i < panel.videoTimes.size(); ++i) {
+        EXPECT_LT(panel.videoTimes[i - 1], panel.videoTimes[i])
+            << i << " of " << panel.videoTimes.size() << ", cut after " << cutAt;
+    }
 }
 
 // Two minutes of one camera recorded with the storage library in a local folder, found and played

@@ -30,6 +30,7 @@ constexpr size_t kReadBlock = 1024;
 // Far above any real store; a larger file is damaged, not settings.
 constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
 const wchar_t kSetAsideSuffix[] = L".bad";
+constexpr int kMostKeptAside = 100;
 
 std::wstring NumberedName(int number) {
     return kFileName + FormatNumberW(number, 1, L'0', 10);
@@ -82,11 +83,28 @@ std::wstring ShownPath(const std::wstring& path) {
     return Utf8ToWide(std::filesystem::path(NativePathW(path)).lexically_normal().string());
 }
 
+// Where a file that cannot be read is kept: the first free one of NAME.bad, NAME.2.bad ...
+// NAME.100.bad, so that a store damaged later never replaces one kept before (only past the last
+// does the last give way).
+std::wstring AsidePath(const std::wstring& path) {
+    std::wstring aside;
+    for (int n = 1; n <= kMostKeptAside; ++n) {
+        aside = path + (n == 1 ? L"" : L"." + std::to_wstring(n)) + kSetAsideSuffix;
+        std::error_code failed;
+        if (std::filesystem::symlink_status(NativePathW(aside), failed).type() ==
+            std::filesystem::file_type::not_found) {
+            break;
+        }
+    }
+    return aside;
+}
+
 // Moves a file that cannot be read out of the store's way; answers where it is now.
 std::wstring SetAside(const std::wstring& path) {
+    const std::wstring aside = AsidePath(path);
     std::error_code failed;
-    std::filesystem::rename(NativePathW(path), NativePathW(path + kSetAsideSuffix), failed);
-    return ShownPath(failed ? path : path + kSetAsideSuffix);
+    std::filesystem::rename(NativePathW(path), NativePathW(aside), failed);
+    return ShownPath(failed ? path : aside);
 }
 
 // Line ends as TinyXML turns them when it loads a file: CR LF and lone CR become LF.
@@ -179,9 +197,11 @@ void CRegisterMan::LoadContent(const std::string& content, const std::wstring& r
         m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     }
     // What cannot be read is kept aside before the first save replaces it.
-    if (!content.empty() && (m_document->Error() || m_document->RootElement() == nullptr) &&
-        WriteFileReplacing(readPath + kSetAsideSuffix, content, 0600)) {
-        m_keptAside = ShownPath(readPath + kSetAsideSuffix);
+    if (!content.empty() && (m_document->Error() || m_document->RootElement() == nullptr)) {
+        const std::wstring aside = AsidePath(readPath);
+        if (WriteFileReplacing(aside, content, 0600)) {
+            m_keptAside = ShownPath(aside);
+        }
     }
     m_groupMan.reset(CreateConfigerGroupMan(this, m_document.get()));
     m_settingMan = std::make_unique<CConfigerSettingMan>(this, m_document.get());

@@ -8,6 +8,7 @@
 #include "app/text/LangKeys.h"
 #include "app/text/LangText.h"
 #include "base/TextConv.h"
+#include "media/record/IBinRecordManage.h"
 
 namespace {
 
@@ -207,6 +208,21 @@ std::wstring GetAVIRecordErrorText(int error) {
             return GetLangText(L"IDS_AVIERROR_DISKFULL");
         default:
             return std::wstring();
+    }
+}
+
+std::wstring GetStorageRecordErrorText(int code) {
+    switch (code) {
+        case RecordMan::kWriterStorageFull:
+            return GetLangText(L"IDS_RECORD_DISKFULL");
+        case RecordMan::kWriterNoRoot:
+            return GetLangText(L"IDS_RECORD_NOROOT");
+        case RecordMan::kWriterDiskTooSmall:
+            return GetLangText(L"IDS_RECORD_DISKSMALL");
+        case RecordMan::kWriterMinuteKept:
+            return GetLangText(L"IDS_RECORD_MINUTEKEPT");
+        default:
+            return GetLangText(L"IDS_RECORD_WRITEFAILED");
     }
 }
 

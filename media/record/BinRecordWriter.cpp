@@ -9,6 +9,25 @@ namespace {
 constexpr int kFlagMask = 0x5E;
 constexpr uint16_t kDefaultRate = 512;
 
+// The statuses the operator has to be told apart; the rest are failed writes.
+int WriterCode(int32_t status) {
+    switch (status) {
+        // A full storage comes two ways: every root full, or no room for this camera's next file
+        // while it does not record cyclically.
+        case QST_STATUS_ALL_FULL:
+        case QST_STATUS_DISK_FULL:
+            return kWriterStorageFull;
+        case QST_STATUS_NO_ROOT:
+            return kWriterNoRoot;
+        case QST_STATUS_DISK_TOO_SMALL:
+            return kWriterDiskTooSmall;
+        case QST_STATUS_MINUTE_KEPT:
+            return kWriterMinuteKept;
+        default:
+            return kWriterFailed;
+    }
+}
+
 }  // namespace
 
 bool NormalizeKeepHours(int hours, int& normalized) {
@@ -149,10 +168,7 @@ bool CBinRecordWriter::InputData(const BinFrame* frame, uint16_t rate) {
 void CBinRecordWriter::OnRecordStatus(IRecord*, const QSTErrorInfo* status) {
     if (status == nullptr)
         return;
-    // The library tells a full storage two ways: every root full (12), or no room for this camera's
-    // next file while it does not record cyclically (24).
-    const bool full = status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_DISK_FULL;
-    m_owner->NotifyWriterError(m_camera, full ? 2 : 1);
+    m_owner->NotifyWriterError(m_camera, WriterCode(status->code));
 }
 
 }  // namespace RecordMan

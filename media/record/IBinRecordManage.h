@@ -7,9 +7,18 @@
 
 namespace RecordMan {
 
+// Codes of IBinRecordManageSink::OnWriterError: what the storage library said of a recording.
+enum WriterErrorCode : int {
+    kWriterFailed = 1,        // a folder, a file or a write the store could not make, or any other status
+    kWriterStorageFull = 2,   // the storage is full
+    kWriterNoRoot = 3,        // no storage root can be used: none is set, or it is gone or unreadable
+    kWriterDiskTooSmall = 4,  // the root's disk is smaller than the store's 100 MB minimum
+    kWriterMinuteKept = 5,    // the store already holds as many recordings of the minute as it can name
+};
+
 class IBinRecordManageSink {
 public:
-    // code 2: the storage is full; 1: any other recorder status.
+    // code: a WriterErrorCode.
     virtual void OnWriterError(uint32_t camera, int code) = 0;
     virtual void OnDeleterError(uint32_t camera, int code) = 0;
     virtual void OnStatError(uint32_t camera, int code) = 0;

@@ -699,6 +699,7 @@ void CCameraItem::ClearRequest() {
     m_recordType = m_audio = m_talk = 0;
     m_bufferSize = 0;
     m_begin = m_end = m_position = TimePair{};
+    m_positionPassed = m_repeatsPassed = false;
     RecomputeDerived();
 }
 
@@ -723,6 +724,10 @@ void CCameraItem::StopRequest() {
 void CCameraItem::SendMediaRequest() {
     if (!MediaRequested() || m_handle == 0)
         return;
+    if (m_playback && m_positionPassed) {
+        m_repeatsPassed = true;
+        m_passedThrough = m_position;
+    }
     bool playbackAllowed = true;
     bool audioAllowed = true;
     bool talkAllowed = true;
@@ -826,6 +831,7 @@ bool CCameraItem::StartPlayback(const PlaybackRequest* request, uint8_t option) 
     m_begin = begin;
     m_end = end;
     m_position = pos;
+    m_positionPassed = m_repeatsPassed = false;
     RecomputeDerived();
     if (IsMediaConnected())
         SendMediaRequest();
@@ -861,6 +867,7 @@ bool CCameraItem::SeekPlayback(const TimeValue* position) {
         !Earlier(pos.seconds, pos.micro, m_end.seconds, m_end.micro))
         return false;
     m_position = pos;
+    m_positionPassed = m_repeatsPassed = false;
     if (IsMediaConnected()) {
         StopRequest();
         SendMediaRequest();
@@ -885,6 +892,7 @@ bool CCameraItem::SetPlaybackRange(const TimeValue* begin, const TimeValue* end,
     m_begin = b;
     m_end = e;
     m_position = p;
+    m_positionPassed = m_repeatsPassed = false;
     if (IsMediaConnected()) {
         StopRequest();
         SendMediaRequest();
@@ -1115,6 +1123,16 @@ void CCameraItem::OnResetBuffer(uint32_t size) {
 void CCameraItem::OnMediaData(const ServerConn::MediaFrameInfo& frame) {
     if (!MediaRequested())
         return;
+    const uint32_t micro = std::min<uint32_t>(frame.microseconds, 999999);
+    const uint32_t type = frame.codec;
+    const bool video = type == 2 || type == 3 || type == 5 || type == 7 || type == 8;
+    if (m_playback && m_repeatsPassed) {
+        // A resumed stream (after an outage, or asked again in a new form) repeats what came before
+        // the point it went on from: a download would store it twice, a player step back.
+        if (!Earlier(m_passedThrough.seconds, m_passedThrough.micro, frame.seconds, micro))
+            return;
+        m_repeatsPassed = !video;
+    }
     if (!m_frameTimeKnown || m_frameTime.seconds != frame.seconds) {
         TimeValue time;
         if (!SecondsToTimeValue(time, frame.seconds))
@@ -1124,7 +1142,6 @@ void CCameraItem::OnMediaData(const ServerConn::MediaFrameInfo& frame) {
     }
     MediaFrameRecord record;
     record.time = m_frameTime;
-    uint32_t micro = std::min<uint32_t>(frame.microseconds, 999999);
     record.time.extra = static_cast<int32_t>(micro);
     record.cameraId = m_cameraId;
     record.payload = frame.payload;
@@ -1139,14 +1156,14 @@ void CCameraItem::OnMediaData(const ServerConn::MediaFrameInfo& frame) {
     record.extraHeader = frame.extraHeader;
     record.frameBlock = frame.frameBlock;
     record.frameBlockLength = frame.frameBlockLength;
-    uint32_t type = frame.codec;
-    if (m_playback && (type == 2 || type == 3 || type == 5 || type == 7 || type == 8)) {
+    if (m_playback && video) {
         if (Earlier(frame.seconds, micro, m_begin.seconds, m_begin.micro))
             m_position = m_begin;
         else if (Earlier(m_end.seconds, m_end.micro, frame.seconds, micro))
             m_position = m_end;
         else
             m_position = {frame.seconds, micro};
+        m_positionPassed = true;
     }
     m_inst->Sink()->OnMediaData(m_key, &record);
 }

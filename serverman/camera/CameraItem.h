@@ -405,6 +405,12 @@ protected:
     TimePair m_begin;
     TimePair m_end;
     TimePair m_position;
+    // The position is the last playback frame passed up, not one asked for.
+    bool m_positionPassed = false;
+    // A request that goes on from the last frame passed up is answered from a whole second or the
+    // key frame before it: the frames up to that one are not passed up again.
+    bool m_repeatsPassed = false;
+    TimePair m_passedThrough;
     // The calendar fields of the last media second: a stream's frames of one second share them.
     TimeValue m_frameTime;
     bool m_frameTimeKnown = false;

@@ -106,6 +106,25 @@ TEST_F(DiskManagerTest, NoRootAndTooSmallVolume) {
     EXPECT_EQ(ListFiles(Native(small)).size(), 1u);
 }
 
+// An empty root without room is never chosen; why it has none is the status a recorder reports.
+TEST_F(DiskManagerTest, AnEmptyRootBelowTheMinimumIsTooSmallRatherThanFull) {
+    const struct {
+        const char* name;
+        Volume volume;
+        int32_t status;
+    } cases[] = {
+        {"small", {20, 0, 0}, QST_STATUS_DISK_TOO_SMALL},
+        {"filled", {1000, 950, 0}, QST_STATUS_ALL_FULL},
+    };
+    for (const auto& c : cases) {
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({AddRoot(c.name, c.volume)});
+        EXPECT_EQ(disks->GetCurrentRoot(), L"") << c.name;
+        EXPECT_EQ(disks->NoRootStatus(), c.status) << c.name;
+        CDiskManager::Destroy();
+    }
+}
+
 TEST_F(DiskManagerTest, AdmitsWithAHundredMegabytesFree) {
     std::wstring root = AddRoot("a", {1000, 900, 0});
     CDiskManager* disks = CDiskManager::Instance();

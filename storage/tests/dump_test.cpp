@@ -188,7 +188,7 @@ TEST_F(DumpTest, ACompleteFileUnderTheOpenNameIsKept) {
     std::string open = storvex_test::MakeRecordFile(WideToUtf8(root_), 5, 202401011200, 1);
     std::filesystem::rename(open, Hour() + "20240101120000_.bin");  // its rename failed
     EXPECT_FALSE(Write(Packet(0x31, 0, 4), kNoon));
-    EXPECT_EQ(dump_.Error(), QST_STATUS_CREATE_FILE);
+    EXPECT_EQ(dump_.Error(), QST_STATUS_MINUTE_KEPT);
     EXPECT_EQ(ParseRecordFile(Hour() + "20240101120000_.bin").closed, 1);
 }
 

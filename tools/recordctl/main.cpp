@@ -255,16 +255,29 @@ struct LiveRecorder {
     }
 };
 
-// The storage library's word on the recorded camera: a full disk, or a root it cannot use, stops
-// the recording; the run says so once and ends as a failure.
+// The storage library's word on the recorded camera: a full or too small disk, a root it cannot
+// use or a failed write; the run says which, once, and ends as a failure.
 struct RecordEvents : IBinRecordManageSink {
     void OnWriterError(uint32_t camera, int code) override {
         if (failed)
             return;
-        std::fprintf(stderr, "recordctl: camera %u: %s\n", camera,
-                     code == 2 ? "the disk is full; recording stopped"
-                               : "the store refused the recording (no usable root, or a failed write)");
+        std::fprintf(stderr, "recordctl: camera %u: %s\n", camera, WriterErrorText(code));
         failed = true;
+    }
+    static const char* WriterErrorText(int code) {
+        switch (code) {
+            case kWriterStorageFull:
+                return "the disk is full; recording stopped";
+            case kWriterDiskTooSmall:
+                return "the disk is below the store's 100 MB minimum; recording stopped";
+            case kWriterNoRoot:
+                return "the store has no usable root (none set, or it is gone or unreadable)";
+            case kWriterMinuteKept:
+                return "the store already holds this minute's recordings (two at most); this one is not "
+                       "stored";
+            default:
+                return "the store could not write a record file (a folder, a file or a write failed)";
+        }
     }
     void OnDeleterError(uint32_t, int) override {}
     void OnStatError(uint32_t, int) override {}

@@ -308,20 +308,26 @@ TEST_F(Store, UnreadableFileIsKeptAsideAndReplaced) {
         deep += "<localsettings>";
     }
     const std::string damaged[] = {"this is not base64 of xml at all!", Base64EncodeText(deep)};
-    for (const std::string& garbage : damaged) {
-        WriteBytes(beside_ / "Optivra-11Cfg.cfg", garbage);
-        EXPECT_EQ(WideToUtf8(Open()->GetKeptAsidePath()), (beside_ / "Optivra-11Cfg.cfg.bad").string());
-        EXPECT_TRUE(ReadBytes(beside_ / "Optivra-11Cfg.cfg.bad") == garbage);
+    // A store damaged later is kept beside the one kept before, never over it.
+    const fs::path kept[] = {beside_ / "Optivra-11Cfg.cfg.bad", beside_ / "Optivra-11Cfg.cfg.2.bad"};
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        WriteBytes(beside_ / "Optivra-11Cfg.cfg", damaged[i]);
+        EXPECT_EQ(WideToUtf8(Open()->GetKeptAsidePath()), kept[i].string());
         EXPECT_EQ(TopLevel(Decoded(beside_ / "Optivra-11Cfg.cfg")),
                   (std::vector<std::string>{"localgroups", "localsettings"}));
+    }
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        EXPECT_TRUE(ReadBytes(kept[i]) == damaged[i]) << i;
     }
 }
 
 // A settings file that is there but no readable store (a folder, a pipe, a file larger than any
-// store) is set aside unread; the store starts empty, says where the file went and saves again.
+// store) is set aside unread, beside a file kept aside before; the store starts empty, says where
+// the file went and saves again.
 TEST_F(Store, FileThatCannotBeReadIsSetAside) {
     const fs::path file = beside_ / "Optivra-11Cfg.cfg";
-    const fs::path aside = beside_ / "Optivra-11Cfg.cfg.bad";
+    const fs::path earlier = beside_ / "Optivra-11Cfg.cfg.bad";
+    const fs::path aside = beside_ / "Optivra-11Cfg.cfg.2.bad";
     const struct {
         const char* name;
         std::function<void()> make;
@@ -338,10 +344,12 @@ TEST_F(Store, FileThatCannotBeReadIsSetAside) {
     };
     for (const auto& c : cases) {
         fs::create_directories(beside_);
+        WriteBytes(earlier, "kept before");
         c.make();
         auto store = Open();
         EXPECT_EQ(WideToUtf8(store->GetKeptAsidePath()), aside.string()) << c.name;
         EXPECT_EQ(fs::symlink_status(aside).type(), c.kept) << c.name;
+        EXPECT_EQ(ReadBytes(earlier), "kept before") << c.name;
         int port = 0;
         EXPECT_FALSE(store->GetLoginPort(port)) << c.name;
         EXPECT_EQ(TopLevel(Decoded(file)), (std::vector<std::string>{"localgroups", "localsettings"}))

@@ -73,7 +73,7 @@ void CBottomRealTimeHelper::ListenAll(bool on) {
     zelk::ListenSink<IPBDownRemoveCameraSink>(downloads, this, on);
     zelk::ListenSink<IPBDownFinishCameraSink>(downloads, this, on);
     zelk::ListenSink<IRecordAVIErrorSink>(GetRecordMan(), this, on);
-    zelk::ListenSink<IRecordStorageFullSink>(GetRecordMan(), this, on);
+    zelk::ListenSink<IRecordStorageErrorSink>(GetRecordMan(), this, on);
 }
 
 void CBottomRealTimeHelper::CreateSMSCheckDialog() {
@@ -236,8 +236,8 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
     AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetAVIRecordErrorText(error)));
 }
 
-void CBottomRealTimeHelper::OnRecordStorageFull(uint32_t camera) {
-    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetLangText(L"IDS_RECORD_DISKFULL")));
+void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
+    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetStorageRecordErrorText(code)));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

@@ -36,7 +36,7 @@ class CBottomRealTimeHelper : public ISingletonBase,
                               public IPBDownRemoveCameraSink,
                               public IPBDownFinishCameraSink,
                               public IRecordAVIErrorSink,
-                              public IRecordStorageFullSink,
+                              public IRecordStorageErrorSink,
                               public CSMSCheckSink {
 public:
     // The log list is the bar's (not owned) and never holds more than kMaxLogLines lines.
@@ -66,7 +66,7 @@ public:
     void OnPBDownFinishCamera(uint32_t camera) override;
     // The recorders tell each failure once: it is logged as it comes.
     void OnRecordAVIError(uint32_t camera, int error) override;
-    void OnRecordStorageFull(uint32_t camera) override;
+    void OnRecordStorageError(uint32_t camera, int code) override;
     void OnSMSCheckDone(uint32_t server, int cancelled) override;
 
 private:

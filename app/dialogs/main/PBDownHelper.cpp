@@ -13,7 +13,7 @@ CPBDownHelper::CPBDownHelper() : m_cameras(GetCameraKernelMan()), m_media(GetPBD
     zelk::RegisterSink<IPBDownFinishSink>(m_media, this);
     zelk::RegisterSink<IPBDownMediaDataSink>(m_media, this);
     zelk::RegisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
-    zelk::RegisterSink<IRecordStorageFullSink>(GetRecordMan(), this);
+    zelk::RegisterSink<IRecordStorageErrorSink>(GetRecordMan(), this);
 }
 
 CPBDownHelper::~CPBDownHelper() {
@@ -21,7 +21,7 @@ CPBDownHelper::~CPBDownHelper() {
     zelk::UnregisterSink<IPBDownFinishSink>(m_media, this);
     zelk::UnregisterSink<IPBDownMediaDataSink>(m_media, this);
     zelk::UnregisterSink<IRecordAVIErrorSink>(GetRecordMan(), this);
-    zelk::UnregisterSink<IRecordStorageFullSink>(GetRecordMan(), this);
+    zelk::UnregisterSink<IRecordStorageErrorSink>(GetRecordMan(), this);
 }
 
 void CPBDownHelper::OnCameraPreRemove(uint32_t camera) {
@@ -49,7 +49,7 @@ void CPBDownHelper::OnRecordAVIError(uint32_t camera, int error) {
         GetPBDownMan()->SetFailText(camera, GetAVIRecordErrorText(error));
 }
 
-void CPBDownHelper::OnRecordStorageFull(uint32_t camera) {
+void CPBDownHelper::OnRecordStorageError(uint32_t camera, int code) {
     if (IsCameraDownloading(camera))
-        GetPBDownMan()->SetFailText(camera, GetLangText(L"IDS_RECORD_DISKFULL"));
+        GetPBDownMan()->SetFailText(camera, GetStorageRecordErrorText(code));
 }

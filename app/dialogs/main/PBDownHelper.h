@@ -12,7 +12,7 @@ class CPBDownHelper : public ISingletonBase,
                       public IPBDownFinishSink,
                       public IPBDownMediaDataSink,
                       public IRecordAVIErrorSink,
-                      public IRecordStorageFullSink {
+                      public IRecordStorageErrorSink {
 public:
     CPBDownHelper();
     CPBDownHelper(const CPBDownHelper&) = delete;
@@ -24,7 +24,7 @@ public:
     // A download whose AVI cannot be written says so in its state.
     void OnRecordAVIError(uint32_t camera, int error) override;
     // ... and one whose storage-library recording stopped on a full disk.
-    void OnRecordStorageFull(uint32_t camera) override;
+    void OnRecordStorageError(uint32_t camera, int code) override;
 
 private:
     ICameraKernelMan* m_cameras;

@@ -9,8 +9,9 @@ struct IRecordAVIErrorSink {
     virtual void OnRecordAVIError(uint32_t camera, int error) = 0;
 };
 
-// Raised by the record manager when the storage library stopped recording a camera (live, playback
-// or download) because the disk is full: the camera's storage-library recording has ended.
-struct IRecordStorageFullSink {
-    virtual void OnRecordStorageFull(uint32_t camera) = 0;
+// Raised by the record manager when the storage library failed a camera's recording (live, playback
+// or download), once per kind of failure. code: RecordMan::WriterErrorCode; on a full disk, or one
+// below the store's minimum, the camera's storage-library recording has ended.
+struct IRecordStorageErrorSink {
+    virtual void OnRecordStorageError(uint32_t camera, int code) = 0;
 };

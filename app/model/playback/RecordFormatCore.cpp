@@ -14,8 +14,6 @@ namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
-// The writer's code for a storage library that stopped for want of room.
-constexpr int kWriterStorageFull = 2;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -149,8 +147,6 @@ void CRecordFormatCore::NoteAVIError(Entry& entry) {
 }
 
 void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
-    if (code != kWriterStorageFull)
-        return;
     auto holder = std::find_if(m_entries.begin(), m_entries.end(), [mediaHandle](const auto& item) {
         return item.second.mediaHandle == mediaHandle && (item.second.formats & kBin) != 0;
     });
@@ -158,9 +154,12 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         return;
     Entry& entry = holder->second;
     entry.failed = true;
-    Close(entry, kBin);
-    if (m_recordMan != nullptr)
-        m_recordMan->OnRecordStorageFull(entry.camera);
-    if (m_storageFullHook)
+    const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
+    if (noRoom)
+        Close(entry, kBin);
+    if (code != entry.storageError && m_recordMan != nullptr)
+        m_recordMan->OnRecordStorageError(entry.camera, code);
+    entry.storageError = code;
+    if (noRoom && m_storageFullHook)
         m_storageFullHook();
 }

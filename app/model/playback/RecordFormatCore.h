@@ -31,6 +31,7 @@ public:
         TimeValue lastVideoTime;
         uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
         int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
+        int storageError = 0;        // the storage library's failure last told
         bool failed = false;         // a failure of its files was told since the entry began
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
@@ -45,7 +46,7 @@ public:
     CRecordFormatCore(const CRecordFormatCore&) = delete;
     CRecordFormatCore& operator=(const CRecordFormatCore&) = delete;
 
-    // Runs after the storage library gave up a camera of the entries on a full disk.
+    // Runs after the storage library gave up a camera of the entries for want of room.
     void SetStorageFullHook(std::function<void()> hook) { m_storageFullHook = std::move(hook); }
 
     // Null for a camera without an entry.
@@ -70,9 +71,10 @@ public:
     // AVI failure is told to the record manager once. Returns the entry written to, null when none.
     Entry* Write(uint32_t camera, const MediaFrame* frame);
 
-    // The storage library stopped writing a media handle for want of room: the entry holding its
-    // format 1 lets the format go, so nothing claims to record it, and the record manager tells the
-    // operator; later reports find no holder and say nothing more.
+    // The storage library failed a media handle's recording: the entry holding its format 1 has
+    // failed, and the record manager tells the operator of each new kind of failure. Without room
+    // the library has stopped writing it: the entry lets the format go, so nothing claims to record
+    // it, and later reports find no holder and say nothing more.
     void OnWriterError(uint32_t mediaHandle, int code) override;
     void OnDeleterError(uint32_t, int) override {}
     void OnStatError(uint32_t, int) override {}

@@ -37,9 +37,9 @@ void CRecordMan::OnRecordAVIError(uint32_t camera, int error) {
         camera, error));
 }
 
-void CRecordMan::OnRecordStorageFull(uint32_t camera) {
-    Notify(zelk::COperator<IRecordStorageFullSink, &IRecordStorageFullSink::OnRecordStorageFull, uint32_t>(
-        camera));
+void CRecordMan::OnRecordStorageError(uint32_t camera, int code) {
+    Notify(zelk::COperator<IRecordStorageErrorSink, &IRecordStorageErrorSink::OnRecordStorageError, uint32_t,
+                           int>(camera, code));
 }
 
 bool CRecordMan::SetRTRecording(bool recording) {

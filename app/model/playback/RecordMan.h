@@ -17,7 +17,7 @@ class CRecordMan : public ISingletonBase,
                    public IRecordReserveDaySink,
                    public IRecordPolicySink,
                    public IRecordAudioSink,
-                   public zelk::IZelkObservables<IRecordAVIErrorSink, IRecordStorageFullSink> {
+                   public zelk::IZelkObservables<IRecordAVIErrorSink, IRecordStorageErrorSink> {
 public:
     CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
                RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC);
@@ -35,8 +35,8 @@ public:
     void OnRecordAudio() override;
     // The live, playback and download recorders tell of their cameras' AVI failures here.
     void OnRecordAVIError(uint32_t camera, int error) override;
-    // ... and of the storage library giving up a camera on a full disk.
-    void OnRecordStorageFull(uint32_t camera) override;
+    // ... and of the storage library failing a camera's recording.
+    void OnRecordStorageError(uint32_t camera, int code) override;
 
 private:
     bool Reevaluate();

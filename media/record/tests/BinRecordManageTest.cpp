@@ -161,14 +161,22 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     Events events;
     owner.Register(&events);
     CBinRecordWriter writer(&owner, kRecordCamera);
-    for (int32_t status :
-         {QST_STATUS_ALL_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL, QST_STATUS_WRITE}) {
+    const struct {
+        int32_t status;
+        int code;
+    } cases[] = {
+        {QST_STATUS_ALL_FULL, kWriterStorageFull},        {QST_STATUS_NOT_FULL, kWriterFailed},
+        {QST_STATUS_DISK_FULL, kWriterStorageFull},       {QST_STATUS_WRITE, kWriterFailed},
+        {QST_STATUS_CREATE_FILE, kWriterFailed},          {QST_STATUS_NO_ROOT, kWriterNoRoot},
+        {QST_STATUS_DISK_TOO_SMALL, kWriterDiskTooSmall}, {QST_STATUS_MINUTE_KEPT, kWriterMinuteKept},
+    };
+    std::vector<std::pair<uint32_t, int>> expected;
+    for (const auto& c : cases) {
         QSTErrorInfo info{};
-        info.code = status;
+        info.code = c.status;
         writer.OnRecordStatus(nullptr, &info);
+        expected.emplace_back(kRecordCamera, c.code);
     }
-    const std::vector<std::pair<uint32_t, int>> expected = {
-        {kRecordCamera, 2}, {kRecordCamera, 1}, {kRecordCamera, 2}, {kRecordCamera, 1}};
     EXPECT_EQ(events.writer, expected);
     owner.Unregister(&events);
 }

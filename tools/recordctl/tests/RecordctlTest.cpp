@@ -202,6 +202,62 @@ TEST_F(RecordctlTest, FullDiskFailsTheRecordingAndLeavesNoEmptyFiles) {
     EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// An empty disk smaller than the store's 100 MB minimum is not full: the run says what it is.
+TEST_F(RecordctlTest, ADiskBelowTheStoresMinimumSaysSo) {
+    zelk_test::SmallDisk disk(20 * 1024);
+    if (!disk.Ready())
+        return;
+    // The tool's own error stream is read here.
+    const Output record = Execute("{ " +
+                                  Tool("record --host 127.0.0.1 --port " + std::to_string(s_server->Port()) +
+                                       " --user admin --password admin --camera 1 --seconds 2 --root " +
+                                       Quote(disk.Folder() + "/store")) +
+                                  " 2>&1; }");
+    EXPECT_EQ(record.status, 1);
+    EXPECT_NE(record.Rest("recordctl:").find(": the disk is below the store's 100 MB minimum"),
+              std::string::npos)
+        << record.Rest("recordctl:");
+}
+
+// A minute the store already holds twice takes no third recording, and the run names that reason
+// rather than an unusable root or a failed write.
+TEST_F(RecordctlTest, AMinuteRecordedTwiceAlreadyIsTheReasonGiven) {
+    const std::string root = s_dir + "/twice";
+    const std::string record =
+        Tool("record --host 127.0.0.1 --port " + std::to_string(s_server->Port()) +
+             " --user admin --password admin --camera 1 --seconds 1 --root " + Quote(root));
+    const Output first = Execute(record);
+    ASSERT_EQ(first.status, 0);
+    std::filesystem::path recorded;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".bin")
+            recorded = entry.path();
+    ASSERT_FALSE(recorded.empty());
+    // Two recordings of the minute it recorded and of the next few, whenever the next run starts.
+    struct tm minute {};
+    ASSERT_TRUE(strptime(recorded.stem().string().substr(0, 12).c_str(), "%Y%m%d%H%M", &minute));
+    const time_t start = timegm(&minute);
+    const std::filesystem::path camera = recorded.parent_path().parent_path().parent_path();
+    for (int step = 0; step < 5; ++step) {
+        const time_t at = start + step * 60;
+        struct tm fields {};
+        gmtime_r(&at, &fields);
+        char hour[16], name[16];
+        std::strftime(hour, sizeof hour, "%Y%m%d%H", &fields);
+        std::strftime(name, sizeof name, "%Y%m%d%H%M", &fields);
+        const std::filesystem::path folder = camera / std::string(hour, 8) / hour;
+        std::filesystem::create_directories(folder);
+        for (const std::string& kept : {std::string(name) + "00.bin", std::string(name) + ".bin"})
+            if (!std::filesystem::exists(folder / kept))
+                std::filesystem::copy_file(recorded, folder / kept);
+    }
+    const Output third = Execute("{ " + record + " 2>&1; }");
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.Rest("recordctl:").find(": the store already holds this minute's recordings"),
+              std::string::npos)
+        << third.Rest("recordctl:");
+}
+
 TEST_F(RecordctlTest, RefusesBadArguments) {
     const std::string root = Root();
     const char* cases[] = {

@@ -353,43 +353,53 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
     zelk::UnregisterSink<IRecordAVIErrorSink>(recordMan.get(), &told);
 }
 
-// A full disk stops the storage library: each camera it recorded is told once, the live switch
-// goes off so its button no longer reads as recording, and a download so cut short did not finish.
-TEST_F(RecordingTest, FullStorageEndsTheRecordingAndIsToldOnce) {
-    struct Told : IRecordStorageFullSink {
-        void OnRecordStorageFull(uint32_t camera) override { cameras.push_back(camera); }
-        std::vector<uint32_t> cameras;
+// A failure of the storage library is told once per kind and marks a download failed: a download
+// whose files were not all written did not finish. A full disk, or one below the store's minimum,
+// stops the library: the live switch goes off so its button no longer reads as recording.
+TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
+    struct Told : IRecordStorageErrorSink {
+        void OnRecordStorageError(uint32_t camera, int code) override {
+            lines.push_back(std::to_string(camera) + " " + std::to_string(code));
+        }
+        Lines lines;
     } told;
-    zelk::RegisterSink<IRecordStorageFullSink>(recordMan.get(), &told);
+    zelk::RegisterSink<IRecordStorageErrorSink>(recordMan.get(), &told);
     playSetting.rtRecord = true;
     MakeLive();
     MakeDownloads();
     live->AddCamera(1, 50);
     live->AddCamera(3, 70);
     downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    downloads->StartRecord(4, 80, CRecordFormatCore::kBin);
     modules.Take();
+    using namespace RecordMan;
     const struct {
         uint32_t mediaHandle;
         int code;
-        std::vector<uint32_t> told;
+        Lines told;
         Lines modules;
     } steps[] = {
-        {70, 1, {}, {}},  // any other status of the recorder
-        {70, 2, {3}, {"bin remove 70", "bin remove 50"}},
-        {70, 2, {}, {}},
-        {60, 2, {2}, {"bin remove 60"}},
-        {99, 2, {}, {}},
+        {70, kWriterFailed, {"3 1"}, {}},  // a minute already recorded, a failed write ...
+        {70, kWriterFailed, {}, {}},
+        {70, kWriterNoRoot, {"3 3"}, {}},
+        {80, kWriterFailed, {"4 1"}, {}},
+        {70, kWriterStorageFull, {"3 2"}, {"bin remove 70", "bin remove 50"}},
+        {70, kWriterStorageFull, {}, {}},
+        {60, kWriterDiskTooSmall, {"2 4"}, {"bin remove 60"}},
+        {99, kWriterStorageFull, {}, {}},
     };
     for (const auto& step : steps) {
         bin.WriterError(step.mediaHandle, step.code);
-        EXPECT_EQ(told.cameras, step.told) << step.mediaHandle << " " << step.code;
+        EXPECT_EQ(told.lines, step.told) << step.mediaHandle << " " << step.code;
         EXPECT_EQ(modules.Take(), step.modules) << step.mediaHandle << " " << step.code;
-        told.cameras.clear();
+        told.lines.clear();
     }
     EXPECT_FALSE(playSetting.rtRecord);
     EXPECT_TRUE(downloads->HasFailed(2));
     EXPECT_EQ(downloads->GetRecordFlags(2), 0u);
-    zelk::UnregisterSink<IRecordStorageFullSink>(recordMan.get(), &told);
+    EXPECT_TRUE(downloads->HasFailed(4));
+    EXPECT_EQ(downloads->GetRecordFlags(4), CRecordFormatCore::kBin);
+    zelk::UnregisterSink<IRecordStorageErrorSink>(recordMan.get(), &told);
 }
 
 // Camera names come from servers: one named like a path still records inside the record folder.
