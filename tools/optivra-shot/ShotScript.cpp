@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "app/config/RegisterMan.h"
 #include "app/config/SettingRecords.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
@@ -1462,6 +1463,8 @@ namespace {
 struct DialogRun {
     int stage = 0;
     int minute = -1;
+    int boxes = 0;  // boxes answered before the step's own question
+    bool failed = false;
     std::string detail;
 };
 
@@ -1624,16 +1627,20 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
         bool closed = false;
         CDlgRecordSearch* dialog = StepDialog<CDlgRecordSearch>(closed);
         if (closed)
-            return {run->stage == 4 ? State::Ok : State::Fail,
+            return {run->stage == 4 && !run->failed ? State::Ok : State::Fail,
                     run->stage == 4 ? run->detail : "closed early"};
         if (dialog == nullptr)
             return {State::Pending, "no record search"};
-        const auto close = [dialog, run](const std::string& detail) {
+        const auto close = [dialog, run](const std::string& detail, bool failed = false) {
             run->detail = detail;
+            run->failed = failed;
             run->stage = 4;
             dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
             return Result{State::Pending, "closing"};
         };
+        // Past the question the deletion asks, a box is the program telling why it failed.
+        if ((run->stage == 2 || run->stage == 3) && m_boxesAnswered > run->boxes + 1)
+            return close("the program said: " + WideToUtf8(m_lastBoxText), true);
         switch (run->stage) {
             case 0: {
                 for (int i = 0; i < kMaxFolders && dialog->m_folderTree.GetRootItem() != nullptr; ++i) {
@@ -1665,6 +1672,7 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
                 if (!deleteMinute)
                     return close("listed");
                 run->minute = minute;
+                run->boxes = m_boxesAnswered;
                 m_answerBoxes = true;
                 dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kDeleteMinute, BN_CLICKED), 0);
                 run->stage = 2;
@@ -1686,8 +1694,9 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
                     SelectedValue(dialog->m_hours) >= 0)
                     return {State::Pending, "searching again"};
                 const std::string minute = std::to_string(run->minute);
+                // The deletion's end, with the program's word on why, may still be on its way.
                 if (("," + left + ",").find("," + minute + ",") != std::string::npos)
-                    return {State::Fail, "minute " + minute + " still listed"};
+                    return {State::Pending, "minute " + minute + " still listed, nothing said"};
                 std::printf("deleted minute=%d asked=%d\n", run->minute, m_boxesAnswered > 0 ? 1 : 0);
                 std::fflush(stdout);
                 return close("minutes left " + (left.empty() ? std::string("none") : left));
@@ -2008,7 +2017,20 @@ CShotScript::Poll CShotScript::Set(const std::string& key, const std::string& va
         return nullptr;
     }
     const std::string detail = key + "=" + value;
-    return [done, detail]() -> Result { return {done ? State::Ok : State::Fail, detail}; };
+    if (!done)
+        return [detail]() -> Result { return {State::Fail, detail}; };
+    // The change is kept by the program's own save a moment later; when that cannot write, the
+    // program tells the operator, and what it said is the step's failure.
+    m_answerBoxes = true;
+    const int boxes = m_boxesAnswered;
+    return [this, boxes, detail]() -> Result {
+        if (m_boxesAnswered > boxes)
+            return {State::Fail, detail + ": the program said: " + WideToUtf8(m_lastBoxText)};
+        const auto* store = dynamic_cast<const CRegisterMan*>(GetRegisterMan());
+        if (store != nullptr && store->IsModified())
+            return {State::Pending, detail + " not saved yet"};
+        return {State::Ok, detail};
+    };
 }
 
 namespace {
