@@ -33,6 +33,7 @@
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgPresetSetting.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
+#include "app/dialogs/media/RecordManagers.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/dialogs/main/DlgSnapshot.h"
 #include "app/dialogs/main/DlgVideo.h"
@@ -1609,13 +1610,49 @@ int SelectedValue(const CComboBox& list) {
     return at < 0 ? -1 : int(list.GetItemData(at));
 }
 
+// The end of the last deletion of a record search's manager: the lists go ahead of a deletion, so
+// only its end tells whether it removed the minute.
+struct DeletionWatch : RecordMan::IBinSearchManageSink {
+    void OnSearchCamera(const uint32_t*, int) override {}
+    void OnSearchTime(uint32_t, const TimeValue*, const TimeValue*) override {}
+    void OnSearchDay(uint32_t, const uint32_t*, int) override {}
+    void OnSearchHour(uint32_t, uint32_t, const uint8_t*) override {}
+    void OnSearchMinu(uint32_t, uint32_t, int, const uint8_t*) override {}
+    void OnSearchSize(uint32_t, uint32_t, uint32_t) override {}
+    void OnSearchError(int) override {}
+    void OnDeleterError(uint32_t, int result) override {
+        ended = true;
+        code = result;
+    }
+    bool ended = false;
+    int code = 0;
+};
+
+DeletionWatch g_deletionWatch;
+
+RecordMan::IBinSearchManage* CreateWatchedSearch() {
+    RecordMan::IBinSearchManage* search = RecordMan::CreateBinSearchManage();
+    if (search != nullptr)
+        search->Register(&g_deletionWatch);
+    return search;
+}
+
+bool ReleaseWatchedSearch(RecordMan::IBinSearchManage* search) {
+    if (search != nullptr)
+        search->Unregister(&g_deletionWatch);
+    return RecordMan::ReleaseBinSearchManage(search);
+}
+
 }  // namespace
 
 // Opens the record search by the Config menu's command, makes `folder` its only folder (through
 // the folder picker) and searches it. Once the first camera's first day, hour and minutes are
 // listed it prints them; with delete-minute it then deletes the first minute as the operator does,
-// answering the question OK, and searches that hour again to see the minute gone.
+// answering the question OK, waits for the deletion's end and searches that hour again to see the
+// minute gone.
 CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool deleteMinute) {
+    RecordManagers().createSearch = &CreateWatchedSearch;
+    RecordManagers().releaseSearch = &ReleaseWatchedSearch;
     ExpectDialog();
     m_window->PostMessage(WM_COMMAND, kCmdRecordSearch, 0);
     auto run = std::make_shared<DialogRun>();
@@ -1673,12 +1710,19 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
                     return close("listed");
                 run->minute = minute;
                 run->boxes = m_boxesAnswered;
+                g_deletionWatch.ended = false;
                 m_answerBoxes = true;
                 dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kDeleteMinute, BN_CLICKED), 0);
                 run->stage = 2;
                 return {State::Pending, "deleting"};
             }
             case 2:
+                if (!g_deletionWatch.ended)
+                    return {State::Pending, "deleting"};
+                // The program tells the operator why, with a box the check above takes up.
+                if (g_deletionWatch.code != 0)
+                    return {State::Pending, "deletion failed (" + std::to_string(g_deletionWatch.code) +
+                                                "), nothing said yet"};
                 // The list drops the minute once the deletion has been started.
                 if (SelectedValue(dialog->m_minutes) == run->minute)
                     return {State::Pending, "deleting"};
@@ -1694,9 +1738,8 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
                     SelectedValue(dialog->m_hours) >= 0)
                     return {State::Pending, "searching again"};
                 const std::string minute = std::to_string(run->minute);
-                // The deletion's end, with the program's word on why, may still be on its way.
                 if (("," + left + ",").find("," + minute + ",") != std::string::npos)
-                    return {State::Pending, "minute " + minute + " still listed, nothing said"};
+                    return {State::Fail, "minute " + minute + " still listed"};
                 std::printf("deleted minute=%d asked=%d\n", run->minute, m_boxesAnswered > 0 ? 1 : 0);
                 std::fflush(stdout);
                 return close("minutes left " + (left.empty() ? std::string("none") : left));
