@@ -152,9 +152,10 @@ void CConverter::OnAVISplit() {
 bool CConverter::Open(const QSTTimeRange& range) {
     ReleaseAVI();
     error_ = 0;
+    unread_ = 0;
     reader_ = std::make_unique<CGraber>(camera_, roots_);
     if (!reader_->Open(1, 1, range.start, range.end, range.start)) {
-        error_ = QST_ERROR_NO_RECORD;
+        error_ = reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_NO_RECORD;
         reader_.reset();
         return false;
     }
@@ -240,10 +241,10 @@ bool CConverter::ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length
         return true;
     }
     if (length < 0) {
-        // A read error stays with its file: the conversion ends instead of trying forever.
-        error_ = QST_ERROR_CONVERT;
-        ReleaseAVI();
-        return false;
+        // The reader has moved past the minute it could not read: the rest converts, and the end
+        // reports the loss.
+        unread_ = reader_->GetError().code;
+        return true;
     }
     if (!Feed(buffer, static_cast<uint32_t>(length), time)) {
         error_ = reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_CONVERT;
@@ -400,6 +401,12 @@ void CAVIConverterProc::Run() {
                 done += 100;
                 break;
             }
+        }
+    }
+    for (auto& [camera, converter] : converters_) {
+        if (converter->Unread() != 0) {
+            Report(kMsgConvertStart, converter->Unread());
+            return;
         }
     }
     PostProgress(100);

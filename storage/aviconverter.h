@@ -59,10 +59,13 @@ public:
     CConverter& operator=(const CConverter&) = delete;
 
     bool Open(const QSTTimeRange& range);
-    // One packet: false on a failure (see Error); `length` 0 when the range is done.
+    // One packet: false on a failure (see Error); `length` 0 when the range is done, -1 when a
+    // minute could not be read and was passed over (see Unread).
     bool ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length, StorTime& time, bool& newFile);
     void ReleaseAVI();
     int32_t Error() const { return error_; }
+    // The reader's code for the last minute passed over unread; 0 when none was.
+    int32_t Unread() const { return unread_; }
 
     void OnAVISplit() override;
     void OnAVIReserved() override {}
@@ -77,6 +80,7 @@ private:
     std::wstring name_;
     std::unique_ptr<CGraber> reader_;
     int32_t error_ = 0;
+    int32_t unread_ = 0;
     IZelkAVIEX* avi_ = nullptr;
 };
 

@@ -55,8 +55,9 @@ void CDeleteProc::DeleteRecordedFile(std::unique_ptr<TaskMessage> message) {
     current_ = std::move(message);
     int64_t startKey = SecondsToKey(begin_.sec);
     int64_t endKey = SecondsToKey(end_.sec);
+    kept_ = false;
     if (begin_.sec < 0 || end_.sec < 0 || startKey == 0 || endKey == 0) {
-        Finish();
+        Finish(0);
         return;
     }
     startHour_ = startKey / 100;
@@ -104,6 +105,8 @@ void CDeleteProc::DeleteNextPart() {
         }
         walker->RemoveHourFiles(activeRoots_, camera_, hour, static_cast<uint8_t>(fromMinute_),
                                 static_cast<uint8_t>(toMinute < 0 ? 0 : toMinute), true);
+        // Checked in the same step: the recorder runs on this thread, so no minute closed meanwhile.
+        kept_ = kept_ || HoldsMinutes(hour, fromMinute_, toMinute);
         if (fromMinute_ < kHalfHour) {
             fromMinute_ = kHalfHour;
         } else {
@@ -120,10 +123,22 @@ void CDeleteProc::DeleteNextPart() {
     for (const std::wstring& root : activeRoots_) {
         walker->RemoveFolder(root, camera_, 0, kCameraFolder, false);
     }
-    Finish();
+    Finish(kept_ ? QST_ERROR_DELETE : 0);
 }
 
-void CDeleteProc::Finish() {
+bool CDeleteProc::HoldsMinutes(int64_t hour, int32_t first, int32_t last) const {
+    std::set<std::wstring> names;
+    CSearchFunc::GetInstance()->ListHourFilesOnRoots(activeRoots_, camera_, hour, 1, names);
+    for (const std::wstring& name : names) {
+        int32_t minute = static_cast<int32_t>(KeyToSeconds(name) / 60 % 60);
+        if (minute >= first && minute <= last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDeleteProc::Finish(int32_t result) {
     idle_ = true;
     auto record = std::make_unique<ResultRecord>();
     record->message = std::move(current_);
@@ -132,6 +147,7 @@ void CDeleteProc::Finish() {
         record->message->taskId = GetId();
         record->message->code = kMsgDeleteStart;
     }
+    record->error.code = result;
     CComManager::Instance()->PostResult(std::move(record));
 }
 

@@ -39,7 +39,9 @@ public:
 
 private:
     void DeleteRecordedFile(std::unique_ptr<TaskMessage> message);
-    void Finish();
+    // Whether a record file of the hour with its minute in first..last is still on a root.
+    bool HoldsMinutes(int64_t hour, int32_t first, int32_t last) const;
+    void Finish(int32_t result);
 
     int32_t fromMinute_ = 0;
     int64_t fromHour_ = -1;  // the hour fromMinute_ belongs to
@@ -48,6 +50,7 @@ private:
     uint8_t startMinute_ = 0;
     uint8_t endMinute_ = 0;
     bool idle_ = true;
+    bool kept_ = false;  // a record file of the range stayed: the store refused its removal
     uint32_t camera_;
     StorTime begin_;
     StorTime end_;

@@ -32,6 +32,23 @@ void CGraber::SetError(int32_t code) {
     error_.code = code;
 }
 
+void CGraber::PassOver(int32_t code) {
+    SetError(code);
+    passedOver_ = true;
+}
+
+bool CGraber::TakePassedOver() {
+    bool passed = passedOver_;
+    passedOver_ = false;
+    return passed;
+}
+
+int32_t CGraber::FailFile() {
+    SetError(QST_ERROR_READ);
+    CloseFile();
+    return -1;
+}
+
 void CGraber::CloseFile() {
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -184,14 +201,14 @@ bool CGraber::OpenNextFile() {
         if (!(Backwards() ? FindPrevFile() : FindNextFile())) {
             return false;
         }
+        // A recorded minute that cannot be opened or whose header is damaged is lost to the reader:
+        // it goes on with the next one, and the next read says so.
         file_ = std::fopen(NativePath(openPath_).c_str(), "rb");
-        if (file_ == nullptr) {
-            continue;
-        }
-        if (ReadHeader()) {
+        if (file_ != nullptr && ReadHeader()) {
             return true;
         }
         CloseFile();
+        PassOver(QST_ERROR_READ);
     }
 }
 
@@ -214,7 +231,10 @@ bool CGraber::ReadHeader() {
     }
     uint8_t rest[kRecordHeaderSize - 4];
     size_t got = std::fread(rest, 1, sizeof rest, file_);
-    if (header_.closed != 0 && got >= 5) {
+    if (got != sizeof rest) {
+        return false;  // cut inside its header
+    }
+    if (header_.closed != 0) {
         // A damaged header may announce more entries than the header holds, or offsets outside
         // the file: only entries that point at a whole record head in the body are kept.
         uint32_t announced = std::min(zplat::LoadLE32(rest + 1), kMaxIndexEntries);
@@ -233,6 +253,8 @@ bool CGraber::ReadHeader() {
 
 bool CGraber::Seek(StorTime time) {
     CloseFile();
+    SetError(0);
+    passedOver_ = false;
     fresh_ = true;
     currentMinute_ = time.sec - time.sec % 60;
     if (!OpenNextFile()) {
@@ -303,30 +325,32 @@ bool CGraber::ReadBody(uint32_t length, uint8_t* buffer, uint32_t capacity, uint
     if (length > wanted && got == wanted) {
         std::fseek(file_, length - wanted, SEEK_CUR);
     }
-    if (std::ferror(file_) != 0) {
-        SetError(QST_ERROR_READ);
-        return false;
-    }
-    return true;
+    return std::ferror(file_) == 0;
 }
 
 int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time,
                                    bool& newFile) {
+    if (TakePassedOver()) {
+        return -1;
+    }
     if (file_ == nullptr && !OpenNextFile()) {
-        return 0;
+        return TakePassedOver() ? -1 : 0;
     }
     for (;;) {
         uint8_t head[kPacketRecordHead];
         size_t read = std::fread(head, 1, sizeof head, file_);
         if (read != sizeof head || zplat::LoadLE32(head) != kPacketRecordKind) {
             if (std::ferror(file_) != 0) {
-                SetError(QST_ERROR_READ);
-                return -1;
+                return FailFile();
             }
             if (read == sizeof head) {
-                SetError(QST_ERROR_RECORD_KIND);  // the rest of this file cannot be trusted
+                PassOver(QST_ERROR_RECORD_KIND);  // the rest of this file cannot be trusted
             }
-            if (!OpenNextFile()) {
+            bool opened = OpenNextFile();
+            if (TakePassedOver()) {
+                return -1;
+            }
+            if (!opened) {
                 return 0;
             }
             newFile = true;
@@ -334,7 +358,7 @@ int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& 
         }
         uint32_t got = 0;
         if (!ReadBody(zplat::LoadLE32(head + 4), buffer, capacity, got)) {
-            return -1;
+            return FailFile();
         }
         if (got == 0) {
             continue;  // an empty record, or the end of a cut file: the next read moves on
@@ -356,19 +380,22 @@ int32_t CGraber::ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& 
 }
 
 int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time) {
+    if (TakePassedOver()) {
+        return -1;
+    }
     if (file_ == nullptr && !OpenNextFile()) {
-        return 0;
+        return TakePassedOver() ? -1 : 0;
     }
     for (;;) {
-        if (!indexed_) {
-            SetError(QST_ERROR_NO_INDEX);
-            if (!OpenNextFile()) {
-                return 0;
+        if (!indexed_ || --cursor_ < 0) {
+            if (!indexed_) {
+                SetError(QST_ERROR_NO_INDEX);
             }
-            continue;
-        }
-        if (--cursor_ < 0) {
-            if (!OpenNextFile()) {
+            bool opened = OpenNextFile();
+            if (TakePassedOver()) {
+                return -1;
+            }
+            if (!opened) {
                 return 0;
             }
             continue;
@@ -378,8 +405,7 @@ int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time
         if (std::fseek(file_, entry.offset, SEEK_SET) != 0 ||
             std::fread(head, 1, sizeof head, file_) != sizeof head) {
             if (std::ferror(file_) != 0) {
-                SetError(QST_ERROR_READ);
-                return -1;
+                return FailFile();
             }
             continue;  // the file ends before this entry
         }
@@ -389,7 +415,7 @@ int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time
         }
         uint32_t got = 0;
         if (!ReadBody(zplat::LoadLE32(head + 4), buffer, capacity, got)) {
-            return -1;
+            return FailFile();
         }
         if (got == 0) {
             continue;

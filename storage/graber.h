@@ -28,8 +28,9 @@ public:
     bool SetSpeed(int32_t speed);
     bool SetPlayType(int32_t type);
     void SetAudio(bool include) { audio_ = include; }
-    // Packet length, 0 at the end of the range, -1 on a read error. Backwards (speed below 0)
-    // only key frames, each with gap flag 1.
+    // Packet length, 0 at the end of the range, -1 on a read error. A minute that cannot be read
+    // (or whose records are damaged) gives -1 once, with its code in GetError, and the next read goes
+    // on behind it. Backwards (speed below 0) only key frames, each with gap flag 1.
     int32_t ReadFrame(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time);
     // Forwards only; `newFile` is set when the packet comes from a file opened by this call.
     int32_t ReadForward(uint8_t* buffer, uint32_t capacity, StorTime& time, bool& newFile);
@@ -51,6 +52,12 @@ private:
     bool ReadHeader();
     void CloseFile();
     void SetError(int32_t code);
+    // A minute passed over because it cannot be read: the next read reports it.
+    void PassOver(int32_t code);
+    // The read error of a minute passed over since the last read, reported once.
+    bool TakePassedOver();
+    // A read error in the open file: reported, and the file is left for the next one.
+    int32_t FailFile();
     // Reads the body of a packet record whose head was just read; false on a read error.
     bool ReadBody(uint32_t length, uint8_t* buffer, uint32_t capacity, uint32_t& got);
     int32_t ReadForwardPacket(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time,
@@ -82,6 +89,7 @@ private:
     std::wstring openPath_;
     bool fresh_ = false;
     QSTErrorInfo error_{};
+    bool passedOver_ = false;
     const std::vector<std::wstring>* roots_;
     uint16_t sequence_ = 0;
     bool sequenceSeen_ = false;

@@ -42,7 +42,8 @@ bool CPlaybackGraber::Play(const QSTPlayParamEx& block) {
         reader_ = std::make_unique<CGraber>(camera_, roots_);
     }
     if (!reader_->Open(playType_, speed_, start_, end_, block.position)) {
-        SetError(QST_ERROR_NO_RECORD);
+        // Minutes that are there but cannot be read are no "no record".
+        SetError(reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_NO_RECORD);
         endReached_ = true;
         ring_->SetEnd(true);
         return false;
@@ -140,23 +141,26 @@ bool CPlaybackGraber::Fill() {
         ring_->PushFrame(buffer_.get(), static_cast<uint32_t>(pendingLength_), pendingTime_, pendingGap_);
         pendingLength_ = 0;
     }
+    // A minute that cannot be read is reported once the fill is done; the reader has moved past it,
+    // so the rest of the range still plays.
+    bool unread = false;
     for (;;) {
         int32_t length = reader_->ReadFrame(buffer_.get(), kPopCapacity, pendingGap_, pendingTime_);
         if (length < 0) {
-            // Nothing is pending after a failed read: the next fill reads again.
             pendingLength_ = 0;
             error_ = reader_->GetError();
-            return false;
+            unread = true;
+            continue;
         }
         if (length == 0 || TimeGreater(pendingTime_, end_)) {
             pendingLength_ = 0;
             endReached_ = true;
             ring_->SetEnd(true);
-            return true;
+            return !unread;
         }
         pendingLength_ = length;
         if (ring_->FreeLess(static_cast<uint32_t>(length) + kFrameEntryHead)) {
-            return true;  // stays pending until the player has made room
+            return !unread;  // stays pending until the player has made room
         }
         ring_->PushFrame(buffer_.get(), static_cast<uint32_t>(length), pendingTime_, pendingGap_);
         pendingLength_ = 0;

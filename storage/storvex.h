@@ -203,6 +203,7 @@ enum : int32_t {
     QST_ERROR_PARSE = 11,        // a packet too short to decode
     QST_ERROR_NO_INDEX = 16,     // backwards through a file without key-frame index
     QST_ERROR_NO_RECORD = 17,    // no record file in the range
+    QST_ERROR_DELETE = 18,       // a record file of the range could not be removed
     QST_ERROR_RECORD_KIND = 19,  // a damaged packet record
     QST_ERROR_BAD_RANGE = 21,    // a conversion range that starts after it ends
     QST_ERROR_CONVERT = 23,      // a conversion failed (full destination, unwritable file, ...)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/OptivraShotFixture.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -177,6 +178,33 @@ TEST_F(OptivraShotRecords, TheAVIDialogConvertsAMinuteAndTheRecordSearchDeletesO
     ASSERT_EQ(search.Wait(60000), 0) << search.Err();
     EXPECT_EQ(search.Out().find("minute 202603110905 "), std::string::npos) << search.Out();
     EXPECT_NE(search.Out().find("minute 202603110906 "), std::string::npos) << search.Out();
+}
+
+// On a store that cannot be changed the record search's deletion removes nothing: the dialog ends
+// with the operator told why, and the step fails with it.
+TEST_F(OptivraShotRecords, TheRecordSearchTellsWhyADeletionOnAReadOnlyStoreFailed) {
+    SmallDisk disk(4096);
+    if (!disk.Ready())
+        return;
+    const fs::path recorded = root_ / "local";
+    Child record({ZELK_STORVEXCTL_PATH, "record", "--root", recorded.string(), "--camera", "7", "--start",
+                  "2026-03-11 09:05:00", "--minutes", "1"});
+    ASSERT_EQ(record.Wait(120000), 0) << record.Out() << record.Err();
+    const fs::path folder = fs::path(disk.Folder()) / "local";
+    fs::copy(recorded, folder, fs::copy_options::recursive);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", (root_ / "config").string(), "--timeout", "30",
+                "record-search", folder.string(), "delete-minute", "quit"});
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(120000), 1) << shot.Out() << shot.Err();
+    EXPECT_NE(
+        shot.Out().find("step 1 record-search fail the program said: The recordings could not be deleted."),
+        std::string::npos)
+        << shot.Out();
+    Child search(
+        {ZELK_STORVEXCTL_PATH, "search", "--root", folder.string(), "--camera", "7", "--day", "20260311"});
+    ASSERT_EQ(search.Wait(60000), 0) << search.Err();
+    EXPECT_NE(search.Out().find("minute 202603110905 "), std::string::npos) << search.Out();
 }
 
 }  // namespace

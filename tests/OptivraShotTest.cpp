@@ -16,6 +16,7 @@
 
 #include "app/model/live/VideoRectMan.h"
 #include "tests/OptivraShotFixture.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -515,6 +516,25 @@ TEST_F(OptivraShot, QuitAndSigtermEndOpenDialogsAndTheProgramPromptly) {
     EXPECT_LT(Clock::now() - since, std::chrono::seconds(3));
     server.Signal(SIGTERM);
     server.Wait(10000);
+}
+
+// A setting changed while the settings' disk is full cannot be kept: the program says so, on its
+// error stream and to the operator, and the step fails with what it said instead of passing.
+TEST_F(OptivraShot, ASettingThatCannotBeSavedFailsItsStepWithTheProgramsWord) {
+    SmallDisk disk(512);
+    if (!disk.Ready())
+        return;
+    // Either value changes the setting, whichever is its default.
+    Child shot({ZELK_OPTIVRA_SHOT_PATH, "--config", disk.Folder() + "/config", "--timeout", "30", "idle", "3",
+                "set", "SnapShotType", "0", "set", "SnapShotType", "1", "quit"});
+    ASSERT_TRUE(shot.Started());
+    ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find("idle begin") != std::string::npos; }, 60000))
+        << shot.Out() << shot.Err();
+    disk.Fill();
+    EXPECT_EQ(shot.Wait(120000), 1) << shot.Out() << shot.Err();
+    EXPECT_NE(shot.Out().find(" set fail SnapShotType="), std::string::npos) << shot.Out();
+    EXPECT_NE(shot.Out().find("the program said: Settings cannot be saved"), std::string::npos) << shot.Out();
+    EXPECT_NE(shot.Err().find("cannot be written; settings are not kept"), std::string::npos) << shot.Err();
 }
 
 }  // namespace

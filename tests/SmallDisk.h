@@ -59,6 +59,12 @@ public:
         out.close();
     }
 
+    // Mounts the disk again read-only: nothing on it can be changed or removed, not even by root.
+    bool MakeReadOnly() const {
+        Child remount({"mount", "-o", "remount,ro", m_folder});
+        return remount.Started() && remount.Wait(kChildTimeoutMs) == 0;
+    }
+
 private:
     static constexpr const char* kFolderVariable = "ZELK_SMALL_DISK";
     static constexpr int kChildTimeoutMs = 240000;

@@ -84,15 +84,33 @@ void TellOfUnreadableSettings(IAppWindows& windows) {
                               GetLangText(IDS_PROJECTNAME), FALSE);
 }
 
-// Nothing changed from now on can be kept: said on the error stream and in a box.
-void TellStateNotKept(const std::wstring& folder) {
+// Nothing changed from now on can be kept: said on the error stream, and in a box while the
+// program still runs its windows.
+void TellStateNotKept(const std::wstring& folder, bool box = true) {
     std::fprintf(stderr, "Optivra: %s cannot be written; settings are not kept\n",
                  NativePathW(folder).c_str());
-    ShowAppMessageBox(FormatLangText1(L"IDS_CONFIG_NOT_WRITABLE", folder), FALSE);
+    if (box)
+        ShowAppMessageBox(FormatLangText1(L"IDS_CONFIG_NOT_WRITABLE", folder), FALSE);
 }
 
 // Whether a failed save was told since the settings last reached the disk.
 bool g_saveFailureTold = false;
+
+// Saves the store; a failure not told yet is told.
+void SaveAndTell(bool box) {
+    IRegisterMan* store = GetRegisterMan();
+    if (store == nullptr)
+        return;
+    if (store->Save()) {
+        g_saveFailureTold = false;
+        return;
+    }
+    if (g_saveFailureTold)
+        return;
+    // Noted before the box: the save timer runs on while the box is open.
+    g_saveFailureTold = true;
+    TellStateNotKept(ProgramConfigFolders().user, box);
+}
 
 void ActivateRunningInstance() {
     HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
@@ -201,6 +219,9 @@ INT_PTR CTelvaneApp::InitInstance() {
                 std::fprintf(stderr, "Optivra: the main window ended by an error: %s\n", error.what());
                 m_exitCode = 1;
             }
+            // A change made since the last save is lost when this save cannot write: said on the
+            // error stream, as no window is left to say it in.
+            SaveAndTell(false);
             AppDestroyManagers();
         } else {
             m_exitCode = 1;
@@ -223,18 +244,7 @@ void TellWhenStateCannotBeKept() {
 }
 
 void SaveSettings() {
-    IRegisterMan* store = GetRegisterMan();
-    if (store == nullptr)
-        return;
-    if (store->Save()) {
-        g_saveFailureTold = false;
-        return;
-    }
-    if (g_saveFailureTold)
-        return;
-    // Noted before the box: the save timer runs on while the box is open.
-    g_saveFailureTold = true;
-    TellStateNotKept(ProgramConfigFolders().user);
+    SaveAndTell(true);
 }
 
 void CTelvaneApp::AppInit() {

@@ -36,7 +36,8 @@ void UninitBinRecordManage();
 void TellWhenStateCannotBeKept();
 // Saves the settings store. A change that cannot be written (a full disk) stays in memory and is
 // tried again at the next save; the operator is told once, with the start-up message, and again
-// only after a save went through and a later one failed.
+// only after a save went through and a later one failed. The program saves once more as it ends,
+// and says on its error stream when that save loses a change nobody was told of.
 void SaveSettings();
 
 // Runs one guarded dialog at a time: false (and nothing run) while another is open. A null

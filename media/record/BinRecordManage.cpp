@@ -310,8 +310,9 @@ void CBinRecordManage::OnStatNewestTime(uint32_t camera, const TimeValue* newest
     Notify(RecordEvent<&Sink::OnStatNewestTime, uint32_t, const TimeValue*>(camera, newest));
 }
 
-void CBinRecordManage::OnDeleterError(IDelete* deleter, const QSTErrorInfo*) {
-    OnDeleterError(ForgetRequest(m_deleters, deleter, QST_DelIDelete), 0);
+void CBinRecordManage::OnDeleterError(IDelete* deleter, const QSTErrorInfo* result) {
+    // Passed on: a deletion that left recordings behind must not read as done.
+    OnDeleterError(ForgetRequest(m_deleters, deleter, QST_DelIDelete), result != nullptr ? result->code : 0);
 }
 
 void CBinRecordManage::OnStatTime(IStat* stat, int32_t camera, int32_t minutes) {

@@ -251,8 +251,9 @@ void CBinSearchManage::OnSearchError(ISearch*, const QSTErrorInfo*) {
     OnSearchError(kSearchErrorCode);
 }
 
-void CBinSearchManage::OnDeleterError(IDelete* deleter, const QSTErrorInfo*) {
-    OnDeleterError(ForgetRequest(m_deleters, deleter, QST_DelIDelete), 0);
+void CBinSearchManage::OnDeleterError(IDelete* deleter, const QSTErrorInfo* result) {
+    // Passed on: a deletion that left recordings behind must not read as done.
+    OnDeleterError(ForgetRequest(m_deleters, deleter, QST_DelIDelete), result != nullptr ? result->code : 0);
 }
 
 }  // namespace RecordMan

@@ -20,6 +20,7 @@ class IBinRecordManageSink {
 public:
     // code: a WriterErrorCode.
     virtual void OnWriterError(uint32_t camera, int code) = 0;
+    // At a deletion's end: 0 when every recording of the range is gone, else the library's code.
     virtual void OnDeleterError(uint32_t camera, int code) = 0;
     virtual void OnStatError(uint32_t camera, int code) = 0;
     virtual void OnStatTime(uint32_t camera, int value) = 0;

@@ -16,6 +16,8 @@ public:
     virtual void OnSearchMinu(uint32_t camera, uint32_t day, int hour, const uint8_t* minutes) = 0;
     virtual void OnSearchSize(uint32_t camera, uint32_t day, uint32_t size) = 0;
     virtual void OnSearchError(int code) = 0;
+    // Once per deletion, at its end: code 0 when every recording of the range is gone, else the
+    // storage library's code (a recording that could not be removed).
     virtual void OnDeleterError(uint32_t camera, int code) = 0;
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "storage/graber.h"
@@ -38,6 +42,8 @@ protected:
     }
     std::string Root(int i) { return WideToUtf8(roots_[i]); }
 
+    // A read error shows as a read at kUnread; reading goes on behind it.
+    static constexpr int32_t kUnread = -1;
     std::vector<Read> ReadAll(CGraber& reader, int limit = 50) {
         std::vector<Read> out;
         std::vector<uint8_t> buffer(4096);
@@ -45,10 +51,11 @@ protected:
             uint8_t gap = 0;
             StorTime time{};
             int32_t n = reader.ReadFrame(buffer.data(), uint32_t(buffer.size()), gap, time);
-            if (n <= 0) {
+            if (n == 0) {
                 break;
             }
-            out.push_back({(time.sec - kNoon) * 1000 + time.usec / 1000, gap, buffer[0]});
+            out.push_back(n < 0 ? Read{kUnread, 0, 0}
+                                : Read{(time.sec - kNoon) * 1000 + time.usec / 1000, gap, buffer[0]});
         }
         return out;
     }
@@ -120,7 +127,7 @@ TEST_F(GraberTest, DamagedFilesAreReadAsFarAsTheyAreValid) {
          {},
          {{0, MakePacket(0x50, 0, 1)}, {500, MakePacket(0x50, 1, 2), 2}},
          1,
-         {0, 120000, 150000},
+         {0, kUnread, 120000, 150000},
          QST_ERROR_RECORD_KIND},
     };
     for (const Case& c : cases) {
@@ -132,6 +139,61 @@ TEST_F(GraberTest, DamagedFilesAreReadAsFarAsTheyAreValid) {
         EXPECT_EQ(opened, true) << c.name;
         EXPECT_EQ(Times(ReadAll(reader)), c.times) << c.name;
         EXPECT_EQ(reader.GetError().code, c.error) << c.name;
+    }
+}
+
+// A minute that is listed but cannot be read is reported where it lies, as a read error, and the
+// minutes around it are read on; asked alone it is a read error, not "no record". Without read
+// permission is the case seen on disks, but root reads such files anyway: a file damaged or cut
+// short takes the same way through the reader, and runs everywhere.
+TEST_F(GraberTest, AMinuteThatCannotBeReadIsReportedAndPassedOver) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> spoil;  // false: the case cannot be made here
+    } cases[] = {
+        {"header of zeros",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, 0);
+             std::filesystem::resize_file(path, 1200);
+             return true;
+         }},
+        {"cut inside its header",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, 100);
+             return true;
+         }},
+        {"empty",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, 0);
+             return true;
+         }},
+        {"no read permission",
+         [](const std::string& path) {
+             return ::chmod(path.c_str(), 0) == 0 && ::access(path.c_str(), R_OK) != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteRecordFile(Root(0), kCamera, 202401011201, {{0, MakePacket(0x50, 0, 9)}});
+        if (!c.spoil(path)) {
+            std::filesystem::remove(path);
+            continue;  // root reads it all the same
+        }
+        CGraber forwards(kCamera, &roots_);
+        ASSERT_TRUE(forwards.Open(1, 1, {kNoon, 0}, {kNoon + 300, 0}, {kNoon, 0})) << c.name;
+        EXPECT_EQ(Times(ReadAll(forwards)),
+                  (std::vector<int32_t>{0, 5000, 10000, 14600, kUnread, 120000, 150000}))
+            << c.name;
+        EXPECT_EQ(forwards.GetError().code, QST_ERROR_READ) << c.name;
+
+        CGraber backwards(kCamera, &roots_);
+        ASSERT_TRUE(backwards.Open(1, -4, {kNoon, 0}, {kNoon + 300, 0}, {kNoon + 179, 0})) << c.name;
+        EXPECT_EQ(Times(ReadAll(backwards)), (std::vector<int32_t>{120000, kUnread, 14600, 10000, 0}))
+            << c.name;
+
+        CGraber alone(kCamera, &roots_);
+        EXPECT_FALSE(alone.Open(1, 1, {kNoon + 60, 0}, {kNoon + 119, 0}, {kNoon + 60, 0})) << c.name;
+        EXPECT_EQ(alone.GetError().code, QST_ERROR_READ) << c.name;
+        std::filesystem::remove(path);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "app/config/RegisterMan.h"
 #include "app/config/SettingRecords.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/PrivateMessages.h"
@@ -32,6 +33,7 @@
 #include "app/dialogs/media/DlgCameraDownload.h"
 #include "app/dialogs/media/DlgPresetSetting.h"
 #include "app/dialogs/media/DlgRecordSearch.h"
+#include "app/dialogs/media/RecordManagers.h"
 #include "app/model/servers/IOnlineCmdKernelMan.h"
 #include "app/dialogs/main/DlgSnapshot.h"
 #include "app/dialogs/main/DlgVideo.h"
@@ -1483,6 +1485,8 @@ namespace {
 struct DialogRun {
     int stage = 0;
     int minute = -1;
+    int boxes = 0;  // boxes answered before the step's own question
+    bool failed = false;
     std::string detail;
 };
 
@@ -1627,13 +1631,49 @@ int SelectedValue(const CComboBox& list) {
     return at < 0 ? -1 : int(list.GetItemData(at));
 }
 
+// The end of the last deletion of a record search's manager: the lists go ahead of a deletion, so
+// only its end tells whether it removed the minute.
+struct DeletionWatch : RecordMan::IBinSearchManageSink {
+    void OnSearchCamera(const uint32_t*, int) override {}
+    void OnSearchTime(uint32_t, const TimeValue*, const TimeValue*) override {}
+    void OnSearchDay(uint32_t, const uint32_t*, int) override {}
+    void OnSearchHour(uint32_t, uint32_t, const uint8_t*) override {}
+    void OnSearchMinu(uint32_t, uint32_t, int, const uint8_t*) override {}
+    void OnSearchSize(uint32_t, uint32_t, uint32_t) override {}
+    void OnSearchError(int) override {}
+    void OnDeleterError(uint32_t, int result) override {
+        ended = true;
+        code = result;
+    }
+    bool ended = false;
+    int code = 0;
+};
+
+DeletionWatch g_deletionWatch;
+
+RecordMan::IBinSearchManage* CreateWatchedSearch() {
+    RecordMan::IBinSearchManage* search = RecordMan::CreateBinSearchManage();
+    if (search != nullptr)
+        search->Register(&g_deletionWatch);
+    return search;
+}
+
+bool ReleaseWatchedSearch(RecordMan::IBinSearchManage* search) {
+    if (search != nullptr)
+        search->Unregister(&g_deletionWatch);
+    return RecordMan::ReleaseBinSearchManage(search);
+}
+
 }  // namespace
 
 // Opens the record search by the Config menu's command, makes `folder` its only folder (through
 // the folder picker) and searches it. Once the first camera's first day, hour and minutes are
 // listed it prints them; with delete-minute it then deletes the first minute as the operator does,
-// answering the question OK, and searches that hour again to see the minute gone.
+// answering the question OK, waits for the deletion's end and searches that hour again to see the
+// minute gone.
 CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool deleteMinute) {
+    RecordManagers().createSearch = &CreateWatchedSearch;
+    RecordManagers().releaseSearch = &ReleaseWatchedSearch;
     ExpectDialog();
     m_window->PostMessage(WM_COMMAND, kCmdRecordSearch, 0);
     auto run = std::make_shared<DialogRun>();
@@ -1645,16 +1685,20 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
         bool closed = false;
         CDlgRecordSearch* dialog = StepDialog<CDlgRecordSearch>(closed);
         if (closed)
-            return {run->stage == 4 ? State::Ok : State::Fail,
+            return {run->stage == 4 && !run->failed ? State::Ok : State::Fail,
                     run->stage == 4 ? run->detail : "closed early"};
         if (dialog == nullptr)
             return {State::Pending, "no record search"};
-        const auto close = [dialog, run](const std::string& detail) {
+        const auto close = [dialog, run](const std::string& detail, bool failed = false) {
             run->detail = detail;
+            run->failed = failed;
             run->stage = 4;
             dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kCloseButton, BN_CLICKED), 0);
             return Result{State::Pending, "closing"};
         };
+        // Past the question the deletion asks, a box is the program telling why it failed.
+        if ((run->stage == 2 || run->stage == 3) && m_boxesAnswered > run->boxes + 1)
+            return close("the program said: " + WideToUtf8(m_lastBoxText), true);
         switch (run->stage) {
             case 0: {
                 for (int i = 0; i < kMaxFolders && dialog->m_folderTree.GetRootItem() != nullptr; ++i) {
@@ -1686,12 +1730,20 @@ CShotScript::Poll CShotScript::RecordSearch(const std::string& folder, bool dele
                 if (!deleteMinute)
                     return close("listed");
                 run->minute = minute;
+                run->boxes = m_boxesAnswered;
+                g_deletionWatch.ended = false;
                 m_answerBoxes = true;
                 dialog->PostMessage(WM_COMMAND, MAKEWPARAM(kDeleteMinute, BN_CLICKED), 0);
                 run->stage = 2;
                 return {State::Pending, "deleting"};
             }
             case 2:
+                if (!g_deletionWatch.ended)
+                    return {State::Pending, "deleting"};
+                // The program tells the operator why, with a box the check above takes up.
+                if (g_deletionWatch.code != 0)
+                    return {State::Pending, "deletion failed (" + std::to_string(g_deletionWatch.code) +
+                                                "), nothing said yet"};
                 // The list drops the minute once the deletion has been started.
                 if (SelectedValue(dialog->m_minutes) == run->minute)
                     return {State::Pending, "deleting"};
@@ -2032,7 +2084,20 @@ CShotScript::Poll CShotScript::Set(const std::string& key, const std::string& va
         return nullptr;
     }
     const std::string detail = key + "=" + value;
-    return [done, detail]() -> Result { return {done ? State::Ok : State::Fail, detail}; };
+    if (!done)
+        return [detail]() -> Result { return {State::Fail, detail}; };
+    // The change is kept by the program's own save a moment later; when that cannot write, the
+    // program tells the operator, and what it said is the step's failure.
+    m_answerBoxes = true;
+    const int boxes = m_boxesAnswered;
+    return [this, boxes, detail]() -> Result {
+        if (m_boxesAnswered > boxes)
+            return {State::Fail, detail + ": the program said: " + WideToUtf8(m_lastBoxText)};
+        const auto* store = dynamic_cast<const CRegisterMan*>(GetRegisterMan());
+        if (store != nullptr && store->IsModified())
+            return {State::Pending, detail + " not saved yet"};
+        return {State::Ok, detail};
+    };
 }
 
 namespace {

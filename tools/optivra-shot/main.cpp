@@ -45,7 +45,8 @@
 //                                   search DIR in the record search, print "search camera=<n>
 //                                   day=<d> hour=<h> minutes=<list>" for its first camera; with
 //                                   delete-minute delete the first minute (answering OK) and print
-//                                   "deleted minute=<m> asked=0|1" once a new search lacks it
+//                                   "deleted minute=<m> asked=0|1" once a new search lacks it;
+//                                   fails with what the program says when the deletion fails
 //   avi-convert SRC DEST N          convert camera N's first recorded minute (seconds 00 to 59)
 //                                   of the recordings in SRC to DEST in the AVI conversion dialog,
 //                                   print "avi finished=0|1 files=PATHS"
@@ -69,7 +70,8 @@
 //   key down|up NAME                press or release Left, Right, Up, Down, PageUp, PageDown, Home,
 //                                   End, Insert or Delete on the focused window
 //   set KEY VALUE                   change a setting: SnapShotType, SnapShotPath, VideoPTZCtl,
-//                                   DigitalZoom, FullScreen
+//                                   DigitalZoom, FullScreen; ends once the program saved it, and
+//                                   fails with what the program says when it cannot
 //   start-layout N                  store the windows' cameras as preset layout N, shown at every
 //                                   start
 //   snapshot W                      snapshot window W's camera and wait until its preview closed

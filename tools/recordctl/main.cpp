@@ -159,7 +159,10 @@ struct SearchAnswers : IBinSearchManageSink {
     }
     void OnSearchSize(uint32_t, uint32_t, uint32_t) override {}
     void OnSearchError(int) override { answered = failed = true; }
-    void OnDeleterError(uint32_t, int) override { deleted = true; }
+    void OnDeleterError(uint32_t, int code) override {
+        deleted = true;
+        deleteCode = code;
+    }
     // Waits for the answer to a request that was accepted.
     bool Wait(bool asked) {
         answered = false;
@@ -175,6 +178,7 @@ struct SearchAnswers : IBinSearchManageSink {
     bool ranged = false;
     bool failed = false;
     bool deleted = false;
+    int deleteCode = 0;
 };
 
 // A search manager over one root, its answers and the camera's recorded range.
@@ -532,7 +536,14 @@ int Delete(const Options& options) {
         return 1;
     const bool ok = searcher.search.DeleteRecords(selection.camera, &selection.from, &selection.to) &&
                     PumpUntil([&] { return searcher.answers.deleted; });
-    return ok ? 0 : (Fail("the deletion did not end"), 1);
+    if (!ok)
+        return Fail("the deletion did not end"), 1;
+    if (searcher.answers.deleteCode != 0) {
+        std::fprintf(stderr, "recordctl: deletion error %d: recordings of the range could not be removed\n",
+                     searcher.answers.deleteCode);
+        return 1;
+    }
+    return 0;
 }
 
 struct StatEvents : IBinRecordManageSink {

@@ -537,9 +537,10 @@ struct PlaySink : IPlaybackSink {
                     frame->packetLength);
     }
     void OnPlaybackFinish(IPlayback*) override { finished = true; }
+    // Reported, and the rest of the range plays on to the finish.
     void OnPlaybackError(IPlayback*, const QSTErrorInfo* error) override {
         std::fprintf(stderr, "storvexctl: playback error %d\n", error->code);
-        failed = error->code != QST_ERROR_NO_RECORD;  // an empty range is only reported
+        failed = failed || error->code != QST_ERROR_NO_RECORD;  // an empty range is only reported
     }
     bool finished = false;
     bool failed = false;
@@ -566,12 +567,11 @@ int Play(const Options& options) {
     const wchar_t* roots[] = {range.root.c_str()};
     IPlayback* player = QST_CreateIPlayback(roots, 1, &range.camera, 1, &sink);
     QSTPlayParam param{1, static_cast<int32_t>(speed), range.from, range.to};
-    bool ok =
-        player != nullptr && player->Play(&param) && PumpUntil([&] { return sink.finished || sink.failed; });
-    ok = ok && !sink.failed;
+    bool ok = player != nullptr && player->Play(&param) && PumpUntil([&] { return sink.finished; });
     if (!ok) {
         std::fprintf(stderr, "storvexctl: playback did not finish\n");
     }
+    ok = ok && !sink.failed;
     QST_DelIPlayback(player);
     QST_UninitQSTModule();
     return ok ? 0 : 1;
@@ -655,8 +655,12 @@ int Convert(const Options& options) {
 }
 
 struct DeleteSink : IDeleteSink {
-    void OnDeleterError(IDelete*, const QSTErrorInfo*) override { ended = true; }
+    void OnDeleterError(IDelete*, const QSTErrorInfo* result) override {
+        ended = true;
+        code = result->code;
+    }
     bool ended = false;
+    int32_t code = 0;
 };
 
 // Deletes the camera's recordings in the range.
@@ -673,6 +677,10 @@ int Delete(const Options& options) {
               PumpUntil([&] { return sink.ended; });
     if (!ok) {
         std::fprintf(stderr, "storvexctl: the deletion did not end\n");
+    } else if (sink.code != 0) {
+        std::fprintf(stderr, "storvexctl: deletion error %d: recordings of the range could not be removed\n",
+                     sink.code);
+        ok = false;
     }
     QST_DelIDelete(deleter);
     QST_UninitQSTModule();

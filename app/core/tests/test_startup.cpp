@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <new>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/uitypes.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -131,8 +133,11 @@ struct Windows : IAppWindows {
         return choice;
     }
     std::wstring title;
-    std::wstring displayText;  // the display's part of a title, while the texts are loaded
+    std::wstring displayText;            // the display's part of a title, while the texts are loaded
+    std::function<void()> whileRunning;  // what the operator does in the main window
     INT_PTR RunMainWindow(const RECT& placement) override {
+        if (whileRunning)
+            whileRunning();
         title = GetTelvaneMan() != nullptr ? GetTelvaneMan()->GetTitle() : L"";
         displayText = FormatLangTextNum1(L"IDS_SCREEN_INDEX", static_cast<uint32_t>(ScreenIndex));
         log->push_back("run " + std::to_string(placement.left) + " screen " + std::to_string(ScreenIndex) +
@@ -269,6 +274,27 @@ TEST_F(Startup, UnreadableSettingsStartWithDefaultsAndSaySo) {
         EXPECT_TRUE(RunsWith(L"-s2"));
         EXPECT_EQ(log_.size(), 2u) << c.name;
     }
+}
+
+// A change made just before the end, when the settings' disk has filled meanwhile, is lost: the
+// last save says so on the error stream (the windows are gone), once.
+TEST_F(Startup, AChangeTheLastSaveCannotKeepIsToldOnTheErrorStream) {
+    zelk_test::SmallDisk disk(512);
+    if (!disk.Ready())
+        return;
+    const std::wstring program = Utf8ToWide(disk.Folder() + "/bin");
+    standIns_.managers[kRegisterManSlot] = [program] {
+        return Managed<IRegisterMan>(new CRegisterMan(program));
+    };
+    windows_.whileRunning = [&] {
+        GetRegisterMan()->SetLoginSavePass(7);
+        disk.Fill();
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(RunsWith(L"-s2"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot be written; settings are not kept"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot be written"), said.rfind("cannot be written")) << said;
 }
 
 struct Guarded : CDialog {

@@ -342,7 +342,10 @@ void CDlgRecordSearch::OnSearchError(int) {
     m_buttons[2].EnableWindow(TRUE);
 }
 
-void CDlgRecordSearch::OnDeleterError(uint32_t camera, int) {
+void CDlgRecordSearch::OnDeleterError(uint32_t camera, int code) {
+    if (code == 0) {
+        return;  // the lists went ahead of the deletion, and it did what they show
+    }
     // The lists went ahead of the deletion: say so and read back what is really left.
     MessageBox(GetLangText(L"IDS_DELETE_ERROR"), GetTitle(), FALSE);
     if (!FindCamera(camera)) {

@@ -103,6 +103,18 @@ TEST_F(BinRecordManageTest, DeletionRangesMustBeInOrder) {
     EXPECT_EQ(events_.deleted[0], std::make_pair(kRecordCamera, 0));
 }
 
+// The library's code at a deletion's end reaches the sinks: one that left recordings behind does not
+// read as done. A deleter no longer known names camera 0.
+TEST_F(BinRecordManageTest, TheCodeThatEndsADeletionIsPassedOn) {
+    for (int32_t code : {0, int32_t(QST_ERROR_DELETE)}) {
+        events_.deleted.clear();
+        QSTErrorInfo end{};
+        end.code = code;
+        manage_.OnDeleterError(static_cast<IDelete*>(nullptr), &end);
+        EXPECT_EQ(events_.deleted, (std::vector<std::pair<uint32_t, int>>{{0, code}}));
+    }
+}
+
 TEST_F(BinRecordManageTest, CamerasAreAddedOnceAndRefuseForeignFrames) {
     EXPECT_FALSE(manage_.AddCamera(0, L"zero"));
     ASSERT_TRUE(manage_.AddCamera(kRecordCamera, L"Gate"));

@@ -153,6 +153,18 @@ TEST_F(SearchTest, FoldersAndArgumentsAreChecked) {
     EXPECT_EQ(events_.deleted[0], std::make_pair(kSearchCamera, 0));
 }
 
+// The library's code at a deletion's end reaches the sinks: one that left recordings behind does not
+// read as done.
+TEST_F(SearchTest, TheCodeThatEndsADeletionIsPassedOn) {
+    for (int32_t code : {0, int32_t(QST_ERROR_DELETE)}) {
+        events_.deleted.clear();
+        QSTErrorInfo end{};
+        end.code = code;
+        search_.OnDeleterError(static_cast<IDelete*>(nullptr), &end);
+        EXPECT_EQ(events_.deleted, (std::vector<std::pair<uint32_t, int>>{{0, code}}));
+    }
+}
+
 // Recordings of one camera, four seconds from noon, five frames a second, a key frame each second.
 class PlaybackTest : public ::testing::Test {
 protected:

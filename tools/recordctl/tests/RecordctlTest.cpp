@@ -258,6 +258,25 @@ TEST_F(RecordctlTest, AMinuteRecordedTwiceAlreadyIsTheReasonGiven) {
         << third.Rest("recordctl:");
 }
 
+// A deletion on a store that cannot be changed removes nothing, and fails instead of passing for
+// done; the recording is still found.
+TEST_F(RecordctlTest, DeletionOnAReadOnlyStoreFails) {
+    zelk_test::SmallDisk disk(4096);
+    if (!disk.Ready())
+        return;
+    const std::string recorded = s_dir + "/read-only";
+    const Output record =
+        Execute(Tool("record --host 127.0.0.1 --port " + std::to_string(s_server->Port()) +
+                     " --user admin --password admin --camera 1 --seconds 3 --root " + Quote(recorded)));
+    ASSERT_EQ(record.status, 0);
+    const std::string root = disk.Folder() + "/store";
+    std::filesystem::copy(recorded, root, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const std::string camera = std::to_string(record.Value("summary", "camera"));
+    EXPECT_EQ(Execute(Tool("delete --root " + Quote(root) + " --camera " + camera)).status, 1);
+    EXPECT_EQ(Execute(Tool("search --root " + Quote(root))).Count("camera"), 1u);
+}
+
 TEST_F(RecordctlTest, RefusesBadArguments) {
     const std::string root = Root();
     const char* cases[] = {

@@ -10,6 +10,7 @@
 
 #include "storage/tests/storetest.h"
 #include "tests/ChildProcess.h"
+#include "tests/SmallDisk.h"
 
 namespace {
 
@@ -187,6 +188,102 @@ TEST(Storvexctl, ASecondRecorderOnTheRootIsRefusedAndTheFirstKeepsEveryMinute) {
                           "--minutes", "1"})
                   .status,
               0);
+}
+
+// storvexctl as a child process, with what it says on standard error.
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Ran RunStorvexctl(std::vector<std::string> args) {
+    args.insert(args.begin(), STORVEXCTL_PATH);
+    zelk_test::Child child(args);
+    const int status = child.Wait(180000);
+    return {status, child.Out(), child.Err()};
+}
+
+// A minute that cannot be read (here cut inside its header, which root cannot read past either)
+// is reported as a read error: the minutes around it still play and convert, and asked alone it is
+// no "no record".
+TEST(Storvexctl, AMinuteThatCannotBeReadIsReportedAndTheRestPlaysAndConverts) {
+    storvex_test::TempDir dir;
+    std::string root = dir.Path() + "/store";
+    ASSERT_EQ(Storvexctl({"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00",
+                          "--minutes", "3"})
+                  .status,
+              0);
+    std::filesystem::resize_file(root + "/XBRQ0000002a/20240101/2024010112/20240101120100.bin", 100);
+    const std::string out = dir.Path() + "/avi";
+    const struct {
+        const char* from;
+        const char* to;
+        size_t frames;  // played
+        bool converts;
+    } cases[] = {
+        {"2024-01-01 12:00:00", "2024-01-01 12:02:59", 300 + 296, true},
+        {"2024-01-01 12:01:00", "2024-01-01 12:01:59", 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> range = {"--root", root,   "--camera", "42",
+                                                "--from", c.from, "--to",     c.to};
+        std::vector<std::string> play = {"play", "--speed", "32"};
+        play.insert(play.end(), range.begin(), range.end());
+        Ran played = RunStorvexctl(play);
+        EXPECT_EQ(played.status, 1) << c.from;
+        EXPECT_NE(played.err.find("playback error 8\n"), std::string::npos) << played.err;
+        EXPECT_EQ(played.err.find("playback error 17"), std::string::npos) << played.err;
+        std::vector<std::string> frames = Lines(played.out);
+        EXPECT_EQ(frames.size(), c.frames) << c.from;
+        for (const std::string& frame : frames) {
+            EXPECT_NE(frame.rfind("2024-01-01 12:01:", 0), 0u) << frame;
+        }
+
+        std::vector<std::string> convert = {"convert", "--out", out};
+        convert.insert(convert.end(), range.begin(), range.end());
+        Ran converted = RunStorvexctl(convert);
+        EXPECT_EQ(converted.status, 1) << c.from;
+        EXPECT_NE(converted.err.find("conversion error 8\n"), std::string::npos) << converted.err;
+        EXPECT_EQ(!converted.out.empty(), c.converts) << converted.out;
+        if (c.converts) {
+            EXPECT_EQ(ProbeVideo(out + "/Camera 42_20240101120000.avi", "codec_name,nb_frames"),
+                      "mpeg4,600\n");
+        }
+    }
+}
+
+// A deletion that removes nothing on a store that cannot be changed says so and fails; one with
+// nothing to remove there has nothing to fail.
+TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
+    zelk_test::SmallDisk disk(4096);
+    if (!disk.Ready()) {
+        return;
+    }
+    storvex_test::TempDir dir;
+    const std::string recorded = dir.Path() + "/store";
+    ASSERT_EQ(Storvexctl({"record", "--root", recorded, "--camera", "42", "--start", "2024-01-01 12:00:00",
+                          "--minutes", "1"})
+                  .status,
+              0);
+    const std::string root = disk.Folder() + "/store";
+    std::filesystem::copy(recorded, root, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const struct {
+        const char* from;
+        const char* to;
+        int status;
+    } cases[] = {
+        {"2024-01-01 12:00:00", "2024-01-01 12:00:59", 1},
+        {"2024-01-01 13:00:00", "2024-01-01 13:00:59", 0},
+    };
+    for (const auto& c : cases) {
+        Ran deleted =
+            RunStorvexctl({"delete", "--root", root, "--camera", "42", "--from", c.from, "--to", c.to});
+        EXPECT_EQ(deleted.status, c.status) << c.from << deleted.err;
+        EXPECT_EQ(deleted.err.find("deletion error 18") != std::string::npos, c.status != 0) << deleted.err;
+        EXPECT_EQ(storvex_test::ListFiles(root).size(), 1u);
+    }
 }
 
 TEST(Storvexctl, RefusesBadArguments) {

@@ -204,6 +204,10 @@ TEST_F(RecordSearch, ADeletionErrorIsReportedAndTheDaysAreSearchedAgain) {
     EXPECT_EQ(ListValues(dialog->m_days), (std::vector<int>{kRecordSearchDay2}));
     boxes.shown.clear();
     search().calls.clear();
+    // A deletion that removed its range is what the lists already show.
+    dialog->OnDeleterError(3, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(search().calls.empty());
     dialog->OnDeleterError(3, 5);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, L"The recordings could not be deleted.");
