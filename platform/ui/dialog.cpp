@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <map>
 
+#include "platform/ui/bridge.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/monitor.h"
@@ -243,6 +244,17 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 
 namespace {
 
+// The window the operator is using: the active one, or else (no window manager activates a window
+// that is clicked) the top-level window that last had the mouse.
+CWnd* OperatorsWindow() {
+    if (CWnd* active = CWnd::FromHandle(::GetActiveWindow())) {
+        return active;
+    }
+    const QWidget* used = zui::detail::Reg().lastMouseWidget.data();
+    CWnd* top = used ? CWnd::FromWidget(used->window()) : nullptr;
+    return top && top->IsWindowVisible() ? top : nullptr;
+}
+
 // A modal dialog that did not place itself while it was initialised opens centred on its owner,
 // or on the screen's work area without one.
 void CenterModal(CWnd* dialog, CWnd* owner, const CRect& placed) {
@@ -291,7 +303,7 @@ BOOL CDialog::Build(CWnd* parent) {
     // parent belongs to the window the operator was using.
     CWnd* owner = parent;
     if (!owner && modal_ && !(style & WS_CHILD)) {
-        owner = CWnd::FromHandle(::GetActiveWindow());
+        owner = OperatorsWindow();
     }
     int x = t.x, y = t.y;
     if (owner && !(style & WS_CHILD)) {
