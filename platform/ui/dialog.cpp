@@ -11,10 +11,15 @@
 #include <map>
 
 #include "platform/fileapi.h"
+#include "platform/ui/bridge.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/monitor.h"
 #include "platform/ui/pickerpath.h"
 #include "platform/ui/uiloop.h"
+
+// A child dialog that is a control of the dialog around it (a page of its tabs).
+#define DS_CONTROL 0x0400L
 
 namespace {
 
@@ -41,6 +46,7 @@ const std::map<QString, DWORD>& StyleNames() {
                                                    {"DS_MODALFRAME", DS_MODALFRAME},
                                                    {"DS_SETFONT", DS_SETFONT},
                                                    {"DS_CENTER", DS_CENTER},
+                                                   {"DS_CONTROL", DS_CONTROL},
                                                    {"BS_PUSHBUTTON", BS_PUSHBUTTON},
                                                    {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
                                                    {"BS_CHECKBOX", BS_CHECKBOX},
@@ -238,6 +244,42 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     }
 }
 
+namespace {
+
+// The window the operator is using: the active one, or else (no window manager activates a window
+// that is clicked) the top-level window that last had the mouse.
+CWnd* OperatorsWindow() {
+    if (CWnd* active = CWnd::FromHandle(::GetActiveWindow())) {
+        return active;
+    }
+    const QWidget* used = zui::detail::Reg().lastMouseWidget.data();
+    CWnd* top = used ? CWnd::FromWidget(used->window()) : nullptr;
+    return top && top->IsWindowVisible() ? top : nullptr;
+}
+
+// A modal dialog that did not place itself while it was initialised opens centred on its owner,
+// or on the screen's work area without one.
+void CenterModal(CWnd* dialog, CWnd* owner, const CRect& placed) {
+    CRect now;
+    dialog->GetWindowRect(&now);
+    if (now.TopLeft() != placed.TopLeft()) {
+        return;
+    }
+    CRect area;
+    if (owner && owner->IsWindowVisible() && !owner->GetTopLevelParent()->IsIconic()) {
+        owner->GetTopLevelParent()->GetWindowRect(&area);
+    } else {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        GetMonitorInfoW(MonitorFromWindow(dialog->m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info);
+        area = info.rcWork;
+    }
+    dialog->MoveWindow(area.left + (area.Width() - now.Width()) / 2,
+                       area.top + (area.Height() - now.Height()) / 2, now.Width(), now.Height(), FALSE);
+}
+
+}  // namespace
+
 CDialog::~CDialog() {
     if (m_hWnd) {
         DestroyWindow();
@@ -259,11 +301,16 @@ BOOL CDialog::Build(CWnd* parent) {
     if (!(style & WS_CHILD)) {
         style |= WS_POPUP;
     }
-    // A popup's template position is relative to its owner's client area.
+    // A popup's template position is relative to its owner's client area; a modal dialog without a
+    // parent belongs to the window the operator was using.
+    CWnd* owner = parent;
+    if (!owner && modal_ && !(style & WS_CHILD)) {
+        owner = OperatorsWindow();
+    }
     int x = t.x, y = t.y;
-    if (parent && !(style & WS_CHILD)) {
+    if (owner && !(style & WS_CHILD)) {
         POINT origin{0, 0};
-        parent->ClientToScreen(&origin);
+        owner->ClientToScreen(&origin);
         x += origin.x;
         y += origin.y;
     }
@@ -294,6 +341,8 @@ BOOL CDialog::Build(CWnd* parent) {
         MoveWindow(area.left + (area.Width() - t.width) / 2, area.top + (area.Height() - t.height) / 2,
                    t.width, t.height, FALSE);
     }
+    CRect placed;
+    GetWindowRect(&placed);
     if (SendMessage(WM_INITDIALOG) && m_hWnd) {
         // TRUE from OnInitDialog: the first tab stop gets the focus.
         for (CWnd* child : GetChildren()) {
@@ -305,6 +354,9 @@ BOOL CDialog::Build(CWnd* parent) {
     }
     if (m_hWnd && (t.style & WS_VISIBLE)) {
         ShowWindow(SW_SHOW);
+    }
+    if (m_hWnd && modal_ && !(style & (WS_CHILD | DS_CENTER | WS_VISIBLE))) {
+        CenterModal(this, owner, placed);
     }
     return m_hWnd != nullptr;
 }
@@ -321,6 +373,9 @@ INT_PTR CDialog::DoModal() {
     ended_ = false;
     result_ = -1;
     CWnd* owner = parentWnd_ ? parentWnd_->GetTopLevelParent() : nullptr;
+    // The window the operator was using gets the keyboard back when the dialog ends: without a
+    // window manager nothing else would make it active again.
+    const HWND activeBefore = ::GetActiveWindow();
     if (!Build(parentWnd_)) {
         return -1;
     }
@@ -349,6 +404,9 @@ INT_PTR CDialog::DoModal() {
     }
     if (m_hWnd) {
         DestroyWindow();
+    }
+    if (CWnd* before = CWnd::FromHandle(activeBefore); before && before->IsWindowVisible()) {
+        ::SetActiveWindow(activeBefore);
     }
     modal_ = false;
     return result_;
@@ -397,6 +455,10 @@ void CDialog::GotoDlgCtrl(CWnd* control) {
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     const WPARAM key = msg->wParam;
     if (msg->message != WM_KEYDOWN || (key != VK_RETURN && key != VK_ESCAPE)) {
+        return FALSE;
+    }
+    // A page that is a control of the dialog around it leaves Enter and Esc to that dialog.
+    if ((GetStyle() & (WS_CHILD | DS_CONTROL)) == (WS_CHILD | DS_CONTROL)) {
         return FALSE;
     }
     // The window with the focus, whatever its class, may keep the key from the dialog.

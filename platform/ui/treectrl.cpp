@@ -737,8 +737,8 @@ void CTreeCtrl::OnMouse(UINT message, CPoint point) {
                     Select(node, TVC_BYMOUSE);
                 }
             }
-            break;
-        case WM_LBUTTONUP:
+            // Told on the press, with the button still down: a parent that starts dragging the
+            // item then gets the moves and the release wherever they end.
             NotifyParent(&hdr, NM_CLICK);
             break;
         case WM_LBUTTONDBLCLK:
@@ -812,7 +812,6 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return TRUE;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONUP:
             OnMouse(message, CPoint(lParam));

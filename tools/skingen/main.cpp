@@ -346,6 +346,7 @@ struct Background {
     QString name;
     QSize size;
     int band = 0;
+    std::vector<QRect> sliders;  // a slider's track is the piece of its window's background below it
 };
 
 // The control ids of a popup's title and close button.
@@ -364,10 +365,13 @@ std::vector<Background> Backgrounds(const QString& layout, QString* error) {
         if (window.element != "dialog" || window.id != window.dialog || window.pic.isEmpty() || drawn) {
             continue;
         }
-        Background background{window.pic, QSize(window.width, window.height)};
+        Background background{window.pic, QSize(window.width, window.height), 0, {}};
         for (const LayoutControl& control : controls) {
             if (control.dialog == window.dialog && (control.id == kTitleId || control.id == kCloseId)) {
                 background.band = std::max(background.band, control.y + control.height);
+            }
+            if (control.dialog == window.dialog && control.element == "slider") {
+                background.sliders.emplace_back(control.x, control.y, control.width, control.height);
             }
         }
         backgrounds.push_back(background);
@@ -375,7 +379,7 @@ std::vector<Background> Backgrounds(const QString& layout, QString* error) {
     return backgrounds;
 }
 
-QImage BackgroundPicture(const Background& background) {
+QImage WindowPicture(const Background& background) {
     if (background.name == "main_back.png") {
         return MainBack(background.size);
     }
@@ -392,6 +396,19 @@ QImage BackgroundPicture(const Background& background) {
         return page;
     }
     return ControlBack(background.size.width(), background.size.height(), background.band);
+}
+
+// The window's picture with the groove of each of its sliders along the middle of the slider.
+QImage BackgroundPicture(const Background& background) {
+    QImage picture = WindowPicture(background);
+    QPainter p(&picture);
+    const QImage groove = SliderGroove();
+    for (const QRect& slider : background.sliders) {
+        p.drawImage(
+            QRect(slider.left(), slider.center().y() - groove.height() / 2, slider.width(), groove.height()),
+            groove);
+    }
+    return picture;
 }
 
 }  // namespace

@@ -161,8 +161,10 @@ bool CTreePanel::InPlayMode() const {
 }
 
 bool CTreePanel::AcceptsDroppedCamera(WPARAM pid, LPARAM camera) {
-    if (!InPlayMode() || camera == 0 || pid != static_cast<WPARAM>(GetCurrentProcessId()))
-        return false;
+    return InPlayMode() && camera != 0 && pid == static_cast<WPARAM>(GetCurrentProcessId()) && CursorOnTree();
+}
+
+bool CTreePanel::CursorOnTree() const {
     POINT cursor{};
     GetCursorPos(&cursor);
     CRect tree;
@@ -222,12 +224,37 @@ void CTreePanel::OnMouseMove(UINT flags, CPoint point) {
     CDialogChild::OnMouseMove(flags, point);
 }
 
+// A camera released over the tree was clicked, not dragged: it stays picked up, so that the next
+// click, on a video window, drops it there.
 void CTreePanel::OnLButtonUp(UINT flags, CPoint point) {
-    if (::GetCapture() == m_hWnd) {
+    if (::GetCapture() == m_hWnd && !CursorOnTree()) {
         SendDragMessage(m_rules.drop, true);
         ::ReleaseCapture();
     }
     CDialogChild::OnLButtonUp(flags, point);
+}
+
+void CTreePanel::OnLButtonDown(UINT flags, CPoint point) {
+    if (!PassToTree(WM_LBUTTONDOWN, flags))
+        CDialogChild::OnLButtonDown(flags, point);
+}
+
+void CTreePanel::OnLButtonDblClk(UINT flags, CPoint point) {
+    if (!PassToTree(WM_LBUTTONDBLCLK, flags))
+        CDialogChild::OnLButtonDblClk(flags, point);
+}
+
+// A press on the tree while a camera is picked up puts it down and is the tree's own: it picks an
+// item again, and the second press of a double click opens it.
+bool CTreePanel::PassToTree(UINT message, UINT flags) {
+    if (::GetCapture() != m_hWnd || !CursorOnTree())
+        return false;
+    ::ReleaseCapture();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    m_panelTree->ScreenToClient(&cursor);
+    m_panelTree->SendMessage(message, flags, MAKELPARAM(cursor.x, cursor.y));
+    return true;
 }
 
 void CTreePanel::ShowHideControl(CZkButtonST& button) {

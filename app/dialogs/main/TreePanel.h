@@ -35,6 +35,8 @@ public:
     void OnDestroy() override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnShowWindow(BOOL show, UINT status) override;
 
     // A camera a video window drags out of process `pid` is taken here: the panel's play mode, a
@@ -70,6 +72,8 @@ protected:
 
 private:
     void LayoutTree();
+    bool CursorOnTree() const;
+    bool PassToTree(UINT message, UINT flags);
     void UpdateDragCursor();
     LRESULT SendDragMessage(UINT message, bool parentOfPanel);
     // The tree's rows of the background, stretched once per picture, rows and size: each repaint of

@@ -303,6 +303,52 @@ TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {
     }
 }
 
+// A modal dialog that did not place itself opens centred on its owner: its parent's window, or the
+// window that was active without a parent. One that placed itself keeps its place.
+TEST(DialogTest, AModalDialogOpensCentredOnItsOwnerUnlessItPlacedItself) {
+    struct Placed : CDialog {
+        Placed(CWnd* parent, bool moves) : CDialog(kTestDialog, parent), moves(moves) {}
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            uitest::Guard(this);
+            if (moves)
+                MoveWindow(7, 9, 200, 160, FALSE);
+            PostMessage(WM_TEST_POST);
+            return TRUE;
+        }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_TEST_POST) {
+                GetWindowRect(&shown);
+                EndDialog(IDOK);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+        bool moves;
+        CRect shown;
+    };
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"", WS_POPUP, 300, 200, 800, 600, nullptr, 0));
+    owner.ShowWindow(SW_SHOW);
+    ::SetActiveWindow(owner.m_hWnd);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
+    const struct {
+        CWnd* parent;
+        bool moves;
+        CPoint centre;  // of the dialog as it shows; for one that moved, its top-left
+    } cases[] = {
+        {nullptr, false, CPoint(700, 500)}, {&owner, false, CPoint(700, 500)}, {nullptr, true, CPoint(7, 9)}};
+    for (const auto& c : cases) {
+        Placed dialog(c.parent, c.moves);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        const CPoint at = c.moves ? dialog.shown.TopLeft() : dialog.shown.CenterPoint();
+        // Within the width of the caption frame round the template's area.
+        EXPECT_LE(std::abs(at.x - c.centre.x), 3) << c.parent << " " << c.moves;
+        EXPECT_LE(std::abs(at.y - c.centre.y), 3) << c.parent << " " << c.moves;
+    }
+    owner.DestroyWindow();
+}
+
 // The picture of a dialog shows each control where its template puts it: the frame of a push
 // button, the face of the dialog just outside it.
 TEST(DialogTest, RenderedPngMatchesTemplateLayout) {

@@ -1,5 +1,6 @@
-// A dialog's keyboard: Tab goes on into the controls of a control parent, and the window with the
-// focus keeps Escape and Return when its dialog code asks for every key.
+// A dialog's keyboard: Tab goes on into the controls of a control parent, the window with the focus
+// keeps Escape and Return when its dialog code asks for every key, and a page that is a control of
+// its dialog leaves them to the dialog.
 #include <QKeyEvent>
 #include <vector>
 
@@ -15,6 +16,18 @@ constexpr int kPane = 1101;
 
 struct TabDialog : CDialog {
     TabDialog() : CDialog(kTabDialog) {}
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+    int oks = 0;
+    int cancels = 0;
+};
+
+// A child page with one edit (DS_CONTROL in its template).
+constexpr UINT kPage = 132;
+constexpr int kPageEdit = 1300;
+
+struct Page : CDialog {
+    Page() : CDialog(kPage) {}
     void OnOK() override { ++oks; }
     void OnCancel() override { ++cancels; }
     int oks = 0;
@@ -126,6 +139,35 @@ TEST_F(DialogKeys, TheWindowWithTheFocusKeepsTheKeysItsDialogCodeAsksFor) {
         EXPECT_EQ(keen.keys == std::vector<UINT>{c.vk}, c.windowGetsIt) << c.code << " key " << c.vk;
         EXPECT_EQ(dialog.oks, c.oks) << c.code << " key " << c.vk;
         EXPECT_EQ(dialog.cancels, c.cancels) << c.code << " key " << c.vk;
+    }
+}
+
+TEST_F(DialogKeys, APageThatIsAControlOfItsDialogLeavesEnterAndEscapeToTheDialog) {
+    const struct {
+        bool control;
+        int key;
+        int pageKeys;
+        int dialogOks;
+        int dialogCancels;
+    } cases[] = {
+        {true, Qt::Key_Escape, 0, 0, 1},
+        {true, Qt::Key_Return, 0, 1, 0},
+        {false, Qt::Key_Escape, 1, 0, 0},
+        {false, Qt::Key_Return, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Page page;
+        ASSERT_TRUE(page.Create(kPage, &dialog));
+        if (!c.control)
+            page.ModifyStyle(0x0400, 0);  // DS_CONTROL taken away
+        page.ShowWindow(SW_SHOW);
+        dialog.oks = dialog.cancels = 0;
+        ASSERT_TRUE(Focus(page.GetDlgItem(kPageEdit)));
+        PressKey(c.key);
+        EXPECT_EQ(page.oks + page.cancels, c.pageKeys) << c.control << " key " << c.key;
+        EXPECT_EQ(dialog.oks, c.dialogOks) << c.control << " key " << c.key;
+        EXPECT_EQ(dialog.cancels, c.dialogCancels) << c.control << " key " << c.key;
+        page.DestroyWindow();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/dialogs/main/DlgAbout.h"
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/model/live/ITelvaneMan.h"
+#include "app/skin/ui/ZkComboBox.h"
 #include "app/skin/ui/ZkStatic.h"
 #include "app/dialogs/media/PresetLayoutRectHelper.h"
 #include "app/dialogs/main/DlgMessageBox.h"
@@ -28,6 +29,10 @@
 #include "app/dialogs/media/DlgCameraDownloadBatch.h"
 #include "app/dialogs/media/DlgDigitalZoom.h"
 #include "app/dialogs/media/DlgZoom.h"
+#include "app/dialogs/media/DlgBCHS.h"
+#include "app/dialogs/media/DlgCtlDO.h"
+#include "app/skin/NVRControl.h"
+#include "app/skin/NVRSkin.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/SkinLookup.h"
@@ -151,6 +156,48 @@ TEST_F(DialogTest, FittingStopsForAnEmptyWorkArea) {
     });
 }
 
+// A slider draws its thumb only from a picture: the skin gives every slider of the windows one.
+TEST_F(DialogTest, EverySliderOfTheWindowsHasAThumbPictureInTheSkin) {
+    const std::pair<uint32_t, uint32_t> sliders[] = {{CDlgBCHS::kTemplate, CDlgBCHS::kSliderIds[0]},
+                                                     {CDlgBCHS::kTemplate, CDlgBCHS::kSliderIds[1]},
+                                                     {CDlgBCHS::kTemplate, CDlgBCHS::kSliderIds[2]},
+                                                     {CDlgBCHS::kTemplate, CDlgBCHS::kSliderIds[3]},
+                                                     {CDlgZoom::kTemplate, CDlgZoom::kSlider},
+                                                     {CDlgCtlDO::kTemplate, 2916},
+                                                     {142, 2675},
+                                                     {143, 2675}};
+    for (const auto& [dialog, slider] : sliders) {
+        const std::wstring thumb = zelk::GetNVRControl()->GetSecondPictureName(dialog, slider);
+        EXPECT_NE(zelk::GetNVRSkin()->GetBitmap(thumb), nullptr) << dialog << " " << slider;
+    }
+}
+
+// The quit box (147) and the snapshot preview (148) carry their caption and the close cross.
+TEST_F(DialogTest, TheMessageBoxAndTheSnapshotPreviewHaveATitleAndACloseSymbol) {
+    for (const uint32_t dialog : {147u, 148u}) {
+        EXPECT_FALSE(CRect(GetControlRect(dialog, 1001)).IsRectEmpty()) << dialog;
+        const std::wstring cross = zelk::GetNVRControl()->GetPictureName(dialog, 2510);
+        EXPECT_NE(zelk::GetNVRSkin()->GetBitmap(cross), nullptr) << dialog;
+    }
+}
+
+// The bottom bars' snapshot, page and camera-search buttons say what they do.
+TEST_F(DialogTest, TheBottomBarsPictureButtonsHaveTheirTips) {
+    const std::pair<uint32_t, uint32_t> buttons[] = {{141, 2649}, {141, 2755}, {141, 2598},
+                                                     {141, 2599}, {141, 2870}, {142, 2649},
+                                                     {142, 2755}, {143, 2649}, {143, 2755}};
+    for (const auto& [bar, button] : buttons)
+        EXPECT_FALSE(GetControlTipText(bar, button).empty()) << bar << " " << button;
+}
+
+// A combo box's layout height is its selection field's: the port list on the system page stays on
+// its row.
+TEST_F(DialogTest, ThePortListOnTheSystemPageIsOneRowHigh) {
+    const CRect ports(GetControlRect(183, 2879));
+    EXPECT_FALSE(ports.IsRectEmpty());
+    EXPECT_LE(ports.Height(), CRect(GetControlRect(183, 2873)).Height());
+}
+
 TEST_F(DialogTest, HourScaleLabelsEveryTenPixelsOver240) {
     CChildRectHelper helper;
     helper.AddHourScale(RECT{0, 0, 0, 10}, 0);
@@ -199,6 +246,14 @@ TEST_P(LanguageTest, TheStoredOrCurrentLanguageIsSelectedByIdThenByItsPrimaryPar
             const int expectedOrder[] = {2052, 4, 9, 12, 13, 17, 18, 10, 42};
             for (int i = 0; i < 9; ++i)
                 EXPECT_EQ(dialog.GetLanguageId(i), expectedOrder[i]);
+            // Each row is as high as its picture with the margins: the whole name shows.
+            auto* list = dynamic_cast<CZkPicComboBox*>(dialog.GetDlgItem(2926));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < 9; ++i) {
+                SIZE picture{};
+                ASSERT_TRUE(list->GetPictureSize(i, &picture));
+                EXPECT_GE(list->GetItemHeight(i), picture.cy + 4) << i;
+            }
             ASSERT_GE(dialog.GetSelectedIndex(), 0);
             EXPECT_EQ(dialog.GetLanguageId(dialog.GetSelectedIndex()), selected);
             dialog.EndDialog(IDCANCEL);

@@ -1,7 +1,9 @@
 // The live-view right panel over the real kernels and the tree logic: the show-type and search
 // mirrors, search mode, the tree's clicks and menus, dragging cameras both ways, the layout, the
 // three-band background, the timers and the local-group commands.
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
@@ -364,6 +366,77 @@ TEST_F(RightRealtimeTest, ACameraDraggedOutOfTheTreeAsksTheWindowUnderTheCursorA
     EXPECT_EQ(Gesture(NM_CLICK, panel->TreeLogic().FindCameraItem(32)), 1);
     EXPECT_EQ(panel->TreeLogic().GetSelectedCamera(), 32u);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The mouse as the screen sends it: a press, its moves and its release all reach the window the
+// press was on, which the panel's capture then redirects.
+TEST_F(RightRealtimeTest, ACameraIsDraggedWithTheButtonHeldOrClickedThenClickedAndADoubleClickOpensIt) {
+    LoginTwoServers();
+    DropTarget target;
+    const auto self = static_cast<WPARAM>(GetCurrentProcessId());
+    auto itemPoint = [this](uint32_t camera) {
+        RECT r{};
+        panel->Tree().GetItemRect(panel->TreeLogic().FindCameraItem(camera), &r, TRUE);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        panel->Tree().ClientToScreen(&p);
+        return p;
+    };
+    const POINT drop{750, 550};
+    enum Where { kCamera31, kCamera32, kTarget };
+    struct Step {
+        QEvent::Type type;
+        Where at;
+        QWidget* face;  // the window the press was on
+    };
+    QWidget* tree = panel->Tree().GetWidget();
+    QWidget* other = target.GetWidget();
+    using E = QEvent;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool dropped;  // camera 31 dropped on the target
+        bool opened;   // camera 32 opened
+    };
+    const Case cases[] = {
+        {"drag",
+         {{E::MouseButtonPress, kCamera31, tree},
+          {E::MouseMove, kTarget, tree},
+          {E::MouseButtonRelease, kTarget, tree}},
+         true,
+         false},
+        {"click, then click on the window",
+         {{E::MouseButtonPress, kCamera31, tree},
+          {E::MouseButtonRelease, kCamera31, tree},
+          {E::MouseButtonPress, kTarget, other},
+          {E::MouseButtonRelease, kTarget, other}},
+         true,
+         false},
+        {"double click",
+         {{E::MouseButtonPress, kCamera32, tree},
+          {E::MouseButtonRelease, kCamera32, tree},
+          {E::MouseButtonPress, kCamera32, tree},
+          {E::MouseButtonDblClick, kCamera32, tree},
+          {E::MouseButtonRelease, kCamera32, tree}},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        target.received.clear();
+        for (const Step& step : c.steps) {
+            const POINT at = step.at == kTarget ? drop : itemPoint(step.at == kCamera31 ? 31 : 32);
+            SetCursorPos(at.x, at.y);
+            const QPointF global(at.x, at.y);
+            const bool release = step.type == E::MouseButtonRelease;
+            QMouseEvent event(step.type, step.face->mapFromGlobal(global), global,
+                              step.type == E::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(step.face, &event);
+        }
+        const skinuitest::Sent dropOf31{WM_APP_LIVE_DROP, self, 31};
+        EXPECT_EQ(std::ranges::count(target.received, dropOf31), c.dropped ? 1 : 0) << c.name;
+        EXPECT_EQ(Shown(32), c.opened) << c.name;
+        EXPECT_EQ(GetCapture(), nullptr) << c.name;
+    }
 }
 
 TEST_F(RightRealtimeTest, ATallerPanelLengthensOnlyTheTree) {
