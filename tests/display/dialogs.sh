@@ -11,10 +11,6 @@ dt_start_program
 dt_wait_main
 dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
 
-# Where a dialog opens is checked once its placement is fixed: relative to the main window, below
-# its tab row (until then every dialog opens at the screen's top-left corner).
-dialogs_open_at_their_place=0
-
 # open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
 # dialog, dx, dy, dw, dh.
 open_settings_item() {
@@ -47,10 +43,9 @@ while read -r item name ways; do
         dt_case "settings menu: $name opens on top and closes by $way"
         open_settings_item "$item"
         dt_wait 5 dt_on_top "$dialog" || dt_fail "the dialog is covered"
-        if [ "$dialogs_open_at_their_place" = 1 ]; then
-            [ "$dy" -ge $((dt_main_y + 32)) ] && [ $((dx + dw / 2)) -ge "$dt_main_x" ] &&
-                [ $((dx + dw / 2)) -lt $((dt_main_x + 1281)) ] || dt_fail "opened at $dx,$dy"
-        fi
+        # Over the main window, below its tab row.
+        [ "$dy" -ge $((dt_main_y + 32)) ] && [ $((dx + dw / 2)) -ge "$dt_main_x" ] &&
+            [ $((dx + dw / 2)) -lt $((dt_main_x + 1281)) ] || dt_fail "opened at $dx,$dy"
         if [ "$way" = escape ]; then
             dt_activate "$dialog"
             dt_key Escape
