@@ -17,6 +17,8 @@ packages=(
   cmake ninja-build ccache g++ pkg-config libgtest-dev libgmock-dev ffmpeg
   # the installed desktop entry is checked by desktop-file-validate
   desktop-file-utils
+  # the real-display tests (tests/display/): an X server, input through it, window state, a window manager
+  xvfb xdotool x11-utils openbox
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
   clang-14 libclang-rt-14-dev llvm-14
 )

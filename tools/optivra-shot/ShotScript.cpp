@@ -42,6 +42,7 @@
 #include "app/text/StateText.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IVideoCameraMan.h"
+#include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoPTZCtlMan.h"
 #include "app/model/live/IVideoSessionMan.h"
@@ -131,7 +132,8 @@ constexpr Verb kVerbs[] = {{"login", 3},
                            {"wait-download", 1},
                            {"record-search", 1},
                            {"avi-convert", 3},
-                           {"open-dialog", 2}};
+                           {"open-dialog", 2},
+                           {"start-layout", 1}};
 
 // The PTZ page's held buttons by the names the steps use.
 struct PTZButtonName {
@@ -415,6 +417,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return Set(step[1], step[2]);
     if (verb == "snapshot" && ParseNumber(step[1], 0, 63, n))
         return Snapshot(n);
+    if (verb == "start-layout" && ParseNumber(step[1], 1, 32, n))
+        return StartLayout(n);
     return nullptr;
 }
 
@@ -663,6 +667,21 @@ CShotScript::Poll CShotScript::Activate(int index) {
         return {State::Ok,
                 "window " + std::to_string(index) + " camera " + std::to_string(active->GetActiveCamera())};
     };
+}
+
+// Stores the windows' cameras as a preset layout checked for the start, as the preset layout dialog
+// does: every later start logs in and shows them again.
+CShotScript::Poll CShotScript::StartLayout(int number) {
+    IPresetLayoutMan* presets = GetPresetLayoutMan();
+    if (presets == nullptr)
+        return nullptr;
+    PresetLayoutInfo info = CaptureCurrentLayout();
+    info.layoutId = number;
+    info.name = L"start";
+    info.check = true;
+    presets->InsertPresetLayout(info);
+    const size_t cameras = info.cameras.size();
+    return [cameras]() -> Result { return {State::Ok, std::to_string(cameras) + " camera(s)"}; };
 }
 
 // Presses the PTZ page's button as the mouse does and lets it go after the time.
@@ -2004,6 +2023,9 @@ CShotScript::Poll CShotScript::Set(const std::string& key, const std::string& va
     } else if (key == "DigitalZoom" && isNumber) {
         settings->SetDigitalZoom(number != 0);
         done = true;
+    } else if (key == "FullScreen" && isNumber) {
+        settings->SetFullScreen(number != 0);
+        done = settings->GetFullScreen() == (number != 0);
     } else {
         return nullptr;
     }

@@ -111,6 +111,7 @@ private:
     Poll Key(bool down, const std::string& name);
     Poll Set(const std::string& key, const std::string& value);
     Poll Snapshot(int index);
+    Poll StartLayout(int number);
 
     std::vector<std::vector<std::string>> m_steps;
     int m_timeoutMs;

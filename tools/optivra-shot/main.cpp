@@ -69,7 +69,9 @@
 //   key down|up NAME                press or release Left, Right, Up, Down, PageUp, PageDown, Home,
 //                                   End, Insert or Delete on the focused window
 //   set KEY VALUE                   change a setting: SnapShotType, SnapShotPath, VideoPTZCtl,
-//                                   DigitalZoom
+//                                   DigitalZoom, FullScreen
+//   start-layout N                  store the windows' cameras as preset layout N, shown at every
+//                                   start
 //   snapshot W                      snapshot window W's camera and wait until its preview closed
 //                                   (snapshot type 0); the detail is the file saved
 // --timeout S (20 by default) limits each step and a message box the program shows before its main
@@ -113,7 +115,8 @@ void Usage() {
                  "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"
                  "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
                  "       focus video | key down|up NAME | set KEY VALUE | snapshot W | activate W |\n"
-                 "       ptz-hold DIRECTION MS | open-dialog camera-info|download|avi-convert k\n");
+                 "       ptz-hold DIRECTION MS | open-dialog camera-info|download|avi-convert k |\n"
+                 "       start-layout N\n");
 }
 
 // The offscreen screen is the size of a common desktop, so the main window shows at its designed size

@@ -1,0 +1,319 @@
+# The real-display test layer, sourced by each group script (tests/display/<group>.sh), which CTest
+# runs with the program folder as $1. It starts its own X server (Xvfb, 1920 x 1080, on a display it
+# picks by -displayfd), optionally openbox, the simulated media server and the real program Optivra
+# on it with a settings folder of its own, sends input through the X server (xdotool), reads the
+# program's top-level windows from the X server (xwininfo) and pixels from the screen (ffmpeg
+# x11grab). Every wait is bounded; on exit it ends the processes it started, by their ids, and
+# removes its folder.
+#
+# A group script:   source "$(dirname "$0")/lib.sh"; dt_init "$1"; dt_start_x; ...; dt_case NAME ...
+# Failures: dt_fail MESSAGE ends the script with status 1 after printing what the screen showed.
+
+set -euo pipefail
+
+dt_bin=
+dt_dir=
+dt_pids=()
+dt_display=
+dt_program=
+dt_case_name=
+port=
+server=
+
+# dt_init PROGRAM_FOLDER: the folder of Optivra, optivra-shot and simserver.
+dt_init() {
+    dt_bin=$(cd "$1" && pwd)
+    for tool in Xvfb xdotool xwininfo ffmpeg; do
+        command -v "$tool" >/dev/null || { echo "display test: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+    done
+    dt_dir=$(mktemp -d)
+    trap dt_cleanup EXIT
+    # The program's instance lock and socket, its settings and its pictures stay in the test's folder.
+    export XDG_RUNTIME_DIR=$dt_dir/run XDG_CONFIG_HOME=$dt_dir/config HOME=$dt_dir/home
+    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$HOME"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    # The real screen, never the offscreen platform the other tests use.
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+}
+
+# Ends what this script started, newest first, each by its id; a process that does not end within
+# 5 s of SIGTERM is killed.
+dt_cleanup() {
+    local status=$?
+    local i pid
+    for ((i = ${#dt_pids[@]} - 1; i >= 0; i--)); do
+        pid=${dt_pids[i]}
+        kill -0 "$pid" 2>/dev/null || continue
+        kill -TERM "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ "$status" -ne 0 ] && [ -n "$dt_dir" ]; then
+        for log in "$dt_dir"/*.log; do
+            [ -s "$log" ] || continue
+            echo "--- $(basename "$log") (last lines)" >&2
+            tail -n 30 "$log" >&2
+        done
+    fi
+    [ -n "$dt_dir" ] && rm -rf "$dt_dir"
+    exit "$status"
+}
+
+# dt_fail MESSAGE: the case fails; prints the program's windows and ends the script.
+dt_fail() {
+    echo "FAIL ${dt_case_name:-}: $*" >&2
+    if [ -n "$dt_display" ]; then
+        echo "the program's windows (id state x y width height title):" >&2
+        dt_windows >&2 || true
+    fi
+    exit 1
+}
+
+# dt_case NAME: a case begins; the previous one passed.
+dt_case() {
+    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    dt_case_name=$1
+}
+
+# dt_done: the last case passed.
+dt_done() {
+    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    dt_case_name=
+}
+
+# dt_wait SECONDS COMMAND...: runs the command every 0.1 s until it succeeds; false after the time.
+dt_wait() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while :; do
+        "$@" && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# dt_start_x [openbox]: Xvfb at 1920 x 1080 on a free display (DISPLAY is set to it); with openbox,
+# the window manager runs on it too.
+dt_start_x() {
+    local fd_file=$dt_dir/display
+    : >"$fd_file"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >"$dt_dir/xvfb.log" 2>&1 &
+    dt_pids+=($!)
+    dt_wait 20 grep -q '^[0-9]' "$fd_file" || dt_fail "Xvfb did not start"
+    dt_display=:$(head -n 1 "$fd_file" | tr -dc '0-9')
+    export DISPLAY=$dt_display
+    if [ "${1:-}" = openbox ]; then
+        command -v openbox >/dev/null || dt_fail "openbox is missing (scripts/install-deps.sh)"
+        openbox --sm-disable >"$dt_dir/openbox.log" 2>&1 &
+        dt_pids+=($!)
+        dt_wait 20 dt_has_wm || dt_fail "openbox did not take the screen"
+    fi
+}
+
+dt_has_wm() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# dt_start_simserver [CAMERAS]: the simulated media server (default 4 cameras, admin/admin) on a
+# free loopback port; sets `port`.
+dt_start_simserver() {
+    # shellcheck source=../../scripts/simserver.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/simserver.sh"
+    start_simserver "$dt_bin/simserver" "$dt_dir/simserver.log" "${1:-4}" || dt_fail "simserver did not start"
+    dt_pids+=("$server")
+}
+
+# dt_prepare STEP...: optivra-shot (offscreen) runs the steps against the test's settings folder to
+# prepare what the program finds at its start; it judges nothing on the screen.
+dt_prepare() {
+    QT_QPA_PLATFORM=offscreen "$dt_bin/optivra-shot" "$@" >"$dt_dir/prepare.log" 2>&1 ||
+        { cat "$dt_dir/prepare.log" >&2; dt_fail "optivra-shot could not prepare the settings"; }
+}
+
+# dt_prepare_autologin [CAMERAS]: an automatic-login entry for the simulated server and a preset
+# layout, shown at every start, of its first CAMERAS cameras (default 4) in as many windows.
+dt_prepare_autologin() {
+    local n=${1:-4} steps=() k
+    for ((k = 0; k < n; k++)); do steps+=(open "camera#$k" "$k"); done
+    dt_prepare login "127.0.0.1:$port" admin admin autologin mode 1 layout "$n" "${steps[@]}" start-layout 1 quit
+}
+
+# dt_start_program [ARGS...]: the real program Optivra on the display; sets dt_program to its id.
+dt_start_program() {
+    "$dt_bin/Optivra" "$@" >>"$dt_dir/optivra.log" 2>&1 &
+    dt_program=$!
+    dt_pids+=("$dt_program")
+}
+
+# dt_program_runs: the program's process has not ended.
+dt_program_runs() {
+    kill -0 "$dt_program" 2>/dev/null
+}
+
+# dt_windows: one line per top-level window of the program: "ID STATE X Y WIDTH HEIGHT TITLE",
+# STATE as xwininfo says it (IsViewable, IsUnMapped, IsUnviewable).
+dt_windows() {
+    local id
+    for id in $(xdotool search --pid "$dt_program" 2>/dev/null); do
+        dt_window_line "$id"
+    done
+}
+
+dt_window_line() {
+    xwininfo -id "$1" 2>/dev/null | awk -v id="$1" '
+        /^xwininfo: Window id:/ { t = $0; sub(/^[^"]*"?/, "", t); sub(/"$/, "", t) }
+        /Absolute upper-left X:/ { x = $4 }
+        /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 }
+        /^ *Height:/ { h = $2 }
+        /Map State:/ { s = $3 }
+        END { if (s != "") print id, s, x, y, w, h, t }'
+}
+
+# dt_find TITLE_REGEX [STATE]: the first of the program's windows whose title matches (and that is
+# in STATE, IsViewable by default); sets dt_win, dt_x, dt_y, dt_w, dt_h. False when there is none.
+dt_find() {
+    local line
+    line=$(dt_windows | awk -v re="$1" -v st="${2:-IsViewable}" '
+        { t = $0; for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t) }
+        $2 == st && t ~ re { print; exit }')
+    [ -n "$line" ] || return 1
+    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+}
+
+# dt_wait_window TITLE_REGEX [STATE] [SECONDS]: waits until dt_find finds the window (default 30 s).
+dt_wait_window() {
+    dt_wait "${3:-30}" dt_find "$1" "${2:-IsViewable}" ||
+        dt_fail "no window titled /$1/ in state ${2:-IsViewable} within ${3:-30} s"
+}
+
+# dt_wait_main [SECONDS]: waits until the main window ("Optivra") is shown (default 60 s); sets
+# dt_main (its id), dt_main_x, dt_main_y (its top-left corner on the screen), dt_w and dt_h.
+dt_wait_main() {
+    dt_wait_window '^Optivra$' IsViewable "${1:-60}"
+    dt_main=$dt_win
+    dt_main_x=$dt_x
+    dt_main_y=$dt_y
+}
+
+# dt_no_window TITLE_REGEX: no window of the program whose title matches is viewable.
+dt_no_window() {
+    ! dt_find "$1" IsViewable
+}
+
+# dt_wait_gone TITLE_REGEX [SECONDS]: waits until no window with that title is viewable.
+dt_wait_gone() {
+    dt_wait "${2:-15}" dt_no_window "$1" || dt_fail "the window /$1/ is still shown after ${2:-15} s"
+}
+
+# dt_frame ID: the window the window manager put around ID, or ID itself without one (a child of
+# the root window either way).
+dt_frame() {
+    local id=$1 parent
+    for _ in 1 2 3 4 5 6 7 8; do
+        parent=$(xwininfo -id "$id" -tree 2>/dev/null | grep '^ *Parent window id:') || break
+        case $parent in *"(the root window)"*) break ;; esac
+        id=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$parent")
+    done
+    printf '%d\n' "$id"
+}
+
+# dt_on_top ID: no other viewable window of the screen covers the centre of ID's rectangle from
+# above in the stacking order (root's children are listed bottom to top).
+dt_on_top() {
+    local line cx cy frame seen=0 child
+    line=$(dt_window_line "$1") || return 1
+    read -r _ _ x y w h _ <<<"$line"
+    cx=$((x + w / 2))
+    cy=$((y + h / 2))
+    frame=$(dt_frame "$1")
+    while read -r child; do
+        if [ "$seen" -eq 0 ]; then
+            [ "$((child))" -eq "$frame" ] && seen=1
+            continue
+        fi
+        # a window above: viewable and over the centre?
+        read -r _ s x y w h _ <<<"$(dt_window_line "$child")"
+        [ "$s" = IsViewable ] || continue
+        if [ "$cx" -ge "$x" ] && [ "$cx" -lt $((x + w)) ] && [ "$cy" -ge "$y" ] && [ "$cy" -lt $((y + h)) ]; then
+            return 1
+        fi
+    done < <(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
+    [ "$seen" -eq 1 ]
+}
+
+# Input through the X server.
+dt_move() { xdotool mousemove --sync "$1" "$2"; }
+dt_click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+dt_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; }
+dt_key() { xdotool key --delay 60 "$@"; }
+dt_activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# dt_grab X Y WIDTH HEIGHT FILE: the screen's pixels of the rectangle as PNG.
+dt_grab() {
+    ffmpeg -nostdin -loglevel error -y -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -video_size "$3x$4" -i "$dt_display+$1,$2" \
+        -frames:v 1 "$5" || dt_fail "ffmpeg could not read the screen at $1,$2 $3x$4"
+}
+
+# dt_luma FILE: "MIN MAX AVERAGE" of the picture's brightness.
+dt_luma() {
+    ffmpeg -nostdin -loglevel error -i "$1" -vf signalstats,metadata=print:file=- -f null - 2>/dev/null |
+        awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { mx = $2 } /YAVG=/ { av = $2 } END { print mn, mx, av }'
+}
+
+# dt_shows_picture FILE: neither black nor of one colour (brightness spread over 40 steps).
+dt_shows_picture() {
+    local mn mx av
+    read -r mn mx av <<<"$(dt_luma "$1")"
+    [ -n "$mx" ] && [ $((mx - mn)) -gt 40 ]
+}
+
+# dt_differ A B: the two pictures are not the same (the mean difference of brightness is above 0.2).
+dt_differ() {
+    local diff
+    diff=$(ffmpeg -nostdin -loglevel error -i "$1" -i "$2" \
+        -filter_complex "[0:v]format=gray[a];[1:v]format=gray[b];[a][b]blend=all_mode=difference,signalstats,metadata=print:file=-" \
+        -f null - 2>/dev/null | awk -F= '/YAVG=/ { print $2 }')
+    [ -n "$diff" ] && awk -v d="$diff" 'BEGIN { exit !(d > 0.2) }'
+}
+
+# dt_video_moves X Y WIDTH HEIGHT [SECONDS]: within the time (default 30 s), two frames of the
+# rectangle read from the screen half a second apart both show a picture and differ: the video is
+# live on the screen. One ffmpeg reads and judges both frames.
+dt_video_moves() {
+    local deadline=$((SECONDS + ${5:-30})) frames=$dt_dir/moves-frames.txt diff=$dt_dir/moves-diff.txt
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        rm -f "$frames" "$diff"
+        ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -framerate 2 -video_size "$3x$4" \
+            -i "$dt_display+$1,$2" -filter_complex \
+            "[0:v]format=gray,split[a][b];[a]signalstats,metadata=print:file=$frames[s];[b]tblend=all_mode=difference,signalstats,metadata=print:file=$diff[d]" \
+            -map '[s]' -frames:v 2 -f null - -map '[d]' -frames:v 1 -f null - ||
+            dt_fail "ffmpeg could not read the screen at $1,$2 $3x$4"
+        if awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { if ($2 - mn > 40) n++ } END { exit n != 2 }' "$frames" &&
+            awk -F= '/YAVG=/ { exit !($2 > 0.2) }' "$diff"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# dt_region_changed X Y WIDTH HEIGHT BEFORE AFTER: grabs the rectangle into AFTER; true when it
+# differs from the picture BEFORE.
+dt_region_changed() {
+    dt_grab "$1" "$2" "$3" "$4" "$6"
+    dt_differ "$5" "$6"
+}
+
+# dt_keep FILE NAME: keeps a grab for the reader when DISPLAY_TEST_PICTURES names a folder.
+dt_keep() {
+    if [ -n "${DISPLAY_TEST_PICTURES:-}" ]; then
+        mkdir -p "$DISPLAY_TEST_PICTURES"
+        cp "$1" "$DISPLAY_TEST_PICTURES/$2"
+    fi
+}
