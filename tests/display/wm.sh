@@ -9,6 +9,8 @@ dt_prepare_autologin 4
 
 # The caption buttons from the main window's right edge, and the bottom bar's full-screen button.
 readonly kMinimiseFromRight=78 kMaximiseFromRight=52 kButtonY=16 kFullX=128 kFullY=636
+# The first video window of the 2 x 2 grid inside the main window.
+readonly kWindowX=250 kWindowY=185
 
 # main_state ID: the window manager's view of the main window: iconic, maximised or normal.
 main_state() {
@@ -82,4 +84,12 @@ dt_wait 15 covers_screen || dt_fail "no window of the program covers the screen"
 dt_video_moves 200 150 400 300 || dt_fail "the pictures do not move on the full screen"
 dt_key Escape
 dt_wait 15 main_is "$main" normal || dt_fail "Escape did not bring the main window back"
+
+dt_case "a double click shows the camera alone over the window manager; a double click returns"
+dt_find '^Optivra$'
+dt_double_click $((dt_x + kWindowX)) $((dt_y + kWindowY))
+dt_wait 15 covers_screen || dt_fail "no window of the program covers the screen"
+dt_video_moves 760 340 400 400 || dt_fail "the camera's picture does not move on the screen"
+dt_double_click 960 540
+dt_wait 15 main_is "$main" normal || dt_fail "the double click did not bring the main window back"
 dt_done
