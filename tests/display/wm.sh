@@ -45,8 +45,8 @@ stays() {
 
 dt_case "start shows the main window"
 dt_start_program
-dt_wait_window '^Optivra$'
-main=$dt_win
+dt_wait_main
+main=$dt_main
 dt_wait 15 main_is "$main" normal || dt_fail "the main window is not shown as a normal window"
 
 dt_case "minimise stays minimised; activating the window restores it"
