@@ -195,8 +195,9 @@ bool ShareWindow(HWND hwnd, LPCWSTR className, LPCWSTR title) {
     if (!IsWindow(hwnd) || className == nullptr || title == nullptr)
         return false;
     const std::string path = SocketPath(className, title);
-    // Made under a name of its own and renamed into place, so it never shows with wider rights.
-    const std::string building = path + ".new" + std::to_string(getpid());
+    // Made under a name of its own and renamed into place, so it never shows with wider rights; the
+    // name is short, so that whatever fits a socket's address for the window fits it too.
+    const std::string building = path.substr(0, path.rfind('/') + 1) + "n-" + std::to_string(getpid());
     sockaddr_un address;
     if (path.empty() || !SocketAddress(building, address))
         return false;

@@ -55,6 +55,29 @@ TEST_F(Instance, NamedMutexIsHeldUntilClosed) {
     CloseHandle(again);
 }
 
+// A window whose socket's address fills the room an address has is shared all the same.
+TEST(InstanceLongFolder, WindowSharedWhenItsAddressJustFits) {
+    // "/optivra/w-", 48 readable letters, "-" and 16 hex digits follow the folder: 107 in all, the
+    // longest address there is room for.
+    std::string name = "instance_" + std::to_string(getpid()) + "_";
+    name.resize(31 - fs::temp_directory_path().string().size() - 1, 'x');
+    const fs::path folder = fs::temp_directory_path() / name;
+    ASSERT_EQ(folder.string().size(), 31u);
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", folder.c_str()};
+    fs::create_directories(folder);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ActivationProc;
+    wc.lpszClassName = L"#32770";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, L"#32770", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const std::wstring title(60, L'T');
+    EXPECT_TRUE(zplat::ShareWindow(window, L"#32770", title.c_str()));
+    EXPECT_NE(zplat::detail::FindSharedWindow(L"#32770", title.c_str()), nullptr);
+    DestroyWindow(window);
+    fs::remove_all(folder);
+}
+
 TEST_F(Instance, FolderOpenToOthersIsRefused) {
     fs::create_directories(folder_ / "optivra");
     chmod((folder_ / "optivra").c_str(), 0755);

@@ -160,7 +160,6 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
 
 void CWnd::ApplyWindowFlags() {
     CWnd* parentWnd = FromHandle(parent_);
-    const bool visible = widget_->isVisible();
     const QRect geometry = widget_->geometry();
     QWidget* wantParent = nullptr;
     Qt::WindowFlags flags = Qt::Widget;
@@ -179,7 +178,9 @@ void CWnd::ApplyWindowFlags() {
     if (widget_->parentWidget() != wantParent || widget_->windowFlags() != flags) {
         widget_->setParent(wantParent, flags);
         widget_->setGeometry(geometry);
-        if (visible) {
+        // Qt hides a widget that changes parent; the window's own shown state stays, whatever its
+        // old parent's was, so a window shown inside a hidden one appears once it is top-level.
+        if (m_hWnd && (style_ & WS_VISIBLE)) {
             widget_->show();
         }
     }
@@ -910,7 +911,9 @@ BOOL CWnd::ShowWindow(int cmd) {
             widget_->show();
             break;
     }
-    if (widget_->isWindow() && show && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) {
+    // A minimised window is not activated: a window manager would restore it at once.
+    if (widget_->isWindow() && show && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
+        !widget_->isMinimized()) {
         widget_->raise();
         zui::detail::ActivateWindow(widget_);
     }

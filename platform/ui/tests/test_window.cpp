@@ -528,3 +528,90 @@ TEST(WindowTest, ActivationReachesTopLevelWindowsAsWmActivateNamingTheOtherWindo
     EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
     EXPECT_EQ(CWnd::GetFocus(), &first);
 }
+
+namespace {
+
+bool Shown(const CWnd& wnd) {
+    return wnd.IsWindowVisible() && wnd.GetWidget()->isVisible();
+}
+
+bool Mapped(const CWnd& wnd) {
+    return uitest::PumpUntil([&] { return wnd.GetWidget()->testAttribute(Qt::WA_Mapped); });
+}
+
+}  // namespace
+
+// A window keeps its own shown state across a new parent, a style change and a place in the
+// z-order: shown while its parent was hidden, it appears as soon as it is a top-level window.
+TEST(WindowTest, AWindowKeepsItsOwnShownStateWhenItsParentOrStyleChanges) {
+    enum class Move { Detach, PopupStyle, DetachThenTopmost };
+    const struct {
+        const char* name;
+        bool shown;
+        Move move;
+    } cases[] = {
+        {"shown child detached", true, Move::Detach},
+        {"shown child made a popup", true, Move::PopupStyle},
+        {"shown child detached and made topmost", true, Move::DetachThenTopmost},
+        {"hidden child detached", false, Move::Detach},
+        {"hidden child made a popup", false, Move::PopupStyle},
+        {"hidden child detached and made topmost", false, Move::DetachThenTopmost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd owner, child;
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+        ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD, 0, 0, 50, 50, owner.m_hWnd, 1));
+        owner.ShowWindow(SW_HIDE);
+        if (c.shown) {
+            child.ShowWindow(SW_SHOW);
+        }
+        EXPECT_FALSE(child.IsWindowVisible());
+        EXPECT_FALSE(child.GetWidget()->isVisible());
+        switch (c.move) {
+            case Move::Detach:
+                child.SetParent(nullptr);
+                break;
+            case Move::PopupStyle:
+                child.ModifyStyle(WS_CHILD, WS_POPUP);
+                break;
+            case Move::DetachThenTopmost:
+                child.SetParent(nullptr);
+                child.ModifyStyle(WS_CHILD | WS_POPUP, WS_POPUP);
+                child.SetWindowPos(HWND_TOPMOST, 0, 0, 640, 480, 0);
+                break;
+        }
+        EXPECT_TRUE(child.GetWidget()->isWindow());
+        EXPECT_EQ(Shown(child), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(Mapped(child));
+        }
+        EXPECT_FALSE(owner.IsWindowVisible());
+    }
+}
+
+// A shown window waits for its hidden parent and appears with it; an owned popup shows and stays
+// shown whatever its owner's state.
+TEST(WindowTest, AShownWindowFollowsItsParentButNotItsOwner) {
+    CWnd host, child, popup;
+    ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP, 0, 0, 300, 200, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+    ASSERT_TRUE(popup.CreateEx(0, L"Popup", L"", WS_POPUP, 400, 0, 50, 50, host.m_hWnd, 0));
+    ASSERT_TRUE(Mapped(child));
+    child.ModifyStyle(WS_POPUP, WS_CHILD);
+    child.SetParent(&host);
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_FALSE(child.GetWidget()->isVisible());
+    EXPECT_EQ(child.GetStyle() & WS_VISIBLE, DWORD(WS_VISIBLE));
+
+    popup.ShowWindow(SW_SHOWNA);
+    EXPECT_TRUE(Shown(popup));
+    EXPECT_TRUE(Mapped(popup));
+
+    host.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(Shown(child));
+    EXPECT_TRUE(Mapped(host));
+    host.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.GetWidget()->isVisible());
+    EXPECT_TRUE(Shown(popup));
+}
