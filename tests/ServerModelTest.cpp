@@ -491,16 +491,21 @@ TEST_F(ServerModelE2E, PlatformEvents) {
     zelk_test::Child client({ZELK_HUBCASTCTL_PATH, "client", "--host", "127.0.0.1", "--port",
                              std::to_string(port), "--event", serial1 + ":1", "--timeout-ms", "10000"});
     ASSERT_TRUE(client.Started());
+    const auto listed = [&](int n) {
+        return client.Out().find("serial 1 " + SimServer::CSimServer::CameraSerial(n) + " ") !=
+               std::string::npos;
+    };
+    // The client sends its event once camera 1 is published; the other serials may still be on
+    // their way then.
     const auto sent = [&] {
         client.ReadUntil([] { return false; }, 5);
-        return client.Out().find("sent ") != std::string::npos && !log.events.empty();
+        bool all = true;
+        for (int n = 1; n <= 9; ++n)
+            all = all && listed(n);
+        return all && client.Out().find("sent ") != std::string::npos && !log.events.empty();
     };
     // The platform runs on real time: virtual time here moves no faster than it.
     ASSERT_TRUE(WaitFor(sent, 20000, 1)) << client.Out() << client.Err();
-    for (int n = 1; n <= 9; ++n)
-        EXPECT_NE(client.Out().find("serial 1 " + SimServer::CSimServer::CameraSerial(n) + " "),
-                  std::string::npos)
-            << n;
     const uint32_t camera1 = cameras.GetCameraKeyFromIDEx(SimServer::CSimServer::CameraId(1), server);
     EXPECT_EQ(log.events, std::vector<uint32_t>{camera1});
     EXPECT_EQ(GetCameraExInfoMan()->GetPlat(camera1) & 1, 1);
