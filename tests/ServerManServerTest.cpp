@@ -73,9 +73,10 @@ protected:
         m_clock.reset();
     }
 
-    static std::unique_ptr<SimServer::CSimServer> StartServer(int latencyMs = 0) {
+    static std::unique_ptr<SimServer::CSimServer> StartServer(int latencyMs = 0, int badCameraLists = 0) {
         SimServer::SimOptions options;
         options.latencyMs = latencyMs;
+        options.badCameraLists = badCameraLists;
         options.cameras = 4;
         options.groups = 2;
         options.offerUdp = false;
@@ -235,6 +236,20 @@ TEST_F(ServerTest, RefusedProbeWaitsAMinuteUnlessThePasswordChanges) {
     EXPECT_EQ(Count(kServerConnecting), attempts);
     EXPECT_TRUE(m_inst->GetServerManage()->SetServerPassword(key, L"admin"));
     ASSERT_TRUE(WaitFor([&] { return State(key) == kServerConnected; }, 1500));
+}
+
+TEST_F(ServerTest, UnreadableCameraListIsShownOnceAndAskedForEveryMinute) {
+    m_server = StartServer(0, 2);
+    uint32_t key = Login(L"127.0.0.1", m_server->Port(), L"admin");
+    ASSERT_TRUE(WaitFor([&] { return State(key) == kServerCameraListFailed; }, 5000));
+    IServerManageEx* servers = m_inst->GetServerManage();
+    EXPECT_FALSE(servers->IsServerCameraListReceived(key));
+    // The second unreadable list, a minute later, changes nothing the operator sees; the third is
+    // read and the server shows as connected with its cameras.
+    ASSERT_TRUE(WaitFor([&] { return servers->IsServerCameraListReceived(key); }, 125000, 100));
+    EXPECT_EQ(State(key), kServerConnected);
+    EXPECT_EQ(Count(kServerCameraListFailed), 1);
+    EXPECT_EQ(m_inst->GetCameraManage()->GetCameraCount(), 4u);
 }
 
 TEST_F(ServerTest, LostConnectionRetriesAfterFiveSeconds) {

@@ -492,6 +492,7 @@
     X(IDS_SERVERSTATE_OFFLINE)             \
     X(IDS_SERVERSTATE_LOCKED)              \
     X(IDS_SERVERSTATE_EXPIRED)             \
+    X(IDS_SERVERSTATE_CAMERALISTFAIL)      \
     X(IDS_SERVERSTATE_PARSING)             \
     X(IDS_SERVERSTATE_PARSEFAIL)           \
     X(IDS_SERVERSTATE_LOGIN)               \
@@ -636,6 +637,6 @@
 ZELK_LANG_KEYS(ZELK_DECLARE_LANG_KEY)
 #undef ZELK_DECLARE_LANG_KEY
 
-constexpr size_t kLangKeyCount = 625;
+constexpr size_t kLangKeyCount = 626;
 // The keys in table order, for code that walks all of them.
 extern const std::wstring* const kLangKeys[kLangKeyCount];

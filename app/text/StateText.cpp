@@ -53,6 +53,7 @@ std::wstring GetServerStateText(uint32_t state) {
                    {9, &IDS_SERVERSTATE_OFFLINE},
                    {10, &IDS_SERVERSTATE_LOCKED},
                    {11, &IDS_SERVERSTATE_EXPIRED},
+                   {12, &IDS_SERVERSTATE_CAMERALISTFAIL},
                    {0xFF01, &IDS_SERVERSTATE_PARSING},
                    {0xFF02, &IDS_SERVERSTATE_PARSEFAIL},
                    {0xFF000001, &IDS_SERVERSTATE_LOGIN},

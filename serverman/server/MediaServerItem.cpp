@@ -415,8 +415,15 @@ void CMediaServerItem::OnCameraList(int32_t handle, int32_t status, uint32_t gro
                                     const ServerConn::MSGroupRecord* groups, uint32_t cameraCount,
                                     const ServerConn::MSCameraRecord* cameras,
                                     const ServerConn::MSCameraDetail* details) {
-    if (status != 0 || handle != m_handle)
+    if (handle != m_handle)
         return;
+    if (status != 0) {
+        // The list timer asks again; until then the operator sees why the server has no cameras.
+        if (m_enabled)
+            SetState(kServerCameraListFailed);
+        return;
+    }
+    ApplyRequestedState(m_requestedState);
     if (cameras == nullptr)
         cameraCount = 0;
     if (groups == nullptr)

@@ -30,6 +30,7 @@ enum ServerState : int32_t {
     kServerOffline = 9,
     kServerLocked = 10,
     kServerExpired = 11,
+    kServerCameraListFailed = 12,  // logged in, but the camera list could not be read
     kServerResolving = 0xFF01,
     kServerResolveFailed = 0xFF02,
 };

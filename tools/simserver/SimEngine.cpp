@@ -642,7 +642,10 @@ void CSimSession::SendCameraList(int offline) {
         PutQuality(out, *c.clip);
         out.PutU8(state);
     }
-    Reply(17, 0, b.Take());
+    std::vector<uint8_t> body = b.Take();
+    if (m_cameraListsSent++ < options.badCameraLists)
+        body.pop_back();
+    Reply(17, 0, body);
 }
 
 // The list is answered with itself; from now on log items may go out.

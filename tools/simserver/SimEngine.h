@@ -113,6 +113,7 @@ private:
     bool m_loggedIn = false;
     bool m_wrongPassword = false;
     uint32_t m_requestedRole = 0;
+    int m_cameraListsSent = 0;
     uint8_t m_challenge[16] = {};
     const SimCamera* m_camera = nullptr;
     bool m_playing = false;

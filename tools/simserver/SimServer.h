@@ -56,6 +56,8 @@ struct SimOptions {
     int deviceAlarmAt = 0;  // after login: a hardware alarm, then an analysis alarm of camera 1
     int dropCamera = 0;     // camera number (1-based) the list shows offline from dropAt until 2 dropAt
     int dropAt = 0;         // after login
+    // The first this many camera lists of a session come cut short, so the client cannot read them.
+    int badCameraLists = 0;
     // Every camera reports a model whose positions the client computes from a dragged rectangle.
     bool positioning = false;
     // Stream channels every camera reports; 0: the cameras have none.

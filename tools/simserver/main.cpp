@@ -23,7 +23,7 @@ void Usage() {
         "                 [--audio-camera N] [--bare-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
         "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
         "[--ptz-log]\n"
-        "                 [--steady-stamps]\n");
+        "                 [--steady-stamps] [--bad-camera-lists N]\n");
 }
 
 bool ParseInt(const char* text, long low, long high, int& out) {
@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
             o.dropCamera = number;
         } else if (name == "--drop-at" && (ok = ParseInt(value, 1, 3600, number))) {
             o.dropAt = number;
+        } else if (name == "--bad-camera-lists" && (ok = ParseInt(value, 1, 1000, number))) {
+            o.badCameraLists = number;
         } else if (name == "--seed" && (ok = ParseInt(value, 0, 0x7FFFFFFF, number))) {
             o.seed = static_cast<uint32_t>(number);
         } else if (ok) {

@@ -23,7 +23,7 @@ constexpr uint32_t kServerDisconnected = 6;
 constexpr uint32_t kServerResolving = 0xFF01;
 
 bool IsServerFailure(uint32_t state) {
-    return (state >= 2 && state <= 4) || (state >= 7 && state <= 11) || state == 0xFF02;
+    return (state >= 2 && state <= 4) || (state >= 7 && state <= 12) || state == 0xFF02;
 }
 
 }  // namespace

@@ -409,6 +409,7 @@ void CServerKernelMan::UpdateLinestate(uint32_t server) {
         case 8:
         case 10:
         case 11:
+        case 12:
         case 0xFF02:
             value = 2;
             break;

@@ -63,7 +63,7 @@ TEST(LangKeys, EveryKeyIsItsOwnNameAndDistinct) {
         EXPECT_EQ(key->rfind(L"IDS_", 0), 0u);
         seen.insert(*key);
     }
-    EXPECT_EQ(seen.size(), 625u);
+    EXPECT_EQ(seen.size(), 626u);
     EXPECT_EQ(IDS_SERVERSTATE_SUBLOGOUT, L"IDS_SERVERSTATE_SUBLOGOUT");
     EXPECT_EQ(*kLangKeys[0], L"IDS_PROJECTNAME");
     EXPECT_EQ(*kLangKeys[kLangKeyCount - 1], L"IDS_RENAMEGROUP");
@@ -148,6 +148,7 @@ TEST_F(TextTest, StateMappers) {
         const wchar_t* want;
     } cases[] = {
         {GetServerStateText(8), L"IDS_SMSCHECKFAILED"},
+        {GetServerStateText(12), L"IDS_SERVERSTATE_CAMERALISTFAIL"},
         {GetServerStateText(0xFF03), L"IDS_SERVERSTATE_NONE"},
         {GetServerStateText(0xFF000004), L"IDS_SERVERSTATE_SUBLOGOUT"},
         {GetServerTypeText(4), L"IDS_SERVERTYPE_DS"},

@@ -80,9 +80,10 @@ TEST_F(BottomRealtime, ServerStatesAreLoggedOnceUntilTheyChange) {
         int32_t state;
         bool logged;
     } steps[] = {
-        {1, 3, true}, {1, 3, false}, {1, 3, false}, {1, 7, true}, {1, 1, false},  // retry after a failure
-        {1, 5, true}, {1, 5, false}, {1, 1, false}, {1, 6, true}, {1, 0xFF01, true}, {1, 6, true},
-        {1, 2, true}, {1, 6, false}, {2, 1, true},  {2, 1, true},  // a server never seen: each connect
+        {1, 3, true}, {1, 3, false}, {1, 3, false},  {1, 7, true}, {1, 1, false},  // retry after a failure
+        {1, 5, true}, {1, 5, false}, {1, 1, false},  {1, 6, true}, {1, 0xFF01, true}, {1, 6, true},
+        {1, 2, true}, {1, 6, false}, {2, 1, true},   {2, 1, true},  // a server never seen: each connect
+        {1, 5, true}, {1, 12, true}, {1, 12, false}, {1, 5, true},  // a camera list unread, then read
     };
     servers.names[2] = L"Beta";
     servers.Add(2, {0, 2, 0, 0});
