@@ -4,12 +4,7 @@
 # button, its caption's close button, Escape), leaving only the main window shown.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
-dt_start_x
-dt_start_simserver 4
-dt_prepare_autologin 4
-dt_start_program
-dt_wait_main
-dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
+dt_start_live 4
 
 # open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
 # dialog, dx, dy, dw, dh.

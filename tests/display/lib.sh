@@ -201,6 +201,18 @@ dt_wait_main() {
     dt_main_y=$dt_y
 }
 
+# dt_start_live CAMERAS: the screen without a window manager, the simulated server and the program
+# logged in by itself with its first CAMERAS cameras in as many windows; ends once the main window is
+# shown and the first window's picture moves.
+dt_start_live() {
+    dt_start_x
+    dt_start_simserver "$1"
+    dt_prepare_autologin "$1"
+    dt_start_program
+    dt_wait_main
+    dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
+}
+
 # dt_find_other ID...: the first viewable window of the program that is none of the IDs; sets dt_win,
 # dt_x, dt_y, dt_w, dt_h like dt_find.
 dt_find_other() {

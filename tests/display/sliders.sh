@@ -3,12 +3,7 @@
 # and a thumb dragged with the mouse moves.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
-dt_start_x
-dt_start_simserver 1
-dt_prepare_autologin 1
-dt_start_program
-dt_wait_main
-dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 115)) 240 140 60 || dt_fail "the camera's picture did not come"
+dt_start_live 1
 
 dt_case "picture page: its tab shows it"
 pane="$((dt_main_x + 998)) $((dt_main_y + 580)) 280 176"

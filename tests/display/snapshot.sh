@@ -5,12 +5,7 @@
 # writes the picture there in the format the name asks for, and Escape closes the preview.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
-dt_start_x
-dt_start_simserver 4
-dt_prepare_autologin 4
-dt_start_program
-dt_wait_main
-dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture to take"
+dt_start_live 4
 folder=$HOME/Optivra/Snapshot
 
 # typed: the name typed into the save dialog ("-" keeps the proposed one); file: the file that must
