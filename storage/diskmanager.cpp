@@ -81,8 +81,9 @@ bool CDiskCamera::Load(RecordTally& counted) {
     }
     if (found) {
         oldest_ = SecondsToKey(static_cast<int64_t>(KeyToSeconds(*files_.begin())));
-        int64_t last = 0;
-        newest_ = walker->GetLastTime(root_, camera_, last) ? SecondsToKey(last) : oldest_;
+        // From the count rather than a walk that prunes: while another process records, the hour
+        // it has just begun holds no closed file yet.
+        newest_ = SecondsToKey(static_cast<int64_t>(onDisk.newestSeconds));
     } else if (writes_) {
         walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
     }

@@ -11,6 +11,7 @@
 #include "storage/mediapacket.h"
 #include "storage/recordfile.h"
 #include "storage/searchfunc.h"
+#include "storage/timekeys.h"
 #include "storage/trace.h"
 
 namespace Storvex {
@@ -129,6 +130,9 @@ RecordTally Tally(const std::wstring& root, uint32_t camera, bool closeLeftovers
             }
             std::set<std::wstring> names;
             walker->ListHourFiles(root, camera, hour, 1, names);
+            if (!names.empty()) {
+                tally.newestSeconds = KeyToSeconds(*names.rbegin());  // days and hours come in order
+            }
             for (const std::wstring& name : names) {
                 const uint64_t bytes =
                     CSearchFunc::GetFileSize(HourFolderPath(root, camera, hour) + L"/" + name);

@@ -14,6 +14,7 @@ struct RecordTally {
     // closed by this count take.
     uint64_t blocks = 0;
     uint64_t recoveredBlocks = 0;
+    uint64_t newestSeconds = 0;  // of the newest closed record file
 };
 
 // Closes the leftover open record file `name` of the hour: keeps its packet records up to the

@@ -375,6 +375,10 @@ TEST_F(DiskManagerTest, AProcessThatOnlyReadsHoldsNoRoot) {
     MakeRecordFile(Native(root), 1, 202401011200LL);
     const std::string open = Native(root) + "XBRQ00000001/20240101/2024010112/20240101120100_.bin";
     std::ofstream(open) << "being written";
+    // The first minute of an hour another process has just begun to record.
+    const std::string begun = Native(root) + "XBRQ00000001/20240101/2024010113/20240101130000_.bin";
+    std::filesystem::create_directories(std::filesystem::path(begun).parent_path());
+    std::ofstream(begun) << "being written";
     int32_t minutes = -1;
     storvex_test::OtherProcess reader([&] {
         CDiskManager* disks = CDiskManager::Instance();
@@ -386,6 +390,7 @@ TEST_F(DiskManagerTest, AProcessThatOnlyReadsHoldsNoRoot) {
     ASSERT_TRUE(reader.Acted());
     EXPECT_EQ(storvex_test::ReadAll(Native(root) + "read"), std::vector<uint8_t>{'1'});
     EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // not the reader's to close
+    EXPECT_EQ(storvex_test::ReadAll(begun).size(), 13u);
     EXPECT_FALSE(std::filesystem::exists(Native(root) + WideToUtf8(kRootRoomCfgName)));
 
     storvex_test::OtherProcess stillReading([&] {
