@@ -23,8 +23,10 @@ std::mutex g_managerLock;
 constexpr int32_t kDefaultKeepHours = 720;
 constexpr int64_t kFullBelowMB = 100;
 constexpr int64_t kMiB = 1048576;
-// What a store writes beside its minutes (folders, configuration files) and does not count.
+// What a store writes beside its minutes (folders, configuration files) and does not count: a
+// root's share, and each camera's (its day and hour folders and day configuration).
 constexpr int64_t kUncountedBytes = 65536;
+constexpr int64_t kUncountedBytesPerCamera = 16384;
 constexpr int kMaxDeletionsPerCheck = 100;
 constexpr int kMaxOutOfDayDeletions = 10;
 constexpr uint32_t kStatisticsPeriodMs = 60000;
@@ -39,16 +41,18 @@ int64_t LeadingNumber(const std::wstring& text, size_t digits) {
 
 }  // namespace
 
-CDiskCamera::CDiskCamera(const std::wstring& root, uint32_t camera) : root_(root), camera_(camera) {}
+CDiskCamera::CDiskCamera(const std::wstring& root, uint32_t camera, bool writes)
+    : root_(root), camera_(camera), writes_(writes) {}
 
 CDiskCamera::~CDiskCamera() {
     SaveStatistics();
 }
 
-bool CDiskCamera::Load() {
+bool CDiskCamera::Load(RecordTally& counted) {
     // First, as the walk below prunes hours without a closed file: a minute an interrupted writer
-    // left open is closed and counted with the rest.
-    RecordTally onDisk = CloseLeftoversAndCount(root_, camera_);
+    // left open is closed and counted with the rest. A reader leaves it to the writer.
+    RecordTally onDisk = writes_ ? CloseLeftoversAndCount(root_, camera_) : CountRecords(root_, camera_);
+    counted = onDisk;
     CSearchFunc* walker = CSearchFunc::GetInstance();
     days_ = walker->ListFolders(root_, camera_, 0, kDayFolder);
     bool found = false;
@@ -63,23 +67,31 @@ bool CDiskCamera::Load() {
                 found = true;
                 break;
             }
-            walker->RemoveFolder(root_, camera_, hour, kHourFolder, true);
+            if (writes_) {
+                walker->RemoveFolder(root_, camera_, hour, kHourFolder, true);
+            }
             hours_.erase(hour);
         }
         if (!found) {
-            walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
+            if (writes_) {
+                walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
+            }
             days_.erase(day);
         }
     }
     if (found) {
         oldest_ = SecondsToKey(static_cast<int64_t>(KeyToSeconds(*files_.begin())));
-        int64_t last = 0;
-        newest_ = walker->GetLastTime(root_, camera_, last) ? SecondsToKey(last) : oldest_;
-    } else {
+        // From the count rather than a walk that prunes: while another process records, the hour
+        // it has just begun holds no closed file yet.
+        newest_ = SecondsToKey(static_cast<int64_t>(onDisk.newestSeconds));
+    } else if (writes_) {
         walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
     }
     byteTotal_ = onDisk.bytes;
     fileCount_ = onDisk.files;
+    if (!writes_) {
+        return found;
+    }
     CCameraCfgParser config(root_, camera_);
     bool saved = config.TotalsValid() && config.TotalSize() == byteTotal_ && config.FileCount() == fileCount_;
     if (found && !saved) {
@@ -151,33 +163,39 @@ void CDiskCamera::ReleaseFile(uint64_t bytes) {
 }
 
 void CDiskCamera::SaveStatistics() {
-    if (!CSearchFunc::IsAccessible(CameraFolderPath(root_, camera_))) {
+    if (!writes_ || !CSearchFunc::IsAccessible(CameraFolderPath(root_, camera_))) {
         return;
     }
     CCameraCfgParser config(root_, camera_);
     config.SetTotals(byteTotal_, fileCount_);
 }
 
-CDisk::CDisk(const std::wstring& root) : root_(root) {
-    Hold();
-}
+CDisk::CDisk(const std::wstring& root) : root_(root) {}
 
 CDisk::~CDisk() {
+    if (held_) {
+        SaveRoom();
+    }
+    // The cameras save their totals while the root is still held.
+    cameras_.clear();
     if (holdFd_ >= 0) {
         ::close(holdFd_);
     }
 }
 
 bool CDisk::Hold() {
-    if (scanned_) {
+    if (held_) {
         return true;
     }
     // An advisory lock on the root folder: a second process recording here too would take the
     // minute the first one writes for a crash's leftover, and both would keep totals of and
-    // delete for room among the same files.
+    // delete for room among the same files. Readers never take it.
     int fd = ::open(NativePath(root_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     heldElsewhere_ = false;
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) {
+        return false;  // missing for now: taken up once it is there
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Any other failure (no locks on this file system) leaves the root used as before.
         heldElsewhere_ = errno == EWOULDBLOCK;
         ::close(fd);
@@ -188,19 +206,66 @@ bool CDisk::Hold() {
         return false;
     }
     holdFd_ = fd;
-    scanned_ = true;
-    Scan();
+    held_ = true;
+    Scan(true);
     return true;
 }
 
-void CDisk::Scan() {
+void CDisk::LoadForReading() {
+    if (!held_ && !loaded_) {
+        Scan(false);
+    }
+}
+
+void CDisk::Scan(bool writes) {
+    cameras_.clear();
+    loaded_ = true;
+    ownBytes_ = 0;
+    int64_t recovered = 0;
     for (uint32_t id : CSearchFunc::GetInstance()->ListCameraFolders(root_)) {
-        auto camera = std::make_unique<CDiskCamera>(root_, id);
-        if (camera->Load()) {
+        auto camera = std::make_unique<CDiskCamera>(root_, id, writes);
+        RecordTally counted;
+        if (camera->Load(counted)) {
             cameras_[id] = std::move(camera);
         }
+        ownBytes_ += static_cast<int64_t>(counted.blocks);
+        recovered += static_cast<int64_t>(counted.recoveredBlocks);
     }
     Recompute();
+    if (writes) {
+        LoadRoom(ownBytes_ - recovered);
+    }
+}
+
+void CDisk::LoadRoom(int64_t closedBefore) {
+    int64_t freeBytes = 0;
+    int64_t totalBytes = 0;
+    ReadSpace(freeBytes, totalBytes);
+    RootRoom kept;
+    if (!LoadRootRoom(root_, kept) || kept.volumeBytes != static_cast<uint64_t>(totalBytes)) {
+        return;  // nothing kept, or kept of another volume: measured afresh at the first check
+    }
+    saved_ = kept;
+    // Record files another process deleted were still counted by the last run, in its room too:
+    // what they took is room of the store's, not another program's growth.
+    const int64_t vanished = std::max<int64_t>(0, static_cast<int64_t>(kept.closedBytes) - closedBefore);
+    room_ = static_cast<int64_t>(kept.room) - vanished;
+}
+
+void CDisk::SaveRoom() {
+    if (!room_) {
+        return;
+    }
+    int64_t freeBytes = 0;
+    int64_t totalBytes = 0;
+    ReadSpace(freeBytes, totalBytes);
+    RootRoom now{static_cast<uint64_t>(*room_), static_cast<uint64_t>(ownBytes_),
+                 static_cast<uint64_t>(totalBytes)};
+    if ((now.room != saved_.room || now.closedBytes != saved_.closedBytes ||
+         now.volumeBytes != saved_.volumeBytes) &&
+        SaveRootRoom(root_, now)) {
+        saved_ = now;
+    }
 }
 
 CDiskCamera* CDisk::Camera(uint32_t camera) const {
@@ -208,19 +273,19 @@ CDiskCamera* CDisk::Camera(uint32_t camera) const {
     return it == cameras_.end() ? nullptr : it->second.get();
 }
 
-void CDisk::ReadSpace(int64_t& freeBytes, int64_t& totalMB) const {
+void CDisk::ReadSpace(int64_t& freeBytes, int64_t& totalBytes) const {
     uint64_t freeSpace = 0;
     uint64_t totalSpace = 0;
     // A volume that cannot be queried offers no room.
     CSearchFunc::GetDiskBytes(root_, freeSpace, totalSpace);
     freeBytes = static_cast<int64_t>(freeSpace);
-    totalMB = static_cast<int64_t>(totalSpace / kMiB);
+    totalBytes = static_cast<int64_t>(totalSpace);
 }
 
 bool CDisk::IsFull() const {
     int64_t freeBytes = 0;
-    int64_t totalMB = 0;
-    ReadSpace(freeBytes, totalMB);
+    int64_t totalBytes = 0;
+    ReadSpace(freeBytes, totalBytes);
     return freeBytes / kMiB < kFullBelowMB;
 }
 
@@ -228,23 +293,31 @@ int64_t CDisk::OwnBytes() const {
     return ownBytes_ + static_cast<int64_t>(OpenFileBlockBytes(root_));
 }
 
-void CDisk::MarkRoom(int64_t freeBytes) {
-    int64_t own = OwnBytes();
-    room_ = RoomMark{freeBytes, own, room_ ? std::max(room_->creditBase, own) : own};
+int64_t CDisk::UncountedBytes() const {
+    int64_t cameras = static_cast<int64_t>(cameras_.size());
+    for (const auto& [id, megabytes] : reservations_) {
+        cameras += cameras_.count(id) == 0 ? 1 : 0;
+    }
+    return kUncountedBytes + kUncountedBytesPerCamera * cameras;
+}
+
+void CDisk::MarkRoom(int64_t room) {
+    room_ = room;
+    SaveRoom();
 }
 
 // No file is ever admitted to such a disk, however much is deleted.
 bool CDisk::IsTooSmall() const {
-    int64_t freeMB = 0;
-    int64_t totalMB = 0;
-    ReadSpace(freeMB, totalMB);
-    return totalMB < kFullBelowMB + reserve_;
+    int64_t freeBytes = 0;
+    int64_t totalBytes = 0;
+    ReadSpace(freeBytes, totalBytes);
+    return totalBytes / kMiB < kFullBelowMB + reserve_;
 }
 
 int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     int64_t freeBytes = 0;
-    int64_t totalMB = 0;
-    ReadSpace(freeBytes, totalMB);
+    int64_t totalBytes = 0;
+    ReadSpace(freeBytes, totalBytes);
     auto old = reservations_.find(camera);
     if (old != reservations_.end()) {
         reservedTotal_ -= old->second;
@@ -252,7 +325,7 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     reservations_[camera] = megabytes;
     reservedTotal_ += megabytes;
     int64_t need = std::max<int64_t>(reservedTotal_, kFullBelowMB);
-    if (totalMB < need + reserve_) {
+    if (totalBytes / kMiB < need + reserve_) {
         return kAllocTooSmall;
     }
     const int64_t target = (need + reserve_) * kMiB;
@@ -262,25 +335,24 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     }
     if (freeBytes >= target) {
         Recompute();
-        MarkRoom(freeBytes);
+        MarkRoom(OwnBytes() + freeBytes);
         return kAllocOk;
     }
     if (!room_) {
-        // Opened short of room, as a store that records cyclically stops a minute after its last
-        // deletion: room for the camera's next file may be made, as if the root had just had room.
-        int64_t own = OwnBytes() - int64_t{megabytes} * kMiB;
-        room_ = RoomMark{target, own, own};
+        // Nothing is known of this root's room (a store kept before it was): as if it had it now.
+        MarkRoom(OwnBytes() + freeBytes);
     }
-    // Recordings are deleted only for what this store writes: deleting them for another program's
-    // growth would only hand it the room. That ends in the full-disk status with everything kept.
-    const int64_t takenByOthers = room_->freeBytes - freeBytes - (OwnBytes() - room_->ownBytes);
+    // The store keeps at most its room less the target, so a rise of its own target (a camera
+    // more, a higher rate, a larger reserve) is made up from its oldest records; whatever another
+    // program took of the room since it was measured never is: that ends in the full-disk status
+    // with every record kept, until the room is back.
+    const int64_t budget = *room_ - target;
+    const int64_t uncounted = UncountedBytes();
     const char* refusal = nullptr;
     if (static_cast<int64_t>(DeletableBytes()) < target - freeBytes) {
         refusal = "records cannot free it";  // not even by deleting every one
-    } else if (takenByOthers > kUncountedBytes) {
+    } else if (*room_ - OwnBytes() - freeBytes > uncounted) {
         refusal = "others took the room";
-    } else if (target - freeBytes > OwnCredit() + kUncountedBytes) {
-        refusal = "more than the store wrote";
     }
     if (refusal != nullptr) {
         Trace("Disk size if not enough, %s, SPace = %dM\n", refusal, static_cast<int>(freeBytes / kMiB));
@@ -288,25 +360,35 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     }
     int deleted = 0;
     bool stuck = false;
-    // Never more than the store wrote, whatever grows meanwhile.
+    std::set<uint32_t> thinned;
+    // Never below the budget, whatever a deletion frees or not.
     while (deleted < kMaxDeletionsPerCheck && freeBytes < target && !stuck &&
-           OwnCredit() + kUncountedBytes > 0) {
+           OwnBytes() > budget - uncounted) {
         Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
-        stuck = !RemoveOldest();
+        uint32_t from = 0;
+        stuck = !RemoveOldest(from);
         if (!stuck) {
             ++deleted;
-            ReadSpace(freeBytes, totalMB);
+            thinned.insert(from);
+            ReadSpace(freeBytes, totalBytes);
         }
     }
     Recompute();
-    if (deleted > 0) {
-        SaveStatistics();  // the saved totals follow the deletions, crash or not
+    // The saved totals follow the deletions, crash or not; a camera left without records saved
+    // its own as it went.
+    for (uint32_t id : thinned) {
+        if (CDiskCamera* entry = Camera(id)) {
+            entry->SaveStatistics();
+        }
     }
-    // Still short after the most deletions one check may make: the file is not admitted.
-    if (stuck || freeBytes < target) {
+    if (deleted > 0) {
+        SaveRoom();
+    }
+    // Short after the most deletions one check may make, the file is admitted and the next check
+    // goes on; short for any other reason, it is not.
+    if (freeBytes < target && deleted < kMaxDeletionsPerCheck) {
         return kAllocNothingToDelete;
     }
-    MarkRoom(freeBytes);
     return kAllocOk;
 }
 
@@ -324,7 +406,7 @@ uint64_t CDisk::DeletableBytes() const {
     return bytes;
 }
 
-bool CDisk::RemoveOldest() {
+bool CDisk::RemoveOldest(uint32_t& owner) {
     CDiskCamera* chosen = nullptr;
     uint32_t chosenId = 0;
     for (auto& [id, camera] : cameras_) {
@@ -345,6 +427,7 @@ bool CDisk::RemoveOldest() {
     if (limit_ == -1) {
         CDiskManager::Instance()->SetAllFull(true);
     }
+    owner = chosenId;
     if (!chosen->RemoveOldestFile()) {
         cameras_.erase(chosenId);
     }
@@ -379,8 +462,9 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
     auto it = cameras_.find(camera);
     if (it == cameras_.end()) {
         // Loading counts the camera's closed files on the root, this one among them.
-        auto fresh = std::make_unique<CDiskCamera>(root_, camera);
-        if (!fresh->Load()) {
+        auto fresh = std::make_unique<CDiskCamera>(root_, camera, held_);
+        RecordTally counted;
+        if (!fresh->Load(counted)) {
             return false;
         }
         it = cameras_.emplace(camera, std::move(fresh)).first;
@@ -390,6 +474,7 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
         it->second->SaveStatistics();
     }
     ownBytes_ += static_cast<int64_t>(WholeBlocks(CSearchFunc::GetFileSize(path)));
+    SaveRoom();
     if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
         oldest_ = it->second->Oldest();
     }
@@ -424,9 +509,13 @@ void CDisk::ReleaseReservation(uint32_t camera) {
 }
 
 void CDisk::SaveStatistics() {
+    if (!held_) {
+        return;
+    }
     for (auto& [id, camera] : cameras_) {
         camera->SaveStatistics();
     }
+    SaveRoom();
 }
 
 CDiskManager* CDiskManager::Instance() {
@@ -500,25 +589,24 @@ void CDiskManager::SetManagePath(const std::vector<std::wstring>& paths) {
     }
     others_.remove_if([&](const std::unique_ptr<CDisk>& disk) { return !listed(disk->Root()); });
     for (const std::wstring& path : paths) {
-        if (CDisk* disk = FindDisk(path)) {
-            disk->Hold();  // taken up here once the process that held it has ended
-        } else {
+        if (FindDisk(path) == nullptr) {
             others_.push_back(std::make_unique<CDisk>(path));
         }
     }
-    if (!current_) {
-        SelectDisk();
-    } else {
+    // A root is chosen, and held, when a writer asks for one: a process that only reads never
+    // keeps another from recording.
+    if (current_) {
         current_->SetLimit(NewestElsewhere());
     }
 }
 
-int64_t CDiskManager::NewestElsewhere() const {
+int64_t CDiskManager::NewestElsewhere() {
     if (others_.empty()) {
         return -1;
     }
     int64_t newest = 0;
     for (const auto& disk : others_) {
+        disk->LoadForReading();
         newest = std::max(newest, disk->Newest());
     }
     return newest;
@@ -537,7 +625,8 @@ void CDiskManager::SelectDisk() {
     auto latest = others_.end();
     auto earliest = others_.end();
     for (auto it = others_.begin(); it != others_.end(); ++it) {
-        if ((*it)->HeldElsewhere() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
+        // Taken up here once the process that held it has ended.
+        if (!(*it)->Hold() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
             continue;
         }
         if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
@@ -597,7 +686,17 @@ bool CDiskManager::GetCycleRecord(uint32_t camera) {
 
 std::wstring CDiskManager::GetCurrentRoot() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!current_) {
+        SelectDisk();
+    }
     return current_ ? current_->Root() : std::wstring();
+}
+
+bool CDiskManager::RootHeldElsewhere() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::vector<CDisk*> disks = AllDisks();
+    return !current_ &&
+           std::any_of(disks.begin(), disks.end(), [](const CDisk* disk) { return disk->HeldElsewhere(); });
 }
 
 int32_t CDiskManager::NoRootStatus() {
@@ -617,6 +716,9 @@ int32_t CDiskManager::NoRootStatus() {
 int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!current_) {
+        SelectDisk();
+    }
+    if (!current_) {
         return kAllocNoRoot;
     }
     if (current_->CheckSpace(camera, megabytes) == kAllocOk) {
@@ -629,7 +731,9 @@ int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
 void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (CDisk* disk : AllDisks()) {
-        disk->RemoveOutOfDay(camera, minuteKey);
+        if (disk->Held()) {  // another process's records are its own to keep or delete
+            disk->RemoveOutOfDay(camera, minuteKey);
+        }
     }
 }
 
@@ -687,6 +791,7 @@ int32_t CDiskManager::StatTime(uint32_t camera) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     int64_t count = 0;
     for (CDisk* disk : AllDisks()) {
+        disk->LoadForReading();
         if (CDiskCamera* entry = disk->Camera(camera)) {
             count += entry->FileCount();
         }
@@ -698,6 +803,7 @@ int32_t CDiskManager::StatSize(uint32_t camera) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     int64_t kilobytes = 0;
     for (CDisk* disk : AllDisks()) {
+        disk->LoadForReading();
         if (CDiskCamera* entry = disk->Camera(camera)) {
             kilobytes += static_cast<int64_t>(entry->ByteTotal() / 1000);
         }
@@ -709,6 +815,7 @@ StorTime CDiskManager::StatNewestTime(uint32_t camera) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     int64_t newest = 0;
     for (CDisk* disk : AllDisks()) {
+        disk->LoadForReading();
         if (CDiskCamera* entry = disk->Camera(camera)) {
             newest = std::max(newest, entry->Newest());
         }

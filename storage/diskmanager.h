@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "storage/cfgfiles.h"
 #include "storage/mytimer.h"
+#include "storage/recovery.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
 
@@ -20,10 +22,13 @@ namespace Storvex {
 
 class CDiskCamera {
 public:
-    CDiskCamera(const std::wstring& root, uint32_t camera);
+    // A camera of a root this process writes on (`writes`), or one it only reads: then nothing on
+    // the root is changed, its totals are not saved and empty folders are left where they are.
+    CDiskCamera(const std::wstring& root, uint32_t camera, bool writes);
     virtual ~CDiskCamera();
 
-    bool Load();
+    // True when the camera has records here; `counted` tells what its record files take.
+    bool Load(RecordTally& counted);
     // True when a file was removed and the camera still has files.
     bool RemoveOldestFile();
     void AddFile(const std::wstring& path);
@@ -42,25 +47,31 @@ private:
     int64_t newest_ = 0;
     std::wstring root_;
     uint32_t camera_;
+    bool writes_;
     uint64_t byteTotal_ = 0;
     uint32_t fileCount_ = 0;
 };
 
 class CDisk {
 public:
+    // Nothing is read or taken yet: a root is held only for writing (Hold) and read on demand.
     explicit CDisk(const std::wstring& root);
     virtual ~CDisk();
     CDisk(const CDisk&) = delete;
     CDisk& operator=(const CDisk&) = delete;
 
-    // Takes the root for this process unless another one holds it; the scan (which closes what
-    // an interrupted writer left open) runs only once the root is held. True when held.
+    // Takes the root for this process's writers unless another process holds it; the scan (which
+    // closes what an interrupted writer left open) runs once the root is held. True when held.
     bool Hold();
+    bool Held() const { return held_; }
     // Another live process records on the root: it is read here, never written, scanned or chosen.
     bool HeldElsewhere() const { return heldElsewhere_; }
+    // Counts the records of a root this process does not hold, once, changing nothing on it.
+    void LoadForReading();
 
     int CheckSpace(uint32_t camera, int32_t megabytes);
-    bool RemoveOldest();
+    // Deletes the root's oldest record file that may go; `owner` tells whose.
+    bool RemoveOldest(uint32_t& owner);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool IsFull() const;
     // The whole disk is smaller than the minimum free space plus the reserve.
@@ -81,14 +92,20 @@ public:
     CDiskCamera* Camera(uint32_t camera) const;
 
 private:
-    void Scan();
-    void ReadSpace(int64_t& freeBytes, int64_t& totalMB) const;
-    // This store's record files here, closed and open, in whole blocks; counted from 0 at open.
+    void Scan(bool writes);
+    void ReadSpace(int64_t& freeBytes, int64_t& totalBytes) const;
+    // This store's record files here, closed and open, in whole blocks.
     int64_t OwnBytes() const;
-    // What this store wrote here since the root last had room, less what deletion for room has
-    // freed beyond what the store wrote before: the most it may delete now.
-    int64_t OwnCredit() const { return OwnBytes() - room_->creditBase; }
-    void MarkRoom(int64_t freeBytes);
+    // What the store writes here beside its record files (folders, configuration files) and does
+    // not count, at most: growth of the volume within it is not taken for another program's.
+    int64_t UncountedBytes() const;
+    // The root has room: what the store may keep from now on is measured afresh.
+    void MarkRoom(int64_t room);
+    // The room and the own bytes go to the root's file when they changed since it was written.
+    void SaveRoom();
+    // Takes up the room kept from the last run; `closedBefore` is what the closed record files
+    // took before the scan closed leftovers.
+    void LoadRoom(int64_t closedBefore);
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
     // What deleting every record here that may be deleted would free.
@@ -103,17 +120,16 @@ private:
     int32_t reservedTotal_ = 0;
     int32_t reserve_ = 0;
     int holdFd_ = -1;
+    bool held_ = false;
     bool heldElsewhere_ = false;
-    bool scanned_ = false;
+    bool loaded_ = false;
+    // The closed record files, in whole blocks.
     int64_t ownBytes_ = 0;
-    // When the root last had room: its free bytes and OwnBytes, and the base of OwnCredit, which
-    // only rises: what deletion for room freed beyond what was written stays owed.
-    struct RoomMark {
-        int64_t freeBytes;
-        int64_t ownBytes;
-        int64_t creditBase;
-    };
-    std::optional<RoomMark> room_;
+    // The store's own bytes and the free space together when the root last had room (at the
+    // start of a check, before any deletion): the store keeps at most this less the target, so
+    // whatever another program took since is not taken back from the store's recordings.
+    std::optional<int64_t> room_;
+    RootRoom saved_;
 };
 
 // AllocSpace results.
@@ -141,10 +157,14 @@ public:
     void SetCycleRecord(uint32_t camera, bool cycle);
     int32_t GetKeepHours(uint32_t camera);
     bool GetCycleRecord(uint32_t camera);
+    // The writers' root. Asked while there is none, it takes up the roots that no other process
+    // holds and chooses among them: only a process that writes holds a root.
     std::wstring GetCurrentRoot();
     // The status of a writer left without a root: every root full (a store that has never recorded
     // is not taken on a full volume at all), or none usable (missing, or held by another process).
     int32_t NoRootStatus();
+    // Without a current root, one is held by another process: the writers wait for it.
+    bool RootHeldElsewhere();
     int AllocSpace(uint32_t camera, int32_t megabytes);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool AddFile(uint32_t camera, const std::wstring& path);
@@ -162,7 +182,7 @@ private:
     CDiskManager();
     void SelectDisk();
     void UpdateAllFull();
-    int64_t NewestElsewhere() const;
+    int64_t NewestElsewhere();
     CDisk* FindDisk(const std::wstring& root) const;
     std::vector<CDisk*> AllDisks() const;
 

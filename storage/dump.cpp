@@ -178,8 +178,10 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
-    if (root_.empty()) {
-        // The writer lost its root when none was left; a root set since then is taken up.
+    if (root_.empty() && IsVideoPacketType(packet[0]) && time.sec / 60 != rootAsked_) {
+        // Without a root (none was left, or another process records on it) the writer asks again
+        // at each new minute, and takes up a root that was set or let go since.
+        rootAsked_ = time.sec / 60;
         root_ = CDiskManager::Instance()->GetCurrentRoot();
         minute_ = hour_ = day_ = minuteStart_ = -1;
     }

@@ -209,7 +209,12 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             std::wstring root = disks->GetCurrentRoot();
             if (root.empty()) {
                 Report(0, disks->NoRootStatus());
-                break;
+                // A root another process records on is waited for: the writers ask again at each
+                // new minute and record once it is let go.
+                waitReported_ = disks->RootHeldElsewhere();
+                if (!waitReported_) {
+                    break;
+                }
             }
             QSTRecordParam param;
             std::memcpy(&param, message->params, sizeof param);
@@ -251,11 +256,22 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
         return;
     }
     if (!writer->second->InputData(packet, length, time)) {
-        if (time.sec > lastFailure_ + kFailureReportGapSeconds) {
+        // Waiting for a root another process holds is said once, not at every minute's retry.
+        const bool waiting =
+            writer->second->Error() == QST_STATUS_NO_ROOT && CDiskManager::Instance()->RootHeldElsewhere();
+        if (waiting) {
+            if (!waitReported_) {
+                Report(0, writer->second->Error());
+            }
+            waitReported_ = true;
+        } else if (time.sec > lastFailure_ + kFailureReportGapSeconds) {
             Report(0, writer->second->Error());
             lastFailure_ = time.sec;
         }
         return;
+    }
+    if (!writer->second->Root().empty()) {
+        waitReported_ = false;
     }
     bool full = CDiskManager::Instance()->IsAllFull();
     if (full != fullReported_) {

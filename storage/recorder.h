@@ -58,6 +58,7 @@ private:
     int32_t state_ = kStopped;
     int64_t lastFailure_ = 0;
     bool fullReported_ = false;
+    bool waitReported_ = false;  // that a root is held by another process
 };
 
 }  // namespace Storvex

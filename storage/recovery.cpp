@@ -11,6 +11,7 @@
 #include "storage/mediapacket.h"
 #include "storage/recordfile.h"
 #include "storage/searchfunc.h"
+#include "storage/timekeys.h"
 #include "storage/trace.h"
 
 namespace Storvex {
@@ -109,23 +110,52 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
     return true;
 }
 
-RecordTally CloseLeftoversAndCount(const std::wstring& root, uint32_t camera) {
+namespace {
+
+RecordTally Tally(const std::wstring& root, uint32_t camera, bool closeLeftovers) {
     CSearchFunc* walker = CSearchFunc::GetInstance();
     RecordTally tally;
     for (int64_t day : walker->ListFolders(root, camera, 0, kDayFolder)) {
         for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder)) {
-            for (const std::wstring& name : walker->ListLeftoverFiles(root, camera, hour)) {
+            std::set<std::wstring> leftovers;
+            if (closeLeftovers) {
+                leftovers = walker->ListLeftoverFiles(root, camera, hour);
+            }
+            std::set<std::wstring> closedBefore;
+            if (!leftovers.empty()) {
+                walker->ListHourFiles(root, camera, hour, 1, closedBefore);
+            }
+            for (const std::wstring& name : leftovers) {
                 CloseLeftoverFile(root, camera, hour, name);
             }
             std::set<std::wstring> names;
             walker->ListHourFiles(root, camera, hour, 1, names);
+            if (!names.empty()) {
+                tally.newestSeconds = KeyToSeconds(*names.rbegin());  // days and hours come in order
+            }
             for (const std::wstring& name : names) {
+                const uint64_t bytes =
+                    CSearchFunc::GetFileSize(HourFolderPath(root, camera, hour) + L"/" + name);
                 ++tally.files;
-                tally.bytes += CSearchFunc::GetFileSize(HourFolderPath(root, camera, hour) + L"/" + name);
+                tally.bytes += bytes;
+                tally.blocks += WholeBlocks(bytes);
+                if (!leftovers.empty() && closedBefore.count(name) == 0) {
+                    tally.recoveredBlocks += WholeBlocks(bytes);
+                }
             }
         }
     }
     return tally;
+}
+
+}  // namespace
+
+RecordTally CloseLeftoversAndCount(const std::wstring& root, uint32_t camera) {
+    return Tally(root, camera, true);
+}
+
+RecordTally CountRecords(const std::wstring& root, uint32_t camera) {
+    return Tally(root, camera, false);
 }
 
 }  // namespace Storvex

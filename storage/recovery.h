@@ -10,6 +10,11 @@ namespace Storvex {
 struct RecordTally {
     uint32_t files = 0;
     uint64_t bytes = 0;
+    // What the files take from the volume, in whole blocks, and the part of it that leftovers
+    // closed by this count take.
+    uint64_t blocks = 0;
+    uint64_t recoveredBlocks = 0;
+    uint64_t newestSeconds = 0;  // of the newest closed record file
 };
 
 // Closes the leftover open record file `name` of the hour: keeps its packet records up to the
@@ -21,5 +26,8 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
 // Closes the camera's leftover files on the root, then counts its closed record files and their
 // bytes. Only the camera's own day and hour folders are walked.
 RecordTally CloseLeftoversAndCount(const std::wstring& root, uint32_t camera);
+// Counts the camera's closed record files on the root and changes nothing: what a process that
+// only reads the root may do.
+RecordTally CountRecords(const std::wstring& root, uint32_t camera);
 
 }  // namespace Storvex

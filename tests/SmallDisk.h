@@ -60,14 +60,20 @@ public:
     }
 
     // Mounts the disk again read-only: nothing on it can be changed or removed, not even by root.
-    bool MakeReadOnly() const {
-        Child remount({"mount", "-o", "remount,ro", m_folder});
-        return remount.Started() && remount.Wait(kChildTimeoutMs) == 0;
-    }
+    bool MakeReadOnly() const { return Remount("remount,ro"); }
+
+    // Gives the disk another size, so that one test can run cases of several; what it holds must
+    // fit in it.
+    bool Resize(int kilobytes) const { return Remount("remount,size=" + std::to_string(kilobytes) + "k"); }
 
 private:
     static constexpr const char* kFolderVariable = "ZELK_SMALL_DISK";
     static constexpr int kChildTimeoutMs = 240000;
+
+    bool Remount(const std::string& options) const {
+        Child remount({"mount", "-o", options, m_folder});
+        return remount.Started() && remount.Wait(kChildTimeoutMs) == 0;
+    }
 
     void RunChild(int kilobytes) {
         const char* flags = geteuid() == 0 ? "-m" : "-rm";

@@ -1,10 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -189,7 +185,7 @@ TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
     EXPECT_EQ(roots, (std::vector<std::wstring>{b, a}));
 }
 
-TEST_F(DiskManagerTest, StillShortAfterTheDeletionLimitIsAFailure) {
+TEST_F(DiskManagerTest, AShortfallBeyondOneChecksDeletionsIsMadeUpOverTheNextChecks) {
     std::wstring root = AddRoot("a", {1000, 700, kMiB});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
@@ -200,9 +196,11 @@ TEST_F(DiskManagerTest, StillShortAfterTheDeletionLimitIsAFailure) {
             Write(root, 2, 202401010000LL + hour * 100 + minute);  // the store fills the disk
         }
     }
-    // At most 100 deletions per check; the manager checks again after choosing a root.
-    EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNothingToDelete);
-    EXPECT_EQ(ListFiles(Native(root)).size(), 300u - 200u);
+    // 250 minutes must go; at most 100 per check, each check admitting the file.
+    for (size_t left : {200u, 100u, 50u, 50u}) {
+        EXPECT_EQ(disks->AllocSpace(2, 5), kAllocOk) << left;
+        EXPECT_EQ(ListFiles(Native(root)).size(), left);
+    }
 }
 
 TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
@@ -240,8 +238,9 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
 }
 
 TEST_F(DiskManagerTest, AnotherFileThatGrowsLittleByLittleStopsTheDeletions) {
-    // Each minute the store writes 10 MiB and another file grows by 40 KiB: the first minute's
-    // deletion may cover that, the next no longer does, and none follows while it keeps growing.
+    // Each minute the store writes 10 MiB and another file grows by 30 KiB: while what it took
+    // since the root last had room may be the store's own folders and configuration files, the
+    // store's oldest minutes make room; once it is more, none goes while it keeps growing.
     std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
     for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
         Record(root, 3, minute);
@@ -249,14 +248,60 @@ TEST_F(DiskManagerTest, AnotherFileThatGrowsLittleByLittleStopsTheDeletions) {
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk);
-    int results[] = {kAllocOk, kAllocNothingToDelete, kAllocNothingToDelete};
-    for (int minute = 0; minute < 3; ++minute) {
+    int results[] = {kAllocOk, kAllocOk, kAllocNothingToDelete, kAllocNothingToDelete};
+    for (int minute = 0; minute < 4; ++minute) {
         Write(root, 3, 202401010104LL + minute);
-        volumes_[root].foreignBytes += 40 * 1024;
+        volumes_[root].foreignBytes += 30 * 1024;
         EXPECT_EQ(disks->AllocSpace(3, 5), results[minute]) << minute;
     }
-    // Two went for the first minute (the first was 40 KiB short); the store wrote two since.
+    // Two went for the first minute (the first was 30 KiB short), one for the second; the store
+    // wrote two since.
     EXPECT_EQ(ListFiles(Native(root)).size(), 5u);
+}
+
+TEST_F(DiskManagerTest, TheRoomOfTheStoreHoldsAcrossARestart) {
+    // Four 10 MiB minutes on 200 MB with 100 MB free; the store cycles, stops short of room as a
+    // cycling store does (three minutes written since its last check) and starts again.
+    struct Case {
+        const char* name;
+        bool deletedElsewhere;  // two minutes deleted by another process while the store ran
+        uint64_t foreignMiB;    // another program's growth while the store was stopped
+        int result;
+        size_t left;
+    } cases[] = {
+        {"restart", false, 0, kAllocOk, 4},                      // three oldest minutes for three
+        {"deleted elsewhere", true, 0, kAllocOk, 4},             // what they took is still the store's
+        {"foreign growth", false, 5, kAllocNothingToDelete, 7},  // nothing for another program
+        {"both", true, 5, kAllocNothingToDelete, 5},
+    };
+    for (const Case& c : cases) {
+        std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
+        for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
+            Record(root, 3, minute);
+        }
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({root});
+        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
+        Write(root, 3, 202401010104LL);
+        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
+        if (c.deletedElsewhere) {
+            for (const std::string& file : {ListFiles(Native(root))[0], ListFiles(Native(root))[1]}) {
+                std::filesystem::remove(file);
+            }
+            ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;  // room, measured again
+        }
+        for (int64_t minute : {202401010105LL, 202401010106LL, 202401010107LL}) {
+            Write(root, 3, minute);
+        }
+        CDiskManager::Destroy();
+        volumes_[root].foreignBytes = c.foreignMiB * kMiB;
+
+        disks = CDiskManager::Instance();
+        disks->SetManagePath({root});
+        EXPECT_EQ(disks->AllocSpace(3, 5), c.result) << c.name;
+        EXPECT_EQ(ListFiles(Native(root)).size(), c.left) << c.name;
+        CDiskManager::Destroy();
+    }
 }
 
 TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
@@ -278,6 +323,7 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
     MakeRecordFile(Native(root), 6, 202401011230LL);
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
+    ASSERT_EQ(disks->GetCurrentRoot(), root);  // a writer's, as records are deleted only there
     disks->SetKeepHours(6, 1);
     EXPECT_TRUE(disks->GetCycleRecord(6));
     disks->RemoveOutOfDay(6, -1);  // a writer's first file deletes nothing
@@ -290,54 +336,73 @@ TEST_F(DiskManagerTest, KeepHoursRemovesAtMostTenOldFilesPerCall) {
     EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101113000.bin");
 }
 
-TEST_F(DiskManagerTest, ARootAnotherProcessHoldsIsReadButNeitherRecoveredNorChosen) {
+TEST_F(DiskManagerTest, ARootAnotherProcessWritesOnIsReadButNeitherRecoveredNorChosen) {
     std::wstring root = AddRoot("a", {100000, 0, 0});
     MakeRecordFile(Native(root), 1, 202401011200LL);
     const std::string open = Native(root) + "XBRQ00000001/20240101/2024010112/20240101120100_.bin";
-    int ready[2];
-    int done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t other = fork();
-    ASSERT_NE(other, -1);
-    if (other == 0) {
-        // Another process of the program: takes the root, writes a minute, ends when told.
-        close(ready[0]);
-        close(done[1]);
+    storvex_test::OtherProcess other([&] {
+        // It takes the root as its writers do, and writes a minute.
         CDiskManager::Instance()->SetManagePath({root});
+        CDiskManager::Instance()->GetCurrentRoot();
         std::ofstream(open) << "being written";
-        char byte = 0;
-        bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0;
-        _exit(told ? 0 : 1);
-    }
-    close(ready[1]);
-    close(done[0]);
-    pollfd told{ready[0], POLLIN, 0};
-    char byte = 0;
-    if (poll(&told, 1, 60000) != 1 || read(ready[0], &byte, 1) != 1) {
-        kill(other, SIGKILL);
-        waitpid(other, nullptr, 0);
-        FAIL() << "the other process never took the root";
-    }
+    });
+    ASSERT_TRUE(other.Acted());
 
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root});
     EXPECT_EQ(disks->GetCurrentRoot(), L"");
+    EXPECT_TRUE(disks->RootHeldElsewhere());
     std::vector<std::wstring> roots;
     disks->GetRoots(roots);
     EXPECT_EQ(roots, std::vector<std::wstring>{root});  // still searched and played here
+    EXPECT_EQ(disks->StatTime(1), 1);
     EXPECT_EQ(disks->AllocSpace(2, 5), kAllocNoRoot);
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
     EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // the other's open minute is left alone
 
-    close(done[1]);
-    int status = -1;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    EXPECT_EQ(status, 0);
-    disks->SetManagePath({root});  // the process that held it has ended
+    ASSERT_TRUE(other.End());
+    // A writer that asks again once the process that held it has ended takes it up.
     EXPECT_EQ(disks->GetCurrentRoot(), root);
+    EXPECT_FALSE(disks->RootHeldElsewhere());
     EXPECT_TRUE(std::filesystem::exists(open + ".bad"));  // what it left is taken care of now
     EXPECT_EQ(disks->StatTime(1), 1);
+}
+
+// A process that only reads the store (statistics, a search, a player) leaves it to the writers:
+// it holds nothing, changes nothing, and a writer elsewhere takes the root at once.
+TEST_F(DiskManagerTest, AProcessThatOnlyReadsHoldsNoRoot) {
+    std::wstring root = AddRoot("a", {100000, 0, 0});
+    MakeRecordFile(Native(root), 1, 202401011200LL);
+    const std::string open = Native(root) + "XBRQ00000001/20240101/2024010112/20240101120100_.bin";
+    std::ofstream(open) << "being written";
+    // The first minute of an hour another process has just begun to record.
+    const std::string begun = Native(root) + "XBRQ00000001/20240101/2024010113/20240101130000_.bin";
+    std::filesystem::create_directories(std::filesystem::path(begun).parent_path());
+    std::ofstream(begun) << "being written";
+    int32_t minutes = -1;
+    storvex_test::OtherProcess reader([&] {
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({root});
+        minutes = disks->StatTime(1);
+        CDiskManager::Destroy();
+        std::ofstream(Native(root) + "read", std::ios::binary) << minutes;
+    });
+    ASSERT_TRUE(reader.Acted());
+    EXPECT_EQ(storvex_test::ReadAll(Native(root) + "read"), std::vector<uint8_t>{'1'});
+    EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // not the reader's to close
+    EXPECT_EQ(storvex_test::ReadAll(begun).size(), 13u);
+    EXPECT_FALSE(std::filesystem::exists(Native(root) + WideToUtf8(kRootRoomCfgName)));
+
+    storvex_test::OtherProcess stillReading([&] {
+        CDiskManager::Instance()->SetManagePath({root});
+        CDiskManager::Instance()->StatTime(1);
+    });
+    ASSERT_TRUE(stillReading.Acted());
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});
+    EXPECT_EQ(disks->GetCurrentRoot(), root);
+    EXPECT_EQ(disks->AllocSpace(2, 5), kAllocOk);
+    EXPECT_TRUE(stillReading.End());
 }
 
 TEST_F(DiskManagerTest, StatisticsAndReleasedBytes) {

@@ -32,6 +32,8 @@ protected:
         });
         root_ = dir_.Root("store");
         CDiskManager::Instance()->SetManagePath({root_});
+        // As a recorder starts its writers: with the root it holds.
+        ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
         QSTRecordParam param{};
         param.mode = QST_MODE_FLAGS;
         param.rate = 100;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/comanager.h"
+#include "storage/diskmanager.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
 #include "storage/tests/pumpuntil.h"
@@ -37,11 +39,7 @@ struct RecorderSink : IRecordSink {
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
-            freeBytes = 50000 * storvex_test::kMB;
-            totalBytes = 100000 * storvex_test::kMB;
-            return true;
-        });
+        SetRoomyVolume();
         ASSERT_TRUE(QST_InitQSTModule());
         root_ = dir_.Root("store");
         const wchar_t* roots[] = {root_.c_str()};
@@ -50,6 +48,13 @@ protected:
     void TearDown() override {
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
+    }
+    static void SetRoomyVolume() {
+        SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+            freeBytes = 50000 * storvex_test::kMB;
+            totalBytes = 100000 * storvex_test::kMB;
+            return true;
+        });
     }
 
     // Runs the caller's message loop, moving virtual time by `advanceMs` per round, until the
@@ -376,6 +381,76 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
         EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
         QST_DelIRecord(recorder);
     }
+}
+
+// This process's recorder beside another process of the program on the same store, which is
+// started first, with the library of its own.
+class RecorderBesideAnotherProcess : public RecorderTest {
+protected:
+    void SetUp() override {}
+    void Start(const std::function<void(const std::wstring& root)>& act) {
+        const std::wstring root = dir_.Root("store");
+        other_ = std::make_unique<storvex_test::OtherProcess>([&] { act(root); });
+        ASSERT_TRUE(other_->Acted());
+        RecorderTest::SetUp();
+    }
+    // A video packet every ten seconds of the minutes, a key frame at each minute's start.
+    void FeedMinutes(IRecord* recorder, int first, int last) {
+        for (int32_t s = first * 60; s < last * 60; s += 10) {
+            ASSERT_TRUE(Feed(recorder, Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s, 0));
+        }
+    }
+
+    std::unique_ptr<storvex_test::OtherProcess> other_;
+};
+
+// A process that only reads the store, as recordctl stat does, keeps no recorder from starting.
+TEST_F(RecorderBesideAnotherProcess, RecordsWhileAnotherProcessReadsTheStore) {
+    Start([](const std::wstring& root) {
+        QST_InitQSTModule();
+        const wchar_t* roots[] = {root.c_str()};
+        QST_SetManagePath(roots, 1);
+        CDiskManager::Instance()->StatTime(0x2a);
+    });
+    RecorderSink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    FeedMinutes(recorder, 0, 2);
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(recorder->Stop());
+    EXPECT_TRUE(Closed(Store() + "XBRQ0000002a/20240101/2024010112/", 2));
+    EXPECT_EQ(sink.codes, std::vector<int32_t>{});
+    QST_DelIRecord(recorder);
+    EXPECT_TRUE(other_->End());
+}
+
+// A recorder whose root another process records on says so once, asks again at each new minute
+// and records from the first minute after the root was let go.
+TEST_F(RecorderBesideAnotherProcess, WaitsForTheRootAnotherProcessRecordsOn) {
+    Start([](const std::wstring& root) {
+        SetRoomyVolume();
+        CDiskManager::Instance()->SetManagePath({root});
+        CDiskManager::Instance()->GetCurrentRoot();  // as its recorder starts
+    });
+    RecorderSink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    FeedMinutes(recorder, 0, 3);
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(Store() + "XBRQ0000002a"));
+
+    ASSERT_TRUE(other_->End());
+    FeedMinutes(recorder, 3, 5);
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(recorder->Stop());
+    const std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(Closed(hour, 2));
+    EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "20240101120300.bin");
+    EXPECT_EQ(sink.codes, std::vector<int32_t>{QST_STATUS_NO_ROOT});
+    QST_DelIRecord(recorder);
 }
 
 TEST_F(RecorderTest, AnswersOfADeletedRecorderAreDropped) {

@@ -155,11 +155,13 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
     EXPECT_EQ(torn.closed, 0);
     ASSERT_EQ(torn.records.size(), size_t(2 * kTornMinuteSeconds));
 
-    // The restart: loading the store closes the torn minute and counts it.
+    // The restart: the first writer takes up the root, which closes the torn minute and counts it.
     zplat::VirtualClock clock(1000);
     ASSERT_TRUE(QST_InitQSTModule());
     const wchar_t* roots[] = {root_.c_str()};
     QST_SetManagePath(roots, 1);
+    EXPECT_FALSE(ListFiles(Store(), "_.bin").empty());  // not while it is only read
+    EXPECT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
     EXPECT_TRUE(ListFiles(Store(), "_.bin").empty());
     std::vector<std::string> files = ClosedFiles(Hour());
     ASSERT_EQ(files.size(), size_t(kClosedMinutes + 1));
@@ -240,6 +242,9 @@ TEST_F(RecoveryTest, DeletionAfterACrashTakesTheRecoveredMinuteAndKeepsTotalsTru
     // makes that room.
     for (size_t keep : {3, 1, 0}) {
         keepFiles_ = keep;
+        // This volume's free space follows the test, not what is written on it: the room the
+        // last run measured does not apply.
+        std::filesystem::remove(Store() + WideToUtf8(kRootRoomCfgName));
         CDiskManager* disks = CDiskManager::Instance();
         disks->SetManagePath({root_});
         ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);
@@ -266,6 +271,7 @@ TEST_F(RecoveryTest, AFileWithoutAValidHeaderIsSetAsideAndKept) {
     }
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({root_});
+    ASSERT_EQ(disks->GetCurrentRoot(), root_);
     for (const std::string& leftover : leftovers) {
         EXPECT_FALSE(std::filesystem::exists(leftover));
         EXPECT_TRUE(std::filesystem::exists(leftover + ".bad")) << leftover;
@@ -294,6 +300,7 @@ TEST_P(SavedTotalsTest, LoadRecountsOnlyTotalsThatDisagreeWithTheDisk) {
     for (int load = 0; load < 2; ++load) {
         Snapshot before = Take(Store());
         CDiskManager::Instance()->SetManagePath({root_});
+        ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
         std::vector<std::string> files = ClosedFiles(Hour());
         ASSERT_EQ(files.size(), 2u);
         EXPECT_EQ(CDiskManager::Instance()->StatTime(kRecoveryCamera), 2);

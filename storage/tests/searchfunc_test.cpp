@@ -164,8 +164,9 @@ TEST(SearchFunc, NoRemovalReachesThroughALink) {
         CSearchFunc::GetInstance()->GetLastTime(root, 7, seconds);
     };
     Walk loadCamera = [](const std::wstring& root) {
-        CDiskCamera camera(root, 8);
-        camera.Load();
+        CDiskCamera camera(root, 8, true);
+        RecordTally counted;
+        camera.Load(counted);
     };
     Walk deleteHour = [](const std::wstring& root) {
         CSearchFunc::GetInstance()->RemoveHourFiles({root}, 7, 2024010113, 0, 59, true);

@@ -1,12 +1,18 @@
 #pragma once
 // Helpers of the storage tests: a scratch folder, record files made by hand, and a reader of the
 // record file layout that shares no code with the writer.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,5 +229,52 @@ inline std::vector<std::string> ClosedFiles(const std::string& folder) {
                 files.end());
     return files;
 }
+
+// Another process of the program: runs `act`, tells it is done and lives on until told to end (or
+// until the test ends). Started before this process uses the library, which it does not share.
+class OtherProcess {
+public:
+    explicit OtherProcess(const std::function<void()>& act) {
+        if (pipe(ready_) != 0 || pipe(done_) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready_[0]);
+            close(done_[1]);
+            act();
+            char byte = 0;
+            bool told = write(ready_[1], &byte, 1) == 1 && read(done_[0], &byte, 1) >= 0;
+            _exit(told ? 0 : 1);
+        }
+        close(ready_[1]);
+        close(done_[0]);
+        pollfd told{ready_[0], POLLIN, 0};
+        char byte = 0;
+        acted_ = pid_ > 0 && poll(&told, 1, 60000) == 1 && read(ready_[0], &byte, 1) == 1;
+    }
+    ~OtherProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            End();
+        }
+    }
+    bool Acted() const { return acted_; }
+    // True when it ended by itself once told.
+    bool End() {
+        close(done_[1]);
+        close(ready_[0]);
+        int status = -1;
+        bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && status == 0;
+        pid_ = -1;
+        return ended;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool acted_ = false;
+};
 
 }  // namespace storvex_test
