@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/FileSync.h"
 #include "base/TextConv.h"
 #include "platform/fileapi.h"
 #include "storage/cfgfiles.h"
@@ -538,7 +539,12 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
     std::wstring paths[3] = {CameraFolderPath(root, camera), DayFolderPath(root, camera, hour / 100),
                              HourFolderPath(root, camera, hour)};
     for (int i = 0; i < form; ++i) {
-        ::mkdir(NativePath(paths[i]).c_str(), 0777);
+        const std::string native = NativePath(paths[i]);
+        if (::mkdir(native.c_str(), 0777) == 0) {
+            // Its name in the parent is synced too: a minute's sync after its rename keeps only
+            // the minute's own name.
+            SyncParentFolder(native);
+        }
     }
     return IsAccessible(paths[form - 1]);
 }
