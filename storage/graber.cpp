@@ -144,7 +144,8 @@ bool CGraber::FindNextFile() {
                 if (begins > end_.sec) {
                     return false;
                 }
-                if (TakeFile(*day, *hour, *name, begins)) {
+                // Never back: the walk ends because every file found lies later than the last.
+                if (begins >= currentMinute_ && TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }
@@ -182,7 +183,7 @@ bool CGraber::FindPrevFile() {
                 if (begins < firstMinute) {
                     return false;
                 }
-                if (TakeFile(*day, *hour, *name, begins)) {
+                if (begins <= currentMinute_ && TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }

@@ -33,6 +33,34 @@ CSearchFunc* g_instance = nullptr;
 std::mutex g_openLock;
 std::set<std::string> g_openFiles;
 
+bool IsDigits(const std::wstring& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < L'0' || text[i] > L'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first 12 characters are the digits of a minute that exists: a walk over minutes steps from
+// the time a name reads as to the next name, and a name that reads as an earlier time than it
+// sorts at ("20240101120a.bin" reads as 12:00) would bring it back.
+bool IsMinuteKeyText(const std::wstring& name) {
+    if (name.size() < 12 || !IsDigits(name, 0, 12)) {
+        return false;
+    }
+    auto field = [&](size_t at) { return (name[at] - L'0') * 10 + (name[at + 1] - L'0'); };
+    const int year = field(0) * 100 + field(2);
+    const int month = field(4);
+    if (month < 1 || month > 12) {
+        return false;
+    }
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int days[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int day = field(6);
+    return day >= 1 && day <= days[month - 1] && field(8) <= 23 && field(10) <= 59;
+}
+
 bool IsHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
@@ -266,7 +294,8 @@ bool CSearchFunc::IsStoreFolder(int kind, const std::wstring& path) {
 
 bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
     std::wstring name = LastComponent(path);
-    if ((name.size() != 18 && name.size() != 16) || name.compare(name.size() - 4, 4, L".bin") != 0) {
+    if ((name.size() != 18 && name.size() != 16) || name.compare(name.size() - 4, 4, L".bin") != 0 ||
+        !IsMinuteKeyText(name) || !IsDigits(name, 12, name.size() - 4)) {
         return false;
     }
     if (mode != 2) {
@@ -281,15 +310,7 @@ bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
 
 bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
     std::wstring name = LastComponent(path);
-    if (name.size() != 19 || name.compare(12, 7, L"00_.bin") != 0) {
-        return false;
-    }
-    for (size_t i = 0; i < 12; ++i) {
-        if (name[i] < L'0' || name[i] > L'9') {
-            return false;
-        }
-    }
-    return true;
+    return name.size() == 19 && name.compare(12, 7, L"00_.bin") == 0 && IsMinuteKeyText(name);
 }
 
 bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera) {

@@ -57,8 +57,8 @@ public:
     static void ReleaseInstance();
 
     static bool IsStoreFolder(int kind, const std::wstring& path);
-    // Mode 1: a closed record file name (18 or 16 characters ending ".bin"); mode 2 also needs a
-    // non-zero event mask.
+    // Mode 1: a closed record file name: the 12 digits of a minute that exists, the mask's 2 digits
+    // unless the name is short, ".bin"; mode 2 also needs a non-zero event mask.
     static bool IsRecordFileName(const std::wstring& path, int mode);
     // The name of a record file still being written: YYYYMMDDhhmm followed by "00_.bin".
     static bool IsOpenRecordFileName(const std::wstring& path);

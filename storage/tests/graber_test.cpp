@@ -197,4 +197,29 @@ TEST_F(GraberTest, AMinuteThatCannotBeReadIsReportedAndPassedOver) {
     }
 }
 
+// A file in an hour folder whose name only looks like a minute's (a copied or damaged store,
+// another program writing there) is no record: play over it ends, forwards and backwards, with the
+// minutes that are records. "0a" reads as minute 0 and sorts after minute 9, " 5" and "+5" read as
+// minute 5 and sort before minute 0: each would bring the walk back to a minute it had passed.
+TEST_F(GraberTest, ANameThatIsNotAMinutesDigitsIsPassedBy) {
+    const char* names[] = {"20240101130a.bin",   "2024010113 5.bin",   "2024010113+5.bin",
+                           "20240101130a00.bin", "2024010113 500.bin", "202401011360.bin"};
+    const std::string readable =
+        WriteRecordFile(Root(0), kCamera, 202401011301, {{0, MakePacket(0x50, 0, 9)}});
+    WriteRecordFile(Root(0), kCamera, 202401011303, {{0, MakePacket(0x50, 0, 10)}});
+    const std::string hour = std::filesystem::path(readable).parent_path().string() + "/";
+    for (const char* name : names) {
+        std::filesystem::copy_file(readable, hour + name);
+    }
+    const int32_t from = kNoon + 3600;
+    for (int32_t speed : {1, -4}) {
+        CGraber reader(kCamera, &roots_);
+        StorTime position{speed > 0 ? from : from + 299, 0};
+        ASSERT_TRUE(reader.Open(1, speed, {from, 0}, {from + 299, 0}, position)) << speed;
+        EXPECT_EQ(Times(ReadAll(reader)), speed > 0 ? (std::vector<int32_t>{3660000, 3780000})
+                                                    : (std::vector<int32_t>{3780000, 3660000}))
+            << speed;
+    }
+}
+
 }  // namespace

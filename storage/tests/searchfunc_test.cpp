@@ -51,11 +51,28 @@ TEST(SearchFunc, RecordFileNames) {
         {Utf8ToWide(shortName), true, true},
         {L"/x/202401011230.bin", true, false},  // cannot be opened: mask 0
         {Utf8ToWide(withMask), true, true},
+        // Names that only look like records: they are not the exact digits of a minute.
+        {L"/x/20240101120a.bin", false, false},
+        {L"/x/20240101120a00.bin", false, false},
+        {L"/x/2024010112010x.bin", false, false},
+        {L"/x/20240101120101.bin", true, true},
+        {L"/x/+02401011201.bin", false, false},
+        {L"/x/ 20240101120.bin", false, false},
+        {L"/x/202401011260.bin", false, false},
+        {L"/x/202401012401.bin", false, false},
+        {L"/x/202402301200.bin", false, false},
+        {L"/x/202402291200.bin", true, false},
+        {L"/x/202302291200.bin", false, false},
+        {L"/x/202413011200.bin", false, false},
+        {L"/x/202400011200.bin", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 1), c.mode1) << WideToUtf8(c.path);
         EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 2), c.mode2) << WideToUtf8(c.path);
     }
+    EXPECT_TRUE(CSearchFunc::IsOpenRecordFileName(L"/x/20240101123000_.bin"));
+    EXPECT_FALSE(CSearchFunc::IsOpenRecordFileName(L"/x/20240101126000_.bin"));
+    EXPECT_FALSE(CSearchFunc::IsOpenRecordFileName(L"/x/2024010112a000_.bin"));
 }
 
 TEST(SearchFunc, RootsAndDays) {

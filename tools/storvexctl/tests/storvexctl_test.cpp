@@ -41,6 +41,13 @@ RunResult Storvexctl(const std::vector<std::string>& args) {
     return run;
 }
 
+// Camera 42 recorded into the root from 2024-01-01 12:00:00 on; storvexctl's exit status.
+int RecordCamera42(const std::string& root, int minutes) {
+    return Storvexctl({"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00",
+                       "--minutes", std::to_string(minutes)})
+        .status;
+}
+
 TEST(Storvexctl, RecordsThreeMinutesAndFindsThem) {
     storvex_test::TempDir dir;
     std::string root = dir.Path() + "/store";
@@ -210,10 +217,7 @@ Ran RunStorvexctl(std::vector<std::string> args) {
 TEST(Storvexctl, AMinuteThatCannotBeReadIsReportedAndTheRestPlaysAndConverts) {
     storvex_test::TempDir dir;
     std::string root = dir.Path() + "/store";
-    ASSERT_EQ(Storvexctl({"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00",
-                          "--minutes", "3"})
-                  .status,
-              0);
+    ASSERT_EQ(RecordCamera42(root, 3), 0);
     std::filesystem::resize_file(root + "/XBRQ0000002a/20240101/2024010112/20240101120100.bin", 100);
     const std::string out = dir.Path() + "/avi";
     const struct {
@@ -253,6 +257,20 @@ TEST(Storvexctl, AMinuteThatCannotBeReadIsReportedAndTheRestPlaysAndConverts) {
     }
 }
 
+// A file whose name only looks like a minute's, in an hour folder the range plays ("0a" reads as
+// minute 0 and sorts after minute 9): play ends, with the recorded minutes alone.
+TEST(Storvexctl, PlayOverAFileThatIsNoMinuteEnds) {
+    storvex_test::TempDir dir;
+    const std::string root = dir.Path() + "/store";
+    ASSERT_EQ(RecordCamera42(root, 2), 0);
+    const std::string hour = root + "/XBRQ0000002a/20240101/2024010112/";
+    std::filesystem::copy_file(hour + "20240101120100.bin", hour + "20240101120a.bin");
+    Ran played = RunStorvexctl({"play", "--root", root, "--camera", "42", "--from", "2024-01-01 12:00:00",
+                                "--to", "2024-01-01 12:04:59", "--speed", "32"});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(Lines(played.out).size(), 600u);  // five frames a second of two minutes
+}
+
 // A deletion that removes nothing on a store that cannot be changed says so and fails; one with
 // nothing to remove there has nothing to fail.
 TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
@@ -262,10 +280,7 @@ TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
     }
     storvex_test::TempDir dir;
     const std::string recorded = dir.Path() + "/store";
-    ASSERT_EQ(Storvexctl({"record", "--root", recorded, "--camera", "42", "--start", "2024-01-01 12:00:00",
-                          "--minutes", "1"})
-                  .status,
-              0);
+    ASSERT_EQ(RecordCamera42(recorded, 1), 0);
     const std::string root = disk.Folder() + "/store";
     std::filesystem::copy(recorded, root, std::filesystem::copy_options::recursive);
     ASSERT_TRUE(disk.MakeReadOnly());
