@@ -271,6 +271,31 @@ TEST(Storvexctl, PlayOverAFileThatIsNoMinuteEnds) {
     EXPECT_EQ(Lines(played.out).size(), 600u);  // five frames a second of two minutes
 }
 
+// On a disk that only the store fills, recording cycles: the oldest minutes make room, the
+// recorder says that every disk is full (status 12), and the run is a success.
+TEST(Storvexctl, RecordingThatCyclesOnAFullDiskSucceeds) {
+    // Just above the store's 100 MB minimum: a few minutes fill it.
+    zelk_test::SmallDisk disk(100 * 1024 + 400);
+    if (!disk.Ready()) {
+        return;
+    }
+    const std::string root = disk.Folder() + "/store";
+    Ran recorded = RunStorvexctl(
+        {"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00", "--minutes", "8"});
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.err.find("storvexctl: recorder status 12\n"), std::string::npos) << recorded.err;
+    const std::string hour = root + "/XBRQ0000002a/20240101/2024010112/";
+    const std::vector<std::string> kept = storvex_test::ListFiles(hour);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(kept.front(), hour + "20240101120000.bin");  // made room
+    EXPECT_EQ(kept.back(), hour + "20240101120700.bin");
+    std::string listed;
+    for (const std::string& file : kept) {
+        listed += file + "\n";
+    }
+    EXPECT_EQ(recorded.out, listed);
+}
+
 // A deletion that removes nothing on a store that cannot be changed says so and fails; one with
 // nothing to remove there has nothing to fail.
 TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
