@@ -58,6 +58,7 @@ public:
     bool Hold();
     // Another live process records on the root: it is read here, never written, scanned or chosen.
     bool HeldElsewhere() const { return heldElsewhere_; }
+    bool Held() const { return scanned_; }
 
     int CheckSpace(uint32_t camera, int32_t megabytes);
     bool RemoveOldest();
@@ -131,6 +132,8 @@ public:
     static void Destroy();
     // RemoveRecordFile's report of freed bytes; ignored while no manager exists.
     static void ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes);
+    // Whether this process holds the root; false while no manager exists.
+    static bool HoldsRoot(const std::wstring& root);
 
     void OnMyTimer(uintptr_t timerId) override;
     virtual ~CDiskManager();

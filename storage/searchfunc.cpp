@@ -159,6 +159,30 @@ bool BelowLinkedStoreFolder(std::wstring path) {
     return false;
 }
 
+// A file under an open record name is a minute that a writer is recording: one of this process,
+// or one of another process, which this process cannot tell from a crash's leftover. Only on a
+// root this process holds is one that none of its writers has open a leftover, and may go.
+bool IsSparedOpenFile(const std::wstring& path) {
+    if (!CSearchFunc::IsOpenRecordFileName(path)) {
+        return false;
+    }
+    std::wstring root;
+    uint32_t camera = 0;
+    return IsFileMarkedOpen(path) || !ParseHourFilePath(path, root, camera) || !CDiskManager::HoldsRoot(root);
+}
+
+// Whether the folder, at any depth, holds a closed record file or a minute still being recorded:
+// such a folder is not empty to a removal.
+bool HoldsKeptFile(const std::wstring& folder) {
+    for (const Entry& entry : ListEntries(folder)) {
+        if (entry.directory ? HoldsKeptFile(entry.path)
+                            : CSearchFunc::IsRecordFileName(entry.path, 1) || IsSparedOpenFile(entry.path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StatvfsSpace(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
     struct statvfs info {};
     if (statvfs(NativePath(folder).c_str(), &info) != 0) {
@@ -314,9 +338,10 @@ bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
 }
 
 bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
-    if (!IsRecordFileName(path, 1)) {
-        return false;
-    }
+    return IsRecordFileName(path, 1) && ParseHourFilePath(path, root, camera);
+}
+
+bool ParseHourFilePath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
     // <root>XBRQxxxxxxxx/<day>/<hour>/<file>: walk three components back to the camera folder.
     size_t end = path.size();
     for (int level = 0; level < 3; ++level) {
@@ -330,7 +355,7 @@ bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, 
         return false;
     }
     std::wstring folder = path.substr(end - 12, 12);
-    if (!IsStoreFolder(kCameraFolder, folder)) {
+    if (!CSearchFunc::IsStoreFolder(kCameraFolder, folder)) {
         return false;
     }
     root = path.substr(0, end - 12);
@@ -586,7 +611,7 @@ bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    if (IsFileMarkedOpen(path) || BelowLinkedStoreFolder(path)) {
+    if (IsFileMarkedOpen(path) || IsSparedOpenFile(path) || BelowLinkedStoreFolder(path)) {
         return false;
     }
     std::string native = NativePath(path);
@@ -648,14 +673,14 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
     if (IsLink(folder)) {
         // Removed as the link it is, never emptied: its target lies outside the store.
         Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
-        return (force || !HoldsRecordFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
+        return (force || !HoldsKeptFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
     }
     std::vector<Entry> entries = ListEntries(folder);
     if (entries.empty()) {
         return ::rmdir(NativePath(folder).c_str()) == 0;
     }
     Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
-    if (!force && HoldsRecordFile(folder)) {
+    if (!force && HoldsKeptFile(folder)) {
         Trace("CSearchFunc::RemoveDir, not empty, remove, delete none\n");
         return false;
     }

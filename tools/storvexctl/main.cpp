@@ -679,7 +679,9 @@ int Delete(const Options& options) {
     if (!ok) {
         std::fprintf(stderr, "storvexctl: the deletion did not end\n");
     } else if (sink.code != 0) {
-        std::fprintf(stderr, "storvexctl: deletion error %d: recordings of the range could not be removed\n",
+        std::fprintf(stderr,
+                     "storvexctl: deletion error %d: recordings of the range are left: they could not be "
+                     "removed, or another process is still recording them\n",
                      sink.code);
         ok = false;
     }

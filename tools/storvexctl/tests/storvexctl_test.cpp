@@ -211,6 +211,66 @@ Ran RunStorvexctl(std::vector<std::string> args) {
     return {status, child.Out(), child.Err()};
 }
 
+// Another process deletes the closed minutes of a camera that a recorder is recording: the open
+// minute and every folder above it stay, the recorder goes on and closes it whole. A range that
+// takes in the minute being recorded leaves it and says so.
+TEST(Storvexctl, ADeletionFromAnotherProcessLeavesTheMinuteBeingRecorded) {
+    storvex_test::TempDir dir;
+    const std::string root = dir.Path() + "/store";
+    const std::string camera = root + "/XBRQ00000001/";
+    const std::string hour = camera + "20240101/2024010112/";
+    zelk_test::Child recorder({STORVEXCTL_PATH, "record", "--root", root, "--camera", "1", "--start",
+                               "2024-01-01 12:00:00", "--minutes", "8"});
+    ASSERT_TRUE(recorder.Started());
+    // Stopped while it writes a minute after at least two closed ones.
+    bool caught = false;
+    for (int tries = 0; tries < 100 && !caught; ++tries) {
+        for (int wait = 0; wait < 3000 && storvex_test::ClosedFiles(hour).size() < 2; ++wait) {
+            poll(nullptr, 0, 10);
+        }
+        recorder.Signal(SIGSTOP);
+        caught = storvex_test::ListFiles(hour, "_.bin").size() == 1;
+        if (!caught) {
+            recorder.Signal(SIGCONT);
+        }
+    }
+    ASSERT_TRUE(caught);
+    const std::string open = storvex_test::ListFiles(hour, "_.bin")[0];
+    const std::string minute = std::filesystem::path(open).filename().string().substr(0, 12);
+    char closedUpTo[32];
+    std::snprintf(closedUpTo, sizeof closedUpTo, "2024-01-01 12:%02d:59",
+                  std::stoi(minute.substr(10, 2)) - 1);
+    const struct {
+        const char* to;  // 2024-01-01 12:00:00 on
+        int status;
+    } cases[] = {
+        {"", 0},  // the closed minutes: all gone
+        {"2024-01-01 12:59:59", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string to = c.to[0] != '\0' ? c.to : closedUpTo;
+        Ran deleted = RunStorvexctl(
+            {"delete", "--root", root, "--camera", "1", "--from", "2024-01-01 12:00:00", "--to", to});
+        EXPECT_EQ(deleted.status, c.status) << to << deleted.err;
+        EXPECT_EQ(deleted.err.find("deletion error 18") != std::string::npos, c.status != 0) << deleted.err;
+        EXPECT_EQ(storvex_test::ListFiles(root), std::vector<std::string>{open}) << to;
+        EXPECT_TRUE(std::filesystem::exists(camera + "dvr_xbrq.cfg")) << to;
+        EXPECT_TRUE(std::filesystem::exists(camera + "20240101/dvr_xbrq_d.cfg")) << to;
+    }
+
+    recorder.Signal(SIGCONT);
+    ASSERT_EQ(recorder.Wait(120000), 0) << recorder.Err();
+    const std::vector<std::string> closed = storvex_test::ClosedFiles(hour);
+    ASSERT_FALSE(closed.empty());
+    EXPECT_EQ(std::filesystem::path(closed[0]).filename().string(), minute + "00.bin");
+    for (const std::string& file : closed) {
+        storvex_test::ParsedFile f = storvex_test::ParseRecordFile(file);
+        ASSERT_TRUE(f.ok) << file;
+        EXPECT_EQ(f.records.size(), 300u) << file;  // five frames a second
+    }
+    EXPECT_EQ(std::filesystem::path(closed.back()).filename().string(), "20240101120700.bin");
+}
+
 // A minute that cannot be read (here cut inside its header, which root cannot read past either)
 // is reported as a read error: the minutes around it still play and convert, and asked alone it is
 // no "no record".
