@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/FileSync.h"
 #include "mediakit/MediaFile.h"
+#include "platform/fileapi.h"
 #include "platform/byteorder.h"
 
 const char* const AVIWriter::kFourCC[9] = {"xvid", "qbxd", "qbhd", "h264", "qbmg",
@@ -269,10 +271,14 @@ void AVIWriter::Close() {
     if (length >= 8 && std::fseek(m_file, 0, SEEK_SET) == 0) {
         WriteHeader(uint32_t(length - 8));
     }
+    // A finished file stays whole through a power cut, as a closed record minute does.
+    const bool synced = !m_path.empty() && std::fflush(m_file) == 0 && SyncFileData(fileno(m_file));
     std::fclose(m_file);
     m_file = nullptr;
     if (m_failed && m_index.empty() && !m_path.empty()) {
         RemoveMediaFile(m_path);
+    } else if (synced) {
+        SyncParentFolder(zplat::NativePath(m_path));
     }
     m_path.clear();
     m_videoCount = 0;

@@ -212,17 +212,21 @@ void CComManager::WorkerLoop() {
                 FinishQueuedWork();
                 return;
             }
-            ApplyPendingTasks();
             if (TakeFillFlag()) {
+                ApplyPendingTasks();
                 RunPlaybackFill();
                 continue;
             }
+            // Input first: a recorder's start is queued before its first input, so input seen here
+            // finds its start among the messages looked at next, and waits for it instead of being
+            // dropped; and the tasks of both were added before, so they are taken up after.
+            bool haveInput = !recordInput_->IsEmpty();
             bool haveMessages;
             {
                 std::lock_guard<std::mutex> guard(queueLock_);
                 haveMessages = !messages_.empty();
             }
-            bool haveInput = !recordInput_->IsEmpty();
+            ApplyPendingTasks();
             bool deleting = DeletionUnfinished();
             deleting_ = deleting;
             int bigM = m / 10;

@@ -127,8 +127,14 @@ void CDeleteProc::DeleteNextPart() {
 }
 
 bool CDeleteProc::HoldsMinutes(int64_t hour, int32_t first, int32_t last) const {
+    CSearchFunc* walker = CSearchFunc::GetInstance();
     std::set<std::wstring> names;
-    CSearchFunc::GetInstance()->ListHourFilesOnRoots(activeRoots_, camera_, hour, 1, names);
+    walker->ListHourFilesOnRoots(activeRoots_, camera_, hour, 1, names);
+    // A minute another process is still recording stays too; this process's own is no record yet.
+    for (const std::wstring& root : activeRoots_) {
+        std::set<std::wstring> open = walker->ListLeftoverFiles(root, camera_, hour);
+        names.insert(open.begin(), open.end());
+    }
     for (const std::wstring& name : names) {
         int32_t minute = static_cast<int32_t>(KeyToSeconds(name) / 60 % 60);
         if (minute >= first && minute <= last) {

@@ -39,7 +39,8 @@ public:
 
 private:
     void DeleteRecordedFile(std::unique_ptr<TaskMessage> message);
-    // Whether a record file of the hour with its minute in first..last is still on a root.
+    // Whether a record file of the hour with its minute in first..last is still on a root, or a
+    // file of such a minute that a writer of another process may still be recording.
     bool HoldsMinutes(int64_t hour, int32_t first, int32_t last) const;
     void Finish(int32_t result);
 
@@ -50,7 +51,7 @@ private:
     uint8_t startMinute_ = 0;
     uint8_t endMinute_ = 0;
     bool idle_ = true;
-    bool kept_ = false;  // a record file of the range stayed: the store refused its removal
+    bool kept_ = false;  // a minute of the range stayed: its removal was refused
     uint32_t camera_;
     StorTime begin_;
     StorTime end_;

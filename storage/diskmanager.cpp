@@ -549,6 +549,20 @@ void CDiskManager::ReportFreed(const std::wstring& root, uint32_t camera, uint64
     }
 }
 
+bool CDiskManager::HoldsRoot(const std::wstring& root) {
+    CDiskManager* manager;
+    {
+        std::lock_guard<std::mutex> guard(g_managerLock);
+        manager = g_diskManager;
+    }
+    if (manager == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->lock_);
+    const CDisk* disk = manager->FindDisk(root);
+    return disk != nullptr && disk->Held();
+}
+
 CDiskManager::CDiskManager() {
     timer_ = StartMyTimer(this, kStatisticsPeriodMs);
 }

@@ -147,6 +147,8 @@ public:
     static void Destroy();
     // RemoveRecordFile's report of freed bytes; ignored while no manager exists.
     static void ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes);
+    // Whether this process holds the root; false while no manager exists.
+    static bool HoldsRoot(const std::wstring& root);
 
     void OnMyTimer(uintptr_t timerId) override;
     virtual ~CDiskManager();

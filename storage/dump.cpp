@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/FileSync.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "storage/comanager.h"
@@ -371,6 +372,12 @@ bool CDump::CloseFile() {
     }
     std::fseek(file_, 0, SEEK_END);
     long size = std::ftell(file_);
+    // On the disk before its closed name says the minute is complete: a power cut then loses at
+    // most the minute still open.
+    if (!SyncFileData(fileno(file_)) && ok) {
+        error_ = QST_STATUS_HEADER;
+        ok = false;
+    }
     std::fclose(file_);
     file_ = nullptr;
     MarkFileOpen(path_, false);
@@ -381,6 +388,11 @@ bool CDump::CloseFile() {
     if (finalPath.empty() || !CSearchFunc::GetInstance()->RenameFile(path_, finalPath)) {
         error_ = QST_STATUS_RENAME;
         return false;
+    }
+    // The new name itself.
+    if (!SyncParentFolder(NativePath(finalPath)) && ok) {
+        error_ = QST_STATUS_HEADER;
+        ok = false;
     }
     if (!CDiskManager::Instance()->AddFile(camera_, finalPath)) {
         error_ = QST_STATUS_ADD_FILE;

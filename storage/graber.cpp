@@ -33,14 +33,16 @@ void CGraber::SetError(int32_t code) {
 }
 
 void CGraber::PassOver(int32_t code) {
-    SetError(code);
-    passedOver_ = true;
+    passedOver_.push_back(code);
 }
 
 bool CGraber::TakePassedOver() {
-    bool passed = passedOver_;
-    passedOver_ = false;
-    return passed;
+    if (passedOver_.empty()) {
+        return false;
+    }
+    SetError(passedOver_.front());
+    passedOver_.pop_front();
+    return true;
 }
 
 int32_t CGraber::FailFile() {
@@ -144,7 +146,8 @@ bool CGraber::FindNextFile() {
                 if (begins > end_.sec) {
                     return false;
                 }
-                if (TakeFile(*day, *hour, *name, begins)) {
+                // Never back: the walk ends because every file found lies later than the last.
+                if (begins >= currentMinute_ && TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }
@@ -182,7 +185,7 @@ bool CGraber::FindPrevFile() {
                 if (begins < firstMinute) {
                     return false;
                 }
-                if (TakeFile(*day, *hour, *name, begins)) {
+                if (begins <= currentMinute_ && TakeFile(*day, *hour, *name, begins)) {
                     return true;
                 }
             }
@@ -254,10 +257,11 @@ bool CGraber::ReadHeader() {
 bool CGraber::Seek(StorTime time) {
     CloseFile();
     SetError(0);
-    passedOver_ = false;
+    passedOver_.clear();
     fresh_ = true;
     currentMinute_ = time.sec - time.sec % 60;
     if (!OpenNextFile()) {
+        TakePassedOver();
         return false;
     }
     uint32_t target = static_cast<uint32_t>(time.usec / 1000 + (time.sec % 60) * 1000);
@@ -410,8 +414,10 @@ int32_t CGraber::ReadBackward(uint8_t* buffer, uint32_t capacity, StorTime& time
             continue;  // the file ends before this entry
         }
         if (zplat::LoadLE32(head) != kPacketRecordKind) {
-            SetError(QST_ERROR_RECORD_KIND);
-            return -1;
+            // As forwards: the rest of this file cannot be trusted, and it is reported once.
+            PassOver(QST_ERROR_RECORD_KIND);
+            cursor_ = 0;
+            continue;
         }
         uint32_t got = 0;
         if (!ReadBody(zplat::LoadLE32(head + 4), buffer, capacity, got)) {

@@ -3,6 +3,7 @@
 // packet or backwards key frame by key frame, across the minute files of several storage roots.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,11 +31,15 @@ public:
     void SetAudio(bool include) { audio_ = include; }
     // Packet length, 0 at the end of the range, -1 on a read error. A minute that cannot be read
     // (or whose records are damaged) gives -1 once, with its code in GetError, and the next read goes
-    // on behind it. Backwards (speed below 0) only key frames, each with gap flag 1.
+    // on behind it; several such minutes give one -1 each. Backwards (speed below 0) only key
+    // frames, each with gap flag 1.
     int32_t ReadFrame(uint8_t* buffer, uint32_t capacity, uint8_t& gap, StorTime& time);
     // Forwards only; `newFile` is set when the packet comes from a file opened by this call.
     int32_t ReadForward(uint8_t* buffer, uint32_t capacity, StorTime& time, bool& newFile);
     const QSTErrorInfo& GetError() const { return error_; }
+    // The next minute passed over and not yet reported, its code into GetError; false when none is
+    // left. A failed Open or Seek reports the first itself.
+    bool TakePassedOver();
 
 private:
     bool Backwards() const { return speed_ < 0; }
@@ -52,10 +57,8 @@ private:
     bool ReadHeader();
     void CloseFile();
     void SetError(int32_t code);
-    // A minute passed over because it cannot be read: the next read reports it.
+    // A minute passed over because it cannot be read: a read reports it, each minute once.
     void PassOver(int32_t code);
-    // The read error of a minute passed over since the last read, reported once.
-    bool TakePassedOver();
     // A read error in the open file: reported, and the file is left for the next one.
     int32_t FailFile();
     // Reads the body of a packet record whose head was just read; false on a read error.
@@ -89,7 +92,7 @@ private:
     std::wstring openPath_;
     bool fresh_ = false;
     QSTErrorInfo error_{};
-    bool passedOver_ = false;
+    std::deque<int32_t> passedOver_;
     const std::vector<std::wstring>* roots_;
     uint16_t sequence_ = 0;
     bool sequenceSeen_ = false;

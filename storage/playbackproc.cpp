@@ -1,6 +1,7 @@
 #include "storage/playbackproc.h"
 
 #include <set>
+#include <utility>
 
 #include "storage/diskmanager.h"
 #include "storage/searchfunc.h"
@@ -24,9 +25,20 @@ CPlaybackGraber::~CPlaybackGraber() {
     ring_->Release();
 }
 
-void CPlaybackGraber::SetError(int32_t code) {
-    error_ = QSTErrorInfo{};
-    error_.code = code;
+void CPlaybackGraber::Fail(int32_t code) {
+    failures_.push_back(code);
+}
+
+void CPlaybackGraber::FailWithReader() {
+    Fail(reader_->GetError().code);
+    // Further minutes the reader passed over before it gave up are lost as well.
+    while (reader_->TakePassedOver()) {
+        Fail(reader_->GetError().code);
+    }
+}
+
+std::vector<int32_t> CPlaybackGraber::TakeFailures() {
+    return std::exchange(failures_, {});
 }
 
 bool CPlaybackGraber::Play(const QSTPlayParamEx& block) {
@@ -43,7 +55,11 @@ bool CPlaybackGraber::Play(const QSTPlayParamEx& block) {
     }
     if (!reader_->Open(playType_, speed_, start_, end_, block.position)) {
         // Minutes that are there but cannot be read are no "no record".
-        SetError(reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_NO_RECORD);
+        if (reader_->GetError().code != 0) {
+            FailWithReader();
+        } else {
+            Fail(QST_ERROR_NO_RECORD);
+        }
         endReached_ = true;
         ring_->SetEnd(true);
         return false;
@@ -78,10 +94,13 @@ bool CPlaybackGraber::Seek(StorTime time) {
     }
     if (!reader_->Seek(time)) {
         // Nothing at or after that time in the range: the camera is finished there.
-        error_ = reader_->GetError();
         endReached_ = true;
         ring_->SetEnd(true);
-        return error_.code == 0;
+        if (reader_->GetError().code == 0) {
+            return true;
+        }
+        FailWithReader();
+        return false;
     }
     return Fill();
 }
@@ -96,11 +115,14 @@ bool CPlaybackGraber::ChangeSpeed(int32_t speed) {
     }
     reader_->SetAudio(playFlag_ != 0 && speed > 0);
     if (known && !reader_->Seek(last)) {
-        error_ = reader_->GetError();
         endReached_ = true;
         ring_->SetEnd(true);
         reader_->SetSpeed(speed);
-        return error_.code == 0;
+        if (reader_->GetError().code == 0) {
+            return true;
+        }
+        FailWithReader();
+        return false;
     }
     reader_->SetSpeed(speed);
     return Fill();
@@ -113,6 +135,7 @@ bool CPlaybackGraber::SetPlayType(int32_t type) {
         StorTime last{0, 0};
         if (ring_->PeekTime(last)) {
             Seek(last);
+            failures_.clear();  // the new position's outcome is not reported
         }
     }
     return true;
@@ -125,6 +148,7 @@ bool CPlaybackGraber::SetPlayFlag(uint8_t flag) {
         StorTime last{0, 0};
         if (ring_->PeekTime(last)) {
             Seek(last);
+            failures_.clear();  // the new position's outcome is not reported
         }
     }
     return true;
@@ -141,26 +165,24 @@ bool CPlaybackGraber::Fill() {
         ring_->PushFrame(buffer_.get(), static_cast<uint32_t>(pendingLength_), pendingTime_, pendingGap_);
         pendingLength_ = 0;
     }
-    // A minute that cannot be read is reported once the fill is done; the reader has moved past it,
-    // so the rest of the range still plays.
-    bool unread = false;
+    // Each minute that cannot be read is reported once the fill is done; the reader has moved past
+    // it, so the rest of the range still plays.
     for (;;) {
         int32_t length = reader_->ReadFrame(buffer_.get(), kPopCapacity, pendingGap_, pendingTime_);
         if (length < 0) {
             pendingLength_ = 0;
-            error_ = reader_->GetError();
-            unread = true;
+            Fail(reader_->GetError().code);
             continue;
         }
         if (length == 0 || TimeGreater(pendingTime_, end_)) {
             pendingLength_ = 0;
             endReached_ = true;
             ring_->SetEnd(true);
-            return !unread;
+            return failures_.empty();
         }
         pendingLength_ = length;
         if (ring_->FreeLess(static_cast<uint32_t>(length) + kFrameEntryHead)) {
-            return !unread;  // stays pending until the player has made room
+            return failures_.empty();  // stays pending until the player has made room
         }
         ring_->PushFrame(buffer_.get(), static_cast<uint32_t>(length), pendingTime_, pendingGap_);
         pendingLength_ = 0;
@@ -228,7 +250,9 @@ void CPlaybackProc::OnMessage(std::unique_ptr<TaskMessage> message) {
                 return;
         }
         if (!ok) {
-            Report(code, graber->Error().code);
+            for (int32_t failure : graber->TakeFailures()) {
+                Report(code, failure);
+            }
         }
     }
     if (code == kMsgPlaySeek || code == kMsgPlayDirection) {
@@ -244,7 +268,9 @@ void CPlaybackProc::FillPass() {
     rings_->SetFillRequest(false);
     for (auto& [camera, graber] : grabers_) {
         if (!graber->FillOnRequest()) {
-            Report(3, graber->Error().code);
+            for (int32_t failure : graber->TakeFailures()) {
+                Report(3, failure);
+            }
         }
     }
 }

@@ -28,12 +28,15 @@ public:
     bool ChangeSpeed(int32_t speed);
     bool SetPlayType(int32_t type);
     bool SetPlayFlag(uint8_t flag);
-    const QSTErrorInfo& Error() const { return error_; }
+    // The codes of what failed since the last call, one per minute that could not be read.
+    std::vector<int32_t> TakeFailures();
 
 private:
     bool Fill();
     void Reposition();
-    void SetError(int32_t code);
+    void Fail(int32_t code);
+    // The reader failed: its code, then those of the minutes it passed over meanwhile.
+    void FailWithReader();
 
     uint32_t camera_;
     const std::vector<std::wstring>* roots_;
@@ -44,7 +47,7 @@ private:
     StorTime end_{0, 0};
     CRingBufferSafe* ring_;
     std::unique_ptr<CGraber> reader_;
-    QSTErrorInfo error_{};
+    std::vector<int32_t> failures_;
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t pendingLength_ = 0;
     uint8_t pendingGap_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "base/FileSync.h"
 #include "platform/byteorder.h"
 #include "storage/cfgfiles.h"
 #include "storage/mediapacket.h"
@@ -69,9 +70,10 @@ bool ScanRecords(FILE* f, uint64_t size, ScannedFile& out) {
 bool CloseInPlace(FILE* f, uint64_t size, const ScannedFile& scanned) {
     uint8_t image[kRecordHeaderSize];
     EncodeRecordHeader(scanned.header, image);
+    // On the disk before the closed name says the minute is complete, as at a writer's close.
     return (scanned.end == size || ::ftruncate(fileno(f), static_cast<off_t>(scanned.end)) == 0) &&
            std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(image, 1, sizeof image, f) == sizeof image &&
-           std::fflush(f) == 0;
+           std::fflush(f) == 0 && SyncFileData(fileno(f));
 }
 
 }  // namespace
@@ -103,6 +105,7 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
         Trace("Leftover record file %s cannot be renamed\n", native.c_str());
         return false;
     }
+    SyncParentFolder(native);
     CDumpHelperDayCfg day;
     day.SetDay(camera, root, hour / 100);
     day.LoadHour(hour);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/FileSync.h"
 #include "base/TextConv.h"
 #include "platform/fileapi.h"
 #include "storage/cfgfiles.h"
@@ -31,6 +32,34 @@ DiskSpaceSource g_spaceSource;
 CSearchFunc* g_instance = nullptr;
 std::mutex g_openLock;
 std::set<std::string> g_openFiles;
+
+bool IsDigits(const std::wstring& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < L'0' || text[i] > L'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first 12 characters are the digits of a minute that exists: a walk over minutes steps from
+// the time a name reads as to the next name, and a name that reads as an earlier time than it
+// sorts at ("20240101120a.bin" reads as 12:00) would bring it back.
+bool IsMinuteKeyText(const std::wstring& name) {
+    if (name.size() < 12 || !IsDigits(name, 0, 12)) {
+        return false;
+    }
+    auto field = [&](size_t at) { return (name[at] - L'0') * 10 + (name[at + 1] - L'0'); };
+    const int year = field(0) * 100 + field(2);
+    const int month = field(4);
+    if (month < 1 || month > 12) {
+        return false;
+    }
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int days[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int day = field(6);
+    return day >= 1 && day <= days[month - 1] && field(8) <= 23 && field(10) <= 59;
+}
 
 bool IsHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
@@ -124,6 +153,30 @@ bool BelowLinkedStoreFolder(std::wstring path) {
             return false;
         }
         if (IsLink(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file under an open record name is a minute that a writer is recording: one of this process,
+// or one of another process, which this process cannot tell from a crash's leftover. Only on a
+// root this process holds is one that none of its writers has open a leftover, and may go.
+bool IsSparedOpenFile(const std::wstring& path) {
+    if (!CSearchFunc::IsOpenRecordFileName(path)) {
+        return false;
+    }
+    std::wstring root;
+    uint32_t camera = 0;
+    return IsFileMarkedOpen(path) || !ParseHourFilePath(path, root, camera) || !CDiskManager::HoldsRoot(root);
+}
+
+// Whether the folder, at any depth, holds a closed record file or a minute still being recorded:
+// such a folder is not empty to a removal.
+bool HoldsKeptFile(const std::wstring& folder) {
+    for (const Entry& entry : ListEntries(folder)) {
+        if (entry.directory ? HoldsKeptFile(entry.path)
+                            : CSearchFunc::IsRecordFileName(entry.path, 1) || IsSparedOpenFile(entry.path)) {
             return true;
         }
     }
@@ -265,7 +318,8 @@ bool CSearchFunc::IsStoreFolder(int kind, const std::wstring& path) {
 
 bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
     std::wstring name = LastComponent(path);
-    if ((name.size() != 18 && name.size() != 16) || name.compare(name.size() - 4, 4, L".bin") != 0) {
+    if ((name.size() != 18 && name.size() != 16) || name.compare(name.size() - 4, 4, L".bin") != 0 ||
+        !IsMinuteKeyText(name) || !IsDigits(name, 12, name.size() - 4)) {
         return false;
     }
     if (mode != 2) {
@@ -280,21 +334,14 @@ bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
 
 bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
     std::wstring name = LastComponent(path);
-    if (name.size() != 19 || name.compare(12, 7, L"00_.bin") != 0) {
-        return false;
-    }
-    for (size_t i = 0; i < 12; ++i) {
-        if (name[i] < L'0' || name[i] > L'9') {
-            return false;
-        }
-    }
-    return true;
+    return name.size() == 19 && name.compare(12, 7, L"00_.bin") == 0 && IsMinuteKeyText(name);
 }
 
 bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
-    if (!IsRecordFileName(path, 1)) {
-        return false;
-    }
+    return IsRecordFileName(path, 1) && ParseHourFilePath(path, root, camera);
+}
+
+bool ParseHourFilePath(const std::wstring& path, std::wstring& root, uint32_t& camera) {
     // <root>XBRQxxxxxxxx/<day>/<hour>/<file>: walk three components back to the camera folder.
     size_t end = path.size();
     for (int level = 0; level < 3; ++level) {
@@ -308,7 +355,7 @@ bool CSearchFunc::ParseRecordPath(const std::wstring& path, std::wstring& root, 
         return false;
     }
     std::wstring folder = path.substr(end - 12, 12);
-    if (!IsStoreFolder(kCameraFolder, folder)) {
+    if (!CSearchFunc::IsStoreFolder(kCameraFolder, folder)) {
         return false;
     }
     root = path.substr(0, end - 12);
@@ -538,7 +585,12 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
     std::wstring paths[3] = {CameraFolderPath(root, camera), DayFolderPath(root, camera, hour / 100),
                              HourFolderPath(root, camera, hour)};
     for (int i = 0; i < form; ++i) {
-        ::mkdir(NativePath(paths[i]).c_str(), 0777);
+        const std::string native = NativePath(paths[i]);
+        if (::mkdir(native.c_str(), 0777) == 0) {
+            // Its name in the parent is synced too: a minute's sync after its rename keeps only
+            // the minute's own name.
+            SyncParentFolder(native);
+        }
     }
     return IsAccessible(paths[form - 1]);
 }
@@ -559,7 +611,7 @@ bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    if (IsFileMarkedOpen(path) || BelowLinkedStoreFolder(path)) {
+    if (IsFileMarkedOpen(path) || IsSparedOpenFile(path) || BelowLinkedStoreFolder(path)) {
         return false;
     }
     std::string native = NativePath(path);
@@ -621,14 +673,14 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
     if (IsLink(folder)) {
         // Removed as the link it is, never emptied: its target lies outside the store.
         Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
-        return (force || !HoldsRecordFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
+        return (force || !HoldsKeptFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
     }
     std::vector<Entry> entries = ListEntries(folder);
     if (entries.empty()) {
         return ::rmdir(NativePath(folder).c_str()) == 0;
     }
     Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
-    if (!force && HoldsRecordFile(folder)) {
+    if (!force && HoldsKeptFile(folder)) {
         Trace("CSearchFunc::RemoveDir, not empty, remove, delete none\n");
         return false;
     }

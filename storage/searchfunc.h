@@ -17,7 +17,8 @@ using DiskSpaceSource =
 void SetDiskSpaceSource(DiskSpaceSource source);
 
 // Files a writer holds open; RemoveRecordFile refuses them, as a file system that locks open
-// files would.
+// files would. It refuses any other file under an open record name too, unless this process holds
+// its root: there it is a crash's leftover, elsewhere another process's minute.
 void MarkFileOpen(const std::wstring& path, bool open);
 bool IsFileMarkedOpen(const std::wstring& path);
 
@@ -51,14 +52,17 @@ std::wstring ClosedRecordPath(const std::wstring& openPath, uint8_t mask);
 // whose mask name is taken. While it is free, a file of the minute can always be named.
 std::wstring ShortRecordPath(const std::wstring& openPath);
 
+// Root and camera of a file in an hour folder of the store, whatever the file's name.
+bool ParseHourFilePath(const std::wstring& path, std::wstring& root, uint32_t& camera);
+
 class CSearchFunc {
 public:
     static CSearchFunc* GetInstance();
     static void ReleaseInstance();
 
     static bool IsStoreFolder(int kind, const std::wstring& path);
-    // Mode 1: a closed record file name (18 or 16 characters ending ".bin"); mode 2 also needs a
-    // non-zero event mask.
+    // Mode 1: a closed record file name: the 12 digits of a minute that exists, the mask's 2 digits
+    // unless the name is short, ".bin"; mode 2 also needs a non-zero event mask.
     static bool IsRecordFileName(const std::wstring& path, int mode);
     // The name of a record file still being written: YYYYMMDDhhmm followed by "00_.bin".
     static bool IsOpenRecordFileName(const std::wstring& path);
@@ -86,7 +90,7 @@ public:
     bool ListHourFiles(const std::wstring& root, uint32_t camera, int64_t hour, int mode,
                        std::set<std::wstring>& names) const;
     // Files of the hour named as open record files that no writer of this process holds open:
-    // what an interrupted writer left behind.
+    // what an interrupted writer left behind, or what a writer of another process is writing.
     std::set<std::wstring> ListLeftoverFiles(const std::wstring& root, uint32_t camera, int64_t hour) const;
     // Unions over several roots; true when not empty.
     bool ListFoldersOnRoots(const std::vector<std::wstring>& roots, uint32_t camera, int64_t day, int kind,
@@ -107,9 +111,11 @@ public:
 
     bool MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const;
     bool CreateEmptyFile(const std::wstring& path) const;
+    // False for a file it refuses (above) and for a failed removal.
     bool RemoveRecordFile(const std::wstring& path) const;
     bool RenameFile(const std::wstring& from, const std::wstring& to) const;
-    // form 1 camera, 2 day (hour key / 100 names the day), 3 hour.
+    // form 1 camera, 2 day (hour key / 100 names the day), 3 hour. A folder that holds a minute
+    // still being recorded is never removed; without force, neither is one that holds a record.
     bool RemoveFolder(const std::wstring& root, uint32_t camera, int64_t hour, int form, bool force) const;
     bool RemoveDir(const std::wstring& folder, bool force) const;
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/tests/SyncLog.h"
 #include "mediakit/FPSStat.h"
 #include "mediakit/tests/TestFiles.h"
 
@@ -92,6 +93,26 @@ TEST(AVIWriter, LayoutHeaderChunksAndIndex) {
 }
 
 // The frame time and rate fields hold the largest signed value for streams far outside any camera's.
+// A finished file stays whole through a power cut: its last write (the header with the final
+// sizes) is on the disk before the close ends, and so is its name in the folder.
+TEST(AVIWriter, AClosedFileIsOnTheDisk) {
+    ScratchFolder folder;
+    base_test::SyncLog log;
+    AVIWriter writer;
+    ASSERT_EQ(writer.Open(folder.Wide("a.avi"), 352, 288, 0.0f, 1, 8000, 3), 0);
+    std::vector<uint8_t> frame(5000, 0xAB);
+    EXPECT_EQ(writer.WriteVideo(frame.data(), int(frame.size()), true), 1);
+    writer.Close();
+    const std::vector<base_test::SyncEvent> events = log.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].path, (folder.path() / "a.avi").string());
+    EXPECT_FALSE(events[0].folder);
+    EXPECT_EQ(events[0].size, std::filesystem::file_size(folder.path() / "a.avi"));
+    EXPECT_EQ(ReadAll(folder.path() / "a.avi").size(), events[0].size);
+    EXPECT_EQ(events[1].path, folder.path().string());
+    EXPECT_EQ(events[1].entries, std::set<std::string>{"a.avi"});
+}
+
 TEST(AVIWriter, ExtremeFrameRatesKeepTheirFieldsInRange) {
     const struct {
         float rate;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "base/tests/SyncLog.h"
 #include "platform/clock.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
@@ -140,6 +141,45 @@ TEST_F(DumpTest, AStreamGoingOnInTheMinuteOfItsClosedFileContinuesIt) {
         CDayCfgParser config(root_ + L"XBRQ00000005/" + Utf8ToWide(date));
         ASSERT_TRUE(config.Find(date + "12", hourTotal, hourMask));
         EXPECT_EQ(hourTotal, std::filesystem::file_size(files[0]) + std::filesystem::file_size(files[1]));
+    }
+}
+
+// A power cut loses at most the minute still open: each closed minute's data is on the disk while
+// it still has its open name, and its folder is synced once it has its closed name. Every folder a
+// writer creates is synced in its parent.
+TEST_F(DumpTest, EachClosedMinuteIsOnTheDiskBeforeItTakesItsClosedName) {
+    base_test::SyncLog log;
+    for (int minute = 0; minute < 3; ++minute) {
+        ASSERT_TRUE(Write(Packet(0x31, 0, 4000), kNoon + minute * 60));
+        ASSERT_TRUE(Write(Packet(0x31, 1, 4000), kNoon + minute * 60 + 30));
+    }
+    ASSERT_TRUE(dump_.CloseFile());
+    const std::vector<base_test::SyncEvent> events = log.Events();
+    const std::vector<std::string> closed = ListFiles(Hour());
+    ASSERT_EQ(closed.size(), 3u);
+    for (const std::string& file : closed) {
+        const std::string name = std::filesystem::path(file).filename().string();
+        const auto data = std::find_if(events.begin(), events.end(), [&](const base_test::SyncEvent& e) {
+            return !e.folder && e.path == Hour() + name.substr(0, 12) + "00_.bin";
+        });
+        ASSERT_NE(data, events.end()) << name;
+        EXPECT_EQ(data->size, std::filesystem::file_size(file)) << name;
+        const auto folder = std::find_if(data, events.end(), [&](const base_test::SyncEvent& e) {
+            return e.folder && e.path + "/" == Hour() && e.entries.count(name) != 0;
+        });
+        EXPECT_NE(folder, events.end()) << name;
+    }
+    const std::string root = WideToUtf8(root_);
+    const struct {
+        std::string parent;
+        std::string created;
+    } folders[] = {{root, "XBRQ00000005"},
+                   {root + "XBRQ00000005/", "20240101"},
+                   {root + "XBRQ00000005/20240101/", "2024010112"}};
+    for (const auto& f : folders) {
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const base_test::SyncEvent& e) {
+            return e.folder && e.path + "/" == f.parent && e.entries.count(f.created) != 0;
+        })) << f.created;
     }
 }
 

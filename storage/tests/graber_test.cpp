@@ -23,6 +23,7 @@ struct Read {
     int32_t ms;  // since noon
     uint8_t gap;
     uint8_t type;
+    int32_t error = 0;  // of a read that failed
 };
 
 class GraberTest : public ::testing::Test {
@@ -54,7 +55,7 @@ protected:
             if (n == 0) {
                 break;
             }
-            out.push_back(n < 0 ? Read{kUnread, 0, 0}
+            out.push_back(n < 0 ? Read{kUnread, 0, 0, reader.GetError().code}
                                 : Read{(time.sec - kNoon) * 1000 + time.usec / 1000, gap, buffer[0]});
         }
         return out;
@@ -63,6 +64,15 @@ protected:
         std::vector<int32_t> out;
         for (const Read& r : reads) {
             out.push_back(r.ms);
+        }
+        return out;
+    }
+    static std::vector<int32_t> Errors(const std::vector<Read>& reads) {
+        std::vector<int32_t> out;
+        for (const Read& r : reads) {
+            if (r.ms == kUnread) {
+                out.push_back(r.error);
+            }
         }
         return out;
     }
@@ -194,6 +204,64 @@ TEST_F(GraberTest, AMinuteThatCannotBeReadIsReportedAndPassedOver) {
         EXPECT_FALSE(alone.Open(1, 1, {kNoon + 60, 0}, {kNoon + 119, 0}, {kNoon + 60, 0})) << c.name;
         EXPECT_EQ(alone.GetError().code, QST_ERROR_READ) << c.name;
         std::filesystem::remove(path);
+    }
+}
+
+// A file in an hour folder whose name only looks like a minute's (a copied or damaged store,
+// another program writing there) is no record: play over it ends, forwards and backwards, with the
+// minutes that are records. "0a" reads as minute 0 and sorts after minute 9, " 5" and "+5" read as
+// minute 5 and sort before minute 0: each would bring the walk back to a minute it had passed.
+TEST_F(GraberTest, ANameThatIsNotAMinutesDigitsIsPassedBy) {
+    const char* names[] = {"20240101130a.bin",   "2024010113 5.bin",   "2024010113+5.bin",
+                           "20240101130a00.bin", "2024010113 500.bin", "202401011360.bin"};
+    const std::string readable =
+        WriteRecordFile(Root(0), kCamera, 202401011301, {{0, MakePacket(0x50, 0, 9)}});
+    WriteRecordFile(Root(0), kCamera, 202401011303, {{0, MakePacket(0x50, 0, 10)}});
+    const std::string hour = std::filesystem::path(readable).parent_path().string() + "/";
+    for (const char* name : names) {
+        std::filesystem::copy_file(readable, hour + name);
+    }
+    const int32_t from = kNoon + 3600;
+    for (int32_t speed : {1, -4}) {
+        CGraber reader(kCamera, &roots_);
+        StorTime position{speed > 0 ? from : from + 299, 0};
+        ASSERT_TRUE(reader.Open(1, speed, {from, 0}, {from + 299, 0}, position)) << speed;
+        EXPECT_EQ(Times(ReadAll(reader)), speed > 0 ? (std::vector<int32_t>{3660000, 3780000})
+                                                    : (std::vector<int32_t>{3780000, 3660000}))
+            << speed;
+    }
+}
+
+// Several damaged minutes in one range: each is reported once, with its own code, where it lies,
+// and the minutes around them are read on. A minute whose records turn damaged is left at the first
+// damaged record in both directions.
+TEST_F(GraberTest, EachDamagedMinuteIsReportedOnceWithItsCode) {
+    auto cut = [](const std::string& path) { std::filesystem::resize_file(path, 100); };
+    cut(WriteRecordFile(Root(0), kCamera, 202401011201, {{0, MakePacket(0x50, 0, 9)}}));
+    WriteRecordFile(Root(0), kCamera, 202401011203,
+                    {{0, MakePacket(0x50, 0, 10)},
+                     {500, MakePacket(0x50, 0, 11), 2},
+                     {1000, MakePacket(0x50, 0, 12), 2}});
+    cut(WriteRecordFile(Root(0), kCamera, 202401011204, {{0, MakePacket(0x50, 0, 13)}}));
+    struct Case {
+        int32_t speed;
+        std::vector<int32_t> times;
+        std::vector<int32_t> errors;
+    } cases[] = {
+        {1,
+         {0, 5000, 10000, 14600, kUnread, 120000, 150000, 180000, kUnread, kUnread},
+         {QST_ERROR_READ, QST_ERROR_RECORD_KIND, QST_ERROR_READ}},
+        {-4,
+         {kUnread, kUnread, 120000, kUnread, 14600, 10000, 0},
+         {QST_ERROR_READ, QST_ERROR_RECORD_KIND, QST_ERROR_READ}},
+    };
+    for (const Case& c : cases) {
+        CGraber reader(kCamera, &roots_);
+        StorTime position{c.speed > 0 ? kNoon : kNoon + 299, 0};
+        ASSERT_TRUE(reader.Open(1, c.speed, {kNoon, 0}, {kNoon + 299, 0}, position)) << c.speed;
+        std::vector<Read> reads = ReadAll(reader);
+        EXPECT_EQ(Times(reads), c.times) << c.speed;
+        EXPECT_EQ(Errors(reads), c.errors) << c.speed;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -127,6 +128,25 @@ TEST_F(PlaybackTest, CrossesAGapAndMayBeDeletedWhenFinished) {
     EXPECT_GE(after.tick - before.tick, 1240u);
     EXPECT_LE(after.tick - before.tick, 1300u);
     EXPECT_TRUE(sink_.errors.empty());
+}
+
+// Damaged minutes between recorded ones: each is reported once with its own code (8 for one that
+// cannot be read, 19 for one whose records turn damaged), and the minutes around them play.
+TEST_F(PlaybackTest, EachDamagedMinuteIsReportedOnceAndPlayGoesOn) {
+    const std::string root = WideToUtf8(root_);
+    std::filesystem::resize_file(WriteRecordFile(root, kCamera, 202401011203, {{0, MakePacket(0x50, 0, 1)}}),
+                                 100);
+    WriteRecordFile(root, kCamera, 202401011205,
+                    {{0, MakePacket(0x50, 0, 2)}, {200, MakePacket(0x50, 1, 3), 2}});
+    std::filesystem::resize_file(WriteRecordFile(root, kCamera, 202401011207, {{0, MakePacket(0x50, 0, 4)}}),
+                                 100);
+    IPlaybackEx* player = MakePlayer();
+    QSTPlayParamEx block = Block(32, 0, 10 * 60000 + 1999, 0);
+    ASSERT_TRUE(player->PlayEx(&block));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.finished == 1; }));
+    EXPECT_EQ(sink_.errors, (std::vector<int32_t>{QST_ERROR_READ, QST_ERROR_RECORD_KIND, QST_ERROR_READ}));
+    EXPECT_EQ(sink_.frames.size(), size_t(2 * kFramesPerFile + 1));
+    QST_DelIPlayback(player);
 }
 
 TEST_F(PlaybackTest, BackwardsThroughKeyFramesAtFourTimesRealTime) {

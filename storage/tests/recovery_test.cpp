@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "base/tests/SyncLog.h"
 #include "platform/clock.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
@@ -161,11 +162,22 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
     const wchar_t* roots[] = {root_.c_str()};
     QST_SetManagePath(roots, 1);
     EXPECT_FALSE(ListFiles(Store(), "_.bin").empty());  // not while it is only read
-    EXPECT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
+    std::vector<base_test::SyncEvent> syncs;
+    {
+        base_test::SyncLog log;
+        EXPECT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
+        syncs = log.Events();
+    }
     EXPECT_TRUE(ListFiles(Store(), "_.bin").empty());
     std::vector<std::string> files = ClosedFiles(Hour());
     ASSERT_EQ(files.size(), size_t(kClosedMinutes + 1));
     ASSERT_EQ(files.back(), Hour() + "20240101120301.bin");  // the event's mask in its name
+    // As a writer's close: on the disk under its open name, then the folder with its closed name.
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[0].path, Torn());
+    EXPECT_EQ(syncs[0].size, std::filesystem::file_size(files.back()));
+    EXPECT_EQ(syncs[1].path + "/", Hour());
+    EXPECT_EQ(syncs[1].entries.count("20240101120301.bin"), 1u);
     ParsedFile recovered = ParseRecordFile(files.back());
     ASSERT_TRUE(recovered.ok);  // the torn record is cut off
     EXPECT_EQ(recovered.closed, 1);

@@ -51,11 +51,28 @@ TEST(SearchFunc, RecordFileNames) {
         {Utf8ToWide(shortName), true, true},
         {L"/x/202401011230.bin", true, false},  // cannot be opened: mask 0
         {Utf8ToWide(withMask), true, true},
+        // Names that only look like records: they are not the exact digits of a minute.
+        {L"/x/20240101120a.bin", false, false},
+        {L"/x/20240101120a00.bin", false, false},
+        {L"/x/2024010112010x.bin", false, false},
+        {L"/x/20240101120101.bin", true, true},
+        {L"/x/+02401011201.bin", false, false},
+        {L"/x/ 20240101120.bin", false, false},
+        {L"/x/202401011260.bin", false, false},
+        {L"/x/202401012401.bin", false, false},
+        {L"/x/202402301200.bin", false, false},
+        {L"/x/202402291200.bin", true, false},
+        {L"/x/202302291200.bin", false, false},
+        {L"/x/202413011200.bin", false, false},
+        {L"/x/202400011200.bin", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 1), c.mode1) << WideToUtf8(c.path);
         EXPECT_EQ(CSearchFunc::IsRecordFileName(c.path, 2), c.mode2) << WideToUtf8(c.path);
     }
+    EXPECT_TRUE(CSearchFunc::IsOpenRecordFileName(L"/x/20240101123000_.bin"));
+    EXPECT_FALSE(CSearchFunc::IsOpenRecordFileName(L"/x/20240101126000_.bin"));
+    EXPECT_FALSE(CSearchFunc::IsOpenRecordFileName(L"/x/2024010112a000_.bin"));
 }
 
 TEST(SearchFunc, RootsAndDays) {
@@ -102,24 +119,99 @@ TEST(SearchFunc, ForcedDayRemovalKeepsConfigWhenAFileStays) {
     EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000005/20240101"));
 }
 
+// Hours and days without a closed record go as the first and last times are looked up; one whose
+// only file is a minute under its open name goes only where this process holds the root (a crash's
+// leftover), never where that minute may be another process's recording.
 TEST(SearchFunc, FirstAndLastTimePruneEmptyFolders) {
-    TempDir dir;
-    std::string root = dir.Path() + "/";
-    std::filesystem::create_directories(root + "XBRQ00000009/20240101/2024010100");
-    std::ofstream(root + "XBRQ00000009/20240101/2024010100/20240101000000_.bin") << "x";
-    MakeRecordFile(root, 9, 202401020830);
-    MakeRecordFile(root, 9, 202401031159);
-    std::filesystem::create_directories(root + "XBRQ00000009/20240104/2024010401");
-    CSearchFunc walker;
-    int64_t first = 0;
-    int64_t last = 0;
-    ASSERT_TRUE(walker.GetFirstTime(Utf8ToWide(root), 9, first));
-    ASSERT_TRUE(walker.GetLastTime(Utf8ToWide(root), 9, last));
-    EXPECT_EQ(SecondsToKey(first), 202401020830);
-    EXPECT_EQ(SecondsToKey(last), 202401031159);
-    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000009/20240101"));
-    EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000009/20240104"));
-    EXPECT_EQ(walker.ListCameraFolders(Utf8ToWide(root)), std::set<uint32_t>{9});
+    for (bool held : {true, false}) {
+        TempDir dir;
+        std::string root = dir.Path() + "/";
+        if (held) {
+            CDiskManager::Instance()->SetManagePath({Utf8ToWide(root)});
+            ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), Utf8ToWide(root));  // as a writer takes it
+        }
+        std::filesystem::create_directories(root + "XBRQ00000009/20240101/2024010100");
+        std::ofstream(root + "XBRQ00000009/20240101/2024010100/20240101000000_.bin") << "x";
+        MakeRecordFile(root, 9, 202401020830);
+        MakeRecordFile(root, 9, 202401031159);
+        std::filesystem::create_directories(root + "XBRQ00000009/20240104/2024010401");
+        CSearchFunc walker;
+        int64_t first = 0;
+        int64_t last = 0;
+        ASSERT_TRUE(walker.GetFirstTime(Utf8ToWide(root), 9, first));
+        ASSERT_TRUE(walker.GetLastTime(Utf8ToWide(root), 9, last));
+        EXPECT_EQ(SecondsToKey(first), 202401020830);
+        EXPECT_EQ(SecondsToKey(last), 202401031159);
+        EXPECT_EQ(std::filesystem::exists(root + "XBRQ00000009/20240101/2024010100/20240101000000_.bin"),
+                  !held);
+        EXPECT_FALSE(std::filesystem::exists(root + "XBRQ00000009/20240104"));
+        EXPECT_EQ(walker.ListCameraFolders(Utf8ToWide(root)), std::set<uint32_t>{9});
+        CDiskManager::Destroy();
+    }
+}
+
+// A removal of folders by a process that does not hold the root (a deletion or a search of its own)
+// leaves a minute under its open name with every folder above it, whatever else the folders held:
+// the recorder that holds the root is writing it. This process's own open minute stays alike; on
+// its own root a leftover that none of its writers has open goes with its folders.
+TEST(SearchFunc, AMinuteBeingRecordedKeepsItsFolders) {
+    enum Owner { kOtherProcess, kOwnWriter, kLeftover };
+    using Remove = std::function<bool(CSearchFunc&, const std::wstring& root)>;
+    const Remove day = [](CSearchFunc& w, const std::wstring& root) {
+        return w.RemoveFolder(root, 1, 2024010112, kDayFolder, false);
+    };
+    const Remove dayForced = [](CSearchFunc& w, const std::wstring& root) {
+        return w.RemoveFolder(root, 1, 2024010112, kDayFolder, true);
+    };
+    const Remove camera = [](CSearchFunc& w, const std::wstring& root) {
+        return w.RemoveFolder(root, 1, 0, kCameraFolder, false);
+    };
+    const Remove hour = [](CSearchFunc& w, const std::wstring& root) {
+        return w.RemoveFolder(root, 1, 2024010112, kHourFolder, true);
+    };
+    const Remove file = [](CSearchFunc& w, const std::wstring& root) {
+        return w.RemoveRecordFile(root + L"XBRQ00000001/20240101/2024010112/20240101120200_.bin");
+    };
+    struct Case {
+        const char* name;
+        Owner owner;
+        Remove remove;
+        bool removed;  // the minute's file
+        bool dayKept;  // the day folder with its configuration
+    } cases[] = {
+        {"day folder", kOtherProcess, day, false, true},
+        {"day folder, forced", kOtherProcess, dayForced, false, true},
+        {"camera folder", kOtherProcess, camera, false, true},
+        {"hour folder, forced", kOtherProcess, hour, false, true},
+        {"the file itself", kOtherProcess, file, false, true},
+        {"day folder of this process's writer", kOwnWriter, day, false, true},
+        {"day folder with a leftover", kLeftover, day, true, false},
+        {"a leftover itself", kLeftover, file, true, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::wstring root = dir.Root("store");
+        const std::string hourFolder = WideToUtf8(root) + "XBRQ00000001/20240101/2024010112/";
+        if (c.owner != kOtherProcess) {
+            CDiskManager::Instance()->SetManagePath({root});
+            ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root) << c.name;  // as a writer takes it
+        }
+        std::filesystem::create_directories(hourFolder);
+        const std::string open = hourFolder + "20240101120200_.bin";
+        std::ofstream(open) << std::string(1200, '\0');
+        std::ofstream(WideToUtf8(root) + "XBRQ00000001/20240101/dvr_xbrq_d.cfg") << "L";
+        if (c.owner == kOwnWriter) {
+            MarkFileOpen(Utf8ToWide(open), true);
+        }
+        CSearchFunc walker;
+        EXPECT_EQ(c.remove(walker, root), c.removed) << c.name;
+        EXPECT_EQ(std::filesystem::exists(open), !c.removed) << c.name;
+        EXPECT_EQ(std::filesystem::exists(WideToUtf8(root) + "XBRQ00000001/20240101/dvr_xbrq_d.cfg"),
+                  c.dayKept)
+            << c.name;
+        MarkFileOpen(Utf8ToWide(open), false);
+        CDiskManager::Destroy();
+    }
 }
 
 TEST(SearchFunc, RenameNeverReplacesAFile) {

@@ -539,7 +539,9 @@ int Delete(const Options& options) {
     if (!ok)
         return Fail("the deletion did not end"), 1;
     if (searcher.answers.deleteCode != 0) {
-        std::fprintf(stderr, "recordctl: deletion error %d: recordings of the range could not be removed\n",
+        std::fprintf(stderr,
+                     "recordctl: deletion error %d: recordings of the range are left: they could not be "
+                     "removed, or another process is still recording them\n",
                      searcher.answers.deleteCode);
         return 1;
     }

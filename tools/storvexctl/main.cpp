@@ -123,7 +123,11 @@ void PumpFor(int ms) {
 struct StatusSink : IRecordSink {
     void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
         std::fprintf(stderr, "storvexctl: recorder status %d\n", status->code);
-        failed = true;
+        // Every disk full while recording cyclically (the oldest minutes make room), room again,
+        // an hour out of the schedule: the recording goes on as it should.
+        const bool information = status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_NOT_FULL ||
+                                 status->code == QST_STATUS_UNSCHEDULED;
+        failed = failed || !information;
     }
     bool failed = false;
 };
@@ -311,22 +315,19 @@ int Record(const Options& options) {
         it = it->second.expectedBytes == 1200 ? files.erase(it) : std::next(it);
     }
 
-    // Every minute but the last closes when the next one begins; the last closes on Stop, once
-    // the worker has written all of it.
+    // Every minute but the last closed when the next one began (on a full disk that records
+    // cyclically, the oldest may be gone again to make room); the last closes on Stop, once the
+    // worker has written all of it.
     auto settled = [&](bool stopped) {
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            std::set<std::string> closed;
-            int64_t openSize = -1;
-            InspectMinute(nativeRoot, entry.cameraId, it->first, closed, openSize);
-            bool last = std::next(it) == files.end();
-            if (last && !stopped) {
-                return openSize == static_cast<int64_t>(it->second.expectedBytes);
-            }
-            if (closed.size() <= it->second.closedBefore.size()) {
-                return false;
-            }
+        if (files.empty()) {
+            return true;
         }
-        return true;
+        const auto& [key, file] = *files.rbegin();
+        std::set<std::string> closed;
+        int64_t openSize = -1;
+        InspectMinute(nativeRoot, entry.cameraId, key, closed, openSize);
+        return stopped ? closed.size() > file.closedBefore.size()
+                       : openSize == static_cast<int64_t>(file.expectedBytes);
     };
     bool stopped = false;
     while (!timedOut && !sink.failed) {
@@ -678,7 +679,9 @@ int Delete(const Options& options) {
     if (!ok) {
         std::fprintf(stderr, "storvexctl: the deletion did not end\n");
     } else if (sink.code != 0) {
-        std::fprintf(stderr, "storvexctl: deletion error %d: recordings of the range could not be removed\n",
+        std::fprintf(stderr,
+                     "storvexctl: deletion error %d: recordings of the range are left: they could not be "
+                     "removed, or another process is still recording them\n",
                      sink.code);
         ok = false;
     }

@@ -41,6 +41,13 @@ RunResult Storvexctl(const std::vector<std::string>& args) {
     return run;
 }
 
+// Camera 42 recorded into the root from 2024-01-01 12:00:00 on; storvexctl's exit status.
+int RecordCamera42(const std::string& root, int minutes) {
+    return Storvexctl({"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00",
+                       "--minutes", std::to_string(minutes)})
+        .status;
+}
+
 TEST(Storvexctl, RecordsThreeMinutesAndFindsThem) {
     storvex_test::TempDir dir;
     std::string root = dir.Path() + "/store";
@@ -204,16 +211,73 @@ Ran RunStorvexctl(std::vector<std::string> args) {
     return {status, child.Out(), child.Err()};
 }
 
+// Another process deletes the closed minutes of a camera that a recorder is recording: the open
+// minute and every folder above it stay, the recorder goes on and closes it whole. A range that
+// takes in the minute being recorded leaves it and says so.
+TEST(Storvexctl, ADeletionFromAnotherProcessLeavesTheMinuteBeingRecorded) {
+    storvex_test::TempDir dir;
+    const std::string root = dir.Path() + "/store";
+    const std::string camera = root + "/XBRQ00000001/";
+    const std::string hour = camera + "20240101/2024010112/";
+    zelk_test::Child recorder({STORVEXCTL_PATH, "record", "--root", root, "--camera", "1", "--start",
+                               "2024-01-01 12:00:00", "--minutes", "8"});
+    ASSERT_TRUE(recorder.Started());
+    // Stopped while it writes a minute after at least two closed ones.
+    bool caught = false;
+    for (int tries = 0; tries < 100 && !caught; ++tries) {
+        for (int wait = 0; wait < 3000 && storvex_test::ClosedFiles(hour).size() < 2; ++wait) {
+            poll(nullptr, 0, 10);
+        }
+        recorder.Signal(SIGSTOP);
+        caught = storvex_test::ListFiles(hour, "_.bin").size() == 1;
+        if (!caught) {
+            recorder.Signal(SIGCONT);
+        }
+    }
+    ASSERT_TRUE(caught);
+    const std::string open = storvex_test::ListFiles(hour, "_.bin")[0];
+    const std::string minute = std::filesystem::path(open).filename().string().substr(0, 12);
+    char closedUpTo[32];
+    std::snprintf(closedUpTo, sizeof closedUpTo, "2024-01-01 12:%02d:59",
+                  std::stoi(minute.substr(10, 2)) - 1);
+    const struct {
+        const char* to;  // 2024-01-01 12:00:00 on
+        int status;
+    } cases[] = {
+        {"", 0},  // the closed minutes: all gone
+        {"2024-01-01 12:59:59", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string to = c.to[0] != '\0' ? c.to : closedUpTo;
+        Ran deleted = RunStorvexctl(
+            {"delete", "--root", root, "--camera", "1", "--from", "2024-01-01 12:00:00", "--to", to});
+        EXPECT_EQ(deleted.status, c.status) << to << deleted.err;
+        EXPECT_EQ(deleted.err.find("deletion error 18") != std::string::npos, c.status != 0) << deleted.err;
+        EXPECT_EQ(storvex_test::ListFiles(root), std::vector<std::string>{open}) << to;
+        EXPECT_TRUE(std::filesystem::exists(camera + "dvr_xbrq.cfg")) << to;
+        EXPECT_TRUE(std::filesystem::exists(camera + "20240101/dvr_xbrq_d.cfg")) << to;
+    }
+
+    recorder.Signal(SIGCONT);
+    ASSERT_EQ(recorder.Wait(120000), 0) << recorder.Err();
+    const std::vector<std::string> closed = storvex_test::ClosedFiles(hour);
+    ASSERT_FALSE(closed.empty());
+    EXPECT_EQ(std::filesystem::path(closed[0]).filename().string(), minute + "00.bin");
+    for (const std::string& file : closed) {
+        storvex_test::ParsedFile f = storvex_test::ParseRecordFile(file);
+        ASSERT_TRUE(f.ok) << file;
+        EXPECT_EQ(f.records.size(), 300u) << file;  // five frames a second
+    }
+    EXPECT_EQ(std::filesystem::path(closed.back()).filename().string(), "20240101120700.bin");
+}
+
 // A minute that cannot be read (here cut inside its header, which root cannot read past either)
 // is reported as a read error: the minutes around it still play and convert, and asked alone it is
 // no "no record".
 TEST(Storvexctl, AMinuteThatCannotBeReadIsReportedAndTheRestPlaysAndConverts) {
     storvex_test::TempDir dir;
     std::string root = dir.Path() + "/store";
-    ASSERT_EQ(Storvexctl({"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00",
-                          "--minutes", "3"})
-                  .status,
-              0);
+    ASSERT_EQ(RecordCamera42(root, 3), 0);
     std::filesystem::resize_file(root + "/XBRQ0000002a/20240101/2024010112/20240101120100.bin", 100);
     const std::string out = dir.Path() + "/avi";
     const struct {
@@ -253,6 +317,45 @@ TEST(Storvexctl, AMinuteThatCannotBeReadIsReportedAndTheRestPlaysAndConverts) {
     }
 }
 
+// A file whose name only looks like a minute's, in an hour folder the range plays ("0a" reads as
+// minute 0 and sorts after minute 9): play ends, with the recorded minutes alone.
+TEST(Storvexctl, PlayOverAFileThatIsNoMinuteEnds) {
+    storvex_test::TempDir dir;
+    const std::string root = dir.Path() + "/store";
+    ASSERT_EQ(RecordCamera42(root, 2), 0);
+    const std::string hour = root + "/XBRQ0000002a/20240101/2024010112/";
+    std::filesystem::copy_file(hour + "20240101120100.bin", hour + "20240101120a.bin");
+    Ran played = RunStorvexctl({"play", "--root", root, "--camera", "42", "--from", "2024-01-01 12:00:00",
+                                "--to", "2024-01-01 12:04:59", "--speed", "32"});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(Lines(played.out).size(), 600u);  // five frames a second of two minutes
+}
+
+// On a disk that only the store fills, recording cycles: the oldest minutes make room, the
+// recorder says that every disk is full (status 12), and the run is a success.
+TEST(Storvexctl, RecordingThatCyclesOnAFullDiskSucceeds) {
+    // Just above the store's 100 MB minimum: a few minutes fill it.
+    zelk_test::SmallDisk disk(100 * 1024 + 400);
+    if (!disk.Ready()) {
+        return;
+    }
+    const std::string root = disk.Folder() + "/store";
+    Ran recorded = RunStorvexctl(
+        {"record", "--root", root, "--camera", "42", "--start", "2024-01-01 12:00:00", "--minutes", "8"});
+    EXPECT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_NE(recorded.err.find("storvexctl: recorder status 12\n"), std::string::npos) << recorded.err;
+    const std::string hour = root + "/XBRQ0000002a/20240101/2024010112/";
+    const std::vector<std::string> kept = storvex_test::ListFiles(hour);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(kept.front(), hour + "20240101120000.bin");  // made room
+    EXPECT_EQ(kept.back(), hour + "20240101120700.bin");
+    std::string listed;
+    for (const std::string& file : kept) {
+        listed += file + "\n";
+    }
+    EXPECT_EQ(recorded.out, listed);
+}
+
 // A deletion that removes nothing on a store that cannot be changed says so and fails; one with
 // nothing to remove there has nothing to fail.
 TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
@@ -262,10 +365,7 @@ TEST(Storvexctl, DeletionOnAReadOnlyStoreFails) {
     }
     storvex_test::TempDir dir;
     const std::string recorded = dir.Path() + "/store";
-    ASSERT_EQ(Storvexctl({"record", "--root", recorded, "--camera", "42", "--start", "2024-01-01 12:00:00",
-                          "--minutes", "1"})
-                  .status,
-              0);
+    ASSERT_EQ(RecordCamera42(recorded, 1), 0);
     const std::string root = disk.Folder() + "/store";
     std::filesystem::copy(recorded, root, std::filesystem::copy_options::recursive);
     ASSERT_TRUE(disk.MakeReadOnly());
