@@ -4,10 +4,12 @@
 
 #include <cwctype>
 
+#include "platform/lasting.h"
+
 namespace {
 
-// Made once and freed with the module's statics (a library that holds these helpers may be unloaded
-// long before the process ends); null when the C library lacks C.UTF-8.
+// Made once and freed when a library that holds these helpers is unloaded, never under exit():
+// other threads fold text meanwhile. Null when the C library lacks C.UTF-8.
 struct FoldLocaleHolder {
     locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     ~FoldLocaleHolder() {
@@ -18,8 +20,8 @@ struct FoldLocaleHolder {
 };
 
 locale_t FoldLocale() {
-    static const FoldLocaleHolder holder;
-    return holder.locale;
+    static zplat::Lasting<const FoldLocaleHolder> holder;
+    return holder->locale;
 }
 
 }  // namespace

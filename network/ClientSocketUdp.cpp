@@ -8,10 +8,12 @@
 #include "network/NetworkRegistry.h"
 #include "network/Reactor.h"
 #include "platform/winsock.h"
+#include "platform/lasting.h"
 
 namespace {
 
-UdpSendFilter g_SendFilter;
+// Every thread's sends look at them, also while the process exits.
+zplat::Lasting<UdpSendFilter> g_SendFilter;
 
 struct HeldDatagram {
     CClientSocketUDP* socket;
@@ -19,13 +21,13 @@ struct HeldDatagram {
     bool connected;
     CInetAddr to;
 };
-std::vector<HeldDatagram> g_Held;
+zplat::Lasting<std::vector<HeldDatagram>> g_Held;
 
 }  // namespace
 
 void SetUdpSendFilter(UdpSendFilter filter) {
-    g_SendFilter = std::move(filter);
-    g_Held.clear();
+    *g_SendFilter = std::move(filter);
+    g_Held->clear();
 }
 
 int CClientSocketUDP::SetBufferSize(int size) {
@@ -97,14 +99,14 @@ int CClientSocketUDP::SendTo(CDataBlk& blk, const CInetAddr& to) {
     const CInetAddr* target = connected ? nullptr : &to;
     const uint8_t* data = blk.GetData();
     const int len = int(blk.GetLength());
-    if (!g_SendFilter) {
+    if (!*g_SendFilter) {
         return SendOne(data, len, target);
     }
-    switch (g_SendFilter(data, len)) {
+    switch ((*g_SendFilter)(data, len)) {
         case UdpSendFate::Drop:
             return 0;
         case UdpSendFate::Hold:
-            g_Held.push_back({this, std::vector<uint8_t>(data, data + len), connected, to});
+            g_Held->push_back({this, std::vector<uint8_t>(data, data + len), connected, to});
             return 0;
         case UdpSendFate::Duplicate:
             SendOne(data, len, target);
@@ -114,12 +116,12 @@ int CClientSocketUDP::SendTo(CDataBlk& blk, const CInetAddr& to) {
     }
     const int result = SendOne(data, len, target);
     std::vector<HeldDatagram> held;
-    held.swap(g_Held);
+    held.swap(*g_Held);
     for (const HeldDatagram& h : held) {
         if (h.socket == this) {
             SendOne(h.data.data(), int(h.data.size()), h.connected ? nullptr : &h.to);
         } else {
-            g_Held.push_back(h);
+            g_Held->push_back(h);
         }
     }
     return result;
@@ -133,9 +135,9 @@ int CClientSocketUDP::Close() {
         reactor->RemoveHandler(this, ALL_EVENTS_MASK);
     }
     // Nothing held back for a closed socket may go out later.
-    for (size_t i = g_Held.size(); i-- > 0;) {
-        if (g_Held[i].socket == this) {
-            g_Held.erase(g_Held.begin() + long(i));
+    for (size_t i = g_Held->size(); i-- > 0;) {
+        if ((*g_Held)[i].socket == this) {
+            g_Held->erase(g_Held->begin() + long(i));
         }
     }
     m_Socket.CloseSocket();

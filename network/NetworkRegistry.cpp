@@ -5,6 +5,7 @@
 
 #include "network/DataBlk.h"
 #include "network/Reactor.h"
+#include "platform/dynlib.h"
 #include "platform/trace.h"
 
 namespace {
@@ -19,24 +20,43 @@ struct Registry {
     NetworkThreadBlock* head = nullptr;
     std::mutex counterLock;
     int32_t counters[kCounterCount] = {};
-
-    ~Registry() {
-        // Blocks still listed belong to threads that never stopped networking; free the memory only.
-        while (head) {
-            NetworkThreadBlock* b = head;
-            head = b->next;
-            delete b;
-        }
-        NetworkRegistry::WriteUnloadReport();
-    }
 };
 
+// Deleted only by the unload below: under exit() the other threads run on and may still start,
+// stop and count.
+Registry* g_pRegistry = nullptr;
+
 Registry& TheRegistry() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = g_pRegistry = new Registry;
+    return *registry;
 }
 
 thread_local NetworkThreadBlock* t_pBlock = nullptr;
+
+// The library's unload writes the report. Under FreeLibrary it also frees the blocks still listed
+// (their contents are not torn down) and the registry; under exit() they stay, as their threads
+// still run. Made before the objects of the library that carries this code, so that it comes after
+// their own end.
+struct RegistryEnd {
+    ~RegistryEnd() {
+        if (g_pRegistry == nullptr) {
+            return;  // never used
+        }
+        NetworkRegistry::WriteUnloadReport();
+        if (!zplat::LibraryUnloading()) {
+            return;
+        }
+        Registry& r = *g_pRegistry;
+        while (NetworkThreadBlock* b = r.head) {
+            r.head = b->next;
+            delete b;
+        }
+        t_pBlock = nullptr;
+        delete &r;
+    }
+};
+__attribute__((init_priority(101))) RegistryEnd g_RegistryEnd;
+
 thread_local NetworkClockState t_Clock;
 
 }  // namespace

@@ -28,8 +28,9 @@ ModuleState& State() {
     return state;
 }
 
-std::wstring BuildClassName() {
-    // The module's own address keeps the classes of two modules carrying this library apart.
+// The module's own address keeps the classes of two modules carrying this library apart. Kept in
+// static storage without an end: a reactor of another thread may still end while the process exits.
+const wchar_t* BuildClassName(wchar_t (&name)[64]) {
     std::ostringstream os;
     os << reinterpret_cast<const void*>(&BuildClassName) << ' ';
 #if defined(ZELK_NETWORK_IN_CONTROL)
@@ -38,7 +39,10 @@ std::wstring BuildClassName() {
     os << "Win32SocketNotification-Lib";
 #endif
     const std::string narrow = os.str();
-    return std::wstring(narrow.begin(), narrow.end());
+    const size_t length = std::min(narrow.size(), std::size(name) - 1);
+    std::copy_n(narrow.begin(), length, name);
+    name[length] = L'\0';
+    return name;
 }
 
 int MaskOf(int event) {
@@ -61,8 +65,9 @@ int MaskOf(int event) {
 }  // namespace
 
 const wchar_t* CReactorWin32AsyncSelect::ClassName() {
-    static const std::wstring name = BuildClassName();
-    return name.c_str();
+    static wchar_t storage[64];
+    static const wchar_t* name = BuildClassName(storage);
+    return name;
 }
 
 CReactorWin32AsyncSelect::CReactorWin32AsyncSelect() {

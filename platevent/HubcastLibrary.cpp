@@ -4,6 +4,8 @@
 #include "platevent/HubcastClient.h"
 #include "platevent/HubcastServer.h"
 #include "platevent/PlatEventImp.h"
+#include "platform/dynlib.h"
+#include "platform/thread.h"
 
 namespace hubcast {
 
@@ -16,6 +18,7 @@ public:
 
     int Initialize() override {
         if (++m_Count == 1) {
+            m_Owner = GetCurrentThreadId();
             NetworkInit();
             m_Server.Start();
             m_Client.Start();
@@ -40,29 +43,51 @@ public:
         }
     }
 
+    // Whether the calling thread may take the library down: nothing is started, or it is the thread
+    // that started the network.
+    bool MayEndHere() const { return m_Count <= 0 || m_Owner == GetCurrentThreadId(); }
+
 private:
     HubcastServerInst& m_Server;
     HubcastClientInst& m_Client;
     int m_Count = 0;
+    DWORD m_Owner = 0;
 };
 
-// Made when the library is loaded and gone when it is unloaded; the host never owns them.
+// The host never owns them.
 struct Library {
     HubcastServerImp server;
     HubcastClientImp client;
     HubcastInitImp init{server, client};
     std::unique_ptr<IPlatEventImp> platEvent;
-
-    ~Library() { init.UnitializeAll(); }
 };
 
-Library& TheLibrary() {
-    static Library library;
+// Destroyed only by the unload below.
+Library*& TheLibraryPointer() {
+    static Library* library = new Library;
     return library;
 }
 
-// Constructed at load time, not at first use, as the library's objects are.
-[[maybe_unused]] Library& g_LoadTime = TheLibrary();
+Library& TheLibrary() {
+    return *TheLibraryPointer();
+}
+
+// FreeLibrary takes the library's objects down on the thread that started the network. Under exit()
+// the other threads run on and the exiting thread's own state is already going, so then everything
+// is left to the process's end.
+struct Unload {
+    Unload() { TheLibrary(); }  // the objects are made at load time, not at first use
+    ~Unload() {
+        Library* library = TheLibraryPointer();
+        if (!zplat::LibraryUnloading() || !library->init.MayEndHere()) {
+            return;
+        }
+        library->init.UnitializeAll();
+        TheLibraryPointer() = nullptr;
+        delete library;
+    }
+};
+Unload g_Unload;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "platform/byteorder.h"
 #include "platform/lasterror.h"
+#include "platform/lasting.h"
 
 namespace {
 
@@ -144,13 +145,45 @@ private:
     std::map<std::pair<std::string, std::string>, iconv_t> m_open;
 };
 
-IconvCache& Cache() {
-    thread_local IconvCache cache;
-    return cache;
-}
+// Set once the thread's cache is gone with its other thread_local objects (the thread returns, or
+// exit() runs on it); static ends that convert text after that get a descriptor of their own.
+thread_local bool t_cacheGone = false;
 
-const std::string kWide = "WCHAR_T";
-const std::string kUtf8 = "UTF-8";
+struct CacheHolder {
+    IconvCache cache;
+    ~CacheHolder() { t_cacheGone = true; }
+};
+
+// A reset descriptor for the pair, from the thread's cache while it lasts; kNone when iconv does
+// not know the pair.
+class Descriptor {
+public:
+    Descriptor(const std::string& to, const std::string& from) {
+        if (!t_cacheGone) {
+            thread_local CacheHolder holder;
+            m_cd = holder.cache.Get(to, from);
+        } else {
+            m_cd = iconv_open(to.c_str(), from.c_str());
+            m_owned = m_cd != IconvCache::kNone;
+        }
+    }
+    ~Descriptor() {
+        if (m_owned) {
+            iconv_close(m_cd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    iconv_t Get() const { return m_cd; }
+
+private:
+    iconv_t m_cd = IconvCache::kNone;
+    bool m_owned = false;
+};
+
+constexpr char kWide[] = "WCHAR_T";
+constexpr char kUtf8[] = "UTF-8";
 
 // Upper case without '-' and '_', so "utf-8", "UTF8" and "Utf_8" compare equal.
 std::string NormalizedCodeset(std::string_view name) {
@@ -164,7 +197,7 @@ std::string NormalizedCodeset(std::string_view name) {
 }
 
 std::string LocaleCodeset() {
-    static const std::string codeset = [] {
+    static zplat::Lasting<const std::string> codeset([] {
         std::string name;
         locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
         if (locale != static_cast<locale_t>(nullptr)) {
@@ -174,11 +207,11 @@ std::string LocaleCodeset() {
         const std::string key = NormalizedCodeset(name);
         // A 7-bit locale has no real code page; UTF-8 is its superset and loses nothing.
         if (key.empty() || key == "ANSIX3.41968" || key == "ASCII" || key == "USASCII") {
-            return kUtf8;
+            return std::string(kUtf8);
         }
         return name;
-    }();
-    return codeset;
+    }());
+    return *codeset;
 }
 
 std::string AnsiCodeset() {
@@ -233,7 +266,8 @@ Outcome ToWide(const std::string& codeset, std::string_view in, std::wstring& ou
     if (IsUtf8(codeset)) {
         return DecodeUtf8(in, out, strict) ? Outcome::Ok : Outcome::Invalid;
     }
-    iconv_t cd = Cache().Get(kWide, codeset);
+    const Descriptor descriptor(kWide, codeset);
+    iconv_t cd = descriptor.Get();
     if (cd == IconvCache::kNone) {
         return Outcome::Unsupported;
     }
@@ -274,7 +308,8 @@ Outcome FromWide(const std::string& codeset, std::wstring_view in, std::string& 
     if (IsUtf8(codeset)) {
         return EncodeUtf8(in, out, strict) ? Outcome::Ok : Outcome::Invalid;
     }
-    iconv_t cd = Cache().Get(codeset, kWide);
+    const Descriptor descriptor(codeset, kWide);
+    iconv_t cd = descriptor.Get();
     if (cd == IconvCache::kNone) {
         return Outcome::Unsupported;
     }
@@ -420,13 +455,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceCh
 
 UINT GetACP() {
     const std::string key = NormalizedCodeset(AnsiCodeset());
-    static const std::map<std::string, UINT> known = {
+    static zplat::Lasting<const std::map<std::string, UINT>> known(std::map<std::string, UINT>{
         {"UTF8", 65001},    {"GBK", 936},     {"GB2312", 936},    {"EUCCN", 936},  {"CP936", 936},
         {"GB18030", 54936}, {"BIG5", 950},    {"BIG5HKSCS", 950}, {"CP950", 950},  {"SHIFTJIS", 932},
         {"SJIS", 932},      {"CP932", 932},   {"EUCJP", 932},     {"EUCKR", 949},  {"CP949", 949},
         {"UHC", 949},       {"KOI8R", 20866}, {"KOI8U", 21866},   {"TIS620", 874},
-    };
-    if (auto it = known.find(key); it != known.end()) {
+    });
+    if (auto it = known->find(key); it != known->end()) {
         return it->second;
     }
     auto numberAfter = [&key](std::string_view prefix) -> UINT {

@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/internal/drives.h"
+#include "platform/lasting.h"
 
 // Drives are storage root folders: C: the home folder, D: onwards the writable mounted file systems
 // other than the root file system and the home folder's.
@@ -98,13 +99,13 @@ std::vector<Mount> ReadMounts() {
 }
 
 bool IsPseudo(const std::string& type) {
-    static const std::set<std::string> pseudo = {
+    static zplat::Lasting<const std::set<std::string>> pseudo(std::set<std::string>{
         "proc",       "sysfs",      "devtmpfs", "devpts",          "tmpfs",       "ramfs",    "cgroup",
         "cgroup2",    "securityfs", "debugfs",  "tracefs",         "pstore",      "bpf",      "mqueue",
         "hugetlbfs",  "configfs",   "fusectl",  "autofs",          "binfmt_misc", "efivarfs", "nsfs",
         "rpc_pipefs", "selinuxfs",  "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "nfsd",     "rootfs",
-    };
-    return pseudo.count(type) != 0;
+    });
+    return pseudo->count(type) != 0;
 }
 
 bool IsWritableFolder(const std::string& dir) {
@@ -155,10 +156,10 @@ bool IsDriveRoot(std::wstring_view path) {
 }
 
 UINT KindOfMountType(const std::string& type, const std::string& dir) {
-    static const std::set<std::string> remote = {"nfs",       "nfs4",           "cifs", "smb3",
-                                                 "smbfs",     "fuse.sshfs",     "9p",   "ceph",
-                                                 "glusterfs", "fuse.glusterfs", "afs"};
-    if (remote.count(type) != 0) {
+    static zplat::Lasting<const std::set<std::string>> remote(
+        std::set<std::string>{"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "ceph", "glusterfs",
+                              "fuse.glusterfs", "afs"});
+    if (remote->count(type) != 0) {
         return DRIVE_REMOTE;
     }
     if (type == "iso9660" || type == "udf") {
@@ -195,7 +196,7 @@ UINT KindOfFolder(const std::string& folder) {
 namespace {
 
 std::mutex g_stateLock;
-std::string g_stateOverride;
+zplat::Lasting<std::string> g_stateOverride;
 
 // A drive's path below its root with "." and ".." resolved as Windows does: ".." at the root stays
 // at the root, so a drive path never leaves its drive. Keeps a trailing separator.
@@ -250,8 +251,8 @@ std::vector<std::string> DataDriveRoots(std::string_view mountTable, const std::
 std::string StateFolder() {
     {
         std::lock_guard<std::mutex> lock(g_stateLock);
-        if (!g_stateOverride.empty()) {
-            return g_stateOverride;
+        if (!g_stateOverride->empty()) {
+            return *g_stateOverride;
         }
     }
     // XDG's base-directory rules ignore a relative XDG_CONFIG_HOME.
@@ -263,18 +264,18 @@ std::string StateFolder() {
 
 void SetStateFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_stateLock);
-    g_stateOverride = folder;
+    *g_stateOverride = folder;
 }
 
 std::wstring ProgramFolder() {
-    static const std::wstring folder = [] {
+    static zplat::Lasting<const std::wstring> folder([] {
         std::wstring path(4096, L'\0');
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         path.resize(n < path.size() ? n : 0);
         const size_t slash = path.find_last_of(L'/');
         return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash == 0 ? 1 : slash);
-    }();
-    return folder;
+    }());
+    return *folder;
 }
 
 std::string NativePath(std::wstring_view path) {

@@ -14,6 +14,8 @@
 
 namespace {
 
+thread_local int t_unloading = 0;
+
 HMODULE ProgramHandle() {
     static HMODULE handle = static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
     return handle;
@@ -96,11 +98,22 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    if (module == nullptr || dlclose(module) != 0) {
+    if (module == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ++t_unloading;
+    const int closed = dlclose(module);
+    --t_unloading;
+    if (closed != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return TRUE;
+}
+
+bool zplat::LibraryUnloading() {
+    return t_unloading > 0;
 }
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName) {

@@ -23,6 +23,12 @@ ZPLAT_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 namespace zplat {
 
+// True on a thread while its FreeLibrary unloads a library: that library's static end may take
+// down and delete what it made. Otherwise a static end runs under exit(), where the other threads
+// run on and may still use the library's process-wide objects (or under an unload that is not
+// ours), and leaves them to the process's end.
+ZPLAT_API bool LibraryUnloading();
+
 // The module (program or shared library) that holds the address, e.g. a library's own function:
 // what a Windows library gets as its instance handle.
 ZPLAT_API HMODULE ModuleOfAddress(const void* address);

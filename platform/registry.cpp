@@ -20,6 +20,7 @@
 #include "platform/fileapi.h"
 #include "platform/internal/replacefile.h"
 #include "platform/internal/xmlnesting.h"
+#include "platform/lasting.h"
 
 // An open key: its root and the lower-cased names of the path below it. Handles are looked up in
 // the table of live handles, so a closed or foreign pointer is refused instead of followed.
@@ -51,10 +52,11 @@ struct Hive {
     Key root;
 };
 
+// Every thread may use the registry, also while the process exits.
 std::mutex g_mutex;
-std::string g_folderOverride;
-std::map<uint32_t, Hive> g_hives;
-std::set<HKEY> g_handles;
+zplat::Lasting<std::string> g_folderOverride;
+zplat::Lasting<std::map<uint32_t, Hive>> g_hives;
+zplat::Lasting<std::set<HKEY>> g_handles;
 
 std::wstring LowerKey(const std::wstring& text) {
     std::wstring result = text;
@@ -85,7 +87,7 @@ std::string DefaultFolder() {
 }
 
 std::string Folder() {
-    return g_folderOverride.empty() ? DefaultFolder() : g_folderOverride;
+    return g_folderOverride->empty() ? DefaultFolder() : *g_folderOverride;
 }
 
 std::string HexOf(const std::string& bytes) {
@@ -159,7 +161,7 @@ void WriteKey(const Key& key, TiXmlElement& element) {
 }
 
 Hive& LoadedHive(uint32_t root) {
-    Hive& hive = g_hives[root];
+    Hive& hive = (*g_hives)[root];
     if (hive.loaded) {
         return hive;
     }
@@ -210,7 +212,7 @@ LSTATUS SaveHive(uint32_t root) {
     }
     TiXmlDocument doc;
     auto* top = new TiXmlElement("registry");
-    WriteKey(g_hives[root].root, *top);
+    WriteKey((*g_hives)[root].root, *top);
     doc.LinkEndChild(top);
     TiXmlPrinter printer;
     doc.Accept(&printer);
@@ -244,7 +246,7 @@ bool Resolve(HKEY key, uint32_t& root, std::vector<std::wstring>& path) {
         path.clear();
         return true;
     }
-    if (g_handles.count(key) == 0) {
+    if (g_handles->count(key) == 0) {
         return false;
     }
     root = key->root;
@@ -295,7 +297,7 @@ HKEY NewHandle(uint32_t root, std::vector<std::wstring> path) {
         part = LowerKey(part);
     }
     HKEY handle = new HKEY__{root, std::move(path)};
-    g_handles.insert(handle);
+    g_handles->insert(handle);
     return handle;
 }
 
@@ -400,7 +402,7 @@ LSTATUS RegCloseKey(HKEY key) {
         return ERROR_SUCCESS;
     }
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_handles.erase(key) == 0) {
+    if (g_handles->erase(key) == 0) {
         return ERROR_INVALID_HANDLE;
     }
     delete key;
@@ -590,8 +592,8 @@ namespace zplat {
 
 void SetRegistryFolder(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_folderOverride = folder;
-    g_hives.clear();
+    *g_folderOverride = folder;
+    g_hives->clear();
 }
 
 std::string RegistryFolder() {

@@ -13,6 +13,7 @@
 
 #include "platform/internal/fileobject.h"
 #include "platform/lasterror.h"
+#include "platform/lasting.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct DeviceNames {
 };
 
 DeviceNames& Names() {
-    static DeviceNames names;
-    return names;
+    static zplat::Lasting<DeviceNames> names;
+    return *names;
 }
 
 BOOL SerialFail(DWORD error) {

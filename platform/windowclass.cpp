@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/winmsg.h"
+#include "platform/lasting.h"
 
 namespace zplat {
 namespace {
@@ -17,8 +18,8 @@ std::mutex& ClassLock() {
 }
 
 std::map<std::wstring, int>& ClassCounts() {
-    static std::map<std::wstring, int> counts;
-    return counts;
+    static Lasting<std::map<std::wstring, int>> counts;
+    return *counts;
 }
 
 }  // namespace

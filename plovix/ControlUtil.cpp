@@ -91,8 +91,8 @@ std::wstring FeedCaption(const std::wstring& text) {
 
 std::wstring SnapshotFileName(const std::wstring& camera, const std::wstring& tag, const SYSTEMTIME& time) {
     std::wstring name = tag.empty() ? camera : camera + L"_" + tag;
-    static const std::wstring kNotInNames = L"\\/:*?\"<>|";
-    std::erase_if(name, [](wchar_t c) { return kNotInNames.find(c) != std::wstring::npos; });
+    static constexpr std::wstring_view kNotInNames = L"\\/:*?\"<>|";
+    std::erase_if(name, [](wchar_t c) { return kNotInNames.find(c) != std::wstring_view::npos; });
     std::wostringstream stamp;
     stamp << std::setfill(L'0') << std::setw(4) << time.wYear << std::setw(2) << time.wMonth << std::setw(2)
           << time.wDay << std::setw(2) << time.wHour << std::setw(2) << time.wMinute << std::setw(2)

@@ -8,6 +8,8 @@ packages=(
   # the platform stand-ins
   qt6-base-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libasound2-dev libcurl4-openssl-dev
+  # the program tells when Qt's connection to the X server broke
+  libxcb1-dev
   # the faces the skin chooses by language (Calibri and Arial metrics); a face for the Chinese texts
   # of the engineering dialogs and the language names (also read by tools/skingen)
   fonts-crosextra-carlito fonts-liberation2 fonts-wqy-microhei

@@ -13,6 +13,7 @@
 #include "serverconn/Login.h"
 #include "serverconn/ServerAddress.h"
 #include "serverconn/TextCodec.h"
+#include "platform/lasting.h"
 
 namespace ServerConn {
 namespace {
@@ -27,7 +28,8 @@ constexpr int32_t kFail102 = 85;
 constexpr int32_t kFail118 = 86;
 
 std::mutex g_keyLock;
-std::string g_deviceKey(kDefaultDevicePasswordKey);
+// Network threads read it, also while the process exits.
+zplat::Lasting<std::string> g_deviceKey(kDefaultDevicePasswordKey);
 
 // Owns every text of one sink call. Narrow texts may be user names and passwords: wiped at the end.
 class TextStore {
@@ -467,8 +469,8 @@ int32_t DServerKindFromWire(uint8_t code) {
 
 void SetDevicePasswordKey(std::string_view key) {
     std::lock_guard<std::mutex> lock(g_keyLock);
-    WipeSecret(g_deviceKey);
-    g_deviceKey.assign(key);
+    WipeSecret(*g_deviceKey);
+    g_deviceKey->assign(key);
 }
 
 std::string DecipherWithDeviceKey(std::string_view base64) {
@@ -484,7 +486,7 @@ std::string DecipherWithDeviceKey(std::string_view base64) {
     std::array<uint8_t, 8> key{};
     {
         std::lock_guard<std::mutex> lock(g_keyLock);
-        std::memcpy(key.data(), g_deviceKey.data(), std::min(key.size(), g_deviceKey.size()));
+        std::memcpy(key.data(), g_deviceKey->data(), std::min(key.size(), g_deviceKey->size()));
     }
     mbedtls_des_context context;
     mbedtls_des_init(&context);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "network/NetworkInterface.h"
+#include "platform/lasting.h"
 
 namespace ServerConn {
 namespace {
@@ -14,9 +15,10 @@ struct UseTable {
     std::map<std::thread::id, uint32_t> counts;
 };
 
+// Network threads start and stop here, also while the process exits.
 UseTable& Uses() {
-    static UseTable table;
-    return table;
+    static zplat::Lasting<UseTable> table;
+    return *table;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "storage/playbackproc.h"
 #include "storage/recorder.h"
 #include "storage/searchfunc.h"
+#include "platform/lasting.h"
 
 namespace Storvex {
 
@@ -22,7 +23,7 @@ CComManager* g_comManager = nullptr;
 std::atomic<int32_t> g_preSeconds{5};
 std::atomic<int32_t> g_postSeconds{55};
 std::mutex g_holidayLock;
-std::set<uint16_t> g_workerHolidays;
+zplat::Lasting<std::set<uint16_t>> g_workerHolidays;
 
 constexpr uint32_t kRecordInputBytes = 41943040;
 constexpr uint32_t kInputGrowth = 20000000;
@@ -104,7 +105,7 @@ int32_t CComManager::PostEventSeconds() {
 
 bool CComManager::IsWorkerHoliday(uint16_t monthDay) {
     std::lock_guard<std::mutex> guard(g_holidayLock);
-    return g_workerHolidays.count(monthDay) != 0;
+    return g_workerHolidays->count(monthDay) != 0;
 }
 
 CComManager::CComManager()
@@ -421,9 +422,9 @@ bool CComManager::DispatchMessage() {
     }
     if (message->code == kMsgHoliday && message->taskId == 0) {
         std::lock_guard<std::mutex> guard(g_holidayLock);
-        g_workerHolidays.clear();
+        g_workerHolidays->clear();
         for (size_t i = 0; i + 1 < message->extra.size(); i += 2) {
-            g_workerHolidays.insert(zplat::LoadLE16(message->extra.data() + i));
+            g_workerHolidays->insert(zplat::LoadLE16(message->extra.data() + i));
         }
         return true;
     }

@@ -20,6 +20,7 @@
 #include "storage/diskmanager.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
+#include "platform/lasting.h"
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,10 @@ namespace Storvex {
 namespace {
 
 std::mutex g_spaceLock;
-DiskSpaceSource g_spaceSource;
+zplat::Lasting<DiskSpaceSource> g_spaceSource;
 CSearchFunc* g_instance = nullptr;
 std::mutex g_openLock;
-std::set<std::string> g_openFiles;
+zplat::Lasting<std::set<std::string>> g_openFiles;
 
 bool IsDigits(const std::wstring& text, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
@@ -197,29 +198,29 @@ bool StatvfsSpace(const std::wstring& folder, uint64_t& freeBytes, uint64_t& tot
 
 void SetDiskSpaceSource(DiskSpaceSource source) {
     std::lock_guard<std::mutex> guard(g_spaceLock);
-    g_spaceSource = std::move(source);
+    *g_spaceSource = std::move(source);
 }
 
 void MarkFileOpen(const std::wstring& path, bool open) {
     std::lock_guard<std::mutex> guard(g_openLock);
     if (open) {
-        g_openFiles.insert(NativePath(path));
+        g_openFiles->insert(NativePath(path));
     } else {
-        g_openFiles.erase(NativePath(path));
+        g_openFiles->erase(NativePath(path));
     }
 }
 
 bool IsFileMarkedOpen(const std::wstring& path) {
     std::lock_guard<std::mutex> guard(g_openLock);
-    return g_openFiles.count(NativePath(path)) != 0;
+    return g_openFiles->count(NativePath(path)) != 0;
 }
 
 uint64_t OpenFileBlockBytes(const std::wstring& root) {
     const std::string prefix = NativePath(root);
     std::lock_guard<std::mutex> guard(g_openLock);
     uint64_t bytes = 0;
-    for (auto it = g_openFiles.lower_bound(prefix);
-         it != g_openFiles.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+    for (auto it = g_openFiles->lower_bound(prefix);
+         it != g_openFiles->end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
         struct stat st {};
         if (::stat(it->c_str(), &st) == 0) {
             bytes += WholeBlocks(static_cast<uint64_t>(st.st_size));
@@ -745,7 +746,7 @@ bool CSearchFunc::GetDiskBytes(const std::wstring& folder, uint64_t& freeBytes, 
     DiskSpaceSource source;
     {
         std::lock_guard<std::mutex> guard(g_spaceLock);
-        source = g_spaceSource;
+        source = *g_spaceSource;
     }
     return source ? source(folder, freeBytes, totalBytes) : StatvfsSpace(folder, freeBytes, totalBytes);
 }

@@ -247,7 +247,17 @@ void SaveSettings() {
     SaveAndTell(true);
 }
 
+void CTelvaneApp::EndWithoutWindows() {
+    if (m_managersUp) {
+        SaveAndTell(false);
+        AppDestroyManagers();
+    }
+    if (m_servicesUp)
+        AppUninit();
+}
+
 void CTelvaneApp::AppInit() {
+    m_servicesUp = true;
     // No COM here.
     InitLanguageIDs();
     InitBinRecordManage();
@@ -258,18 +268,21 @@ void CTelvaneApp::AppInit() {
 bool CTelvaneApp::AppCreateManagers() {
     if (CreateInitializeMan(m_standIns) == nullptr)
         return false;
+    m_managersUp = true;
     g_keyForwarding = true;
     zui::SetPreTranslateHook([this](MSG* msg) { return PreTranslateMessage(msg) != FALSE; });
     return true;
 }
 
 void CTelvaneApp::AppDestroyManagers() {
+    m_managersUp = false;
     g_keyForwarding = false;
     zui::SetPreTranslateHook({});
     DestroyInitializeMan();
 }
 
 void CTelvaneApp::AppUninit() {
+    m_servicesUp = false;
     UninitSkinAndLanguage();
     UninitBinRecordManage();
 }

@@ -57,6 +57,10 @@ public:
     int ExitCode() const { return m_exitCode; }
     // Keys and the wheel go to the keyboard PTZ while the managers exist; never swallowed.
     BOOL PreTranslateMessage(MSG* msg);
+    // The display went away under the windows: the shutdown that follows the main window, at once
+    // and with the windows left as they are: the settings saved, the managers deleted (their
+    // recordings close), the services taken down.
+    void EndWithoutWindows();
 
 private:
     void AppInit();
@@ -67,4 +71,6 @@ private:
     IAppWindows& m_windows;
     StandIns m_standIns;
     int m_exitCode = 0;
+    bool m_servicesUp = false;
+    bool m_managersUp = false;
 };

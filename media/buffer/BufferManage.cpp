@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/winmsg.h"
+#include "platform/lasting.h"
 
 namespace BufferMan {
 namespace {
@@ -15,8 +16,8 @@ std::mutex& MadeLock() {
 }
 
 std::set<IBufferManage*>& Made() {
-    static std::set<IBufferManage*> made;
-    return made;
+    static zplat::Lasting<std::set<IBufferManage*>> made;
+    return *made;
 }
 
 using CMediaDataOperator =

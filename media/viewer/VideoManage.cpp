@@ -7,6 +7,7 @@
 
 #include "platform/ui/wnd.h"
 #include "platform/winmsg.h"
+#include "platform/lasting.h"
 
 namespace ViewerMan {
 namespace {
@@ -17,8 +18,8 @@ std::mutex& MadeLock() {
 }
 
 std::set<IVideoManage*>& Made() {
-    static std::set<IVideoManage*> made;
-    return made;
+    static zplat::Lasting<std::set<IVideoManage*>> made;
+    return *made;
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ LONG DeleteKeyTree(HKEY parent, const std::wstring& name) {
 namespace {
 
 std::wstring Substitute(std::wstring text, const std::wstring& modulePath) {
-    static const std::wstring kModule = L"%MODULE%";
+    constexpr std::wstring_view kModule = L"%MODULE%";
     for (size_t at = text.find(kModule); at != std::wstring::npos;
          at = text.find(kModule, at + modulePath.size())) {
         text.replace(at, kModule.size(), modulePath);

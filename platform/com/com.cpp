@@ -13,6 +13,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/registry.h"
+#include "platform/lasting.h"
 
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -610,8 +611,8 @@ struct LoadedLibraries {
 };
 
 LoadedLibraries& Libraries() {
-    static LoadedLibraries libraries;
-    return libraries;
+    static zplat::Lasting<LoadedLibraries> libraries;
+    return *libraries;
 }
 
 }  // namespace

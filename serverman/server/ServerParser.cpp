@@ -12,6 +12,7 @@
 #include "platform/winsock.h"
 #include "serverconn/ServerAddress.h"
 #include "serverman/server/ServerManage.h"
+#include "platform/lasting.h"
 
 namespace ServerMan {
 
@@ -39,14 +40,14 @@ std::mutex& ParserLock() {
 uint32_t g_classRefs = 0;
 
 const std::wstring& ParserClassName() {
-    static const std::wstring name = [] {
+    static zplat::Lasting<const std::wstring> name([] {
         wchar_t buffer[64];
         std::swprintf(
             buffer, 64, L"%llX serverman server parser",
             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&CServerParserManage::WindowProc)));
         return std::wstring(buffer);
-    }();
-    return name;
+    }());
+    return *name;
 }
 
 constexpr size_t kDDNSBodyLimit = 256;

@@ -108,3 +108,8 @@ void CMainWindows::RequestClose() {
     // Without the main window nothing else would end a box or a choice that is open.
     zui::EndAllModalLoops();
 }
+
+void CMainWindows::PrepareExitWithoutDisplay() {
+    if (m_mainWindow != nullptr && m_mainWindow->GetSafeHwnd() != nullptr)
+        m_mainWindow->PrepareExit();
+}

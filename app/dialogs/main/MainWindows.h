@@ -15,6 +15,9 @@ public:
     std::unique_ptr<CDialog> MakeDialog(AppDialog dialog, const AppDialogArgs& args) override;
     // Asks the main window to exit without asking.
     void RequestClose();
+    // The display went away under the windows: what the main window ends before the program does,
+    // at once and without a loop; the windows stay as they are.
+    void PrepareExitWithoutDisplay();
 
 private:
     CTelvaneDlg* m_mainWindow = nullptr;

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/core/TelvaneApp.h"
 #include "app/dialogs/main/DisplaySource.h"
@@ -44,6 +48,62 @@ void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Qt's X11 platform ends the process with exit(1) once its connection to the X server broke (the
+// server ended, the session logged out, an ssh -X link dropped), right after warning about it on
+// the UI thread. That warning is the last moment the program runs whole, so it ends there as on
+// SIGTERM, as far as that goes without a display: no loop may run any more, for each one would end
+// in Qt's exit, and the windows stay as they are.
+class DisplayWatch {
+public:
+    DisplayWatch(CMainWindows& windows, CTelvaneApp& app) : m_windows(windows), m_app(app) {
+        s_watch = this;
+        // Known before the watch takes the messages: another thread may log meanwhile.
+        s_previous = qInstallMessageHandler(nullptr);
+        qInstallMessageHandler(&DisplayWatch::OnMessage);
+    }
+    ~DisplayWatch() {
+        qInstallMessageHandler(s_previous);
+        s_watch = nullptr;
+    }
+    DisplayWatch(const DisplayWatch&) = delete;
+    DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+private:
+    static bool DisplayLost() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        return connection != nullptr && xcb_connection_has_error(connection) != 0;
+    }
+
+    static void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        s_previous(type, context, text);
+        // Only the UI thread sets and reads the watch.
+        if (QThread::currentThread() != qApp->thread() || s_watch == nullptr || s_watch->m_ending ||
+            !DisplayLost())
+            return;
+        s_watch->m_ending = true;
+        s_watch->End();
+    }
+
+    void End() {
+        std::fprintf(stderr,
+                     "Optivra: the display went away; closing the recordings and saving the settings\n");
+        m_windows.PrepareExitWithoutDisplay();
+        m_app.EndWithoutWindows();
+        std::fprintf(stderr, "Optivra: ended without a display\n");
+        // Nothing of Qt's may be taken down from inside its loop, so the process ends here, before
+        // Qt's own exit.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+
+    static inline DisplayWatch* s_watch = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    CMainWindows& m_windows;
+    CTelvaneApp& m_app;
+    bool m_ending = false;
+};
+
 }  // namespace
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
@@ -75,6 +135,7 @@ int RunOptivra(QApplication& application, int argc, const char* const* argv, Sta
     CMainWindows windows;
     RouteCloseSignals(windows, &application);
     CTelvaneApp app(windows, std::move(standIns));
+    DisplayWatch watch(windows, app);
     const INT_PTR result = app.InitInstance();
     SetDisplaySource(nullptr);
     // A main window that could not be built is a failed start too.

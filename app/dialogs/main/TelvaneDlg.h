@@ -56,6 +56,9 @@ public:
     bool IsLocked() const { return m_locked; }
     void SetLocked(bool locked);
     void BringToFront();
+    // What ends before the program does: the cameras closed, the servers logged out of, the
+    // refresh and the platform events stopped.
+    void PrepareExit();
 
     // The parts the tests and the headless runner look at.
     CDlgRight* GetRightPane() const { return m_right.get(); }
@@ -125,7 +128,6 @@ private:
     void LeaveFullScreenForGood();
     void EnterFullScreenHost();
     void LeaveFullScreenHost();
-    void PrepareExit();
     void WaitBeforeExit();
 
     std::unique_ptr<CDlgRight> m_right;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The display goes away under the running program, with a camera shown and recorded and a setting
+# changed a moment before: the program ends by itself, not by a signal, says why, and leaves its
+# recording closed and the setting saved. Without a window manager the X server ends as at a
+# logout (SIGTERM); under openbox it is killed as in an X crash (SIGKILL), the window manager going
+# with it.
+source "$(dirname "$0")/lib.sh"
+dt_init "$1"
+dt_start_simserver 1
+dt_prepare_autologin 1
+
+settings=$XDG_CONFIG_HOME/Optivra/Optivra-11Cfg/Optivra-11Cfg.cfg
+records=$HOME/Optivra/Record
+
+# Client pixels of the live bar's record button and its layout button.
+record_button=(70 636)
+layout_button=(147 636)
+
+# The X server of the current round: the Xvfb this script started that still runs.
+xl_server() {
+    local pid
+    for pid in "${dt_pids[@]}"; do
+        if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = Xvfb ]; then echo "$pid"; fi
+    done
+}
+
+# A minute of the store is being written (its name ends in "_.bin" until it is closed).
+xl_recording() {
+    find "$records" -name '*_.bin' -size +1k 2>/dev/null | grep -q .
+}
+
+# The program's process has ended (a zombie until the script waits for it).
+xl_ended() {
+    local state
+    state=$(ps -o stat= -p "$dt_program" 2>/dev/null) || return 0
+    [[ -z $state || $state == Z* ]]
+}
+
+# The split layout the settings file holds.
+xl_saved_layout() {
+    base64 -d "$settings" | sed -n 's/.*<RTLayout value="\([0-9]*\)".*/\1/p'
+}
+
+# xl_round openbox|none SIGNAL DOWNS WINDOWS: one run ended by the X server's end; the layout menu's
+# item DOWNS rows down is the layout of WINDOWS windows.
+xl_round() {
+    local wm=$1 signal=$2 downs=$3 windows=$4 server status keys=() log=$dt_dir/optivra.log
+    local said=1
+    if [ -f "$log" ]; then said=$(($(wc -l <"$log") + 1)); fi
+    dt_case "$wm: live picture"
+    if [ "$wm" = openbox ]; then dt_start_x openbox; else dt_start_x; fi
+    server=$(xl_server)
+    dt_start_program
+    dt_wait_main
+    dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
+
+    dt_case "$wm: recording"
+    dt_click $((dt_main_x + record_button[0])) $((dt_main_y + record_button[1]))
+    dt_wait 30 xl_recording || dt_fail "no minute is being recorded below $records"
+
+    dt_case "$wm: layout of $windows windows chosen"
+    dt_click $((dt_main_x + layout_button[0])) $((dt_main_y + layout_button[1]))
+    dt_wait 10 dt_find_other "$dt_main" || dt_fail "the layout menu did not open"
+    for ((k = 0; k < downs; k++)); do keys+=(Down); done
+    dt_key "${keys[@]}" Return
+    dt_wait 10 dt_unviewable "$dt_win" || dt_fail "the layout menu stayed open"
+
+    dt_case "$wm: the X server ends by SIG$signal"
+    kill -"$signal" "$server"
+    wait "$server" 2>/dev/null || true
+    dt_wait 60 xl_ended || dt_fail "the program still runs 60 s after its display went away"
+    status=0
+    wait "$dt_program" || status=$?
+    [ "$status" -lt 128 ] || dt_fail "the program ended by signal $((status - 128))"
+    [ "$status" -eq 1 ] || dt_fail "the program ended with status $status, not 1"
+    tail -n +"$said" "$log" | grep -q 'the display went away' || dt_fail "the program did not say why it ended"
+
+    dt_case "$wm: recording closed"
+    ! find "$records" -name '*_.bin' | grep -q . || dt_fail "a minute was left open: $(find "$records" -name '*_.bin')"
+    find "$records" -name '*[0-9].bin' -size +1k | grep -q . || dt_fail "no closed minute below $records"
+
+    dt_case "$wm: setting saved"
+    [ "$(xl_saved_layout)" = "$windows" ] || dt_fail "the settings hold layout $(xl_saved_layout), not $windows"
+}
+
+xl_round none TERM 2 4
+xl_round openbox KILL 3 6
+dt_done
