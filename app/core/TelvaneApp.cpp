@@ -150,8 +150,12 @@ int GetDisplayCount() {
 }
 
 bool DoModalDialog(CDialog* dialog, INT_PTR* result) {
-    if (g_guardedDialog != nullptr)
+    if (g_guardedDialog != nullptr) {
+        // A second request shows the operator the dialog that is open instead.
+        if (dialog != nullptr && g_guardedDialog->IsWindowVisible())
+            g_guardedDialog->SetForegroundWindow();
         return false;
+    }
     if (dialog == nullptr)
         return true;
     g_guardedDialog = dialog;

@@ -40,8 +40,8 @@ void TellWhenStateCannotBeKept();
 // and says on its error stream when that save loses a change nobody was told of.
 void SaveSettings();
 
-// Runs one guarded dialog at a time: false (and nothing run) while another is open. A null
-// dialog only asks whether none is open.
+// Runs one guarded dialog at a time: false (and nothing run) while another is open, which is
+// brought to the front instead. A null dialog only asks whether none is open.
 bool DoModalDialog(CDialog* dialog, INT_PTR* result = nullptr);
 
 class CTelvaneApp {

@@ -26,7 +26,85 @@ Registry& Reg() {
     return registry;
 }
 
+CWnd* WindowOfWidget(const QWidget* widget) {
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    for (auto& [h, wnd] : Reg().byHandle) {
+        if (wnd->GetWidget() == widget) {
+            return wnd;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The shown windows the top-level window owns, oldest first.
+std::vector<QWidget*> OwnedWindows(const QWidget* top) {
+    std::vector<QWidget*> owned;
+    for (QObject* child : top->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w != nullptr && w->isWindow() && w->isVisible()) {
+            owned.push_back(w);
+        }
+    }
+    return owned;
+}
+
+}  // namespace
+
+void KeepOwnedWindowsEnabled(QWidget* widget) {
+    const QWidget* top = widget->window();
+    for (QWidget* w : widget->findChildren<QWidget*>()) {
+        if (w->isWindow() && w->parentWidget() != nullptr && w->parentWidget()->window() == top &&
+            !w->testAttribute(Qt::WA_ForceDisabled) && !w->isEnabled()) {
+            w->setEnabled(true);
+        }
+    }
+}
+
+QWidget* EnabledFront(QWidget* top) {
+    // As deep as modal windows are open over each other; bounded all the same.
+    for (int depth = 0; top != nullptr && depth < 32; ++depth) {
+        QWidget* next = nullptr;
+        const std::vector<QWidget*> owned = OwnedWindows(top);
+        for (auto it = owned.rbegin(); it != owned.rend() && next == nullptr; ++it) {
+            // Menus, tool tips and tool windows never take the keyboard in a dialog's place.
+            const Qt::WindowType type = (*it)->windowType();
+            if (type == Qt::Window || type == Qt::Dialog) {
+                next = *it;
+            }
+        }
+        if (next == nullptr || next->isEnabled()) {
+            return next;
+        }
+        top = next;
+    }
+    return nullptr;
+}
+
+void RaiseOwnedWindows(QWidget* top) {
+    for (QWidget* w : OwnedWindows(top)) {
+        w->raise();
+    }
+}
+
+void SetWidgetEnabled(QWidget* widget, bool enable) {
+    widget->setEnabled(enable);
+    if (!enable) {
+        KeepOwnedWindowsEnabled(widget);
+    }
+}
+
 void ActivateWindow(QWidget* top) {
+    if (!top->isEnabled()) {
+        if (QWidget* front = EnabledFront(top)) {
+            front->raise();
+            top = front;
+        }
+    }
+    Reg().forward = top;
     if (QGuiApplication::focusWindow() != nullptr && QGuiApplication::focusWindow() == top->windowHandle() &&
         QApplication::activeWindow() != top) {
         QApplication::setActiveWindow(top);
@@ -292,7 +370,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-            consumed = OnMouse(static_cast<QWidget*>(watched), event);
+            consumed = RefusedByWindow(event) || OnMouse(static_cast<QWidget*>(watched), event);
             break;
         case QEvent::Leave:
             if (watched == widget_ && Reg().mouseTracked == wnd_->m_hWnd) {
@@ -302,7 +380,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            consumed = watched == widget_ ? OnKey(event) : false;
+            consumed = watched == widget_ ? RefusedByWindow(event) || OnKey(event) : false;
             break;
         case QEvent::FocusIn:
             if (watched == widget_) {
@@ -350,6 +428,11 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ToolTip:
             consumed = OnToolTip(event);
             break;
+        case QEvent::ZOrderChange:
+            if (watched == widget_ && widget_->isWindow()) {
+                RaiseOwnedWindows(widget_);
+            }
+            break;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
             // Qt passes these on to every child; only top-level windows hear of activation.
@@ -382,6 +465,31 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
     }
     return deferred ? false : consumed;
+}
+
+bool Bridge::RefusedByWindow(QEvent* event) {
+    QWidget* top = widget_->window();
+    if (top->isEnabled()) {
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress) {
+        if (QWidget* front = EnabledFront(top)) {
+            front->raise();
+            ActivateWindow(front);
+        }
+    } else if (type == QEvent::KeyRelease) {
+        // Pressed before the window was disabled (the key that opened the dialog): it is up now.
+        auto* key = static_cast<QKeyEvent*>(event);
+        NoteKey(VirtualKeyOf(key->key(), key->modifiers()), false);
+    } else if (type == QEvent::MouseButtonRelease) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        NoteKey(button == Qt::LeftButton    ? VK_LBUTTON
+                : button == Qt::RightButton ? VK_RBUTTON
+                                            : VK_MBUTTON,
+                false);
+    }
+    return true;
 }
 
 bool Bridge::OnToolTip(QEvent* event) {
@@ -469,6 +577,9 @@ bool Bridge::OnMouse(QWidget* source, QEvent* event) {
     Registry& reg = Reg();
     if (!wheel) {
         reg.lastMouseWidget = widget_;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        reg.forward = widget_->window();
     }
     UINT message = 0;
     if (wheel) {

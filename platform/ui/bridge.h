@@ -24,8 +24,51 @@ void MakeFrameworkToolTip();
 
 // Asks for the top-level widget's window to become the active one. Hiding the active window can
 // leave Qt's window side naming a window active that its widget side no longer counts as active;
-// such a window is made active on the widget side at once.
+// such a window is made active on the widget side at once. A disabled window does not take the
+// keyboard: the window in front of it (EnabledFront) is raised and activated instead.
 void ActivateWindow(QWidget* top);
+
+// The windows a top-level window owns are the top-level widgets whose parent it is (a popup of the
+// layer made with it as parent, a message box or picker made for it). Windows stacks an owned window
+// above its owner and lets it keep its own enabled state; Qt does neither by itself.
+//
+// Where the input to a disabled top-level window goes instead: the newest shown window it owns that
+// is enabled, looked for down the chain of owned windows (a dialog over a dialog); null when none.
+QWidget* EnabledFront(QWidget* top);
+// Raises the shown windows the top-level window owns above it, oldest first (each raise does the
+// same for the windows it owns in turn).
+void RaiseOwnedWindows(QWidget* top);
+// Enables or disables the widget as its window's own state; the windows it owns keep theirs.
+void SetWidgetEnabled(QWidget* widget, bool enable);
+// Qt disables the windows below a widget with it (and makes a window disabled when its parent is):
+// those that were not disabled themselves are enabled again.
+void KeepOwnedWindowsEnabled(QWidget* widget);
+// The layer's window whose face is exactly this widget; null for an inner or foreign widget.
+CWnd* WindowOfWidget(const QWidget* widget);
+
+// The owner of a modal window for its run, as Windows treats it: the window given, else the window
+// the operator is using (the active one, else the one brought forward last) or, when that one is
+// disabled under a modal window of its own, the window in front of it. Disable() disables the owner's
+// top-level window while the modal window runs; the end enables it again when Disable() did, and
+// gives the activation and the keyboard focus back to it (else to the window active before).
+class ModalOwner {
+public:
+    explicit ModalOwner(CWnd* given);
+    ~ModalOwner();
+    ModalOwner(const ModalOwner&) = delete;
+    ModalOwner& operator=(const ModalOwner&) = delete;
+
+    CWnd* Window() const;
+    // The owner's top-level widget: the parent of a modal window of Qt's own.
+    QWidget* TopWidget() const;
+    void Disable();
+
+private:
+    HWND owner_ = nullptr;
+    HWND disabled_ = nullptr;
+    HWND active_ = nullptr;
+    HWND focus_ = nullptr;
+};
 
 // The WM_SIZE type of a widget's window state.
 inline WPARAM SizeType(const QWidget* widget) {
@@ -61,6 +104,9 @@ private:
     bool OnKey(QEvent* event);
     bool OnPaint(QEvent* event);
     bool OnToolTip(QEvent* event);
+    // A disabled top-level window takes no input; a press of a button or a key there brings forward
+    // the window in front of it (its modal dialog), as Windows does.
+    bool RefusedByWindow(QEvent* event);
     void OnActivation(bool active);
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -93,6 +139,9 @@ struct Registry {
     // The top-level window activated last: WM_ACTIVATE names it to the next one.
     HWND active = nullptr;
     QPointer<QWidget> lastMouseWidget;
+    // The top-level window the operator or the program brought forward last: pressed with the mouse
+    // or asked to become active. Qt learns of an activation later, on the X server's word.
+    QPointer<QWidget> forward;
 };
 Registry& Reg();
 bool KeyDown(int vk);

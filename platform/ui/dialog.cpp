@@ -244,18 +244,81 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
     }
 }
 
+namespace zui::detail {
+
 namespace {
 
-// The window the operator is using: the active one, or else (no window manager activates a window
-// that is clicked) the top-level window that last had the mouse.
+// The window the operator is using: the active one, or else the one brought forward last (no
+// window manager activates a window that is clicked, and Qt hears of an activation only later).
 CWnd* OperatorsWindow() {
-    if (CWnd* active = CWnd::FromHandle(::GetActiveWindow())) {
-        return active;
+    CWnd* top = CWnd::FromHandle(::GetActiveWindow());
+    if (top == nullptr) {
+        top = WindowOfWidget(Reg().forward.data());
+        if (top != nullptr && !top->IsWindowVisible()) {
+            top = nullptr;
+        }
     }
-    const QWidget* used = zui::detail::Reg().lastMouseWidget.data();
-    CWnd* top = used ? CWnd::FromWidget(used->window()) : nullptr;
-    return top && top->IsWindowVisible() ? top : nullptr;
+    if (top != nullptr && !top->IsWindowEnabled()) {
+        if (CWnd* front = WindowOfWidget(EnabledFront(top->GetWidget()))) {
+            top = front;
+        }
+    }
+    return top;
 }
+
+}  // namespace
+
+ModalOwner::ModalOwner(CWnd* given) : active_(::GetActiveWindow()), focus_(::GetFocus()) {
+    CWnd* owner = given != nullptr ? given : OperatorsWindow();
+    owner_ = owner != nullptr ? owner->m_hWnd : nullptr;
+}
+
+ModalOwner::~ModalOwner() {
+    if (CWnd* disabled = CWnd::FromHandle(disabled_)) {
+        disabled->EnableWindow(TRUE);
+    }
+    CWnd* back = Window() != nullptr ? Window()->GetTopLevelParent() : nullptr;
+    if (back == nullptr || !back->IsWindowVisible()) {
+        back = CWnd::FromHandle(active_);
+    }
+    // A minimised window is left as it is: activating it would restore it.
+    if (back == nullptr || !back->IsWindowVisible() || back->IsIconic()) {
+        return;
+    }
+    ::SetActiveWindow(back->m_hWnd);
+    CWnd* focus = CWnd::FromHandle(focus_);
+    if (focus != nullptr && focus->GetTopLevelParent() == back && focus->IsWindowVisible() &&
+        focus->IsWindowEnabled()) {
+        focus->SetFocus();
+    }
+}
+
+CWnd* ModalOwner::Window() const {
+    return CWnd::FromHandle(owner_);
+}
+
+QWidget* ModalOwner::TopWidget() const {
+    CWnd* owner = Window();
+    return owner != nullptr && owner->GetWidget() != nullptr ? owner->GetWidget()->window() : nullptr;
+}
+
+void ModalOwner::Disable() {
+    CWnd* top = Window() != nullptr ? Window()->GetTopLevelParent() : nullptr;
+    if (top == nullptr || top->GetWidget() == nullptr) {
+        return;
+    }
+    if (top->IsWindowEnabled()) {
+        top->EnableWindow(FALSE);
+        disabled_ = top->m_hWnd;
+    } else {
+        // Disabled already (under a modal window of its own): the new window is not.
+        KeepOwnedWindowsEnabled(top->GetWidget());
+    }
+}
+
+}  // namespace zui::detail
+
+namespace {
 
 // A modal dialog that did not place itself while it was initialised opens centred on its owner,
 // or on the screen's work area without one.
@@ -292,7 +355,7 @@ QWidget* CDialog::CreateWidget(QWidget* parent) {
     return w;
 }
 
-BOOL CDialog::Build(CWnd* parent) {
+BOOL CDialog::Build(CWnd* owner) {
     DialogTemplate t;
     if (!LoadTemplate(templateId_, templateModule_, &t)) {
         return FALSE;
@@ -301,12 +364,7 @@ BOOL CDialog::Build(CWnd* parent) {
     if (!(style & WS_CHILD)) {
         style |= WS_POPUP;
     }
-    // A popup's template position is relative to its owner's client area; a modal dialog without a
-    // parent belongs to the window the operator was using.
-    CWnd* owner = parent;
-    if (!owner && modal_ && !(style & WS_CHILD)) {
-        owner = OperatorsWindow();
-    }
+    // A popup's template position is relative to its owner's client area.
     int x = t.x, y = t.y;
     if (owner && !(style & WS_CHILD)) {
         POINT origin{0, 0};
@@ -315,7 +373,7 @@ BOOL CDialog::Build(CWnd* parent) {
         y += origin.y;
     }
     if (!CWnd::CreateEx(t.exStyle, L"#32770", t.caption.c_str(), style & ~WS_VISIBLE, x, y, t.width, t.height,
-                        parent ? parent->m_hWnd : nullptr, 0)) {
+                        owner ? owner->m_hWnd : nullptr, 0)) {
         return FALSE;
     }
     HFONT font = GetStockObject(DEFAULT_GUI_FONT);
@@ -333,8 +391,8 @@ BOOL CDialog::Build(CWnd* parent) {
     }
     if ((style & DS_CENTER) && GetWidget()->isWindow()) {
         CRect area;
-        if (parent) {
-            parent->GetTopLevelParent()->GetWindowRect(&area);
+        if (parentWnd_) {
+            parentWnd_->GetTopLevelParent()->GetWindowRect(&area);
         } else {
             area = CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
         }
@@ -372,18 +430,14 @@ INT_PTR CDialog::DoModal() {
     modal_ = true;
     ended_ = false;
     result_ = -1;
-    CWnd* owner = parentWnd_ ? parentWnd_->GetTopLevelParent() : nullptr;
-    // The window the operator was using gets the keyboard back when the dialog ends: without a
-    // window manager nothing else would make it active again.
-    const HWND activeBefore = ::GetActiveWindow();
-    if (!Build(parentWnd_)) {
+    // Made for its owner, which takes no input while the dialog runs and gets the keyboard back when
+    // it ends: without a window manager nothing else would make it active again.
+    zui::detail::ModalOwner owner(parentWnd_);
+    if (!Build(owner.Window())) {
         return -1;
     }
     if (!ended_) {
-        const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
-        if (ownerWasEnabled) {
-            owner->EnableWindow(FALSE);
-        }
+        owner.Disable();
         ShowWindow(SW_SHOW);
         if (gModalHook) {
             gModalHook(this);
@@ -398,15 +452,9 @@ INT_PTR CDialog::DoModal() {
         if (!ran && !ended_) {
             result_ = IDCANCEL;
         }
-        if (ownerWasEnabled && owner->m_hWnd) {
-            owner->EnableWindow(TRUE);
-        }
     }
     if (m_hWnd) {
         DestroyWindow();
-    }
-    if (CWnd* before = CWnd::FromHandle(activeBefore); before && before->IsWindowVisible()) {
-        ::SetActiveWindow(activeBefore);
     }
     modal_ = false;
     return result_;
@@ -538,8 +586,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (gMessageBoxHook) {
         return gMessageBoxHook(t, c, type);
     }
-    CWnd* ownerWnd = CWnd::FromHandle(owner);
-    QMessageBox box(ownerWnd ? ownerWnd->GetWidget()->window() : nullptr);
+    zui::detail::ModalOwner ownerWnd(CWnd::FromHandle(owner));
+    QMessageBox box(ownerWnd.TopWidget());
     box.setText(QString::fromStdWString(t));
     box.setWindowTitle(QString::fromStdWString(c));
     std::vector<std::pair<QAbstractButton*, int>> buttons;
@@ -562,10 +610,17 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
             add(QMessageBox::Ok, IDOK);
             break;
     }
-    {
-        zui::CModalScope modal(&box);
-        box.exec();
-    }
+    // Modal as Windows runs a message box: its owner is disabled, and the other windows go on.
+    ownerWnd.Disable();
+    bool done = false;
+    QObject::connect(&box, &QDialog::finished, &box, [&done] {
+        done = true;
+        zui::WakeModalLoops();
+    });
+    box.show();
+    box.raise();
+    zui::detail::ActivateWindow(&box);
+    zui::RunModalLoop(&done, [&box] { box.done(QDialog::Rejected); });
     for (auto& [button, id] : buttons) {
         if (box.clickedButton() == button) {
             return id;
@@ -636,7 +691,8 @@ INT_PTR CFileDialog::DoModal() {
                            QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
                            QLatin1Char(')');
         }
-        QFileDialog dialog(parent_ ? parent_->GetWidget() : nullptr);
+        zui::detail::ModalOwner owner(parent_);
+        QFileDialog dialog(owner.TopWidget());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -647,6 +703,7 @@ INT_PTR CFileDialog::DoModal() {
         const QFileInfo start(zui::detail::PickerPath(fileName_));
         dialog.setDirectory(zui::detail::ExistingFolder(start.isAbsolute() ? start.path() : QString()));
         dialog.selectFile(start.fileName());
+        owner.Disable();
         zui::CModalScope modal(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return IDCANCEL;

@@ -57,7 +57,8 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
 
 private:
-    BOOL Build(CWnd* parent);
+    // Makes the window for its owner: the parent given, or the modal dialog's owner.
+    BOOL Build(CWnd* owner);
     UINT templateId_ = 0;
     std::wstring templateModule_;
     CWnd* parentWnd_ = nullptr;

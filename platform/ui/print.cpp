@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <memory>
 
+#include "platform/ui/bridge.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/uiloop.h"
@@ -113,12 +114,14 @@ INT_PTR CPrintDialog::DoModal() {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdWString(file));
     } else {
-        QPrintDialog dialog(printer.get(), parent_ != nullptr ? parent_->GetWidget() : nullptr);
+        zui::detail::ModalOwner owner(parent_);
+        QPrintDialog dialog(printer.get(), owner.TopWidget());
         QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
         options.setFlag(QAbstractPrintDialog::PrintToFile, (flags_ & PD_HIDEPRINTTOFILE) == 0);
         options.setFlag(QAbstractPrintDialog::PrintSelection, (flags_ & PD_NOSELECTION) == 0);
         options.setFlag(QAbstractPrintDialog::PrintPageRange, (flags_ & PD_NOPAGENUMS) == 0);
         dialog.setOptions(options);
+        owner.Disable();
         zui::CModalScope modal(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return IDCANCEL;

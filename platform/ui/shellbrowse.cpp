@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/ui/bridge.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/pickerpath.h"
 #include "platform/ui/uiloop.h"
@@ -110,8 +111,8 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
             CoTaskMemFree(changed);
         }
     } else {
-        CWnd* owner = CWnd::FromHandle(info->hwndOwner);
-        QFileDialog dialog(owner ? owner->GetWidget() : nullptr,
+        zui::detail::ModalOwner owner(CWnd::FromHandle(info->hwndOwner));
+        QFileDialog dialog(owner.TopWidget(),
                            QString::fromStdWString(info->lpszTitle ? info->lpszTitle : L""));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::Directory);
@@ -124,6 +125,7 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
             CoTaskMemFree(changed);
         });
         Notify(info, window.m_hWnd, BFFM_INITIALIZED, 0);
+        owner.Disable();
         zui::CModalScope modal(&dialog);
         accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (accepted) {

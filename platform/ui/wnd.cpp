@@ -134,7 +134,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         widget_->setWindowTitle(QString::fromStdWString(text_));
     }
     if (style & WS_DISABLED) {
-        widget_->setEnabled(false);
+        SetWidgetEnabled(widget_, false);
     }
 
     CREATESTRUCTW cs{param,      nullptr,   nullptr, parent, height, width, y, x, static_cast<LONG>(style),
@@ -183,6 +183,10 @@ void CWnd::ApplyWindowFlags() {
         if (m_hWnd && (style_ & WS_VISIBLE)) {
             widget_->show();
         }
+    }
+    // Made for a disabled owner (a dialog over a modal dialog), a window keeps its own state.
+    if (widget_->isWindow() && widget_->isEnabled() == static_cast<bool>(style_ & WS_DISABLED)) {
+        widget_->setEnabled(!(style_ & WS_DISABLED));
     }
 }
 
@@ -768,7 +772,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
         ApplyWindowFlags();
     }
     if (widget_ && ((old ^ style_) & WS_DISABLED)) {
-        widget_->setEnabled(!(style_ & WS_DISABLED));
+        SetWidgetEnabled(widget_, !(style_ & WS_DISABLED));
     }
     if (widget_ && ((old ^ style_) & WS_VISIBLE)) {
         widget_->setVisible(style_ & WS_VISIBLE);
@@ -849,11 +853,13 @@ CWnd* CWnd::GetWindow(UINT relation) const {
         return children.empty() ? nullptr : children.front();
     }
     if (relation == GW_OWNER) {
-        return (style_ & WS_CHILD) ? nullptr : GetParent();
+        // A popup made for a child window belongs to that window's top-level window.
+        CWnd* parent = GetParent();
+        return (style_ & WS_CHILD) || !parent ? nullptr : parent->GetTopLevelParent();
     }
     if (relation == GW_ENABLEDPOPUP) {
         for (CWnd* w : zui::detail::AllWindows()) {
-            if (w != this && w->parent_ == m_hWnd && m_hWnd && !(w->style_ & WS_CHILD) &&
+            if (w != this && m_hWnd && !(w->style_ & WS_CHILD) && w->GetWindow(GW_OWNER) == this &&
                 (w->style_ & WS_VISIBLE) && !(w->style_ & WS_DISABLED)) {
                 return w;
             }
@@ -944,7 +950,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     const BOOL wasDisabled = (style_ & WS_DISABLED) ? TRUE : FALSE;
     if (static_cast<bool>(enable) == static_cast<bool>(wasDisabled)) {
         style_ = enable ? (style_ & ~WS_DISABLED) : (style_ | WS_DISABLED);
-        widget_->setEnabled(enable);
+        SetWidgetEnabled(widget_, enable);
         SendMessage(WM_ENABLE, enable, 0);
     }
     return wasDisabled;

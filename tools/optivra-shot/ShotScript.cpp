@@ -135,7 +135,8 @@ constexpr Verb kVerbs[] = {{"login", 3},
                            {"record-search", 1},
                            {"avi-convert", 3},
                            {"open-dialog", 2},
-                           {"start-layout", 1}};
+                           {"start-layout", 1},
+                           {"user", 2}};
 
 // The PTZ page's held buttons by the names the steps use.
 struct PTZButtonName {
@@ -421,6 +422,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return Snapshot(n);
     if (verb == "start-layout" && ParseNumber(step[1], 1, 32, n))
         return StartLayout(n);
+    if (verb == "user")
+        return AddUser(step[1], step[2]);
     return nullptr;
 }
 
@@ -684,6 +687,16 @@ CShotScript::Poll CShotScript::StartLayout(int number) {
     presets->InsertPresetLayout(info);
     const size_t cameras = info.cameras.size();
     return [cameras]() -> Result { return {State::Ok, std::to_string(cameras) + " camera(s)"}; };
+}
+
+// A local administrator, so that every later start opens locked and asks for the password.
+CShotScript::Poll CShotScript::AddUser(const std::string& name, const std::string& password) {
+    IUserConfigMan* users = GetUserConfigMan();
+    if (users == nullptr || name.empty())
+        return nullptr;
+    const bool added = users->AddUser(UserInfo{Utf8ToWide(name), Utf8ToWide(password), 2}) != 0;
+    const bool saved = added && users->SaveUsers();
+    return [saved, name]() -> Result { return {saved ? State::Ok : State::Fail, name}; };
 }
 
 // Presses the PTZ page's button as the mouse does and lets it go after the time.

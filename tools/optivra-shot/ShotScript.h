@@ -112,6 +112,7 @@ private:
     Poll Set(const std::string& key, const std::string& value);
     Poll Snapshot(int index);
     Poll StartLayout(int number);
+    Poll AddUser(const std::string& name, const std::string& password);
 
     std::vector<std::vector<std::string>> m_steps;
     int m_timeoutMs;

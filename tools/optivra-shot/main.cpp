@@ -74,6 +74,8 @@
 //                                   fails with what the program says when it cannot
 //   start-layout N                  store the windows' cameras as preset layout N, shown at every
 //                                   start
+//   user NAME PASSWORD              add a local administrator: every later start opens locked and
+//                                   asks for the password
 //   snapshot W                      snapshot window W's camera and wait until its preview closed
 //                                   (snapshot type 0); the detail is the file saved
 // --timeout S (20 by default) limits each step and a message box the program shows before its main
@@ -118,7 +120,7 @@ void Usage() {
                  "       preset-set N NAME | ptz-presets | camera-info k [reboot] | quit |\n"
                  "       focus video | key down|up NAME | set KEY VALUE | snapshot W | activate W |\n"
                  "       ptz-hold DIRECTION MS | open-dialog camera-info|download|avi-convert k |\n"
-                 "       start-layout N\n");
+                 "       start-layout N | user NAME PASSWORD\n");
 }
 
 // The offscreen screen is the size of a common desktop, so the main window shows at its designed size

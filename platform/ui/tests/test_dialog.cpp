@@ -220,11 +220,8 @@ TEST(DialogTest, EndingADialogEndsTheModalLoopsRunningInsideIt) {
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
             if (message == WM_TEST_POST && kind == Inner::kMessageBox) {
                 PostMessage(WM_TEST_END);
-                // A failing run would wait for an answer for ever.
-                QTimer::singleShot(uitest::kGuardMs, [] {
-                    if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                        box->done(QDialog::Accepted);
-                });
+                QObject guard;
+                uitest::GuardMessageBoxes(&guard);
                 innerResult = MessageBoxW(m_hWnd, L"Sure?", L"Q", MB_YESNO);
                 return 0;
             }
@@ -264,23 +261,13 @@ TEST(DialogTest, EndingADialogEndsTheModalLoopsRunningInsideIt) {
 }
 
 TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {
-    struct Keys : CDialog {
-        Keys(UINT vk) : CDialog(kTestDialog), key(vk) {}
-        BOOL OnInitDialog() override {
-            CDialog::OnInitDialog();
-            uitest::Guard(this);
-            PostMessage(WM_TEST_POST);
-            return TRUE;
-        }
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_TEST_POST) {
-                // As the loop does with a key press: the dialog translates it first.
-                MSG msg{GetDlgItem(1005)->m_hWnd, WM_KEYDOWN, key, 1, 0, {0, 0}};
-                PreTranslateMessage(&msg);
-                return 0;
-            }
-            return CDialog::WindowProc(message, wParam, lParam);
-        }
+    struct Keys : uitest::WhenUp {
+        Keys(UINT vk)
+            : WhenUp(kTestDialog, nullptr, [vk](WhenUp& self) {
+                  // As the loop does with a key press: the dialog translates it first.
+                  MSG msg{self.GetDlgItem(1005)->m_hWnd, WM_KEYDOWN, vk, 1, 0, {0, 0}};
+                  self.PreTranslateMessage(&msg);
+              }) {}
         void OnOK() override {
             which = IDOK;
             CDialog::OnOK();
@@ -289,7 +276,6 @@ TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {
             which = IDCANCEL;
             CDialog::OnCancel();
         }
-        UINT key;
         int which = 0;
     };
     const struct {
@@ -306,23 +292,19 @@ TEST(DialogTest, EnterAndEscapeReachOnOkAndOnCancel) {
 // A modal dialog that did not place itself opens centred on its owner: its parent's window, or the
 // window that was active without a parent. One that placed itself keeps its place.
 TEST(DialogTest, AModalDialogOpensCentredOnItsOwnerUnlessItPlacedItself) {
-    struct Placed : CDialog {
-        Placed(CWnd* parent, bool moves) : CDialog(kTestDialog, parent), moves(moves) {}
+    struct Placed : uitest::WhenUp {
+        Placed(CWnd* parent, bool moves)
+            : WhenUp(kTestDialog, parent,
+                     [this](WhenUp& self) {
+                         self.GetWindowRect(&shown);
+                         self.EndDialog(IDOK);
+                     }),
+              moves(moves) {}
         BOOL OnInitDialog() override {
-            CDialog::OnInitDialog();
-            uitest::Guard(this);
+            WhenUp::OnInitDialog();
             if (moves)
                 MoveWindow(7, 9, 200, 160, FALSE);
-            PostMessage(WM_TEST_POST);
             return TRUE;
-        }
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_TEST_POST) {
-                GetWindowRect(&shown);
-                EndDialog(IDOK);
-                return 0;
-            }
-            return CDialog::WindowProc(message, wParam, lParam);
         }
         bool moves;
         CRect shown;
@@ -355,35 +337,21 @@ TEST(DialogTest, RenderedPngMatchesTemplateLayout) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::wstring file = (dir.path() + QLatin1String("/dialog.png")).toStdWString();
-    struct Shot : CDialog {
-        Shot(std::wstring f) : CDialog(kTestDialog), path(std::move(f)) {}
-        BOOL OnInitDialog() override {
-            CDialog::OnInitDialog();
-            uitest::Guard(this);
-            PostMessage(WM_TEST_POST);
-            return TRUE;
-        }
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == WM_TEST_POST) {
-                saved = zui::SaveWindowPng(m_hWnd, path);
-                GetClientRect(&client);
-                EndDialog(IDOK);
-                return 0;
-            }
-            return CDialog::WindowProc(message, wParam, lParam);
-        }
-        std::wstring path;
-        bool saved = false;
-        CRect client;
-    } shot(file);
+    bool saved = false;
+    CRect client;
+    uitest::WhenUp shot(kTestDialog, nullptr, [&](uitest::WhenUp& self) {
+        saved = zui::SaveWindowPng(self.m_hWnd, file);
+        self.GetClientRect(&client);
+        self.EndDialog(IDOK);
+    });
     ASSERT_EQ(shot.DoModal(), IDOK);
-    ASSERT_TRUE(shot.saved);
+    ASSERT_TRUE(saved);
     QImage image(QString::fromStdWString(file));
     ASSERT_FALSE(image.isNull());
     // 200 x 160 dialog units.
     EXPECT_EQ(image.width(), 300);
     EXPECT_EQ(image.height(), 260);
-    EXPECT_EQ(shot.client, CRect(0, 0, 300, 260));
+    EXPECT_EQ(client, CRect(0, 0, 300, 260));
 
     const QColor face(240, 240, 240);
     const QColor frame(105, 105, 105);

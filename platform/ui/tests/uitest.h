@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "platform/ui/dialog.h"
 
@@ -20,6 +23,43 @@ inline void Guard(CDialog* dialog) {
     QTimer::singleShot(kGuardMs, dialog->GetWidget(), [dialog, h] {
         if (CWnd::FromHandle(h) == dialog) {
             dialog->EndDialog(IDABORT);
+        }
+    });
+}
+
+// A dialog of a test template that runs `whenUp` once its modal loop serves messages; `whenUp`
+// ends it (else the guard does).
+class WhenUp : public CDialog {
+public:
+    WhenUp(UINT templateId, CWnd* parent, std::function<void(WhenUp&)> whenUp)
+        : CDialog(templateId, parent), whenUp_(std::move(whenUp)) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        Guard(this);
+        PostMessage(kUp);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kUp) {
+            whenUp_(*this);
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    static constexpr UINT kUp = WM_APP + 0x3F0;
+    std::function<void(WhenUp&)> whenUp_;
+};
+
+// Closes every message box still open after kGuardMs, while `scope` lives, so a failure shows as
+// a wrong result, not a hang.
+inline void GuardMessageBoxes(QObject* scope) {
+    QTimer::singleShot(kGuardMs, scope, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                box->done(QDialog::Rejected);
+            }
         }
     });
 }

@@ -252,6 +252,74 @@ TEST_F(MainWindowTest, EscLeavesTheAreasFullScreenFirstThenAsksToQuit) {
     EXPECT_EQ(cancel.shown, 3);
 }
 
+// The window raised last among those it watches.
+struct LastRaised : QObject {
+    QObject* last = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange)
+            last = watched;
+        return false;
+    }
+};
+
+// The quit question belongs to the main window, which takes nothing while it is open; a second
+// close request brings the question forward, above the main window, instead of asking again; after
+// Cancel the main window is enabled and active again.
+TEST_F(MainWindowTest, ASecondCloseBringsTheQuitQuestionForward) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLocked(); }));
+    LastRaised raised;
+    dialog.GetWidget()->installEventFilter(&raised);
+    int shown = 0;
+    zui::SetModalHook([&](CDialog* modal) {
+        auto* box = dynamic_cast<CDlgMessageBox*>(modal);
+        if (box == nullptr)
+            return;
+        ++shown;
+        box->GetWidget()->installEventFilter(&raised);
+        QTimer::singleShot(0, [&dialog, &raised, box] {
+            EXPECT_EQ(box->GetWindow(GW_OWNER), &dialog);
+            EXPECT_FALSE(dialog.IsWindowEnabled());
+            dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_EQ(raised.last, box->GetWidget());
+            EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == box->m_hWnd; }));
+            box->EndDialog(IDCANCEL);
+        });
+    });
+    dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    zui::SetModalHook({});
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(dialog.m_hWnd, nullptr);
+    EXPECT_TRUE(dialog.IsWindowEnabled());
+    EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == dialog.m_hWnd; }));
+}
+
+// A dialog command while its dialog is open opens no second one and brings the open one forward.
+TEST_F(MainWindowTest, ASecondDialogCommandBringsTheOpenDialogForward) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLocked(); }));
+    constexpr int kLocalSettings = 32784;
+    LastRaised raised;
+    int opened = 0;
+    zui::SetModalHook([&](CDialog* modal) {
+        if (dynamic_cast<CDlgLocalSetting*>(modal) == nullptr)
+            return;
+        ++opened;
+        modal->GetWidget()->installEventFilter(&raised);
+        QTimer::singleShot(0, [&dialog, &raised, modal] {
+            raised.last = nullptr;
+            dialog.SendMessage(WM_COMMAND, kLocalSettings, 0);
+            EXPECT_EQ(raised.last, modal->GetWidget());
+            modal->EndDialog(IDCANCEL);
+        });
+    });
+    dialog.SendMessage(WM_COMMAND, kLocalSettings, 0);
+    zui::SetModalHook({});
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(MainWindowTest, WhileLockedEscAndHotKeysDoNothingAndAClickAsksToUnlock) {
     TestTelvaneDlg dialog;
     dialog.users = true;

@@ -1,0 +1,227 @@
+// Modal dialogs and message boxes and their owner, as Windows treats them: the owner (the parent
+// given, else the active window) is disabled for the run and takes no input, a press on it brings
+// the dialog forward, the dialog is a transient window of the owner that stays above it, and at the
+// end the owner is enabled once and gets the activation and the focus back.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/tests/uitest.h"
+#include "platform/ui/wnd.h"
+
+// Named apart: the binary is built as one unit with the other tests.
+namespace modalowner {
+namespace {
+
+constexpr UINT kTestDialog = 130;
+
+// A window that counts the input and the enabling it is told of.
+struct Recorder : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_LBUTTONDOWN || message == WM_KEYDOWN) {
+            ++input;
+        }
+        if (message == WM_ENABLE) {
+            enables.push_back(wParam != 0);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int input = 0;
+    std::vector<bool> enables;
+};
+
+// A dialog of the test template that checks `during` once it is up, then ends with OK.
+struct Probe : uitest::WhenUp {
+    Probe(CWnd* parent, std::function<void(Probe&)> during)
+        : WhenUp(kTestDialog, parent, [during = std::move(during)](WhenUp& self) {
+              during(static_cast<Probe&>(self));
+              self.EndDialog(IDOK);
+          }) {}
+};
+
+// Notes the order in which windows are raised.
+struct RaiseLog : QObject {
+    std::vector<std::string> raised;
+    void Watch(QWidget* widget, const char* name) {
+        widget->setProperty("raiseName", name);
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange) {
+            raised.push_back(watched->property("raiseName").toString().toStdString());
+        }
+        return false;
+    }
+};
+
+void Press(QWidget* widget) {
+    const QPoint local(5, 5);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, widget->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+void Key(QWidget* widget, QEvent::Type type = QEvent::KeyPress) {
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &key);
+}
+
+class ModalOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            owner.CreateEx(0, L"Owner", L"Owner", WS_POPUP | WS_CAPTION, 300, 200, 800, 600, nullptr, 0));
+        ASSERT_TRUE(
+            field.CreateEx(0, L"Field", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.m_hWnd, 7));
+        owner.ShowWindow(SW_SHOW);
+        field.SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
+        ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetFocus() == field.m_hWnd; }));
+    }
+    void TearDown() override { owner.DestroyWindow(); }
+
+    // The run left the owner as it found it: enabled (told once each way), active, with its focus.
+    void ExpectOwnerBack() {
+        EXPECT_TRUE(owner.IsWindowEnabled());
+        EXPECT_TRUE(owner.GetWidget()->isEnabled());
+        EXPECT_EQ(owner.enables, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == owner.m_hWnd; }));
+        EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetFocus() == field.m_hWnd; }));
+    }
+
+    Recorder owner;
+    Recorder field;
+};
+
+// Without a parent the active window owns the dialog; a parent that is a child window gives its
+// top-level window as the owner. Either way the dialog is its transient window, the owner is
+// disabled and the dialog with its controls is not.
+TEST_F(ModalOwnerTest, TheParentOrTheActiveWindowOwnsTheDialogAndIsDisabledForItsRun) {
+    for (CWnd* parent :
+         {static_cast<CWnd*>(nullptr), static_cast<CWnd*>(&owner), static_cast<CWnd*>(&field)}) {
+        owner.enables.clear();
+        bool ran = false;
+        Probe dialog(parent, [&](Probe& self) {
+            ran = true;
+            EXPECT_EQ(self.GetParent() ? self.GetParent()->GetTopLevelParent() : nullptr, &owner);
+            ASSERT_NE(self.GetWidget()->windowHandle(), nullptr);
+            EXPECT_EQ(self.GetWidget()->windowHandle()->transientParent(), owner.GetWidget()->windowHandle());
+            EXPECT_FALSE(owner.IsWindowEnabled());
+            EXPECT_TRUE(self.IsWindowEnabled());
+            EXPECT_TRUE(self.GetWidget()->isEnabled());
+            EXPECT_TRUE(self.GetDlgItem(1005)->GetWidget()->isEnabled());
+            EXPECT_EQ(owner.GetWindow(GW_ENABLEDPOPUP), &self);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK) << parent;
+        EXPECT_TRUE(ran);
+        ExpectOwnerBack();
+    }
+}
+
+// While the dialog runs, a click or a key on the owner reaches none of its windows and brings the
+// dialog forward, as asking to activate the owner does; a key pressed before it opened is up once
+// released; afterwards the owner takes input again.
+TEST_F(ModalOwnerTest, InputToTheDisabledOwnerGoesNowhereAndBringsTheDialogForward) {
+    RaiseLog log;
+    Key(field.GetWidget());
+    ASSERT_TRUE(::GetKeyState(VK_ESCAPE) & 0x8000);
+    field.input = 0;
+    Probe dialog(nullptr, [&](Probe& self) {
+        Key(field.GetWidget(), QEvent::KeyRelease);
+        EXPECT_FALSE(::GetKeyState(VK_ESCAPE) & 0x8000);
+        log.Watch(self.GetWidget(), "dialog");
+        Press(field.GetWidget());
+        Key(field.GetWidget());
+        Key(owner.GetWidget());
+        EXPECT_EQ(field.input + owner.input, 0);
+        EXPECT_EQ(log.raised, (std::vector<std::string>{"dialog", "dialog", "dialog"}));
+        ::SetActiveWindow(owner.m_hWnd);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == self.m_hWnd; }));
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ExpectOwnerBack();
+    Press(field.GetWidget());
+    EXPECT_EQ(field.input, 1);
+}
+
+// Raising the owner (the program brings it to the front) raises the dialog above it again.
+TEST_F(ModalOwnerTest, TheDialogStaysAboveItsOwner) {
+    RaiseLog log;
+    log.Watch(owner.GetWidget(), "owner");
+    Probe dialog(nullptr, [&](Probe& self) {
+        log.Watch(self.GetWidget(), "dialog");
+        log.raised.clear();
+        owner.SetForegroundWindow();
+        ASSERT_FALSE(log.raised.empty());
+        EXPECT_EQ(log.raised.front(), "owner");
+        EXPECT_EQ(log.raised.back(), "dialog");
+        log.raised.clear();
+        owner.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_EQ(log.raised, (std::vector<std::string>{"owner", "dialog"}));
+        EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == self.m_hWnd; }));
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// A dialog opened from a dialog is owned by it and disables it, not only the main window; each
+// owner is enabled again once, when the dialog over it ends, and is active again.
+TEST_F(ModalOwnerTest, ADialogOverADialogDisablesTheFirstAndEachOwnerComesBackOnce) {
+    std::vector<bool> outerEnables;
+    Probe outer(nullptr, [&](Probe& first) {
+        Probe inner(nullptr, [&](Probe& second) {
+            EXPECT_EQ(second.GetParent(), &first);
+            EXPECT_FALSE(first.IsWindowEnabled());
+            EXPECT_FALSE(owner.IsWindowEnabled());
+            EXPECT_TRUE(second.GetWidget()->isEnabled());
+            // Asking for the main window or the first dialog shows the one in front of both.
+            ::SetActiveWindow(owner.m_hWnd);
+            EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == second.m_hWnd; }));
+        });
+        EXPECT_EQ(inner.DoModal(), IDOK);
+        EXPECT_TRUE(first.IsWindowEnabled());
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    ExpectOwnerBack();
+}
+
+// A message box is owned in the same way: its owner is disabled while it is open, the box takes
+// its buttons, and the owner comes back enabled and active.
+TEST_F(ModalOwnerTest, AMessageBoxDisablesItsOwnerAndTakesItsButtons) {
+    bool checked = false;
+    QObject timers;  // ends the timers with the test
+    // Runs once the box's loop serves events: the box is up by then.
+    QTimer::singleShot(0, &timers, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            checked = true;
+            EXPECT_EQ(box->parentWidget(), owner.GetWidget());
+            EXPECT_FALSE(owner.IsWindowEnabled());
+            EXPECT_TRUE(box->isEnabled());
+            Press(field.GetWidget());
+            EXPECT_EQ(field.input, 0);
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    uitest::GuardMessageBoxes(&timers);
+    EXPECT_EQ(::MessageBoxW(nullptr, L"Sure?", L"Test", MB_YESNO), IDNO);
+    EXPECT_TRUE(checked);
+    ExpectOwnerBack();
+}
+
+}  // namespace
+}  // namespace modalowner
