@@ -326,6 +326,9 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             if (watched == widget_ && SizeType(widget_) != lastSizeType) {
                 lastSizeType = SizeType(widget_);
                 Deliver(WM_SIZE, lastSizeType, MAKELPARAM(widget_->width(), widget_->height()));
+                if (self && wnd_ && widget_) {
+                    wnd_->ApplySizeHints();
+                }
             }
             break;
         case QEvent::Resize:
