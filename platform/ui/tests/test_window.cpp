@@ -664,3 +664,61 @@ TEST(WindowTest, OnlyTheProgramSizesATopLevelWindowWithoutASizingBorder) {
     main.ModifyStyle(WS_THICKFRAME, 0);
     EXPECT_TRUE(held(main, QSize(300, 200)));
 }
+
+// A disabled window takes no input, nor does any window inside it: the mouse over a disabled child
+// goes to its parent, as on Windows, and nothing reaches the windows of a disabled top-level window.
+TEST(WindowTest, ADisabledWindowTakesNoInput) {
+    enum class Off { None, Child, Host };
+    const struct {
+        const char* name;
+        Off off;
+        bool childHears;
+        bool hostHearsMouse;
+    } cases[] = {
+        {"both enabled", Off::None, true, false},
+        {"child disabled", Off::Child, false, true},
+        {"host disabled", Off::Host, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder host;
+        auto* child = new Recorder;
+        ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+        ASSERT_TRUE(
+            child->CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, host.m_hWnd, 1));
+        if (c.off == Off::Child) {
+            child->EnableWindow(FALSE);
+        } else if (c.off == Off::Host) {
+            host.EnableWindow(FALSE);
+        }
+        QWidget* face = child->GetWidget();
+        SendMouse(face, QEvent::MouseButtonPress, QPoint(20, 20));
+        SendMouse(face, QEvent::MouseMove, QPoint(30, 20));
+        SendMouse(face, QEvent::MouseButtonRelease, QPoint(30, 20));
+        const QPoint local(20, 20);
+        QWheelEvent wheel(local, face->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(face, &wheel);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &key);
+
+        std::vector<UINT> childGot;
+        for (const MSG& m : child->translated) {
+            childGot.push_back(m.message);
+        }
+        const std::vector<UINT> all{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN};
+        EXPECT_EQ(childGot, c.childHears ? all : std::vector<UINT>{});
+        EXPECT_EQ(child->Saw(WM_LBUTTONDOWN), c.childHears);
+        EXPECT_EQ(host.Saw(WM_LBUTTONDOWN), c.hostHearsMouse);
+
+        // Enabled again, it hears as before.
+        child->EnableWindow(TRUE);
+        host.EnableWindow(TRUE);
+        child->seen.clear();
+        SendMouse(face, QEvent::MouseButtonPress, QPoint(20, 20));
+        SendMouse(face, QEvent::MouseButtonRelease, QPoint(20, 20));
+        EXPECT_TRUE(child->Saw(WM_LBUTTONDOWN));
+        host.DestroyWindow();
+        delete child;
+    }
+}
