@@ -347,8 +347,42 @@ bool PreTranslate(CWnd* target, MSG* msg) {
 
 }  // namespace
 
+namespace {
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Disabled itself or inside a disabled window; an owner's state plays no part.
+bool IsDisabled(const CWnd* wnd) {
+    for (const CWnd* w = wnd; w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
+        if (w->GetStyle() & WS_DISABLED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Bridge::eventFilter(QObject* watched, QEvent* event) {
     if (!wnd_ || !widget_) {
+        return false;
+    }
+    if (IsInput(event->type()) && IsDisabled(wnd_)) {
+        // A disabled window takes no input. Qt hands the mouse on to the parent, as Windows gives a
+        // disabled control's mouse to its parent.
         return false;
     }
     QEvent* savedEvent = event_;
@@ -404,6 +438,9 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             if (watched == widget_ && SizeType(widget_) != lastSizeType) {
                 lastSizeType = SizeType(widget_);
                 Deliver(WM_SIZE, lastSizeType, MAKELPARAM(widget_->width(), widget_->height()));
+                if (self && wnd_ && widget_) {
+                    wnd_->ApplySizeHints();
+                }
             }
             break;
         case QEvent::Resize:

@@ -95,6 +95,8 @@ public:
     SIZE lastSize{-1, -1};
     WPARAM lastSizeType = SIZE_RESTORED;
     POINT lastPos{-100000, -100000};
+    // The size the program last gave the window while it was not maximised (CWnd::ApplySizeHints).
+    QSize heldSize;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -85,6 +85,10 @@ BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 QWidget* CComboBox::CreateWidget(QWidget* parent) {
     nativeWidget_ = true;
     auto* combo = new QComboBox(parent);
+    // Tab reaches a combo box marked as a tab stop only: an owner-drawn one shows no focus.
+    if (!(GetStyle() & WS_TABSTOP)) {
+        combo->setFocusPolicy(Qt::ClickFocus);
+    }
     combo->setEditable((GetStyle() & 0x3) == CBS_DROPDOWN || (GetStyle() & 0x3) == CBS_SIMPLE);
     combo->setItemDelegate(new ComboDelegate(this, combo));
     ConnectSignals(combo);

@@ -351,7 +351,8 @@ CDialog::~CDialog() {
 
 QWidget* CDialog::CreateWidget(QWidget* parent) {
     auto* w = new QWidget(parent);
-    w->setFocusPolicy(Qt::StrongFocus);
+    // Tab never rests on a dialog, which shows no focus of its own, only on its controls.
+    w->setFocusPolicy(Qt::ClickFocus);
     return w;
 }
 

@@ -19,6 +19,20 @@ namespace {
 
 thread_local CWnd* tCreating = nullptr;
 
+// Qt tells the window manager a top-level widget's limits as its size hints.
+void LimitSize(QWidget* widget, QSize smallest, QSize largest) {
+    if (widget->minimumSize() != smallest) {
+        widget->setMinimumSize(smallest);
+    }
+    if (widget->maximumSize() != largest) {
+        widget->setMaximumSize(largest);
+    }
+}
+
+void LiftSizeLimits(QWidget* widget) {
+    LimitSize(widget, QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
 const wchar_t kWindowClass[] = L"ZelkUiWindow";
 
 LRESULT UiWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -129,7 +143,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     widget_->setMouseTracking(true);
     bridge_ = new Bridge(this, widget_);
     ApplyWindowFlags();
-    widget_->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    SetWidgetGeometry(QRect(x, y, std::max(width, 0), std::max(height, 0)));
     if (!text_.empty() && widget_->isWindow()) {
         widget_->setWindowTitle(QString::fromStdWString(text_));
     }
@@ -177,7 +191,7 @@ void CWnd::ApplyWindowFlags() {
     }
     if (widget_->parentWidget() != wantParent || widget_->windowFlags() != flags) {
         widget_->setParent(wantParent, flags);
-        widget_->setGeometry(geometry);
+        SetWidgetGeometry(geometry);
         // Qt hides a widget that changes parent; the window's own shown state stays, whatever its
         // old parent's was, so a window shown inside a hidden one appears once it is top-level.
         if (m_hWnd && (style_ & WS_VISIBLE)) {
@@ -187,6 +201,32 @@ void CWnd::ApplyWindowFlags() {
     // Made for a disabled owner (a dialog over a modal dialog), a window keeps its own state.
     if (widget_->isWindow() && widget_->isEnabled() == static_cast<bool>(style_ & WS_DISABLED)) {
         widget_->setEnabled(!(style_ & WS_DISABLED));
+    }
+}
+
+// Windows lets the operator resize only a window with a sizing border; a window manager that were
+// left to resize another one would leave its content at the size the program laid out.
+void CWnd::ApplySizeHints() {
+    const bool held = widget_->isWindow() && !(style_ & WS_THICKFRAME) && !widget_->isMaximized() &&
+                      !widget_->isFullScreen() && bridge_->heldSize.isValid();
+    if (held) {
+        LimitSize(widget_, bridge_->heldSize, bridge_->heldSize);
+    } else {
+        LiftSizeLimits(widget_);
+    }
+}
+
+void CWnd::SetWidgetGeometry(const QRect& geometry) {
+    if (geometry.size() != widget_->size()) {
+        LiftSizeLimits(widget_);
+    }
+    if (widget_->isWindow() && !widget_->isMaximized()) {
+        bridge_->heldSize = geometry.size();
+    }
+    widget_->setGeometry(geometry);
+    // The program may have ended the window when it heard of the new size.
+    if (widget_ && bridge_) {
+        ApplySizeHints();
     }
 }
 
@@ -774,6 +814,9 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     if (widget_ && ((old ^ style_) & WS_DISABLED)) {
         SetWidgetEnabled(widget_, !(style_ & WS_DISABLED));
     }
+    if (widget_ && ((old ^ style_) & WS_THICKFRAME)) {
+        ApplySizeHints();
+    }
     if (widget_ && ((old ^ style_) & WS_VISIBLE)) {
         widget_->setVisible(style_ & WS_VISIBLE);
     }
@@ -904,6 +947,8 @@ BOOL CWnd::ShowWindow(int cmd) {
             widget_->hide();
             break;
         case SW_SHOWMAXIMIZED:
+            // The window manager maximises only a window whose size it may change.
+            LiftSizeLimits(widget_);
             widget_->showMaximized();
             break;
         case SW_MINIMIZE:
@@ -986,7 +1031,7 @@ BOOL CWnd::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT fla
         g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
     }
     if (g != widget_->geometry()) {
-        widget_->setGeometry(g);
+        SetWidgetGeometry(g);
     }
     // Windows reports moves and sizes at once, also for hidden windows.
     if (bridge_ && m_hWnd) {

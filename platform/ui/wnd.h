@@ -14,6 +14,7 @@
 #include "platform/ui/uitypes.h"
 
 class QWidget;
+class QRect;
 class CDC;
 class CScrollBar;
 class QPainter;
@@ -213,6 +214,11 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    // A top-level window without a sizing border (WS_THICKFRAME) holds the size the program gave
+    // it: the window manager is told that one size while the window is not maximised.
+    void ApplySizeHints();
+    // The program's placing of the widget, which such a window then holds.
+    void SetWidgetGeometry(const QRect& geometry);
     void TearDown();
 
     QWidget* widget_ = nullptr;

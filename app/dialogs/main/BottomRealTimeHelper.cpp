@@ -233,11 +233,11 @@ void CBottomRealTimeHelper::OnPBDownFinishCamera(uint32_t camera) {
 }
 
 void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
-    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetAVIRecordErrorText(error)));
+    AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetAVIRecordErrorText(error)));
 }
 
 void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
-    AppendLogLine(FormatCameraTextLine(GetNowDateTimeText(), camera, GetStorageRecordErrorText(code)));
+    AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

@@ -1,7 +1,8 @@
-// A dialog's keyboard: Tab goes on into the controls of a control parent, the window with the focus
-// keeps Escape and Return when its dialog code asks for every key, and a page that is a control of
-// its dialog leaves them to the dialog.
+// A dialog's keyboard: Tab goes on into the controls of a control parent and rests only where the
+// focus shows, the window with the focus keeps Escape and Return when its dialog code asks for every
+// key, and a page that is a control of its dialog leaves them to the dialog.
 #include <QKeyEvent>
+#include <set>
 #include <vector>
 
 #include "platform/ui/controls.h"
@@ -112,6 +113,32 @@ TEST_F(DialogKeys, TabMovesOnFromEditToEditAlsoInsideAControlParent) {
         PressKey(step.key);
         EXPECT_EQ(CWnd::GetFocus(), step.to) << step.from->GetDlgCtrlID() << " key " << step.key;
     }
+}
+
+// Tab rests only on controls that show the focus: never on a dialog (a page of controls) nor on a
+// combo box that is not marked as a tab stop.
+TEST_F(DialogKeys, TabRestsOnlyOnControlsThatShowTheFocus) {
+    Page page;
+    ASSERT_TRUE(page.Create(kPage, &dialog));
+    page.ShowWindow(SW_SHOW);
+    CComboBox marked, unmarked;
+    ASSERT_TRUE(marked.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(50, 60, 90, 80),
+                              &dialog, 1204));
+    ASSERT_TRUE(
+        unmarked.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(50, 90, 90, 110), &dialog, 1205));
+    ASSERT_TRUE(Focus(dialog.GetDlgItem(1100)));
+    std::set<CWnd*> reached;
+    for (int i = 0; i < 12; ++i) {
+        PressKey(Qt::Key_Tab);
+        reached.insert(CWnd::GetFocus());
+    }
+    EXPECT_EQ(reached.count(&marked), 1u);
+    EXPECT_EQ(reached.count(page.GetDlgItem(kPageEdit)), 1u);
+    EXPECT_EQ(reached.count(&first), 1u);
+    EXPECT_EQ(reached.count(&page), 0u);
+    EXPECT_EQ(reached.count(&dialog), 0u);
+    EXPECT_EQ(reached.count(&unmarked), 0u);
+    page.DestroyWindow();
 }
 
 TEST_F(DialogKeys, TheWindowWithTheFocusKeepsTheKeysItsDialogCodeAsksFor) {

@@ -615,3 +615,110 @@ TEST(WindowTest, AShownWindowFollowsItsParentButNotItsOwner) {
     EXPECT_FALSE(child.GetWidget()->isVisible());
     EXPECT_TRUE(Shown(popup));
 }
+
+// What the window manager is told of a window's size (Qt passes the widget's limits on as size
+// hints): a top-level window without a sizing border takes the program's size only, so that a
+// resize by the window manager cannot leave its content behind; maximised, or with a sizing border,
+// it takes any size.
+TEST(WindowTest, OnlyTheProgramSizesATopLevelWindowWithoutASizingBorder) {
+    const auto held = [](const CWnd& wnd, QSize size) {
+        const QWidget* w = wnd.GetWidget();
+        return w->minimumSize() == size && w->maximumSize() == size && w->size() == size;
+    };
+    const auto free = [](const CWnd& wnd) {
+        const QWidget* w = wnd.GetWidget();
+        return w->minimumSize() == QSize(0, 0) && w->maximumSize() == QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
+    CWnd main, child, sizable;
+    ASSERT_TRUE(main.CreateEx(0, L"Main", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, main.m_hWnd, 1));
+    ASSERT_TRUE(sizable.CreateEx(0, L"Sizable", L"", WS_POPUP | WS_THICKFRAME, 0, 0, 200, 100, nullptr, 0));
+    EXPECT_TRUE(held(main, QSize(400, 300)));
+    EXPECT_TRUE(free(child));
+    EXPECT_TRUE(free(sizable));
+
+    // The program sizes it as it likes, larger and smaller, and it holds each size.
+    main.SetWindowPos(HWND_TOP, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(held(main, QSize(500, 350)));
+    main.MoveWindow(20, 20, 300, 200);
+    EXPECT_TRUE(held(main, QSize(300, 200)));
+
+    main.ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return main.IsZoomed() != FALSE; }));
+    EXPECT_TRUE(free(main));
+    main.ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !main.IsZoomed() && held(main, QSize(300, 200)); }));
+
+    // A child made a top-level window holds its size; a top-level window made a child does not.
+    child.SetParent(nullptr);
+    EXPECT_TRUE(held(child, QSize(50, 50)));
+    child.ModifyStyle(WS_POPUP, WS_CHILD);
+    child.SetParent(&main);
+    EXPECT_TRUE(free(child));
+    child.MoveWindow(0, 0, 80, 60);
+    EXPECT_EQ(child.GetWidget()->size(), QSize(80, 60));
+
+    // A sizing border given or taken away.
+    main.ModifyStyle(0, WS_THICKFRAME);
+    EXPECT_TRUE(free(main));
+    main.ModifyStyle(WS_THICKFRAME, 0);
+    EXPECT_TRUE(held(main, QSize(300, 200)));
+}
+
+// A disabled window takes no input, nor does any window inside it: the mouse over a disabled child
+// goes to its parent, as on Windows, and nothing reaches the windows of a disabled top-level window.
+TEST(WindowTest, ADisabledWindowTakesNoInput) {
+    enum class Off { None, Child, Host };
+    const struct {
+        const char* name;
+        Off off;
+        bool childHears;
+        bool hostHearsMouse;
+    } cases[] = {
+        {"both enabled", Off::None, true, false},
+        {"child disabled", Off::Child, false, true},
+        {"host disabled", Off::Host, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder host;
+        auto* child = new Recorder;
+        ASSERT_TRUE(host.CreateEx(0, L"Host", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+        ASSERT_TRUE(
+            child->CreateEx(0, L"Child", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, host.m_hWnd, 1));
+        if (c.off == Off::Child) {
+            child->EnableWindow(FALSE);
+        } else if (c.off == Off::Host) {
+            host.EnableWindow(FALSE);
+        }
+        QWidget* face = child->GetWidget();
+        SendMouse(face, QEvent::MouseButtonPress, QPoint(20, 20));
+        SendMouse(face, QEvent::MouseMove, QPoint(30, 20));
+        SendMouse(face, QEvent::MouseButtonRelease, QPoint(30, 20));
+        const QPoint local(20, 20);
+        QWheelEvent wheel(local, face->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(face, &wheel);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &key);
+
+        std::vector<UINT> childGot;
+        for (const MSG& m : child->translated) {
+            childGot.push_back(m.message);
+        }
+        const std::vector<UINT> all{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN};
+        EXPECT_EQ(childGot, c.childHears ? all : std::vector<UINT>{});
+        EXPECT_EQ(child->Saw(WM_LBUTTONDOWN), c.childHears);
+        EXPECT_EQ(host.Saw(WM_LBUTTONDOWN), c.hostHearsMouse);
+
+        // Enabled again, it hears as before.
+        child->EnableWindow(TRUE);
+        host.EnableWindow(TRUE);
+        child->seen.clear();
+        SendMouse(face, QEvent::MouseButtonPress, QPoint(20, 20));
+        SendMouse(face, QEvent::MouseButtonRelease, QPoint(20, 20));
+        EXPECT_TRUE(child->Saw(WM_LBUTTONDOWN));
+        host.DestroyWindow();
+        delete child;
+    }
+}

@@ -150,6 +150,21 @@ TEST_F(BarsTest, LiveBarAutoPagingAndPresetLayoutsExcludeEachOther) {
                                         "PresetLayout.SetAutoEnable 0"}));
 }
 
+// The tips name what the buttons do; none is a caption waiting for its number.
+TEST_F(BarsTest, LiveBarTipsNameTheirCommands) {
+    Make<CDlgBottomRealtime>(141);
+    const std::pair<int, const wchar_t*> cases[] = {{2649, L"IDS_SNAP"},
+                                                    {2653, L"IDS_LAYOUT"},
+                                                    {2853, L"IDS_TITLE_PRESETLAYOUT"},
+                                                    {2870, L"IDS_TITLE_CAMERASEARCH"}};
+    for (const auto& [id, key] : cases) {
+        std::wstring tip;
+        EXPECT_TRUE(bar_->ToolTip().GetText(tip, Item(id), 0)) << id;
+        EXPECT_EQ(tip, GetLangText(key)) << id;
+        EXPECT_FALSE(tip.empty() || tip.back() == L'#') << id;
+    }
+}
+
 TEST_F(BarsTest, LiveBarTogglesFollowTheirSettings) {
     Make<CDlgBottomRealtime>(141);
     struct Case {

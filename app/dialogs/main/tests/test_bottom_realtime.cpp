@@ -7,6 +7,7 @@
 
 #include "app/dialogs/main/BottomRealTimeHelper.h"
 #include "app/dialogs/main/tests/PanelLogicFixture.h"
+#include "media/record/IBinRecordManage.h"
 #include "app/skin/NVRControl.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
@@ -180,6 +181,23 @@ TEST_F(BottomRealtime, CameraFailuresOnceAndDownloadsAlways) {
     EXPECT_EQ(lines[before], L"Gate  " + GetCameraStateText(0xFF000002));
     EXPECT_EQ(lines[before + 1], L"Gate  " + GetCameraStateText(0xFF000003));
     EXPECT_EQ(lines[before + 2], L"Gate  " + GetCameraStateText(0xFF000004));
+}
+
+// A recording that fails reads as every camera line does: the date and time once, the camera, the
+// failure.
+TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
+    LoginServer(1);
+    AddCamera(10, 1, L"Gate");
+    const size_t before = Lines().size();
+    helper->OnRecordStorageError(10, RecordMan::kWriterNoRoot);
+    helper->OnRecordAVIError(10, 3);
+    const std::vector<std::wstring> lines = Lines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines[before], L"Gate  " + GetStorageRecordErrorText(RecordMan::kWriterNoRoot));
+    EXPECT_EQ(lines[before + 1], L"Gate  " + GetAVIRecordErrorText(3));
+    // What Lines() took off is the date and time alone.
+    const std::wstring line = tree.GetItemText(tree.GetSelectedItem());
+    EXPECT_EQ(line.substr(0, 21).find_first_not_of(L"0123456789-: "), std::wstring::npos) << WideToUtf8(line);
 }
 
 TEST_F(BottomRealtime, PlatformServerTexts) {

@@ -6,6 +6,7 @@
 #include "app/core/tests/NullInitializeMan.h"
 #include "app/dialogs/media/ChildRectHelper.h"
 #include "app/dialogs/main/DlgAbout.h"
+#include "app/dialogs/main/CloseButton.h"
 #include "app/dialogs/main/DlgSelLang.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/skin/ui/ZkComboBox.h"
@@ -263,6 +264,27 @@ TEST_P(LanguageTest, TheStoredOrCurrentLanguageIsSelectedByIdThenByItsPrimaryPar
     zui::SetModalHook({});
     CorrectLanguageIDs([saved](int& id, int&) { id = saved; });
     EXPECT_EQ(ReadLangIDFile(), 0);
+}
+
+// Its caption names the dialog in its title strip, and the prompt says when the choice applies.
+TEST_F(DialogTest, TheLanguageDialogHasACaptionAndSaysTheChoiceAppliesAtTheNextStart) {
+    CDlgSelLang dialog(nullptr);
+    zui::SetModalHook([&dialog](CDialog* modal) {
+        if (modal != &dialog)
+            return;
+        QTimer::singleShot(0, [&dialog] {
+            EXPECT_EQ(dialog.GetTitle(), GetLangText(L"IDS_SELLANG"));
+            const CRect title = dialog.GetTitleRect();
+            EXPECT_FALSE(title.IsRectEmpty());
+            EXPECT_LT(title.right, RectIn(&dialog, kCloseButtonId).left);
+            auto* prompt = dynamic_cast<CZkStaticText*>(dialog.GetDlgItem(2927));
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_EQ(prompt->GetText(), GetLangText(L"IDS_REBOOTVALID"));
+            dialog.EndDialog(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    zui::SetModalHook({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest,

@@ -1,5 +1,7 @@
 // The main window over the program's composition root: start-up lock, the fixed size, hiding the
 // right-bottom pane, the tabs, Esc through the full-screen modes, the lock, the requests and the exit.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <unistd.h>
 
@@ -372,6 +374,47 @@ TEST_F(MainWindowTest, FocusQueryAnswersOneInsideTheVideoHostOnly) {
     EXPECT_EQ(dialog.SendMessage(WM_APP_FOCUS_QUERY), 1);
     dialog.GetRightPane()->SetFocus();
     EXPECT_EQ(dialog.SendMessage(WM_APP_FOCUS_QUERY), 0);
+}
+
+// The window of that id anywhere below the given one; null when there is none.
+CWnd* FindBelow(CWnd* top, int id) {
+    for (CWnd* child : top->GetChildren()) {
+        if (child->GetDlgCtrlID() == id)
+            return child;
+        if (CWnd* found = FindBelow(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Tab in the main window rests only where the focus shows: the PTZ pane's two speed boxes take
+// turns, never a pane nor the preset list, which shows no focus.
+TEST_F(MainWindowTest, TabGoesBetweenThePTZSpeedBoxesOnly) {
+    TestTelvaneDlg dialog;
+    Open(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsLocked(); }));
+    dialog.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == dialog.m_hWnd; }));
+    CWnd* pan = FindBelow(&dialog, 2607);
+    CWnd* tilt = FindBelow(&dialog, 2613);
+    ASSERT_TRUE(pan != nullptr && tilt != nullptr);
+    pan->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), pan);
+    const struct {
+        int key;
+        CWnd* to;
+    } steps[] = {{Qt::Key_Tab, tilt}, {Qt::Key_Tab, pan}, {Qt::Key_Backtab, tilt}, {Qt::Key_Backtab, pan}};
+    for (const auto& step : steps) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const Qt::KeyboardModifiers modifiers =
+            step.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, step.key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, step.key, modifiers);
+        QCoreApplication::sendEvent(focus, &press);
+        QCoreApplication::sendEvent(focus, &release);
+        EXPECT_EQ(CWnd::GetFocus(), step.to) << step.key;
+    }
 }
 
 TEST_F(MainWindowTest, ActivationThroughTheSingleInstanceWindowAnswersZero) {

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
+#include "app/skin/NVRControl.h"
 #include "platform/clock.h"
 
 namespace {
@@ -101,6 +102,10 @@ TEST_F(ScreenTest, CountdownEndsAfterThirtySecondsWithThePrimaryDisplay) {
     EXPECT_TRUE(dialog.IsChosenPrimary());
     EXPECT_EQ(dialog.GetChosenRect().left, 1920);
     ASSERT_GE(titles.size(), 60u);
+    // The countdown shows in the title strip, left of the close button.
+    const CRect strip = dialog.GetTitleRect();
+    EXPECT_FALSE(strip.IsRectEmpty());
+    EXPECT_LT(strip.right, zelk::GetNVRControl()->GetRect(170, 2510).left);
     EXPECT_NE(titles[2].find(L"29"), std::wstring::npos);
     EXPECT_NE(titles[60].find(L"0"), std::wstring::npos);
 }

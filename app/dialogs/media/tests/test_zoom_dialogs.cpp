@@ -3,7 +3,9 @@
 // outline read back from the rendered pixels.
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <climits>
@@ -121,6 +123,46 @@ TEST_F(ZoomDialogs, OkWithoutAMoveCancelsAndAMovedSliderGivesTheChosenZoom) {
               IDOK);
     EXPECT_EQ(area.from, (PTZPosInfo{30, 40, 400, kPTZPosZoom}));
     EXPECT_EQ(area.to, (PTZPosInfo{0, 0, 1250, kPTZPosZoom}));
+}
+
+// The operator's drag over the slider, as the mouse gives it: pressed near the left end, moved to
+// three quarters of its width and released.
+void DragSlider(CWnd* slider) {
+    QWidget* face = slider->GetWidget();
+    const QPoint from(5, face->height() / 2), to(face->width() * 3 / 4, face->height() / 2);
+    const struct {
+        QEvent::Type type;
+        QPoint at;
+        Qt::MouseButtons buttons;
+    } steps[] = {{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                 {QEvent::MouseMove, to, Qt::LeftButton},
+                 {QEvent::MouseButtonRelease, to, Qt::NoButton}};
+    for (const auto& step : steps) {
+        QMouseEvent event(step.type, step.at, face->mapToGlobal(step.at),
+                          step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, step.buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(face, &event);
+    }
+}
+
+// Until the camera tells its zoom the slider is disabled: the operator's drag leaves it and the
+// factor where they are; once the zoom is known the same drag chooses a factor.
+TEST_F(ZoomDialogs, TheSliderTakesTheMouseOnlyOnceTheCameraToldItsZoom) {
+    auto dialog = Make();
+    ASSERT_TRUE(dialog->Create(CDlgZoom::kTemplate, &parent));
+    dialog->ShowWindow(SW_SHOW);
+    auto* slider = static_cast<CZkSliderCtrl*>(dialog->GetDlgItem(CDlgZoom::kSlider));
+    DragSlider(slider);
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(dialog->GetDlgItemText(CDlgZoom::kFactor), FormatHundredthsText(100));
+
+    Answer(100);
+    DragSlider(slider);
+    EXPECT_GT(slider->GetPos(), 1000);
+    EXPECT_EQ(dialog->GetDlgItemText(CDlgZoom::kFactor),
+              FormatHundredthsText(static_cast<uint32_t>(slider->GetPos())));
+    ::ReleaseCapture();
+    dialog->DestroyWindow();
 }
 
 TEST_F(ZoomDialogs, TheOverlaysStopEndsEitherPopupWithItsResult) {
