@@ -380,10 +380,17 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
     if (!wnd_ || !widget_) {
         return false;
     }
-    if (IsInput(event->type()) && IsDisabled(wnd_)) {
+    if (IsInput(event->type())) {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        // Under a modal dialog the whole top-level window is refused: the dialog comes forward.
+        if ((!key || watched == widget_) && RefusedByWindow(event)) {
+            return true;
+        }
         // A disabled window takes no input. Qt hands the mouse on to the parent, as Windows gives a
         // disabled control's mouse to its parent.
-        return false;
+        if (IsDisabled(wnd_)) {
+            return false;
+        }
     }
     QEvent* savedEvent = event_;
     QObject* savedTarget = eventTarget_;
@@ -404,7 +411,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-            consumed = RefusedByWindow(event) || OnMouse(static_cast<QWidget*>(watched), event);
+            consumed = OnMouse(static_cast<QWidget*>(watched), event);
             break;
         case QEvent::Leave:
             if (watched == widget_ && Reg().mouseTracked == wnd_->m_hWnd) {
@@ -414,7 +421,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            consumed = watched == widget_ ? RefusedByWindow(event) || OnKey(event) : false;
+            consumed = watched == widget_ ? OnKey(event) : false;
             break;
         case QEvent::FocusIn:
             if (watched == widget_) {
