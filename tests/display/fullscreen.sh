@@ -58,13 +58,9 @@ expect_main
 
 dt_case "the video window menu's Full screen shows the camera alone; the menu returns"
 read -r x y <<<"$(window_point)"
-dt_click "$x" "$y" 3
-sleep 1
-dt_click $((x + 60)) $((y + 32))
+dt_popup_click "$x" "$y" 60 32
 expect_alone
-dt_click $((kAloneX + 200)) $((kAloneY + 200)) 3
-sleep 1
-dt_click $((kAloneX + 260)) $((kAloneY + 232))
+dt_popup_click $((kAloneX + 200)) $((kAloneY + 200)) 60 32
 expect_main
 
 dt_case "a double click shows the camera alone; a double click returns"

@@ -7,6 +7,8 @@
 # removes its folder.
 #
 # A group script:   source "$(dirname "$0")/lib.sh"; dt_init "$1"; dt_start_x; ...; dt_case NAME ...
+# Groups that need the same set-up share one: the group starts the screen and the program once and
+# runs case files of cases/ one after another against it (dt_cases).
 # Failures: dt_fail MESSAGE ends the script with status 1 after printing what the screen showed.
 
 set -euo pipefail
@@ -15,8 +17,10 @@ dt_bin=
 dt_dir=
 dt_pids=()
 dt_display=
+dt_wm=
 dt_program=
 dt_case_name=
+dt_case_start=0
 port=
 server=
 
@@ -74,15 +78,16 @@ dt_fail() {
     exit 1
 }
 
-# dt_case NAME: a case begins; the previous one passed.
+# dt_case NAME: a case begins; the previous one passed ("ok NAME (SECONDS s)").
 dt_case() {
-    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    dt_done
     dt_case_name=$1
+    dt_case_start=$SECONDS
 }
 
 # dt_done: the last case passed.
 dt_done() {
-    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    [ -n "$dt_case_name" ] && echo "ok $dt_case_name ($((SECONDS - dt_case_start)) s)"
     dt_case_name=
 }
 
@@ -98,7 +103,7 @@ dt_wait() {
 }
 
 # dt_start_x [openbox]: Xvfb at 1920 x 1080 on a free display (DISPLAY is set to it); with openbox,
-# the window manager runs on it too.
+# the window manager runs on it too. dt_wm names the window manager (empty without one).
 dt_start_x() {
     local fd_file=$dt_dir/display
     : >"$fd_file"
@@ -112,6 +117,7 @@ dt_start_x() {
         openbox --sm-disable >"$dt_dir/openbox.log" 2>&1 &
         dt_pids+=($!)
         dt_wait 20 dt_has_wm || dt_fail "openbox did not take the screen"
+        dt_wm=openbox
     fi
 }
 
@@ -148,6 +154,27 @@ dt_start_program() {
     "$dt_bin/Optivra" "$@" >>"$dt_dir/optivra.log" 2>&1 &
     dt_program=$!
     dt_pids+=("$dt_program")
+}
+
+# dt_start_demo: the demo (scripts/demo.sh) on this display, as the README runs it, on the program
+# folder and with the test's settings folder; it starts the simulated server and the program, which
+# it runs until the program ends. Sets dt_program to the program's id.
+dt_start_demo() {
+    local demo
+    DEMO_BIN=$dt_bin DEMO_CONFIG=$XDG_CONFIG_HOME bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/demo.sh" \
+        >"$dt_dir/demo.log" 2>&1 &
+    demo=$!
+    dt_pids+=("$demo")
+    dt_wait 120 dt_child_program "$demo" || dt_fail "the demo did not start the program"
+}
+
+# dt_child_program PID: the program runs as a child of PID; sets dt_program to its id.
+dt_child_program() {
+    local pid
+    pid=$(ps -o pid=,comm= --ppid "$1" | awk '$2 == "Optivra" { print $1; exit }')
+    [ -n "$pid" ] || return 1
+    dt_program=$pid
+    dt_pids+=("$pid")
 }
 
 # dt_program_runs: the program's process has not ended.
@@ -213,6 +240,35 @@ dt_start_live() {
     dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
 }
 
+# dt_main_alone: the main window is the only window of the program on the screen.
+dt_main_alone() {
+    ! dt_find_other "$dt_main" && dt_find '^Optivra$' && [ "$dt_win" = "$dt_main" ]
+}
+
+# dt_cases FILE...: runs the case files cases/FILE.sh one after another against the program the
+# group started; each begins and leaves the program running with its main window alone on the screen.
+dt_cases() {
+    local file
+    for file in "$@"; do
+        # shellcheck source=/dev/null
+        source "$(dirname "${BASH_SOURCE[0]}")/cases/$file.sh"
+        dt_done
+        dt_program_runs || dt_fail "the program ended in $file"
+        dt_wait 10 dt_main_alone || dt_fail "after $file, the main window is not alone on the screen"
+    done
+}
+
+# dt_start_empty [openbox]: the screen (with openbox when asked), the simulated server with 4 cameras
+# and the program logged in by itself with 4 empty windows in live view; ends once the main window
+# is shown.
+dt_start_empty() {
+    dt_start_x "${1:-}"
+    dt_start_simserver 4
+    dt_prepare login "127.0.0.1:$port" admin admin autologin mode 1 layout 4 quit
+    dt_start_program
+    dt_wait_main
+}
+
 # dt_find_other ID...: the first viewable window of the program that is none of the IDs; sets dt_win,
 # dt_x, dt_y, dt_w, dt_h like dt_find.
 dt_find_other() {
@@ -269,10 +325,37 @@ dt_on_top() {
     return 1
 }
 
-# Input through the X server.
-dt_move() { xdotool mousemove --sync "$1" "$2"; }
-dt_click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
-dt_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; }
+# Input through the X server. The pointer is moved only when it is elsewhere: xdotool's wait for the
+# move lasts 15 s when there is nothing to move.
+dt_move() {
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$1 y:$2" ] || xdotool mousemove --sync "$1" "$2"
+}
+dt_click() { dt_move "$1" "$2" && xdotool click "${3:-1}"; }
+dt_double_click() { dt_move "$1" "$2" && xdotool click --repeat 2 --delay 80 1; }
+# dt_drag X Y TO_X TO_Y [STEPS]: the left button pressed at X,Y, moved to TO_X,TO_Y in STEPS even
+# steps (default 4) as a hand would, and let go there.
+dt_drag() {
+    local steps=${5:-4} step
+    dt_move "$1" "$2"
+    xdotool mousedown 1
+    for ((step = 1; step <= steps; step++)); do
+        sleep 0.1
+        dt_move $(($1 + ($3 - $1) * step / steps)) $(($2 + ($4 - $2) * step / steps))
+    done
+    xdotool mouseup 1
+}
+# dt_popup_click X Y DX DY [BUTTON]: a click at X,Y (the right button by default) opens a menu; once
+# it is on the screen, a click of the left button at X+DX,Y+DY picks its item, and the menu goes.
+dt_popup_click() {
+    local shown menu
+    shown=$(dt_windows | awk '$2 == "IsViewable" { print $1 }')
+    dt_click "$1" "$2" "${5:-3}"
+    # shellcheck disable=SC2086
+    dt_wait 10 dt_find_other $shown || dt_fail "no menu opened by the click at $1,$2"
+    menu=$dt_win
+    dt_click $(($1 + $3)) $(($2 + $4))
+    dt_wait 10 dt_unviewable "$menu" || dt_fail "the menu stays after the click at $(($1 + $3)),$(($2 + $4))"
+}
 dt_key() { xdotool key --delay 60 "$@"; }
 dt_activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 

@@ -1,21 +1,12 @@
-#!/usr/bin/env bash
 # Where the program's dialogs open on a real screen without a window manager: the local settings
 # and the quit question open centred on the main window with their caption on the screen, also
 # when opened again; Escape closes the local settings while one of its fields has the focus.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_x
-dt_start_simserver 1
-dt_prepare login "127.0.0.1:$port" admin admin autologin mode 1 layout 4 quit
-dt_start_program
-dt_wait_main
-main=$dt_main
 
 # dialog_shown: a viewable window of the program other than the main window; sets dlg, dlg_x,
 # dlg_y, dlg_w, dlg_h.
 dialog_shown() {
     local line
-    line=$(dt_windows | awk -v main="$main" '$2 == "IsViewable" && $1 != main && $5 > 1 { print; exit }')
+    line=$(dt_windows | awk -v main="$dt_main" '$2 == "IsViewable" && $1 != main && $5 > 1 { print; exit }')
     [ -n "$line" ] || return 1
     read -r dlg _ dlg_x dlg_y dlg_w dlg_h _ <<<"$line"
 }
@@ -37,9 +28,7 @@ caption_shows() {
 }
 
 open_local_settings() {
-    dt_click $((dt_main_x + 487)) $((dt_main_y + 15))
-    sleep 0.5
-    dt_click $((dt_main_x + 507)) $((dt_main_y + 38))
+    dt_popup_click $((dt_main_x + 487)) $((dt_main_y + 15)) 20 23 1
     dt_wait 10 dialog_shown || dt_fail "the local settings did not open"
 }
 
@@ -61,5 +50,3 @@ centred || dt_fail "at $dlg_x,$dlg_y (${dlg_w}x$dlg_h), not centred on the main 
 caption_shows quit || dt_fail "no caption on the screen"
 dt_key Escape
 dt_wait 10 no_dialog || dt_fail "still open after Escape"
-dt_program_runs || dt_fail "the program ended"
-dt_done

@@ -1,10 +1,6 @@
-#!/usr/bin/env bash
 # The dialogs of the Settings menu on a real screen without a window manager: each item opens its
 # dialog on top of the main window, and each of its ways out closes it (its OK, Cancel or Close
 # button, its caption's close button, Escape), leaving only the main window shown.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_live 4
 
 # open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
 # dialog, dx, dy, dw, dh.
@@ -22,10 +18,6 @@ open_settings_item() {
     dy=$dt_y
     dw=$dt_w
     dh=$dt_h
-}
-
-only_main_shown() {
-    ! dt_find_other "$dt_main" && dt_find '^Optivra$' && [ "$dt_win" = "$dt_main" ]
 }
 
 # item: its place in the menu; name; then the ways out: "escape", "close X Y" (the caption's close
@@ -49,9 +41,9 @@ while read -r item name ways; do
             shift 2
         fi
         dt_wait 10 dt_unviewable "$dialog" || dt_fail "the dialog stays"
-        dt_wait 5 only_main_shown || dt_fail "a window other than the main window is shown"
+        dt_wait 5 dt_main_alone || dt_fail "a window other than the main window is shown"
     done
-done <<'EOF'
+done <<'CASES'
 1 local-settings escape cancel 372 463 ok 287 463
 2 automatic-login escape close 435 11
 3 camera-search escape close 435 11
@@ -62,6 +54,4 @@ done <<'EOF'
 8 avi-converter escape close 584 12
 9 record-search escape ok 507 396
 10 hot-keys escape cancel 202 217 ok 117 217
-EOF
-dt_program_runs || dt_fail "the program ended"
-dt_done
+CASES

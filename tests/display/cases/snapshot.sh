@@ -1,11 +1,8 @@
-#!/usr/bin/env bash
 # A snapshot saved as the operator does it on a real screen: the live bar's snapshot button opens the
 # preview on top of the main window, its Save opens the save dialog in the snapshot folder
 # (C:/Optivra/Snapshot, below the home folder), accepting the proposed name or typing another
-# writes the picture there in the format the name asks for, and Escape closes the preview.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_live 4
+# writes the picture there in the format the name asks for, and Escape closes the preview. Needs
+# live view with a camera in the first video window.
 folder=$HOME/Optivra/Snapshot
 
 # typed: the name typed into the save dialog ("-" keeps the proposed one); file: the file that must
@@ -41,9 +38,7 @@ while read -r typed file magic; do
     dt_activate "$preview"
     dt_key Escape
     dt_wait 10 dt_unviewable "$preview" || dt_fail "the preview stays"
-done <<'EOF'
+done <<'CASES'
 - Camera*.bmp 424d
 gate.jpg gate.jpg ffd8
-EOF
-dt_program_runs || dt_fail "the program ended"
-dt_done
+CASES
