@@ -18,6 +18,7 @@ dt_dir=
 dt_pids=()
 dt_display=
 dt_wm=
+dt_still=()
 dt_program=
 dt_case_name=
 dt_case_start=0
@@ -191,26 +192,37 @@ dt_windows() {
     done
 }
 
+# Read without further processes: under a loaded machine each one costs a good part of a second.
 dt_window_line() {
-    xwininfo -id "$1" 2>/dev/null | awk -v id="$1" '
-        /^xwininfo: Window id:/ { t = $0; sub(/^[^"]*"?/, "", t); sub(/"$/, "", t) }
-        /Absolute upper-left X:/ { x = $4 }
-        /Absolute upper-left Y:/ { y = $4 }
-        /^ *Width:/ { w = $2 }
-        /^ *Height:/ { h = $2 }
-        /Map State:/ { s = $3 }
-        END { if (s != "") print id, s, x, y, w, h, t }'
+    local info line t= x= y= w= h= s=
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 0
+    while read -r line; do
+        case $line in
+            'xwininfo: Window id:'*)
+                t=${line#*\"}
+                if [ "$t" = "$line" ]; then t=; else t=${t%\"}; fi
+                ;;
+            'Absolute upper-left X:'*) x=${line##* } ;;
+            'Absolute upper-left Y:'*) y=${line##* } ;;
+            'Width:'*) w=${line##* } ;;
+            'Height:'*) h=${line##* } ;;
+            'Map State:'*) s=${line##* } ;;
+        esac
+    done <<<"$info"
+    [ -z "$s" ] || echo "$1 $s $x $y $w $h $t"
 }
 
 # dt_find TITLE_REGEX [STATE]: the first of the program's windows whose title matches (and that is
 # in STATE, IsViewable by default); sets dt_win, dt_x, dt_y, dt_w, dt_h. False when there is none.
 dt_find() {
-    local line
-    line=$(dt_windows | awk -v re="$1" -v st="${2:-IsViewable}" '
-        { t = $0; for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t) }
-        $2 == st && t ~ re { print; exit }')
-    [ -n "$line" ] || return 1
-    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+    local id state x y w h title
+    while read -r id state x y w h title; do
+        if [ "$state" = "${2:-IsViewable}" ] && [[ $title =~ $1 ]]; then
+            read -r dt_win dt_x dt_y dt_w dt_h <<<"$id $x $y $w $h"
+            return 0
+        fi
+    done < <(dt_windows)
+    return 1
 }
 
 # dt_wait_window TITLE_REGEX [STATE] [SECONDS]: waits until dt_find finds the window (default 30 s).
@@ -272,15 +284,21 @@ dt_start_empty() {
 # dt_find_other ID...: the first viewable window of the program that is none of the IDs; sets dt_win,
 # dt_x, dt_y, dt_w, dt_h like dt_find.
 dt_find_other() {
-    local line
-    line=$(dt_windows | awk -v skip=" $* " '$2 == "IsViewable" && index(skip, " " $1 " ") == 0 { print; exit }')
-    [ -n "$line" ] || return 1
-    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+    local id state x y w h
+    while read -r id state x y w h _; do
+        if [ "$state" = IsViewable ] && [[ " $* " != *" $id "* ]]; then
+            read -r dt_win dt_x dt_y dt_w dt_h <<<"$id $x $y $w $h"
+            return 0
+        fi
+    done < <(dt_windows)
+    return 1
 }
 
 # dt_unviewable ID: the window is not shown (unmapped, under an unmapped window, or gone).
 dt_unviewable() {
-    [ "$(dt_window_line "$1" | awk '{ print $2 }')" != IsViewable ]
+    local state
+    read -r _ state _ <<<"$(dt_window_line "$1")"
+    [ "$state" != IsViewable ]
 }
 
 # dt_no_window TITLE_REGEX: no window of the program whose title matches is viewable.
@@ -328,7 +346,7 @@ dt_on_top() {
 # Input through the X server. The pointer is moved only when it is elsewhere: xdotool's wait for the
 # move lasts 15 s when there is nothing to move.
 dt_move() {
-    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$1 y:$2" ] || xdotool mousemove --sync "$1" "$2"
+    [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$1 y:$2 "* ]] || xdotool mousemove --sync "$1" "$2"
 }
 dt_click() { dt_move "$1" "$2" && xdotool click "${3:-1}"; }
 dt_double_click() { dt_move "$1" "$2" && xdotool click --repeat 2 --delay 80 1; }
@@ -389,20 +407,53 @@ dt_differ() {
 
 # dt_video_moves X Y WIDTH HEIGHT [SECONDS]: within the time (default 30 s), two frames of the
 # rectangle read from the screen half a second apart both show a picture and differ: the video is
-# live on the screen. One ffmpeg reads and judges both frames.
+# live on the screen.
 dt_video_moves() {
-    local deadline=$((SECONDS + ${5:-30})) frames=$dt_dir/moves-frames.txt diff=$dt_dir/moves-diff.txt
+    dt_videos_move "${5:-30}" "$1 $2 $3 $4"
+}
+
+# dt_videos_move SECONDS "X Y WIDTH HEIGHT"...: dt_video_moves for each rectangle, all read from the
+# screen by one ffmpeg per try: true once each has been seen moving within the time. Otherwise sets
+# dt_still to the numbers (from 0) of the rectangles never seen moving.
+dt_videos_move() {
+    local deadline=$((SECONDS + $1)) x0=100000 y0=100000 x1=0 y1=0 x y w h k graph outputs
+    local -a rects still
+    shift
+    rects=("$@")
+    for ((k = 0; k < ${#rects[@]}; k++)); do
+        read -r x y w h <<<"${rects[k]}"
+        ((x < x0)) && x0=$x
+        ((y < y0)) && y0=$y
+        ((x + w > x1)) && x1=$((x + w))
+        ((y + h > y1)) && y1=$((y + h))
+        still+=("$k")
+    done
+    # Each rectangle cut from the frames of the whole area: the brightness spread of two frames and
+    # the mean difference between them, each into a file of its own.
+    graph="[0:v]format=gray,split=${#rects[@]}$(printf '[c%d]' "${!rects[@]}")"
+    outputs=()
+    for ((k = 0; k < ${#rects[@]}; k++)); do
+        read -r x y w h <<<"${rects[k]}"
+        graph+=";[c$k]crop=$w:$h:$((x - x0)):$((y - y0)),split[a$k][b$k]"
+        graph+=";[a$k]signalstats,metadata=print:file=$dt_dir/moves-frames-$k.txt[s$k]"
+        graph+=";[b$k]tblend=all_mode=difference,signalstats,metadata=print:file=$dt_dir/moves-diff-$k.txt[d$k]"
+        outputs+=(-map "[s$k]" -frames:v 2 -f null - -map "[d$k]" -frames:v 1 -f null -)
+    done
+    dt_still=("${still[@]}")
     while [ "$SECONDS" -lt "$deadline" ]; do
-        rm -f "$frames" "$diff"
-        ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -framerate 2 -video_size "$3x$4" \
-            -i "$dt_display+$1,$2" -filter_complex \
-            "[0:v]format=gray,split[a][b];[a]signalstats,metadata=print:file=$frames[s];[b]tblend=all_mode=difference,signalstats,metadata=print:file=$diff[d]" \
-            -map '[s]' -frames:v 2 -f null - -map '[d]' -frames:v 1 -f null - ||
-            dt_fail "ffmpeg could not read the screen at $1,$2 $3x$4"
-        if awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { if ($2 - mn > 40) n++ } END { exit n != 2 }' "$frames" &&
-            awk -F= '/YAVG=/ { exit !($2 > 0.2) }' "$diff"; then
-            return 0
-        fi
+        rm -f "$dt_dir"/moves-*.txt
+        ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -framerate 2 \
+            -video_size "$((x1 - x0))x$((y1 - y0))" -i "$dt_display+$x0,$y0" -filter_complex "$graph" "${outputs[@]}" ||
+            dt_fail "ffmpeg could not read the screen at $x0,$y0 $((x1 - x0))x$((y1 - y0))"
+        for k in "${!still[@]}"; do
+            if awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { if ($2 - mn > 40) n++ } END { exit n != 2 }' \
+                "$dt_dir/moves-frames-${still[k]}.txt" &&
+                awk -F= '/YAVG=/ { exit !($2 > 0.2) }' "$dt_dir/moves-diff-${still[k]}.txt"; then
+                unset 'still[k]'
+            fi
+        done
+        dt_still=("${still[@]}")
+        [ ${#still[@]} -eq 0 ] && return 0
         sleep 0.2
     done
     return 1

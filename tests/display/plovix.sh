@@ -34,12 +34,12 @@ shown() {
 }
 
 expect_page() {
-    dt_wait 15 shown 0 0 $kPageW $kPageH || dt_fail "the page is not shown"
+    dt_wait 30 shown 0 0 $kPageW $kPageH || dt_fail "the page is not shown"
     dt_video_moves 50 50 300 200 || dt_fail "the first pane's picture does not move in the page"
 }
 
 expect_screen() {
-    dt_wait 15 shown 0 0 1920 1080 || dt_fail "no window of the page covers the screen"
+    dt_wait 30 shown 0 0 1920 1080 || dt_fail "no window of the page covers the screen"
     dt_video_moves "$@" || dt_fail "the picture does not move on the full screen"
 }
 

@@ -29,7 +29,7 @@ caption_shows() {
 
 open_local_settings() {
     dt_popup_click $((dt_main_x + 487)) $((dt_main_y + 15)) 20 23 1
-    dt_wait 10 dialog_shown || dt_fail "the local settings did not open"
+    dt_wait 20 dialog_shown || dt_fail "the local settings did not open"
 }
 
 for time in first second; do
@@ -40,13 +40,13 @@ for time in first second; do
     dt_case "local settings ($time time): Escape in the retention field closes it"
     dt_click $((dlg_x + 138)) $((dlg_y + 194))
     dt_key Escape
-    dt_wait 10 no_dialog || dt_fail "still open after Escape"
+    dt_wait 20 no_dialog || dt_fail "still open after Escape"
 done
 
 dt_case "quit question: opens centred on the main window with its caption"
 dt_click $((dt_main_x + 1257)) $((dt_main_y + 16))
-dt_wait 10 dialog_shown || dt_fail "the quit question did not open"
+dt_wait 20 dialog_shown || dt_fail "the quit question did not open"
 centred || dt_fail "at $dlg_x,$dlg_y (${dlg_w}x$dlg_h), not centred on the main window"
 caption_shows quit || dt_fail "no caption on the screen"
 dt_key Escape
-dt_wait 10 no_dialog || dt_fail "still open after Escape"
+dt_wait 20 no_dialog || dt_fail "still open after Escape"

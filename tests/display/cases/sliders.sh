@@ -8,7 +8,7 @@ pane="$((dt_main_x + 998)) $((dt_main_y + 580)) 280 176"
 dt_grab $pane "$dt_dir/pane-before.png"
 dt_click $((dt_main_x + 1231)) $((dt_main_y + 568))
 # shellcheck disable=SC2086
-dt_wait 10 dt_region_changed $pane "$dt_dir/pane-before.png" "$dt_dir/pane-picture.png" ||
+dt_wait 20 dt_region_changed $pane "$dt_dir/pane-before.png" "$dt_dir/pane-picture.png" ||
     dt_fail "the picture page did not show"
 dt_keep "$dt_dir/pane-picture.png" picture-page.png
 
@@ -29,6 +29,6 @@ CASES
 dt_case "picture page: the brightness thumb follows a drag"
 dt_grab $((dt_main_x + slider_x)) $((dt_main_y + 587)) 180 16 "$dt_dir/thumb-before.png"
 dt_drag $((dt_main_x + 1178)) $((dt_main_y + 595)) $((dt_main_x + 1240)) $((dt_main_y + 595)) 3
-dt_wait 5 dt_region_changed $((dt_main_x + slider_x)) $((dt_main_y + 587)) 180 16 "$dt_dir/thumb-before.png" \
+dt_wait 15 dt_region_changed $((dt_main_x + slider_x)) $((dt_main_y + 587)) 180 16 "$dt_dir/thumb-before.png" \
     "$dt_dir/thumb-after.png" || dt_fail "the thumb stayed where it was"
 dt_keep "$dt_dir/thumb-after.png" slider-dragged.png

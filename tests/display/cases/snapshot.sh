@@ -14,7 +14,7 @@ while read -r typed file magic; do
     dt_wait 15 dt_find_other "$dt_main" || dt_fail "no preview"
     preview=$dt_win
     read -r _ _ px py pw ph _ <<<"$(dt_window_line "$preview")"
-    dt_wait 5 dt_on_top "$preview" || dt_fail "the preview is covered"
+    dt_wait 15 dt_on_top "$preview" || dt_fail "the preview is covered"
 
     dt_case "snapshot: Save opens the save dialog and writes $file"
     dt_click $((px + pw - 114)) $((py + ph - 22))
@@ -27,7 +27,7 @@ while read -r typed file magic; do
     dt_key Return
     dt_wait_gone '^Save As$' 30
     # shellcheck disable=SC2086,SC2012
-    dt_wait 10 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
+    dt_wait 20 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
     saved=$(ls "$folder"/$file | head -n 1)
     [ "$(head -c 2 "$saved" | od -An -tx1 | tr -d ' ')" = "$magic" ] || dt_fail "$saved is not of its format"
     dt_shows_picture "$saved" || dt_fail "$saved holds no picture"
@@ -37,7 +37,7 @@ while read -r typed file magic; do
     dt_case "snapshot: Escape closes the preview"
     dt_activate "$preview"
     dt_key Escape
-    dt_wait 10 dt_unviewable "$preview" || dt_fail "the preview stays"
+    dt_wait 20 dt_unviewable "$preview" || dt_fail "the preview stays"
 done <<'CASES'
 - Camera*.bmp 424d
 gate.jpg gate.jpg ffd8

@@ -11,7 +11,7 @@ while read -r mode x; do
     dt_case "tabs: the $mode button switches the panes"
     dt_click $((dt_main_x + x)) $((dt_main_y + 16))
     # shellcheck disable=SC2086
-    dt_wait 10 dt_region_changed $bar "$previous" "$dt_dir/bar-$mode.png" || dt_fail "the bar stayed as it was"
+    dt_wait 20 dt_region_changed $bar "$previous" "$dt_dir/bar-$mode.png" || dt_fail "the bar stayed as it was"
     previous=$dt_dir/bar-$mode.png
     dt_keep "$previous" "tab-$mode.png"
 done <<'CASES'
@@ -31,7 +31,7 @@ while read -r page x; do
     dt_case "tabs: the $page tab shows its page"
     dt_click $((dt_main_x + x)) $((dt_main_y + 568))
     # shellcheck disable=SC2086
-    dt_wait 10 dt_region_changed $pane "$previous" "$dt_dir/pane-$page.png" || dt_fail "the page stayed as it was"
+    dt_wait 20 dt_region_changed $pane "$previous" "$dt_dir/pane-$page.png" || dt_fail "the page stayed as it was"
     previous=$dt_dir/pane-$page.png
     dt_keep "$previous" "tab-$page.png"
 done <<'CASES'

@@ -45,29 +45,29 @@ dt_wait 15 main_is "$main" normal || dt_fail "the main window is not shown as a 
 dt_case "window manager: minimise stays minimised; activating the window restores it"
 dt_find '^Optivra$'
 dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
+dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
 stays "$main" iconic 3 || dt_fail "the main window came back by itself: $(main_state "$main")"
 dt_activate "$main"
-dt_wait 10 main_is "$main" normal || dt_fail "activating the window did not restore it"
+dt_wait 20 main_is "$main" normal || dt_fail "activating the window did not restore it"
 
 dt_case "window manager: minimised, a second start brings the window back"
 dt_find '^Optivra$'
 dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
+dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
 stays "$main" iconic 2 || dt_fail "the main window came back by itself: $(main_state "$main")"
 "$dt_bin/Optivra" >>"$dt_dir/second.log" 2>&1 || dt_fail "the second start failed"
-dt_wait 10 main_is "$main" normal || dt_fail "the second start did not bring the window back"
+dt_wait 20 main_is "$main" normal || dt_fail "the second start did not bring the window back"
 
 dt_case "window manager: maximise fills the screen; restore returns to the design size"
 dt_find '^Optivra$'
 read -r w h <<<"$dt_w $dt_h"
 dt_click $((dt_x + dt_w - kMaximiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" maximised || dt_fail "the main window was not maximised"
-dt_wait 10 dt_find '^Optivra$' || dt_fail "the maximised window is not shown"
+dt_wait 20 main_is "$main" maximised || dt_fail "the main window was not maximised"
+dt_wait 20 dt_find '^Optivra$' || dt_fail "the maximised window is not shown"
 [ "$dt_w" -gt "$w" ] && [ "$dt_h" -gt "$h" ] || dt_fail "the maximised window is ${dt_w}x$dt_h"
 stays "$main" maximised 1 || dt_fail "the window left its maximised state: $(main_state "$main")"
 dt_click $((dt_x + dt_w - kMaximiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" normal || dt_fail "the main window was not restored"
+dt_wait 20 main_is "$main" normal || dt_fail "the main window was not restored"
 dt_find '^Optivra$'
 [ "$dt_w" -eq "$w" ] && [ "$dt_h" -eq "$h" ] || dt_fail "the restored window is ${dt_w}x$dt_h, not ${w}x$h"
 

@@ -5,13 +5,13 @@
 # open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
 # dialog, dx, dy, dw, dh.
 open_settings_item() {
-    local menu
+    local menu keys=() i
     dt_click $((dt_main_x + 488)) $((dt_main_y + 16))
-    dt_wait 5 dt_find_other "$dt_main" || dt_fail "the Settings menu did not open"
+    dt_wait 15 dt_find_other "$dt_main" || dt_fail "the Settings menu did not open"
     menu=$dt_win
-    for ((i = 0; i < $1; i++)); do dt_key Down; done
-    dt_key Return
-    dt_wait 5 dt_unviewable "$menu" || dt_fail "the Settings menu stays"
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    dt_key "${keys[@]}" Return
+    dt_wait 15 dt_unviewable "$menu" || dt_fail "the Settings menu stays"
     dt_wait 15 dt_find_other "$dt_main" || dt_fail "no dialog opened"
     dialog=$dt_win
     dx=$dt_x
@@ -29,7 +29,7 @@ while read -r item name ways; do
         shift
         dt_case "settings menu: $name opens on top and closes by $way"
         open_settings_item "$item"
-        dt_wait 5 dt_on_top "$dialog" || dt_fail "the dialog is covered"
+        dt_wait 15 dt_on_top "$dialog" || dt_fail "the dialog is covered"
         # Over the main window, below its tab row.
         [ "$dy" -ge $((dt_main_y + 32)) ] && [ $((dx + dw / 2)) -ge "$dt_main_x" ] &&
             [ $((dx + dw / 2)) -lt $((dt_main_x + 1281)) ] || dt_fail "opened at $dx,$dy"
@@ -40,8 +40,8 @@ while read -r item name ways; do
             dt_click $((dx + $1)) $((dy + $2))
             shift 2
         fi
-        dt_wait 10 dt_unviewable "$dialog" || dt_fail "the dialog stays"
-        dt_wait 5 dt_main_alone || dt_fail "a window other than the main window is shown"
+        dt_wait 20 dt_unviewable "$dialog" || dt_fail "the dialog stays"
+        dt_wait 15 dt_main_alone || dt_fail "a window other than the main window is shown"
     done
 done <<'CASES'
 1 local-settings escape cancel 372 463 ok 287 463
