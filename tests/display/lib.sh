@@ -17,6 +17,7 @@ dt_bin=
 dt_dir=
 dt_pids=()
 dt_display=
+dt_xvfb=
 dt_wm=
 dt_still=()
 dt_program=
@@ -49,13 +50,13 @@ dt_cleanup() {
     local i pid
     for ((i = ${#dt_pids[@]} - 1; i >= 0; i--)); do
         pid=${dt_pids[i]}
-        kill -0 "$pid" 2>/dev/null || continue
+        dt_ours "$pid" || continue
         kill -TERM "$pid" 2>/dev/null || true
         for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
+            dt_ours "$pid" || break
             sleep 0.1
         done
-        kill -KILL "$pid" 2>/dev/null || true
+        dt_ours "$pid" && kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null || true
     done
     if [ "$status" -ne 0 ] && [ -n "$dt_dir" ]; then
@@ -69,10 +70,31 @@ dt_cleanup() {
     exit "$status"
 }
 
+# dt_ours PID: the process runs and this script started it (it is the script's child or its child's
+# child): the id of a process that ended may soon be another one's.
+dt_ours() {
+    local state parent
+    read -r state parent <<<"$(dt_proc "$1")"
+    [ -n "$state" ] && [ "$state" != Z ] || return 1
+    [ "$parent" = $$ ] && return 0
+    read -r _ parent <<<"$(dt_proc "$parent")"
+    [ "$parent" = $$ ]
+}
+
+# dt_proc PID: "STATE PARENT" of the process; nothing when there is none.
+dt_proc() {
+    local stat state parent
+    { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 0
+    read -r state parent _ <<<"${stat##*) }"
+    echo "$state $parent"
+}
+
 # dt_fail MESSAGE: the case fails; prints the program's windows and ends the script.
 dt_fail() {
     echo "FAIL ${dt_case_name:-}: $*" >&2
-    if [ -n "$dt_display" ]; then
+    if [ -n "$dt_xvfb" ] && ! dt_ours "$dt_xvfb"; then
+        echo "the X server $dt_display has ended" >&2
+    elif [ -n "$dt_display" ]; then
         echo "the program's windows (id state x y width height title):" >&2
         dt_windows >&2 || true
     fi
@@ -110,9 +132,11 @@ dt_start_x() {
     : >"$fd_file"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >"$dt_dir/xvfb.log" 2>&1 &
     dt_pids+=($!)
+    dt_xvfb=$!
     dt_wait 20 grep -q '^[0-9]' "$fd_file" || dt_fail "Xvfb did not start"
     dt_display=:$(head -n 1 "$fd_file" | tr -dc '0-9')
     export DISPLAY=$dt_display
+    dt_wait 20 xwininfo -root >/dev/null 2>&1 || dt_fail "the X server $dt_display does not answer"
     if [ "${1:-}" = openbox ]; then
         command -v openbox >/dev/null || dt_fail "openbox is missing (scripts/install-deps.sh)"
         openbox --sm-disable >"$dt_dir/openbox.log" 2>&1 &
@@ -180,7 +204,7 @@ dt_child_program() {
 
 # dt_program_runs: the program's process has not ended.
 dt_program_runs() {
-    kill -0 "$dt_program" 2>/dev/null
+    dt_ours "$dt_program"
 }
 
 # dt_windows: one line per top-level window of the program: "ID STATE X Y WIDTH HEIGHT TITLE",
@@ -227,8 +251,13 @@ dt_find() {
 
 # dt_wait_window TITLE_REGEX [STATE] [SECONDS]: waits until dt_find finds the window (default 30 s).
 dt_wait_window() {
-    dt_wait "${3:-30}" dt_find "$1" "${2:-IsViewable}" ||
+    dt_wait "${3:-30}" dt_found_or_ended "$1" "${2:-IsViewable}" ||
         dt_fail "no window titled /$1/ in state ${2:-IsViewable} within ${3:-30} s"
+    dt_program_runs || dt_fail "the program ended before a window titled /$1/ was in state ${2:-IsViewable}"
+}
+
+dt_found_or_ended() {
+    dt_find "$@" || ! dt_program_runs
 }
 
 # dt_wait_main [SECONDS]: waits until the main window ("Optivra") is shown (default 60 s); sets

@@ -42,19 +42,21 @@ main=$dt_main
 dt_case "window manager: the main window is shown as a normal window"
 dt_wait 15 main_is "$main" normal || dt_fail "the main window is not shown as a normal window"
 
+# minimise SECONDS: the minimise button leaves the main window iconic for the time.
+minimise() {
+    dt_find '^Optivra$'
+    dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
+    dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
+    stays "$main" iconic "$1" || dt_fail "the main window came back by itself: $(main_state "$main")"
+}
+
 dt_case "window manager: minimise stays minimised; activating the window restores it"
-dt_find '^Optivra$'
-dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
-stays "$main" iconic 3 || dt_fail "the main window came back by itself: $(main_state "$main")"
+minimise 3
 dt_activate "$main"
 dt_wait 20 main_is "$main" normal || dt_fail "activating the window did not restore it"
 
 dt_case "window manager: minimised, a second start brings the window back"
-dt_find '^Optivra$'
-dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
-stays "$main" iconic 2 || dt_fail "the main window came back by itself: $(main_state "$main")"
+minimise 2
 "$dt_bin/Optivra" >>"$dt_dir/second.log" 2>&1 || dt_fail "the second start failed"
 dt_wait 20 main_is "$main" normal || dt_fail "the second start did not bring the window back"
 
