@@ -218,7 +218,7 @@ dt_windows() {
 
 # Read without further processes: under a loaded machine each one costs a good part of a second.
 dt_window_line() {
-    local info line t= x= y= w= h= s=
+    local info line t='' x='' y='' w='' h='' s=''
     info=$(xwininfo -id "$1" 2>/dev/null) || return 0
     while read -r line; do
         case $line in
@@ -382,12 +382,12 @@ dt_double_click() { dt_move "$1" "$2" && xdotool click --repeat 2 --delay 80 1; 
 # dt_drag X Y TO_X TO_Y [STEPS]: the left button pressed at X,Y, moved to TO_X,TO_Y in STEPS even
 # steps (default 4) as a hand would, and let go there.
 dt_drag() {
-    local steps=${5:-4} step
+    local count=${5:-4} step
     dt_move "$1" "$2"
     xdotool mousedown 1
-    for ((step = 1; step <= steps; step++)); do
+    for ((step = 1; step <= count; step++)); do
         sleep 0.1
-        dt_move $(($1 + ($3 - $1) * step / steps)) $(($2 + ($4 - $2) * step / steps))
+        dt_move $(($1 + ($3 - $1) * step / count)) $(($2 + ($4 - $2) * step / count))
     done
     xdotool mouseup 1
 }
