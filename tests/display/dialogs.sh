@@ -1,67 +1,7 @@
 #!/usr/bin/env bash
-# The dialogs of the Settings menu on a real screen without a window manager: each item opens its
-# dialog on top of the main window, and each of its ways out closes it (its OK, Cancel or Close
-# button, its caption's close button, Escape), leaving only the main window shown.
+# Dialogs on a real screen without a window manager, in a program logged in by itself with 4
+# cameras moving: the dialogs of the Settings menu, then where dialogs open.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
 dt_start_live 4
-
-# open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
-# dialog, dx, dy, dw, dh.
-open_settings_item() {
-    local menu
-    dt_click $((dt_main_x + 488)) $((dt_main_y + 16))
-    dt_wait 5 dt_find_other "$dt_main" || dt_fail "the Settings menu did not open"
-    menu=$dt_win
-    for ((i = 0; i < $1; i++)); do dt_key Down; done
-    dt_key Return
-    dt_wait 5 dt_unviewable "$menu" || dt_fail "the Settings menu stays"
-    dt_wait 15 dt_find_other "$dt_main" || dt_fail "no dialog opened"
-    dialog=$dt_win
-    dx=$dt_x
-    dy=$dt_y
-    dw=$dt_w
-    dh=$dt_h
-}
-
-only_main_shown() {
-    ! dt_find_other "$dt_main" && dt_find '^Optivra$' && [ "$dt_win" = "$dt_main" ]
-}
-
-# item: its place in the menu; name; then the ways out: "escape", "close X Y" (the caption's close
-# button), "ok X Y", "cancel X Y" (the button's middle in the dialog's client pixels).
-while read -r item name ways; do
-    set -- $ways
-    while [ $# -gt 0 ]; do
-        way=$1
-        shift
-        dt_case "settings menu: $name opens on top and closes by $way"
-        open_settings_item "$item"
-        dt_wait 5 dt_on_top "$dialog" || dt_fail "the dialog is covered"
-        # Over the main window, below its tab row.
-        [ "$dy" -ge $((dt_main_y + 32)) ] && [ $((dx + dw / 2)) -ge "$dt_main_x" ] &&
-            [ $((dx + dw / 2)) -lt $((dt_main_x + 1281)) ] || dt_fail "opened at $dx,$dy"
-        if [ "$way" = escape ]; then
-            dt_activate "$dialog"
-            dt_key Escape
-        else
-            dt_click $((dx + $1)) $((dy + $2))
-            shift 2
-        fi
-        dt_wait 10 dt_unviewable "$dialog" || dt_fail "the dialog stays"
-        dt_wait 5 only_main_shown || dt_fail "a window other than the main window is shown"
-    done
-done <<'EOF'
-1 local-settings escape cancel 372 463 ok 287 463
-2 automatic-login escape close 435 11
-3 camera-search escape close 435 11
-4 downloads escape ok 522 381
-5 firmware-update escape close 745 11
-6 preset-layout escape close 504 12
-7 users escape ok 262 258
-8 avi-converter escape close 584 12
-9 record-search escape ok 507 396
-10 hot-keys escape cancel 202 217 ok 117 217
-EOF
-dt_program_runs || dt_fail "the program ended"
-dt_done
+dt_cases settings-menu dialogs-placement

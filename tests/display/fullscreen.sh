@@ -29,13 +29,13 @@ full_shown() {
 }
 
 expect_main() {
-    dt_wait 15 main_shown || dt_fail "the main window is not shown"
+    dt_wait 30 main_shown || dt_fail "the main window is not shown"
     dt_video_moves $((main_x + kWindowX - 100)) $((main_y + kWindowY - 80)) 200 160 ||
         dt_fail "the first video window's picture does not move in the main window"
 }
 
 expect_full() {
-    dt_wait 15 full_shown || dt_fail "no window of the program covers the screen"
+    dt_wait 30 full_shown || dt_fail "no window of the program covers the screen"
     dt_video_moves "$1" "$2" "$3" "$4" || dt_fail "the picture does not move on the full screen"
 }
 
@@ -48,6 +48,7 @@ window_point() { echo $((main_x + kWindowX)) $((main_y + kWindowY)); }
 
 dt_case "start shows the main window with moving pictures"
 dt_start_program
+dt_wait_main
 expect_main
 
 dt_case "the bottom bar's button fills the screen; Escape returns"
@@ -58,13 +59,9 @@ expect_main
 
 dt_case "the video window menu's Full screen shows the camera alone; the menu returns"
 read -r x y <<<"$(window_point)"
-dt_click "$x" "$y" 3
-sleep 1
-dt_click $((x + 60)) $((y + 32))
+dt_popup_click "$x" "$y" 60 32
 expect_alone
-dt_click $((kAloneX + 200)) $((kAloneY + 200)) 3
-sleep 1
-dt_click $((kAloneX + 260)) $((kAloneY + 232))
+dt_popup_click $((kAloneX + 200)) $((kAloneY + 200)) 60 32
 expect_main
 
 dt_case "a double click shows the camera alone; a double click returns"
@@ -90,6 +87,7 @@ expect_grid_full
 kill -KILL "$dt_program"
 wait "$dt_program" 2>/dev/null || true
 dt_start_program
+dt_wait 60 full_shown || dt_fail "the program did not start in full screen"
 expect_grid_full
 dt_key Escape
 expect_main

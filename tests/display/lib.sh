@@ -7,6 +7,8 @@
 # removes its folder.
 #
 # A group script:   source "$(dirname "$0")/lib.sh"; dt_init "$1"; dt_start_x; ...; dt_case NAME ...
+# Groups that need the same set-up share one: the group starts the screen and the program once and
+# runs case files of cases/ one after another against it (dt_cases).
 # Failures: dt_fail MESSAGE ends the script with status 1 after printing what the screen showed.
 
 set -euo pipefail
@@ -15,8 +17,12 @@ dt_bin=
 dt_dir=
 dt_pids=()
 dt_display=
+dt_xvfb=
+dt_wm=
+dt_still=()
 dt_program=
 dt_case_name=
+dt_case_start=0
 port=
 server=
 
@@ -44,13 +50,13 @@ dt_cleanup() {
     local i pid
     for ((i = ${#dt_pids[@]} - 1; i >= 0; i--)); do
         pid=${dt_pids[i]}
-        kill -0 "$pid" 2>/dev/null || continue
+        dt_ours "$pid" || continue
         kill -TERM "$pid" 2>/dev/null || true
         for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
+            dt_ours "$pid" || break
             sleep 0.1
         done
-        kill -KILL "$pid" 2>/dev/null || true
+        dt_ours "$pid" && kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null || true
     done
     if [ "$status" -ne 0 ] && [ -n "$dt_dir" ]; then
@@ -64,25 +70,47 @@ dt_cleanup() {
     exit "$status"
 }
 
+# dt_ours PID: the process runs and this script started it (it is the script's child or its child's
+# child): the id of a process that ended may soon be another one's.
+dt_ours() {
+    local state parent
+    read -r state parent <<<"$(dt_proc "$1")"
+    [ -n "$state" ] && [ "$state" != Z ] || return 1
+    [ "$parent" = $$ ] && return 0
+    read -r _ parent <<<"$(dt_proc "$parent")"
+    [ "$parent" = $$ ]
+}
+
+# dt_proc PID: "STATE PARENT" of the process; nothing when there is none.
+dt_proc() {
+    local stat state parent
+    { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 0
+    read -r state parent _ <<<"${stat##*) }"
+    echo "$state $parent"
+}
+
 # dt_fail MESSAGE: the case fails; prints the program's windows and ends the script.
 dt_fail() {
     echo "FAIL ${dt_case_name:-}: $*" >&2
-    if [ -n "$dt_display" ]; then
+    if [ -n "$dt_xvfb" ] && ! dt_ours "$dt_xvfb"; then
+        echo "the X server $dt_display has ended" >&2
+    elif [ -n "$dt_display" ]; then
         echo "the program's windows (id state x y width height title):" >&2
         dt_windows >&2 || true
     fi
     exit 1
 }
 
-# dt_case NAME: a case begins; the previous one passed.
+# dt_case NAME: a case begins; the previous one passed ("ok NAME (SECONDS s)").
 dt_case() {
-    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    dt_done
     dt_case_name=$1
+    dt_case_start=$SECONDS
 }
 
 # dt_done: the last case passed.
 dt_done() {
-    [ -n "$dt_case_name" ] && echo "ok $dt_case_name"
+    [ -n "$dt_case_name" ] && echo "ok $dt_case_name ($((SECONDS - dt_case_start)) s)"
     dt_case_name=
 }
 
@@ -98,20 +126,23 @@ dt_wait() {
 }
 
 # dt_start_x [openbox]: Xvfb at 1920 x 1080 on a free display (DISPLAY is set to it); with openbox,
-# the window manager runs on it too.
+# the window manager runs on it too. dt_wm names the window manager (empty without one).
 dt_start_x() {
     local fd_file=$dt_dir/display
     : >"$fd_file"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >"$dt_dir/xvfb.log" 2>&1 &
     dt_pids+=($!)
+    dt_xvfb=$!
     dt_wait 20 grep -q '^[0-9]' "$fd_file" || dt_fail "Xvfb did not start"
     dt_display=:$(head -n 1 "$fd_file" | tr -dc '0-9')
     export DISPLAY=$dt_display
+    dt_wait 20 xwininfo -root >/dev/null 2>&1 || dt_fail "the X server $dt_display does not answer"
     if [ "${1:-}" = openbox ]; then
         command -v openbox >/dev/null || dt_fail "openbox is missing (scripts/install-deps.sh)"
         openbox --sm-disable >"$dt_dir/openbox.log" 2>&1 &
         dt_pids+=($!)
         dt_wait 20 dt_has_wm || dt_fail "openbox did not take the screen"
+        dt_wm=openbox
     fi
 }
 
@@ -150,9 +181,30 @@ dt_start_program() {
     dt_pids+=("$dt_program")
 }
 
+# dt_start_demo: the demo (scripts/demo.sh) on this display, as the README runs it, on the program
+# folder and with the test's settings folder; it starts the simulated server and the program, which
+# it runs until the program ends. Sets dt_program to the program's id.
+dt_start_demo() {
+    local demo
+    DEMO_BIN=$dt_bin DEMO_CONFIG=$XDG_CONFIG_HOME bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/demo.sh" \
+        >"$dt_dir/demo.log" 2>&1 &
+    demo=$!
+    dt_pids+=("$demo")
+    dt_wait 120 dt_child_program "$demo" || dt_fail "the demo did not start the program"
+}
+
+# dt_child_program PID: the program runs as a child of PID; sets dt_program to its id.
+dt_child_program() {
+    local pid
+    pid=$(ps -o pid=,comm= --ppid "$1" | awk '$2 == "Optivra" { print $1; exit }')
+    [ -n "$pid" ] || return 1
+    dt_program=$pid
+    dt_pids+=("$pid")
+}
+
 # dt_program_runs: the program's process has not ended.
 dt_program_runs() {
-    kill -0 "$dt_program" 2>/dev/null
+    dt_ours "$dt_program"
 }
 
 # dt_windows: one line per top-level window of the program: "ID STATE X Y WIDTH HEIGHT TITLE",
@@ -164,32 +216,48 @@ dt_windows() {
     done
 }
 
+# Read without further processes: under a loaded machine each one costs a good part of a second.
 dt_window_line() {
-    xwininfo -id "$1" 2>/dev/null | awk -v id="$1" '
-        /^xwininfo: Window id:/ { t = $0; sub(/^[^"]*"?/, "", t); sub(/"$/, "", t) }
-        /Absolute upper-left X:/ { x = $4 }
-        /Absolute upper-left Y:/ { y = $4 }
-        /^ *Width:/ { w = $2 }
-        /^ *Height:/ { h = $2 }
-        /Map State:/ { s = $3 }
-        END { if (s != "") print id, s, x, y, w, h, t }'
+    local info line t='' x='' y='' w='' h='' s=''
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 0
+    while read -r line; do
+        case $line in
+            'xwininfo: Window id:'*)
+                t=${line#*\"}
+                if [ "$t" = "$line" ]; then t=; else t=${t%\"}; fi
+                ;;
+            'Absolute upper-left X:'*) x=${line##* } ;;
+            'Absolute upper-left Y:'*) y=${line##* } ;;
+            'Width:'*) w=${line##* } ;;
+            'Height:'*) h=${line##* } ;;
+            'Map State:'*) s=${line##* } ;;
+        esac
+    done <<<"$info"
+    [ -z "$s" ] || echo "$1 $s $x $y $w $h $t"
 }
 
 # dt_find TITLE_REGEX [STATE]: the first of the program's windows whose title matches (and that is
 # in STATE, IsViewable by default); sets dt_win, dt_x, dt_y, dt_w, dt_h. False when there is none.
 dt_find() {
-    local line
-    line=$(dt_windows | awk -v re="$1" -v st="${2:-IsViewable}" '
-        { t = $0; for (i = 1; i <= 6; i++) sub(/^[^ ]* /, "", t) }
-        $2 == st && t ~ re { print; exit }')
-    [ -n "$line" ] || return 1
-    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+    local id state x y w h title
+    while read -r id state x y w h title; do
+        if [ "$state" = "${2:-IsViewable}" ] && [[ $title =~ $1 ]]; then
+            read -r dt_win dt_x dt_y dt_w dt_h <<<"$id $x $y $w $h"
+            return 0
+        fi
+    done < <(dt_windows)
+    return 1
 }
 
 # dt_wait_window TITLE_REGEX [STATE] [SECONDS]: waits until dt_find finds the window (default 30 s).
 dt_wait_window() {
-    dt_wait "${3:-30}" dt_find "$1" "${2:-IsViewable}" ||
+    dt_wait "${3:-30}" dt_found_or_ended "$1" "${2:-IsViewable}" ||
         dt_fail "no window titled /$1/ in state ${2:-IsViewable} within ${3:-30} s"
+    dt_program_runs || dt_fail "the program ended before a window titled /$1/ was in state ${2:-IsViewable}"
+}
+
+dt_found_or_ended() {
+    dt_find "$@" || ! dt_program_runs
 }
 
 # dt_wait_main [SECONDS]: waits until the main window ("Optivra") is shown (default 60 s); sets
@@ -213,18 +281,53 @@ dt_start_live() {
     dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
 }
 
+# dt_main_alone: the main window is the only window of the program on the screen.
+dt_main_alone() {
+    ! dt_find_other "$dt_main" && dt_find '^Optivra$' && [ "$dt_win" = "$dt_main" ]
+}
+
+# dt_cases FILE...: runs the case files cases/FILE.sh one after another against the program the
+# group started; each begins and leaves the program running with its main window alone on the screen.
+dt_cases() {
+    local file
+    for file in "$@"; do
+        # shellcheck source=/dev/null
+        source "$(dirname "${BASH_SOURCE[0]}")/cases/$file.sh"
+        dt_done
+        dt_program_runs || dt_fail "the program ended in $file"
+        dt_wait 10 dt_main_alone || dt_fail "after $file, the main window is not alone on the screen"
+    done
+}
+
+# dt_start_empty [openbox]: the screen (with openbox when asked), the simulated server with 4 cameras
+# and the program logged in by itself with 4 empty windows in live view; ends once the main window
+# is shown.
+dt_start_empty() {
+    dt_start_x "${1:-}"
+    dt_start_simserver 4
+    dt_prepare login "127.0.0.1:$port" admin admin autologin mode 1 layout 4 quit
+    dt_start_program
+    dt_wait_main
+}
+
 # dt_find_other ID...: the first viewable window of the program that is none of the IDs; sets dt_win,
 # dt_x, dt_y, dt_w, dt_h like dt_find.
 dt_find_other() {
-    local line
-    line=$(dt_windows | awk -v skip=" $* " '$2 == "IsViewable" && index(skip, " " $1 " ") == 0 { print; exit }')
-    [ -n "$line" ] || return 1
-    read -r dt_win _ dt_x dt_y dt_w dt_h _ <<<"$line"
+    local id state x y w h
+    while read -r id state x y w h _; do
+        if [ "$state" = IsViewable ] && [[ " $* " != *" $id "* ]]; then
+            read -r dt_win dt_x dt_y dt_w dt_h <<<"$id $x $y $w $h"
+            return 0
+        fi
+    done < <(dt_windows)
+    return 1
 }
 
 # dt_unviewable ID: the window is not shown (unmapped, under an unmapped window, or gone).
 dt_unviewable() {
-    [ "$(dt_window_line "$1" | awk '{ print $2 }')" != IsViewable ]
+    local state
+    read -r _ state _ <<<"$(dt_window_line "$1")"
+    [ "$state" != IsViewable ]
 }
 
 # dt_no_window TITLE_REGEX: no window of the program whose title matches is viewable.
@@ -269,10 +372,37 @@ dt_on_top() {
     return 1
 }
 
-# Input through the X server.
-dt_move() { xdotool mousemove --sync "$1" "$2"; }
-dt_click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
-dt_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; }
+# Input through the X server. The pointer is moved only when it is elsewhere: xdotool's wait for the
+# move lasts 15 s when there is nothing to move.
+dt_move() {
+    [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$1 y:$2 "* ]] || xdotool mousemove --sync "$1" "$2"
+}
+dt_click() { dt_move "$1" "$2" && xdotool click "${3:-1}"; }
+dt_double_click() { dt_move "$1" "$2" && xdotool click --repeat 2 --delay 80 1; }
+# dt_drag X Y TO_X TO_Y [STEPS]: the left button pressed at X,Y, moved to TO_X,TO_Y in STEPS even
+# steps (default 4) as a hand would, and let go there.
+dt_drag() {
+    local count=${5:-4} step
+    dt_move "$1" "$2"
+    xdotool mousedown 1
+    for ((step = 1; step <= count; step++)); do
+        sleep 0.1
+        dt_move $(($1 + ($3 - $1) * step / count)) $(($2 + ($4 - $2) * step / count))
+    done
+    xdotool mouseup 1
+}
+# dt_popup_click X Y DX DY [BUTTON]: a click at X,Y (the right button by default) opens a menu; once
+# it is on the screen, a click of the left button at X+DX,Y+DY picks its item, and the menu goes.
+dt_popup_click() {
+    local shown menu
+    shown=$(dt_windows | awk '$2 == "IsViewable" { print $1 }')
+    dt_click "$1" "$2" "${5:-3}"
+    # shellcheck disable=SC2086
+    dt_wait 10 dt_find_other $shown || dt_fail "no menu opened by the click at $1,$2"
+    menu=$dt_win
+    dt_click $(($1 + $3)) $(($2 + $4))
+    dt_wait 10 dt_unviewable "$menu" || dt_fail "the menu stays after the click at $(($1 + $3)),$(($2 + $4))"
+}
 dt_key() { xdotool key --delay 60 "$@"; }
 dt_activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 
@@ -306,20 +436,53 @@ dt_differ() {
 
 # dt_video_moves X Y WIDTH HEIGHT [SECONDS]: within the time (default 30 s), two frames of the
 # rectangle read from the screen half a second apart both show a picture and differ: the video is
-# live on the screen. One ffmpeg reads and judges both frames.
+# live on the screen.
 dt_video_moves() {
-    local deadline=$((SECONDS + ${5:-30})) frames=$dt_dir/moves-frames.txt diff=$dt_dir/moves-diff.txt
+    dt_videos_move "${5:-30}" "$1 $2 $3 $4"
+}
+
+# dt_videos_move SECONDS "X Y WIDTH HEIGHT"...: dt_video_moves for each rectangle, all read from the
+# screen by one ffmpeg per try: true once each has been seen moving within the time. Otherwise sets
+# dt_still to the numbers (from 0) of the rectangles never seen moving.
+dt_videos_move() {
+    local deadline=$((SECONDS + $1)) x0=100000 y0=100000 x1=0 y1=0 x y w h k graph outputs
+    local -a rects still
+    shift
+    rects=("$@")
+    for ((k = 0; k < ${#rects[@]}; k++)); do
+        read -r x y w h <<<"${rects[k]}"
+        ((x < x0)) && x0=$x
+        ((y < y0)) && y0=$y
+        ((x + w > x1)) && x1=$((x + w))
+        ((y + h > y1)) && y1=$((y + h))
+        still+=("$k")
+    done
+    # Each rectangle cut from the frames of the whole area: the brightness spread of two frames and
+    # the mean difference between them, each into a file of its own.
+    graph="[0:v]format=gray,split=${#rects[@]}$(printf '[c%d]' "${!rects[@]}")"
+    outputs=()
+    for ((k = 0; k < ${#rects[@]}; k++)); do
+        read -r x y w h <<<"${rects[k]}"
+        graph+=";[c$k]crop=$w:$h:$((x - x0)):$((y - y0)),split[a$k][b$k]"
+        graph+=";[a$k]signalstats,metadata=print:file=$dt_dir/moves-frames-$k.txt[s$k]"
+        graph+=";[b$k]tblend=all_mode=difference,signalstats,metadata=print:file=$dt_dir/moves-diff-$k.txt[d$k]"
+        outputs+=(-map "[s$k]" -frames:v 2 -f null - -map "[d$k]" -frames:v 1 -f null -)
+    done
+    dt_still=("${still[@]}")
     while [ "$SECONDS" -lt "$deadline" ]; do
-        rm -f "$frames" "$diff"
-        ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -framerate 2 -video_size "$3x$4" \
-            -i "$dt_display+$1,$2" -filter_complex \
-            "[0:v]format=gray,split[a][b];[a]signalstats,metadata=print:file=$frames[s];[b]tblend=all_mode=difference,signalstats,metadata=print:file=$diff[d]" \
-            -map '[s]' -frames:v 2 -f null - -map '[d]' -frames:v 1 -f null - ||
-            dt_fail "ffmpeg could not read the screen at $1,$2 $3x$4"
-        if awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { if ($2 - mn > 40) n++ } END { exit n != 2 }' "$frames" &&
-            awk -F= '/YAVG=/ { exit !($2 > 0.2) }' "$diff"; then
-            return 0
-        fi
+        rm -f "$dt_dir"/moves-*.txt
+        ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -probesize 32 -analyzeduration 0 -framerate 2 \
+            -video_size "$((x1 - x0))x$((y1 - y0))" -i "$dt_display+$x0,$y0" -filter_complex "$graph" "${outputs[@]}" ||
+            dt_fail "ffmpeg could not read the screen at $x0,$y0 $((x1 - x0))x$((y1 - y0))"
+        for k in "${!still[@]}"; do
+            if awk -F= '/YMIN=/ { mn = $2 } /YMAX=/ { if ($2 - mn > 40) n++ } END { exit n != 2 }' \
+                "$dt_dir/moves-frames-${still[k]}.txt" &&
+                awk -F= '/YAVG=/ { exit !($2 > 0.2) }' "$dt_dir/moves-diff-${still[k]}.txt"; then
+                unset 'still[k]'
+            fi
+        done
+        dt_still=("${still[@]}")
+        [ ${#still[@]} -eq 0 ] && return 0
         sleep 0.2
     done
     return 1

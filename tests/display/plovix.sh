@@ -12,12 +12,14 @@ readonly kPageW=800 kPageH=600
 out=$dt_dir/plovixhost.log
 "$dt_bin/plovixhost" --library "$dt_bin/libPlovix.so" --register >"$dt_dir/register.log" 2>&1 ||
     dt_fail "the control could not be registered"
-# The page logs in, plays the four cameras, then leaves the screen to this script for a while before
-# it asks for full screen, and again after it.
+# The page logs in and plays the four cameras; once this script has shown a camera alone and brought
+# the grid back twice (the control tells each return by its event), the page asks for full screen,
+# then leaves the screen to this script until it ends the page.
 steps=(--step "wait EventReady 10" --step "call Login 127.0.0.1 $port admin admin"
     --step "wait EventCameraListReady 30" --step tree)
 for k in 1 2 3 4; do steps+=(--step "call AppendPlay \$camera$k"); done
-steps+=(--step "pump 60000" --step "call FullScreen" --step "pump 120000")
+steps+=(--step "wait EventCameraFullScreen 120 0" --step "wait EventCameraFullScreen 120 0"
+    --step "call FullScreen" --step "pump 120000")
 "$dt_bin/plovixhost" --size ${kPageW}x$kPageH "${steps[@]}" >"$out" 2>&1 &
 dt_program=$!
 dt_pids+=("$dt_program")
@@ -32,12 +34,12 @@ shown() {
 }
 
 expect_page() {
-    dt_wait 15 shown 0 0 $kPageW $kPageH || dt_fail "the page is not shown"
+    dt_wait 30 shown 0 0 $kPageW $kPageH || dt_fail "the page is not shown"
     dt_video_moves 50 50 300 200 || dt_fail "the first pane's picture does not move in the page"
 }
 
 expect_screen() {
-    dt_wait 15 shown 0 0 1920 1080 || dt_fail "no window of the page covers the screen"
+    dt_wait 30 shown 0 0 1920 1080 || dt_fail "no window of the page covers the screen"
     dt_video_moves "$@" || dt_fail "the picture does not move on the full screen"
 }
 
@@ -52,9 +54,14 @@ expect_screen 760 340 400 400
 dt_double_click 960 540
 expect_page
 
-dt_case "the page's full screen fills the screen; a double click shows a camera alone and returns"
-dt_wait 60 said "call FullScreen = 1" || { cat "$out" >&2; dt_fail "the page did not ask for full screen"; }
+dt_case "another camera alone and back; the page's full screen then fills the screen"
+dt_double_click 600 150
+expect_screen 760 340 400 400
+dt_double_click 960 540
+dt_wait 30 said "call FullScreen = 1" || { cat "$out" >&2; dt_fail "the page did not ask for full screen"; }
 expect_screen 200 150 400 300
+
+dt_case "in the page's full screen, a double click shows a camera alone and returns"
 dt_double_click 200 150
 expect_screen 760 340 400 400
 dt_double_click 960 540

@@ -1,8 +1,11 @@
 // Dialogs from templates run modally while the platform queue keeps flowing: timers, posts from
 // worker threads, nested modal loops, Enter and Esc, and a rendered picture that matches the layout.
+#include <gtest/gtest-spi.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
@@ -458,6 +461,49 @@ TEST(DialogTest, FolderBrowserRunsItsCallbackAndAnswersAnItemList) {
     zui::SetPickerHook({});
 }
 
+// Accepts the picker once it is up, noting the folder it shows. When no picker is up within the
+// limit, the test fails and every modal dialog that shows from then on is turned down, so the
+// picker's loop ends instead of blocking the test. Answers until it goes out of scope.
+class PickerAnswer {
+public:
+    explicit PickerAnswer(QString* folder, int limitMs = uitest::kGuardMs) {
+        elapsed_.start();
+        QObject::connect(&poll_, &QTimer::timeout, [this, folder, limitMs] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (auto* picker = qobject_cast<QFileDialog*>(modal); picker != nullptr && !late_) {
+                *folder = picker->directory().absolutePath();
+                modal->accept();  // public in QDialog, protected in QFileDialog
+                poll_.stop();
+                return;
+            }
+            if (!late_ && elapsed_.elapsed() > limitMs) {
+                late_ = true;
+                ADD_FAILURE() << "no picker came up within " << limitMs << " ms";
+            }
+            if (late_ && modal != nullptr)
+                modal->reject();
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+    QElapsedTimer elapsed_;
+    bool late_ = false;
+};
+
+TEST(DialogTest, APickerThatDoesNotComeUpFailsTheTestInsteadOfBlockingIt) {
+    QString shown;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            PickerAnswer answer(&shown, 200);
+            QDialog other;
+            EXPECT_EQ(other.exec(), QDialog::Rejected);
+        },
+        "no picker came up");
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 // Qt's pickers know no drives: a program path starts the picker in the real folder it names (or the
 // nearest one that exists, or the home folder "C:"), and the choice comes back as the program
 // names it.
@@ -475,21 +521,6 @@ protected:
             unsetenv("HOME");
         else
             setenv("HOME", oldHome_.c_str(), 1);
-    }
-    // Accepts the picker once it is up, noting the folder it shows; gives up after 5 s.
-    static void AcceptWhenUp(QString* folder) {
-        auto* poll = new QTimer;
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, [poll, tries, folder] {
-            auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (picker != nullptr) {
-                *folder = picker->directory().absolutePath();
-                static_cast<QDialog*>(picker)->accept();  // public there, protected in QFileDialog
-            }
-            if (picker != nullptr || ++*tries > 500)
-                poll->deleteLater();
-        });
-        poll->start(10);
     }
     QString Home(const QString& below = {}) const {
         return below.isEmpty() ? home_.path() : home_.path() + "/" + below;
@@ -513,7 +544,7 @@ TEST_F(DrivePickerTest, SavePickerStartsInTheMappedFolder) {
     };
     for (const auto& c : cases) {
         QString shown;
-        AcceptWhenUp(&shown);
+        PickerAnswer answer(&shown);
         CFileDialog save(FALSE, nullptr, c.name, 0, L"Bitmap|*.bmp|");
         EXPECT_EQ(save.DoModal(), IDOK);
         EXPECT_EQ(shown, c.folder) << c.name;
@@ -537,7 +568,7 @@ TEST_F(DrivePickerTest, FolderBrowserStartsInTheMappedFolder) {
                      0,
                      0};
     QString shown;
-    AcceptWhenUp(&shown);
+    PickerAnswer answer(&shown);
     LPITEMIDLIST list = SHBrowseForFolderW(&info);
     ASSERT_NE(list, nullptr);
     wchar_t path[MAX_PATH] = {};

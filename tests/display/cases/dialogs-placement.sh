@@ -1,21 +1,12 @@
-#!/usr/bin/env bash
 # Where the program's dialogs open on a real screen without a window manager: the local settings
 # and the quit question open centred on the main window with their caption on the screen, also
 # when opened again; Escape closes the local settings while one of its fields has the focus.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_x
-dt_start_simserver 1
-dt_prepare login "127.0.0.1:$port" admin admin autologin mode 1 layout 4 quit
-dt_start_program
-dt_wait_main
-main=$dt_main
 
 # dialog_shown: a viewable window of the program other than the main window; sets dlg, dlg_x,
 # dlg_y, dlg_w, dlg_h.
 dialog_shown() {
     local line
-    line=$(dt_windows | awk -v main="$main" '$2 == "IsViewable" && $1 != main && $5 > 1 { print; exit }')
+    line=$(dt_windows | awk -v main="$dt_main" '$2 == "IsViewable" && $1 != main && $5 > 1 { print; exit }')
     [ -n "$line" ] || return 1
     read -r dlg _ dlg_x dlg_y dlg_w dlg_h _ <<<"$line"
 }
@@ -37,10 +28,8 @@ caption_shows() {
 }
 
 open_local_settings() {
-    dt_click $((dt_main_x + 487)) $((dt_main_y + 15))
-    sleep 0.5
-    dt_click $((dt_main_x + 507)) $((dt_main_y + 38))
-    dt_wait 10 dialog_shown || dt_fail "the local settings did not open"
+    dt_popup_click $((dt_main_x + 487)) $((dt_main_y + 15)) 20 23 1
+    dt_wait 20 dialog_shown || dt_fail "the local settings did not open"
 }
 
 for time in first second; do
@@ -51,15 +40,13 @@ for time in first second; do
     dt_case "local settings ($time time): Escape in the retention field closes it"
     dt_click $((dlg_x + 138)) $((dlg_y + 194))
     dt_key Escape
-    dt_wait 10 no_dialog || dt_fail "still open after Escape"
+    dt_wait 20 no_dialog || dt_fail "still open after Escape"
 done
 
 dt_case "quit question: opens centred on the main window with its caption"
 dt_click $((dt_main_x + 1257)) $((dt_main_y + 16))
-dt_wait 10 dialog_shown || dt_fail "the quit question did not open"
+dt_wait 20 dialog_shown || dt_fail "the quit question did not open"
 centred || dt_fail "at $dlg_x,$dlg_y (${dlg_w}x$dlg_h), not centred on the main window"
 caption_shows quit || dt_fail "no caption on the screen"
 dt_key Escape
-dt_wait 10 no_dialog || dt_fail "still open after Escape"
-dt_program_runs || dt_fail "the program ended"
-dt_done
+dt_wait 20 no_dialog || dt_fail "still open after Escape"

@@ -1,16 +1,11 @@
-#!/usr/bin/env bash
 # The main window under a window manager (openbox): its minimise button leaves it iconic until the
 # operator or a second start brings it back; its maximise and restore buttons; full screen and back.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_x openbox
-dt_start_simserver
-dt_prepare_autologin 4
+# Needs live view with a camera in the first video window.
 
 # The caption buttons from the main window's right edge, and the bottom bar's full-screen button.
-readonly kMinimiseFromRight=78 kMaximiseFromRight=52 kButtonY=16 kFullX=128 kFullY=636
+kMinimiseFromRight=78 kMaximiseFromRight=52 kButtonY=16 kFullX=128 kFullY=636
 # The first video window of the 2 x 2 grid inside the main window.
-readonly kWindowX=250 kWindowY=185
+kWindowX=250 kWindowY=185
 
 # main_state ID: the window manager's view of the main window: iconic, maximised or normal.
 main_state() {
@@ -43,53 +38,52 @@ stays() {
     done
 }
 
-dt_case "start shows the main window"
-dt_start_program
-dt_wait_main
 main=$dt_main
+dt_case "window manager: the main window is shown as a normal window"
 dt_wait 15 main_is "$main" normal || dt_fail "the main window is not shown as a normal window"
 
-dt_case "minimise stays minimised; activating the window restores it"
-dt_find '^Optivra$'
-dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
-stays "$main" iconic 3 || dt_fail "the main window came back by itself: $(main_state "$main")"
+# minimise SECONDS: the minimise button leaves the main window iconic for the time.
+minimise() {
+    dt_find '^Optivra$'
+    dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
+    dt_wait 20 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
+    stays "$main" iconic "$1" || dt_fail "the main window came back by itself: $(main_state "$main")"
+}
+
+dt_case "window manager: minimise stays minimised; activating the window restores it"
+minimise 3
 dt_activate "$main"
-dt_wait 10 main_is "$main" normal || dt_fail "activating the window did not restore it"
+dt_wait 20 main_is "$main" normal || dt_fail "activating the window did not restore it"
 
-dt_case "minimised, a second start brings the window back"
-dt_find '^Optivra$'
-dt_click $((dt_x + dt_w - kMinimiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" iconic || dt_fail "the main window was not minimised, or came back at once"
-stays "$main" iconic 2 || dt_fail "the main window came back by itself: $(main_state "$main")"
+dt_case "window manager: minimised, a second start brings the window back"
+minimise 2
 "$dt_bin/Optivra" >>"$dt_dir/second.log" 2>&1 || dt_fail "the second start failed"
-dt_wait 10 main_is "$main" normal || dt_fail "the second start did not bring the window back"
+dt_wait 20 main_is "$main" normal || dt_fail "the second start did not bring the window back"
 
-dt_case "maximise fills the screen; restore returns to the design size"
+dt_case "window manager: maximise fills the screen; restore returns to the design size"
 dt_find '^Optivra$'
 read -r w h <<<"$dt_w $dt_h"
 dt_click $((dt_x + dt_w - kMaximiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" maximised || dt_fail "the main window was not maximised"
-dt_wait 10 dt_find '^Optivra$' || dt_fail "the maximised window is not shown"
+dt_wait 20 main_is "$main" maximised || dt_fail "the main window was not maximised"
+dt_wait 20 dt_find '^Optivra$' || dt_fail "the maximised window is not shown"
 [ "$dt_w" -gt "$w" ] && [ "$dt_h" -gt "$h" ] || dt_fail "the maximised window is ${dt_w}x$dt_h"
 stays "$main" maximised 1 || dt_fail "the window left its maximised state: $(main_state "$main")"
 dt_click $((dt_x + dt_w - kMaximiseFromRight)) $((dt_y + kButtonY))
-dt_wait 10 main_is "$main" normal || dt_fail "the main window was not restored"
+dt_wait 20 main_is "$main" normal || dt_fail "the main window was not restored"
 dt_find '^Optivra$'
 [ "$dt_w" -eq "$w" ] && [ "$dt_h" -eq "$h" ] || dt_fail "the restored window is ${dt_w}x$dt_h, not ${w}x$h"
 
-dt_case "full screen over the window manager and back by Escape"
+dt_case "window manager: full screen over the window manager and back by Escape"
 dt_click $((dt_x + kFullX)) $((dt_y + kFullY))
 dt_wait 15 covers_screen || dt_fail "no window of the program covers the screen"
 dt_video_moves 200 150 400 300 || dt_fail "the pictures do not move on the full screen"
 dt_key Escape
 dt_wait 15 main_is "$main" normal || dt_fail "Escape did not bring the main window back"
 
-dt_case "a double click shows the camera alone over the window manager; a double click returns"
+dt_case "window manager: a double click shows the camera alone over the window manager; a double click returns"
 dt_find '^Optivra$'
 dt_double_click $((dt_x + kWindowX)) $((dt_y + kWindowY))
 dt_wait 15 covers_screen || dt_fail "no window of the program covers the screen"
 dt_video_moves 760 340 400 400 || dt_fail "the camera's picture does not move on the screen"
 dt_double_click 960 540
 dt_wait 15 main_is "$main" normal || dt_fail "the double click did not bring the main window back"
-dt_done

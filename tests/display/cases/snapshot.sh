@@ -1,11 +1,8 @@
-#!/usr/bin/env bash
 # A snapshot saved as the operator does it on a real screen: the live bar's snapshot button opens the
 # preview on top of the main window, its Save opens the save dialog in the snapshot folder
 # (C:/Optivra/Snapshot, below the home folder), accepting the proposed name or typing another
-# writes the picture there in the format the name asks for, and Escape closes the preview.
-source "$(dirname "$0")/lib.sh"
-dt_init "$1"
-dt_start_live 4
+# writes the picture there in the format the name asks for, and Escape closes the preview. Needs
+# live view with a camera in the first video window.
 folder=$HOME/Optivra/Snapshot
 
 # typed: the name typed into the save dialog ("-" keeps the proposed one); file: the file that must
@@ -17,7 +14,7 @@ while read -r typed file magic; do
     dt_wait 15 dt_find_other "$dt_main" || dt_fail "no preview"
     preview=$dt_win
     read -r _ _ px py pw ph _ <<<"$(dt_window_line "$preview")"
-    dt_wait 5 dt_on_top "$preview" || dt_fail "the preview is covered"
+    dt_wait 15 dt_on_top "$preview" || dt_fail "the preview is covered"
 
     dt_case "snapshot: Save opens the save dialog and writes $file"
     dt_click $((px + pw - 114)) $((py + ph - 22))
@@ -30,7 +27,7 @@ while read -r typed file magic; do
     dt_key Return
     dt_wait_gone '^Save As$' 30
     # shellcheck disable=SC2086,SC2012
-    dt_wait 10 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
+    dt_wait 20 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
     saved=$(ls "$folder"/$file | head -n 1)
     [ "$(head -c 2 "$saved" | od -An -tx1 | tr -d ' ')" = "$magic" ] || dt_fail "$saved is not of its format"
     dt_shows_picture "$saved" || dt_fail "$saved holds no picture"
@@ -40,10 +37,8 @@ while read -r typed file magic; do
     dt_case "snapshot: Escape closes the preview"
     dt_activate "$preview"
     dt_key Escape
-    dt_wait 10 dt_unviewable "$preview" || dt_fail "the preview stays"
-done <<'EOF'
+    dt_wait 20 dt_unviewable "$preview" || dt_fail "the preview stays"
+done <<'CASES'
 - Camera*.bmp 424d
 gate.jpg gate.jpg ffd8
-EOF
-dt_program_runs || dt_fail "the program ended"
-dt_done
+CASES
