@@ -130,7 +130,10 @@ dt_wait() {
 dt_start_x() {
     local fd_file=$dt_dir/display
     : >"$fd_file"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd_file" >"$dt_dir/xvfb.log" 2>&1 &
+    # -noreset: a server that resets when its last client leaves makes its sockets anew, and that
+    # fails while another group's starting server tries the same display; it would be left with
+    # nothing to connect to.
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fd_file" >"$dt_dir/xvfb.log" 2>&1 &
     dt_pids+=($!)
     dt_xvfb=$!
     dt_wait 20 grep -q '^[0-9]' "$fd_file" || dt_fail "Xvfb did not start"

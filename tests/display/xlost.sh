@@ -16,14 +16,6 @@ records=$HOME/Optivra/Record
 record_button=(70 636)
 layout_button=(147 636)
 
-# The X server of the current round: the Xvfb this script started that still runs.
-xl_server() {
-    local pid
-    for pid in "${dt_pids[@]}"; do
-        if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = Xvfb ]; then echo "$pid"; fi
-    done
-}
-
 # A minute of the store is being written (its name ends in "_.bin" until it is closed).
 xl_recording() {
     find "$records" -name '*_.bin' -size +1k 2>/dev/null | grep -q .
@@ -44,12 +36,11 @@ xl_saved_layout() {
 # xl_round openbox|none SIGNAL DOWNS WINDOWS: one run ended by the X server's end; the layout menu's
 # item DOWNS rows down is the layout of WINDOWS windows.
 xl_round() {
-    local wm=$1 signal=$2 downs=$3 windows=$4 server status keys=() log=$dt_dir/optivra.log
+    local wm=$1 signal=$2 downs=$3 windows=$4 status keys=() log=$dt_dir/optivra.log
     local said=1
     if [ -f "$log" ]; then said=$(($(wc -l <"$log") + 1)); fi
     dt_case "$wm: live picture"
     if [ "$wm" = openbox ]; then dt_start_x openbox; else dt_start_x; fi
-    server=$(xl_server)
     dt_start_program
     dt_wait_main
     dt_video_moves $((dt_main_x + 130)) $((dt_main_y + 110)) 240 140 60 || dt_fail "no live picture"
@@ -66,8 +57,8 @@ xl_round() {
     dt_wait 10 dt_unviewable "$dt_win" || dt_fail "the layout menu stayed open"
 
     dt_case "$wm: the X server ends by SIG$signal"
-    kill -"$signal" "$server"
-    wait "$server" 2>/dev/null || true
+    kill -"$signal" "$dt_xvfb"
+    wait "$dt_xvfb" 2>/dev/null || true
     dt_wait 60 xl_ended || dt_fail "the program still runs 60 s after its display went away"
     status=0
     wait "$dt_program" || status=$?
