@@ -86,6 +86,18 @@ protected:
         ASSERT_TRUE(CDiskManager::Instance()->AddFile(camera, Utf8ToWide(Record(root, camera, minute))));
     }
 
+    // A 200 MB volume, 100 MB free, whose store holds four 10 MiB minutes of camera 3 and has just
+    // found room for the next.
+    std::wstring StartFourMinuteStore(const std::string& name) {
+        std::wstring root = AddRoot(name, {200, 60, 10 * kMiB});
+        for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
+            Record(root, 3, minute);
+        }
+        CDiskManager::Instance()->SetManagePath({root});
+        EXPECT_EQ(CDiskManager::Instance()->AllocSpace(3, 5), kAllocOk) << name;
+        return root;
+    }
+
     TempDir dir_;
     std::map<std::wstring, Volume> volumes_;
 };
@@ -220,13 +232,8 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
         {"all foreign", 0, 100 * 1024, kAllocNothingToDelete, 4},  // deleting all four would make it
     };
     for (const Case& c : cases) {
-        std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
-        for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
-            Record(root, 3, minute);
-        }
+        std::wstring root = StartFourMinuteStore(c.name);
         CDiskManager* disks = CDiskManager::Instance();
-        disks->SetManagePath({root});
-        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
         for (int i = 0; i < c.written; ++i) {
             Write(root, 3, 202401010104LL + i);
         }
@@ -241,13 +248,8 @@ TEST_F(DiskManagerTest, AnotherFileThatGrowsLittleByLittleStopsTheDeletions) {
     // Each minute the store writes 10 MiB and another file grows by 30 KiB: while what it took
     // since the root last had room may be the store's own folders and configuration files, the
     // store's oldest minutes make room; once it is more, none goes while it keeps growing.
-    std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
-    for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
-        Record(root, 3, minute);
-    }
+    std::wstring root = StartFourMinuteStore("a");
     CDiskManager* disks = CDiskManager::Instance();
-    disks->SetManagePath({root});
-    ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk);
     int results[] = {kAllocOk, kAllocOk, kAllocNothingToDelete, kAllocNothingToDelete};
     for (int minute = 0; minute < 4; ++minute) {
         Write(root, 3, 202401010104LL + minute);
@@ -275,13 +277,8 @@ TEST_F(DiskManagerTest, TheRoomOfTheStoreHoldsAcrossARestart) {
         {"both", true, 5, kAllocNothingToDelete, 5},
     };
     for (const Case& c : cases) {
-        std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
-        for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
-            Record(root, 3, minute);
-        }
+        std::wstring root = StartFourMinuteStore(c.name);
         CDiskManager* disks = CDiskManager::Instance();
-        disks->SetManagePath({root});
-        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
         Write(root, 3, 202401010104LL);
         ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
         if (c.deletedElsewhere) {
