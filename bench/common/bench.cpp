@@ -112,11 +112,31 @@ Sample MedianOf(const std::vector<Sample>& runs) {
     return Sample{Median(seconds), Median(cpu), Median(amount)};
 }
 
-void PrintPair(const std::string& label, const std::string& unit, const Sample& ours,
-               const Sample& baseline) {
-    std::printf("%s: ours %.1f %s/s, %.4g ms CPU per %s; baseline %.1f %s/s, %.4g ms CPU per %s\n",
-                label.c_str(), ours.Rate(), unit.c_str(), ours.CpuPer() * 1000, unit.c_str(), baseline.Rate(),
-                unit.c_str(), baseline.CpuPer() * 1000, unit.c_str());
+namespace {
+
+// "<rate> <unit>/s [<least>-<most>], <cpu> ms CPU per <unit> [<least>-<most>]" of one side's runs.
+std::string Figures(const std::vector<Sample>& runs, const std::string& unit) {
+    const Sample median = MedianOf(runs);
+    auto [fewest, most] = std::minmax_element(
+        runs.begin(), runs.end(), [](const Sample& a, const Sample& b) { return a.Rate() < b.Rate(); });
+    auto [cheapest, dearest] = std::minmax_element(
+        runs.begin(), runs.end(), [](const Sample& a, const Sample& b) { return a.CpuPer() < b.CpuPer(); });
+    char text[256];
+    std::snprintf(text, sizeof text, "%.1f %s/s [%.1f-%.1f], %.4g ms CPU per %s [%.4g-%.4g]", median.Rate(),
+                  unit.c_str(), fewest->Rate(), most->Rate(), median.CpuPer() * 1000, unit.c_str(),
+                  cheapest->CpuPer() * 1000, dearest->CpuPer() * 1000);
+    return text;
+}
+
+}  // namespace
+
+void PrintPair(const std::string& label, const std::string& unit, const std::vector<Sample>& ours,
+               const std::vector<Sample>& baseline) {
+    if (ours.empty() || baseline.empty()) {
+        return;
+    }
+    std::printf("%s: ours %s; baseline %s\n", label.c_str(), Figures(ours, unit).c_str(),
+                Figures(baseline, unit).c_str());
     std::fflush(stdout);
 }
 

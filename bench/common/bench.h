@@ -48,8 +48,10 @@ struct Sample {
 // Median of each figure over the runs.
 Sample MedianOf(const std::vector<Sample>& runs);
 
-// "<label>: ours <rate> <unit>/s, <cpu> ms CPU per <unit>; baseline ..." on one line.
-void PrintPair(const std::string& label, const std::string& unit, const Sample& ours, const Sample& baseline);
+// "<label>: ours <rate> <unit>/s [<least>-<most>], <cpu> ms CPU per <unit> [<least>-<most>]; baseline
+// ..." on one line: the median of each side's runs (as MedianOf gives it) and the spread of the runs.
+void PrintPair(const std::string& label, const std::string& unit, const std::vector<Sample>& ours,
+               const std::vector<Sample>& baseline);
 
 // Runs a program (looked up on PATH unless the first argument is a path) to its end with its
 // standard output discarded: the child's wall and CPU seconds into `sample`. False when it could

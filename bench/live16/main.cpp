@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
     }
     NetworkFini();
     const bench::Sample o = bench::MedianOf(ours), r = bench::MedianOf(raw);
-    bench::PrintPair("receive", "frame", o, r);
+    bench::PrintPair("receive", "frame", ours, raw);
     bench::PrintRatio(o.CpuPer() / std::max(r.CpuPer(), 1e-12), 2, true);
     return 0;
 }

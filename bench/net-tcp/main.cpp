@@ -188,8 +188,8 @@ Ratio Compare(size_t message, uint64_t total, bool waitForOnSend, int runs) {
                               std::to_string(message / 1024) + " KiB x " + std::to_string(total / message);
     const bench::Sample os = bench::MedianOf(oursSend), rs = bench::MedianOf(rawSend);
     const bench::Sample orc = bench::MedianOf(oursReceive), rr = bench::MedianOf(rawReceive);
-    bench::PrintPair(label + ", send", "MB", os, rs);
-    bench::PrintPair(label + ", receive", "MB", orc, rr);
+    bench::PrintPair(label + ", send", "MB", oursSend, rawSend);
+    bench::PrintPair(label + ", receive", "MB", oursReceive, rawReceive);
     Ratio r;
     r.median = os.Rate() / std::max(rs.Rate(), 1e-9);
     r.low = *std::min_element(ratios.begin(), ratios.end());

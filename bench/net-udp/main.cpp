@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
             const std::string label =
                 std::string(loss ? "1 % loss" : "no loss") + (rate > 0 ? ", 4 MB/s" : ", saturation");
             const bench::Sample a = bench::MedianOf(ours), b = bench::MedianOf(raw);
-            bench::PrintPair(label, "MB", a, b);
+            bench::PrintPair(label, "MB", ours, raw);
             std::printf(
                 "%s: whole frames %.1f %% of accepted (raw %.1f %%), CPU per MB %.2f of raw (goal <= 2)\n",
                 label.c_str(), bench::Median(oursWhole) * 100, bench::Median(rawWhole) * 100,

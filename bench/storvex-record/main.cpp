@@ -238,7 +238,7 @@ bool Measure(const Streams& streams, int frames, const std::vector<Place>& place
         }
         const bench::Sample a = bench::MedianOf(ours);
         const bench::Sample b = bench::MedianOf(plain);
-        bench::PrintPair(place.label + " (" + place.folder + ")", "MB", a, b);
+        bench::PrintPair(place.label + " (" + place.folder + ")", "MB", ours, plain);
         const double ratio = a.CpuPer() / std::max(b.CpuPer(), 1e-9);
         if (place.paced) {
             std::printf("%s: CPU per MB %.2f of the plain writer's; anonymous memory at the end %.1f MB\n",

@@ -158,13 +158,15 @@ bool RunWalk(const std::string& root, size_t dayCount, bench::Sample& sample) {
 
 // One day's minutes asked of the command-line tool (a process of its own, as scripts run it)
 // against `find` listing the same day's folder: both start a process and read one day.
-bool RunDayCommands(const std::string& root, uint32_t day, bench::Sample& ours, bench::Sample& walk) {
+bool RunDayCommands(const std::string& root, uint32_t day, std::vector<bench::Sample>& toolRuns,
+                    std::vector<bench::Sample>& findRuns) {
     const std::string tool =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "storvexctl").string();
     char folder[32];
     std::snprintf(folder, sizeof folder, "XBRQ%08x/%u", kCamera, day);
     constexpr int kRuns = 9;
-    std::vector<bench::Sample> toolRuns(kRuns), findRuns(kRuns);
+    toolRuns.assign(kRuns, {});
+    findRuns.assign(kRuns, {});
     for (int run = 0; run < kRuns; ++run) {
         if (!bench::RunProgram({tool, "search", "--root", root, "--camera", std::to_string(kCamera), "--day",
                                 std::to_string(day)},
@@ -173,9 +175,12 @@ bool RunDayCommands(const std::string& root, uint32_t day, bench::Sample& ours, 
             return false;
         }
     }
-    ours = bench::MedianOf(toolRuns);
-    walk = bench::MedianOf(findRuns);
-    ours.amount = walk.amount = 1;
+    for (bench::Sample& run : toolRuns) {
+        run.amount = 1;
+    }
+    for (bench::Sample& run : findRuns) {
+        run.amount = 1;
+    }
     return true;
 }
 
@@ -202,12 +207,12 @@ int main(int argc, char** argv) {
                  RunOurs(wroot, days, true, pipelined[size_t(run)]) && RunWalk(root, days, walk[size_t(run)]);
         }
         if (ok && days == spans.back()) {
-            bench::Sample tool, find;
+            std::vector<bench::Sample> tool, find;
             ok = RunDayCommands(root, Days(1)[0], tool, find);
             if (ok) {
                 bench::PrintPair("one day of " + std::to_string(days) + ", storvexctl against find", "search",
                                  tool, find);
-                dayRatio = tool.seconds / std::max(find.seconds, 1e-9);
+                dayRatio = bench::MedianOf(tool).seconds / std::max(bench::MedianOf(find).seconds, 1e-9);
             }
         }
         std::filesystem::remove_all(root);
@@ -217,9 +222,9 @@ int main(int argc, char** argv) {
         }
         const bench::Sample w = bench::MedianOf(walk);
         const std::string label = std::to_string(days) + (days == 1 ? " day" : " days");
-        bench::PrintPair(label + ", sequential", "minute", bench::MedianOf(sequential), w);
+        bench::PrintPair(label + ", sequential", "minute", sequential, walk);
+        bench::PrintPair(label + ", pipelined", "minute", pipelined, walk);
         const bench::Sample p = bench::MedianOf(pipelined);
-        bench::PrintPair(label + ", pipelined", "minute", p, w);
         ratio = std::max(ratio, p.seconds / std::max(w.seconds, 1e-9));
     }
     QST_UninitQSTModule();
