@@ -172,16 +172,21 @@ bool IsSparedOpenFile(const std::wstring& path) {
     return IsFileMarkedOpen(path) || !ParseHourFilePath(path, root, camera) || !CDiskManager::HoldsRoot(root);
 }
 
-// Whether the folder, at any depth, holds a closed record file or a minute still being recorded:
-// such a folder is not empty to a removal.
-bool HoldsKeptFile(const std::wstring& folder) {
+// Whether the folder holds, at any depth, a file whose path `wanted` answers true for.
+template <typename Wanted>
+bool HoldsFile(const std::wstring& folder, const Wanted& wanted) {
     for (const Entry& entry : ListEntries(folder)) {
-        if (entry.directory ? HoldsKeptFile(entry.path)
-                            : CSearchFunc::IsRecordFileName(entry.path, 1) || IsSparedOpenFile(entry.path)) {
+        if (entry.directory ? HoldsFile(entry.path, wanted) : wanted(entry.path)) {
             return true;
         }
     }
     return false;
+}
+
+// A closed record file or a minute still being recorded: a folder that holds one is not empty to
+// a removal.
+bool IsKeptFile(const std::wstring& path) {
+    return CSearchFunc::IsRecordFileName(path, 1) || IsSparedOpenFile(path);
 }
 
 bool StatvfsSpace(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes) {
@@ -538,12 +543,7 @@ std::set<std::wstring> CSearchFunc::ListLeftoverFiles(const std::wstring& root, 
 }
 
 bool CSearchFunc::HoldsRecordFile(const std::wstring& folder) const {
-    for (const Entry& entry : ListEntries(folder)) {
-        if (entry.directory ? HoldsRecordFile(entry.path) : IsRecordFileName(entry.path, 1)) {
-            return true;
-        }
-    }
-    return false;
+    return HoldsFile(folder, [](const std::wstring& path) { return IsRecordFileName(path, 1); });
 }
 
 bool CSearchFunc::FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest,
@@ -674,14 +674,14 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
     if (IsLink(folder)) {
         // Removed as the link it is, never emptied: its target lies outside the store.
         Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
-        return (force || !HoldsKeptFile(folder)) && ::unlink(NativePath(folder).c_str()) == 0;
+        return (force || !HoldsFile(folder, IsKeptFile)) && ::unlink(NativePath(folder).c_str()) == 0;
     }
     std::vector<Entry> entries = ListEntries(folder);
     if (entries.empty()) {
         return ::rmdir(NativePath(folder).c_str()) == 0;
     }
     Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
-    if (!force && HoldsKeptFile(folder)) {
+    if (!force && HoldsFile(folder, IsKeptFile)) {
         Trace("CSearchFunc::RemoveDir, not empty, remove, delete none\n");
         return false;
     }
