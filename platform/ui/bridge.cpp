@@ -19,6 +19,14 @@ namespace {
 bool keyDown[256];
 bool keyToggled[256];
 
+// A mouse button as the virtual key Windows keeps its state under; 0 for a button it has none for.
+int VirtualKeyOfButton(Qt::MouseButton button) {
+    return button == Qt::LeftButton     ? VK_LBUTTON
+           : button == Qt::RightButton  ? VK_RBUTTON
+           : button == Qt::MiddleButton ? VK_MBUTTON
+                                        : 0;
+}
+
 }  // namespace
 
 Registry& Reg() {
@@ -527,11 +535,7 @@ bool Bridge::RefusedByWindow(QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         NoteKey(VirtualKeyOf(key->key(), key->modifiers()), false);
     } else if (type == QEvent::MouseButtonRelease) {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        NoteKey(button == Qt::LeftButton    ? VK_LBUTTON
-                : button == Qt::RightButton ? VK_RBUTTON
-                                            : VK_MBUTTON,
-                false);
+        NoteKey(VirtualKeyOfButton(static_cast<QMouseEvent*>(event)->button()), false);
     }
     return true;
 }
@@ -641,12 +645,7 @@ bool Bridge::OnMouse(QWidget* source, QEvent* event) {
         Deliver(WM_MOUSEWHEEL, msg.wParam, msg.lParam);
         return true;
     }
-    auto* me = static_cast<QMouseEvent*>(event);
-    const Qt::MouseButton button = me->button();
-    const int vk = button == Qt::LeftButton     ? VK_LBUTTON
-                   : button == Qt::RightButton  ? VK_RBUTTON
-                   : button == Qt::MiddleButton ? VK_MBUTTON
-                                                : 0;
+    const int vk = VirtualKeyOfButton(static_cast<QMouseEvent*>(event)->button());
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             NoteKey(vk, true);
