@@ -490,6 +490,12 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             // Qt passes these on to every child; only top-level windows hear of activation.
             if (watched == widget_ && widget_->isWindow()) {
                 OnActivation(event->type() == QEvent::WindowActivate);
+                // A window manager activated a window under a modal dialog (Alt+Tab, a taskbar):
+                // the keyboard goes on to the dialog in front, as Windows activates the owner's
+                // last active popup.
+                if (event->type() == QEvent::WindowActivate && wnd_ && widget_ && !widget_->isEnabled()) {
+                    ActivateWindow(widget_);
+                }
             }
             break;
         case QEvent::Close:

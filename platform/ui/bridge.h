@@ -62,6 +62,9 @@ public:
     // The owner's top-level widget: the parent of a modal window of Qt's own.
     QWidget* TopWidget() const;
     void Disable();
+    // Enables the owner again when Disable() disabled it (the end does too): before the modal window
+    // goes, so that the owner can take the activation.
+    void Enable();
 
 private:
     HWND owner_ = nullptr;

@@ -273,10 +273,15 @@ ModalOwner::ModalOwner(CWnd* given) : active_(::GetActiveWindow()), focus_(::Get
     owner_ = owner != nullptr ? owner->m_hWnd : nullptr;
 }
 
-ModalOwner::~ModalOwner() {
+void ModalOwner::Enable() {
     if (CWnd* disabled = CWnd::FromHandle(disabled_)) {
         disabled->EnableWindow(TRUE);
     }
+    disabled_ = nullptr;
+}
+
+ModalOwner::~ModalOwner() {
+    Enable();
     CWnd* back = Window() != nullptr ? Window()->GetTopLevelParent() : nullptr;
     if (back == nullptr || !back->IsWindowVisible()) {
         back = CWnd::FromHandle(active_);
@@ -454,6 +459,8 @@ INT_PTR CDialog::DoModal() {
             result_ = IDCANCEL;
         }
     }
+    // The owner takes the activation as the dialog goes, as Windows enables it first.
+    owner.Enable();
     if (m_hWnd) {
         DestroyWindow();
     }

@@ -181,7 +181,10 @@ void CWnd::ApplyWindowFlags() {
         wantParent = parentWnd->widget_;
     } else {
         wantParent = parentWnd ? parentWnd->widget_->window() : nullptr;
-        flags = (exStyle_ & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+        // An owned window is transient for its owner (Qt says so to the window manager only for
+        // dialogs and tool windows), so that the window manager keeps it above the owner whatever
+        // the operator raises, as Windows does.
+        flags = (exStyle_ & WS_EX_TOOLWINDOW) ? Qt::Tool : wantParent != nullptr ? Qt::Dialog : Qt::Window;
         if ((style_ & WS_CAPTION) != WS_CAPTION) {
             flags |= Qt::FramelessWindowHint;
         }

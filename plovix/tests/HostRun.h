@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,11 @@ inline HostRun RunHost(const std::filesystem::path& hive, const std::string& arg
     }
     char buffer[512];
     while (std::fgets(buffer, sizeof(buffer), pipe)) {
-        run.output += buffer;
+        // The offscreen platform's notice each time a window is brought forward is none of the
+        // host's output, and comes wherever the control raises a dialog.
+        if (std::strcmp(buffer, "This plugin does not support raise()\n") != 0) {
+            run.output += buffer;
+        }
     }
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -139,6 +139,12 @@ click $((dt_main_x + kCloseX)) $((dt_main_y + kTabY))
 holds 1 only_box "$quit" || dt_fail "the question is not in front after the second click"
 main_ignores_clicks "$quit"
 
+dt_case "under openbox: Alt+Tab leaves the quit question in front, as it belongs to the main window"
+[ "$(xprop -id "$quit" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$main")" ] ||
+    dt_fail "the question is not transient for the main window: $(xprop -id "$quit" WM_TRANSIENT_FOR 2>&1)"
+dt_key alt+Tab
+holds 1 only_box "$quit" || dt_fail "the question is not in front after Alt+Tab: $(dt_windows | tr '\n' ';')"
+
 dt_case "under openbox: the question's OK ends the program by itself"
 click $((box_x + kQuitOkX)) $((box_y + kQuitButtonY))
 dt_wait 20 program_ended || dt_fail "the program still runs"
