@@ -7,7 +7,9 @@
 # and with one window in live view and in remote playback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build}
+# An absolute path, so that the settings and records folders below lie in the build folder however
+# it was given.
+build=$(realpath -m "${BUILD_DIR:-build}")
 if [ ! -x "$build/bin/optivra-shot" ] || [ ! -x "$build/bin/simserver" ]; then
     cmake -S . -B "$build" -G Ninja
 fi
@@ -24,13 +26,13 @@ cleanup() {
 trap cleanup EXIT
 start_simserver "$bin/simserver" "$log" || exit 1
 # The gallery's settings live in a folder of its own, fresh every time, so the user's stay as they are.
-export XDG_CONFIG_HOME=$PWD/$build/screens-config
+export XDG_CONFIG_HOME=$build/screens-config
 rm -rf "$XDG_CONFIG_HOME/Optivra"
 
 rm -rf "$out"
 mkdir -p "$out"
 # A minute of local recording, so that local playback has a camera and the seek dialog a time.
-records=$PWD/$build/screens-records
+records=$build/screens-records
 rm -rf "$records"
 "$bin/storvexctl" record --root "$records" --camera 1 --start "2026-03-11 09:05:00" --minutes 1 >/dev/null
 steps=(set VideoPTZCtl 1 set DigitalZoom 1 local-folders "$records" login "127.0.0.1:$port" admin admin mode 1 layout 4)
