@@ -153,8 +153,8 @@ void CDlgScreen::OnTimer(UINT_PTR id) {
             OnOK();
             return;
         }
-        SetTitle(m_caption +
-                 FormatNumberW(static_cast<int32_t>((kCountdownMs - elapsed) / 1000), 0, L' ', 10) +
+        SetTitle(m_caption + L' ' +
+                 FormatNumberW(static_cast<int32_t>((kCountdownMs - elapsed) / 1000), 0, L' ', 10) + L' ' +
                  GetLangText(IDS_SECOND));
     }
     CDialogPopup::OnTimer(id);

@@ -1,5 +1,5 @@
-// The display choice over fake displays: too few displays, the map and how it looks, the countdown
-// on the virtual clock, a click on another display and the close button.
+// The display choice over fake displays: too few displays, the map and how it looks, the title and
+// the countdown on the virtual clock, a click on another display and the close button.
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -147,8 +147,12 @@ TEST_F(ScreenTest, CountdownEndsAfterThirtySecondsWithThePrimaryDisplay) {
     const CRect strip = dialog.GetTitleRect();
     EXPECT_FALSE(strip.IsRectEmpty());
     EXPECT_LT(strip.right, zelk::GetNVRControl()->GetRect(170, 2510).left);
-    EXPECT_NE(titles[2].find(L"29"), std::wstring::npos);
-    EXPECT_NE(titles[60].find(L"0"), std::wstring::npos);
+    // The title names the dialog; the countdown reads as words apart.
+    const std::wstring caption = GetLangText(IDS_TITLE_SCREEN);
+    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(titles[0], caption);
+    EXPECT_EQ(titles[2], caption + L" 29 " + GetLangText(IDS_SECOND));
+    EXPECT_EQ(titles[60], caption + L" 0 " + GetLangText(IDS_SECOND));
 }
 
 TEST_F(ScreenTest, AClickOnTheOtherDisplayStopsTheCountdownAndOkTakesIt) {
