@@ -57,6 +57,8 @@ BOOL CDlgScreen::OnInitDialog() {
     SkinButton(&m_ok, 4, 1);
     SkinButton(&m_cancel, 4, 1);
     SkinStatic(&m_mapArea, DT_NOPREFIX);
+    // The static only marks where the map lies: the dialog draws the map there and takes its clicks.
+    m_mapArea.ShowWindow(SW_HIDE);
     LayoutScreens();
     m_caption = GetTitle();
     SetWindowText(m_caption);
@@ -151,8 +153,8 @@ void CDlgScreen::OnTimer(UINT_PTR id) {
             OnOK();
             return;
         }
-        SetTitle(m_caption +
-                 FormatNumberW(static_cast<int32_t>((kCountdownMs - elapsed) / 1000), 0, L' ', 10) +
+        SetTitle(m_caption + L' ' +
+                 FormatNumberW(static_cast<int32_t>((kCountdownMs - elapsed) / 1000), 0, L' ', 10) + L' ' +
                  GetLangText(IDS_SECOND));
     }
     CDialogPopup::OnTimer(id);

@@ -1,12 +1,18 @@
-// The display choice over fake displays: too few displays, the map, the countdown on the virtual
-// clock, a click on another display and the close button.
+// The display choice over fake displays: too few displays, the map and how it looks, the title and
+// the countdown on the virtual clock, a click on another display and the close button.
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 #include <cwchar>
 #include <vector>
 
 #include "app/dialogs/main/DlgScreen.h"
 #include "app/dialogs/main/tests/MainWindowFixture.h"
 #include "app/skin/NVRControl.h"
+#include "app/text/LangKeys.h"
+#include "app/text/LangText.h"
 #include "platform/clock.h"
 
 namespace {
@@ -84,6 +90,41 @@ TEST_F(ScreenTest, TwoDisplaysSideBySideMakeAMapOfTheDesktopsAspectCentredVertic
     EXPECT_EQ(dialog.GetChosenNumber(), 1);
 }
 
+// The map as the user sees it: the dark map area with both displays on it, drawn by the dialog and
+// not hidden behind the static that marks the area; a click where the other display shows goes to
+// whatever window lies under the mouse there, and selects that display.
+TEST_F(ScreenTest, TheMapShowsOnTheDialogAndAClickOnItSelectsThatDisplay) {
+    CDlgScreen dialog(FALSE, 1, nullptr, two_);
+    Run(dialog, [&dialog] {
+        CRect area;
+        dialog.GetDlgItem(2817)->GetWindowRect(&area);
+        dialog.ScreenToClient(&area);
+        QWidget* face = dialog.GetWidget();
+        const QImage image = face->grab().toImage();
+        const auto at = [&image](int x, int y) { return image.pixelColor(x, y).rgb() & 0xFFFFFFu; };
+        EXPECT_EQ(at(area.left + 2, area.top + 2), 0x555962u) << "the map's fill";
+        for (int i : {0, 1}) {
+            const RECT r = dialog.GetMapRect(i);
+            EXPECT_EQ(at(r.left + 4, r.top + 4), 0x000060u) << "display " << i + 1;
+        }
+        EXPECT_EQ(dialog.GetChosenNumber(), 1);
+        const RECT other = dialog.GetMapRect(1);
+        POINT point{(other.left + other.right) / 2, (other.top + other.bottom) / 2};
+        dialog.ClientToScreen(&point);
+        const QPointF global(point.x, point.y);
+        QWidget* under = face->childAt(face->mapFromGlobal(global).toPoint());
+        QWidget* target = under != nullptr ? under : face;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+        EXPECT_EQ(dialog.GetChosenNumber(), 2);
+        dialog.EndDialog(IDCANCEL);
+    });
+}
+
 TEST_F(ScreenTest, CountdownEndsAfterThirtySecondsWithThePrimaryDisplay) {
     zplat::VirtualClock clock(0xFFFFF000u);  // the tick counter wraps during the countdown
     two_.primary = 1;
@@ -106,8 +147,12 @@ TEST_F(ScreenTest, CountdownEndsAfterThirtySecondsWithThePrimaryDisplay) {
     const CRect strip = dialog.GetTitleRect();
     EXPECT_FALSE(strip.IsRectEmpty());
     EXPECT_LT(strip.right, zelk::GetNVRControl()->GetRect(170, 2510).left);
-    EXPECT_NE(titles[2].find(L"29"), std::wstring::npos);
-    EXPECT_NE(titles[60].find(L"0"), std::wstring::npos);
+    // The title names the dialog; the countdown reads as words apart.
+    const std::wstring caption = GetLangText(IDS_TITLE_SCREEN);
+    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(titles[0], caption);
+    EXPECT_EQ(titles[2], caption + L" 29 " + GetLangText(IDS_SECOND));
+    EXPECT_EQ(titles[60], caption + L" 0 " + GetLangText(IDS_SECOND));
 }
 
 TEST_F(ScreenTest, AClickOnTheOtherDisplayStopsTheCountdownAndOkTakesIt) {
