@@ -12,9 +12,10 @@ constexpr uint16_t kDefaultRate = 512;
 // The statuses the operator has to be told apart; the rest are failed writes.
 int WriterCode(int32_t status) {
     switch (status) {
-        // A full storage comes two ways: every root full, or no room for this camera's next file
-        // while it does not record cyclically.
+        // Every root full is said as soon as a cycling store starts deleting its oldest minutes to
+        // make room: recording goes on. Only a refused next file stops it.
         case QST_STATUS_ALL_FULL:
+            return kWriterCycling;
         case QST_STATUS_DISK_FULL:
             return kWriterStorageFull;
         case QST_STATUS_NO_ROOT:

@@ -150,7 +150,8 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
     auto holder = std::find_if(m_entries.begin(), m_entries.end(), [mediaHandle](const auto& item) {
         return item.second.mediaHandle == mediaHandle && (item.second.formats & kBin) != 0;
     });
-    if (holder == m_entries.end())
+    // A cycling store that starts deleting its oldest minutes records on: nothing failed.
+    if (holder == m_entries.end() || code == RecordMan::kWriterCycling)
         return;
     Entry& entry = holder->second;
     entry.failed = true;

@@ -177,10 +177,14 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
         int32_t status;
         int code;
     } cases[] = {
-        {QST_STATUS_ALL_FULL, kWriterStorageFull},        {QST_STATUS_NOT_FULL, kWriterFailed},
-        {QST_STATUS_DISK_FULL, kWriterStorageFull},       {QST_STATUS_WRITE, kWriterFailed},
-        {QST_STATUS_CREATE_FILE, kWriterFailed},          {QST_STATUS_NO_ROOT, kWriterNoRoot},
-        {QST_STATUS_DISK_TOO_SMALL, kWriterDiskTooSmall}, {QST_STATUS_MINUTE_KEPT, kWriterMinuteKept},
+        {QST_STATUS_ALL_FULL, kWriterCycling},
+        {QST_STATUS_NOT_FULL, kWriterFailed},
+        {QST_STATUS_DISK_FULL, kWriterStorageFull},
+        {QST_STATUS_WRITE, kWriterFailed},
+        {QST_STATUS_CREATE_FILE, kWriterFailed},
+        {QST_STATUS_NO_ROOT, kWriterNoRoot},
+        {QST_STATUS_DISK_TOO_SMALL, kWriterDiskTooSmall},
+        {QST_STATUS_MINUTE_KEPT, kWriterMinuteKept},
     };
     std::vector<std::pair<uint32_t, int>> expected;
     for (const auto& c : cases) {
