@@ -724,7 +724,9 @@ int32_t CDiskManager::NoRootStatus() {
     }
     bool small =
         std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) { return disk->IsTooSmall(); });
-    return small ? QST_STATUS_DISK_TOO_SMALL : QST_STATUS_ALL_FULL;
+    // Not the every-root-full notice of a cycling store, which goes on recording: this writer has
+    // no room for its next file, and records nothing until there is.
+    return small ? QST_STATUS_DISK_TOO_SMALL : QST_STATUS_DISK_FULL;
 }
 
 int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {

@@ -162,8 +162,9 @@ public:
     // The writers' root. Asked while there is none, it takes up the roots that no other process
     // holds and chooses among them: only a process that writes holds a root.
     std::wstring GetCurrentRoot();
-    // The status of a writer left without a root: every root full (a store that has never recorded
-    // is not taken on a full volume at all), or none usable (missing, or held by another process).
+    // The status of a writer left without a root: disk full when every root is (a store that has
+    // never recorded is not taken on a full volume at all), or none usable (missing, or held by
+    // another process).
     int32_t NoRootStatus();
     // Without a current root, one is held by another process: the writers wait for it.
     bool RootHeldElsewhere();

@@ -122,7 +122,7 @@ TEST_F(DiskManagerTest, AnEmptyRootBelowTheMinimumIsTooSmallRatherThanFull) {
         int32_t status;
     } cases[] = {
         {"small", {20, 0, 0}, QST_STATUS_DISK_TOO_SMALL},
-        {"filled", {1000, 950, 0}, QST_STATUS_ALL_FULL},
+        {"filled", {1000, 950, 0}, QST_STATUS_DISK_FULL},
     };
     for (const auto& c : cases) {
         CDiskManager* disks = CDiskManager::Instance();

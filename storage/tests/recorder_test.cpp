@@ -361,7 +361,7 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
         const wchar_t* root;
         uint64_t freeMB;
         int32_t code;
-    } cases[] = {{L"relative/path", 50000, QST_STATUS_NO_ROOT}, {nullptr, 50, QST_STATUS_ALL_FULL}};
+    } cases[] = {{L"relative/path", 50000, QST_STATUS_NO_ROOT}, {nullptr, 50, QST_STATUS_DISK_FULL}};
     for (const Case& c : cases) {
         SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
             freeBytes = c.freeMB * storvex_test::kMB;
