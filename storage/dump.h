@@ -32,6 +32,7 @@ public:
     void SetRoot(const std::wstring& root) { root_ = root; }
     const std::wstring& Root() const { return root_; }
     int32_t Error() const { return error_; }
+    bool HasOpenFile() const { return file_ != nullptr; }
 
 private:
     bool InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds);

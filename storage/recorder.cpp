@@ -256,6 +256,12 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
         return;
     }
     if (!writer->second->InputData(packet, length, time)) {
+        // Sound with no open minute to go to (before the camera's first picture, or after an idle
+        // close) is dropped: a minute begins at a picture, and nothing recorded failed.
+        if (writer->second->Error() == QST_STATUS_WRITE && !writer->second->HasOpenFile() && length > 0 &&
+            !IsVideoPacketType(packet[0])) {
+            return;
+        }
         // Waiting for a root another process holds is said once, not at every minute's retry.
         const bool waiting =
             writer->second->Error() == QST_STATUS_NO_ROOT && CDiskManager::Instance()->RootHeldElsewhere();

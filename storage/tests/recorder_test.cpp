@@ -235,6 +235,25 @@ TEST_F(RecorderTest, AudioAheadOfTheMinutesFirstVideoKeepsItsTime) {
     QST_DelIRecord(recorder);
 }
 
+// Sound that comes before a camera's first picture has no minute to go to (a minute begins at a
+// picture): it is dropped, and the recorder reports no failure for it; the pictures are recorded.
+TEST_F(RecorderTest, SoundBeforeTheFirstPictureIsDroppedWithoutAFailure) {
+    RecorderSink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, QST_FLAG_AUDIO);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    ASSERT_TRUE(Feed(recorder, Packet(0x21, 0, 1, 32), kNoon, 100000));
+    ASSERT_TRUE(Feed(recorder, Packet(0x11, 0, 1, 64), kNoon, 200000));
+    ASSERT_TRUE(Drained());
+    ASSERT_TRUE(recorder->Stop());
+    const std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
+    ASSERT_TRUE(Closed(hour, 1));
+    EXPECT_EQ(ParseRecordFile(ListFiles(hour)[0]).records.size(), 1u);
+    // Reports reach the sink on the timer that the waits above have run.
+    EXPECT_EQ(sink.codes, std::vector<int32_t>{});
+    QST_DelIRecord(recorder);
+}
+
 TEST_F(RecorderTest, EventMaskNamesTheFile) {
     RecorderSink sink;
     IRecordEx* recorder = MakeRecorder(sink);
