@@ -413,11 +413,13 @@ protected:
         ASSERT_TRUE(other_->Acted());
         RecorderTest::SetUp();
     }
-    // A video packet every ten seconds of the minutes, a key frame at each minute's start.
+    // A video packet every ten seconds of the minutes, a key frame at each minute's start, all
+    // written by the time it returns.
     void FeedMinutes(IRecord* recorder, int first, int last) {
         for (int32_t s = first * 60; s < last * 60; s += 10) {
             ASSERT_TRUE(Feed(recorder, Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s, 0));
         }
+        ASSERT_TRUE(Drained());
     }
 
     std::unique_ptr<storvex_test::OtherProcess> other_;
@@ -436,7 +438,6 @@ TEST_F(RecorderBesideAnotherProcess, RecordsWhileAnotherProcessReadsTheStore) {
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
     FeedMinutes(recorder, 0, 2);
-    ASSERT_TRUE(Drained());
     ASSERT_TRUE(recorder->Stop());
     EXPECT_TRUE(Closed(Store() + "XBRQ0000002a/20240101/2024010112/", 2));
     EXPECT_EQ(sink.codes, std::vector<int32_t>{});
@@ -457,13 +458,11 @@ TEST_F(RecorderBesideAnotherProcess, WaitsForTheRootAnotherProcessRecordsOn) {
     QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
     ASSERT_TRUE(recorder->StartEx(&param));
     FeedMinutes(recorder, 0, 3);
-    ASSERT_TRUE(Drained());
     ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
     EXPECT_FALSE(std::filesystem::exists(Store() + "XBRQ0000002a"));
 
     ASSERT_TRUE(other_->End());
     FeedMinutes(recorder, 3, 5);
-    ASSERT_TRUE(Drained());
     ASSERT_TRUE(recorder->Stop());
     const std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
     ASSERT_TRUE(Closed(hour, 2));
