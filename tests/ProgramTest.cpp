@@ -82,8 +82,10 @@ protected:
     }
     std::optional<fs::path> SocketPath() const {
         for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra")) {
-            // The socket is made under another name and renamed into place.
-            if (entry.is_socket() && entry.path().filename().string().find(".new") == std::string::npos)
+            // The socket is made under a name of its own ("n-<pid>") and renamed into place as the
+            // window's ("w-..."): one still being made, or left by an instance killed meanwhile, is
+            // not the activation socket.
+            if (entry.is_socket() && entry.path().filename().string().rfind("w-", 0) == 0)
                 return entry.path();
         }
         return std::nullopt;
