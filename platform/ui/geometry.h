@@ -16,8 +16,9 @@ public:
         x += dx;
         y += dy;
     }
-    bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const POINT& o) const { return !(*this == o); }
+    // Of the class's own type, so that C++20's reversed comparisons match it as exactly as the
+    // written ones; a POINT converts.
+    bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
     CPoint operator+(const POINT& o) const { return CPoint(x + o.x, y + o.y); }
     CPoint operator-(const POINT& o) const { return CPoint(x - o.x, y - o.y); }
 };
@@ -27,7 +28,7 @@ public:
     CSize() : SIZE{0, 0} {}
     CSize(int w, int h) : SIZE{w, h} {}
     CSize(SIZE s) : SIZE(s) {}
-    bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
+    bool operator==(const CSize& o) const { return cx == o.cx && cy == o.cy; }
 };
 
 class CRect : public RECT {
@@ -97,10 +98,9 @@ public:
         }
         return !IsRectEmpty();
     }
-    bool operator==(const RECT& o) const {
+    bool operator==(const CRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }
-    bool operator!=(const RECT& o) const { return !(*this == o); }
 };
 
 inline BOOL PtInRect(const RECT* r, POINT p) {
