@@ -5,6 +5,17 @@
 # live view with a camera in the first video window.
 folder=$HOME/Optivra/Snapshot
 
+# written PATTERN: a non-empty file matches the pattern now (looked for anew at each call: the
+# picture is written only after the save dialog has gone).
+written() {
+    local f
+    # shellcheck disable=SC2086
+    for f in $1; do
+        [ -s "$f" ] && return 0
+    done
+    return 1
+}
+
 # typed: the name typed into the save dialog ("-" keeps the proposed one); file: the file that must
 # appear in the snapshot folder; magic: its first bytes in hex.
 while read -r typed file magic; do
@@ -26,8 +37,8 @@ while read -r typed file magic; do
     fi
     dt_key Return
     dt_wait_gone '^Save As$' 30
+    dt_wait 20 written "$folder/$file" || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
     # shellcheck disable=SC2086,SC2012
-    dt_wait 20 test -s "$folder"/$file || dt_fail "nothing written: $(ls -R "$HOME" | head -20)"
     saved=$(ls "$folder"/$file | head -n 1)
     [ "$(head -c 2 "$saved" | od -An -tx1 | tr -d ' ')" = "$magic" ] || dt_fail "$saved is not of its format"
     dt_shows_picture "$saved" || dt_fail "$saved holds no picture"
