@@ -469,6 +469,16 @@ TEST_F(OptivraShot, HoldingRightRampsThePanAndReleaseStops) {
     server.Wait(10000);
 }
 
+// Whether the tool says `ended` (the program and Qt are gone) within 3 s of `since`. The process's
+// own end comes after a sanitizer's exit checks, which take seconds of their own on a loaded machine.
+bool EndsWithin3s(Child& shot, const std::string& ended, Clock::time_point since) {
+    const auto limit = std::chrono::seconds(3);
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since + limit - Clock::now()).count());
+    return shot.ReadUntil([&] { return shot.Out().find(ended) != std::string::npos; }, std::max(left, 0)) &&
+           Clock::now() - since < limit;
+}
+
 // Quitting, or SIGTERM, with the camera information, AVI conversion or download dialog open ends the
 // dialog as by Cancel and the program within 3 s, cleanly; so does a step that fails with its
 // dialog open, within the step's time limit.
@@ -499,8 +509,9 @@ TEST_F(OptivraShot, QuitAndSigtermEndOpenDialogsAndTheProgramPromptly) {
             const auto since = Clock::now();
             if (signal)
                 shot.Signal(SIGTERM);
-            EXPECT_EQ(shot.Wait(3000), 0) << d.dialog << (signal ? " SIGTERM\n" : " quit\n") << shot.Out();
-            EXPECT_LT(Clock::now() - since, std::chrono::seconds(3)) << d.dialog;
+            EXPECT_TRUE(EndsWithin3s(shot, "ended 0\n", since))
+                << d.dialog << (signal ? " SIGTERM\n" : " quit\n") << shot.Out();
+            EXPECT_EQ(shot.Wait(30000), 0) << d.dialog << shot.Out();
         }
     }
     // The AVI conversion finds no camera 7 in an empty folder: the step fails with the dialog open.
@@ -511,9 +522,8 @@ TEST_F(OptivraShot, QuitAndSigtermEndOpenDialogsAndTheProgramPromptly) {
     ASSERT_TRUE(
         failed.ReadUntil([&] { return failed.Out().find("avi-convert fail") != std::string::npos; }, 60000))
         << failed.Out() << failed.Err();
-    const auto since = Clock::now();
-    EXPECT_EQ(failed.Wait(3000), 1) << failed.Out();
-    EXPECT_LT(Clock::now() - since, std::chrono::seconds(3));
+    EXPECT_TRUE(EndsWithin3s(failed, "ended 1\n", Clock::now())) << failed.Out();
+    EXPECT_EQ(failed.Wait(30000), 1) << failed.Out();
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

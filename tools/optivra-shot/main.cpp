@@ -81,10 +81,10 @@
 // --timeout S (20 by default) limits each step and a message box the program shows before its main
 // window; the program's start and its end after the last step get S + 30 s. Past a limit the
 // program is closed as by SIGTERM, and the process ends when it has not closed in as long again.
-// Prints "step <n> <verb> ok|fail <detail>" per step; exits 0 only when every step passed. The
-// program keeps its settings store, lists and registry in its own places ($XDG_CONFIG_HOME/Optivra),
-// so a script can check them; with --config they live in DIR instead (DIR/Optivra-11Cfg,
-// DIR/registry).
+// Prints "step <n> <verb> ok|fail <detail>" per step, and "ended <status>" once the program and Qt
+// have ended; exits 0 only when every step passed. The program keeps its settings store, lists and
+// registry in its own places ($XDG_CONFIG_HOME/Optivra), so a script can check them; with --config
+// they live in DIR instead (DIR/Optivra-11Cfg, DIR/registry).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -145,6 +145,27 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     g_qtHandler(type, context, message);
 }
 
+// The program under the script, from Qt's start to Qt's end; the tool's exit status.
+int RunScript(int argc, char** argv, std::vector<std::vector<std::string>> steps, int timeout) {
+    g_qtHandler = qInstallMessageHandler(OnQtMessage);
+    const std::unique_ptr<QApplication> application = MakeApplication(argc, argv);
+    CShotScript script(std::move(steps), timeout);
+    zui::SetModalHook([&script](CDialog* dialog) {
+        if (auto* window = dynamic_cast<CTelvaneDlg*>(dialog))
+            script.Start(window);
+        else if (auto* login = dynamic_cast<CDlgLogin*>(dialog))
+            script.OnLoginDialog(login);
+        else
+            script.OnPopup(dialog);
+    });
+    // Never hands over to a running program: the script needs its own window.
+    const char* const programArgs[] = {argv[0], "-s2"};
+    const int code = RunOptivra(*application, 2, programArgs);
+    script.OnProgramEnded();
+    zui::SetModalHook({});
+    return code == 0 && script.AllPassed() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,21 +199,10 @@ int main(int argc, char** argv) {
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     }
 
-    g_qtHandler = qInstallMessageHandler(OnQtMessage);
-    const std::unique_ptr<QApplication> application = MakeApplication(argc, argv);
-    CShotScript script(std::move(steps), timeout);
-    zui::SetModalHook([&script](CDialog* dialog) {
-        if (auto* window = dynamic_cast<CTelvaneDlg*>(dialog))
-            script.Start(window);
-        else if (auto* login = dynamic_cast<CDlgLogin*>(dialog))
-            script.OnLoginDialog(login);
-        else
-            script.OnPopup(dialog);
-    });
-    // Never hands over to a running program: the script needs its own window.
-    const char* const programArgs[] = {argv[0], "-s2"};
-    const int code = RunOptivra(*application, 2, programArgs);
-    script.OnProgramEnded();
-    zui::SetModalHook({});
-    return code == 0 && script.AllPassed() ? 0 : 1;
+    const int code = RunScript(argc, argv, std::move(steps), timeout);
+    // Said once the program and Qt are gone: what the process does after that (a sanitizer's exit
+    // checks) is not the program's time.
+    std::printf("ended %d\n", code);
+    std::fflush(stdout);
+    return code;
 }
