@@ -12,8 +12,8 @@ if ! output=$(DEMO_BIN=$1 DISPLAY='' WAYLAND_DISPLAY='' bash "$(dirname "$0")/..
 fi
 echo "$output"
 grep -q 'wait-video ok 4 window(s) with a picture' <<<"$output"
-# Nothing but the server's address, the steps and what the demo saved.
-if unexpected=$(grep -Ev '^(simserver listening on |step [0-9]+ |demo: )' <<<"$output"); then
+# Nothing but the server's address, the steps, the program's end and what the demo saved.
+if unexpected=$(grep -Ev '^(simserver listening on |step [0-9]+ |ended 0$|demo: )' <<<"$output"); then
     echo "demo_test: the demo printed more than it means to say:" >&2
     echo "$unexpected" >&2
     exit 1
