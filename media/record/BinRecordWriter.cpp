@@ -12,10 +12,6 @@ constexpr uint16_t kDefaultRate = 512;
 // The statuses the operator has to be told apart; the rest are failed writes.
 int WriterCode(int32_t status) {
     switch (status) {
-        // Every root full is said as soon as a cycling store starts deleting its oldest minutes to
-        // make room: recording goes on. Only a refused next file stops it.
-        case QST_STATUS_ALL_FULL:
-            return kWriterCycling;
         case QST_STATUS_DISK_FULL:
             return kWriterStorageFull;
         case QST_STATUS_NO_ROOT:
@@ -167,7 +163,10 @@ bool CBinRecordWriter::InputData(const BinFrame* frame, uint16_t rate) {
 }
 
 void CBinRecordWriter::OnRecordStatus(IRecord*, const QSTErrorInfo* status) {
-    if (status == nullptr)
+    // The store says every root full as a cycling store starts deleting its oldest minutes to make
+    // room, and no longer full once there is room again: recording goes on through both, so
+    // neither is a writer's error. Only a refused next file (disk full) stops it.
+    if (status == nullptr || status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_NOT_FULL)
         return;
     m_owner->NotifyWriterError(m_camera, WriterCode(status->code));
 }

@@ -263,8 +263,7 @@ struct LiveRecorder {
 // use or a failed write; the run says which, once, and ends as a failure.
 struct RecordEvents : IBinRecordManageSink {
     void OnWriterError(uint32_t camera, int code) override {
-        // The oldest minutes making room on a cycling store are no failure.
-        if (failed || code == kWriterCycling)
+        if (failed)
             return;
         std::fprintf(stderr, "recordctl: camera %u: %s\n", camera, WriterErrorText(code));
         failed = true;

@@ -150,8 +150,7 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
     auto holder = std::find_if(m_entries.begin(), m_entries.end(), [mediaHandle](const auto& item) {
         return item.second.mediaHandle == mediaHandle && (item.second.formats & kBin) != 0;
     });
-    // A cycling store that starts deleting its oldest minutes records on: nothing failed.
-    if (holder == m_entries.end() || code == RecordMan::kWriterCycling)
+    if (holder == m_entries.end())
         return;
     Entry& entry = holder->second;
     entry.failed = true;

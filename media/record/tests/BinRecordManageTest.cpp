@@ -167,6 +167,8 @@ TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
     EXPECT_FALSE(writer.SetKeepHours(17521));
 }
 
+// The store's failures become the writer's error codes; its notices that a cycling store makes room
+// over its oldest minutes, and that there is room again, are no error: recording goes on.
 TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     zplat::VirtualClock clock(1000);
     CBinRecordManage owner;
@@ -175,10 +177,10 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     CBinRecordWriter writer(&owner, kRecordCamera);
     const struct {
         int32_t status;
-        int code;
+        int code;  // 0: not reported
     } cases[] = {
-        {QST_STATUS_ALL_FULL, kWriterCycling},
-        {QST_STATUS_NOT_FULL, kWriterFailed},
+        {QST_STATUS_ALL_FULL, 0},
+        {QST_STATUS_NOT_FULL, 0},
         {QST_STATUS_DISK_FULL, kWriterStorageFull},
         {QST_STATUS_WRITE, kWriterFailed},
         {QST_STATUS_CREATE_FILE, kWriterFailed},
@@ -191,7 +193,8 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
         QSTErrorInfo info{};
         info.code = c.status;
         writer.OnRecordStatus(nullptr, &info);
-        expected.emplace_back(kRecordCamera, c.code);
+        if (c.code != 0)
+            expected.emplace_back(kRecordCamera, c.code);
     }
     EXPECT_EQ(events.writer, expected);
     owner.Unregister(&events);

@@ -355,8 +355,7 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
 
 // A failure of the storage library is told once per kind and marks a download failed: a download
 // whose files were not all written did not finish. A full disk, or one below the store's minimum,
-// stops the library: the live switch goes off so its button no longer reads as recording. A
-// cycling store making room over its oldest minutes records on: nothing failed, nothing is told.
+// stops the library: the live switch goes off so its button no longer reads as recording.
 TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     struct Told : IRecordStorageErrorSink {
         void OnRecordStorageError(uint32_t camera, int code) override {
@@ -372,7 +371,6 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     live->AddCamera(3, 70);
     downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
     downloads->StartRecord(4, 80, CRecordFormatCore::kBin);
-    downloads->StartRecord(5, 90, CRecordFormatCore::kBin);
     modules.Take();
     using namespace RecordMan;
     const struct {
@@ -381,8 +379,6 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
         Lines told;
         Lines modules;
     } steps[] = {
-        {70, kWriterCycling, {}, {}},
-        {90, kWriterCycling, {}, {}},
         {70, kWriterFailed, {"3 1"}, {}},  // a minute already recorded, a failed write ...
         {70, kWriterFailed, {}, {}},
         {70, kWriterNoRoot, {"3 3"}, {}},
@@ -403,8 +399,6 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     EXPECT_EQ(downloads->GetRecordFlags(2), 0u);
     EXPECT_TRUE(downloads->HasFailed(4));
     EXPECT_EQ(downloads->GetRecordFlags(4), CRecordFormatCore::kBin);
-    EXPECT_FALSE(downloads->HasFailed(5));
-    EXPECT_EQ(downloads->GetRecordFlags(5), CRecordFormatCore::kBin);
     zelk::UnregisterSink<IRecordStorageErrorSink>(recordMan.get(), &told);
 }
 
