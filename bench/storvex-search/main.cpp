@@ -175,11 +175,10 @@ bool RunDayCommands(const std::string& root, uint32_t day, std::vector<bench::Sa
             return false;
         }
     }
-    for (bench::Sample& run : toolRuns) {
-        run.amount = 1;
-    }
-    for (bench::Sample& run : findRuns) {
-        run.amount = 1;
+    for (std::vector<bench::Sample>* runs : {&toolRuns, &findRuns}) {
+        for (bench::Sample& run : *runs) {
+            run.amount = 1;
+        }
     }
     return true;
 }

@@ -493,7 +493,7 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
                 // A window manager activated a window under a modal dialog (Alt+Tab, a taskbar):
                 // the keyboard goes on to the dialog in front, as Windows activates the owner's
                 // last active popup.
-                if (event->type() == QEvent::WindowActivate && wnd_ && widget_ && !widget_->isEnabled()) {
+                if (event->type() == QEvent::WindowActivate && wnd_ && !widget_->isEnabled()) {
                     ActivateWindow(widget_);
                 }
             }
