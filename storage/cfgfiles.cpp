@@ -408,23 +408,6 @@ void CDumpHelperDayCfg::AddFile(uint8_t mask, uint64_t size) {
     }
 }
 
-bool LoadRootRoom(const std::wstring& root, RootRoom& room) {
-    std::vector<uint8_t> bytes = ReadWholeFile(root + kRootRoomCfgName);
-    Reader in(bytes);
-    uint8_t tag = 0;
-    return in.TakeLE(tag) && tag == 'R' && in.TakeLE(room.room) && in.TakeLE(room.closedBytes) &&
-           in.TakeLE(room.volumeBytes);
-}
-
-bool SaveRootRoom(const std::wstring& root, const RootRoom& room) {
-    Writer out;
-    out.Byte('R');
-    out.LE(room.room);
-    out.LE(room.closedBytes);
-    out.LE(room.volumeBytes);
-    return out.Commit(root + kRootRoomCfgName);
-}
-
 std::wstring MarkerFileName(const std::string& name) {
     std::wstring marker = Utf8ToWide(name);
     for (wchar_t& c : marker) {

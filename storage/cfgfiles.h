@@ -13,7 +13,6 @@ constexpr const wchar_t* kCameraCfgName = L"dvr_xbrq.cfg";
 constexpr const wchar_t* kCameraDataCfgName = L"dvr_xbrq.data.cfg";
 constexpr const wchar_t* kCameraNameCfgName = L"dvr_xbrq.name.cfg";
 constexpr const wchar_t* kDayCfgName = L"dvr_xbrq_d.cfg";
-constexpr const wchar_t* kRootRoomCfgName = L"dvr_xbrq.room.cfg";
 
 struct CameraName {
     std::string stamp;  // YYYYMMDDHHMM of the local time the name came into use
@@ -97,17 +96,6 @@ private:
     int32_t hour_ = -1;
     CDayCfgParser parser_;
 };
-
-// What the disk manager keeps of a root between runs, in the root folder, all in bytes: the room
-// of the store (its record files and the free space together) when the root last had room, its
-// closed record files when this was saved, and the size of the volume it was measured on.
-struct RootRoom {
-    uint64_t room = 0;
-    uint64_t closedBytes = 0;
-    uint64_t volumeBytes = 0;
-};
-bool LoadRootRoom(const std::wstring& root, RootRoom& room);
-bool SaveRootRoom(const std::wstring& root, const RootRoom& room);
 
 // Records a camera's name in its camera files and keeps an empty marker file named after it in
 // the camera folder. Refuses an empty name and "Unknown".

@@ -23,10 +23,6 @@ std::mutex g_managerLock;
 constexpr int32_t kDefaultKeepHours = 720;
 constexpr int64_t kFullBelowMB = 100;
 constexpr int64_t kMiB = 1048576;
-// What a store writes beside its minutes (folders, configuration files) and does not count: a
-// root's share, and each camera's (its day and hour folders and day configuration).
-constexpr int64_t kUncountedBytes = 65536;
-constexpr int64_t kUncountedBytesPerCamera = 16384;
 constexpr int kMaxDeletionsPerCheck = 100;
 constexpr int kMaxOutOfDayDeletions = 10;
 constexpr uint32_t kStatisticsPeriodMs = 60000;
@@ -48,13 +44,15 @@ CDiskCamera::~CDiskCamera() {
     SaveStatistics();
 }
 
-bool CDiskCamera::Load(RecordTally& counted) {
+bool CDiskCamera::Load() {
     // First, as the walk below prunes hours without a closed file: a minute an interrupted writer
     // left open is closed and counted with the rest. A reader leaves it to the writer.
     RecordTally onDisk = writes_ ? CloseLeftoversAndCount(root_, camera_) : CountRecords(root_, camera_);
-    counted = onDisk;
     CSearchFunc* walker = CSearchFunc::GetInstance();
     days_ = walker->ListFolders(root_, camera_, 0, kDayFolder);
+    hours_.clear();
+    files_.clear();
+    oldest_ = newest_ = 0;
     bool found = false;
     while (!days_.empty() && !found) {
         int64_t day = *days_.begin();
@@ -112,7 +110,13 @@ bool CDiskCamera::RemoveOldestFile() {
     int64_t hour = *hours_.begin();
     std::wstring name = *files_.begin();
     std::wstring path = HourFolderPath(root_, camera_, hour) + L"/" + name;
-    walker->RemoveRecordFile(path);
+    if (!walker->RemoveRecordFile(path) && !CSearchFunc::IsAccessible(path)) {
+        // Gone already (deleted by another program or process): what is kept of the camera here is
+        // read again from its folders, so its totals hold only what the disk does.
+        Trace("CDiskCamera::RemoveOldestFile: %s is gone, camera %x read again\n", NativePath(path).c_str(),
+              camera_);
+        return Load();
+    }
     Trace("Del File: %s\n", NativePath(path).c_str());
     files_.erase(name);
     while (files_.empty()) {
@@ -138,16 +142,29 @@ bool CDiskCamera::RemoveOldestFile() {
 void CDiskCamera::AddFile(const std::wstring& path) {
     size_t slash = path.find_last_of(L"/\\");
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    int64_t key = LeadingNumber(name, 12);
+    const int64_t key = LeadingNumber(name, 12);
+    const int64_t hour = key / 100;
+    const int64_t day = hour / 100;
     newest_ = std::max(newest_, key);
-    if (newest_ / 10000 == oldest_ / 10000) {
-        if (newest_ / 100 == oldest_ / 100) {
-            files_.insert(name);
-        } else {
-            hours_.insert(LeadingNumber(name, 10));
+    // Filed by its own day and hour, not by where it falls between the oldest and the newest
+    // minute: after the clock was set back, a new minute may be the oldest there is.
+    // Only the oldest day's hours and the oldest hour's files are held: a minute of an older day
+    // or hour than those takes their place.
+    days_.insert(day);
+    if (day == *days_.begin()) {
+        if (!hours_.empty() && *hours_.begin() / 100 != day) {
+            hours_.clear();
         }
-    } else {
-        days_.insert(LeadingNumber(name, 8));
+        hours_.insert(hour);
+        if (hour == *hours_.begin()) {
+            if (!files_.empty() && LeadingNumber(*files_.begin(), 10) != hour) {
+                files_.clear();
+            }
+            files_.insert(name);
+        }
+    }
+    if (!files_.empty()) {
+        oldest_ = LeadingNumber(*files_.begin(), 12);
     }
     ++fileCount_;
     byteTotal_ += CSearchFunc::GetFileSize(path);
@@ -173,9 +190,6 @@ void CDiskCamera::SaveStatistics() {
 CDisk::CDisk(const std::wstring& root) : root_(root) {}
 
 CDisk::~CDisk() {
-    if (held_) {
-        SaveRoom();
-    }
     // The cameras save their totals while the root is still held.
     cameras_.clear();
     if (holdFd_ >= 0) {
@@ -220,52 +234,13 @@ void CDisk::LoadForReading() {
 void CDisk::Scan(bool writes) {
     cameras_.clear();
     loaded_ = true;
-    ownBytes_ = 0;
-    int64_t recovered = 0;
     for (uint32_t id : CSearchFunc::GetInstance()->ListCameraFolders(root_)) {
         auto camera = std::make_unique<CDiskCamera>(root_, id, writes);
-        RecordTally counted;
-        if (camera->Load(counted)) {
+        if (camera->Load()) {
             cameras_[id] = std::move(camera);
         }
-        ownBytes_ += static_cast<int64_t>(counted.blocks);
-        recovered += static_cast<int64_t>(counted.recoveredBlocks);
     }
     Recompute();
-    if (writes) {
-        LoadRoom(ownBytes_ - recovered);
-    }
-}
-
-void CDisk::LoadRoom(int64_t closedBefore) {
-    int64_t freeBytes = 0;
-    int64_t totalBytes = 0;
-    ReadSpace(freeBytes, totalBytes);
-    RootRoom kept;
-    if (!LoadRootRoom(root_, kept) || kept.volumeBytes != static_cast<uint64_t>(totalBytes)) {
-        return;  // nothing kept, or kept of another volume: measured afresh at the first check
-    }
-    saved_ = kept;
-    // Record files another process deleted were still counted by the last run, in its room too:
-    // what they took is room of the store's, not another program's growth.
-    const int64_t vanished = std::max<int64_t>(0, static_cast<int64_t>(kept.closedBytes) - closedBefore);
-    room_ = static_cast<int64_t>(kept.room) - vanished;
-}
-
-void CDisk::SaveRoom() {
-    if (!room_) {
-        return;
-    }
-    int64_t freeBytes = 0;
-    int64_t totalBytes = 0;
-    ReadSpace(freeBytes, totalBytes);
-    RootRoom now{static_cast<uint64_t>(*room_), static_cast<uint64_t>(ownBytes_),
-                 static_cast<uint64_t>(totalBytes)};
-    if ((now.room != saved_.room || now.closedBytes != saved_.closedBytes ||
-         now.volumeBytes != saved_.volumeBytes) &&
-        SaveRootRoom(root_, now)) {
-        saved_ = now;
-    }
 }
 
 CDiskCamera* CDisk::Camera(uint32_t camera) const {
@@ -287,23 +262,6 @@ bool CDisk::IsFull() const {
     int64_t totalBytes = 0;
     ReadSpace(freeBytes, totalBytes);
     return freeBytes / kMiB < kFullBelowMB;
-}
-
-int64_t CDisk::OwnBytes() const {
-    return ownBytes_ + static_cast<int64_t>(OpenFileBlockBytes(root_));
-}
-
-int64_t CDisk::UncountedBytes() const {
-    int64_t cameras = static_cast<int64_t>(cameras_.size());
-    for (const auto& [id, megabytes] : reservations_) {
-        cameras += cameras_.count(id) == 0 ? 1 : 0;
-    }
-    return kUncountedBytes + kUncountedBytesPerCamera * cameras;
-}
-
-void CDisk::MarkRoom(int64_t room) {
-    room_ = room;
-    SaveRoom();
 }
 
 // No file is ever admitted to such a disk, however much is deleted.
@@ -329,49 +287,26 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         return kAllocTooSmall;
     }
     const int64_t target = (need + reserve_) * kMiB;
-    if (!CDiskManager::Instance()->GetCycleRecord(camera) && freeBytes < target) {
+    if (freeBytes >= target) {
+        Recompute();
+        return kAllocOk;
+    }
+    if (!CDiskManager::Instance()->GetCycleRecord(camera)) {
         Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         return kAllocFullStop;
     }
-    if (freeBytes >= target) {
-        Recompute();
-        MarkRoom(OwnBytes() + freeBytes);
-        return kAllocOk;
-    }
-    if (!room_) {
-        // Nothing is known of this root's room (a store kept before it was): as if it had it now.
-        MarkRoom(OwnBytes() + freeBytes);
-    }
-    // The store keeps at most its room less the target, so a rise of its own target (a camera
-    // more, a higher rate, a larger reserve) is made up from its oldest records; whatever another
-    // program took of the room since it was measured never is: that ends in the full-disk status
-    // with every record kept, until the room is back.
-    const int64_t budget = *room_ - target;
-    const int64_t uncounted = UncountedBytes();
-    const char* refusal = nullptr;
-    if (static_cast<int64_t>(DeletableBytes()) < target - freeBytes) {
-        refusal = "records cannot free it";  // not even by deleting every one
-    } else if (*room_ - OwnBytes() - freeBytes > uncounted) {
-        refusal = "others took the room";
-    }
-    if (refusal != nullptr) {
-        Trace("Disk size if not enough, %s, SPace = %dM\n", refusal, static_cast<int>(freeBytes / kMiB));
-        return kAllocNothingToDelete;
-    }
+    // Measured afresh at each deletion, from the volume and the records: the oldest go only while
+    // deleting them all could still make the room. A disk another program has taken keeps every
+    // record, and the camera waits for room.
     int deleted = 0;
-    bool stuck = false;
     std::set<uint32_t> thinned;
-    // Never below the budget, whatever a deletion frees or not.
-    while (deleted < kMaxDeletionsPerCheck && freeBytes < target && !stuck &&
-           OwnBytes() > budget - uncounted) {
+    uint32_t from = 0;
+    while (deleted < kMaxDeletionsPerCheck && freeBytes < target &&
+           static_cast<int64_t>(DeletableBytes()) >= target - freeBytes && RemoveOldest(from)) {
         Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
-        uint32_t from = 0;
-        stuck = !RemoveOldest(from);
-        if (!stuck) {
-            ++deleted;
-            thinned.insert(from);
-            ReadSpace(freeBytes, totalBytes);
-        }
+        ++deleted;
+        thinned.insert(from);
+        ReadSpace(freeBytes, totalBytes);
     }
     Recompute();
     // The saved totals follow the deletions, crash or not; a camera left without records saved
@@ -381,12 +316,13 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
             entry->SaveStatistics();
         }
     }
-    if (deleted > 0) {
-        SaveRoom();
-    }
     // Short after the most deletions one check may make, the file is admitted and the next check
     // goes on; short for any other reason, it is not.
     if (freeBytes < target && deleted < kMaxDeletionsPerCheck) {
+        if (deleted == 0) {
+            Trace("Disk size if not enough, records cannot free it, SPace = %dM\n",
+                  static_cast<int>(freeBytes / kMiB));
+        }
         return kAllocNothingToDelete;
     }
     return kAllocOk;
@@ -463,8 +399,7 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
     if (it == cameras_.end()) {
         // Loading counts the camera's closed files on the root, this one among them.
         auto fresh = std::make_unique<CDiskCamera>(root_, camera, held_);
-        RecordTally counted;
-        if (!fresh->Load(counted)) {
+        if (!fresh->Load()) {
             return false;
         }
         it = cameras_.emplace(camera, std::move(fresh)).first;
@@ -473,8 +408,6 @@ bool CDisk::AddFile(uint32_t camera, const std::wstring& path) {
         // Saved at every close: a crash then loses no closed minute from the totals.
         it->second->SaveStatistics();
     }
-    ownBytes_ += static_cast<int64_t>(WholeBlocks(CSearchFunc::GetFileSize(path)));
-    SaveRoom();
     if (oldest_ == 0 || oldest_ > it->second->Oldest()) {
         oldest_ = it->second->Oldest();
     }
@@ -515,7 +448,6 @@ void CDisk::SaveStatistics() {
     for (auto& [id, camera] : cameras_) {
         camera->SaveStatistics();
     }
-    SaveRoom();
 }
 
 CDiskManager* CDiskManager::Instance() {
@@ -755,7 +687,13 @@ void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
 
 bool CDiskManager::AddFile(uint32_t camera, const std::wstring& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return current_ && current_->AddFile(camera, path);
+    // Counted on the root that holds it: another camera's check may have made another root
+    // current while this minute was still open.
+    std::wstring root;
+    uint32_t owner = 0;
+    CDisk* disk =
+        CSearchFunc::ParseRecordPath(path, root, owner) && owner == camera ? FindDisk(root) : nullptr;
+    return disk != nullptr && disk->Held() && disk->AddFile(camera, path);
 }
 
 void CDiskManager::ReleaseCamera(uint32_t camera, const std::wstring& root) {
@@ -780,7 +718,6 @@ void CDiskManager::ReleaseFile(const std::wstring& root, uint32_t camera, uint64
     if (disk == nullptr) {
         return;
     }
-    disk->ReleaseOwnBytes(bytes);
     if (CDiskCamera* entry = disk->Camera(camera)) {
         entry->ReleaseFile(bytes);
     }

@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,8 +26,8 @@ public:
     CDiskCamera(const std::wstring& root, uint32_t camera, bool writes);
     virtual ~CDiskCamera();
 
-    // True when the camera has records here; `counted` tells what its record files take.
-    bool Load(RecordTally& counted);
+    // Reads what the camera has here from its folders; true when it has records.
+    bool Load();
     // True when a file was removed and the camera still has files.
     bool RemoveOldestFile();
     void AddFile(const std::wstring& path);
@@ -82,8 +81,6 @@ public:
     void ReleaseReservation(uint32_t camera);
     void SetReserve(int32_t megabytes) { reserve_ = megabytes; }
     void SaveStatistics();
-    // A record file of the root was removed (or taken back to be written on): its room is free.
-    void ReleaseOwnBytes(uint64_t bytes) { ownBytes_ -= static_cast<int64_t>(WholeBlocks(bytes)); }
 
     const std::wstring& Root() const { return root_; }
     int64_t Oldest() const { return oldest_; }
@@ -94,18 +91,6 @@ public:
 private:
     void Scan(bool writes);
     void ReadSpace(int64_t& freeBytes, int64_t& totalBytes) const;
-    // This store's record files here, closed and open, in whole blocks.
-    int64_t OwnBytes() const;
-    // What the store writes here beside its record files (folders, configuration files) and does
-    // not count, at most: growth of the volume within it is not taken for another program's.
-    int64_t UncountedBytes() const;
-    // The root has room: what the store may keep from now on is measured afresh.
-    void MarkRoom(int64_t room);
-    // The room and the own bytes go to the root's file when they changed since it was written.
-    void SaveRoom();
-    // Takes up the room kept from the last run; `closedBefore` is what the closed record files
-    // took before the scan closed leftovers.
-    void LoadRoom(int64_t closedBefore);
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
     // What deleting every record here that may be deleted would free.
@@ -123,13 +108,6 @@ private:
     bool held_ = false;
     bool heldElsewhere_ = false;
     bool loaded_ = false;
-    // The closed record files, in whole blocks.
-    int64_t ownBytes_ = 0;
-    // The store's own bytes and the free space together when the root last had room (at the
-    // start of a check, before any deletion): the store keeps at most this less the target, so
-    // whatever another program took since is not taken back from the store's recordings.
-    std::optional<int64_t> room_;
-    RootRoom saved_;
 };
 
 // AllocSpace results.

@@ -124,10 +124,6 @@ RecordTally Tally(const std::wstring& root, uint32_t camera, bool closeLeftovers
             if (closeLeftovers) {
                 leftovers = walker->ListLeftoverFiles(root, camera, hour);
             }
-            std::set<std::wstring> closedBefore;
-            if (!leftovers.empty()) {
-                walker->ListHourFiles(root, camera, hour, 1, closedBefore);
-            }
             for (const std::wstring& name : leftovers) {
                 CloseLeftoverFile(root, camera, hour, name);
             }
@@ -141,10 +137,6 @@ RecordTally Tally(const std::wstring& root, uint32_t camera, bool closeLeftovers
                     CSearchFunc::GetFileSize(HourFolderPath(root, camera, hour) + L"/" + name);
                 ++tally.files;
                 tally.bytes += bytes;
-                tally.blocks += WholeBlocks(bytes);
-                if (!leftovers.empty() && closedBefore.count(name) == 0) {
-                    tally.recoveredBlocks += WholeBlocks(bytes);
-                }
             }
         }
     }

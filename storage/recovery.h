@@ -10,10 +10,6 @@ namespace Storvex {
 struct RecordTally {
     uint32_t files = 0;
     uint64_t bytes = 0;
-    // What the files take from the volume, in whole blocks, and the part of it that leftovers
-    // closed by this count take.
-    uint64_t blocks = 0;
-    uint64_t recoveredBlocks = 0;
     uint64_t newestSeconds = 0;  // of the newest closed record file
 };
 

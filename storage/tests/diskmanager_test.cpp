@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,14 +89,12 @@ protected:
 
     // A 200 MB volume, 100 MB free, whose store holds four 10 MiB minutes of camera 3 and has just
     // found room for the next.
-    std::wstring StartFourMinuteStore(const std::string& name) {
-        std::wstring root = AddRoot(name, {200, 60, 10 * kMiB});
+    void StartFourMinuteStore(const std::wstring& root) {
         for (int64_t minute : {202401010100LL, 202401010101LL, 202401010102LL, 202401010103LL}) {
             Record(root, 3, minute);
         }
         CDiskManager::Instance()->SetManagePath({root});
-        EXPECT_EQ(CDiskManager::Instance()->AllocSpace(3, 5), kAllocOk) << name;
-        return root;
+        EXPECT_EQ(CDiskManager::Instance()->AllocSpace(3, 5), kAllocOk);
     }
 
     TempDir dir_;
@@ -215,24 +214,39 @@ TEST_F(DiskManagerTest, AShortfallBeyondOneChecksDeletionsIsMadeUpOverTheNextChe
     }
 }
 
-TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
+TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhileDeletingCanMakeTheRoom) {
     // Four 10 MiB minutes on 200 MB with 100 MB free; then the store writes minutes and another
-    // program's file grows, as each row says, before the next file asks for room.
+    // program's file grows, as each row says, before the next file asks for room. Whatever took
+    // the room, the store's oldest minutes make it when they can; when even all of them could not,
+    // every one is kept.
     struct Case {
         const char* name;
         int written;
         uint64_t foreignKiB;
+        bool leftRoomFile;  // a room file an earlier version left on the root, which says nothing now
         int result;
         size_t left;
     } cases[] = {
-        {"own minute", 1, 0, kAllocOk, 4},                         // its oldest minute makes room for it
-        {"own minutes", 2, 0, kAllocOk, 4},                        // two for two
-        {"foreign growth", 0, 1024, kAllocNothingToDelete, 4},     // nothing written: nothing deleted
-        {"both", 1, 1024, kAllocNothingToDelete, 5},               // the other file took room too
-        {"all foreign", 0, 100 * 1024, kAllocNothingToDelete, 4},  // deleting all four would make it
+        {"own minute", 1, 0, false, kAllocOk, 4},
+        {"own minutes", 2, 0, false, kAllocOk, 4},
+        {"foreign growth", 0, 1024, false, kAllocOk, 3},
+        {"both", 1, 1024, false, kAllocOk, 3},
+        {"foreign growth, a room file left", 0, 1024, true, kAllocOk, 3},
+        {"all foreign", 0, 100 * 1024, false, kAllocNothingToDelete, 4},  // deleting all four would not
     };
     for (const Case& c : cases) {
-        std::wstring root = StartFourMinuteStore(c.name);
+        std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
+        if (c.leftRoomFile) {
+            // Room for exactly the four minutes above the target, on this volume.
+            std::ofstream room(Native(root) + "dvr_xbrq.room.cfg", std::ios::binary);
+            room.put('R');
+            for (uint64_t value : {uint64_t{140} * kMiB, uint64_t{40} * kMiB, uint64_t{200} * kMiB}) {
+                for (int i = 0; i < 8; ++i) {
+                    room.put(char(value >> (8 * i)));
+                }
+            }
+        }
+        StartFourMinuteStore(root);
         CDiskManager* disks = CDiskManager::Instance();
         for (int i = 0; i < c.written; ++i) {
             Write(root, 3, 202401010104LL + i);
@@ -244,61 +258,82 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyForWhatTheStoreWrote) {
     }
 }
 
-TEST_F(DiskManagerTest, AnotherFileThatGrowsLittleByLittleStopsTheDeletions) {
-    // Each minute the store writes 10 MiB and another file grows by 30 KiB: while what it took
-    // since the root last had room may be the store's own folders and configuration files, the
-    // store's oldest minutes make room; once it is more, none goes while it keeps growing.
-    std::wstring root = StartFourMinuteStore("a");
+// A minute removed behind the store's back is not counted on: the deletion that finds it gone
+// reads the camera's folders again, and the totals say what the disk holds.
+TEST_F(DiskManagerTest, AMinuteDeletedElsewhereLeavesNoTotalsBehind) {
+    std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
+    StartFourMinuteStore(root);
     CDiskManager* disks = CDiskManager::Instance();
-    int results[] = {kAllocOk, kAllocOk, kAllocNothingToDelete, kAllocNothingToDelete};
-    for (int minute = 0; minute < 4; ++minute) {
-        Write(root, 3, 202401010104LL + minute);
-        volumes_[root].foreignBytes += 30 * 1024;
-        EXPECT_EQ(disks->AllocSpace(3, 5), results[minute]) << minute;
-    }
-    // Two went for the first minute (the first was 30 KiB short), one for the second; the store
-    // wrote two since.
-    EXPECT_EQ(ListFiles(Native(root)).size(), 5u);
+    std::filesystem::remove(ListFiles(Native(root))[0]);
+    volumes_[root].foreignBytes = 10 * kMiB + 1;  // one minute more must go
+    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
+    EXPECT_EQ(ListFiles(Native(root)).size(), 2u);
+    EXPECT_EQ(disks->StatTime(3), 2);
+    EXPECT_EQ(disks->StatSize(3), int32_t(2 * 10 * kMiB / 1000));
 }
 
-TEST_F(DiskManagerTest, TheRoomOfTheStoreHoldsAcrossARestart) {
-    // Four 10 MiB minutes on 200 MB with 100 MB free; the store cycles, stops short of room as a
-    // cycling store does (three minutes written since its last check) and starts again.
-    struct Case {
+// Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and
+// newest: after the clock was set back, the deletions still take the minutes in time order, each
+// removing its file.
+TEST_F(DiskManagerTest, AMinuteIsFiledByItsOwnDayAndHour) {
+    const struct {
         const char* name;
-        bool deletedElsewhere;  // two minutes deleted by another process while the store ran
-        uint64_t foreignMiB;    // another program's growth while the store was stopped
-        int result;
-        size_t left;
+        std::vector<int64_t> kept;   // on the disk when the camera is read
+        std::vector<int64_t> added;  // closed afterwards, in this order
     } cases[] = {
-        {"restart", false, 0, kAllocOk, 4},                      // three oldest minutes for three
-        {"deleted elsewhere", true, 0, kAllocOk, 4},             // what they took is still the store's
-        {"foreign growth", false, 5, kAllocNothingToDelete, 7},  // nothing for another program
-        {"both", true, 5, kAllocNothingToDelete, 5},
+        {"back an hour, every minute in one hour",
+         {202401011200, 202401011201, 202401011202},
+         {202401011158, 202401011159}},
+        {"back into the oldest of two hours", {202401011150, 202401011201}, {202401011155}},
+        {"back a day", {202401020000, 202401020001}, {202401012359}},
+        {"forward into a new hour and day", {202401012358}, {202401012359, 202401020000, 202401020001}},
     };
-    for (const Case& c : cases) {
-        std::wstring root = StartFourMinuteStore(c.name);
-        CDiskManager* disks = CDiskManager::Instance();
-        Write(root, 3, 202401010104LL);
-        ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;
-        if (c.deletedElsewhere) {
-            for (const std::string& file : {ListFiles(Native(root))[0], ListFiles(Native(root))[1]}) {
-                std::filesystem::remove(file);
+    const uint32_t camera = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring root = AddRoot(c.name, {100000, 0, 0});
+        for (int64_t minute : c.kept) {
+            MakeRecordFile(Native(root), camera, minute);
+        }
+        CDiskCamera entry(root, camera, true);
+        ASSERT_TRUE(entry.Load());
+        std::vector<int64_t> all = c.kept;
+        for (int64_t minute : c.added) {
+            entry.AddFile(Utf8ToWide(MakeRecordFile(Native(root), camera, minute)));
+            all.push_back(minute);
+            EXPECT_EQ(entry.Oldest(), *std::min_element(all.begin(), all.end()));
+        }
+        std::sort(all.begin(), all.end());
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(entry.RemoveOldestFile(), i + 1 < all.size());
+            EXPECT_EQ(ListFiles(Native(root)).size(), all.size() - i - 1);
+            if (i + 1 < all.size()) {
+                EXPECT_EQ(entry.Oldest(), all[i + 1]);
             }
-            ASSERT_EQ(disks->AllocSpace(3, 5), kAllocOk) << c.name;  // room, measured again
         }
-        for (int64_t minute : {202401010105LL, 202401010106LL, 202401010107LL}) {
-            Write(root, 3, minute);
-        }
-        CDiskManager::Destroy();
-        volumes_[root].foreignBytes = c.foreignMiB * kMiB;
-
-        disks = CDiskManager::Instance();
-        disks->SetManagePath({root});
-        EXPECT_EQ(disks->AllocSpace(3, 5), c.result) << c.name;
-        EXPECT_EQ(ListFiles(Native(root)).size(), c.left) << c.name;
-        CDiskManager::Destroy();
+        EXPECT_FALSE(std::filesystem::exists(Native(root) + "XBRQ00000005"));
     }
+}
+
+// A minute is counted on the root that holds it, though another camera's check made the other
+// root current while it was open.
+TEST_F(DiskManagerTest, AMinuteIsCountedOnTheRootThatHoldsIt) {
+    std::wstring a = AddRoot("a", {120, 0, 10 * kMiB});
+    std::wstring b = AddRoot("b", {1000, 0, 10 * kMiB});
+    for (int64_t minute : {202401011000LL, 202401011001LL}) {
+        Record(a, 1, minute);
+        Record(a, 2, minute);
+    }
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({a, b});
+    ASSERT_EQ(disks->GetCurrentRoot(), a);
+    Write(a, 2, 202401011002LL);  // 70 MB free, and A holds the newest minutes: on to B
+    ASSERT_EQ(disks->AllocSpace(1, 5), kAllocOk);
+    ASSERT_EQ(disks->GetCurrentRoot(), b);
+    Write(a, 1, 202401011002LL);  // camera 1's minute, open on A until now
+    Write(b, 2, 202401011003LL);
+    EXPECT_EQ(disks->StatTime(1), 3);
+    EXPECT_EQ(disks->StatTime(2), 4);
 }
 
 TEST_F(DiskManagerTest, ReserveCountsOnEveryRoot) {
@@ -388,7 +423,6 @@ TEST_F(DiskManagerTest, AProcessThatOnlyReadsHoldsNoRoot) {
     EXPECT_EQ(storvex_test::ReadAll(Native(root) + "read"), std::vector<uint8_t>{'1'});
     EXPECT_EQ(storvex_test::ReadAll(open).size(), 13u);  // not the reader's to close
     EXPECT_EQ(storvex_test::ReadAll(begun).size(), 13u);
-    EXPECT_FALSE(std::filesystem::exists(Native(root) + WideToUtf8(kRootRoomCfgName)));
 
     storvex_test::OtherProcess stillReading([&] {
         CDiskManager::Instance()->SetManagePath({root});

@@ -254,9 +254,6 @@ TEST_F(RecoveryTest, DeletionAfterACrashTakesTheRecoveredMinuteAndKeepsTotalsTru
     // makes that room.
     for (size_t keep : {3, 1, 0}) {
         keepFiles_ = keep;
-        // This volume's free space follows the test, not what is written on it: the room the
-        // last run measured does not apply.
-        std::filesystem::remove(Store() + WideToUtf8(kRootRoomCfgName));
         CDiskManager* disks = CDiskManager::Instance();
         disks->SetManagePath({root_});
         ASSERT_EQ(disks->AllocSpace(9, 1), kAllocOk);

@@ -257,8 +257,7 @@ TEST(SearchFunc, NoRemovalReachesThroughALink) {
     };
     Walk loadCamera = [](const std::wstring& root) {
         CDiskCamera camera(root, 8, true);
-        RecordTally counted;
-        camera.Load(counted);
+        camera.Load();
     };
     Walk deleteHour = [](const std::wstring& root) {
         CSearchFunc::GetInstance()->RemoveHourFiles({root}, 7, 2024010113, 0, 59, true);
