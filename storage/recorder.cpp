@@ -18,6 +18,13 @@ std::string EntryName(const QSTCameraEntry& entry) {
 constexpr int32_t kMaxRate = 6000;
 constexpr int32_t kFailureReportGapSeconds = 10;
 
+// A writer that records nothing for want of a root or of room: it asks again at each new minute
+// and records by itself once there is one.
+bool IsPause(int32_t status) {
+    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_FULL ||
+           status == QST_STATUS_DISK_TOO_SMALL;
+}
+
 }  // namespace
 
 CRecord::CRecord(IRecordSink* sink, const QSTCameraEntry* entries, int32_t count)
@@ -206,14 +213,13 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             if (state_ == kStarted) {
                 break;
             }
+            // Started without a root too (every root full, none set yet, or one another process
+            // records on): the writers ask again at each new minute.
             std::wstring root = disks->GetCurrentRoot();
             if (root.empty()) {
-                Report(0, disks->NoRootStatus());
-                // A root another process records on is waited for: the writers ask again at each
-                // new minute and record once it is let go.
-                waitReported_ = disks->RootHeldElsewhere();
-                if (!waitReported_) {
-                    break;
+                const int32_t status = disks->NoRootStatus();
+                for (auto& entry : writers_) {
+                    Pause(entry.first, status);
                 }
             }
             QSTRecordParam param;
@@ -230,6 +236,8 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
                 break;
             }
             state_ = kStopped;
+            paused_.clear();
+            pauseSaid_.clear();
             // Every writer closes its file; the first failure is the one reported.
             int32_t failure = 0;
             for (auto& entry : writers_) {
@@ -262,27 +270,33 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
             !IsVideoPacketType(packet[0])) {
             return;
         }
-        // Waiting for a root another process holds is said once, not at every minute's retry.
-        const bool waiting =
-            writer->second->Error() == QST_STATUS_NO_ROOT && CDiskManager::Instance()->RootHeldElsewhere();
-        if (waiting) {
-            if (!waitReported_) {
-                Report(0, writer->second->Error());
-            }
-            waitReported_ = true;
+        if (IsPause(writer->second->Error())) {
+            Pause(camera, writer->second->Error());
         } else if (time.sec > lastFailure_ + kFailureReportGapSeconds) {
             Report(0, writer->second->Error());
             lastFailure_ = time.sec;
         }
         return;
     }
-    if (!writer->second->Root().empty()) {
-        waitReported_ = false;
+    if (paused_.erase(camera) != 0 && paused_.empty()) {
+        // Recording goes on: said once, when the last paused camera records again.
+        if (pauseSaid_.count(QST_STATUS_DISK_FULL) != 0 || pauseSaid_.count(QST_STATUS_DISK_TOO_SMALL) != 0) {
+            Report(0, QST_STATUS_NOT_FULL);
+        }
+        pauseSaid_.clear();
     }
     bool full = CDiskManager::Instance()->IsAllFull();
     if (full != fullReported_) {
         fullReported_ = full;
         Report(0, full ? QST_STATUS_ALL_FULL : QST_STATUS_NOT_FULL);
+    }
+}
+
+void CRecordProc::Pause(uint32_t camera, int32_t status) {
+    paused_[camera] = status;
+    // Each reason once per pause, not at every minute the writers ask again.
+    if (pauseSaid_.insert(status).second) {
+        Report(0, status);
     }
 }
 

@@ -54,11 +54,15 @@ public:
 private:
     enum { kStopped = 20, kStarted = 19 };
 
+    // The camera's writer records nothing until there is a root or room (`status` says which).
+    void Pause(uint32_t camera, int32_t status);
+
     std::map<uint32_t, std::unique_ptr<CDump>> writers_;
     int32_t state_ = kStopped;
     int64_t lastFailure_ = 0;
     bool fullReported_ = false;
-    bool waitReported_ = false;  // that a root is held by another process
+    std::map<uint32_t, int32_t> paused_;  // camera → why its writer records nothing for now
+    std::set<int32_t> pauseSaid_;         // the reasons reported since the last camera paused
 };
 
 }  // namespace Storvex

@@ -107,6 +107,15 @@ protected:
     }
     static bool IsAudioByte(uint8_t type) { return (type >> 4) == 2 || (type >> 4) == 4 || (type >> 4) == 8; }
 
+    // A video packet every ten seconds of the minutes, a key frame at each minute's start, all
+    // written by the time it returns.
+    void FeedMinutes(IRecord* recorder, int first, int last) {
+        for (int32_t s = first * 60; s < last * 60; s += 10) {
+            ASSERT_TRUE(Feed(recorder, Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s, 0));
+        }
+        ASSERT_TRUE(Drained());
+    }
+
     static QSTRecordParam Param(int32_t mode, uint8_t flags) {
         QSTRecordParam param{};
         param.mode = mode;
@@ -373,14 +382,17 @@ TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
     QST_DelIRecord(recorder);
 }
 
-// A recorder left without a root says why: none usable, or a new store on a full volume (never
-// recorded on, so not taken at all). The status reaches the caller's thread from the timer.
-TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
+// A recorder left without a root says why, once: none usable, or a new store on a full volume
+// (never recorded on, so not taken at all). The status reaches the caller's thread from the timer.
+// It pauses rather than stops: it asks again at each new minute, and once room is made it records
+// by itself and says so.
+TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
     struct Case {
         const wchar_t* root;
         uint64_t freeMB;
-        int32_t code;
-    } cases[] = {{L"relative/path", 50000, QST_STATUS_NO_ROOT}, {nullptr, 50, QST_STATUS_DISK_FULL}};
+        std::vector<int32_t> codes;  // by the end, room made after the third minute
+    } cases[] = {{L"relative/path", 50000, {QST_STATUS_NO_ROOT}},
+                 {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}}};
     for (const Case& c : cases) {
         SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
             freeBytes = c.freeMB * storvex_test::kMB;
@@ -396,8 +408,18 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhy) {
         ASSERT_TRUE(recorder->StartEx(&param));
         // Nothing is delivered while the delivery timer has not fired.
         ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
-        EXPECT_EQ(sink.codes, std::vector<int32_t>{c.code});
+        EXPECT_EQ(sink.codes, std::vector<int32_t>{c.codes[0]});
         EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+        FeedMinutes(recorder, 0, 3);
+        SetRoomyVolume();
+        FeedMinutes(recorder, 3, 5);
+        ASSERT_TRUE(recorder->Stop());
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CComManager::Existing()->IsIdle() && sink.codes.size() >= c.codes.size(); }));
+        EXPECT_EQ(sink.codes, c.codes);
+        const std::vector<std::string> recorded =
+            ListFiles(WideToUtf8(root) + "XBRQ0000002a/20240101/2024010112/");
+        EXPECT_EQ(recorded.size(), c.root == nullptr ? 2u : 0u);
         QST_DelIRecord(recorder);
     }
 }
@@ -413,15 +435,6 @@ protected:
         ASSERT_TRUE(other_->Acted());
         RecorderTest::SetUp();
     }
-    // A video packet every ten seconds of the minutes, a key frame at each minute's start, all
-    // written by the time it returns.
-    void FeedMinutes(IRecord* recorder, int first, int last) {
-        for (int32_t s = first * 60; s < last * 60; s += 10) {
-            ASSERT_TRUE(Feed(recorder, Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s, 0));
-        }
-        ASSERT_TRUE(Drained());
-    }
-
     std::unique_ptr<storvex_test::OtherProcess> other_;
 };
 
