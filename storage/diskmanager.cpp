@@ -318,18 +318,32 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
     }
     // Short after the most deletions one check may make, the file is admitted and the next check
     // goes on; short for any other reason, it is not.
-    if (freeBytes < target && deleted < kMaxDeletionsPerCheck) {
-        if (deleted == 0) {
-            Trace("Disk size if not enough, records cannot free it, SPace = %dM\n",
-                  static_cast<int>(freeBytes / kMiB));
-        }
-        return kAllocNothingToDelete;
+    if (freeBytes >= target || deleted == kMaxDeletionsPerCheck) {
+        return kAllocOk;
     }
-    return kAllocOk;
+    if (deleted == 0) {
+        Trace("Disk size if not enough, records cannot free it, SPace = %dM\n",
+              static_cast<int>(freeBytes / kMiB));
+    }
+    // Without the store's own files, closed and open, there would be room: the disk is too small
+    // for the minutes these cameras write at once (each keeps its last one while it writes the
+    // next), not full.
+    if (freeBytes + static_cast<int64_t>(OwnBytes()) >= target) {
+        return kAllocTooSmall;
+    }
+    return kAllocNothingToDelete;
 }
 
 bool CDisk::IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const {
     return entry.Oldest() == entry.Newest() && reservations_.count(camera) != 0;
+}
+
+uint64_t CDisk::OwnBytes() const {
+    uint64_t bytes = OpenFileBlockBytes(root_);
+    for (const auto& [id, camera] : cameras_) {
+        bytes += camera->ByteTotal();
+    }
+    return bytes;
 }
 
 uint64_t CDisk::DeletableBytes() const {

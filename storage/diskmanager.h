@@ -95,6 +95,8 @@ private:
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
     // What deleting every record here that may be deleted would free.
     uint64_t DeletableBytes() const;
+    // What the store's record files here take, closed and open.
+    uint64_t OwnBytes() const;
 
     std::wstring root_;
     int64_t oldest_ = 0;

@@ -66,6 +66,19 @@ public:
     // fit in it.
     bool Resize(int kilobytes) const { return Remount("remount,size=" + std::to_string(kilobytes) + "k"); }
 
+    // A second small disk of its own over `folder` (made if missing), until Unmount.
+    bool MountBeside(const std::string& folder, int kilobytes) const {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        Child mount({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kilobytes) + "k",
+                     "zelk-small-disk", folder});
+        return mount.Started() && mount.Wait(kChildTimeoutMs) == 0;
+    }
+    bool Unmount(const std::string& folder) const {
+        Child unmount({"umount", folder});
+        return unmount.Started() && unmount.Wait(kChildTimeoutMs) == 0;
+    }
+
 private:
     static constexpr const char* kFolderVariable = "ZELK_SMALL_DISK";
     static constexpr int kChildTimeoutMs = 240000;

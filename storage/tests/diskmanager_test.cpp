@@ -258,6 +258,44 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhileDeletingCanMakeTheRoom) {
     }
 }
 
+// Two cameras each writing beside the one minute they have, with no room left for that: the disk
+// is too small for them, not full, unless another program's file takes the room.
+TEST_F(DiskManagerTest, AStoreTooSmallForItsOwnMinutesSaysSoRatherThanFull) {
+    const struct {
+        const char* name;
+        uint64_t foreignMiB;
+        int result;
+    } cases[] = {{"the store's own minutes", 0, kAllocTooSmall},
+                 {"another program's file", 100, kAllocNothingToDelete}};
+    for (const auto& c : cases) {
+        std::wstring root = AddRoot(c.name, {120, 0, 10 * kMiB});
+        std::vector<std::wstring> open;
+        for (uint32_t camera : {1u, 2u}) {
+            Record(root, camera, 202401011000LL);
+        }
+        CDiskManager* disks = CDiskManager::Instance();
+        disks->SetManagePath({root});
+        for (uint32_t camera : {1u, 2u}) {
+            ASSERT_EQ(disks->AllocSpace(camera, 5), kAllocOk) << c.name;
+        }
+        for (uint32_t camera : {1u, 2u}) {
+            const std::string path = Native(root) + "XBRQ0000000" + std::to_string(camera) +
+                                     "/20240101/2024010110/20240101100100_.bin";
+            std::ofstream(path).close();
+            std::filesystem::resize_file(path, 10 * kMiB);
+            open.push_back(Utf8ToWide(path));
+            MarkFileOpen(open.back(), true);
+        }
+        volumes_[root].foreignBytes = c.foreignMiB * kMiB;
+        EXPECT_EQ(disks->AllocSpace(1, 5), c.result) << c.name;
+        EXPECT_EQ(ListFiles(Native(root)).size(), 4u) << c.name;
+        for (const std::wstring& path : open) {
+            MarkFileOpen(path, false);
+        }
+        CDiskManager::Destroy();
+    }
+}
+
 // A minute removed behind the store's back is not counted on: the deletion that finds it gone
 // reads the camera's folders again, and the totals say what the disk holds.
 TEST_F(DiskManagerTest, AMinuteDeletedElsewhereLeavesNoTotalsBehind) {

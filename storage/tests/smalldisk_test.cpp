@@ -1,6 +1,8 @@
 // Recording onto a real small file system: the free space the disk manager reads is the volume's.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,33 +27,45 @@ constexpr int kPacketsPerMinute = 4;
 enum class Event {
     kNone,
     kLateStart,    // the last two cameras start only then
-    kRateRise,     // the first camera starts again at the rate `rise`
-    kReserveRise,  // the reserve becomes `rise` MB
+    kRateRise,     // the first camera starts again at the rate `until`
+    kReserveRise,  // the reserve becomes `until` MB
     kRestart,      // the program stops cleanly and starts again
     kKill,         // the program is killed (SIGKILL) inside that minute and started again
+    kClockBack,    // the clock is set back an hour
+    kReader,       // a player holds the store's oldest minute open until minute `until`
 };
+
+constexpr int kWhole = -1;  // another program's file that takes all the room there is
 
 struct CyclingCase {
     const char* name;
     int cameras;
     int32_t rate;  // each camera asks room for max(1, rate × 60 / 4096) MB
     int minuteKiB;
-    int diskMiB;
+    int diskMiB;  // of each root
+    int roots;
     int minutes;
     Event event;
     int at;
-    int32_t rise;
-    int foreignMiB;     // another program's file written at the event, before the minute after it
+    int32_t until;
+    int foreignMiB;  // another program's file, written before minute `foreignAt`, or kWhole
+    int foreignAt;
     int foreignGoneAt;  // the minute before which that file is removed again
 };
+
+// The packet time of a minute of the recording.
+int32_t MinuteSeconds(const CyclingCase& c, int minute) {
+    const bool back = c.event == Event::kClockBack && minute >= c.at;
+    return kNoon + minute * 60 - (back ? 3600 : 0);
+}
 
 // Each camera records its minute in four packets, a key frame every fifteen seconds, the cameras'
 // packets interleaved as they come: the store holds a few minutes of each above the room it keeps
 // free, and cycles from there on.
 class Cameras {
 public:
-    Cameras(const CyclingCase& c, const std::wstring& root) : case_(c), root_(root) {
-        CDiskManager::Instance()->SetManagePath({root});
+    Cameras(const CyclingCase& c, const std::vector<std::wstring>& roots) : case_(c) {
+        CDiskManager::Instance()->SetManagePath(roots);
         for (int i = 0; i < c.cameras; ++i) {
             dumps_.push_back(std::make_unique<CDump>(Id(i), "Camera"));
         }
@@ -69,7 +83,7 @@ public:
         QSTRecordParam param{};
         param.mode = QST_MODE_FLAGS;
         param.rate = rate;
-        dumps_[size_t(index)]->SetRoot(root_);
+        dumps_[size_t(index)]->SetRoot(CDiskManager::Instance()->GetCurrentRoot());
         dumps_[size_t(index)]->Start(param);
         active_[size_t(index)] = true;
     }
@@ -90,9 +104,9 @@ public:
             Start(case_.cameras - 2, case_.rate);
         } else if (case_.event == Event::kRateRise) {
             Stop(0);
-            Start(0, case_.rise);
+            Start(0, case_.until);
         } else if (case_.event == Event::kReserveRise) {
-            CDiskManager::Instance()->SetReserveSize(case_.rise);
+            CDiskManager::Instance()->SetReserveSize(case_.until);
         }
     }
 
@@ -105,8 +119,9 @@ public:
                 storvex_test::MakePacket(0x50, 0, uint16_t(minute * 4 + k), payload);
             for (int i = 0; i < case_.cameras; ++i) {
                 CDump& dump = *dumps_[size_t(i)];
-                if (active_[size_t(i)] && !dump.InputData(packet.data(), uint32_t(packet.size()),
-                                                          StorTime{kNoon + minute * 60 + k * 15, 0})) {
+                if (active_[size_t(i)] &&
+                    !dump.InputData(packet.data(), uint32_t(packet.size()),
+                                    StorTime{MinuteSeconds(case_, minute) + k * 15, 0})) {
                     failures.push_back({minute, i, dump.Error()});
                 }
             }
@@ -123,7 +138,6 @@ public:
 
 private:
     const CyclingCase& case_;
-    std::wstring root_;
     std::vector<std::unique_ptr<CDump>> dumps_;
     std::vector<bool> active_;
 };
@@ -133,8 +147,8 @@ std::ostream& operator<<(std::ostream& out, const Cameras::Failure& f) {
 }
 
 // The closed file of a camera's minute, as the writer names a minute without events.
-std::string MinuteFile(const std::string& store, int index, int minute) {
-    const int64_t key = SecondsToKey(int64_t{kNoon} + minute * 60);
+std::string MinuteFile(const std::string& store, int index, int32_t seconds) {
+    const int64_t key = SecondsToKey(seconds);
     char path[128];
     std::snprintf(path, sizeof path, "XBRQ%08x/%lld/%lld/%lld00.bin", Cameras::Id(index),
                   static_cast<long long>(key / 10000), static_cast<long long>(key / 100),
@@ -142,31 +156,37 @@ std::string MinuteFile(const std::string& store, int index, int minute) {
     return store + "/" + path;
 }
 
+// Up to `mebibytes` (or until the disk is full), as another program writes.
 void WriteForeignFile(const std::string& path, int mebibytes) {
     std::ofstream out(path, std::ios::binary);
     const std::string block(1048576, 'x');
-    for (int i = 0; i < mebibytes; ++i) {
+    for (int i = 0; i < (mebibytes == kWhole ? 1024 : mebibytes) && out; ++i) {
         out.write(block.data(), std::streamsize(block.size()));
     }
 }
 
-// Ordinary cycling never stops on a disk that holds only the store's files, whatever rises the
-// store's own target or restarts it: the newest minute of every camera is stored. Another
-// program's growth costs none of the minutes there were: the cameras report the disk full until
-// its file is gone, then record again by themselves.
-void RecordCase(const CyclingCase& c, const std::string& folder) {
-    const std::string store = folder + "/store";
-    const std::string foreign = folder + "/foreign.bin";
-    std::filesystem::create_directories(store);
-    const std::wstring root = Utf8ToWide(store + "/");
-    int grown = c.minutes;  // the first minute recorded after the other program's file grew
-    std::vector<std::string> before;
-    auto grow = [&](int next) {
-        if (c.foreignMiB > 0) {
-            before = ClosedFiles(store);
-            WriteForeignFile(foreign, c.foreignMiB);
-            grown = next;
-        }
+// A cycling store never stops by itself: whatever raises its own target, restarts it, sets the
+// clock back, holds its oldest minute open or takes some of its room, the newest minute of every
+// camera is stored and nothing is refused. Only a disk another program takes whole refuses
+// minutes, as a full disk, and keeps every minute it holds until the room is back; then the
+// cameras record again by themselves.
+void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
+    std::vector<std::string> stores{disk.Folder() + "/store"};
+    if (c.roots == 2) {
+        stores.push_back(disk.Folder() + "/second");
+        ASSERT_TRUE(disk.MountBeside(stores[1], c.diskMiB * 1024));
+    }
+    std::vector<std::wstring> roots;
+    for (const std::string& store : stores) {
+        std::filesystem::create_directories(store);
+        roots.push_back(Utf8ToWide(store + "/"));
+    }
+    const std::string& store = stores[0];
+    const std::string foreign = disk.Folder() + "/foreign.bin";
+    std::vector<std::string> before;  // the store's minutes when the other program's file came
+    auto grow = [&] {
+        before = ClosedFiles(store);
+        WriteForeignFile(foreign, c.foreignMiB);
     };
 
     std::vector<Cameras::Failure> failures;
@@ -180,7 +200,7 @@ void RecordCase(const CyclingCase& c, const std::string& folder) {
         ASSERT_NE(program, -1);
         if (program == 0) {
             alarm(60);  // never outlives the test
-            Cameras cameras(c, root);
+            Cameras cameras(c, roots);
             for (int minute = 0; minute < c.at; ++minute) {
                 cameras.Record(minute);
             }
@@ -204,9 +224,8 @@ void RecordCase(const CyclingCase& c, const std::string& folder) {
         EXPECT_EQ(recorded, 'y');
         EXPECT_FALSE(storvex_test::ListFiles(store, "_.bin").empty());  // the minute it was writing
         first = c.at + 1;
-        grow(first);
     } else if (c.event == Event::kRestart) {
-        Cameras cameras(c, root);
+        Cameras cameras(c, roots);
         for (int minute = 0; minute < c.at; ++minute) {
             cameras.Record(minute);
         }
@@ -214,58 +233,90 @@ void RecordCase(const CyclingCase& c, const std::string& folder) {
         failures = cameras.failures;
         CDiskManager::Destroy();
         first = c.at;
-        grow(first);
     }
 
-    auto cameras = std::make_unique<Cameras>(c, root);
+    if (c.foreignMiB != 0 && c.foreignAt == first) {
+        grow();  // before the program starts
+    }
+    int reader = -1;
+    auto cameras = std::make_unique<Cameras>(c, roots);
     for (int minute = first; minute < c.minutes; ++minute) {
-        if (c.foreignMiB > 0 && minute == c.foreignGoneAt) {
-            const std::vector<std::string> now = ClosedFiles(store);
-            for (const std::string& file : before) {
-                EXPECT_TRUE(std::find(now.begin(), now.end(), file) != now.end()) << file << " was deleted";
+        if (c.foreignMiB != 0 && minute == c.foreignAt && minute != first) {
+            grow();
+        }
+        if (c.foreignMiB != 0 && minute == c.foreignGoneAt) {
+            if (c.foreignMiB == kWhole) {
+                const std::vector<std::string> now = ClosedFiles(store);
+                for (const std::string& file : before) {
+                    EXPECT_TRUE(std::find(now.begin(), now.end(), file) != now.end())
+                        << file << " was deleted";
+                }
             }
             std::filesystem::remove(foreign);
         }
-        cameras->Record(minute);
-        if (minute == c.at && c.event == Event::kNone) {
-            grow(minute + 1);
+        if (c.event == Event::kReader && minute == c.at) {
+            std::vector<std::string> held = ClosedFiles(store);
+            ASSERT_FALSE(held.empty());
+            reader = open(std::min_element(held.begin(), held.end())->c_str(), O_RDONLY);
+            ASSERT_GE(reader, 0);
         }
+        if (c.event == Event::kReader && minute == c.until) {
+            close(reader);
+        }
+        cameras->Record(minute);
     }
     cameras->StopAll();
     failures.insert(failures.end(), cameras->failures.begin(), cameras->failures.end());
 
-    // Only the other program's file refused minutes, and then as a full disk.
+    // Only a disk taken whole refused minutes, and then as a full disk.
     size_t full = 0;
     for (const Cameras::Failure& failure : failures) {
-        const bool whileGrown = failure.minute >= grown && failure.minute < c.foreignGoneAt;
-        EXPECT_TRUE(whileGrown && failure.error == QST_STATUS_DISK_FULL) << failure;
-        full += whileGrown ? 1 : 0;
+        const bool taken =
+            c.foreignMiB == kWhole && failure.minute >= c.foreignAt && failure.minute < c.foreignGoneAt;
+        EXPECT_TRUE(taken && failure.error == QST_STATUS_DISK_FULL) << failure;
+        full += taken ? 1 : 0;
     }
-    EXPECT_EQ(full > 0, c.foreignMiB > 0);
+    EXPECT_EQ(full > 0, c.foreignMiB == kWhole);
     for (int i = 0; i < c.cameras; ++i) {
-        EXPECT_TRUE(std::filesystem::exists(MinuteFile(store, i, c.minutes - 1))) << "camera " << i;
+        const int32_t newest = MinuteSeconds(c, c.minutes - 1);
+        EXPECT_TRUE(std::any_of(
+            stores.begin(), stores.end(),
+            [&](const std::string& root) { return std::filesystem::exists(MinuteFile(root, i, newest)); }))
+            << "camera " << i;
     }
-    EXPECT_FALSE(std::filesystem::exists(MinuteFile(store, 0, 0)));  // the store did cycle
+    EXPECT_FALSE(std::filesystem::exists(MinuteFile(store, 0, kNoon)));  // the store did cycle
+    cameras.reset();
+    CDiskManager::Destroy();
+    if (c.roots == 2) {
+        EXPECT_TRUE(disk.Unmount(stores[1]));
+    }
 }
 
 // Disk sizes: the store's target (the reservations, at least 100 MB, and the reserve) and a few
 // rounds of every camera's minutes above it.
 const CyclingCase kCyclingCases[] = {
-    {"OneCamera", 1, 100, 1024, 104, 12, Event::kNone, 0, 0, 0, 0},
-    {"FourCameras", 4, 2048, 256, 124, 12, Event::kNone, 0, 0, 0, 0},
-    {"SixteenCameras", 16, 512, 64, 116, 10, Event::kNone, 0, 0, 0, 0},
-    {"SixtyFourCameras", 64, 140, 64, 141, 8, Event::kNone, 0, 0, 0, 0},
+    {"OneCamera", 1, 100, 1024, 104, 1, 12, Event::kNone, 0, 0, 0, 0, 0},
+    {"FourCameras", 4, 2048, 256, 124, 1, 12, Event::kNone, 0, 0, 0, 0, 0},
+    {"SixteenCameras", 16, 512, 64, 116, 1, 10, Event::kNone, 0, 0, 0, 0, 0},
+    {"SixtyFourCameras", 64, 140, 64, 141, 1, 8, Event::kNone, 0, 0, 0, 0, 0},
     // 98 MB reserved until two more cameras take it to 112, with the disk full.
-    {"TwoCamerasStartingLate", 16, 512, 64, 116, 26, Event::kLateStart, 20, 0, 0, 0},
-    {"ARateRise", 4, 2048, 256, 130, 18, Event::kRateRise, 12, 2458, 0, 0},
-    {"AReserveRise", 4, 2048, 256, 130, 18, Event::kReserveRise, 12, 6, 0, 0},
-    {"ARestartAfterACleanStop", 4, 100, 1024, 113, 12, Event::kRestart, 6, 0, 0, 0},
-    {"ARestartAfterAKill", 4, 100, 1024, 113, 12, Event::kKill, 6, 0, 0, 0},
-    {"AnotherProgramGrowingWhileRecording", 4, 100, 1024, 113, 12, Event::kNone, 6, 0, 6, 9},
-    // The store holds more than the other program takes, and each camera asks more room for its
-    // next minute than that.
-    {"AnotherProgramGrowingWhileStopped", 1, 512, 1024, 112, 22, Event::kRestart, 16, 0, 5, 19},
-    {"AnotherProgramGrowingAfterAKill", 4, 512, 256, 112, 20, Event::kKill, 14, 0, 5, 17},
+    {"TwoCamerasStartingLate", 16, 512, 64, 116, 1, 26, Event::kLateStart, 20, 0, 0, 0, 0},
+    {"ARateRise", 4, 2048, 256, 130, 1, 18, Event::kRateRise, 12, 2458, 0, 0, 0},
+    {"AReserveRise", 4, 2048, 256, 130, 1, 18, Event::kReserveRise, 12, 6, 0, 0, 0},
+    {"ARestartAfterACleanStop", 4, 100, 1024, 113, 1, 12, Event::kRestart, 6, 0, 0, 0, 0},
+    {"ARestartAfterAKill", 4, 100, 1024, 113, 1, 12, Event::kKill, 6, 0, 0, 0, 0},
+    // The store wraps from one root to the other and back again, many times.
+    {"TwoRoots", 4, 100, 256, 104, 2, 150, Event::kNone, 0, 0, 0, 0, 0},
+    {"TheClockBackAnHour", 4, 100, 1024, 113, 1, 40, Event::kClockBack, 12, 0, 0, 0, 0},
+    // Deleting the held minute frees nothing until the player lets it go.
+    {"AReaderHoldingTheOldestMinute", 4, 100, 1024, 113, 1, 16, Event::kReader, 6, 12, 0, 0, 0},
+    {"AnotherProgramGrowing", 4, 100, 1024, 113, 1, 12, Event::kNone, 0, 0, 5, 6, 12},
+    {"AStoreCopiedToADiskThatHoldsOtherFiles", 4, 512, 1024, 113, 1, 16, Event::kRestart, 8, 0, 5, 8, 16},
+    // Room above the 120 MB the cameras reserve for less than three minutes of all of them: each
+    // keeps the minute it closed while it writes the next.
+    {"EightFastCamerasWithLittleRoom", 8, 1024, 1536, 150, 1, 20, Event::kLateStart, 8, 0, 0, 0, 0},
+    {"ADiskFullAtStart", 4, 100, 1024, 113, 1, 10, Event::kNone, 0, 0, kWhole, 0, 4},
+    {"ADiskTakenWhole", 4, 100, 1024, 113, 1, 14, Event::kNone, 0, 0, kWhole, 6, 9},
 };
 
 // One small disk, given each case's size in turn.
@@ -280,8 +331,7 @@ TEST(CyclingOnASmallDisk, KeepsTheNewestMinuteOfEveryCamera) {
             std::filesystem::remove_all(entry.path());
         }
         ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
-        RecordCase(c, disk.Folder());
-        CDiskManager::Destroy();
+        RecordCase(c, disk);
     }
 }
 
