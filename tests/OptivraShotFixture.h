@@ -64,11 +64,13 @@ protected:
         }
         fs::remove_all(root_);
     }
-    // Downloads go to a record folder of the test's own, set in the settings store beforehand.
-    void StoreRecordPath(const fs::path& records) {
+    // Downloads go to a record folder of the test's own, set in the settings store beforehand with
+    // the record policy (2 records in a cycle).
+    void StoreRecordPath(const fs::path& records, int policy = 1) {
         fs::create_directories(root_ / "config" / "Optivra-11Cfg");
-        const std::string settings =
-            "<localsettings>\n<RecordPath value=\"" + records.string() + "\" />\n</localsettings>\n";
+        const std::string settings = "<localsettings>\n<RecordPath value=\"" + records.string() +
+                                     "\" />\n<RecordPolicy value=\"" + std::to_string(policy) +
+                                     "\" />\n</localsettings>\n";
         std::ofstream store(root_ / "config" / "Optivra-11Cfg" / "Optivra-11Cfg.cfg", std::ios::binary);
         store << QByteArray::fromStdString(settings).toBase64().toStdString();
     }

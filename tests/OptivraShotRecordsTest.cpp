@@ -2,8 +2,12 @@
 // them, against the simulated server and recordings made by storvexctl, as separate processes.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/OptivraShotFixture.h"
@@ -205,6 +209,115 @@ TEST_F(OptivraShotRecords, TheRecordSearchTellsWhyADeletionOnAReadOnlyStoreFaile
         {ZELK_STORVEXCTL_PATH, "search", "--root", folder.string(), "--camera", "7", "--day", "20260311"});
     ASSERT_EQ(search.Wait(60000), 0) << search.Err();
     EXPECT_NE(search.Out().find("minute 202603110905 "), std::string::npos) << search.Out();
+}
+
+// The store's minute files under `records` (camera folder, day, hour, file) last written after
+// `since`, counted per camera folder.
+std::map<std::string, int> MinutesWrittenSince(const fs::path& records, fs::file_time_type since) {
+    std::map<std::string, int> written;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(records, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), records, ec);
+        if (std::distance(relative.begin(), relative.end()) == 4 && it->is_regular_file(ec) &&
+            it->last_write_time(ec) > since)
+            ++written[relative.begin()->string()];
+    }
+    return written;
+}
+
+// The live cameras with Record on, as the operator opens them: the login, 4 windows, a camera in each.
+std::vector<std::string> RecordingLive(int cameras) {
+    std::vector<std::string> steps = {"layout", "4"};
+    for (int k = 0; k < cameras; ++k)
+        steps.insert(steps.end(), {"open", "camera#" + std::to_string(k), std::to_string(k)});
+    steps.insert(steps.end(), {"bar", "record"});
+    return steps;
+}
+
+// Another program takes the disk below the store's 100 MB minimum: the 4 cameras wait for room with
+// one line in the event log, Record stays on, and once the file goes every camera records again
+// within 2 minutes by itself, with one more line.
+TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
+    SmallDisk disk(160 * 1024);
+    if (!disk.Ready())
+        return;
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path records = fs::path(disk.Folder()) / "records";
+    StoreRecordPath(records, 2);
+    std::vector<std::string> steps = RecordingLive(4);
+    steps.insert(steps.end(), {"wait-log", "Recording paused", "200", "wait-log", "Recording goes on", "200",
+                               "event-log", "quit"});
+    Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+    ASSERT_TRUE(shot.Started());
+    const auto recording = [&] {
+        return MinutesWrittenSince(records, fs::file_time_type::min()).size() == 4;
+    };
+    ASSERT_TRUE(shot.ReadUntil(recording, 90000)) << shot.Out() << shot.Err();
+    // Less than the minimum left free: the minutes already recorded cannot make it up.
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(disk.Folder().c_str(), &volume), 0);
+    const uint64_t free = uint64_t(volume.f_bavail) * volume.f_frsize;
+    const fs::path other = fs::path(disk.Folder()) / "other.bin";
+    {
+        std::ofstream out(other, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (uint64_t left = free - (40u << 20); left >= block.size() && out; left -= block.size())
+            out.write(block.data(), std::streamsize(block.size()));
+    }
+    ASSERT_TRUE(
+        shot.ReadUntil([&] { return shot.Out().find("step 8 wait-log ok") != std::string::npos; }, 200000))
+        << shot.Out() << shot.Err();
+    fs::remove(other);
+    const auto freed = fs::file_time_type::clock::now();
+    ASSERT_TRUE(shot.ReadUntil([&] { return MinutesWrittenSince(records, freed).size() == 4; }, 120000))
+        << shot.Out() << shot.Err();
+    EXPECT_EQ(shot.Wait(90000), 0) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    int pauses = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        pauses += line.rfind("log ", 0) == 0 && line.find("Recording paused") != std::string::npos;
+    EXPECT_EQ(pauses, 1) << out;
+    EXPECT_EQ(out.find("Recording stopped"), std::string::npos) << out;
+    EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// Live view left for playback, or every live camera closed by the live bar's button: the recording
+// of the live cameras ends, so Record goes off and the event log says why, also once back in Live.
+TEST_F(OptivraShotRecords, LiveRecordingEndsSeenWhenTheLiveCamerasClose) {
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const struct {
+        std::vector<std::string> away;
+        const char* line;
+    } cases[] = {
+        {{"mode", "2", "idle", "10", "mode", "1"}, "Recording stopped: live view was left"},
+        {{"bar", "close-all"}, "Recording stopped: every live camera was closed"},
+    };
+    for (const auto& c : cases) {
+        const fs::path records = root_ / "records";
+        fs::remove_all(records);
+        StoreRecordPath(records, 2);
+        std::vector<std::string> steps = RecordingLive(2);
+        steps.insert(steps.end(), {"idle", "5"});
+        steps.insert(steps.end(), c.away.begin(), c.away.end());
+        steps.insert(steps.end(), {"event-log", "quit"});
+        Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+        ASSERT_TRUE(shot.Started());
+        EXPECT_EQ(shot.Wait(180000), 0) << shot.Out() << shot.Err();
+        const std::string& out = shot.Out();
+        EXPECT_EQ(MinutesWrittenSince(records, fs::file_time_type::min()).size(), 2u) << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_NE(out.find("record setting=0 pressed=0 tip=Record\n"), std::string::npos) << out;
+    }
+    server.Signal(SIGTERM);
+    server.Wait(10000);
 }
 
 }  // namespace

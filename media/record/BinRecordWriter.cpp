@@ -20,6 +20,8 @@ int WriterCode(int32_t status) {
             return kWriterDiskTooSmall;
         case QST_STATUS_MINUTE_KEPT:
             return kWriterMinuteKept;
+        case QST_STATUS_NOT_FULL:
+            return kWriterResumed;
         default:
             return kWriterFailed;
     }
@@ -164,9 +166,9 @@ bool CBinRecordWriter::InputData(const BinFrame* frame, uint16_t rate) {
 
 void CBinRecordWriter::OnRecordStatus(IRecord*, const QSTErrorInfo* status) {
     // The store says every root full as a cycling store starts deleting its oldest minutes to make
-    // room, and no longer full once there is room again: recording goes on through both, so
-    // neither is a writer's error. Only a refused next file (disk full) stops it.
-    if (status == nullptr || status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_NOT_FULL)
+    // room: recording goes on, so that is no writer's error. A refused next file (disk full) pauses
+    // a cycling recording, and "room again" says that it goes on: the owner hears both.
+    if (status == nullptr || status->code == QST_STATUS_ALL_FULL)
         return;
     m_owner->NotifyWriterError(m_camera, WriterCode(status->code));
 }

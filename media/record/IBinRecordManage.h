@@ -14,6 +14,7 @@ enum WriterErrorCode : int {
     kWriterNoRoot = 3,        // no storage root can be used: none is set, or it is gone or unreadable
     kWriterDiskTooSmall = 4,  // the root's disk is smaller than the store's 100 MB minimum
     kWriterMinuteKept = 5,    // the store already holds as many recordings of the minute as it can name
+    kWriterResumed = 6,       // no failure: there is room again, and a recording that waited for it goes on
 };
 
 class IBinRecordManageSink {

@@ -66,6 +66,7 @@
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"
 #include "app/skin/ui/Balloon.h"
+#include "app/skin/ui/ZkButton.h"
 #include "app/text/LangText.h"
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
@@ -104,39 +105,44 @@ struct Verb {
     const char* name;
     size_t arguments;
 };
-constexpr Verb kVerbs[] = {{"login", 3},
-                           {"login-dialog", 3},
-                           {"autologin", 0},
-                           {"mode", 1},
-                           {"layout", 1},
-                           {"open", 2},
-                           {"tree", 1},
-                           {"wait-cameras", 1},
-                           {"wait-video", 2},
-                           {"shot", 2},
-                           {"idle", 1},
-                           {"frames", 1},
-                           {"timeline", 1},
-                           {"download-range", 4},
-                           {"local-folders", 1},
-                           {"quit", 0},
-                           {"preset-set", 2},
-                           {"ptz-presets", 0},
-                           {"camera-info", 1},
-                           {"bar-layout", 1},
-                           {"focus", 1},
-                           {"key", 2},
-                           {"set", 2},
-                           {"snapshot", 1},
-                           {"activate", 1},
-                           {"ptz-hold", 2},
-                           {"download-dialog", 3},
-                           {"wait-download", 1},
-                           {"record-search", 1},
-                           {"avi-convert", 3},
-                           {"open-dialog", 2},
-                           {"start-layout", 1},
-                           {"user", 2}};
+constexpr Verb kVerbs[] = {
+    {"login", 3},
+    {"login-dialog", 3},
+    {"autologin", 0},
+    {"mode", 1},
+    {"layout", 1},
+    {"open", 2},
+    {"tree", 1},
+    {"wait-cameras", 1},
+    {"wait-video", 2},
+    {"shot", 2},
+    {"idle", 1},
+    {"frames", 1},
+    {"timeline", 1},
+    {"download-range", 4},
+    {"local-folders", 1},
+    {"quit", 0},
+    {"preset-set", 2},
+    {"ptz-presets", 0},
+    {"camera-info", 1},
+    {"bar-layout", 1},
+    {"focus", 1},
+    {"key", 2},
+    {"set", 2},
+    {"snapshot", 1},
+    {"activate", 1},
+    {"ptz-hold", 2},
+    {"download-dialog", 3},
+    {"wait-download", 1},
+    {"record-search", 1},
+    {"avi-convert", 3},
+    {"open-dialog", 2},
+    {"start-layout", 1},
+    {"user", 2},
+    {"bar", 1},
+    {"wait-log", 2},
+    {"event-log", 0},
+};
 
 // The PTZ page's held buttons by the names the steps use.
 struct PTZButtonName {
@@ -365,6 +371,12 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return WaitCameras(n);
     if (verb == "bar-layout" && ParseNumber(step[1], 1, 64, n))
         return BarLayout(n);
+    if (verb == "bar" && (step[1] == "record" || step[1] == "close-all"))
+        return BarButton(step[1] == "record" ? kBarRecord : kBarCloseAll);
+    if (verb == "wait-log" && ParseNumber(step[2], 0, 3600, s))
+        return WaitLog(step[1], s);
+    if (verb == "event-log")
+        return EventLog();
     if (verb == "wait-video" && ParseNumber(step[1], 0, 64, n) && ParseNumber(step[2], 0, 3600, s))
         return WaitVideo(n, s);
     if (verb == "shot" && (step[1] == "main" || step[1] == "video"))
@@ -589,6 +601,70 @@ CShotScript::Poll CShotScript::BarLayout(int count) {
             return {State::Ok, "layout " + std::to_string(count)};
         return {State::Pending, {}};
     };
+}
+
+namespace {
+
+constexpr int kBarLogList = 2602;
+
+// The live bar's event log, null before the bar exists.
+CTreeCtrl* EventLogList(CTelvaneDlg* window) {
+    CDlgBottom* bottom = window->GetBottomPane();
+    return bottom != nullptr ? dynamic_cast<CTreeCtrl*>(bottom->Realtime().GetDlgItem(kBarLogList)) : nullptr;
+}
+
+}  // namespace
+
+// Presses the live bar's button as the mouse does; the bar acts on it at once.
+CShotScript::Poll CShotScript::BarButton(int id) {
+    CDlgBottom* bottom = m_window->GetBottomPane();
+    CWnd* button = bottom != nullptr ? bottom->Realtime().GetDlgItem(id) : nullptr;
+    if (button == nullptr)
+        return nullptr;
+    bottom->Realtime().SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(button->m_hWnd));
+    return []() -> Result {
+        IPLaySettingMan* settings = GetPlaySettingMan();
+        return {State::Ok, settings != nullptr && settings->GetRTPlayRecord() ? "record on" : "record off"};
+    };
+}
+
+// Waits until a line of the live bar's event log holds the text.
+CShotScript::Poll CShotScript::WaitLog(const std::string& text, int seconds) {
+    m_deadline = NowMs() + seconds * 1000;
+    const std::wstring wanted = Utf8ToWide(text);
+    return [this, wanted]() -> Result {
+        CTreeCtrl* log = EventLogList(m_window);
+        if (log == nullptr)
+            return {State::Fail, "no event log"};
+        for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line)) {
+            const std::wstring item = log->GetItemText(line);
+            if (item.find(wanted) != std::wstring::npos)
+                return {State::Ok, WideToUtf8(item)};
+        }
+        return {State::Pending, {}};
+    };
+}
+
+// The event log's lines as the operator reads them, then the Record button as it shows.
+CShotScript::Poll CShotScript::EventLog() {
+    CTreeCtrl* log = EventLogList(m_window);
+    CDlgBottom* bottom = m_window->GetBottomPane();
+    auto* record =
+        bottom != nullptr ? dynamic_cast<CZkButtonST*>(bottom->Realtime().GetDlgItem(kBarRecord)) : nullptr;
+    if (log == nullptr || record == nullptr)
+        return nullptr;
+    int lines = 0;
+    for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line), ++lines)
+        std::printf("log %s\n", WideToUtf8(log->GetItemText(line)).c_str());
+    std::wstring tip;
+    record->GetToolTipText(tip);
+    IPLaySettingMan* settings = GetPlaySettingMan();
+    std::printf("record setting=%d pressed=%d tip=%s\n",
+                settings != nullptr && settings->GetRTPlayRecord() ? 1 : 0,
+                record->GetImageRow() == 1 ? 1 : 0, WideToUtf8(tip).c_str());
+    std::fflush(stdout);
+    return [lines]() -> Result { return {State::Ok, "lines=" + std::to_string(lines)}; };
 }
 
 namespace {

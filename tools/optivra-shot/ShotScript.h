@@ -72,6 +72,14 @@ private:
     Poll WaitCameras(int count);
     // The live bar's layout menu answered with the item of that many windows.
     Poll BarLayout(int count);
+    // The live bar's Record (kBarRecord) or close-all (kBarCloseAll) button pressed.
+    static constexpr int kBarRecord = 2668;
+    static constexpr int kBarCloseAll = 2667;
+    Poll BarButton(int id);
+    // Waits up to `seconds` for a line of the live bar's event log that holds `text`.
+    Poll WaitLog(const std::string& text, int seconds);
+    // Prints "log <line>" per line of the event log, then "record setting=0|1 pressed=0|1 tip=<tip>".
+    Poll EventLog();
     Poll WaitVideo(int count, int seconds);
     Poll Shot(const std::string& which, const std::string& file);
     // The dialog of the template, opened the way the program opens it, saved as PNG once it has

@@ -11,6 +11,10 @@
 //   open camera#k W                 open the k-th camera of the tree (from 0) in window W
 //   tree live                       print the live tree, "item <depth> <image> <text>" per item
 //   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
+//   bar record|close-all            press the live bar's Record or close-all button
+//   wait-log TEXT S                 wait up to S seconds for a line of the event log holding TEXT
+//   event-log                       print "log <line>" per line of the live bar's event log, then
+//                                   "record setting=0|1 pressed=0|1 tip=<the Record button's tip>"
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
 //   shot main|video FILE            save the main window or the video area as PNG
 //   shot dialog ID FILE             open the dialog of template ID the way the program opens it,
@@ -112,6 +116,7 @@ void Usage() {
                  "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
+                 "       bar record|close-all | wait-log TEXT S | event-log |\n"
                  "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
                  "       idle S | frames S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"

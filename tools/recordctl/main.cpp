@@ -263,7 +263,8 @@ struct LiveRecorder {
 // use or a failed write; the run says which, once, and ends as a failure.
 struct RecordEvents : IBinRecordManageSink {
     void OnWriterError(uint32_t camera, int code) override {
-        if (failed)
+        // Room again after the store waited for it is no failure.
+        if (failed || code == kWriterResumed)
             return;
         std::fprintf(stderr, "recordctl: camera %u: %s\n", camera, WriterErrorText(code));
         failed = true;

@@ -81,6 +81,7 @@ struct LogRecordRT : IRecordRTMan {
     }
     void WriteFrame(uint32_t a0, const MediaFrame*) override { Note(name + ".WriteFrame", {int64_t(a0)}); }
     const TimeValue* GetRecordInfo(uint32_t) override { return {}; }
+    void EndRecording(int a0) override { Note(name + ".EndRecording", {int64_t(a0)}); }
 };
 
 struct LogVideoState : IVideoStateMan {

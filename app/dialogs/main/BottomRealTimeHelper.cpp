@@ -74,6 +74,7 @@ void CBottomRealTimeHelper::ListenAll(bool on) {
     zelk::ListenSink<IPBDownFinishCameraSink>(downloads, this, on);
     zelk::ListenSink<IRecordAVIErrorSink>(GetRecordMan(), this, on);
     zelk::ListenSink<IRecordStorageErrorSink>(GetRecordMan(), this, on);
+    zelk::ListenSink<IRecordNoticeSink>(GetRecordMan(), this, on);
 }
 
 void CBottomRealTimeHelper::CreateSMSCheckDialog() {
@@ -238,6 +239,14 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
 
 void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
     AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
+}
+
+void CBottomRealTimeHelper::OnRecordNotice(int notice) {
+    const wchar_t* key = notice == kRecordPaused     ? L"IDS_RECORD_PAUSED"
+                         : notice == kRecordGoesOn   ? L"IDS_RECORD_GOESON"
+                         : notice == kRecordLiveLeft ? L"IDS_RECORD_LIVELEFT"
+                                                     : L"IDS_RECORD_LIVECLOSED";
+    AppendLogLine(GetNowDateTimeText() + L"  " + GetLangText(key));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

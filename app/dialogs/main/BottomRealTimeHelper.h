@@ -37,6 +37,7 @@ class CBottomRealTimeHelper : public ISingletonBase,
                               public IPBDownFinishCameraSink,
                               public IRecordAVIErrorSink,
                               public IRecordStorageErrorSink,
+                              public IRecordNoticeSink,
                               public CSMSCheckSink {
 public:
     // The log list is the bar's (not owned) and never holds more than kMaxLogLines lines.
@@ -67,6 +68,8 @@ public:
     // The recorders tell each failure once: it is logged as it comes.
     void OnRecordAVIError(uint32_t camera, int error) override;
     void OnRecordStorageError(uint32_t camera, int code) override;
+    // ... and each pause, resumption or end that the operator did not ask for.
+    void OnRecordNotice(int notice) override;
     void OnSMSCheckDone(uint32_t server, int cancelled) override;
 
 private:
@@ -75,7 +78,7 @@ private:
         ServerItemText info;
     };
 
-    // Registers (or unregisters) the fifteen event sinks.
+    // Registers (or unregisters) the sixteen event sinks.
     void ListenAll(bool on);
     void ServerLeaving(uint32_t server, uint32_t event);
     void LogServerEvent(uint32_t server, uint32_t code);

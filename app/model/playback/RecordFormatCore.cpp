@@ -14,6 +14,8 @@ namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
+// The storage library's record policy that records in a cycle over the oldest minutes.
+constexpr int kCyclePolicy = 2;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -92,8 +94,10 @@ bool CRecordFormatCore::OpenOne(Entry& entry, uint32_t format, const std::wstrin
 void CRecordFormatCore::Close(Entry& entry, uint32_t formats) {
     formats &= entry.formats;
     entry.formats &= ~formats;
-    if ((formats & kBin) != 0)
+    if ((formats & kBin) != 0) {
         m_binRecordManage->RemoveCamera(entry.mediaHandle);
+        EndPause(entry, false);
+    }
     if ((formats & kAVI) != 0)
         m_aviRecordManage->StopRecord(entry.camera);
     if ((formats & kLOC) != 0)
@@ -153,7 +157,19 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
     if (holder == m_entries.end())
         return;
     Entry& entry = holder->second;
+    if (code == RecordMan::kWriterResumed) {
+        EndPause(entry, true);
+        return;
+    }
     entry.failed = true;
+    // A cycling store records the next minute that has room by itself: the camera stays recording.
+    if (code == RecordMan::kWriterStorageFull &&
+        m_binRecordManage->GetCameraRecordPolicy(mediaHandle) == kCyclePolicy) {
+        if (!entry.paused && m_recordMan != nullptr)
+            m_recordMan->OnRecordPaused();
+        entry.paused = true;
+        return;
+    }
     const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
     if (noRoom)
         Close(entry, kBin);
@@ -162,4 +178,12 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
     entry.storageError = code;
     if (noRoom && m_storageFullHook)
         m_storageFullHook();
+}
+
+void CRecordFormatCore::EndPause(Entry& entry, bool goesOn) {
+    if (!entry.paused)
+        return;
+    entry.paused = false;
+    if (m_recordMan != nullptr)
+        m_recordMan->OnRecordPauseEnded(goesOn);
 }

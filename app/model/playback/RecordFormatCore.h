@@ -33,6 +33,7 @@ public:
         int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
         int storageError = 0;        // the storage library's failure last told
         bool failed = false;         // a failure of its files was told since the entry began
+        bool paused = false;         // its format 1 waits for room on a cycling store
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
     using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);
@@ -72,9 +73,11 @@ public:
     Entry* Write(uint32_t camera, const MediaFrame* frame);
 
     // The storage library failed a media handle's recording: the entry holding its format 1 has
-    // failed, and the record manager tells the operator of each new kind of failure. Without room
-    // the library has stopped writing it: the entry lets the format go, so nothing claims to record
-    // it, and later reports find no holder and say nothing more.
+    // failed, and the record manager tells the operator of each new kind of failure. A cycling
+    // store without room pauses it: the entry keeps the format, and the record manager hears when
+    // it waits and when it goes on. Without room otherwise the library has stopped writing it: the
+    // entry lets the format go, so nothing claims to record it, and later reports find no holder
+    // and say nothing more.
     void OnWriterError(uint32_t mediaHandle, int code) override;
     void OnDeleterError(uint32_t, int) override {}
     void OnStatError(uint32_t, int) override {}
@@ -84,6 +87,7 @@ public:
 
 private:
     bool OpenOne(Entry& entry, uint32_t format, const std::wstring& name);
+    void EndPause(Entry& entry, bool goesOn);
     void NoteAVIError(Entry& entry);
 
     CRecordMan* m_recordMan;

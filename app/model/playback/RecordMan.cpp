@@ -42,6 +42,20 @@ void CRecordMan::OnRecordStorageError(uint32_t camera, int code) {
                            int>(camera, code));
 }
 
+void CRecordMan::OnRecordPaused() {
+    if (m_paused++ == 0)
+        OnRecordNotice(kRecordPaused);
+}
+
+void CRecordMan::OnRecordPauseEnded(bool goesOn) {
+    if (m_paused > 0 && --m_paused == 0 && goesOn)
+        OnRecordNotice(kRecordGoesOn);
+}
+
+void CRecordMan::OnRecordNotice(int notice) {
+    Notify(zelk::COperator<IRecordNoticeSink, &IRecordNoticeSink::OnRecordNotice, int>(notice));
+}
+
 bool CRecordMan::SetRTRecording(bool recording) {
     m_rtRecording = recording;
     return Reevaluate();

@@ -12,12 +12,13 @@ class IBinRecordManage;
 class IAVIRecordManage;
 }  // namespace RecordMan
 
-class CRecordMan : public ISingletonBase,
-                   public IRecordPathSink,
-                   public IRecordReserveDaySink,
-                   public IRecordPolicySink,
-                   public IRecordAudioSink,
-                   public zelk::IZelkObservables<IRecordAVIErrorSink, IRecordStorageErrorSink> {
+class CRecordMan
+    : public ISingletonBase,
+      public IRecordPathSink,
+      public IRecordReserveDaySink,
+      public IRecordPolicySink,
+      public IRecordAudioSink,
+      public zelk::IZelkObservables<IRecordAVIErrorSink, IRecordStorageErrorSink, IRecordNoticeSink> {
 public:
     CRecordMan(IConfigSettingMan* configSettingMan, RecordMan::IBinRecordManage* binRecordManage,
                RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC);
@@ -37,6 +38,12 @@ public:
     void OnRecordAVIError(uint32_t camera, int error) override;
     // ... and of the storage library failing a camera's recording.
     void OnRecordStorageError(uint32_t camera, int code) override;
+    // A camera's recording began to wait for room, and one that waited no longer does: it records
+    // again (goesOn) or was closed. The log hears of the first to wait and of the last to go on.
+    void OnRecordPaused();
+    void OnRecordPauseEnded(bool goesOn);
+    // Tells the notice sinks.
+    void OnRecordNotice(int notice);
 
 private:
     bool Reevaluate();
@@ -49,4 +56,5 @@ private:
     bool m_pbRecording = false;
     bool m_pbDownRecording = false;
     bool m_recording = false;
+    int m_paused = 0;  // recordings waiting for room
 };

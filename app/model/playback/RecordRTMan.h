@@ -20,6 +20,7 @@ public:
     bool RemoveCamera(uint32_t camera) override { return m_core.RemoveCamera(camera); }
     void WriteFrame(uint32_t camera, const MediaFrame* frame) override;
     const TimeValue* GetRecordInfo(uint32_t camera) override;
+    void EndRecording(int notice) override { m_core.EndRecording(notice); }
 
     void OnRTPlayRecord() override { m_core.OnSwitch(CRecordFormatCore::kBin); }
     void OnRTPlayRecordAVI() override { m_core.OnSwitch(CRecordFormatCore::kAVI); }

@@ -1,5 +1,7 @@
 #include "app/model/playback/RecordSettingCore.h"
 
+#include <algorithm>
+
 #include "app/core/ICameraRightMan.h"
 #include "app/model/playback/RecordMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -37,6 +39,17 @@ CRecordSettingCore::~CRecordSettingCore() {
 // as recording.
 void CRecordSettingCore::EndBinRecording() {
     (m_playSettingMan->*m_profile.setBinSwitch)(false);
+}
+
+void CRecordSettingCore::EndRecording(int notice) {
+    const auto& entries = m_core.Entries();
+    const bool recording = std::any_of(entries.begin(), entries.end(), [](const auto& item) {
+        return (item.second.formats & CRecordFormatCore::kBin) != 0;
+    });
+    if (!recording || !IsOn(CRecordFormatCore::kBin))
+        return;
+    EndBinRecording();
+    m_recordMan->OnRecordNotice(notice);
 }
 
 bool CRecordSettingCore::InMode() {

@@ -38,6 +38,10 @@ public:
     }
     CRecordFormatCore::Entry* Find(uint32_t camera) { return m_core.Find(camera); }
 
+    // While an entry records in format 1, the mode's Record switch goes off and the record manager
+    // tells the notice (a RecordNotice) on.
+    void EndRecording(int notice);
+
     // One recording switch changed (format 1, 2 or 4).
     void OnSwitch(uint32_t format);
 

@@ -167,8 +167,8 @@ TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
     EXPECT_FALSE(writer.SetKeepHours(17521));
 }
 
-// The store's failures become the writer's error codes; its notices that a cycling store makes room
-// over its oldest minutes, and that there is room again, are no error: recording goes on.
+// The store's failures become the writer's error codes; its notice that a cycling store makes room
+// over its oldest minutes is no error, and "room again" says that a waiting recording goes on.
 TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
     zplat::VirtualClock clock(1000);
     CBinRecordManage owner;
@@ -180,7 +180,7 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
         int code;  // 0: not reported
     } cases[] = {
         {QST_STATUS_ALL_FULL, 0},
-        {QST_STATUS_NOT_FULL, 0},
+        {QST_STATUS_NOT_FULL, kWriterResumed},
         {QST_STATUS_DISK_FULL, kWriterStorageFull},
         {QST_STATUS_WRITE, kWriterFailed},
         {QST_STATUS_CREATE_FILE, kWriterFailed},

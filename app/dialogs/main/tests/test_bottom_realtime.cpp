@@ -7,6 +7,7 @@
 
 #include "app/dialogs/main/BottomRealTimeHelper.h"
 #include "app/dialogs/main/tests/PanelLogicFixture.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "media/record/IBinRecordManage.h"
 #include "app/skin/NVRControl.h"
 #include "app/text/LangText.h"
@@ -198,6 +199,27 @@ TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
     // What Lines() took off is the date and time alone.
     const std::wstring line = tree.GetItemText(tree.GetSelectedItem());
     EXPECT_EQ(line.substr(0, 21).find_first_not_of(L"0123456789-: "), std::wstring::npos) << WideToUtf8(line);
+}
+
+// What recording did without the operator's hand reads after one date and time, naming no camera:
+// the whole store waits for room, goes on, or live recording ended with Record.
+TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
+    const struct {
+        int notice;
+        const wchar_t* key;
+    } cases[] = {
+        {kRecordPaused, L"IDS_RECORD_PAUSED"},
+        {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordLiveLeft, L"IDS_RECORD_LIVELEFT"},
+        {kRecordLiveClosed, L"IDS_RECORD_LIVECLOSED"},
+    };
+    for (const auto& c : cases) {
+        const size_t before = Lines().size();
+        helper->OnRecordNotice(c.notice);
+        const std::vector<std::wstring> lines = Lines();
+        ASSERT_EQ(lines.size(), before + 1) << c.notice;
+        EXPECT_EQ(lines[before], GetLangText(c.key)) << c.notice;
+    }
 }
 
 TEST_F(BottomRealtime, PlatformServerTexts) {

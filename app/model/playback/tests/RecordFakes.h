@@ -61,11 +61,13 @@ struct FakeBin : RecordMan::IBinRecordManage {
     bool GetCameraRecordAudio(uint32_t) override { return false; }
     bool GetRecordAudio() override { return false; }
     bool SetCameraRecordPolicy(uint32_t, int) override { return true; }
-    bool SetRecordPolicy(int policy) override {
-        log.Add("bin policy " + std::to_string(policy));
+    int policy = 0;  // the last one set; every camera's writer follows it
+    bool SetRecordPolicy(int value) override {
+        log.Add("bin policy " + std::to_string(value));
+        policy = value;
         return true;
     }
-    int GetCameraRecordPolicy(uint32_t) override { return 0; }
+    int GetCameraRecordPolicy(uint32_t) override { return policy; }
     int GetRecordPolicy() override { return 0; }
     bool SetCameraKeepHours(uint32_t, int) override { return true; }
     bool SetKeepHours(int hours) override {

@@ -402,6 +402,94 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     zelk::UnregisterSink<IRecordStorageErrorSink>(recordMan.get(), &told);
 }
 
+// What the event log hears of recording that changed without the operator's hand.
+struct Notices : IRecordNoticeSink {
+    void OnRecordNotice(int notice) override { lines.push_back(std::to_string(notice)); }
+    Lines lines;
+    Lines Take() { return std::exchange(lines, {}); }
+};
+
+// A cycling store refuses a minute for want of room: the cameras stay recording and Record stays on;
+// the log hears once as the first camera waits and once as the last one records again. A camera
+// closed while it waits ends its wait without a word.
+TEST_F(RecordingTest, ACyclingStoreWithoutRoomPausesRecordingAndTheLogHearsOnceEachWay) {
+    Notices notices;
+    zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+    settings->SetRecordPolicy(2);
+    playSetting.rtRecord = true;
+    MakeLive();
+    MakeDownloads();
+    live->AddCamera(1, 50);
+    live->AddCamera(3, 70);
+    downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    modules.Take();
+    using namespace RecordMan;
+    const std::string paused = std::to_string(kRecordPaused), goesOn = std::to_string(kRecordGoesOn);
+    const struct {
+        uint32_t mediaHandle;
+        int code;
+        Lines notices;
+    } steps[] = {
+        {70, kWriterResumed, {}},  // room again with nothing waiting: the store's everyday word
+        {50, kWriterStorageFull, {paused}}, {50, kWriterStorageFull, {}}, {70, kWriterStorageFull, {}},
+        {60, kWriterStorageFull, {}},       {50, kWriterResumed, {}},     {60, kWriterResumed, {}},
+        {70, kWriterResumed, {goesOn}},     {70, kWriterResumed, {}},     {70, kWriterStorageFull, {paused}},
+    };
+    for (const auto& step : steps) {
+        bin.WriterError(step.mediaHandle, step.code);
+        EXPECT_EQ(notices.Take(), step.notices) << step.mediaHandle << " " << step.code;
+    }
+    EXPECT_EQ(modules.Take(), Lines{});
+    EXPECT_TRUE(playSetting.rtRecord);
+    live->WriteFrame(3, Ptr(Frame(70, 2)));
+    EXPECT_EQ(modules.Take(), Lines{"bin write 2 11"});
+    // A download that waited missed minutes: it did not finish.
+    EXPECT_TRUE(downloads->HasFailed(2));
+    EXPECT_EQ(downloads->GetRecordFlags(2), CRecordFormatCore::kBin);
+    EXPECT_TRUE(live->RemoveCamera(3));
+    EXPECT_EQ(modules.Take(), Lines{"bin remove 70"});
+    bin.WriterError(70, kWriterResumed);
+    bin.WriterError(50, kWriterStorageFull);
+    EXPECT_EQ(notices.Take(), Lines{paused});
+    zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+}
+
+// Leaving live view, or closing every live camera, ends live recording: Record goes off and the log
+// says why, once. Without a camera recording into the store nothing ended and Record stays on.
+TEST_F(RecordingTest, LiveRecordingEndsOnlySeenWhenTheLiveCamerasClose) {
+    Notices notices;
+    zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+    MakeLive();
+    const struct {
+        bool record;
+        bool right;
+        int notice;
+        bool stillOn;
+        Lines modules;
+        Lines told;
+    } cases[] = {
+        {true, true, kRecordLiveLeft, false, {"bin remove 50", "bin remove 70"}, {"3"}},
+        {true, true, kRecordLiveClosed, false, {"bin remove 50", "bin remove 70"}, {"4"}},
+        {true, false, kRecordLiveLeft, true, {}, {}},
+        {false, true, kRecordLiveClosed, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        playSetting.rtRecord = c.record;
+        right.recordDenied = c.right ? std::set<uint32_t>{} : std::set<uint32_t>{1, 3};
+        live->AddCamera(1, 50);
+        live->AddCamera(3, 70);
+        modules.Take();
+        live->EndRecording(c.notice);
+        EXPECT_EQ(playSetting.rtRecord, c.stillOn) << c.notice;
+        EXPECT_EQ(modules.Take(), c.modules) << c.notice;
+        EXPECT_EQ(notices.Take(), c.told) << c.notice;
+        live->RemoveCamera(1);
+        live->RemoveCamera(3);
+        modules.Take();
+    }
+    zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+}
+
 // Camera names come from servers: one named like a path still records inside the record folder.
 TEST_F(RecordingTest, CameraNamedLikeAPathRecordsInsideTheFolder) {
     cameras.cameras[1].name = L"../x";
