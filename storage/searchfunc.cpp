@@ -154,7 +154,8 @@ bool IsCameraFolderFile(const std::wstring& name, const std::string& native) {
     return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-enum class EntryKind { kNone, kFolder, kFile };
+// kFile: a camera's or a day's own file.
+enum class EntryKind { kNone, kFolder, kRecord, kOpenRecord, kFile };
 
 // The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind)
 // is to the store. Every walk lists through it: a name read from the disk is never a path (no
@@ -165,33 +166,26 @@ EntryKind StoreEntryKind(int level, const std::wstring& name, bool folder, bool 
     if (name.empty() || name[0] == L'.' || name.find_first_of(L"/\\") != std::wstring::npos) {
         return EntryKind::kNone;
     }
+    // Most entries are an hour's records.
+    if (level == kHourFolder && file) {
+        return CSearchFunc::IsRecordFileName(name, 1)    ? EntryKind::kRecord
+               : CSearchFunc::IsOpenRecordFileName(name) ? EntryKind::kOpenRecord
+                                                         : EntryKind::kNone;
+    }
     if (folder) {
         return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) ? EntryKind::kFolder
                                                                                   : EntryKind::kNone;
     }
-    bool ours = false;
-    if (file) {
-        switch (level) {
-            case kCameraFolder:
-                ours = IsCameraFolderFile(name, native);
-                break;
-            case kDayFolder:
-                ours = name == kDayCfgName;
-                break;
-            case kHourFolder:
-                ours = CSearchFunc::IsRecordFileName(name, 1) || CSearchFunc::IsOpenRecordFileName(name);
-                break;
-            default:
-                break;
-        }
-    }
+    bool ours =
+        file && ((level == kCameraFolder && IsCameraFolderFile(name, native + "/" + WideToUtf8(name))) ||
+                 (level == kDayFolder && name == kDayCfgName));
     return ours ? EntryKind::kFile : EntryKind::kNone;
 }
 
 struct Entry {
     std::wstring name;
     std::wstring path;
-    bool folder;  // a store folder one level down; otherwise a file of the store
+    EntryKind kind;
 };
 
 struct Listing {
@@ -204,13 +198,19 @@ struct Listing {
 // entry type comes with the name unless the file system leaves it out.
 Listing ListEntries(const std::wstring& folder, int level) {
     Listing out;
-    if (level > 0 && (IsLink(folder) || BelowLinkedStoreFolder(folder))) {
+    if (level > 0 && BelowLinkedStoreFolder(folder)) {
         out.others = true;
         return out;
     }
     const std::string native = NativePath(folder);
-    DIR* dir = ::opendir(native.c_str());
+    // A store folder that is itself a link does not open.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (level > 0 ? O_NOFOLLOW : 0));
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (dir == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        out.others = level > 0 && errno == ELOOP;
         return out;
     }
     while (const dirent* item = ::readdir(dir)) {
@@ -218,22 +218,21 @@ Listing ListEntries(const std::wstring& folder, int level) {
         if (name == "." || name == "..") {
             continue;
         }
-        const std::string path = native + "/" + name;
         unsigned char type = item->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            type = ::lstat(path.c_str(), &st) != 0 ? DT_UNKNOWN
-                   : S_ISDIR(st.st_mode)           ? DT_DIR
-                   : S_ISREG(st.st_mode)           ? DT_REG
-                                                   : DT_UNKNOWN;
+            type = ::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(st.st_mode)                                      ? DT_DIR
+                   : S_ISREG(st.st_mode)                                      ? DT_REG
+                                                                              : DT_UNKNOWN;
         }
         const std::wstring wide = Utf8ToWide(name);
-        EntryKind kind = StoreEntryKind(level, wide, type == DT_DIR, type == DT_REG, path);
+        EntryKind kind = StoreEntryKind(level, wide, type == DT_DIR, type == DT_REG, native);
         if (kind == EntryKind::kNone) {
             out.others = true;
             continue;
         }
-        out.entries.push_back({wide, folder + L"/" + wide, kind == EntryKind::kFolder});
+        out.entries.push_back({wide, folder + L"/" + wide, kind});
     }
     ::closedir(dir);
     return out;
@@ -244,7 +243,8 @@ Listing ListEntries(const std::wstring& folder, int level) {
 template <typename Wanted>
 bool HoldsFile(const std::wstring& folder, int level, const Wanted& wanted) {
     for (const Entry& entry : ListEntries(folder, level).entries) {
-        if (entry.folder ? HoldsFile(entry.path, level + 1, wanted) : wanted(entry.path)) {
+        if (entry.kind == EntryKind::kFolder ? HoldsFile(entry.path, level + 1, wanted)
+                                             : wanted(entry.path)) {
             return true;
         }
     }
@@ -492,7 +492,7 @@ std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) cons
         base.pop_back();
     }
     for (const Entry& entry : ListEntries(base, 0).entries) {
-        if (entry.folder) {
+        if (entry.kind == EntryKind::kFolder) {
             ids.insert(static_cast<uint32_t>(std::wcstoul(entry.name.c_str() + 4, nullptr, 16)));
         }
     }
@@ -505,7 +505,7 @@ std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t ca
     std::wstring folder =
         kind == kDayFolder ? CameraFolderPath(root, camera) : DayFolderPath(root, camera, day);
     for (const Entry& entry : ListEntries(folder, kind - 1).entries) {
-        if (entry.folder) {
+        if (entry.kind == EntryKind::kFolder) {
             keys.insert(ParseDecimal(entry.name));
         }
     }
@@ -570,7 +570,7 @@ bool CSearchFunc::RemoveHourFiles(const std::vector<std::wstring>& roots, uint32
             continue;
         }
         for (const Entry& entry : ListEntries(folder, kHourFolder).entries) {
-            if (!IsRecordFileName(entry.path, 1)) {
+            if (entry.kind != EntryKind::kRecord) {
                 continue;
             }
             int64_t minute = ParseDecimal(entry.name.substr(10, 2));
@@ -592,7 +592,7 @@ bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64
         return false;
     }
     for (const Entry& entry : ListEntries(folder, kHourFolder).entries) {
-        if (IsRecordFileName(entry.path, mode)) {
+        if (entry.kind == EntryKind::kRecord && (mode != 2 || IsRecordFileName(entry.path, 2))) {
             names.insert(entry.name);
         }
     }
@@ -603,7 +603,7 @@ std::set<std::wstring> CSearchFunc::ListLeftoverFiles(const std::wstring& root, 
                                                       int64_t hour) const {
     std::set<std::wstring> names;
     for (const Entry& entry : ListEntries(HourFolderPath(root, camera, hour), kHourFolder).entries) {
-        if (IsOpenRecordFileName(entry.name) && !IsFileMarkedOpen(entry.path)) {
+        if (entry.kind == EntryKind::kOpenRecord && !IsFileMarkedOpen(entry.path)) {
             names.insert(entry.name);
         }
     }
@@ -765,10 +765,12 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, int level, bool force) c
     // with it the folder and its configuration.
     bool ok = !listing.others;
     for (const Entry& entry : listing.entries) {
-        if (!entry.folder && std::find(configs.begin(), configs.end(), entry.name) != configs.end()) {
+        if (entry.kind == EntryKind::kFile &&
+            std::find(configs.begin(), configs.end(), entry.name) != configs.end()) {
             continue;
         }
-        bool removed = entry.folder ? RemoveDir(entry.path, level + 1, force) : RemoveRecordFile(entry.path);
+        bool removed = entry.kind == EntryKind::kFolder ? RemoveDir(entry.path, level + 1, force)
+                                                        : RemoveRecordFile(entry.path);
         ok = ok && removed;
     }
     if (!ok) {
