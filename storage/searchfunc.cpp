@@ -207,10 +207,11 @@ Listing ListEntries(const std::wstring& folder, int level) {
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (level > 0 ? O_NOFOLLOW : 0));
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (dir == nullptr) {
+        const int error = errno;
         if (fd >= 0) {
             ::close(fd);
         }
-        out.others = level > 0 && errno == ELOOP;
+        out.others = level > 0 && error == ELOOP;
         return out;
     }
     while (const dirent* item = ::readdir(dir)) {
