@@ -4,7 +4,9 @@
 //   0, 1: playback reading forwards and backwards, with and without audio
 //   2:    AVI conversion of the minute
 //   3:    the day and camera configuration files read, changed and saved
-//   4:    the searcher's walk of the store, with one more file in the hour named by the input
+//   4:    the store's walks (search, recovery, deletion, forced removal) with one more entry in the
+//         hour named by the input: a file, a folder, or a link to the hour itself; a file of the
+//         root that no walk may reach stays
 #include <set>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "storage/aviconverter.h"
 #include "storage/cfgfiles.h"
 #include "storage/graber.h"
+#include "storage/recovery.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 
@@ -93,16 +96,31 @@ void Configuration() {
     camera.Save();
 }
 
-void Search(FuzzInput& in) {
-    // A file name from the input, in the characters a folder listing can give back.
+// The entry kinds Walks makes.
+enum EntryType : uint8_t { kFileEntry, kFolderEntry, kLinkEntry };
+
+void Walks(FuzzInput& in) {
+    // An entry name from the input, in characters a folder listing can give back, a backslash among
+    // them (the drive layer reads it as a separator).
+    const uint8_t type = in.U8() % 3;
     std::string name;
     for (uint8_t c : in.Take(24)) {
-        name += "0123456789_.binBIN-"[c % 19];
+        name += "0123456789_.binBIN-\\"[c % 20];
     }
+    const std::string hour = CameraFolder() + "20240101/2024010112/";
+    std::error_code ec;
     if (!name.empty() && name != "." && name != "..") {
-        const FuzzBytes bytes = in.Rest();
-        FuzzWriteFile(CameraFolder() + "20240101/2024010112/" + name, bytes.data(), bytes.size());
+        if (type == kFileEntry) {
+            const FuzzBytes bytes = in.Rest();
+            FuzzWriteFile(hour + name, bytes.data(), bytes.size());
+        } else if (type == kFolderEntry) {
+            std::filesystem::create_directory(hour + name, ec);
+        } else {
+            std::filesystem::create_symlink(".", hour + name, ec);
+        }
     }
+    const std::string kept = Root() + "bin";  // what the name \..\..\..\bin in the hour would reach
+    FuzzWriteFile(kept, nullptr, 0);
     const std::wstring root = Utf8ToWide(Root());
     CSearchFunc* walker = CSearchFunc::GetInstance();
     for (uint32_t camera : walker->ListCameras(root)) {
@@ -117,6 +135,12 @@ void Search(FuzzInput& in) {
                 walker->ListLeftoverFiles(root, camera, hour);
             }
         }
+    }
+    CountRecords(root, kCamera);
+    walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
+    walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
+    if (!std::filesystem::exists(kept)) {
+        __builtin_trap();  // a walk reached outside the camera's folders
     }
 }
 
@@ -156,6 +180,24 @@ std::vector<FuzzBytes> MakeSeeds() {
         }
         seeds.push_back(seed);
     }
+    // Odd entries in the hour: names that lead out of it or back into it, and links to it.
+    const struct {
+        EntryType type;
+        std::vector<uint8_t> name;  // indices into Walks' characters: 19 a backslash, 11 ".", 12 "b"
+    } odd[] = {
+        {kFileEntry, {19, 11, 11, 19, 11, 11, 19, 11, 11, 19, 12, 13, 14}},
+        {kFolderEntry, {19}},
+        {kFolderEntry, {19, 11}},
+        {kFolderEntry, {19, 11, 11}},
+        {kLinkEntry, {12}},
+        {kLinkEntry, {2, 0, 2, 4, 0, 1, 0, 1, 1, 2, 0, 5, 0, 0, 11, 12, 13, 14}},
+    };
+    for (const auto& entry : odd) {
+        FuzzBytes seed = seeds[4];
+        seed.push_back(entry.type);
+        seed.insert(seed.end(), entry.name.begin(), entry.name.end());
+        seeds.push_back(seed);
+    }
     std::filesystem::remove_all(Root());
     return seeds;
 }
@@ -186,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Configuration();
             break;
         default:
-            Search(in);
+            Walks(in);
             break;
     }
     return 0;

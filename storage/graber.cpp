@@ -19,6 +19,18 @@ int64_t FileLength(FILE* file) {
     return fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
 }
 
+// Files by minute, and the files of one minute (recorded again after a clock step back) in the order
+// they were written: a minute's file takes the short name only when the name with its mask is taken.
+bool PlaysBefore(const std::wstring& a, const std::wstring& b) {
+    int minute = a.compare(0, 12, b, 0, 12);
+    if (minute != 0) {
+        return minute < 0;
+    }
+    bool aShort = a.size() == 16;
+    bool bShort = b.size() == 16;
+    return aShort != bShort ? bShort : a < b;
+}
+
 }  // namespace
 
 CGraber::CGraber(uint32_t camera, const std::vector<std::wstring>* roots) : camera_(camera), roots_(roots) {}
@@ -108,9 +120,25 @@ void CGraber::ListFiles(int64_t hour, int mode) {
         files_.clear();
     }
     if (files_.empty()) {
-        CSearchFunc::GetInstance()->ListHourFilesOnRoots(*roots_, camera_, hour, mode, files_);
+        std::set<std::wstring> names;
+        CSearchFunc::GetInstance()->ListHourFilesOnRoots(*roots_, camera_, hour, mode, names);
+        files_.assign(names.begin(), names.end());
+        std::sort(files_.begin(), files_.end(), PlaysBefore);
         filesHour_ = hour;
     }
+}
+
+bool CGraber::TakeSameMinute() {
+    if (currentName_.empty() || filesHour_ != currentHour_) {
+        return false;
+    }
+    auto at = std::find(files_.begin(), files_.end(), currentName_);
+    if (at == files_.end() || (Backwards() ? at == files_.begin() : at + 1 == files_.end())) {
+        return false;
+    }
+    at += Backwards() ? -1 : 1;
+    return at->compare(0, 12, currentName_, 0, 12) == 0 &&
+           TakeFile(currentDay_, currentHour_, *at, currentMinute_);
 }
 
 bool CGraber::TakeFile(int64_t day, int64_t hour, const std::wstring& name, int64_t begins) {
@@ -141,7 +169,10 @@ bool CGraber::FindNextFile() {
         for (auto hour = hours_.lower_bound(key / 100); hour != hours_.end() && *hour <= endKey / 100;
              ++hour) {
             ListFiles(*hour, mode);
-            for (auto name = files_.lower_bound(minuteText); name != files_.end(); ++name) {
+            auto first = std::partition_point(files_.begin(), files_.end(), [&](const std::wstring& name) {
+                return name.compare(0, 12, minuteText) < 0;
+            });
+            for (auto name = first; name != files_.end(); ++name) {
                 int64_t begins = static_cast<int64_t>(KeyToSeconds(*name));
                 if (begins > end_.sec) {
                     return false;
@@ -178,9 +209,11 @@ bool CGraber::FindPrevFile() {
         for (auto hour = std::make_reverse_iterator(hours_.upper_bound(key / 100));
              hour != hours_.rend() && *hour >= startKey / 100; ++hour) {
             ListFiles(*hour, mode);
-            // Names begin with their 12-digit minute: everything up to that minute plus any suffix.
-            for (auto name = std::make_reverse_iterator(files_.upper_bound(minuteText + L"\xFFFF"));
-                 name != files_.rend(); ++name) {
+            // Names begin with their 12-digit minute: every file up to that minute's last.
+            auto after = std::partition_point(files_.begin(), files_.end(), [&](const std::wstring& name) {
+                return name.compare(0, 12, minuteText) <= 0;
+            });
+            for (auto name = std::make_reverse_iterator(after); name != files_.rend(); ++name) {
                 int64_t begins = static_cast<int64_t>(KeyToSeconds(*name));
                 if (begins < firstMinute) {
                     return false;
@@ -196,13 +229,15 @@ bool CGraber::FindPrevFile() {
 
 bool CGraber::OpenNextFile() {
     CloseFile();
-    // Bounded by the listed files: each pass moves past one minute.
+    // Bounded by the listed files: each pass moves past one file.
     for (;;) {
-        if (!fresh_) {
-            currentMinute_ += Backwards() ? -60 : 60;
-        }
-        if (!(Backwards() ? FindPrevFile() : FindNextFile())) {
-            return false;
+        if (fresh_ || !TakeSameMinute()) {
+            if (!fresh_) {
+                currentMinute_ += Backwards() ? -60 : 60;
+            }
+            if (!(Backwards() ? FindPrevFile() : FindNextFile())) {
+                return false;
+            }
         }
         // A recorded minute that cannot be opened or whose header is damaged is lost to the reader:
         // it goes on with the next one, and the next read says so.
@@ -287,8 +322,10 @@ bool CGraber::Seek(StorTime time) {
             return true;
         }
         if (zplat::LoadLE32(head) != kPacketRecordKind) {
-            SetError(QST_ERROR_RECORD_KIND);
-            return false;
+            // As a read does: the rest of this minute cannot be trusted; the first read says so
+            // and the next goes on with the next minute.
+            PassOver(QST_ERROR_RECORD_KIND);
+            return std::fseek(file_, 0, SEEK_END) == 0;
         }
         if (zplat::LoadLE32(head + 8) >= target) {
             return std::fseek(file_, at, SEEK_SET) == 0;

@@ -52,6 +52,9 @@ private:
     void ListFiles(int64_t hour, int mode);
     // Makes the named minute file the current one; true when a root holds it.
     bool TakeFile(int64_t day, int64_t hour, const std::wstring& name, int64_t begins);
+    // The current minute's next file in the direction of play, when the minute was recorded into
+    // more than one; false when there is none.
+    bool TakeSameMinute();
     bool FindInRoots(const std::wstring& relative);
     bool OpenNextFile();
     bool ReadHeader();
@@ -83,7 +86,8 @@ private:
     std::set<int64_t> days_;
     std::set<int64_t> hours_;
     int64_t hoursDay_ = -1;
-    std::set<std::wstring> files_;
+    // The hour's files, each minute's in the order they were written.
+    std::vector<std::wstring> files_;
     int64_t filesHour_ = -1;
     int64_t currentDay_ = 0;
     int64_t currentHour_ = 0;

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cwctype>
@@ -74,44 +75,6 @@ std::wstring LastComponent(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool IsSetAsideName(const std::wstring& name) {
-    std::wstring suffix = kSetAsideSuffix;
-    return name.size() > suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-struct Entry {
-    std::wstring name;
-    std::wstring path;
-    bool directory;
-};
-
-// The folder's entries except those whose name begins with "."; empty when it cannot be listed.
-// Read with readdir: searches list every hour and minute folder, and the entry type comes with the
-// name unless the file system leaves it out.
-std::vector<Entry> ListEntries(const std::wstring& folder) {
-    std::vector<Entry> out;
-    const std::string native = NativePath(folder);
-    DIR* dir = ::opendir(native.c_str());
-    if (dir == nullptr) {
-        return out;
-    }
-    while (const dirent* item = ::readdir(dir)) {
-        std::wstring name = Utf8ToWide(std::string(item->d_name));
-        if (name.empty() || name[0] == L'.') {
-            continue;
-        }
-        bool directory = item->d_type == DT_DIR;
-        if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
-            struct stat st {};
-            directory = ::stat((native + "/" + item->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        }
-        out.push_back({name, folder + L"/" + name, directory});
-    }
-    ::closedir(dir);
-    return out;
-}
-
 bool ReadFileByte(const std::wstring& path, long offset, uint8_t& value) {
     FILE* f = std::fopen(NativePath(path).c_str(), "rb");
     if (f == nullptr) {
@@ -172,11 +135,117 @@ bool IsSparedOpenFile(const std::wstring& path) {
     return IsFileMarkedOpen(path) || !ParseHourFilePath(path, root, camera) || !CDiskManager::HoldsRoot(root);
 }
 
-// Whether the folder holds, at any depth, a file whose path `wanted` answers true for.
+// The level of a store folder from its name: a camera, day or hour folder, 0 for any other.
+int FolderLevel(const std::wstring& folder) {
+    for (int kind : {kCameraFolder, kDayFolder, kHourFolder}) {
+        if (CSearchFunc::IsStoreFolder(kind, folder)) {
+            return kind;
+        }
+    }
+    return 0;
+}
+
+// A camera folder's own files: its configuration, and the empty marker that names the camera.
+bool IsCameraFolderFile(const std::wstring& name, const std::string& native) {
+    if (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName) {
+        return true;
+    }
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// kFile: a camera's or a day's own file.
+enum class EntryKind { kNone, kFolder, kRecord, kOpenRecord, kFile };
+
+// The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind)
+// is to the store. Every walk lists through it: a name read from the disk is never a path (no
+// separator, no "." or ".."), a link is never followed, and an entry of no form of the store is not
+// opened, deleted or walked into.
+EntryKind StoreEntryKind(int level, const std::wstring& name, bool folder, bool file,
+                         const std::string& native) {
+    if (name.empty() || name[0] == L'.' || name.find_first_of(L"/\\") != std::wstring::npos) {
+        return EntryKind::kNone;
+    }
+    // Most entries are an hour's records.
+    if (level == kHourFolder && file) {
+        return CSearchFunc::IsRecordFileName(name, 1)    ? EntryKind::kRecord
+               : CSearchFunc::IsOpenRecordFileName(name) ? EntryKind::kOpenRecord
+                                                         : EntryKind::kNone;
+    }
+    if (folder) {
+        return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) ? EntryKind::kFolder
+                                                                                  : EntryKind::kNone;
+    }
+    bool ours =
+        file && ((level == kCameraFolder && IsCameraFolderFile(name, native + "/" + WideToUtf8(name))) ||
+                 (level == kDayFolder && name == kDayCfgName));
+    return ours ? EntryKind::kFile : EntryKind::kNone;
+}
+
+struct Entry {
+    std::wstring name;
+    std::wstring path;
+    EntryKind kind;
+};
+
+struct Listing {
+    std::vector<Entry> entries;
+    bool others = false;  // entries that are not the store's
+};
+
+// The store's entries of a folder at `level`; none when it cannot be listed or is reached through
+// a linked store folder. Read with readdir: searches list every hour and minute folder, and the
+// entry type comes with the name unless the file system leaves it out.
+Listing ListEntries(const std::wstring& folder, int level) {
+    Listing out;
+    if (level > 0 && BelowLinkedStoreFolder(folder)) {
+        out.others = true;
+        return out;
+    }
+    const std::string native = NativePath(folder);
+    // A store folder that is itself a link does not open.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (level > 0 ? O_NOFOLLOW : 0));
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        out.others = level > 0 && error == ELOOP;
+        return out;
+    }
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string name(item->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            type = ::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(st.st_mode)                                      ? DT_DIR
+                   : S_ISREG(st.st_mode)                                      ? DT_REG
+                                                                              : DT_UNKNOWN;
+        }
+        const std::wstring wide = Utf8ToWide(name);
+        EntryKind kind = StoreEntryKind(level, wide, type == DT_DIR, type == DT_REG, native);
+        if (kind == EntryKind::kNone) {
+            out.others = true;
+            continue;
+        }
+        out.entries.push_back({wide, folder + L"/" + wide, kind});
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// Whether the store folder at `level` holds, at any depth, a file whose path `wanted` answers true
+// for.
 template <typename Wanted>
-bool HoldsFile(const std::wstring& folder, const Wanted& wanted) {
-    for (const Entry& entry : ListEntries(folder)) {
-        if (entry.directory ? HoldsFile(entry.path, wanted) : wanted(entry.path)) {
+bool HoldsFile(const std::wstring& folder, int level, const Wanted& wanted) {
+    for (const Entry& entry : ListEntries(folder, level).entries) {
+        if (entry.kind == EntryKind::kFolder ? HoldsFile(entry.path, level + 1, wanted)
+                                             : wanted(entry.path)) {
             return true;
         }
     }
@@ -423,8 +492,8 @@ std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) cons
     if (!base.empty() && (base.back() == L'/' || base.back() == L'\\')) {
         base.pop_back();
     }
-    for (const Entry& entry : ListEntries(base)) {
-        if (entry.directory && IsStoreFolder(kCameraFolder, entry.name)) {
+    for (const Entry& entry : ListEntries(base, 0).entries) {
+        if (entry.kind == EntryKind::kFolder) {
             ids.insert(static_cast<uint32_t>(std::wcstoul(entry.name.c_str() + 4, nullptr, 16)));
         }
     }
@@ -436,8 +505,8 @@ std::set<int64_t> CSearchFunc::ListFolders(const std::wstring& root, uint32_t ca
     std::set<int64_t> keys;
     std::wstring folder =
         kind == kDayFolder ? CameraFolderPath(root, camera) : DayFolderPath(root, camera, day);
-    for (const Entry& entry : ListEntries(folder)) {
-        if (entry.directory && IsStoreFolder(kind, entry.name)) {
+    for (const Entry& entry : ListEntries(folder, kind - 1).entries) {
+        if (entry.kind == EntryKind::kFolder) {
             keys.insert(ParseDecimal(entry.name));
         }
     }
@@ -501,8 +570,8 @@ bool CSearchFunc::RemoveHourFiles(const std::vector<std::wstring>& roots, uint32
         if (!IsAccessible(folder)) {
             continue;
         }
-        for (const Entry& entry : ListEntries(folder)) {
-            if (entry.directory || !IsRecordFileName(entry.path, 1)) {
+        for (const Entry& entry : ListEntries(folder, kHourFolder).entries) {
+            if (entry.kind != EntryKind::kRecord) {
                 continue;
             }
             int64_t minute = ParseDecimal(entry.name.substr(10, 2));
@@ -523,8 +592,8 @@ bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64
     if (!IsAccessible(folder)) {
         return false;
     }
-    for (const Entry& entry : ListEntries(folder)) {
-        if (!entry.directory && IsRecordFileName(entry.path, mode)) {
+    for (const Entry& entry : ListEntries(folder, kHourFolder).entries) {
+        if (entry.kind == EntryKind::kRecord && (mode != 2 || IsRecordFileName(entry.path, 2))) {
             names.insert(entry.name);
         }
     }
@@ -534,8 +603,8 @@ bool CSearchFunc::ListHourFiles(const std::wstring& root, uint32_t camera, int64
 std::set<std::wstring> CSearchFunc::ListLeftoverFiles(const std::wstring& root, uint32_t camera,
                                                       int64_t hour) const {
     std::set<std::wstring> names;
-    for (const Entry& entry : ListEntries(HourFolderPath(root, camera, hour))) {
-        if (!entry.directory && IsOpenRecordFileName(entry.name) && !IsFileMarkedOpen(entry.path)) {
+    for (const Entry& entry : ListEntries(HourFolderPath(root, camera, hour), kHourFolder).entries) {
+        if (entry.kind == EntryKind::kOpenRecord && !IsFileMarkedOpen(entry.path)) {
             names.insert(entry.name);
         }
     }
@@ -543,7 +612,8 @@ std::set<std::wstring> CSearchFunc::ListLeftoverFiles(const std::wstring& root, 
 }
 
 bool CSearchFunc::HoldsRecordFile(const std::wstring& folder) const {
-    return HoldsFile(folder, [](const std::wstring& path) { return IsRecordFileName(path, 1); });
+    return HoldsFile(folder, FolderLevel(folder),
+                     [](const std::wstring& path) { return IsRecordFileName(path, 1); });
 }
 
 bool CSearchFunc::FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest,
@@ -668,44 +738,40 @@ bool CSearchFunc::RemoveFolder(const std::wstring& root, uint32_t camera, int64_
 }
 
 bool CSearchFunc::RemoveDir(const std::wstring& folder, bool force) const {
-    if (BelowLinkedStoreFolder(folder)) {
+    return RemoveDir(folder, FolderLevel(folder), force);
+}
+
+bool CSearchFunc::RemoveDir(const std::wstring& folder, int level, bool force) const {
+    if (level == 0) {
         return false;
     }
-    if (IsLink(folder)) {
-        // Removed as the link it is, never emptied: its target lies outside the store.
-        Trace("CSearchFunc::RemoveDir, %s is a link\n", NativePath(folder).c_str());
-        return (force || !HoldsFile(folder, IsKeptFile)) && ::unlink(NativePath(folder).c_str()) == 0;
-    }
-    std::vector<Entry> entries = ListEntries(folder);
-    if (entries.empty()) {
-        return ::rmdir(NativePath(folder).c_str()) == 0;
+    // A linked store folder lists as nothing of the store's, and rmdir leaves a link.
+    Listing listing = ListEntries(folder, level);
+    if (listing.entries.empty()) {
+        return !listing.others && ::rmdir(NativePath(folder).c_str()) == 0;
     }
     Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
-    if (!force && HoldsFile(folder, IsKeptFile)) {
+    if (!force && HoldsFile(folder, level, IsKeptFile)) {
         Trace("CSearchFunc::RemoveDir, not empty, remove, delete none\n");
         return false;
     }
     // Configuration files go last so an interrupted removal still describes its camera or day.
     std::vector<std::wstring> configs;
-    if (IsStoreFolder(kCameraFolder, folder)) {
-        configs = {L"dvr_xbrq.cfg", L"dvr_xbrq.data.cfg", L"dvr_xbrq.name.cfg"};
-    } else if (IsStoreFolder(kDayFolder, folder)) {
-        configs = {L"dvr_xbrq_d.cfg"};
+    if (level == kCameraFolder) {
+        configs = {kCameraCfgName, kCameraDataCfgName, kCameraNameCfgName};
+    } else if (level == kDayFolder) {
+        configs = {kDayCfgName};
     }
-    bool ok = true;
-    for (const Entry& entry : entries) {
-        bool isConfig = false;
-        for (const std::wstring& name : configs) {
-            isConfig = isConfig || (!entry.directory && entry.name == name);
-        }
-        if (isConfig) {
+    // An entry that is not the store's (a record set aside as unreadable among them) stays, and
+    // with it the folder and its configuration.
+    bool ok = !listing.others;
+    for (const Entry& entry : listing.entries) {
+        if (entry.kind == EntryKind::kFile &&
+            std::find(configs.begin(), configs.end(), entry.name) != configs.end()) {
             continue;
         }
-        if (!entry.directory && IsSetAsideName(entry.name)) {
-            ok = false;  // a record file set aside as unreadable is never deleted with its folder
-            continue;
-        }
-        bool removed = entry.directory ? RemoveDir(entry.path, force) : RemoveRecordFile(entry.path);
+        bool removed = entry.kind == EntryKind::kFolder ? RemoveDir(entry.path, level + 1, force)
+                                                        : RemoveRecordFile(entry.path);
         ok = ok && removed;
     }
     if (!ok) {

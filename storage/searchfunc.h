@@ -1,7 +1,8 @@
 #pragma once
 // Everything that walks or changes the record store's folder tree below the storage roots:
 // recognising store folders and record file names, listing, creating and removing them, and
-// telling the disk manager how many bytes a removal freed. It keeps no state.
+// telling the disk manager how many bytes a removal freed. It keeps no state. Its walks see only
+// entries of the store's form, and never through a link.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -116,7 +117,9 @@ public:
     bool RenameFile(const std::wstring& from, const std::wstring& to) const;
     // form 1 camera, 2 day (hour key / 100 names the day), 3 hour. A folder that holds a minute
     // still being recorded is never removed; without force, neither is one that holds a record.
+    // Nor is one that holds anything not of the store's form, which stays untouched, or a link.
     bool RemoveFolder(const std::wstring& root, uint32_t camera, int64_t hour, int form, bool force) const;
+    // As RemoveFolder, for a camera, day or hour folder by its path; false for any other folder.
     bool RemoveDir(const std::wstring& folder, bool force) const;
 
     static bool IsAccessible(const std::wstring& path);
@@ -125,6 +128,8 @@ public:
     static bool GetDiskBytes(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes);
 
 private:
+    // RemoveDir of a store folder at a known level (StoreFolderKind).
+    bool RemoveDir(const std::wstring& folder, int level, bool force) const;
     bool FindEdgeTime(const std::wstring& root, uint32_t camera, bool newest, int64_t& seconds) const;
 };
 

@@ -60,6 +60,20 @@ public:
 
     bool Started() const { return m_pid > 0; }
     void Signal(int signal) { kill(m_pid, signal); }
+    // Stops the process and waits until it has stopped (a signal alone may still find it running);
+    // false when it ended instead.
+    bool Stop() {
+        kill(m_pid, SIGSTOP);
+        int status = 0;
+        if (waitpid(m_pid, &status, WUNTRACED) != m_pid) {
+            return false;
+        }
+        if (!WIFSTOPPED(status)) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
     const std::string& Out() const { return m_text[0]; }
     const std::string& Err() const { return m_text[1]; }
 

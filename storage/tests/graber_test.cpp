@@ -152,6 +152,61 @@ TEST_F(GraberTest, DamagedFilesAreReadAsFarAsTheyAreValid) {
     }
 }
 
+// A play may start inside a damaged minute without index, behind its damage: it goes on with the
+// next minute, reporting the damage once, as when the damage lies further on.
+TEST_F(GraberTest, APlayThatStartsInADamagedMinuteGoesOn) {
+    WriteRecordFile(Root(0), kCamera, 202401011200,
+                    {{0, MakePacket(0x50, 0, 1)}, {500, MakePacket(0x50, 1, 2), 2}}, {0, true});
+    struct Case {
+        int32_t positionMs;
+        std::vector<int32_t> times;
+    } cases[] = {
+        {0, {0, kUnread, 120000, 150000}},
+        {30000, {kUnread, 120000, 150000}},
+    };
+    for (const Case& c : cases) {
+        CGraber reader(kCamera, &roots_);
+        ASSERT_TRUE(reader.Open(1, 1, {kNoon, 0}, {kNoon + 300, 0}, {kNoon + c.positionMs / 1000, 0}))
+            << c.positionMs;
+        std::vector<Read> reads = ReadAll(reader);
+        EXPECT_EQ(Times(reads), c.times) << c.positionMs;
+        EXPECT_EQ(Errors(reads), std::vector<int32_t>{QST_ERROR_RECORD_KIND}) << c.positionMs;
+    }
+}
+
+// A minute recorded twice (the clock stepped back): its second file took the short name. Both
+// play, each in the direction of play, the first written first forwards and last backwards.
+TEST_F(GraberTest, AMinuteRecordedTwicePlaysBothFiles) {
+    const std::string second = WriteRecordFile(
+        Root(1), kCamera, 202401011200, {{2000, MakePacket(0x50, 0, 20)}, {40000, MakePacket(0x50, 0, 21)}});
+    std::filesystem::rename(second, std::filesystem::path(second).parent_path() / "202401011200.bin");
+    struct Case {
+        int32_t speed;
+        int32_t positionMs;
+        std::vector<int32_t> times;
+    } cases[] = {
+        {1, 0, {0, 5000, 10000, 14600, 2000, 40000, 120000, 150000}},
+        {1, 12300, {10000, 14600, 2000, 40000, 120000, 150000}},
+        {-4, 179000, {120000, 40000, 2000, 14600, 10000, 0}},
+    };
+    for (const Case& c : cases) {
+        CGraber reader(kCamera, &roots_);
+        StorTime position{kNoon + c.positionMs / 1000, (c.positionMs % 1000) * 1000};
+        ASSERT_TRUE(reader.Open(1, c.speed, {kNoon, 0}, {kNoon + 300, 0}, position)) << c.positionMs;
+        EXPECT_EQ(Times(ReadAll(reader)), c.times) << c.speed << " " << c.positionMs;
+    }
+}
+
+// A name of a minute's exact digits that reads as an earlier time than where it sorts: a minute
+// beyond the 32-bit seconds reads as its offset within the month. The walk never goes back to it.
+TEST_F(GraberTest, ANameThatReadsEarlierThanItSortsIsPassedBy) {
+    const std::string hour = Root(0) + "XBRQ0000002a/20240101/2024010112/";
+    std::filesystem::copy_file(hour + "20240101120000.bin", hour + "21070101000000.bin");
+    CGraber reader(kCamera, &roots_);
+    ASSERT_TRUE(reader.Open(1, 1, {kNoon, 0}, {kNoon + 300, 0}, {kNoon, 0}));
+    EXPECT_EQ(Times(ReadAll(reader)), (std::vector<int32_t>{0, 5000, 10000, 14600, 120000, 150000}));
+}
+
 // A minute that is listed but cannot be read is reported where it lies, as a read error, and the
 // minutes around it are read on; asked alone it is a read error, not "no record". Without read
 // permission is the case seen on disks, but root reads such files anyway: a file damaged or cut

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
+#include "storage/recovery.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 #include "storage/timekeys.h"
@@ -230,21 +237,142 @@ TEST(SearchFunc, RenameNeverReplacesAFile) {
 
 namespace {
 
-// Folder types come with the listing; a linked folder is looked at through its link.
-TEST(SearchFunc, HourFoldersBehindLinksAreListedAndFilesAreNot) {
+// Runs a walk of the store and says whether it ended within a second. One that does not end has
+// no safe way to be stopped: the test run ends there.
+void EndsWithinASecond(const char* what, const std::function<void()>& walk) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([walk, done] {
+        walk();
+        done->set_value();
+    }).detach();
+    if (ended.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s did not end within a second\n", what);
+        std::_Exit(1);
+    }
+}
+
+// Entries of forms the store never writes, in the folders of camera 7's minute 12:00 (another
+// camera and a file in the root beside it): every walk of the store sees the camera's minute alone,
+// ends within a second, and touches nothing but the store's own files.
+TEST(SearchFunc, EntriesNotOfTheStoresFormAreNeitherWalkedNorRemoved) {
+    enum Type { kFile, kFolder, kLink };
+    struct Case {
+        const char* in;    // below the camera folder
+        const char* name;  // the entry
+        Type type;
+        const char* target;  // of a link; for a folder, a file made in it
+    } cases[] = {
+        {"20240101/2024010112", "\\..\\..\\..\\keep.txt", kFile, ""},
+        {"20240101/2024010112", "\\..\\..\\..\\XBRQ00000008\\20240101\\2024010112\\20240101120000.bin", kFile,
+         ""},
+        {"20240101/2024010112", "\\", kFolder, ""},
+        {"20240101/2024010112", "\\.", kFolder, ""},
+        {"20240101/2024010112", "\\..", kFolder, ""},
+        {"20240101/2024010112", "..\\20240101120100.bin", kFile, ""},
+        {"20240101/2024010112", "a", kLink, "."},
+        {"20240101", "2024010113", kLink, "."},
+        {"", "20240102", kLink, "../../outside"},
+        {"20240101", "2024010113", kLink, "../../../outside"},
+        {"20240101/2024010112", "20240101120500.bin", kLink, "../../../../outside/20240101130000.bin"},
+        {"20240101/2024010112", "20240101120500.bin", kFolder, "20240101120500.bin"},
+        {"20240101/2024010112", "2024010112", kFolder, "notes.txt"},
+        {"20240101", "2024010113", kFile, ""},
+        {"", "20240102", kFile, ""},
+        {"20240101/2024010112", "20240101120500.bin.bad", kFile, ""},
+    };
+    for (const Case& c : cases) {
+        for (int link = 0; link < (c.type == kLink ? 2 : 1); ++link) {
+            SCOPED_TRACE(std::string(c.in) + "/" + c.name);
+            TempDir dir;
+            const std::wstring root = dir.Root("r");
+            const std::string native = WideToUtf8(root);
+            MakeRecordFile(native, 7, 202401011200);
+            const std::string other = MakeRecordFile(native, 8, 202401011200);
+            std::ofstream(native + "keep.txt") << "the root's";
+            std::filesystem::create_directories(dir.Path() + "/outside");
+            std::ofstream(dir.Path() + "/outside/20240101130000.bin") << "not the store's";
+            const std::string entry = native + "XBRQ00000007/" + c.in + (c.in[0] ? "/" : "") + c.name;
+            if (c.type == kFile) {
+                std::ofstream(entry) << "x";
+            } else if (c.type == kFolder) {
+                std::filesystem::create_directory(entry);
+                if (c.target[0] != '\0') {
+                    std::ofstream(entry + "/" + c.target) << "x";
+                }
+            } else {
+                std::filesystem::create_symlink(c.target, entry);
+                if (link == 1) {  // a second link to the same
+                    std::filesystem::create_symlink(c.target, entry + "z");
+                }
+            }
+            std::set<std::string> before;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path())) {
+                before.insert(e.path().string());
+            }
+            CSearchFunc* walker = CSearchFunc::GetInstance();
+
+            EndsWithinASecond("the search", [&] {
+                EXPECT_EQ(walker->ListCameras(root), (std::set<uint32_t>{7, 8}));
+                EXPECT_EQ(walker->ListRecordedFolders(root, 7, 0, kDayFolder), std::set<int64_t>{20240101});
+                EXPECT_EQ(walker->ListFolders(root, 7, 20240101, kHourFolder), std::set<int64_t>{2024010112});
+                std::set<std::wstring> names;
+                walker->ListHourFiles(root, 7, 2024010112, 1, names);
+                EXPECT_EQ(names, std::set<std::wstring>{L"20240101120000.bin"});
+                EXPECT_TRUE(walker->ListLeftoverFiles(root, 7, 2024010112).empty());
+                int64_t seconds = 0;
+                EXPECT_TRUE(walker->GetLastTime(root, 7, seconds));
+                EXPECT_EQ(SecondsToKey(seconds), 202401011200);
+            });
+            EndsWithinASecond("the recovery", [&] { EXPECT_EQ(CloseLeftoversAndCount(root, 7).files, 1u); });
+            EndsWithinASecond("the writer taking the root", [&] {
+                CDiskManager::Instance()->SetManagePath({root});
+                EXPECT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root);
+                CDiskManager::Destroy();
+            });
+            EndsWithinASecond("the cycling deletion", [&] {
+                CDiskCamera camera(root, 7, true);
+                RecordTally counted;
+                EXPECT_TRUE(camera.Load(counted));
+                for (int i = 0; i < 4 && camera.RemoveOldestFile(); ++i) {
+                }
+            });
+            EndsWithinASecond("the deletion task", [&] {
+                walker->RemoveHourFiles({root}, 7, 2024010112, 0, 59, true);
+                walker->RemoveFolder(root, 7, 2024010112, kDayFolder, false);
+                walker->RemoveFolder(root, 7, 0, kCameraFolder, false);
+            });
+            EndsWithinASecond("a forced removal", [&] {
+                walker->RemoveFolder(root, 7, 2024010112, kHourFolder, true);
+                walker->RemoveFolder(root, 7, 2024010112, kDayFolder, true);
+                EXPECT_FALSE(walker->RemoveFolder(root, 7, 0, kCameraFolder, true));
+                EXPECT_FALSE(walker->HoldsRecordFile(CameraFolderPath(root, 7)));
+            });
+
+            // Only the camera's minute and the folders and files of the store around it went.
+            for (const std::string& path : before) {
+                const bool stores = path.find("/XBRQ00000007/") != std::string::npos && path != entry &&
+                                    path != entry + "z" && path.rfind(entry + "/", 0) != 0;
+                EXPECT_TRUE(stores || std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+            }
+            EXPECT_TRUE(std::filesystem::exists(other));
+        }
+    }
+}
+
+// A store whose folders hold only what the store writes goes whole, configuration and the camera's
+// name marker too.
+TEST(SearchFunc, AForcedRemovalTakesEveryFileOfTheStore) {
     TempDir dir;
     const std::wstring root = dir.Root("r");
-    const std::string day = WideToUtf8(root) + "XBRQ00000007/20240101/";
+    const std::string camera = WideToUtf8(root) + "XBRQ00000007/";
     MakeRecordFile(WideToUtf8(root), 7, 202401011200);
-    std::filesystem::create_directories(dir.Path() + "/elsewhere");
-    std::filesystem::create_directory_symlink(dir.Path() + "/elsewhere", day + "2024010113");
-    std::filesystem::create_symlink(day + "2024010112/20240101120000.bin", day + "2024010114");
-    CSearchFunc* walker = CSearchFunc::GetInstance();
-    EXPECT_EQ(walker->ListFolders(root, 7, 20240101, kHourFolder, 1),
-              (std::set<int64_t>{2024010112, 2024010113}));
-    std::set<std::wstring> names;
-    EXPECT_TRUE(walker->ListHourFiles(root, 7, 2024010112, 1, names));
-    EXPECT_EQ(names, (std::set<std::wstring>{L"20240101120000.bin"}));
+    for (const char* file :
+         {"dvr_xbrq.cfg", "dvr_xbrq.data.cfg", "dvr_xbrq.name.cfg", "Camera 7", "20240101/dvr_xbrq_d.cfg"}) {
+        std::ofstream{camera + file};
+    }
+    EXPECT_TRUE(CSearchFunc::GetInstance()->RemoveFolder(root, 7, 0, kCameraFolder, true));
+    EXPECT_FALSE(std::filesystem::exists(camera));
 }
 
 // A store folder that is a link to a folder elsewhere: whatever walks or prunes the store, the

@@ -6,7 +6,7 @@
 //   storvexctl play --root R --camera ID --from T --to T [--speed S]
 //   storvexctl convert --root R --camera ID --from T --to T --out DIR
 //   storvexctl delete --root R --camera ID --from T --to T
-// Times T are "YYYY-MM-DD HH:MM:SS" in UTC.
+// Times T are "YYYY-MM-DD HH:MM:SS" in UTC. A negative speed plays key frames backwards from --to.
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -508,10 +508,11 @@ bool ParseRange(const Options& options, RangeOptions& range) {
     return true;
 }
 
-// Pumps the message loop until `done` or the time-out; false on time-out.
+// Pumps the message loop until `done` or the time-out (beyond the usual allowance); false on
+// time-out.
 template <typename Done>
-bool PumpUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+bool PumpUntil(Done done, std::chrono::milliseconds longer = {}) {
+    auto deadline = std::chrono::steady_clock::now() + kTimeout + longer;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -566,9 +567,21 @@ int Play(const Options& options) {
     QST_InitQSTModule();
     PlaySink sink;
     const wchar_t* roots[] = {range.root.c_str()};
-    IPlayback* player = QST_CreateIPlayback(roots, 1, &range.camera, 1, &sink);
-    QSTPlayParam param{1, static_cast<int32_t>(speed), range.from, range.to};
-    bool ok = player != nullptr && player->Play(&param) && PumpUntil([&] { return sink.finished; });
+    IPlaybackEx* player = QST_CreateIPlaybackEx(roots, 1, &range.camera, 1, &sink);
+    // Backwards, play begins at the range's end and walks back to its start.
+    QSTPlayParamEx param{};
+    param.playType = 1;
+    param.speed = static_cast<int32_t>(speed);
+    param.start = range.from;
+    param.end = range.to;
+    param.position = speed < 0 ? range.to : range.from;
+    // The range takes its length over the speed to play (backwards four times real time, 33 to 256
+    // slower than real time).
+    const double factor = speed < 0 ? 4.0 : speed <= 32 ? double(speed) : 1.0 / double(speed - 32);
+    const auto playing = std::chrono::milliseconds(
+        static_cast<int64_t>((double(range.to.sec) - range.from.sec + 1) * 1000.0 / factor));
+    bool ok =
+        player != nullptr && player->PlayEx(&param) && PumpUntil([&] { return sink.finished; }, playing);
     if (!ok) {
         std::fprintf(stderr, "storvexctl: playback did not finish\n");
     }

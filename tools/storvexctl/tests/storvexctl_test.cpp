@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +131,18 @@ TEST(Storvexctl, PlaysConvertsAndDeletesARecordedMinute) {
     EXPECT_EQ(frames.front().rfind("2024-01-01 12:00:00.000 type 1 size ", 0), 0u) << frames.front();
     EXPECT_EQ(frames.back().rfind("2024-01-01 12:00:59.000 type 1 size ", 0), 0u) << frames.back();
 
+    // Backwards from the range's end to its start, a minute without record: the key frames up
+    // to the end, latest first.
+    RunResult back = Storvexctl({"play", "--root", root, "--camera", "42", "--from", "2024-01-01 11:59:00",
+                                 "--to", "2024-01-01 12:00:09", "--speed", "-4"});
+    ASSERT_EQ(back.status, 0);
+    std::vector<std::string> keys;
+    for (const std::string& frame : Lines(back.out)) {
+        keys.push_back(frame.substr(0, 23));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"2024-01-01 12:00:09.000", "2024-01-01 12:00:06.000",
+                                              "2024-01-01 12:00:03.000", "2024-01-01 12:00:00.000"}));
+
     std::string out = dir.Path() + "/avi";
     RunResult convert =
         Storvexctl({"convert", "--root", root, "--camera", "42", "--from", from, "--to", to, "--out", out});
@@ -144,18 +156,30 @@ TEST(Storvexctl, PlaysConvertsAndDeletesARecordedMinute) {
     EXPECT_EQ(Storvexctl({"play", "--root", root, "--camera", "42", "--from", from, "--to", to}).out, "");
 }
 
-// Waits until the recorder writes a minute of the hour folder, then stops it there: it holds the
-// root and that open file. False when it never gets there.
-bool StopWithAnOpenMinute(zelk_test::Child& recorder, const std::string& hour) {
-    for (int tries = 0; tries < 100; ++tries) {
-        for (int wait = 0; wait < 3000 && storvex_test::ListFiles(hour, "_.bin").empty(); ++wait) {
-            poll(nullptr, 0, 10);
+// Stops the recorder while it writes a minute of the hour folder after at least `closed` closed
+// ones: it then holds the root and that open file. Waits for that, and looks again once the
+// recorder has stopped (it may have closed the minute in between). False when the recorder ends
+// first or two minutes pass.
+bool StopMidMinute(zelk_test::Child& recorder, const std::string& hour, size_t closed) {
+    auto midMinute = [&] {
+        return storvex_test::ClosedFiles(hour).size() >= closed &&
+               storvex_test::ListFiles(hour, "_.bin").size() == 1;
+    };
+    const auto deadline = zelk_test::Clock::now() + std::chrono::minutes(2);
+    while (zelk_test::Clock::now() < deadline) {
+        if (!midMinute()) {
+            if (recorder.Wait(1) >= 0) {
+                return false;
+            }
+            continue;
         }
-        recorder.Signal(SIGSTOP);
-        if (!storvex_test::ListFiles(hour, "_.bin").empty()) {
+        if (!recorder.Stop()) {
+            return false;
+        }
+        if (midMinute()) {
             return true;
         }
-        recorder.Signal(SIGCONT);  // caught between two minutes
+        recorder.Signal(SIGCONT);
     }
     return false;
 }
@@ -170,7 +194,7 @@ TEST(Storvexctl, ASecondRecorderOnTheRootIsRefusedAndTheFirstKeepsEveryMinute) {
     zelk_test::Child first({STORVEXCTL_PATH, "record", "--root", root, "--camera", "1", "--start",
                             "2024-01-01 12:00:00", "--minutes", "3"});
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(StopWithAnOpenMinute(first, hour));
+    ASSERT_TRUE(StopMidMinute(first, hour, 0));
 
     zelk_test::Child second({STORVEXCTL_PATH, "record", "--root", root, "--camera", "2", "--start",
                              "2024-01-01 13:00:00", "--minutes", "1"});
@@ -222,19 +246,7 @@ TEST(Storvexctl, ADeletionFromAnotherProcessLeavesTheMinuteBeingRecorded) {
     zelk_test::Child recorder({STORVEXCTL_PATH, "record", "--root", root, "--camera", "1", "--start",
                                "2024-01-01 12:00:00", "--minutes", "8"});
     ASSERT_TRUE(recorder.Started());
-    // Stopped while it writes a minute after at least two closed ones.
-    bool caught = false;
-    for (int tries = 0; tries < 100 && !caught; ++tries) {
-        for (int wait = 0; wait < 3000 && storvex_test::ClosedFiles(hour).size() < 2; ++wait) {
-            poll(nullptr, 0, 10);
-        }
-        recorder.Signal(SIGSTOP);
-        caught = storvex_test::ListFiles(hour, "_.bin").size() == 1;
-        if (!caught) {
-            recorder.Signal(SIGCONT);
-        }
-    }
-    ASSERT_TRUE(caught);
+    ASSERT_TRUE(StopMidMinute(recorder, hour, 2));
     const std::string open = storvex_test::ListFiles(hour, "_.bin")[0];
     const std::string minute = std::filesystem::path(open).filename().string().substr(0, 12);
     char closedUpTo[32];
