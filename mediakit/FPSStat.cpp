@@ -15,8 +15,9 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
         }
         m_started = true;
     } else if (key) {
-        continuous =
-            m_lastIndex == 14 && (sequence == m_lastSequence || sequence == uint16_t(m_lastSequence + 1));
+        // A key frame follows on from the group before it whatever that group's length: cameras
+        // send a key frame every second as well as every 15 frames.
+        continuous = sequence == m_lastSequence || sequence == uint16_t(m_lastSequence + 1);
     } else {
         continuous = sequence == m_lastSequence && index == m_lastIndex + 1;
         if (!continuous) {
@@ -33,9 +34,12 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
         m_durationExceeded = true;
         return false;
     }
-    if (m_count > 1 && continuous) {
-        const int64_t average = m_accumulated / (m_count - 1);
-        m_accumulated += (m_count > 10 && delta > 64 * average) ? average : delta;
+    if (m_count > 0 && continuous) {
+        // The rate is the intervals measured over their sum: counting frames whose interval was
+        // not measured would overstate it.
+        const int64_t average = m_intervals > 0 ? m_accumulated / m_intervals : delta;
+        m_accumulated += (m_intervals >= 10 && delta > 64 * average) ? average : delta;
+        ++m_intervals;
     }
     m_lastTime = t;
     m_lastSequence = sequence;
@@ -58,7 +62,7 @@ double CFPSStat::GetFPS() const {
     if (m_accumulated == 0) {
         return 0.0;
     }
-    return double(m_count - 1) * 10000.0 / double(m_accumulated);
+    return double(m_intervals) * 10000.0 / double(m_accumulated);
 }
 
 bool CFPSStat::IsRateChanged() {

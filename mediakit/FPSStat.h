@@ -22,6 +22,7 @@ private:
     int64_t m_lastTime = 0;
     int64_t m_accumulated = 0;
     int64_t m_count = 0;
+    int64_t m_intervals = 0;  // intervals between continuous frames summed in m_accumulated
     uint16_t m_lastSequence = 0;
     uint16_t m_lastIndex = 0;
     bool m_started = false;

@@ -160,6 +160,11 @@ bool CConverter::Open(const QSTTimeRange& range) {
         return false;
     }
     reader_->SetAudio(true);
+    // The range's last group of pictures may run on into the next minute's file. Its frames up to
+    // the next key frame belong here: the next minute's conversion begins at that key frame, so
+    // consecutive conversions together hold every frame.
+    nextMinute_ = range.end.sec - range.end.sec % 60 + 60;
+    reader_->SetEnd({nextMinute_, 0});
     return true;
 }
 
@@ -236,6 +241,10 @@ bool CConverter::ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length
         return false;
     }
     length = reader_->ReadForward(buffer, capacity, time, newFile);
+    if (length > 0 && time.sec >= nextMinute_ && IsVideoPacketType(buffer[0]) && length >= 2 &&
+        buffer[1] == 0) {
+        length = 0;  // the next minute's first key frame: the range is done
+    }
     if (length == 0) {
         ReleaseAVI();
         return true;

@@ -81,6 +81,7 @@ private:
     std::unique_ptr<CGraber> reader_;
     int32_t error_ = 0;
     int32_t unread_ = 0;
+    int32_t nextMinute_ = 0;  // the first second after the range's last minute
     IZelkAVIEX* avi_ = nullptr;
 };
 

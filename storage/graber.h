@@ -29,6 +29,8 @@ public:
     bool SetSpeed(int32_t speed);
     bool SetPlayType(int32_t type);
     void SetAudio(bool include) { audio_ = include; }
+    // Moves the end of an open range: reading goes on into the minute files up to the new end.
+    void SetEnd(StorTime end) { end_ = end; }
     // Packet length, 0 at the end of the range, -1 on a read error. A minute that cannot be read
     // (or whose records are damaged) gives -1 once, with its code in GetError, and the next read goes
     // on behind it; several such minutes give one -1 each. Backwards (speed below 0) only key

@@ -1,5 +1,7 @@
 #include "media/record/BinAVIConvertManage.h"
 
+#include <unistd.h>
+
 #include <new>
 
 #include "base/PathUtil.h"
@@ -57,8 +59,14 @@ bool CBinAVIConvertManage::SetSourcePath(const wchar_t* const* folders, int coun
 }
 
 bool CBinAVIConvertManage::SetDestPath(const wchar_t* folder) {
-    const std::wstring path = RemoveTrailingBackslashW(folder != nullptr ? folder : L"");
-    if (!CreateDirTreeW(path))
+    // The library writes only into a local folder as the system names it: a drive path (the
+    // settings' default, the folder picker's answer) becomes the folder it stands for. A folder
+    // that cannot take files is refused here, before any conversion starts into it.
+    std::wstring path;
+    if (!MakeStorageRoot(folder != nullptr ? folder : L"", path))
+        return false;
+    path = RemoveTrailingBackslashW(path);
+    if (!CreateDirTreeW(path) || ::access(NativePathW(path).c_str(), W_OK | X_OK) != 0)
         return false;
     m_dest = path;
     return true;

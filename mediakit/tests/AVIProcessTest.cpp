@@ -463,32 +463,47 @@ TEST(AVIProcess, WriteFailuresAreReported) {
     EXPECT_EQ(sink.splits, 0);
 }
 
-// Two minutes at five frames a second give a 200 ms frame, whether the statistics can follow the
-// numbering or the frames are numbered one by one with index 1 after every key frame, so that the
-// statistics count nothing and the rate comes from their times.
+// The file's rate is the recording's: whether the statistics can follow the numbering (groups of
+// 15 frames, or a key frame every second at 25 frames a second), or the frames are numbered one by
+// one with index 1 after every key frame, so that the statistics count nothing and the rate comes
+// from their times.
 TEST(AVIProcess, FrameRateOfTheFileMatchesTheRecording) {
     const std::vector<uint8_t> key = H264Key(22, 18);
     const std::vector<uint8_t> delta = {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x03, 0x04, 0x05};
-    for (const bool numbered : {true, false}) {
+    const struct {
+        const char* name;
+        uint32_t frameMs;
+        uint32_t group;
+        bool numbered;
+        uint32_t headerRate;  // frames a second times 100
+    } cases[] = {
+        {"groups of 15", 200, 15, true, 500},
+        {"unnumbered", 200, 15, false, 500},
+        {"a group each second", 40, 25, true, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchFolder folder;
         Sink sink;
+        const uint32_t frames = 120 * 1000 / c.frameMs;  // two minutes
         {
             ProcessPtr process(CreateAVIProcess(&sink));
             ASSERT_TRUE(process->Open(folder.Wide("r.avi").c_str(), nullptr, true, 2, -1, -1, -1));
-            for (uint32_t i = 0; i < 600; ++i) {
-                const uint8_t position = uint8_t(i % 15);
-                const uint8_t index = numbered ? position : std::min<uint8_t>(position, 1);
-                const uint32_t millis = 1000 + i * 200;
+            for (uint32_t i = 0; i < frames; ++i) {
+                const uint8_t position = uint8_t(i % c.group);
+                const uint8_t index = c.numbered ? position : std::min<uint8_t>(position, 1);
+                const uint32_t millis = 1000 + i * c.frameMs;
                 std::vector<uint8_t> frame =
                     WithMediaHeader(position == 0 ? key : delta, millis / 1000, (millis % 1000) * 1000);
-                const uint16_t sequence = uint16_t(numbered ? i / 15 : i);
+                const uint16_t sequence = uint16_t(c.numbered ? i / c.group : i);
                 ASSERT_TRUE(process->InputVideo(frame.data(), int(frame.size()), sequence, index));
             }
         }
         EXPECT_EQ(sink.splits, 0);
         const std::vector<uint8_t> written = ReadAll(folder.path() / "r.avi");
         ASSERT_GE(written.size(), 326u);
-        EXPECT_NEAR(double(LE32(written, 32)), 200000.0, 10000.0) << numbered;  // microseconds per frame
-        EXPECT_EQ(LE32(written, 48), 600u);
+        EXPECT_EQ(LE32(written, 132), c.headerRate);
+        EXPECT_EQ(LE32(written, 32), c.frameMs * 1000);  // microseconds per frame
+        EXPECT_EQ(LE32(written, 48), frames);
     }
 }

@@ -176,15 +176,15 @@ TEST(FPSStat, ContinuityAndRate) {
     Feed(stat, {
                    {7, 3, 0, false},    // before the first key frame
                    {7, 0, 0, true},     // starts the statistics
-                   {7, 1, 100, true},   // the interval to the second frame is not added
+                   {7, 1, 100, true},   // +100
                    {7, 2, 200, true},   // +100
                    {7, 4, 300, false},  // gap in the sequence
                    {7, 3, 300, true},   // +100
-                   {8, 0, 400, true},   // key frame after index 3: counted, not added
+                   {8, 0, 400, true},   // key frame of the next group after index 3: +100
                    {8, 1, 500, true},   // +100
                });
-    // 6 frames counted, 300 ms accumulated: (6 - 1) / 0.3 s.
-    EXPECT_NEAR(stat.GetFPS(), 5 / 0.3, 1e-9);
+    // Five intervals measured over 500 ms: the frames' own 10 a second.
+    EXPECT_NEAR(stat.GetFPS(), 10.0, 1e-9);
     EXPECT_FALSE(stat.IsRateChanged());
     EXPECT_DOUBLE_EQ(CFPSStat().GetFPS(), 0.0);
 }

@@ -35,6 +35,8 @@ constexpr int kSplitMinutes = 120;
 constexpr int kSizeLimitMB = 2000;
 constexpr int kFullProgress = 100;
 constexpr int kLastSecond = 59;
+// The conversion manager's error when no recording of the camera lies in the range.
+constexpr int kNoRecordInRange = 65;
 
 }  // namespace
 
@@ -318,9 +320,9 @@ void CDlgAVIConvert::OnOpenDest() {
     }
 }
 
-void CDlgAVIConvert::ShowResult(const wchar_t* key) {
+void CDlgAVIConvert::ShowResult(const std::wstring& text) {
     HideBalloonTip();
-    MessageBox(GetLangText(key), GetTitle(), FALSE);
+    MessageBox(text, GetTitle(), FALSE);
 }
 
 void CDlgAVIConvert::OnConvert() {
@@ -376,16 +378,22 @@ void CDlgAVIConvert::StartConversion() {
     const std::wstring name = known ? known : L"";
     const wchar_t* names[] = {name.c_str()};
     IConfigSettingMan* settings = GetConfigSettingMan();
-    bool started = false;
-    if (m_convert && settings) {
-        m_convert->SetDestPath(settings->GetAVIDestPath(true).c_str());
-        started = m_convert->SetCameraList(&camera, names, 1) &&
-                  m_convert->StartConvertEx(&start, &end, settings->GetAVIStandard() ? 1 : 0, kSplitMinutes,
-                                            kSizeLimitMB);
+    // Each step that can refuse the start says why, so the operator knows what to change.
+    std::wstring failure;
+    if (!m_convert || !settings) {
+        failure = GetLangText(L"IDS_CONVERT_ERROR");
+    } else if (const std::wstring dest = settings->GetAVIDestPath(true);
+               !m_convert->SetDestPath(dest.c_str())) {
+        failure = FormatLangText1(L"IDS_CONVERTPATH_ERROR", dest);
+    } else if (!m_convert->SetCameraList(&camera, names, 1)) {
+        failure = GetLangText(L"IDS_NO_CAMERA");
+    } else if (!m_convert->StartConvertEx(&start, &end, settings->GetAVIStandard() ? 1 : 0, kSplitMinutes,
+                                          kSizeLimitMB)) {
+        failure = GetLangText(L"IDS_START_ERROR");
     }
-    if (!started) {
+    if (!failure.empty()) {
         m_converting = false;
-        ShowResult(L"IDS_START_ERROR");
+        ShowResult(failure);
         StopConversion();
     }
 }
@@ -411,12 +419,13 @@ void CDlgAVIConvert::OnAVIConvertFinish() {
     m_progress.SendMessage(PBM_SETPOS, kFullProgress, 0);
     // Reports still queued while the box is up are stale.
     m_converting = false;
-    ShowResult(L"IDS_CONVERT_FINISH");
+    ShowResult(GetLangText(L"IDS_CONVERT_FINISH"));
     StopConversion();
 }
 
-void CDlgAVIConvert::OnAVIConvertError(int) {
+void CDlgAVIConvert::OnAVIConvertError(int code) {
     m_converting = false;
-    ShowResult(L"IDS_CONVERT_ERROR");
+    // The library finds out only after the start that the range holds no recording.
+    ShowResult(GetLangText(code == kNoRecordInRange ? L"IDS_CONVERT_NORECORD" : L"IDS_CONVERT_ERROR"));
     StopConversion();
 }

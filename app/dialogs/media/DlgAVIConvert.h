@@ -65,7 +65,7 @@ private:
     void ReleaseManagers();
     void StartConversion();
     uint32_t SelectedCamera() const;
-    void ShowResult(const wchar_t* key);
+    void ShowResult(const std::wstring& text);
 
     RecordMan::IBinSearchManage* m_search = nullptr;
     RecordMan::IBinAVIConvertManage* m_convert = nullptr;

@@ -60,17 +60,22 @@ inline bool PumpUntil(zplat::VirtualClock& clock, const std::function<bool()>& d
     return done();
 }
 
-// Whether the storage library has closed a record file below the folder (an open one ends "_.bin").
-inline bool HasClosedRecordFile(const std::string& folder) {
+// Whether the storage library has closed a record file below the folder (an open one ends "_.bin");
+// with `allClosed`, also that none is open any more.
+inline bool HasClosedRecordFile(const std::string& folder, bool allClosed = false) {
+    bool closed = false;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > 5 && name.compare(name.size() - 4, 4, ".bin") == 0 &&
-            name.compare(name.size() - 5, 5, "_.bin") != 0)
-            return true;
+        if (name.size() > 5 && name.compare(name.size() - 4, 4, ".bin") == 0) {
+            const bool open = name.compare(name.size() - 5, 5, "_.bin") == 0;
+            if (open && allClosed)
+                return false;
+            closed = closed || !open;
+        }
     }
-    return false;
+    return closed;
 }
 
 // One frame block: the 8-byte frame header (kind, piece flag, big-endian sequence, camera number),
@@ -116,15 +121,20 @@ inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t se
     return made;
 }
 
-// Feeds `seconds` of one camera's H.264 video (176 x 144) from `from`, five frames a second with a
-// key frame each second; false when the library refuses a frame for too long.
+// Feeds `seconds` of one camera's H.264 video (176 x 144) from `from` plus `offsetMs`, `fps` frames
+// a second with a key frame each second, numbered as a server does (the group, then the place in
+// it); false when the library refuses a frame for too long.
 inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& record, uint32_t camera,
-                      uint32_t from, int seconds) {
-    for (int i = 0; i < seconds * 5; ++i) {
-        const bool key = i % 5 == 0;
+                      uint32_t from, int seconds, int fps = 5, int offsetMs = 0) {
+    for (int i = 0; i < seconds * fps; ++i) {
+        const int place = i % fps;
+        const bool key = place == 0;
         const std::vector<uint8_t> slice = {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x03, 0x04, 0x05};
-        TestFrame f = MakeFrame(camera, 3, key, static_cast<uint16_t>(i), from + i / 5, (i % 5) * 200000,
-                                key ? mediakit_test::H264Key(11, 9) : slice);
+        const int64_t ms = int64_t(offsetMs) + int64_t(i) * 1000 / fps;
+        TestFrame f = MakeFrame(camera, 3, key, static_cast<uint16_t>(i / fps), from + uint32_t(ms / 1000),
+                                int32_t(ms % 1000) * 1000, key ? mediakit_test::H264Key(11, 9) : slice);
+        f.packet[1] = static_cast<uint8_t>(place);
+        f.frame.index = static_cast<uint8_t>(place);
         // A full input queue refuses the frame: let the worker catch up and offer it again.
         if (!PumpUntil(
                 clock, [&] { return record.InputData(&f.frame, 0); }, 200))
@@ -133,17 +143,17 @@ inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& r
     return true;
 }
 
-// Records such a clip below `folder` and waits until the library has closed its file.
+// Records such a clip below `folder` and waits until the library has closed its files.
 inline bool RecordClip(zplat::VirtualClock& clock, const std::string& folder, uint32_t camera,
-                       const wchar_t* name, uint32_t from, int seconds) {
+                       const wchar_t* name, uint32_t from, int seconds, int fps = 5, int offsetMs = 0) {
     RecordMan::CBinRecordManage record;
     const std::wstring root = Utf8ToWide(folder);
     const wchar_t* paths[] = {root.c_str()};
     if (!record.SetManagePath(paths, 1) || !record.AddCamera(camera, name) ||
-        !FeedVideo(clock, record, camera, from, seconds))
+        !FeedVideo(clock, record, camera, from, seconds, fps, offsetMs))
         return false;
     record.RemoveCamera(camera);
-    return PumpUntil(clock, [&] { return HasClosedRecordFile(folder); });
+    return PumpUntil(clock, [&] { return HasClosedRecordFile(folder, true); });
 }
 
 }  // namespace record_test

@@ -152,7 +152,7 @@ public:
     }
     bool SetDestPath(const wchar_t* folder) override {
         dest = folder;
-        return true;
+        return destResult;
     }
     bool SetCameraList(const uint32_t* list, const wchar_t* const* names, int count) override {
         cameras.assign(list, list + count);
@@ -181,6 +181,7 @@ public:
     bool IsPaused() override { return false; }
 
     RecordMan::IBinAVIConvertManageSink* sink = nullptr;
+    bool destResult = true;
     std::vector<std::wstring> sources;
     std::wstring dest;
     std::vector<uint32_t> cameras;

@@ -1,6 +1,7 @@
 // The AVI conversion: cameras of the source folders, start and end lists offering only recorded
 // times and kept in order, the input checks in their order, the range handed to the converter, and
 // the converter's reports carried from its worker thread to the dialog's thread.
+#include <filesystem>
 #include <thread>
 
 #include "app/dialogs/media/DlgAVIConvert.h"
@@ -8,6 +9,7 @@
 #include "app/dialogs/media/tests/RangeLists.h"
 #include "app/skin/ui/Balloon.h"
 #include "app/text/LangText.h"
+#include "media/record/tests/RecordTestUtil.h"
 #include "platform/thread.h"
 #include "platform/winmsg.h"
 
@@ -249,14 +251,41 @@ TEST_F(AVIConvert, AReportAfterStopOrClosingIsDropped) {
     EXPECT_EQ(released, 2 * int(converts.size()));
 }
 
-TEST_F(AVIConvert, AFailedStartIsReportedAndReturnsToIdle) {
-    Open();
-    convert().startResult = false;
-    dialog->OnConvert();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, GetLangText(L"IDS_START_ERROR"));
-    EXPECT_TRUE(Shown(2574));
-    EXPECT_TRUE(dialog->GetDlgItem(2552)->IsWindowEnabled());
+// Each refusal names its own reason, before the start or from the library after it.
+TEST_F(AVIConvert, AFailedStartSaysWhyAndReturnsToIdle) {
+    struct Case {
+        const char* name;
+        bool dest, cameraList, start;
+        int laterError;  // 0: none
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"folder", false, true, true, 0, FormatLangText1(L"IDS_CONVERTPATH_ERROR", Under("avi"))},
+        {"camera", true, false, true, 0, GetLangText(L"IDS_NO_CAMERA")},
+        {"range", true, true, false, 0, GetLangText(L"IDS_START_ERROR")},
+        {"no recording", true, true, true, 65, GetLangText(L"IDS_CONVERT_NORECORD")},
+        {"failure", true, true, true, 66, GetLangText(L"IDS_CONVERT_ERROR")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        Open();
+        convert().destResult = c.dest;
+        convert().cameraListResult = c.cameraList;
+        convert().startResult = c.start;
+        dialog->OnConvert();
+        if (c.laterError != 0) {
+            RecordMan::IBinAVIConvertManageSink* sink = convert().sink;
+            std::thread([sink, &c] { sink->OnConvertError(c.laterError); }).join();
+            Pump();
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_TRUE(Shown(2574));
+        EXPECT_TRUE(dialog->GetDlgItem(2552)->IsWindowEnabled());
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
 }
 
 TEST_F(AVIConvert, NewSourceFoldersStartOverWithFreshManagers) {
@@ -268,6 +297,98 @@ TEST_F(AVIConvert, NewSourceFoldersStartOverWithFreshManagers) {
     EXPECT_EQ(search().paths, (std::vector<std::wstring>{L"/other"}));
     EXPECT_EQ(convert().sources, (std::vector<std::wstring>{L"/other"}));
     EXPECT_EQ(Side(false), (std::vector<int>{kDay1, 22, 50, 0}));
+}
+
+// A converted file's video stream as ffprobe reads it: its frame rate and the frames it counts.
+struct ProbedVideo {
+    std::string rate;
+    int frames = 0;
+};
+ProbedVideo ProbeVideo(const std::string& file) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+        "stream=r_frame_rate,nb_read_packets -of default=nw=1 '" +
+        file + "'";
+    ProbedVideo probed;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, pipe)) {
+            const std::string text = line;
+            const size_t at = text.find('=');
+            const std::string value =
+                at == std::string::npos ? "" : text.substr(at + 1, text.find('\n') - at - 1);
+            if (text.rfind("r_frame_rate=", 0) == 0) {
+                probed.rate = value;
+            } else if (text.rfind("nb_read_packets=", 0) == 0) {
+                probed.frames = std::atoi(value.c_str());
+            }
+        }
+        pclose(pipe);
+    }
+    return probed;
+}
+
+// The operator's way: the recording folder as the source, a destination, the range the dialog
+// offers narrowed to one minute, Convert; then the next minute. Real managers over a real store;
+// the converted files hold every frame at the stream's rate.
+class AVIConvertRecorded : public AVIConvert {
+protected:
+    void SetUp() override {
+        AVIConvert::SetUp();
+        RecordManagers() = saved;
+        // Two minutes at 25 frames a second, a key frame each second, starting 160 ms into the
+        // minute as a camera's may: each minute's file begins with the last frames of a group.
+        ASSERT_TRUE(
+            record_test::RecordClip(clock, store.Path("store"), kCamera, L"Lane", kStart, 120, 25, 160));
+        // The folders as the settings and the folder picker name them: on drive C, the home folder.
+        const char* home = std::getenv("HOME");
+        savedHome = home != nullptr ? home : "";
+        setenv("HOME", store.Path().c_str(), 1);
+        locator.settings->SetAVISourPaths({L"C:\\store"});
+        locator.settings->SetAVIDestPath(L"C:\\avi");
+    }
+    void TearDown() override {
+        AVIConvert::TearDown();
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+    bool Until(const std::function<bool()>& done) { return record_test::PumpUntil(clock, done); }
+    bool EndSecondShown() { return SelectedValue(List(true, Unit::kSecond)) == 59; }
+    void ConvertMinute(int minute) {
+        const size_t before = boxes.shown.size();
+        Choose(List(false, Unit::kMinute), minute);
+        Choose(List(true, Unit::kMinute), minute);
+        dialog->OnConvert();
+        ASSERT_TRUE(Until([&] { return boxes.shown.size() > before; })) << minute;
+        EXPECT_EQ(boxes.shown.back().text, GetLangText(L"IDS_CONVERT_FINISH")) << minute;
+    }
+
+    static constexpr uint32_t kCamera = 0x61;
+    static constexpr uint32_t kStart = record_test::kNoon;
+    zplat::VirtualClock clock{1000, int64_t(kStart) * 1000};
+    record_test::TempDir store;
+    std::string savedHome;
+};
+
+TEST_F(AVIConvertRecorded, ConsecutiveMinutesHoldEveryFrameAtTheStreamsRate) {
+    dialog = std::make_unique<RecordingAVIConvert>(nullptr);
+    ASSERT_TRUE(dialog->Create(CDlgAVIConvert::kTemplate, nullptr));
+    ASSERT_TRUE(Until([&] { return EndSecondShown(); }));
+    ConvertMinute(0);
+    ConvertMinute(1);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(store.Path("avi"))) {
+        files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u);
+    int frames = 0;
+    for (const std::string& file : files) {
+        const ProbedVideo probed = ProbeVideo(file);
+        EXPECT_EQ(probed.rate, "25/1") << file;
+        frames += probed.frames;
+    }
+    // Every frame from the first key frame on.
+    EXPECT_EQ(frames, 120 * 25);
 }
 
 }  // namespace
