@@ -332,8 +332,7 @@ TEST(SearchFunc, EntriesNotOfTheStoresFormAreNeitherWalkedNorRemoved) {
             });
             EndsWithinASecond("the cycling deletion", [&] {
                 CDiskCamera camera(root, 7, true);
-                RecordTally counted;
-                EXPECT_TRUE(camera.Load(counted));
+                EXPECT_TRUE(camera.Load());
                 for (int i = 0; i < 4 && camera.RemoveOldestFile(); ++i) {
                 }
             });
