@@ -76,6 +76,7 @@ void CDlgRightPBLocal::OnPBLocalPath() {
     IPlaybackLocalMan* records = GetPlaybackLocalMan();
     if (config != nullptr && records != nullptr)
         records->SetRecordPaths(config->GetPBLocalPaths());
+    m_treeLogic->ShowWhereSearched();
 }
 
 // The stored list changes only on OK; the settings' event then hands it to local playback.

@@ -38,6 +38,11 @@ constexpr int kLastSecond = 59;
 // The conversion manager's error when no recording of the camera lies in the range.
 constexpr int kNoRecordInRange = 65;
 
+std::vector<std::wstring> SourceFolders() {
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    return settings ? settings->GetAVISourPaths() : std::vector<std::wstring>();
+}
+
 }  // namespace
 
 CDlgAVIConvert::CDlgAVIConvert(CWnd* parent)
@@ -234,6 +239,9 @@ uint32_t CDlgAVIConvert::SelectedCamera() const {
 void CDlgAVIConvert::OnSearchCamera(const uint32_t* cameras, int count) {
     m_range.Clear();
     FillRecordedCameras(m_tree, m_search, cameras, count);
+    if (count == 0) {
+        m_tree.InsertItem(NoRecordingsText(SourceFolders()).c_str(), TVI_ROOT, TVI_LAST);
+    }
 }
 
 void CDlgAVIConvert::OnSearchDay(uint32_t camera, const uint32_t* days, int count) {
@@ -259,9 +267,7 @@ void CDlgAVIConvert::OnAVISourPath() {
     m_range.Clear();
     ReleaseManagers();
     CreateManagers();
-    IConfigSettingMan* settings = GetConfigSettingMan();
-    const std::vector<std::wstring> folders =
-        settings ? settings->GetAVISourPaths() : std::vector<std::wstring>();
+    const std::vector<std::wstring> folders = SourceFolders();
     if (folders.empty() || !m_search || !m_convert) {
         return;
     }

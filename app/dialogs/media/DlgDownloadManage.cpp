@@ -259,7 +259,8 @@ void CDlgDownloadManage::OnStop() {
         return;
     }
     const uint32_t camera = uint32_t(m_tree.GetItemData(item));
-    if (MessageBox(GetLangText(L"IDS_SURE_STOP"), GetLangText(L"IDS_STOP") + GetCameraShowName(camera),
+    // The language file trims the text's blanks, so the space before the name is ours.
+    if (MessageBox(GetLangText(L"IDS_SURE_STOP"), GetLangText(L"IDS_STOP") + L" " + GetCameraShowName(camera),
                    TRUE) == IDOK) {
         StopCameraDownload(camera, false);
     }

@@ -21,3 +21,10 @@ void FillRecordedCameras(CTreeCtrl& tree, RecordMan::IBinSearchManage* search, c
         }
     }
 }
+
+std::wstring NoRecordingsText(const std::vector<std::wstring>& folders) {
+    std::wstring text = GetLangText(L"IDS_MEDIASTATE_PBDOWNNODATA");
+    for (size_t i = 0; i < folders.size(); ++i)
+        text += (i == 0 ? L": " : L"; ") + folders[i];
+    return text;
+}

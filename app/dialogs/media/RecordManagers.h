@@ -1,5 +1,8 @@
 #pragma once
 // Where the popups get the stored-recording managers they own; tests put fakes in their place.
+#include <string>
+#include <vector>
+
 #include "media/record/IBinAVIConvertManage.h"
 #include "media/record/IBinSearchManage.h"
 
@@ -17,3 +20,6 @@ class CTreeCtrl;
 // camera's text), item data the camera; the first is selected when nothing is.
 void FillRecordedCameras(CTreeCtrl& tree, RecordMan::IBinSearchManage* search, const uint32_t* cameras,
                          int count);
+
+// What a tree of recorded cameras shows when a search found none: where it looked.
+std::wstring NoRecordingsText(const std::vector<std::wstring>& folders);

@@ -6,6 +6,7 @@
 #include "app/core/VideoRoads.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/media/CameraTreeCore.h"
+#include "app/dialogs/media/RecordManagers.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
@@ -62,6 +63,30 @@ void CRightPBLocalHelper::Init() {
     const HTREEITEM child = m_tree->InsertItem(L"", kImageExpander, kImageExpander, m_root, TVI_LAST);
     m_tree->Expand(m_root, TVE_EXPAND);
     m_tree->DeleteItem(child);
+    ShowWhereSearched();
+}
+
+// While no camera is listed, one plain line under the root says which folders were searched.
+void CRightPBLocalHelper::ShowWhereSearched() {
+    if (!m_root) {
+        return;
+    }
+    if (!m_localCameras.empty()) {
+        if (m_whereSearched) {
+            m_tree->DeleteItem(m_whereSearched);
+            m_whereSearched = nullptr;
+        }
+        return;
+    }
+    IPlaybackLocalMan* records = GetPlaybackLocalMan();
+    const std::wstring text =
+        NoRecordingsText(records ? records->GetRecordPaths() : std::vector<std::wstring>());
+    if (m_whereSearched) {
+        m_tree->SetItemText(m_whereSearched, text.c_str());
+    } else {
+        m_whereSearched = m_tree->InsertItem(text.c_str(), m_root, TVI_LAST);
+        m_tree->Expand(m_root, TVE_EXPAND);
+    }
 }
 
 HTREEITEM CRightPBLocalHelper::FindCameraItem(uint32_t camera) const {
@@ -103,6 +128,7 @@ void CRightPBLocalHelper::AddCamera(uint32_t camera) {
     m_localCameras[camera] = item;
     UpdateCameraText(camera);
     UpdateCameraImage(camera);
+    ShowWhereSearched();
 }
 
 void CRightPBLocalHelper::RemoveCamera(uint32_t camera) {
@@ -112,6 +138,7 @@ void CRightPBLocalHelper::RemoveCamera(uint32_t camera) {
     }
     m_tree->DeleteItem(it->second);
     m_localCameras.erase(it);
+    ShowWhereSearched();
 }
 
 void CRightPBLocalHelper::UpdateCameraText(uint32_t camera) {

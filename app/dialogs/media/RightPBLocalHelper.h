@@ -23,6 +23,8 @@ public:
 
     // Image list, the root (selected, left expanded).
     void Init();
+    // Keeps the line that names the searched folders while the root has no camera.
+    void ShowWhereSearched();
     HTREEITEM FindCameraItem(uint32_t camera) const;
     bool IsCameraItem(HTREEITEM item) const;
     bool IsRootItem(HTREEITEM item) const;
@@ -55,5 +57,6 @@ public:
 private:
     CTreeCtrl* m_tree;
     std::map<uint32_t, HTREEITEM> m_localCameras;
+    HTREEITEM m_whereSearched = nullptr;
     int m_openBudget = 0;
 };

@@ -232,13 +232,14 @@ void CConfigSettingMan::ReadCatalogue() {
             text = (m_telvaneMan->*row.defaultFolder)(false);
         m_texts[row.id] = text;
     }
-    // An empty list falls back to the record folder, read above.
+    // An empty list falls back to the record folder, read above, and keeps following it.
     for (const ListRow& row : kListRows) {
         std::vector<std::wstring>& list = m_lists[row.id];
         for (std::wstring& folder : (m_registerMan->*row.get)()) {
             if (!folder.empty())
                 list.push_back(std::move(folder));
         }
+        m_listFollowsRecord[row.id] = list.empty();
         if (list.empty() && !m_texts[kRecordPath].empty())
             list.push_back(m_texts[kRecordPath]);
     }
@@ -284,10 +285,25 @@ bool CConfigSettingMan::SetFolder(Text id, const std::wstring& folder) {
     held = folder;
     const TextRow& row = kTextRows[id];
     const bool stored = (m_registerMan->*row.set)(folder);
-    if (caseOnly || row.raise == nullptr)
-        return stored;
-    (this->*row.raise)();
-    return true;
+    const bool raise = !caseOnly && row.raise != nullptr;
+    if (raise)
+        (this->*row.raise)();
+    if (id == kRecordPath)
+        FollowRecordFolder(!caseOnly);
+    return raise || stored;
+}
+
+// A folder list the operator never chose stands for the record folder: local playback and the
+// AVI converter look where the recordings go. Only the held list changes; the store keeps none.
+// A change of case alone is silent, as it is for the lists themselves.
+void CConfigSettingMan::FollowRecordFolder(bool raise) {
+    for (const ListRow& row : kListRows) {
+        if (!m_listFollowsRecord[row.id])
+            continue;
+        m_lists[row.id] = {m_texts[kRecordPath]};
+        if (raise)
+            (this->*row.raise)();
+    }
 }
 
 std::wstring CConfigSettingMan::GetFolder(Text id, bool create) {
@@ -312,6 +328,7 @@ void CConfigSettingMan::SetList(List id, const std::vector<std::wstring>& folder
                          !std::equal(newNoCase.begin(), newNoCase.end(), oldNoCase.begin(), WStrEqualNoCase);
     if (changed) {
         held = kept;
+        m_listFollowsRecord[id] = false;
         (m_registerMan->*row.set)(held);
         (this->*row.raise)();
         return;
@@ -319,6 +336,7 @@ void CConfigSettingMan::SetList(List id, const std::vector<std::wstring>& folder
     if (std::set<std::wstring>(kept.begin(), kept.end()) !=
         std::set<std::wstring>(held.begin(), held.end())) {
         held = kept;
+        m_listFollowsRecord[id] = false;
         (m_registerMan->*row.set)(held);
     }
 }

@@ -246,6 +246,7 @@ private:
     bool SetFolder(ConfigCatalogue::Text id, const std::wstring& folder);
     std::wstring GetFolder(ConfigCatalogue::Text id, bool create);
     void SetList(ConfigCatalogue::List id, const std::vector<std::wstring>& folders);
+    void FollowRecordFolder(bool raise);
     bool SetSound(ConfigCatalogue::Sound id, const std::wstring& file);
     void SetSessionModeBit(int bit, bool on);
 
@@ -257,6 +258,7 @@ private:
     std::wstring m_texts[ConfigCatalogue::kTextCount];
     std::wstring m_sounds[ConfigCatalogue::kSoundCount];
     std::vector<std::wstring> m_lists[ConfigCatalogue::kListCount];
+    bool m_listFollowsRecord[ConfigCatalogue::kListCount] = {};
     std::wstring m_ddnsURL;
     int m_planShutdownMode = 0;
     int m_planShutdownTime = 0;

@@ -156,7 +156,8 @@ TEST_F(BarsTest, LiveBarTipsNameTheirCommands) {
     const std::pair<int, const wchar_t*> cases[] = {{2649, L"IDS_SNAP"},
                                                     {2653, L"IDS_LAYOUT"},
                                                     {2853, L"IDS_TITLE_PRESETLAYOUT"},
-                                                    {2870, L"IDS_TITLE_CAMERASEARCH"}};
+                                                    {2870, L"IDS_TITLE_CAMERASEARCH"},
+                                                    {2667, L"IDS_ALLSTOP"}};
     for (const auto& [id, key] : cases) {
         std::wstring tip;
         EXPECT_TRUE(bar_->ToolTip().GetText(tip, Item(id), 0)) << id;

@@ -182,13 +182,53 @@ TEST_F(DialogTest, TheMessageBoxAndTheSnapshotPreviewHaveATitleAndACloseSymbol) 
     }
 }
 
-// The bottom bars' snapshot, page and camera-search buttons say what they do.
-TEST_F(DialogTest, TheBottomBarsPictureButtonsHaveTheirTips) {
-    const std::pair<uint32_t, uint32_t> buttons[] = {{141, 2649}, {141, 2755}, {141, 2598},
-                                                     {141, 2599}, {141, 2870}, {142, 2649},
-                                                     {142, 2755}, {143, 2649}, {143, 2755}};
-    for (const auto& [bar, button] : buttons)
-        EXPECT_FALSE(GetControlTipText(bar, button).empty()) << bar << " " << button;
+// The picture buttons of the bottom bars (141 to 143) and the PTZ page (146), and the tabs above
+// the pages (135), say what they do.
+TEST_F(DialogTest, PictureButtonsAndTabsHaveTheirTips) {
+    struct Case {
+        uint32_t dialog, control;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {141, 2649, L"IDS_SNAP"},
+        {141, 2755, L"IDS_SNAPMULTI"},
+        {141, 2598, L"IDS_PAGEUP"},
+        {141, 2599, L"IDS_PAGEDOWN"},
+        {141, 2870, L"IDS_TITLE_CAMERASEARCH"},
+        {141, 2667, L"IDS_ALLSTOP"},
+        {142, 2667, L"IDS_ALLSTOP"},
+        {143, 2667, L"IDS_ALLSTOP"},
+        {142, 2649, L"IDS_SNAP"},
+        {142, 2755, L"IDS_SNAPMULTI"},
+        {143, 2649, L"IDS_SNAP"},
+        {143, 2755, L"IDS_SNAPMULTI"},
+        {146, 2603, L"IDS_LEFTUP"},
+        {146, 2604, L"IDS_UP"},
+        {146, 2605, L"IDS_RIGHTUP"},
+        {146, 2608, L"IDS_LEFT"},
+        {146, 2611, L"IDS_RIGHT"},
+        {146, 2614, L"IDS_LEFTDOWN"},
+        {146, 2615, L"IDS_DOWN"},
+        {146, 2616, L"IDS_RIGHTDOWN"},
+        {146, 2610, L"IDS_ZOOMIN"},
+        {146, 2609, L"IDS_ZOOMOUT"},
+        {146, 2619, L"IDS_NEAR"},
+        {146, 2620, L"IDS_FAR"},
+        {146, 2622, L"IDS_WIDE"},
+        {146, 2623, L"IDS_NARROW"},
+        {146, 2834, L"IDS_TITLE_PRESETSETTING"},
+        {146, 2824, L"IDS_TITLE_PRESETSCHEDULE"},
+        {146, 2621, L"IDS_STARTSCAN"},
+        {146, 2624, L"IDS_STOPSCAN"},
+        {135, 2643, L"IDS_PTZ"},
+        {135, 2644, L"IDS_QUALITY"},
+        {135, 2645, L"IDS_BCHS"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring tip = GetControlTipText(c.dialog, c.control);
+        EXPECT_FALSE(tip.empty()) << c.dialog << " " << c.control;
+        EXPECT_EQ(tip, GetLangText(c.key)) << c.dialog << " " << c.control;
+    }
 }
 
 // A combo box's layout height is its selection field's: the port list on the system page stays on

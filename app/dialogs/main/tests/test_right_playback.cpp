@@ -208,6 +208,30 @@ TEST_F(LocalPanelTest, TheFolderDialogStoresItsListOnOkAndLocalPlaybackFollows) 
     EXPECT_EQ(panelLocator.records.given.back(), std::vector<std::wstring>{b});
 }
 
+// Without chosen folders local playback searches the record folder the settings name; while it
+// finds no camera there, the line under the root says where it looked.
+TEST_F(LocalPanelTest, TheRecordFolderIsSearchedAndAnEmptySearchSaysWhere) {
+    const std::wstring rec = Utf8ToWide((root_ / "rec").string());
+    ASSERT_TRUE(panelLocator.settings->SetRecordPath(rec));
+    EXPECT_EQ(panelLocator.records.given.back(), std::vector<std::wstring>{rec});
+    CRightPBLocalHelper& logic = panel->TreeLogic();
+    auto below = [&] {
+        std::vector<std::wstring> texts;
+        for (HTREEITEM i = panel->Tree().GetChildItem(logic.m_root); i;
+             i = panel->Tree().GetNextSiblingItem(i))
+            texts.push_back(panel->Tree().GetItemText(i));
+        return texts;
+    };
+    const std::vector<std::wstring> note{GetLangText(L"IDS_MEDIASTATE_PBDOWNNODATA") + L": " + rec};
+    EXPECT_EQ(below(), note);
+    logic.AddCamera(31);
+    ASSERT_NE(logic.FindCameraItem(31), nullptr);
+    EXPECT_EQ(below().size(), 1u);
+    EXPECT_NE(below(), note);
+    logic.RemoveCamera(31);
+    EXPECT_EQ(below(), note);
+}
+
 TEST_F(LocalPanelTest, RootCommandsActOnlyOnTheSelectedRoot) {
     const int before = panelLocator.records.refreshes;
     panel->Tree().SelectItem(nullptr);

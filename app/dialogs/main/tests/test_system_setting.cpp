@@ -16,7 +16,9 @@
 #include "app/model/live/IPelcoPTZCtlMan.h"
 #include "app/model/live/PelcoPTZCtlMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
+#include "app/text/LangText.h"
 #include "platform/serial.h"
+#include "platform/ui/gdi.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ protected:
     IConfigSettingMan* config_ = nullptr;
     std::unique_ptr<CDlgLocalSetting> frame_;
 };
+
+// The time's label holds its whole text and ends before the time edit, which keeps its template
+// place (the page attaches it unskinned).
+TEST_F(SystemSettingTest, TheShutdownTimeLabelHoldsItsTextBesideTheTimeEdit) {
+    CDlgSystemSetting& page = Open();
+    CWnd* label = page.GetDlgItem(2844);
+    CRect text(0, 0, 0, 0), place, edit;
+    label->GetWindowRect(&place);
+    page.GetDlgItem(2845)->GetWindowRect(&edit);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    const HGDIOBJ old = dc.SelectObject(label->GetFont());
+    dc.DrawText(GetLangText(L"IDS_SHUTDOWNTIME"), &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    dc.SelectObject(old);
+    EXPECT_GT(text.Width(), 0);
+    EXPECT_LE(text.Width(), place.Width());
+    EXPECT_LE(place.right, edit.left);
+}
 
 TEST_F(SystemSettingTest, OnceAndDailyExcludeEachOtherAndApplyStoresModeAndTime) {
     config_->SetPlanShutdown(2, 3600);

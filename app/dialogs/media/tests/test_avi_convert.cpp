@@ -299,6 +299,31 @@ TEST_F(AVIConvert, NewSourceFoldersStartOverWithFreshManagers) {
     EXPECT_EQ(Side(false), (std::vector<int>{kDay1, 22, 50, 0}));
 }
 
+// Without chosen source folders the converter searches the record folder the settings name, also
+// after it moves; a search that finds nothing says where it looked.
+TEST_F(AVIConvert, TheRecordFolderIsSearchedAndAnEmptySearchSaysWhere) {
+    store_->CRegisterMan::SetAVISourPathList({});
+    locator.settings = &settings_test::SettingsTest::Open();
+    const std::wstring first = Under("first"), second = Under("second");
+    ASSERT_TRUE(locator.settings->SetRecordPath(first));
+    const Catalogue recorded = catalogue;
+    catalogue.clear();
+    Open();
+    EXPECT_EQ(search().paths, std::vector<std::wstring>{first});
+    const HTREEITEM note = dialog->m_tree.GetRootItem();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(dialog->m_tree.GetItemText(note), GetLangText(L"IDS_MEDIASTATE_PBDOWNNODATA") + L": " + first);
+    EXPECT_EQ(dialog->m_tree.GetNextSiblingItem(note), nullptr);
+    EXPECT_EQ(dialog->m_tree.GetSelectedItem(), nullptr);
+
+    catalogue = recorded;
+    ASSERT_TRUE(locator.settings->SetRecordPath(second));
+    search().Answer();
+    EXPECT_EQ(search().paths, std::vector<std::wstring>{second});
+    EXPECT_EQ(convert().sources, std::vector<std::wstring>{second});
+    EXPECT_EQ(dialog->m_tree.GetItemText(dialog->m_tree.GetRootItem()), L"Door");
+}
+
 // A converted file's video stream as ffprobe reads it: its frame rate and the frames it counts.
 struct ProbedVideo {
     std::string rate;

@@ -78,7 +78,7 @@ TEST_F(DownloadManage, StopAsksAndStopAllEmptiesTheTree) {
     dialog->OnStop();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, L"Stop this download?");
-    EXPECT_EQ(boxes.shown[0].caption, L"StopYard");
+    EXPECT_EQ(boxes.shown[0].caption, L"Stop Yard");
     EXPECT_TRUE(Calls("PBDown.RemoveCamera").empty());
     boxes.answer = IDOK;
     dialog->OnStopAll();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <set>
@@ -22,6 +23,7 @@ struct Events : IConnTypeSink,
                 IRecordPathSink,
                 IRecordReserveDaySink,
                 IPBLocalPathSink,
+                IAVISourPathSink,
                 IDDNSURLSink,
                 IHideControlSink,
                 IAutoRunSink,
@@ -38,6 +40,7 @@ struct Events : IConnTypeSink,
         Listen<IRecordPathSink>(man);
         Listen<IRecordReserveDaySink>(man);
         Listen<IPBLocalPathSink>(man);
+        Listen<IAVISourPathSink>(man);
         Listen<IDDNSURLSink>(man);
         Listen<IHideControlSink>(man);
         Listen<IAutoRunSink>(man);
@@ -57,6 +60,7 @@ struct Events : IConnTypeSink,
     void OnRecordPath() override { log.push_back("RecordPath"); }
     void OnRecordReserveDay() override { log.push_back("RecordReserveDay"); }
     void OnPBLocalPath() override { log.push_back("PBLocalPath"); }
+    void OnAVISourPath() override { log.push_back("AVISourPath"); }
     void OnDDNSURL() override { log.push_back("DDNSURL"); }
     void OnHideControl() override { log.push_back("HideControl"); }
     void OnAutoRun() override { log.push_back("AutoRun"); }
@@ -237,6 +241,46 @@ TEST_F(SettingsTest, ListsFallBackToTheRecordFolder) {
     EXPECT_TRUE(none.GetPBLocalPaths().empty());
 }
 
+// Lists never chosen look where the recordings go, also after the record folder moves; a chosen
+// list stays as chosen, and the store keeps only chosen lists.
+TEST_F(SettingsTest, UnchosenListsFollowTheRecordFolder) {
+    CConfigSettingMan& m = Open();
+    Events events(m);
+    struct Step {
+        const char* record;  // the record folder set, or a list chosen when null
+        std::vector<std::wstring> local, avi;
+        Log log;
+    };
+    const std::wstring one = Under("one"), two = Under("two"), mine = Under("mine");
+    const Step steps[] = {
+        {"one", {one}, {one}, {"RecordPath", "PBLocalPath", "AVISourPath"}},
+        {nullptr, {mine}, {one}, {"PBLocalPath"}},
+        {"two", {mine}, {two}, {"RecordPath", "AVISourPath"}},
+    };
+    for (const Step& step : steps) {
+        events.log.clear();
+        store_->writes.clear();
+        if (step.record != nullptr)
+            EXPECT_TRUE(m.SetRecordPath(Under(step.record)));
+        else
+            m.SetPBLocalPaths({mine});
+        EXPECT_EQ(m.GetPBLocalPaths(), step.local) << (step.record ? step.record : "chosen");
+        EXPECT_EQ(m.GetAVISourPaths(), step.avi) << (step.record ? step.record : "chosen");
+        EXPECT_EQ(events.log, step.log) << (step.record ? step.record : "chosen");
+        const bool listWritten =
+            std::count(store_->writes.begin(), store_->writes.end(), "PBLocalPath#1") != 0;
+        EXPECT_EQ(listWritten, step.record == nullptr) << (step.record ? step.record : "chosen");
+    }
+
+    // A stored list is a chosen one from the start; an empty one is not.
+    store_->CRegisterMan::SetPBLocalPathList({});
+    store_->CRegisterMan::SetAVISourPathList({mine});
+    CConfigSettingMan& next = Open();
+    EXPECT_TRUE(next.SetRecordPath(one));
+    EXPECT_EQ(next.GetAVISourPaths(), std::vector<std::wstring>{mine});
+    EXPECT_EQ(next.GetPBLocalPaths(), std::vector<std::wstring>{one});
+}
+
 TEST_F(SettingsTest, IntegerSettersWriteOnlyChanges) {
     CConfigSettingMan& m = Open();
     Events events(m);
@@ -349,7 +393,8 @@ TEST_F(SettingsTest, FolderSetters) {
     const std::wstring rec = Under("Rec");
     EXPECT_TRUE(m.SetRecordPath(rec));
     EXPECT_TRUE(fs::is_directory(root_ / "Rec"));
-    EXPECT_EQ(events.log, Log{"RecordPath"});
+    const Log followed{"RecordPath", "PBLocalPath", "AVISourPath"};
+    EXPECT_EQ(events.log, followed);
     EXPECT_FALSE(m.SetRecordPath(rec));
 
     // Only the case differs: another folder on this system, made and stored without an event.
@@ -357,7 +402,8 @@ TEST_F(SettingsTest, FolderSetters) {
     EXPECT_TRUE(m.SetRecordPath(Under("rec")));
     EXPECT_TRUE(fs::is_directory(root_ / "rec"));
     EXPECT_EQ(store_->writes, Log{"RecordPath=" + (root_ / "rec").string()});
-    EXPECT_EQ(events.log, Log{"RecordPath"});
+    EXPECT_EQ(events.log, followed);
+    EXPECT_EQ(m.GetPBLocalPaths(), std::vector<std::wstring>{Under("rec")});
 
     EXPECT_FALSE(m.SetRecordPath(L"/proc/no/such/folder"));
     EXPECT_EQ(m.GetRecordPath(false), Under("rec"));
