@@ -12,6 +12,7 @@
 
 #include "tests/OptivraShotFixture.h"
 #include "tests/SmallDisk.h"
+#include "tools/simserver/SimServer.h"
 
 namespace {
 
@@ -68,10 +69,26 @@ int TimestampWarnings(const std::string& path, const char* decoder) {
     return warnings;
 }
 
+// An AVI of a minute of the simulated server's 25 frames a second: it states that rate and holds
+// every picture, each of which decodes; its sound, when it has any, lasts as long; ffmpeg reads it
+// without a timestamp out of order.
+void ExpectAMinuteAtTheCamerasRate(const std::string& path, const char* decoder, bool sound) {
+    ExpectAMinuteOfPictures(path, 352, 288, decoder);
+    ProbedVideo video;
+    std::string error;
+    ASSERT_TRUE(ProbeVideo(path, video, error)) << error;
+    EXPECT_EQ(video.fps, 25.0);
+    // None skipped to keep the pace.
+    EXPECT_GE(video.frames, 59 * 25);
+    if (sound) {
+        EXPECT_NEAR(SoundSeconds(path), video.frames / video.fps, 0.01 * video.frames / video.fps);
+    }
+    EXPECT_EQ(TimestampWarnings(path, decoder), 0);
+}
+
 // The remote tree's Download opens the one-camera dialog; one minute from the first recorded one
-// downloads as AVI, of the MPEG-4 camera with sound and of the H.264 camera at once. Each file
-// states the camera's 25 frames a second and holds every picture, its sound lasts as long, and
-// ffmpeg reads it without a timestamp out of order.
+// downloads as AVI, of the MPEG-4 camera with sound (as its records too) and of the H.264 camera at
+// once; the AVI dialog then converts the MPEG-4 camera's downloaded minute.
 TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     const time_t started = time(nullptr);
     Child server(kServerArgs);
@@ -83,15 +100,18 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     const struct {
         const char* k;
         const char* name;
+        const char* formats;
         const char* decoder;
         bool sound;
-    } cameras[] = {{"0", "Camera 1-", "mpeg4", true}, {"3", "Camera 4-", "h264", false}};
+    } cameras[] = {{"0", "Camera 1-", "both", "mpeg4", true}, {"3", "Camera 4-", "avi", "h264", false}};
     std::vector<std::string> steps = {"mode", "2"};
     for (const auto& c : cameras)
-        steps.insert(steps.end(), {"download-dialog", c.k, "1", "avi"});
+        steps.insert(steps.end(), {"download-dialog", c.k, "1", c.formats});
     for (const auto& c : cameras)
         steps.insert(steps.end(), {"wait-download", c.k});
-    steps.push_back("quit");
+    const fs::path converted = root_ / "converted";
+    steps.insert(steps.end(), {"avi-convert", records.string(), converted.string(),
+                               std::to_string(SimServer::CSimServer::CameraId(1)), "quit"});
     // Downloads run at the speed code of the settings, 4 by default: a minute takes 15 s.
     Child shot(LoggedInShot(port, steps, {"--timeout", "150"}));
     ASSERT_TRUE(shot.Started());
@@ -105,11 +125,15 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     EXPECT_LT(std::chrono::steady_clock::now() - downloadStart, std::chrono::seconds(25));
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
-    // The files in the folder once both downloads have ended.
-    const size_t listed = out.rfind("files=");
+    // The files in the folder once both downloads have ended: records of camera 1 only.
+    const size_t listed = out.rfind("download camera=");
     const std::string files =
         Field(out.substr(listed == std::string::npos ? out.size() : listed), "files", "\n");
-    EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
+    EXPECT_FALSE(FilesEndingIn(files, ".bin").empty()) << out;
+    char store[16];
+    snprintf(store, sizeof store, "XBRQ%08x", SimServer::CSimServer::CameraId(1));
+    for (const std::string& bin : FilesEndingIn(files, ".bin"))
+        EXPECT_NE(bin.find(store), std::string::npos) << bin;
     const std::vector<std::string> avis = FilesEndingIn(files, ".avi");
     ASSERT_EQ(avis.size(), 2u) << out;
     for (const auto& c : cameras) {
@@ -137,18 +161,14 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
                 avi = &path;
         ASSERT_NE(avi, nullptr) << out;
         EXPECT_EQ(avi->rfind(records.string(), 0), 0u) << out;
-        ExpectAMinuteOfPictures(*avi, 352, 288, c.decoder);
-        // Every picture of the minute, none skipped to keep the pace: the server sends 25 a second.
-        ProbedVideo video;
-        std::string error;
-        ASSERT_TRUE(ProbeVideo(*avi, video, error)) << error;
-        EXPECT_EQ(video.fps, 25.0);
-        EXPECT_GE(video.frames, 59 * 25);
-        if (c.sound) {
-            EXPECT_NEAR(SoundSeconds(*avi), video.frames / video.fps, 0.01 * video.frames / video.fps);
-        }
-        EXPECT_EQ(TimestampWarnings(*avi, c.decoder), 0);
+        ExpectAMinuteAtTheCamerasRate(*avi, c.decoder, c.sound);
     }
+    EXPECT_NE(out.find("step 7 avi-convert ok"), std::string::npos) << out;
+    const std::vector<std::string> conversions =
+        FilesEndingIn(Field(out, "avi finished=1 files", "\n"), ".avi");
+    ASSERT_EQ(conversions.size(), 1u) << out;
+    EXPECT_EQ(conversions[0].rfind(converted.string(), 0), 0u) << out;
+    ExpectAMinuteAtTheCamerasRate(conversions[0], "mpeg4", true);
     server.Signal(SIGTERM);
     server.Wait(10000);
 }
