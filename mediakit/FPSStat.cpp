@@ -15,12 +15,14 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
         }
         m_started = true;
     } else if (key) {
-        // A key frame follows on from the group before it whatever that group's length: cameras
-        // send a key frame every second as well as every 15 frames.
-        continuous = sequence == m_lastSequence || sequence == uint16_t(m_lastSequence + 1);
+        // A key frame follows on from the group before it whatever that group's length (cameras
+        // send a key frame every second as well as every 15 frames), but not over frames left out
+        // of that group: its interval would span theirs.
+        continuous = !m_skipped && (sequence == m_lastSequence || sequence == uint16_t(m_lastSequence + 1));
     } else {
         continuous = sequence == m_lastSequence && index == m_lastIndex + 1;
         if (!continuous) {
+            m_skipped = true;
             return false;
         }
     }
@@ -44,6 +46,7 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
     m_lastTime = t;
     m_lastSequence = sequence;
     m_lastIndex = index;
+    m_skipped = false;
     ++m_count;
 
     if (key) {

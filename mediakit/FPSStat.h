@@ -26,6 +26,7 @@ private:
     uint16_t m_lastSequence = 0;
     uint16_t m_lastIndex = 0;
     bool m_started = false;
+    bool m_skipped = false;  // a frame was left out since the last one counted
     bool m_durationExceeded = false;
     int64_t m_keyTimes[kRingSize] = {};
     int m_keyCount = 0;

@@ -159,11 +159,11 @@ inline bool ProbeVideo(const std::string& path, ProbedVideo& video, std::string&
     return true;
 }
 
-// The frames of a file's video that decode as MPEG-4 (its decoder named, as the tagged AVI form
-// needs) to whole pictures of that size; -1 when ffmpeg fails.
-inline int DecodedPictures(const std::string& path, int width, int height) {
+// The frames of a file's video that decode with `decoder` (named, as the tagged AVI form needs) to
+// whole pictures of that size; -1 when ffmpeg fails.
+inline int DecodedPictures(const std::string& path, int width, int height, const char* decoder = "mpeg4") {
     // Every decoded picture is counted as it comes, none dropped or repeated to fit a rate.
-    Child decode({"ffmpeg", "-v", "error", "-c:v", "mpeg4", "-i", path, "-an", "-fps_mode", "passthrough",
+    Child decode({"ffmpeg", "-v", "error", "-c:v", decoder, "-i", path, "-an", "-fps_mode", "passthrough",
                   "-f", "framecrc", "-"});
     if (!decode.Started() || decode.Wait(60000) != 0)
         return -1;

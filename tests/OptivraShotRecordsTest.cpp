@@ -12,6 +12,7 @@
 
 #include "tests/OptivraShotFixture.h"
 #include "tests/SmallDisk.h"
+#include "tools/simserver/SimServer.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
 
 // A minute of video, about 60 seconds of pictures, each of which decodes to a whole picture of
 // that size.
-void ExpectAMinuteOfPictures(const std::string& path, int width, int height) {
+void ExpectAMinuteOfPictures(const std::string& path, int width, int height, const char* decoder = "mpeg4") {
     ProbedVideo video;
     std::string error;
     ASSERT_TRUE(ProbeVideo(path, video, error)) << error;
@@ -42,11 +43,52 @@ void ExpectAMinuteOfPictures(const std::string& path, int width, int height) {
     const double seconds = video.frames / video.fps;
     EXPECT_GE(seconds, 55.0) << video.frames << " frames at " << video.fps;
     EXPECT_LE(seconds, 61.0) << video.frames << " frames at " << video.fps;
-    EXPECT_EQ(DecodedPictures(path, width, height), video.frames);
+    EXPECT_EQ(DecodedPictures(path, width, height, decoder), video.frames);
+}
+
+// Seconds of sound the file's first audio stream holds as ffprobe reads it; -1 when unread.
+double SoundSeconds(const std::string& path) {
+    Child probe({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=duration",
+                 "-of", "csv=p=0", path});
+    double seconds = -1;
+    if (!probe.Started() || probe.Wait(30000) != 0 || sscanf(probe.Out().c_str(), "%lf", &seconds) != 1)
+        return -1;
+    return seconds;
+}
+
+// ffmpeg's warnings of timestamps that do not increase while it reads the whole file: a stated
+// rate other than the frames' own gives one about every second.
+int TimestampWarnings(const std::string& path, const char* decoder) {
+    Child read({"ffmpeg", "-v", "warning", "-c:v", decoder, "-i", path, "-f", "null", "-"});
+    if (!read.Started() || read.Wait(60000) != 0)
+        return -1;
+    int warnings = 0;
+    for (size_t at = read.Err().find("non monotonically"); at != std::string::npos;
+         at = read.Err().find("non monotonically", at + 1))
+        ++warnings;
+    return warnings;
+}
+
+// An AVI of a minute of the simulated server's 25 frames a second: it states that rate and holds
+// every picture, each of which decodes; its sound, when it has any, lasts as long; ffmpeg reads it
+// without a timestamp out of order.
+void ExpectAMinuteAtTheCamerasRate(const std::string& path, const char* decoder, bool sound) {
+    ExpectAMinuteOfPictures(path, 352, 288, decoder);
+    ProbedVideo video;
+    std::string error;
+    ASSERT_TRUE(ProbeVideo(path, video, error)) << error;
+    EXPECT_EQ(video.fps, 25.0);
+    // None skipped to keep the pace.
+    EXPECT_GE(video.frames, 59 * 25);
+    if (sound) {
+        EXPECT_NEAR(SoundSeconds(path), video.frames / video.fps, 0.01 * video.frames / video.fps);
+    }
+    EXPECT_EQ(TimestampWarnings(path, decoder), 0);
 }
 
 // The remote tree's Download opens the one-camera dialog; one minute from the first recorded one
-// downloads as AVI.
+// downloads as AVI, of the MPEG-4 camera with sound (as its records too) and of the H.264 camera at
+// once; the AVI dialog then converts the MPEG-4 camera's downloaded minute.
 TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     const time_t started = time(nullptr);
     Child server(kServerArgs);
@@ -54,45 +96,79 @@ TEST_F(OptivraShotRecords, AMinuteDownloadedAsAVIThroughTheDownloadDialog) {
     ASSERT_NE(port, 0u) << server.Out();
     const fs::path records = root_ / "records";
     StoreRecordPath(records);
+    // Camera 1 (the tree's first) sends MPEG-4 with sound, camera 4 (its last) H.264.
+    const struct {
+        const char* k;
+        const char* name;
+        const char* formats;
+        const char* decoder;
+        bool sound;
+    } cameras[] = {{"0", "Camera 1-", "both", "mpeg4", true}, {"3", "Camera 4-", "avi", "h264", false}};
+    std::vector<std::string> steps = {"mode", "2"};
+    for (const auto& c : cameras)
+        steps.insert(steps.end(), {"download-dialog", c.k, "1", c.formats});
+    for (const auto& c : cameras)
+        steps.insert(steps.end(), {"wait-download", c.k});
+    const fs::path converted = root_ / "converted";
+    steps.insert(steps.end(), {"avi-convert", records.string(), converted.string(),
+                               std::to_string(SimServer::CSimServer::CameraId(1)), "quit"});
     // Downloads run at the speed code of the settings, 4 by default: a minute takes 15 s.
-    Child shot(LoggedInShot(port,
-                            {"mode", "2", "download-dialog", "2", "1", "avi", "wait-download", "2", "quit"},
-                            {"--timeout", "150"}));
+    Child shot(LoggedInShot(port, steps, {"--timeout", "150"}));
     ASSERT_TRUE(shot.Started());
     ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find("step 3 download-dialog") != std::string::npos; },
                                150000))
         << shot.Out() << shot.Err();
     const auto downloadStart = std::chrono::steady_clock::now();
     ASSERT_TRUE(
-        shot.ReadUntil([&] { return shot.Out().find("step 4 wait-download") != std::string::npos; }, 150000))
+        shot.ReadUntil([&] { return shot.Out().find("step 6 wait-download") != std::string::npos; }, 150000))
         << shot.Out() << shot.Err();
     EXPECT_LT(std::chrono::steady_clock::now() - downloadStart, std::chrono::seconds(25));
     EXPECT_EQ(shot.Wait(60000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
-    // The recording begins at midnight of the day before the server started (the test may have
-    // crossed a midnight meanwhile).
-    const std::string step = "step 3 download-dialog ok from ";
-    const size_t at = out.find(step);
-    const std::string range =
-        at == std::string::npos ? "" : out.substr(at + step.size(), out.find('\n', at) - at - step.size());
-    bool named = false;
-    for (const std::string& day : {LocalDay(started - 86400), LocalDay(time(nullptr) - 86400)})
-        named = named || range == day + "000000 to " + day + "000059";
-    EXPECT_TRUE(named) << out;
-    EXPECT_EQ(Field(out, "finished"), "1") << out;
-    EXPECT_NE(out.find("download camera=2 dialog-state=Normal\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" state=Download finished\n"), std::string::npos) << out;
-    const std::string files = Field(out, "files", "\n");
-    EXPECT_TRUE(FilesEndingIn(files, ".bin").empty()) << out;
+    // The files in the folder once both downloads have ended: records of camera 1 only.
+    const size_t listed = out.rfind("download camera=");
+    const std::string files =
+        Field(out.substr(listed == std::string::npos ? out.size() : listed), "files", "\n");
+    EXPECT_FALSE(FilesEndingIn(files, ".bin").empty()) << out;
+    char store[16];
+    snprintf(store, sizeof store, "XBRQ%08x", SimServer::CSimServer::CameraId(1));
+    for (const std::string& bin : FilesEndingIn(files, ".bin"))
+        EXPECT_NE(bin.find(store), std::string::npos) << bin;
     const std::vector<std::string> avis = FilesEndingIn(files, ".avi");
-    ASSERT_EQ(avis.size(), 1u) << out;
-    EXPECT_EQ(avis[0].rfind(records.string(), 0), 0u) << out;
-    ExpectAMinuteOfPictures(avis[0], 352, 288);
-    // Every picture of the minute, none skipped to keep the pace: the server sends 25 a second.
-    ProbedVideo video;
-    std::string error;
-    ASSERT_TRUE(ProbeVideo(avis[0], video, error)) << error;
-    EXPECT_GE(video.frames, 59 * 25);
+    ASSERT_EQ(avis.size(), 2u) << out;
+    for (const auto& c : cameras) {
+        SCOPED_TRACE(c.name);
+        // The recording begins at midnight of the day before the server started (the test may have
+        // crossed a midnight meanwhile).
+        const std::string step = std::string("download-dialog ok from ");
+        const size_t at = out.find(step, out.find(std::string("download camera=") + c.k));
+        const std::string range = at == std::string::npos
+                                      ? ""
+                                      : out.substr(at + step.size(), out.find('\n', at) - at - step.size());
+        bool named = false;
+        for (const std::string& day : {LocalDay(started - 86400), LocalDay(time(nullptr) - 86400)})
+            named = named || range == day + "000000 to " + day + "000059";
+        EXPECT_TRUE(named) << out;
+        EXPECT_NE(out.find(std::string("download camera=") + c.k + " dialog-state=Normal\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(std::string("download camera=") + c.k + " finished=1 state=Download finished\n"),
+                  std::string::npos)
+            << out;
+        const std::string* avi = nullptr;
+        for (const std::string& path : avis)
+            if (fs::path(path).filename().string().rfind(c.name, 0) == 0)
+                avi = &path;
+        ASSERT_NE(avi, nullptr) << out;
+        EXPECT_EQ(avi->rfind(records.string(), 0), 0u) << out;
+        ExpectAMinuteAtTheCamerasRate(*avi, c.decoder, c.sound);
+    }
+    EXPECT_NE(out.find("step 7 avi-convert ok"), std::string::npos) << out;
+    const std::vector<std::string> conversions =
+        FilesEndingIn(Field(out, "avi finished=1 files", "\n"), ".avi");
+    ASSERT_EQ(conversions.size(), 1u) << out;
+    EXPECT_EQ(conversions[0].rfind(converted.string(), 0), 0u) << out;
+    ExpectAMinuteAtTheCamerasRate(conversions[0], "mpeg4", true);
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

@@ -182,8 +182,12 @@ TEST(FPSStat, ContinuityAndRate) {
                    {7, 3, 300, true},   // +100
                    {8, 0, 400, true},   // key frame of the next group after index 3: +100
                    {8, 1, 500, true},   // +100
+                   {8, 3, 700, false},  // index 2 lost
+                   {8, 4, 800, false},  // the rest of the group cannot follow on
+                   {9, 0, 1000, true},  // key frame after frames left out: counted, not added
+                   {9, 1, 1100, true},  // +100
                });
-    // Five intervals measured over 500 ms: the frames' own 10 a second.
+    // Six intervals measured over 600 ms: the frames' own 10 a second.
     EXPECT_NEAR(stat.GetFPS(), 10.0, 1e-9);
     EXPECT_FALSE(stat.IsRateChanged());
     EXPECT_DOUBLE_EQ(CFPSStat().GetFPS(), 0.0);
