@@ -98,6 +98,9 @@ xl_round() {
         dt_case "$wm: setting saved"
         [ "$(xl_saved_layout)" = "$windows" ] || dt_fail "the settings hold layout $(xl_saved_layout), not $windows"
     fi
+    # The next round records into an empty store: rounds follow each other within a minute, and the
+    # store names only so many recordings of one camera's minute.
+    rm -rf "$records"
 }
 
 xl_round none TERM 0 4
