@@ -89,8 +89,12 @@ std::vector<Mount> ParseMounts(std::string_view text) {
     return mounts;
 }
 
+// The system's mount table, or the file of the same form that OPTIVRA_MOUNTS names: a machine's
+// drives as the one who starts the program chooses them (/dev/null: the home folder alone), so that
+// what a test checks does not hang on the disks of the machine it runs on.
 std::string MountTable() {
-    std::ifstream file("/proc/self/mounts");
+    const char* chosen = std::getenv("OPTIVRA_MOUNTS");
+    std::ifstream file(chosen != nullptr && *chosen != '\0' ? chosen : "/proc/self/mounts");
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 

@@ -35,7 +35,8 @@ inline unsigned ListeningPort(Child& server) {
 }
 
 // Each test runs in a fresh home of its own (HOME and the XDG folders below the test's folder), where
-// the program keeps its settings, lists and registry unless --config names another folder.
+// the program keeps its settings, lists and registry unless --config names another folder, on a
+// machine without data disks (an empty drive table): whatever goes to the first drive stays there.
 class OptivraShot : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,11 +45,10 @@ protected:
         fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         home_ = root_ / "home";
         fs::create_directories(home_);
-        const std::pair<const char*, fs::path> folders[] = {{"XDG_RUNTIME_DIR", root_ / "run"},
-                                                            {"HOME", home_},
-                                                            {"XDG_CONFIG_HOME", home_ / ".config"},
-                                                            {"XDG_DATA_HOME", home_ / ".local" / "share"},
-                                                            {"XDG_CACHE_HOME", home_ / ".cache"}};
+        const std::pair<const char*, fs::path> folders[] = {
+            {"XDG_RUNTIME_DIR", root_ / "run"},     {"HOME", home_},
+            {"XDG_CONFIG_HOME", home_ / ".config"}, {"XDG_DATA_HOME", home_ / ".local" / "share"},
+            {"XDG_CACHE_HOME", home_ / ".cache"},   {"OPTIVRA_MOUNTS", "/dev/null"}};
         for (const auto& [name, folder] : folders) {
             const char* old = getenv(name);
             saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/fileapi.h"
 #include "tests/OptivraShotFixture.h"
 
 namespace {
@@ -97,11 +96,10 @@ TEST_F(FreshHome, TheProgramKeepsItsStateInTheHomeAndFindsItAtTheNextStart) {
     EXPECT_NE(settings.find("<RTLayout value=\"9\""), std::string::npos) << settings;
     EXPECT_NE(settings.find("127.0.0.1"), std::string::npos) << settings;
 
-    // The download went to the default record folder: the first data disk, else below the home.
+    // The download went to the default record folder: without a data disk, below the home.
     const std::string files = Field(first.Out(), "files", "\n");
     ASSERT_FALSE(files.empty()) << first.Out();
-    const bool dataDisk = (GetLogicalDrives() & (1u << 3)) != 0;
-    const std::string records = (dataDisk ? zplat::NativePath(L"D:") : home_.string()) + "/Optivra/Record/";
+    const std::string records = home_.string() + "/Optivra/Record/";
     EXPECT_EQ(files.rfind(records, 0), 0u) << files;
 
     // Nothing else changed: the program folder is as installed, the test's folder holds only the

@@ -258,6 +258,9 @@ void CTelvaneApp::EndWithoutWindows() {
     }
     if (m_servicesUp)
         AppUninit();
+    // The process ends without its exit handlers: the record manager's end, which waits until the
+    // storage library has closed every minute, runs here.
+    RecordMan::EndBinRecordManage();
 }
 
 void CTelvaneApp::AppInit() {

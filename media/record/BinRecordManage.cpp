@@ -1,5 +1,7 @@
 #include "media/record/BinRecordManage.h"
 
+#include <cstdlib>
+
 #include "base/PathUtil.h"
 
 namespace RecordMan {
@@ -9,11 +11,21 @@ namespace {
 template <auto Method, class... Args>
 using RecordEvent = zelk::COperator<IBinRecordManageSink, Method, Args...>;
 
+CBinRecordManage* g_manage = nullptr;
+
 }  // namespace
 
 IBinRecordManage* GetBinRecordManage() {
-    static CBinRecordManage manage;
-    return &manage;
+    if (g_manage == nullptr) {
+        g_manage = new CBinRecordManage();
+        std::atexit(EndBinRecordManage);
+    }
+    return g_manage;
+}
+
+void EndBinRecordManage() {
+    delete g_manage;
+    g_manage = nullptr;
 }
 
 CBinRecordManage::CBinRecordManage() {

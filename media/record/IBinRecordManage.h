@@ -71,5 +71,9 @@ public:
 
 // The process-wide record manager, built on first use and destroyed at exit.
 IBinRecordManage* GetBinRecordManage();
+// Destroys it now, as at exit: every recording is closed, and the storage library has written and
+// closed its minutes once the last start of it is stopped. For a process that ends without its
+// exit handlers.
+void EndBinRecordManage();
 
 }  // namespace RecordMan

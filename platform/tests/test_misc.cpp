@@ -246,6 +246,31 @@ TEST(Drives, DataDrivesAreFurtherDisksNeverTheRootOrTheHomes) {
     EXPECT_TRUE(zplat::DataDriveRoots("/dev/vda / ext4 rw 0 0\n", "/root", writable).empty());
 }
 
+// The drives come from the mount table OPTIVRA_MOUNTS names when it names one: an empty one leaves
+// the home alone, one that lists a folder makes it D:, whatever the machine has mounted.
+TEST(Drives, AMountTableOfItsOwnGivesTheDrives) {
+    TempFolder home, data;
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    const std::string table = home.path() + "/mounts";
+    std::ofstream(table) << "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " << data.path() << " ext4 rw 0 0\n";
+    struct Case {
+        const char* mounts;
+        DWORD drives;
+        std::string d;
+    };
+    const Case cases[] = {
+        {"/dev/null", 1u << 2, ""},
+        {table.c_str(), (1u << 2) | (1u << 3), data.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mounts);
+        ScopedEnv mounts("OPTIVRA_MOUNTS", c.mounts);
+        EXPECT_EQ(c.drives, GetLogicalDrives());
+        EXPECT_EQ(c.d, zplat::NativePath(L"D:"));
+        EXPECT_EQ(home.path() + "/x", zplat::NativePath(L"C:\\x"));
+    }
+}
+
 TEST(Drives, StateFolderFollowsXdgConfigHome) {
     TempFolder home;
     ScopedEnv homeEnv("HOME", home.path().c_str());

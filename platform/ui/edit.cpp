@@ -79,6 +79,9 @@ QWidget* CEdit::CreateWidget(QWidget* parent) {
     }
     auto* line = new QLineEdit(parent);
     line->setFrame(GetExStyle() & WS_EX_CLIENTEDGE || GetStyle() & WS_BORDER);
+    // An edit fills its whole rectangle, as on Windows: so the caret's blink repaints the edit alone,
+    // never the windows under it, whose paint may draw a whole skin picture.
+    line->setAutoFillBackground(true);
     line->setValidator(new EditValidator(line));
     ConnectSignals(line);
     return line;

@@ -34,8 +34,9 @@ dt_init() {
     done
     dt_dir=$(mktemp -d)
     trap dt_cleanup EXIT
-    # The program's instance lock and socket, its settings and its pictures stay in the test's folder.
-    export XDG_RUNTIME_DIR=$dt_dir/run XDG_CONFIG_HOME=$dt_dir/config HOME=$dt_dir/home
+    # The program's instance lock and socket, its settings and its pictures stay in the test's folder;
+    # with an empty drive table, C: (the home) is its only drive, whatever disks the machine has.
+    export XDG_RUNTIME_DIR=$dt_dir/run XDG_CONFIG_HOME=$dt_dir/config HOME=$dt_dir/home OPTIVRA_MOUNTS=/dev/null
     mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
     # The real screen, never the offscreen platform the other tests use.

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The display goes away under the running program, with a camera shown and recorded and a setting
-# changed a moment before: the program ends by itself, not by a signal, says why, and leaves its
-# recording closed and the setting saved. Without a window manager the X server ends as at a
-# logout (SIGTERM); under openbox it is killed as in an X crash (SIGKILL), the window manager going
-# with it.
+# The display goes away under the running program, with 4 cameras shown and recorded and, in some
+# rounds, the layout changed a moment before: the program ends by itself, not by a signal, says
+# why, and leaves every recording closed, each minute found by a search of the store, and the
+# setting saved. The X server ends as at a logout (SIGTERM) or is killed as in an X crash
+# (SIGKILL), without a window manager or under openbox, which goes with it.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
-dt_start_simserver 1
-dt_prepare_autologin 1
+dt_start_simserver 4
+dt_prepare_autologin 4
 
 settings=$XDG_CONFIG_HOME/Optivra/Optivra-11Cfg/Optivra-11Cfg.cfg
 records=$HOME/Optivra/Record
@@ -16,9 +16,30 @@ records=$HOME/Optivra/Record
 record_button=(70 636)
 layout_button=(147 636)
 
-# A minute of the store is being written (its name ends in "_.bin" until it is closed).
+# A minute of each of the 4 cameras is being written (its name ends in "_.bin" until it is closed).
 xl_recording() {
-    find "$records" -name '*_.bin' -size +1k 2>/dev/null | grep -q .
+    [ "$(find "$records" -name '*_.bin' -size +1k -printf '%P\n' 2>/dev/null | cut -d/ -f1 | sort -u | wc -l)" -ge 4 ]
+}
+
+# Every closed minute below the store is one the store's search lists:
+# root/XBRQ<camera in hex>/<day>/<day><hour>/<day><hour><minute><mask>.bin.
+xl_all_found() {
+    local found minute folder camera day hour
+    found=$("$dt_bin/recordctl" search --root "$records" |
+        awk '$1 == "camera" { print $2 }' | while read -r camera; do
+            "$dt_bin/recordctl" search --root "$records" --camera "$camera"
+        done) || dt_fail "recordctl could not search $records"
+    while read -r minute; do
+        folder=${minute#"$records"/XBRQ}
+        camera=$((16#${folder%%/*}))
+        day=${folder#*/}
+        day=${day%%/*}
+        minute=${minute##*/}
+        hour=${minute:8:2}
+        minute=$((10#${minute:10:2}))
+        grep -Eq "^minutes $camera $day $hour ([0-9]+,)*$minute(,|\$)" <<<"$found" ||
+            dt_fail "the minute of camera $camera, $day $hour:$minute is not found by a search: $found"
+    done < <(find "$records" -name '*.bin' ! -name '*_.bin')
 }
 
 # The program's process has ended (a zombie until the script waits for it).
@@ -34,7 +55,7 @@ xl_saved_layout() {
 }
 
 # xl_round openbox|none SIGNAL DOWNS WINDOWS: one run ended by the X server's end; the layout menu's
-# item DOWNS rows down is the layout of WINDOWS windows.
+# item DOWNS rows down is the layout of WINDOWS windows (none chosen when DOWNS is 0).
 xl_round() {
     local wm=$1 signal=$2 downs=$3 windows=$4 status keys=() log=$dt_dir/optivra.log
     local said=1
@@ -49,12 +70,14 @@ xl_round() {
     dt_click $((dt_main_x + record_button[0])) $((dt_main_y + record_button[1]))
     dt_wait 30 xl_recording || dt_fail "no minute is being recorded below $records"
 
-    dt_case "$wm: layout of $windows windows chosen"
-    dt_click $((dt_main_x + layout_button[0])) $((dt_main_y + layout_button[1]))
-    dt_wait 10 dt_find_other "$dt_main" || dt_fail "the layout menu did not open"
-    for ((k = 0; k < downs; k++)); do keys+=(Down); done
-    dt_key "${keys[@]}" Return
-    dt_wait 10 dt_unviewable "$dt_win" || dt_fail "the layout menu stayed open"
+    if [ "$downs" -gt 0 ]; then
+        dt_case "$wm: layout of $windows windows chosen"
+        dt_click $((dt_main_x + layout_button[0])) $((dt_main_y + layout_button[1]))
+        dt_wait 10 dt_find_other "$dt_main" || dt_fail "the layout menu did not open"
+        for ((k = 0; k < downs; k++)); do keys+=(Down); done
+        dt_key "${keys[@]}" Return
+        dt_wait 10 dt_unviewable "$dt_win" || dt_fail "the layout menu stayed open"
+    fi
 
     dt_case "$wm: the X server ends by SIG$signal"
     kill -"$signal" "$dt_xvfb"
@@ -69,11 +92,20 @@ xl_round() {
     dt_case "$wm: recording closed"
     ! find "$records" -name '*_.bin' | grep -q . || dt_fail "a minute was left open: $(find "$records" -name '*_.bin')"
     find "$records" -name '*[0-9].bin' -size +1k | grep -q . || dt_fail "no closed minute below $records"
+    xl_all_found
 
-    dt_case "$wm: setting saved"
-    [ "$(xl_saved_layout)" = "$windows" ] || dt_fail "the settings hold layout $(xl_saved_layout), not $windows"
+    if [ "$downs" -gt 0 ]; then
+        dt_case "$wm: setting saved"
+        [ "$(xl_saved_layout)" = "$windows" ] || dt_fail "the settings hold layout $(xl_saved_layout), not $windows"
+    fi
+    # The next round records into an empty store: rounds follow each other within a minute, and the
+    # store names only so many recordings of one camera's minute.
+    rm -rf "$records"
 }
 
-xl_round none TERM 2 4
+xl_round none TERM 0 4
 xl_round openbox KILL 3 6
+xl_round none KILL 2 4
+xl_round openbox TERM 0 4
+xl_round none TERM 3 6
 dt_done

@@ -136,6 +136,34 @@ TEST_F(BinRecordManageTest, CamerasAreAddedOnceAndRefuseForeignFrames) {
     EXPECT_FALSE(manage_.IsCameraRecording(kRecordCamera));
 }
 
+// A process that ends without its exit handlers (its display gone) ends the process-wide manager
+// itself: when that returns, every camera's minute is closed, none left under its open name.
+TEST(BinRecordManageEndTest, EndingTheProcessWideManagerClosesEveryMinuteBeforeItReturns) {
+    zplat::VirtualClock clock{1000, int64_t(kNoon) * 1000};
+    TempDir dir;
+    const std::wstring root = dir.WPath("store");
+    const wchar_t* paths[] = {root.c_str()};
+    IBinRecordManage* manage = GetBinRecordManage();
+    ASSERT_TRUE(manage->SetManagePath(paths, 1));
+    const uint32_t cameras[] = {kRecordCamera, kRecordCamera + 1, kRecordCamera + 2, kRecordCamera + 3};
+    for (uint32_t camera : cameras) {
+        ASSERT_TRUE(manage->AddCamera(camera, L"Gate"));
+        ASSERT_TRUE(record_test::FeedVideo(clock, *manage, camera, kNoon, 2));
+    }
+    EndBinRecordManage();
+    EXPECT_EQ(StorageCount(), 0);
+    std::vector<std::string> closed, open;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path("store"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("_.bin"))
+            open.push_back(name);
+        else if (name.ends_with(".bin"))
+            closed.push_back(name);
+    }
+    EXPECT_EQ(closed.size(), std::size(cameras));
+    EXPECT_EQ(open, std::vector<std::string>{});
+}
+
 TEST(BinRecordWriterTest, RateFollowsKeyFramesAndFlagsKeepTheirMask) {
     zplat::VirtualClock clock(1000);
     TempDir dir;

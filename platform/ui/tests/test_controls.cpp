@@ -158,6 +158,41 @@ TEST(EditTest, LimitsReadOnlyDigitsPasswordAndSelection) {
     EXPECT_EQ(edit.GetWindowText(), L"93456");  // the text itself is kept
 }
 
+// Counts the WM_PAINT messages it is sent.
+template <class Base>
+struct Painted : Base {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            ++paints;
+        }
+        return Base::WindowProc(message, wParam, lParam);
+    }
+    int paints = 0;
+};
+
+// The caret of a focused edit blinks by repainting the edit alone: the window under it, which may
+// draw a whole picture each time it paints, is not repainted at every blink.
+TEST(EditTest, ABlinkingCaretRepaintsTheEditAloneNotTheWindowUnderIt) {
+    Painted<CWnd> under;
+    ASSERT_TRUE(under.CreateEx(0, L"Under", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    Painted<CEdit> edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 110, 30), &under, 7));
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(100);
+    ::SetActiveWindow(under.m_hWnd);
+    edit.SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == under.m_hWnd && under.paints > 0; }));
+    ASSERT_EQ(CWnd::GetFocus(), &edit);
+    // The first paints and the activation's are over once the caret has blinked twice.
+    const int shown = edit.paints;
+    ASSERT_TRUE(uitest::PumpUntil([&] { return edit.paints >= shown + 2; }));
+    under.paints = 0;
+    edit.paints = 0;
+    EXPECT_TRUE(uitest::PumpUntil([&] { return edit.paints >= 4; }));
+    EXPECT_EQ(under.paints, 0);
+    QApplication::setCursorFlashTime(flashTime);
+}
+
 TEST(SliderTest, PositionsStayInTheRangeAndProgramChangesAreSilent) {
     CommandHost host;
     CSliderCtrl slider;
