@@ -492,8 +492,10 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
                 OnActivation(event->type() == QEvent::WindowActivate);
                 // A window manager activated a window under a modal dialog (Alt+Tab, a taskbar):
                 // the keyboard goes on to the dialog in front, as Windows activates the owner's
-                // last active popup.
-                if (event->type() == QEvent::WindowActivate && wnd_ && !widget_->isEnabled()) {
+                // last active popup. With none shown (the dialog has just ended, its owner is not
+                // enabled yet) it stays: activating it again would only come back here.
+                if (event->type() == QEvent::WindowActivate && wnd_ && !widget_->isEnabled() &&
+                    EnabledFront(widget_) != nullptr) {
                     ActivateWindow(widget_);
                 }
             }

@@ -47,10 +47,12 @@ void KeepOwnedWindowsEnabled(QWidget* widget);
 CWnd* WindowOfWidget(const QWidget* widget);
 
 // The owner of a modal window for its run, as Windows treats it: the window given, else the window
-// the operator is using (the active one, else the one brought forward last) or, when that one is
-// disabled under a modal window of its own, the window in front of it. Disable() disables the owner's
-// top-level window while the modal window runs; the end enables it again when Disable() did, and
-// gives the activation and the keyboard focus back to it (else to the window active before).
+// the operator is using (the active one, else the one brought forward last); when that window is
+// disabled under a modal window of its own, the window in front of it, at any depth (the box a
+// dialog asks for belongs to that dialog, whichever window the call names). Disable() disables the
+// owner's top-level window while the modal window runs; the end enables it again when Disable()
+// did, and gives the activation and the keyboard focus back to it (else to the window active
+// before).
 class ModalOwner {
 public:
     explicit ModalOwner(CWnd* given);

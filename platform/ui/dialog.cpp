@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 
 #include "platform/fileapi.h"
@@ -258,18 +259,26 @@ CWnd* OperatorsWindow() {
             top = nullptr;
         }
     }
-    if (top != nullptr && !top->IsWindowEnabled()) {
+    return top;
+}
+
+// A window whose top-level window is disabled under a modal window of its own hands the ownership
+// on to the window in front of it, at any depth: a box that the program asks of the main window
+// while a dialog runs belongs to that dialog, which it disables, not to the window behind it.
+CWnd* FrontOf(CWnd* wnd) {
+    CWnd* top = wnd != nullptr ? wnd->GetTopLevelParent() : nullptr;
+    if (top != nullptr && top->GetWidget() != nullptr && !top->IsWindowEnabled()) {
         if (CWnd* front = WindowOfWidget(EnabledFront(top->GetWidget()))) {
-            top = front;
+            return front;
         }
     }
-    return top;
+    return wnd;
 }
 
 }  // namespace
 
 ModalOwner::ModalOwner(CWnd* given) : active_(::GetActiveWindow()), focus_(::GetFocus()) {
-    CWnd* owner = given != nullptr ? given : OperatorsWindow();
+    CWnd* owner = FrontOf(given != nullptr ? given : OperatorsWindow());
     owner_ = owner != nullptr ? owner->m_hWnd : nullptr;
 }
 
@@ -670,7 +679,12 @@ QString ExistingFolder(const QString& path) {
 }
 
 std::wstring ChosenPath(const QString& chosen) {
-    return zplat::DrivePath(chosen.toStdString());
+    std::wstring path = zplat::DrivePath(chosen.toStdString());
+    // A drive's path reads as the program writes its own folders ("D:\Optivra\Record").
+    if (path.size() >= 2 && path[1] == L':') {
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+    }
+    return path;
 }
 
 }  // namespace zui::detail

@@ -11,6 +11,8 @@
 namespace {
 constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2);
 constexpr UINT kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+// Columns wider than the list move by this many pixels a step.
+constexpr int kColumnStep = 16;
 }  // namespace
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -67,6 +69,7 @@ BOOL CListCtrl::SetColumnWidth(int column, int width) {
         return FALSE;
     }
     columns_[column].width = std::max(0, width);
+    leftStep_ = std::clamp(leftStep_, 0, std::max(0, ColumnSteps() - ShownColumnSteps()));
     Invalidate();
     return TRUE;
 }
@@ -286,7 +289,7 @@ int CListCtrl::RowHeight() const {
 }
 
 int CListCtrl::ColumnLeft(int column) const {
-    int x = 0;
+    int x = -leftStep_ * kColumnStep;
     for (int i = 0; i < column && i < GetColumnCount(); ++i) {
         x += columns_[i].width;
     }
@@ -390,14 +393,35 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
 int CListCtrl::RowsPerPage() const {
     CRect client;
     GetClientRect(&client);
-    return std::max(1, (client.Height() - HeaderHeight()) / RowHeight());
+    return std::max(1, (client.Height() - HeaderHeight() - ColumnScrollBar().Height()) / RowHeight());
 }
 
 CRect CListCtrl::ScrollBar() const {
     CRect rows;
     GetClientRect(&rows);
     rows.top = std::min(rows.bottom, HeaderHeight());
+    rows.bottom -= ColumnScrollBar().Height();
     return zui::detail::RowScrollBarRect(rows, GetItemCount(), RowsPerPage());
+}
+
+int CListCtrl::ColumnSteps() const {
+    return (ColumnLeft(GetColumnCount()) + leftStep_ * kColumnStep + kColumnStep - 1) / kColumnStep;
+}
+
+int CListCtrl::ShownColumnSteps() const {
+    CRect client;
+    GetClientRect(&client);
+    return std::max(1, client.Width() / kColumnStep);
+}
+
+CRect CListCtrl::ColumnScrollBar() const {
+    CRect client;
+    GetClientRect(&client);
+    // Counted in pixels: columns as wide as the list fit, whatever the steps round to.
+    if (ColumnLeft(GetColumnCount()) + leftStep_ * kColumnStep <= client.Width()) {
+        return CRect(0, 0, 0, 0);
+    }
+    return zui::detail::RowScrollBarRect(client, ColumnSteps(), ShownColumnSteps(), true);
 }
 
 void CListCtrl::Paint() {
@@ -479,10 +503,19 @@ void CListCtrl::Paint() {
         }
     }
     zui::detail::PaintRowScrollBar(dc, ScrollBar(), topRow_, GetItemCount(), RowsPerPage());
+    zui::detail::PaintRowScrollBar(dc, ColumnScrollBar(), leftStep_, ColumnSteps(), ShownColumnSteps());
     zui::detail::PaintBorder(dc, *this, client);
 }
 
 void CListCtrl::OnMouse(UINT message, CPoint point) {
+    if (const CRect bar = ColumnScrollBar(); bar.PtInRect(point)) {
+        if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+            leftStep_ =
+                zui::detail::RowScrollBarClick(bar, leftStep_, ColumnSteps(), ShownColumnSteps(), point.x);
+            Invalidate();
+        }
+        return;
+    }
     if (const CRect bar = ScrollBar(); bar.PtInRect(point)) {
         if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
             topRow_ = zui::detail::RowScrollBarClick(bar, topRow_, GetItemCount(), RowsPerPage(), point.y);

@@ -72,6 +72,11 @@ private:
     int RowsPerPage() const;
     // The vertical scroll bar beside the rows, empty while they all fit.
     CRect ScrollBar() const;
+    // The bar along the bottom edge while the columns are wider than the list; it moves them in
+    // steps of a few pixels.
+    CRect ColumnScrollBar() const;
+    int ColumnSteps() const;
+    int ShownColumnSteps() const;
     void Paint();
     void OnMouse(UINT message, CPoint point);
 
@@ -79,6 +84,8 @@ private:
     std::vector<Item> items_;
     DWORD extended_ = 0;
     int topRow_ = 0;
+    // The first column step shown at the left edge.
+    int leftStep_ = 0;
     int anchor_ = -1;
     CImageList* images_ = nullptr;
 };

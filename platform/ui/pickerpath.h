@@ -1,6 +1,6 @@
 #pragma once
 // Paths at the border of Qt's file pickers (internal to the layer). The program names files by
-// drives ("C:/Optivra/Snapshot/x.bmp"); Qt's dialogs know only real paths, so each path is mapped
+// drives ("C:\Optivra\Snapshot\x.bmp"); Qt's dialogs know only real paths, so each path is mapped
 // on its way in and back.
 #include <QString>
 #include <string>
@@ -13,7 +13,7 @@ QString PickerPath(const std::wstring& path);
 // The nearest folder that exists at or above a real path; the home folder when there is none or the
 // path is relative.
 QString ExistingFolder(const QString& path);
-// A picker's choice as the program names it ("C:/x/y" below the home folder).
+// A picker's choice as the program names it ("C:\x\y" below the home folder).
 std::wstring ChosenPath(const QString& chosen);
 
 }  // namespace zui::detail

@@ -8,35 +8,59 @@ namespace zui::detail {
 
 namespace {
 
-int ArrowHeight(const CRect& bar) {
-    return std::min(bar.Width(), bar.Height() / 3);
+// A bar lying along the bottom edge is wider than high; it is handled as an upright one with x and
+// y exchanged.
+bool Lying(const CRect& bar) {
+    return bar.Width() > bar.Height();
+}
+
+CRect Exchanged(const CRect& r) {
+    return CRect(r.top, r.left, r.bottom, r.right);
+}
+
+CRect Upright(const CRect& bar) {
+    return Lying(bar) ? Exchanged(bar) : bar;
+}
+
+int ArrowHeight(const CRect& upright) {
+    return std::min(upright.Width(), upright.Height() / 3);
 }
 
 // The thumb's rectangle on the track between the arrows; at least a few pixels long.
 CRect Thumb(const CRect& bar, int top, int rows, int perPage) {
-    const int arrow = ArrowHeight(bar);
-    const int track = bar.Height() - 2 * arrow;
+    const CRect upright = Upright(bar);
+    const int arrow = ArrowHeight(upright);
+    const int track = upright.Height() - 2 * arrow;
     const int length = std::max(std::min(8, track), track * perPage / std::max(1, rows));
     const int last = std::max(1, rows - perPage);
     const int offset = (track - length) * std::clamp(top, 0, last) / last;
-    return CRect(bar.left, bar.top + arrow + offset, bar.right, bar.top + arrow + offset + length);
+    const CRect thumb(upright.left, upright.top + arrow + offset, upright.right,
+                      upright.top + arrow + offset + length);
+    return Lying(bar) ? Exchanged(thumb) : thumb;
 }
 
-// A small filled triangle pointing up or down, centred in `box`.
-void Arrow(CDC& dc, const CRect& box, bool up, COLORREF colour) {
+// A small filled triangle pointing back (up, or left on a lying bar) or on, centred in `box`.
+void Arrow(CDC& dc, const CRect& box, bool back, bool lying, COLORREF colour) {
     const int cx = box.left + box.Width() / 2;
     const int cy = box.top + box.Height() / 2;
     for (int i = 0; i < 4; ++i) {
-        const int y = up ? cy - 2 + i : cy + 1 - i;
-        dc.FillSolidRect(cx - i, y, 2 * i + 1, 1, colour);
+        if (lying) {
+            dc.FillSolidRect(back ? cx - 2 + i : cx + 1 - i, cy - i, 1, 2 * i + 1, colour);
+        } else {
+            dc.FillSolidRect(cx - i, back ? cy - 2 + i : cy + 1 - i, 2 * i + 1, 1, colour);
+        }
     }
 }
 
 }  // namespace
 
-CRect RowScrollBarRect(const CRect& client, int rows, int perPage) {
-    if (rows <= perPage || client.Height() <= 0) {
+CRect RowScrollBarRect(const CRect& client, int rows, int perPage, bool lying) {
+    if (rows <= perPage || client.Height() <= 0 || client.Width() <= 0) {
         return CRect(0, 0, 0, 0);
+    }
+    if (lying) {
+        const int height = std::min<int>(::GetSystemMetrics(SM_CYHSCROLL), client.Height());
+        return CRect(client.left, client.bottom - height, client.right, client.bottom);
     }
     const int width = std::min<int>(::GetSystemMetrics(SM_CXVSCROLL), client.Width());
     return CRect(client.right - width, client.top, client.right, client.bottom);
@@ -47,31 +71,36 @@ void PaintRowScrollBar(CDC& dc, const CRect& bar, int top, int rows, int perPage
         return;
     }
     dc.FillSolidRect(&bar, GetSysColor(COLOR_3DLIGHT));
-    const int arrow = ArrowHeight(bar);
+    const CRect upright = Upright(bar);
+    const int arrow = ArrowHeight(upright);
     CBrush edge(GetSysColor(COLOR_BTNSHADOW));
-    for (const CRect& box : {CRect(bar.left, bar.top, bar.right, bar.top + arrow),
-                             CRect(bar.left, bar.bottom - arrow, bar.right, bar.bottom)}) {
+    for (const bool back : {true, false}) {
+        CRect box = back ? CRect(upright.left, upright.top, upright.right, upright.top + arrow)
+                         : CRect(upright.left, upright.bottom - arrow, upright.right, upright.bottom);
+        box = Lying(bar) ? Exchanged(box) : box;
         dc.FillSolidRect(&box, GetSysColor(COLOR_BTNFACE));
         dc.FrameRect(&box, &edge);
-        Arrow(dc, box, box.top == bar.top, GetSysColor(COLOR_BTNTEXT));
+        Arrow(dc, box, back, Lying(bar), GetSysColor(COLOR_BTNTEXT));
     }
     const CRect thumb = Thumb(bar, top, rows, perPage);
     dc.FillSolidRect(&thumb, GetSysColor(COLOR_BTNFACE));
     dc.FrameRect(&thumb, &edge);
 }
 
-int RowScrollBarClick(const CRect& bar, int top, int rows, int perPage, int y) {
+int RowScrollBarClick(const CRect& bar, int top, int rows, int perPage, int at) {
     const int last = std::max(0, rows - perPage);
-    const int arrow = ArrowHeight(bar);
-    const CRect thumb = Thumb(bar, top, rows, perPage);
+    const CRect upright = Upright(bar);
+    const int arrow = ArrowHeight(upright);
+    const CRect lengthwise = Thumb(bar, top, rows, perPage);
+    const CRect thumb = Lying(bar) ? Exchanged(lengthwise) : lengthwise;
     int next = top;
-    if (y < bar.top + arrow)
+    if (at < upright.top + arrow)
         next = top - 1;
-    else if (y >= bar.bottom - arrow)
+    else if (at >= upright.bottom - arrow)
         next = top + 1;
-    else if (y < thumb.top)
+    else if (at < thumb.top)
         next = top - std::max(1, perPage);
-    else if (y >= thumb.bottom)
+    else if (at >= thumb.bottom)
         next = top + std::max(1, perPage);
     return std::clamp(next, 0, last);
 }

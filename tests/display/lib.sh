@@ -408,6 +408,18 @@ dt_popup_click() {
     dt_wait 10 dt_unviewable "$menu" || dt_fail "the menu stays after the click at $(($1 + $3)),$(($2 + $4))"
 }
 dt_key() { xdotool key --delay 60 "$@"; }
+# dt_open_settings_item N: opens the N-th item (from 1) of the main window's Settings menu by the
+# keyboard; sets dt_win, dt_x, dt_y, dt_w, dt_h to the dialog it opened.
+dt_open_settings_item() {
+    local menu keys=() i
+    dt_click $((dt_main_x + 488)) $((dt_main_y + 16))
+    dt_wait 15 dt_find_other "$dt_main" || dt_fail "the Settings menu did not open"
+    menu=$dt_win
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    dt_key "${keys[@]}" Return
+    dt_wait 15 dt_unviewable "$menu" || dt_fail "the Settings menu stays"
+    dt_wait 15 dt_find_other "$dt_main" || dt_fail "no dialog opened"
+}
 dt_activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 
 # dt_grab X Y WIDTH HEIGHT FILE: the screen's pixels of the rectangle as PNG.

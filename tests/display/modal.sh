@@ -3,11 +3,12 @@
 # openbox: the unlock prompt of a locked start and the quit question stay the top window while they
 # are open, whatever the operator does to the main window (its maximise button, a second start, the
 # close button or Escape again), the main window takes no click meanwhile (its Settings tab opens no
-# menu), and each box still ends by its buttons, leaving a main window that works.
+# menu), and each box still ends by its buttons, leaving a main window that works. Once unlocked, each
+# half runs the three modal levels of cases/modal-depth.sh.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
 dt_start_x
-dt_prepare user operator secret quit
+dt_prepare user operator secret user alpha a user beta b quit
 dt_start_program
 dt_wait_main
 main=$dt_main
@@ -93,6 +94,8 @@ dt_key s e c r e t
 click $((box_x + kUnlockX)) $((box_y + kUnlockY))
 dt_wait 10 no_box || dt_fail "the prompt stays"
 settings_menu_works
+wm="no window manager" deleted=alpha
+dt_cases modal-depth
 
 # The quit question opened by the close button, or by Escape in the main window; the second click,
 # or Escape while the main window has the keyboard all the same (a window manager or the operator
@@ -126,11 +129,15 @@ for way in click escape; do
     settings_menu_works
 done
 
-dt_case "under openbox: the quit question stays in front of the main window, which takes no click"
+dt_case "under openbox: the window manager takes the screen"
 openbox --sm-disable >"$dt_dir/openbox.log" 2>&1 &
 dt_pids+=($!)
 dt_wait 20 dt_has_wm || dt_fail "openbox did not take the screen"
 dt_wait_main
+main=$dt_main
+wm=openbox deleted=beta
+dt_cases modal-depth
+dt_case "under openbox: the quit question stays in front of the main window, which takes no click"
 click $((dt_main_x + kCloseX)) $((dt_main_y + kTabY))
 dt_wait 10 box_shown || dt_fail "the quit question did not open"
 quit=$box
@@ -140,7 +147,7 @@ holds 1 only_box "$quit" || dt_fail "the question is not in front after the seco
 main_ignores_clicks "$quit"
 
 dt_case "under openbox: Alt+Tab leaves the quit question in front, as it belongs to the main window"
-[ "$(xprop -id "$quit" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$main")" ] ||
+transient_for "$quit" "$main" ||
     dt_fail "the question is not transient for the main window: $(xprop -id "$quit" WM_TRANSIENT_FOR 2>&1)"
 dt_key alt+Tab
 holds 1 only_box "$quit" || dt_fail "the question is not in front after Alt+Tab: $(dt_windows | tr '\n' ';')"

@@ -143,8 +143,9 @@ BOOL CDlgNormalSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         if (id == kFolders[i].open) {
             const std::wstring folder = m_folders[i].edit.GetWindowText();
-            if (!folder.empty())
-                ExploreFolderW(folder);
+            // Without a file manager the button would do nothing at all: say why.
+            if (!folder.empty() && !ExploreFolderW(folder))
+                MessageBox(FormatLangText1(L"IDS_OPENPATH_FAILED", folder), FALSE);
             return TRUE;
         }
     }

@@ -174,10 +174,11 @@ void CDlgUserConfig::OnAdd() {
 }
 
 void CDlgUserConfig::OnDelete() {
+    // The user the question is about: the one selected when it was asked.
+    const int selected = GetSelectedUser();
     if (ShowMessageBox(GetLangText(L"IDS_SURE_DELETE"), GetLangText(L"IDS_DELETE"), TRUE) != IDOK)
         return;
     IUserConfigMan* users = Users();
-    const int selected = GetSelectedUser();
     if (users != nullptr && selected != 0) {
         users->RemoveUser(selected);
         if (selected == users->GetCurrentUser())

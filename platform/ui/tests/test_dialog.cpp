@@ -536,11 +536,11 @@ TEST_F(DrivePickerTest, SavePickerStartsInTheMappedFolder) {
         QString folder;
         const wchar_t* chosen;
     } cases[] = {
-        {L"C:/Optivra/Snapshot/cam.bmp", Home("Optivra/Snapshot"), L"C:/Optivra/Snapshot/cam.bmp"},
-        {L"C:\\Optivra\\Snapshot\\cam.bmp", Home("Optivra/Snapshot"), L"C:/Optivra/Snapshot/cam.bmp"},
-        {L"C:/Optivra/Missing/cam.bmp", Home("Optivra"), L"C:/Optivra/cam.bmp"},  // not made yet
-        {L"Z:/Optivra/cam.bmp", Home(), L"C:/cam.bmp"},                           // no such drive
-        {L"cam.bmp", Home(), L"C:/cam.bmp"},
+        {L"C:/Optivra/Snapshot/cam.bmp", Home("Optivra/Snapshot"), L"C:\\Optivra\\Snapshot\\cam.bmp"},
+        {L"C:\\Optivra\\Snapshot\\cam.bmp", Home("Optivra/Snapshot"), L"C:\\Optivra\\Snapshot\\cam.bmp"},
+        {L"C:/Optivra/Missing/cam.bmp", Home("Optivra"), L"C:\\Optivra\\cam.bmp"},  // not made yet
+        {L"Z:/Optivra/cam.bmp", Home(), L"C:\\cam.bmp"},                            // no such drive
+        {L"cam.bmp", Home(), L"C:\\cam.bmp"},
     };
     for (const auto& c : cases) {
         QString shown;
@@ -575,7 +575,8 @@ TEST_F(DrivePickerTest, FolderBrowserStartsInTheMappedFolder) {
     EXPECT_TRUE(SHGetPathFromIDListW(list, path));
     CoTaskMemFree(list);
     EXPECT_EQ(shown, Home("Optivra/Snapshot"));
-    EXPECT_EQ(std::wstring(path), L"C:/Optivra/Snapshot");
+    // Written as the program writes its own folders, with one kind of separator.
+    EXPECT_EQ(std::wstring(path), L"C:\\Optivra\\Snapshot");
 }
 
 }  // namespace

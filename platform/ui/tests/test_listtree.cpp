@@ -356,3 +356,40 @@ TEST(ListTreeScroll, RowsThatFitKeepTheRightEdge) {
     list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(197, row.top + 2));
     EXPECT_EQ(list.GetSelectedCount(), 1u);
 }
+
+// Columns wider than the list get a bar along its bottom edge, rows or none (the header alone would
+// be cut at the edge): its right arrow moves them a step, its track a page, until the last column's
+// right edge is in view, and no further; narrowed to fit, they are back at the left edge.
+TEST(ListTreeScroll, ColumnsWiderThanTheListGetABarAlongTheBottom) {
+    ListTreeHost host;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | WS_BORDER, CRect(0, 0, 200, 150), &host, 4));
+    for (int c = 0; c < 4; ++c)
+        list.InsertColumn(c, L"Column", LVCFMT_LEFT, 120);
+    CRect client;
+    list.GetClientRect(&client);
+    auto click = [&](int x) {
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, client.bottom - 3));
+        list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, client.bottom - 3));
+    };
+    auto lastRight = [&] {
+        CRect r;
+        list.GetSubItemRect(0, 3, LVIR_BOUNDS, &r);
+        return r.right;
+    };
+    click(client.right - 3);  // the right arrow, before any row
+    list.InsertItem(0, L"row");
+    EXPECT_EQ(lastRight(), 480 - 16);
+    click(client.right - 40);  // the track right of the thumb: a page
+    EXPECT_LT(lastRight(), 480 - 16 - 100);
+    for (int i = 0; i < 40; ++i)
+        click(client.right - 3);
+    EXPECT_LE(lastRight(), client.right);
+    EXPECT_GT(lastRight(), client.right - 16);
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
+    for (int c = 0; c < 4; ++c)
+        list.SetColumnWidth(c, 40);
+    CRect first;
+    list.GetSubItemRect(0, 0, LVIR_BOUNDS, &first);
+    EXPECT_EQ(first.left, 0);
+}

@@ -72,8 +72,8 @@ void Press(QWidget* widget) {
     }
 }
 
-void Key(QWidget* widget, QEvent::Type type = QEvent::KeyPress) {
-    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+void Key(QWidget* widget, QEvent::Type type = QEvent::KeyPress, int code = Qt::Key_Escape) {
+    QKeyEvent key(type, code, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &key);
 }
 
@@ -195,6 +195,64 @@ TEST_F(ModalOwnerTest, ADialogOverADialogDisablesTheFirstAndEachOwnerComesBackOn
     });
     EXPECT_EQ(outer.DoModal(), IDOK);
     ExpectOwnerBack();
+}
+
+// A dialog or a box opened while a dialog runs belongs to the dialog in front, whichever window the
+// program names (none, the main window, one of its controls): it is transient for that dialog, which
+// is disabled for its run and takes no click and no key (Return does not press its OK again), and
+// comes back enabled and active when it ends.
+TEST_F(ModalOwnerTest, AWindowOpenedUnderARunningDialogBelongsToThatDialog) {
+    for (const bool box : {false, true}) {
+        for (CWnd* named :
+             {static_cast<CWnd*>(nullptr), static_cast<CWnd*>(&owner), static_cast<CWnd*>(&field)}) {
+            SCOPED_TRACE(::testing::Message() << (box ? "box" : "dialog") << " named " << named);
+            int checked = 0;
+            Probe outer(nullptr, [&](Probe& first) {
+                Recorder inside;
+                ASSERT_TRUE(inside.CreateEx(0, L"Field", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20,
+                                            first.m_hWnd, 8));
+                auto check = [&](QWidget* front) {
+                    ++checked;
+                    EXPECT_EQ(front->parentWidget(), first.GetWidget());
+                    ASSERT_NE(front->windowHandle(), nullptr);
+                    EXPECT_EQ(front->windowHandle()->transientParent(), first.GetWidget()->windowHandle());
+                    EXPECT_FALSE(first.IsWindowEnabled());
+                    EXPECT_FALSE(owner.IsWindowEnabled());
+                    EXPECT_TRUE(front->isEnabled());
+                    Press(inside.GetWidget());
+                    Key(inside.GetWidget());
+                    Key(inside.GetWidget(), QEvent::KeyPress, Qt::Key_Return);
+                    Key(first.GetWidget(), QEvent::KeyPress, Qt::Key_Return);
+                    EXPECT_EQ(inside.input, 0);
+                    EXPECT_TRUE(first.IsWindowVisible());
+                };
+                if (box) {
+                    QObject timers;
+                    QTimer::singleShot(0, &timers, [&] {
+                        for (QWidget* top : QApplication::topLevelWidgets()) {
+                            if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) {
+                                check(shown);
+                                shown->button(QMessageBox::Ok)->click();
+                            }
+                        }
+                    });
+                    uitest::GuardMessageBoxes(&timers);
+                    EXPECT_EQ(
+                        ::MessageBoxW(named ? named->m_hWnd : nullptr, L"Enter a password.", L"Test", MB_OK),
+                        IDOK);
+                } else {
+                    Probe inner(named, [&](Probe& second) { check(second.GetWidget()); });
+                    EXPECT_EQ(inner.DoModal(), IDOK);
+                }
+                EXPECT_TRUE(first.IsWindowEnabled());
+                EXPECT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == first.m_hWnd; }));
+                Press(inside.GetWidget());
+                EXPECT_EQ(inside.input, 1);
+            });
+            EXPECT_EQ(outer.DoModal(), IDOK);
+            EXPECT_EQ(checked, 1);
+        }
+    }
 }
 
 // A message box is owned in the same way: its owner is disabled while it is open, the box takes

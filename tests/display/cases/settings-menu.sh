@@ -2,24 +2,6 @@
 # dialog on top of the main window, and each of its ways out closes it (its OK, Cancel or Close
 # button, its caption's close button, Escape), leaving only the main window shown.
 
-# open_settings_item N: opens the N-th item (from 1) of the Settings menu by the keyboard; sets
-# dialog, dx, dy, dw, dh.
-open_settings_item() {
-    local menu keys=() i
-    dt_click $((dt_main_x + 488)) $((dt_main_y + 16))
-    dt_wait 15 dt_find_other "$dt_main" || dt_fail "the Settings menu did not open"
-    menu=$dt_win
-    for ((i = 0; i < $1; i++)); do keys+=(Down); done
-    dt_key "${keys[@]}" Return
-    dt_wait 15 dt_unviewable "$menu" || dt_fail "the Settings menu stays"
-    dt_wait 15 dt_find_other "$dt_main" || dt_fail "no dialog opened"
-    dialog=$dt_win
-    dx=$dt_x
-    dy=$dt_y
-    dw=$dt_w
-    dh=$dt_h
-}
-
 # item: its place in the menu; name; then the ways out: "escape", "close X Y" (the caption's close
 # button), "ok X Y", "cancel X Y" (the button's middle in the dialog's client pixels).
 while read -r item name ways; do
@@ -28,7 +10,8 @@ while read -r item name ways; do
         way=$1
         shift
         dt_case "settings menu: $name opens on top and closes by $way"
-        open_settings_item "$item"
+        dt_open_settings_item "$item"
+        read -r dialog dx dy dw dh <<<"$dt_win $dt_x $dt_y $dt_w $dt_h"
         dt_wait 15 dt_on_top "$dialog" || dt_fail "the dialog is covered"
         # Over the main window, below its tab row.
         [ "$dy" -ge $((dt_main_y + 32)) ] && [ $((dx + dw / 2)) -ge "$dt_main_x" ] &&

@@ -475,11 +475,15 @@ struct RecordingWindows : IAppWindows {
     };
     std::vector<Box> boxes;
     int answer = IDOK;
+    // Runs while a box is open, as the operator's other actions would.
+    std::function<void()> whileOpen;
     int ChooseDisplay(RECT&, int&) override { return 3; }
     INT_PTR RunMainWindow(const RECT&) override { return 0; }
     HWND GetMainWindow() override { return nullptr; }
     int RunMessageBox(const std::wstring& text, const std::wstring& caption, BOOL showCancel) override {
         boxes.push_back({text, caption, showCancel});
+        if (whileOpen)
+            whileOpen();
         return answer;
     }
     std::unique_ptr<CDialog> MakeDialog(AppDialog, const AppDialogArgs&) override { return nullptr; }

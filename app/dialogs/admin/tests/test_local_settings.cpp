@@ -1,7 +1,12 @@
 // The local settings: the normal page's ranges and stored values, the frame's tabs and its OK
 // order, and the alarm page's port, enabling, listening state and sound audition.
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/dialogs/admin/AlarmSetting.h"
 #include "app/dialogs/admin/LocalSettings.h"
@@ -262,6 +267,44 @@ TEST_F(LocalSettings, CancelAndTheCrossStoreNothing) {
         });
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(L().config.GetAutoPageTime(), 20);
+    }
+}
+
+// "..." opens the folder through the desktop's opener; where none starts, the operator is told so
+// instead of seeing nothing.
+TEST_F(LocalSettings, OpeningAFolderStartsTheOpenerOrSaysWhyNot) {
+    namespace fs = std::filesystem;
+    const fs::path bin = root_ / "bin", seen = root_ / "opened", folder = root_ / "snapshots";
+    fs::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s' \"$1\" > " << seen.string() << ".part && /bin/mv " << seen.string()
+               << ".part " << seen.string() << "\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    Open();
+    Normal().SetDlgItemText(2535, Utf8ToWide(folder.string()));
+    for (const bool opener : {true, false}) {
+        SCOPED_TRACE(opener ? "with an opener" : "without one");
+        windows_.boxes.clear();
+        // Only the test's own folder: the machine's opener plays no part.
+        setenv("PATH", (opener ? bin : root_ / "none").c_str(), 1);
+        Click(Normal(), 2711);
+        setenv("PATH", path.c_str(), 1);
+        if (opener) {
+            EXPECT_TRUE(windows_.boxes.empty());
+            QElapsedTimer waited;
+            waited.start();
+            while (!fs::exists(seen) && waited.elapsed() < 5000)
+                QThread::msleep(10);
+            std::ifstream opened(seen);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(opened), {}), folder.string());
+        } else {
+            ASSERT_EQ(windows_.boxes.size(), 1u);
+            EXPECT_EQ(windows_.boxes[0].text,
+                      FormatLangText1(L"IDS_OPENPATH_FAILED", Utf8ToWide(folder.string())));
+        }
     }
 }
 

@@ -158,11 +158,20 @@ TEST_F(UserDialogsTest, TheLoginPreselectsTheFirstUserAndChecksThePassword) {
     EXPECT_EQ(L().users.GetCurrentUser(), L().users.GetFirstUser());
 }
 
+// A confirmed delete removes the user the question was about, even when the list's selection went
+// meanwhile; deleting the current user leaves none.
 TEST_F(UserDialogsTest, DeletingTheCurrentUserLeavesNoCurrentUserAndNeedsAYes) {
     const int admin = AddUser(L"admin", L"a", 2);
+    AddUser(L"bob", L"b", 1);
     L().users.SetCurrentUser(admin);
     CDlgUserConfig list(nullptr);
     RunModal(list, [&] {
+        ASSERT_EQ(list.GetList().GetItemCount(), 2);
+        list.GetList().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        windows_.whileOpen = [&] { list.GetList().SetItemState(1, 0, LVIS_SELECTED); };
+        list.SendMessage(WM_COMMAND, MAKEWPARAM(2700, BN_CLICKED), 0);
+        windows_.whileOpen = nullptr;
+        EXPECT_FALSE(L().users.HasUser(L"bob"));
         ASSERT_EQ(list.GetList().GetItemCount(), 1);
         EXPECT_EQ(list.GetList().GetItemText(0, 1), GetLangText(L"IDS_USERADMIN"));
         list.GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
@@ -179,7 +188,7 @@ TEST_F(UserDialogsTest, DeletingTheCurrentUserLeavesNoCurrentUserAndNeedsAYes) {
         list.EndDialog(IDABORT);
     });
     EXPECT_EQ(L().users.GetCurrentUser(), 0);
-    EXPECT_EQ(windows_.boxes.size(), 2u);
+    EXPECT_EQ(windows_.boxes.size(), 3u);
 }
 
 TEST_F(UserDialogsTest, RenderAtTheirTemplateSizes) {
