@@ -220,7 +220,10 @@ BOOL CTelvaneDlg::OnInitDialog() {
     } else {
         PostMessage(WM_APP_UNLOCK, 0, 0);
     }
-    return TRUE;
+    // The focus rests on the window itself until the operator acts (a click or Tab): a caret
+    // blinking in the first PTZ speed box would repaint it twice a second while the program idles.
+    SetFocus();
+    return FALSE;
 }
 
 void CTelvaneDlg::CenterInScreenRect() {

@@ -387,8 +387,9 @@ CWnd* FindBelow(CWnd* top, int id) {
     return nullptr;
 }
 
-// Tab in the main window rests only where the focus shows: the PTZ pane's two speed boxes take
-// turns, never a pane nor the preset list, which shows no focus.
+// The focus rests on the main window itself until the operator clicks into a box, so no caret blinks
+// while the program idles; Tab then rests only where the focus shows: the PTZ pane's two speed boxes
+// take turns, never a pane nor the preset list, which shows no focus.
 TEST_F(MainWindowTest, TabGoesBetweenThePTZSpeedBoxesOnly) {
     TestTelvaneDlg dialog;
     Open(dialog);
@@ -398,6 +399,7 @@ TEST_F(MainWindowTest, TabGoesBetweenThePTZSpeedBoxesOnly) {
     CWnd* pan = FindBelow(&dialog, 2607);
     CWnd* tilt = FindBelow(&dialog, 2613);
     ASSERT_TRUE(pan != nullptr && tilt != nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), &dialog);
     pan->SetFocus();
     ASSERT_EQ(CWnd::GetFocus(), pan);
     const struct {
