@@ -77,6 +77,15 @@ protected:
                                                        &bin, &avi);
         modules.Take();
     }
+    // Record on with cameras 1 and 3 live (media 50 and 70) and camera 2 downloading (media 60).
+    void RecordLiveAndADownload() {
+        playSetting.rtRecord = true;
+        MakeLive();
+        MakeDownloads();
+        live->AddCamera(1, 50);
+        live->AddCamera(3, 70);
+        downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    }
     void Privilege(uint32_t server) {
         serverKernel.Notify(
             zelk::COperator<IServerPriviligeSink, &IServerPriviligeSink::OnServerPrivilige, uint32_t>(
@@ -364,12 +373,7 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
         Lines lines;
     } told;
     zelk::RegisterSink<IRecordStorageErrorSink>(recordMan.get(), &told);
-    playSetting.rtRecord = true;
-    MakeLive();
-    MakeDownloads();
-    live->AddCamera(1, 50);
-    live->AddCamera(3, 70);
-    downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    RecordLiveAndADownload();
     downloads->StartRecord(4, 80, CRecordFormatCore::kBin);
     modules.Take();
     using namespace RecordMan;
@@ -416,12 +420,7 @@ TEST_F(RecordingTest, ACyclingStoreWithoutRoomPausesRecordingAndTheLogHearsOnceE
     Notices notices;
     zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
     settings->SetRecordPolicy(2);
-    playSetting.rtRecord = true;
-    MakeLive();
-    MakeDownloads();
-    live->AddCamera(1, 50);
-    live->AddCamera(3, 70);
-    downloads->StartRecord(2, 60, CRecordFormatCore::kBin);
+    RecordLiveAndADownload();
     modules.Take();
     using namespace RecordMan;
     const std::string paused = std::to_string(kRecordPaused), goesOn = std::to_string(kRecordGoesOn);
