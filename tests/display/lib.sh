@@ -327,6 +327,44 @@ dt_find_other() {
     return 1
 }
 
+# dt_transient_for ID OWNER: the window manager is told that ID belongs to OWNER.
+dt_transient_for() {
+    [ "$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$2")" ]
+}
+
+# dt_in_front BOX UNDER...: the box is the one window of the program shown besides the windows UNDER,
+# on top of them, and it has the keyboard.
+dt_in_front() {
+    local box=$1
+    shift
+    dt_find_other "$@" && [ "$dt_win" = "$box" ] && ! dt_find_other "$@" "$box" && dt_on_top "$box" &&
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]
+}
+
+# dt_opened OWNER UNDER...: a window other than UNDER and OWNER opens, transient for OWNER, in front;
+# sets dt_opened, and dt_x, dt_y, dt_w, dt_h like dt_find.
+dt_opened() {
+    dt_wait 15 dt_find_other "$@" || dt_fail "nothing opened over $(dt_windows | tr '\n' ';')"
+    dt_opened=$dt_win
+    dt_transient_for "$dt_opened" "$1" ||
+        dt_fail "$dt_opened is not transient for $1: $(xprop -id "$dt_opened" WM_TRANSIENT_FOR 2>&1)"
+    dt_wait 5 dt_in_front "$dt_opened" "$@" || dt_fail "$dt_opened is not in front: $(dt_windows | tr '\n' ';')"
+}
+
+# dt_add_user_box: Users from the Settings menu, its Add, and OK in the dialog Add opened as it
+# stands, which lacks a name or a password: the box saying so opens over it. Sets users, ux, uy
+# (Users and its corner), add, ax, ay (the dialog Add opened) and box.
+dt_add_user_box() {
+    dt_open_settings_item 7
+    read -r users ux uy <<<"$dt_win $dt_x $dt_y"
+    dt_click $((ux + 262)) $((uy + 69))
+    dt_opened "$users" "$dt_main"
+    read -r add ax ay <<<"$dt_opened $dt_x $dt_y"
+    dt_click $((ax + 137)) $((ay + 157))
+    dt_opened "$add" "$dt_main" "$users"
+    box=$dt_opened
+}
+
 # dt_unviewable ID: the window is not shown (unmapped, under an unmapped window, or gone).
 dt_unviewable() {
     local state

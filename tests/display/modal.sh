@@ -147,7 +147,7 @@ holds 1 only_box "$quit" || dt_fail "the question is not in front after the seco
 main_ignores_clicks "$quit"
 
 dt_case "under openbox: Alt+Tab leaves the quit question in front, as it belongs to the main window"
-transient_for "$quit" "$main" ||
+dt_transient_for "$quit" "$main" ||
     dt_fail "the question is not transient for the main window: $(xprop -id "$quit" WM_TRANSIENT_FOR 2>&1)"
 dt_key alt+Tab
 holds 1 only_box "$quit" || dt_fail "the question is not in front after Alt+Tab: $(dt_windows | tr '\n' ';')"

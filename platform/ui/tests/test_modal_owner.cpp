@@ -1,14 +1,17 @@
 // Modal dialogs and message boxes and their owner, as Windows treats them: the owner (the parent
-// given, else the active window) is disabled for the run and takes no input, a press on it brings
-// the dialog forward, the dialog is a transient window of the owner that stays above it, and at the
-// end the owner is enabled once and gets the activation and the focus back.
+// given, else the active window) is disabled for the run and takes no input and no close request, a
+// press on it or a request to close it brings the dialog forward, the dialog is a transient window
+// of the owner that stays above it, and at the end the owner is enabled once and gets the
+// activation and the focus back.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,10 +36,15 @@ struct Recorder : CWnd {
         if (message == WM_ENABLE) {
             enables.push_back(wParam != 0);
         }
+        if (message == WM_CLOSE && onClose) {
+            onClose();
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     int input = 0;
     std::vector<bool> enables;
+    std::function<void()> onClose;  // answers a close request in the window's place
 };
 
 // A dialog of the test template that checks `during` once it is up, then ends with OK.
@@ -75,6 +83,14 @@ void Press(QWidget* widget) {
 void Key(QWidget* widget, QEvent::Type type = QEvent::KeyPress, int code = Qt::Key_Escape) {
     QKeyEvent key(type, code, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &key);
+}
+
+// The desktop asks the window to close (a window manager's close button, a taskbar's Close): Qt
+// hands its window a spontaneous close event, as here.
+void RequestClose(CWnd* wnd) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(wnd->GetWidget()->windowHandle(), &event);
 }
 
 class ModalOwnerTest : public ::testing::Test {
@@ -195,6 +211,51 @@ TEST_F(ModalOwnerTest, ADialogOverADialogDisablesTheFirstAndEachOwnerComesBackOn
     });
     EXPECT_EQ(outer.DoModal(), IDOK);
     ExpectOwnerBack();
+}
+
+// A close request that the window answers with a modal dialog (a question before it closes), and a
+// dialog over that one: a close request to a window with a dialog in front, at any depth, is
+// refused; the window stays, its dialog does not end, and the dialog in front comes forward.
+TEST_F(ModalOwnerTest, ACloseRequestToAWindowUnderAModalDialogIsRefusedAndBringsTheDialogForward) {
+    RaiseLog log;
+    int refused = 0;
+    INT_PTR answer = 0;
+    owner.onClose = [&] {
+        Probe question(nullptr, [&](Probe& first) {
+            Probe inner(nullptr, [&](Probe& second) {
+                log.Watch(second.GetWidget(), "front");
+                for (CWnd* under : {static_cast<CWnd*>(&owner), static_cast<CWnd*>(&first)}) {
+                    const HWND h = under->m_hWnd;
+                    log.raised.clear();
+                    RequestClose(under);
+                    ASSERT_TRUE(uitest::PumpUntil([&] { return ::GetActiveWindow() == second.m_hWnd; })) << h;
+                    EXPECT_TRUE(::IsWindow(h) && under->IsWindowVisible()) << h;
+                    EXPECT_FALSE(log.raised.empty()) << h;
+                    ++refused;
+                }
+            });
+            EXPECT_EQ(inner.DoModal(), IDOK);
+        });
+        answer = question.DoModal();
+    };
+    const HWND main = owner.m_hWnd;
+    RequestClose(&owner);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return answer != 0; }));
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(refused, 2);
+    ASSERT_TRUE(::IsWindow(main));
+    ExpectOwnerBack();
+}
+
+// Without a dialog in front a close request closes as before: a dialog ends with Cancel, a window
+// is destroyed.
+TEST_F(ModalOwnerTest, ACloseRequestClosesAWindowWithNothingInFront) {
+    uitest::WhenUp dialog(kTestDialog, nullptr, [](uitest::WhenUp& self) { RequestClose(&self); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ExpectOwnerBack();
+    const HWND h = owner.m_hWnd;
+    RequestClose(&owner);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !::IsWindow(h); }));
 }
 
 // A dialog or a box opened while a dialog runs belongs to the dialog in front, whichever window the
