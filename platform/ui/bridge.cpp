@@ -502,11 +502,11 @@ bool Bridge::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Close:
             if (watched == widget_ && event->spontaneous()) {
-                // The window manager's close button, a taskbar's Close: the window decides (WM_CLOSE),
-                // once Qt's close has ended; asked inside it, a dialog the window opens (its quit
-                // question) would leave Qt closing it, and Qt would destroy it at the next request.
-                // A window with a modal window in front is not asked, as Windows refuses it input;
-                // the one in front comes forward.
+                // The window manager's close button, a taskbar's Close: the window decides
+                // (WM_CLOSE) once Qt's close has ended. A dialog it opened inside Qt's close (the
+                // quit question) would leave Qt closing it: Qt would grant the next request and
+                // destroy the window. A window with a modal window in front is not asked, as
+                // Windows refuses it input; the one in front comes forward.
                 event->ignore();
                 if (widget_->isEnabled()) {
                     wnd_->PostMessage(WM_CLOSE);
