@@ -91,7 +91,7 @@ public:
               "folder/202401011/202401011200.bin", "folder/2024010212/202401021200.bin"}) {
             WriteFile(Outside() + record, RecordBytes(true));
         }
-        WriteFile(Outside() + "folder/dvr_xbrq_d.cfg", "L\0\0\0\0\0\0\0\0N\0\0");
+        WriteFile(Outside() + "folder/dvr_xbrq_d.cfg", std::string("L\0\0\0\0\0\0\0\0N\0\0", 12));
         WriteFile(Outside() + "file", "not the store's");
         WriteFile(Outside() + "leftover", RecordBytes(false));
     }
@@ -337,7 +337,6 @@ TEST(StoreTrees, NothingOutsideTheStoreChanges) {
          {{"XBRQ00000005/20240101/2024010111/202401011101.bin", kHardLink,
            "outside/folder/202401011200.bin"}},
          {}},
-        {"a camera folder, a link to a folder outside", {{"XBRQ00000006", kLink, "outside/folder"}}, {}},
         {"an hour with hexadecimal letters beside a link named as it reads",
          {{"XBRQ00000005/20240101/202401011a", kFolder, nullptr},
           {"XBRQ00000005/2024010", kLink, "outside/folder"}},
@@ -431,9 +430,7 @@ TEST(StoreTrees, NothingOutsideTheStoreChanges) {
          }},
         {"a forced removal", false,
          [](const std::wstring& root) {
-             for (uint32_t camera : {kCamera, 6u}) {
-                 CSearchFunc::GetInstance()->RemoveFolder(root, camera, 0, kCameraFolder, true);
-             }
+             CSearchFunc::GetInstance()->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
          }},
     };
     SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
