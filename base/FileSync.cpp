@@ -34,15 +34,20 @@ bool SyncFileData(int fd) {
     return true;
 }
 
+bool SyncFolderFd(int fd) {
+    const bool synced = ::fsync(fd) == 0;
+    if (synced) {
+        Watch(fd);
+    }
+    return synced;
+}
+
 bool SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
-    if (synced) {
-        Watch(fd);
-    }
+    const bool synced = SyncFolderFd(fd);
     ::close(fd);
     return synced;
 }

@@ -11,6 +11,8 @@
 bool SyncFileData(int fd);
 // The entries of the folder (a native path) on the disk; false when it cannot be opened or synced.
 bool SyncFolder(const std::string& folder);
+// The same for a folder already open (not with O_PATH).
+bool SyncFolderFd(int fd);
 // SyncFolder of the folder that holds the native path.
 bool SyncParentFolder(const std::string& path);
 

@@ -7,6 +7,14 @@
 //   4:    the store's walks (search, recovery, deletion, forced removal) with one more entry in the
 //         hour named by the input: a file, a folder, or a link to the hour itself; a file of the
 //         root that no walk may reach stays
+//   5:    up to three entries the store never makes (links and hard links to a file and a folder
+//         outside, fifos, a link to /dev/zero, folders, files) at the configuration, marker, day,
+//         hour and minute names and at names that read as another day or hour, then the root taken
+//         (recovery), the search, playback, a writer, cycling and removals: nothing outside changes
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,6 +22,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "storage/aviconverter.h"
 #include "storage/cfgfiles.h"
+#include "storage/diskmanager.h"
+#include "storage/dump.h"
 #include "storage/graber.h"
 #include "storage/recovery.h"
 #include "storage/searchfunc.h"
@@ -144,6 +154,182 @@ void Walks(FuzzInput& in) {
     }
 }
 
+// Trees' places, below the camera folder, and what it makes there.
+const char* const kPlaces[] = {
+    "dvr_xbrq.cfg",
+    "dvr_xbrq.name.cfg",
+    "dvr_xbrq.data.cfg",
+    "Camera",
+    "Camera 42",
+    "20240101/dvr_xbrq_d.cfg",
+    "20240102/dvr_xbrq_d.cfg",
+    "20240102",
+    "20240102/2024010212",
+    "20240101/2024010112",
+    "20240102/2024010212/20240102120000_.bin",
+    "20240101/2024010112/20240101120000_.bin",
+    "20240101/2024010112/20240101120100.bin",
+    "2024010",
+    "20240101/202401011a",
+    "20240103/2024010412/202401041200.bin",
+    "20240102/2024010211/202401021100.bin",
+};
+enum TreeEntry : uint8_t {
+    kTreeFile,
+    kTreeFolder,
+    kLinkToFile,
+    kLinkToFolder,
+    kHardLink,
+    kFifo,
+    kLinkToZero,
+    kLinkToNothing
+};
+constexpr uint8_t kTreeEntries = 8;
+
+const std::string& Outside() {
+    static const std::string outside = FuzzScratch() + "/outside/";
+    return outside;
+}
+
+// The outside folder's entries, links not followed, with a regular file's bytes.
+std::map<std::string, std::pair<std::filesystem::file_type, FuzzBytes>> OutsideListing() {
+    std::map<std::string, std::pair<std::filesystem::file_type, FuzzBytes>> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(Outside(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::file_type type = it->symlink_status().type();
+        out[it->path().string()] = {type, type == std::filesystem::file_type::regular
+                                              ? FuzzReadFile(it->path().string())
+                                              : FuzzBytes()};
+    }
+    return out;
+}
+
+// The store's closed minutes, by their names, links not followed.
+std::set<std::string> Records() {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(Root(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->symlink_status().type() == std::filesystem::file_type::regular &&
+            CSearchFunc::IsRecordFileName(Utf8ToWide(it->path().string()), 1)) {
+            out.insert(it->path().string());
+        }
+    }
+    return out;
+}
+
+void Trees(FuzzInput& in) {
+    std::error_code ec;
+    std::filesystem::remove_all(Outside(), ec);
+    // Laid out as the store's folders would be, so that a walk through a link finds what it seeks.
+    FuzzBytes closed(1200, 0);
+    closed[0] = 0xB0;
+    closed[1] = 0x04;
+    closed[2] = 1;
+    closed[4] = 1;
+    for (const char* record : {"folder/202401011200.bin", "folder/2024010112/202401011200.bin",
+                               "folder/202401011/202401011200.bin", "folder/2024010212/202401021200.bin"}) {
+        FuzzWriteFile(Outside() + record, closed.data(), closed.size());
+    }
+    const uint8_t text[] = "not the store's";
+    FuzzWriteFile(Outside() + "file", text, sizeof text);
+    // A minute as a crash leaves it: open, with a torn record after its header.
+    FuzzBytes leftover = closed;
+    leftover[2] = 0;
+    leftover.insert(leftover.end(), {1, 0, 0, 0, 0x40});
+    FuzzWriteFile(Outside() + "leftover", leftover.data(), leftover.size());
+    for (int i = 0; i < 3 && !in.Empty(); ++i) {
+        const std::string at = CameraFolder() + kPlaces[in.U8() % (sizeof kPlaces / sizeof *kPlaces)];
+        const uint8_t entry = in.U8() % kTreeEntries;
+        std::filesystem::create_directories(std::filesystem::path(at).parent_path(), ec);
+        std::filesystem::remove_all(at, ec);
+        switch (entry) {
+            case kTreeFile: {
+                // Where an earlier entry made its folder something else, there is no file.
+                const FuzzBytes bytes = in.Take(in.U8());
+                std::ofstream(at, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+                break;
+            }
+            case kTreeFolder:
+                std::filesystem::create_directories(at, ec);
+                break;
+            case kLinkToFile:
+                std::filesystem::create_symlink(Outside() + "file", at, ec);
+                break;
+            case kLinkToFolder:
+                std::filesystem::create_symlink(Outside() + "folder", at, ec);
+                break;
+            case kHardLink:
+                std::filesystem::create_hard_link(Outside() + "leftover", at, ec);
+                break;
+            case kFifo:
+                ::mkfifo(at.c_str(), 0666);
+                break;
+            case kLinkToZero:
+                std::filesystem::create_symlink("/dev/zero", at, ec);
+                break;
+            default:
+                std::filesystem::create_symlink(Outside() + "new", at, ec);
+                break;
+        }
+    }
+    const auto before = OutsideListing();
+    SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = totalBytes = uint64_t{1} << 40;
+        return true;
+    });
+    const std::wstring root = Utf8ToWide(Root());
+    CDiskManager::Instance()->SetManagePath({root});
+    CDiskManager::Instance()->GetCurrentRoot();  // taken: leftovers closed
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    const std::set<std::string> records = Records();
+    for (uint32_t camera : walker->ListCameras(root)) {
+        CCameraCfgParser names(root, camera);
+        int64_t first = 0;
+        int64_t last = 0;
+        walker->GetFirstTime(root, camera, first);
+        walker->GetLastTime(root, camera, last);
+        for (int64_t day : walker->ListRecordedFolders(root, camera, 0, kDayFolder)) {
+            for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder, 2)) {
+                std::set<std::wstring> files;
+                walker->ListHourFiles(root, camera, hour, 2, files);
+            }
+        }
+    }
+    if (Records() != records) {
+        __builtin_trap();  // a search removed a record
+    }
+    Read(false, true);
+    {
+        QSTRecordParam param{};
+        param.mode = QST_MODE_FLAGS;
+        param.rate = 100;
+        CDump writer(kCamera, "Camera");
+        writer.SetRoot(root);
+        writer.Start(param);
+        for (int32_t second : {86400, 86430, 86460}) {
+            const FuzzBytes packet = storvex_test::MakePacket(0x50, 0, 1);
+            writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
+        }
+    }
+    {
+        CDiskCamera cycling(root, kCamera, true);
+        cycling.Load();
+        for (int i = 0; i < 4 && cycling.RemoveOldestFile(); ++i) {
+        }
+    }
+    walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
+    walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
+    CDiskManager::Destroy();
+    SetDiskSpaceSource({});
+    if (OutsideListing() != before ||
+        std::filesystem::exists(std::filesystem::symlink_status(Outside() + "new"))) {
+        __builtin_trap();  // the store reached outside its root
+    }
+}
+
 void Append(FuzzBytes& out, const FuzzBytes& file) {
     const uint32_t n = uint32_t(file.size());
     out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
@@ -171,7 +357,7 @@ std::vector<FuzzBytes> MakeSeeds() {
         camera.Save();
     }
     std::vector<FuzzBytes> seeds;
-    for (uint8_t op = 0; op < 5; ++op) {
+    for (uint8_t op = 0; op < 6; ++op) {
         FuzzBytes seed = {op};
         Append(seed, record);
         for (const char* name :
@@ -198,6 +384,23 @@ std::vector<FuzzBytes> MakeSeeds() {
         seed.insert(seed.end(), entry.name.begin(), entry.name.end());
         seeds.push_back(seed);
     }
+    // Entries the store never makes at its own names: (place, entry) pairs as Trees reads them, a
+    // file's length after its pair.
+    const std::vector<uint8_t> trees[] = {
+        {0, kLinkToFile},     {1, kHardLink},
+        {2, kFifo},           {1, kLinkToZero},
+        {5, kFifo},           {16, kTreeFile, 0, 6, kHardLink},
+        {3, kLinkToNothing},  {3, kFifo},
+        {7, kLinkToFolder},   {8, kLinkToFolder},
+        {10, kLinkToNothing}, {10, kFifo},
+        {11, kHardLink},      {13, kLinkToFolder, 14, kTreeFolder},
+        {15, kTreeFile, 0},
+    };
+    for (const std::vector<uint8_t>& tree : trees) {
+        FuzzBytes seed = seeds[5];
+        seed.insert(seed.end(), tree.begin(), tree.end());
+        seeds.push_back(seed);
+    }
     std::filesystem::remove_all(Root());
     return seeds;
 }
@@ -216,10 +419,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FuzzWriteFile(CameraFolder() + name, file.data(), file.size());
         }
     }
-    switch (op % 5) {
+    switch (op % 6) {
         case 0:
         case 1:
-            Read(op % 5 == 1, (op & 8) != 0);
+            Read(op % 6 == 1, (op & 8) != 0);
             break;
         case 2:
             Convert();
@@ -227,8 +430,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3:
             Configuration();
             break;
-        default:
+        case 4:
             Walks(in);
+            break;
+        default:
+            Trees(in);
             break;
     }
     return 0;

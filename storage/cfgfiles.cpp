@@ -1,6 +1,5 @@
 #include "storage/cfgfiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,25 +10,18 @@
 #include "base/TextConv.h"
 #include "platform/clock.h"
 #include "storage/searchfunc.h"
+#include "storage/storeaccess.h"
 
 namespace Storvex {
 
 namespace {
 
-std::vector<uint8_t> ReadWholeFile(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
-    if (f == nullptr) {
-        return bytes;
-    }
-    uint8_t chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    std::fclose(f);
-    return bytes;
-}
+// The most a file of each kind can hold: every name entry as a loader reads it (stamp, length byte,
+// at most 64 name bytes) under a 16-bit count, and every hour entry alike. What lies beyond is
+// never read.
+constexpr size_t kNameEntryMax = 12 + 1 + 64;
+constexpr size_t kCameraFileMax = 17 + 65535 * kNameEntryMax;
+constexpr size_t kDayFileMax = 12 + 65535 * 17;
 
 // A cursor over a loaded file; every read is checked against the bytes left.
 class Reader {
@@ -82,16 +74,16 @@ public:
         // worker: one file is never written by both at once.
         static std::mutex commitLock;
         std::lock_guard<std::mutex> guard(commitLock);
-        FILE* f = std::fopen(NativePath(path).c_str(), "wb");
-        if (f == nullptr) {
+        const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
+        if (fd < 0) {
             return false;
         }
         const uint8_t placeholder = 'Z';
-        bool ok = std::fwrite(&placeholder, 1, 1, f) == 1 &&
-                  std::fwrite(out_.data() + 1, 1, out_.size() - 1, f) == out_.size() - 1 &&
-                  std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0 &&
-                  std::fwrite(out_.data(), 1, 1, f) == 1;
-        return std::fclose(f) == 0 && ok;
+        const ssize_t rest = static_cast<ssize_t>(out_.size() - 1);
+        bool ok = ::pwrite(fd, &placeholder, 1, 0) == 1 &&
+                  ::pwrite(fd, out_.data() + 1, out_.size() - 1, 1) == rest &&
+                  ::pwrite(fd, out_.data(), 1, 0) == 1;
+        return ::close(fd) == 0 && ok;
     }
 
 private:
@@ -150,7 +142,7 @@ struct CameraFileContent {
 
 CameraFileContent ReadCameraFile(const std::wstring& path, bool totalsAllowed, bool namesAllowed) {
     CameraFileContent content;
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    std::vector<uint8_t> bytes = ReadStoreFile(path, kCameraFileMax);
     Reader in(bytes);
     while (in.More()) {
         uint8_t tag = 0;
@@ -177,9 +169,9 @@ CameraFileContent ReadCameraFile(const std::wstring& path, bool totalsAllowed, b
     return content;
 }
 
-bool IsRegularEmptyFile(const std::string& path) {
+bool IsRegularEmptyFile(const std::wstring& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+    return StatStoreEntry(path, info) && S_ISREG(info.st_mode) && info.st_size == 0;
 }
 
 std::string LocalMinuteStamp() {
@@ -304,7 +296,7 @@ void CDayCfgParser::SetPath(const std::wstring& dayFolder) {
     if (folder_.empty()) {
         return;
     }
-    std::vector<uint8_t> bytes = ReadWholeFile(folder_ + L"/" + kDayCfgName);
+    std::vector<uint8_t> bytes = ReadStoreFile(folder_ + L"/" + kDayCfgName, kDayFileMax);
     Reader in(bytes);
     std::vector<HourEntry> read;
     while (in.More()) {
@@ -437,7 +429,7 @@ bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::stri
         }
         // Only an empty regular marker file of the camera folder itself is ever removed.
         std::wstring oldMarker = MarkerFileName(lastName);
-        if (!oldMarker.empty() && IsRegularEmptyFile(NativePath(folder + oldMarker))) {
+        if (!oldMarker.empty() && IsRegularEmptyFile(folder + oldMarker)) {
             CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
         }
     }
@@ -446,7 +438,7 @@ bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::stri
     if (!marker.empty()) {
         // Never truncate: a marker must not wipe a file that happens to carry the same name.
         CSearchFunc::GetInstance()->MakeFolders(root, camera, 0, kCameraFolder);
-        int fd = ::open(NativePath(folder + marker).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = OpenStoreFile(folder + marker, StoreOpen::kCreate);
         if (fd >= 0) {
             ::close(fd);
         }

@@ -14,6 +14,7 @@
 #include "storage/diskmanager.h"
 #include "storage/mediapacket.h"
 #include "storage/searchfunc.h"
+#include "storage/storeaccess.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
 
@@ -28,12 +29,12 @@ constexpr uint32_t kIdleCloseMs = 120000;
 // its name. False for any other file.
 bool ReadClosedHeader(const std::wstring& path, RecordHeader& header) {
     uint8_t head[kRecordHeaderSize] = {};
-    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
-    if (f == nullptr) {
+    const int fd = OpenStoreFile(path, StoreOpen::kRead);
+    if (fd < 0) {
         return false;
     }
-    bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
-    std::fclose(f);
+    const bool read = ::pread(fd, head, sizeof head, 0) == sizeof head;
+    ::close(fd);
     if (!read || zplat::LoadLE16(head) != kRecordHeaderSize || head[2] != 1) {
         return false;
     }
@@ -265,7 +266,7 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     if (refused) {
         Trace("CDump::OpenFile: %s cannot be made without losing a recording\n", NativePath(path_).c_str());
     } else if (walker->CreateEmptyFile(path_)) {
-        file_ = std::fopen(NativePath(path_).c_str(), "wb");
+        file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
     }
     if (file_ == nullptr) {
         error_ = kept ? QST_STATUS_MINUTE_KEPT : QST_STATUS_CREATE_FILE;
@@ -298,7 +299,7 @@ bool CDump::ReopenClosed() {
         !ReadClosedHeader(closedPath_, header) || !walker->RenameFile(closedPath_, path_)) {
         return false;
     }
-    file_ = std::fopen(NativePath(path_).c_str(), "r+b");
+    file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
     if (file_ == nullptr) {
         walker->RenameFile(path_, closedPath_);
         return false;
@@ -390,7 +391,7 @@ bool CDump::CloseFile() {
         return false;
     }
     // The new name itself.
-    if (!SyncParentFolder(NativePath(finalPath)) && ok) {
+    if (!SyncStoreParent(finalPath) && ok) {
         error_ = QST_STATUS_HEADER;
         ok = false;
     }

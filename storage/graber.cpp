@@ -8,6 +8,7 @@
 #include "platform/byteorder.h"
 #include "storage/mediapacket.h"
 #include "storage/searchfunc.h"
+#include "storage/storeaccess.h"
 #include "storage/timekeys.h"
 
 namespace Storvex {
@@ -241,7 +242,7 @@ bool CGraber::OpenNextFile() {
         }
         // A recorded minute that cannot be opened or whose header is damaged is lost to the reader:
         // it goes on with the next one, and the next read says so.
-        file_ = std::fopen(NativePath(openPath_).c_str(), "rb");
+        file_ = OpenStoreStream(openPath_, StoreOpen::kRead);
         if (file_ != nullptr && ReadHeader()) {
             return true;
         }

@@ -12,6 +12,7 @@
 #include "storage/mediapacket.h"
 #include "storage/recordfile.h"
 #include "storage/searchfunc.h"
+#include "storage/storeaccess.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
 
@@ -85,7 +86,8 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
     uint64_t size = CSearchFunc::GetFileSize(path);
     ScannedFile scanned;
     bool closed = false;
-    if (FILE* f = std::fopen(native.c_str(), "r+b")) {
+    // In place only where this is the file's one link: another one may be anywhere.
+    if (FILE* f = OpenStoreStream(path, StoreOpen::kUpdate)) {
         closed = ScanRecords(f, size, scanned) && CloseInPlace(f, size, scanned);
         closed = std::fclose(f) == 0 && closed;
     }
@@ -105,7 +107,7 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
         Trace("Leftover record file %s cannot be renamed\n", native.c_str());
         return false;
     }
-    SyncParentFolder(native);
+    SyncStoreParent(finalPath);
     CDumpHelperDayCfg day;
     day.SetDay(camera, root, hour / 100);
     day.LoadHour(hour);

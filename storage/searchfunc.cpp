@@ -1,7 +1,6 @@
 #include "storage/searchfunc.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,20 +9,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwctype>
-#include <filesystem>
+#include <map>
 #include <mutex>
 #include <vector>
 
-#include "base/FileSync.h"
 #include "base/TextConv.h"
 #include "platform/fileapi.h"
+#include "platform/lasting.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
+#include "storage/storeaccess.h"
 #include "storage/timekeys.h"
 #include "storage/trace.h"
-#include "platform/lasting.h"
-
-namespace fs = std::filesystem;
 
 namespace Storvex {
 
@@ -33,7 +30,8 @@ std::mutex g_spaceLock;
 zplat::Lasting<DiskSpaceSource> g_spaceSource;
 CSearchFunc* g_instance = nullptr;
 std::mutex g_openLock;
-zplat::Lasting<std::set<std::string>> g_openFiles;
+// By file system path, each with the store path it was marked by.
+zplat::Lasting<std::map<std::string, std::wstring>> g_openFiles;
 
 bool IsDigits(const std::wstring& text, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
@@ -67,6 +65,12 @@ bool IsHexDigit(wchar_t c) {
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
+// Day and hour folders are named by their keys in decimal, as the keys are read back: a name of any
+// other digits (hexadecimal letters, a leading zero) would name another folder once rebuilt.
+bool IsKeyText(const std::wstring& name) {
+    return !name.empty() && name[0] != L'0' && IsDigits(name, 0, name.size());
+}
+
 std::wstring LastComponent(const std::wstring& path) {
     size_t slash = path.rfind(L'/');
     if (slash == std::wstring::npos) {
@@ -75,13 +79,13 @@ std::wstring LastComponent(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool ReadFileByte(const std::wstring& path, long offset, uint8_t& value) {
-    FILE* f = std::fopen(NativePath(path).c_str(), "rb");
-    if (f == nullptr) {
+bool ReadFileByte(const std::wstring& path, off_t offset, uint8_t& value) {
+    const int fd = OpenStoreFile(path, StoreOpen::kRead);
+    if (fd < 0) {
         return false;
     }
-    bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(&value, 1, 1, f) == 1;
-    std::fclose(f);
+    const bool ok = ::pread(fd, &value, 1, offset) == 1;
+    ::close(fd);
     return ok;
 }
 
@@ -94,33 +98,6 @@ int64_t ParseDecimal(const std::wstring& text) {
         value = value * 10 + (c - L'0');
     }
     return value;
-}
-
-bool IsLink(const std::wstring& path) {
-    struct stat st {};
-    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// True when a camera, day or hour folder that holds the path is a symbolic link: what lies behind
-// a link is not the store's to delete, whatever the link is called.
-bool BelowLinkedStoreFolder(std::wstring path) {
-    for (int level = 0; level < 3 && !CSearchFunc::IsStoreFolder(kCameraFolder, path); ++level) {
-        size_t slash = path.find_last_of(L"/\\");
-        if (slash == std::wstring::npos || slash == 0) {
-            return false;
-        }
-        path.resize(slash);
-        bool storeFolder = CSearchFunc::IsStoreFolder(kCameraFolder, path) ||
-                           CSearchFunc::IsStoreFolder(kDayFolder, path) ||
-                           CSearchFunc::IsStoreFolder(kHourFolder, path);
-        if (!storeFolder) {
-            return false;
-        }
-        if (IsLink(path)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // A file under an open record name is a minute that a writer is recording: one of this process,
@@ -145,40 +122,58 @@ int FolderLevel(const std::wstring& folder) {
     return 0;
 }
 
-// A camera folder's own files: its configuration, and the empty marker that names the camera.
-bool IsCameraFolderFile(const std::wstring& name, const std::string& native) {
-    if (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName) {
-        return true;
-    }
+// The marker file of the camera folder: named by the camera's current name, as its name file says.
+std::wstring CameraMarkerName(const std::wstring& cameraFolder) {
+    const size_t nameAt = cameraFolder.size() - 12;
+    CCameraCfgParser config(
+        cameraFolder.substr(0, nameAt),
+        static_cast<uint32_t>(std::wcstoul(cameraFolder.c_str() + nameAt + 4, nullptr, 16)));
+    std::string stamp;
+    std::string name;
+    return config.GetName(config.NameCount() - 1, stamp, name) ? MarkerFileName(name) : std::wstring();
+}
+
+bool IsEmptyFile(const std::wstring& path) {
     struct stat st {};
-    return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    return StatStoreEntry(path, st) && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// Whether a name below the store folder named `folder` continues its name: an hour folder begins
+// with its day's name and a minute's file with its hour's, so that the folder rebuilt from a key
+// read from a name is the one the name was found in.
+bool Continues(const std::wstring& folder, const std::wstring& name) {
+    return name.compare(0, folder.size(), folder) == 0;
 }
 
 // kFile: a camera's or a day's own file.
 enum class EntryKind { kNone, kFolder, kRecord, kOpenRecord, kFile };
 
-// The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind)
-// is to the store. Every walk lists through it: a name read from the disk is never a path (no
-// separator, no "." or ".."), a link is never followed, and an entry of no form of the store is not
-// opened, deleted or walked into.
-EntryKind StoreEntryKind(int level, const std::wstring& name, bool folder, bool file,
-                         const std::string& native) {
+// The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind,
+// named `folder`) is to the store. Every walk lists through it: a name read from the disk is never
+// a path (no separator, no "." or ".."), a link is never followed, and an entry of no form of the
+// store is not opened, deleted or walked into. The camera's marker file is told by ListEntries.
+EntryKind StoreEntryKind(int level, const std::wstring& folder, const std::wstring& name, bool isFolder,
+                         bool isFile) {
     if (name.empty() || name[0] == L'.' || name.find_first_of(L"/\\") != std::wstring::npos) {
         return EntryKind::kNone;
     }
     // Most entries are an hour's records.
-    if (level == kHourFolder && file) {
-        return CSearchFunc::IsRecordFileName(name, 1)    ? EntryKind::kRecord
+    if (level == kHourFolder && isFile) {
+        return !Continues(folder, name)                  ? EntryKind::kNone
+               : CSearchFunc::IsRecordFileName(name, 1)  ? EntryKind::kRecord
                : CSearchFunc::IsOpenRecordFileName(name) ? EntryKind::kOpenRecord
                                                          : EntryKind::kNone;
     }
-    if (folder) {
-        return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) ? EntryKind::kFolder
-                                                                                  : EntryKind::kNone;
+    if (isFolder) {
+        return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) &&
+                       (level != kDayFolder || Continues(folder, name))
+                   ? EntryKind::kFolder
+                   : EntryKind::kNone;
     }
-    bool ours =
-        file && ((level == kCameraFolder && IsCameraFolderFile(name, native + "/" + WideToUtf8(name))) ||
-                 (level == kDayFolder && name == kDayCfgName));
+    const bool ours =
+        isFile && ((level == kCameraFolder &&
+                    (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName)) ||
+                   (level == kDayFolder && name == kDayCfgName));
     return ours ? EntryKind::kFile : EntryKind::kNone;
 }
 
@@ -193,49 +188,33 @@ struct Listing {
     bool others = false;  // entries that are not the store's
 };
 
-// The store's entries of a folder at `level`; none when it cannot be listed or is reached through
-// a linked store folder. Read with readdir: searches list every hour and minute folder, and the
-// entry type comes with the name unless the file system leaves it out.
+// The store's entries of a folder at `level` (a root ends with its separator); none when it cannot
+// be listed, and then, when it is there (a link, a file), it holds what is not the store's.
 Listing ListEntries(const std::wstring& folder, int level) {
     Listing out;
-    if (level > 0 && BelowLinkedStoreFolder(folder)) {
-        out.others = true;
-        return out;
-    }
-    const std::string native = NativePath(folder);
-    // A store folder that is itself a link does not open.
-    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (level > 0 ? O_NOFOLLOW : 0));
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (dir == nullptr) {
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
+    const std::wstring name = level == 0 ? std::wstring() : LastComponent(folder);
+    const std::wstring prefix = level == 0 ? folder : folder + L"/";
+    std::wstring marker;
+    bool markerRead = false;
+    const int error = ListStoreFolder(folder, [&](const char* raw, unsigned char type) {
+        const std::wstring entry = Utf8ToWide(raw);
+        EntryKind kind = StoreEntryKind(level, name, entry, type == DT_DIR, type == DT_REG);
+        if (kind == EntryKind::kNone && level == kCameraFolder && type == DT_REG) {
+            // Only the file named by the camera's current name is its marker, and only while empty.
+            if (!markerRead) {
+                marker = CameraMarkerName(folder);
+                markerRead = true;
+            }
+            kind = !marker.empty() && entry == marker && IsEmptyFile(prefix + entry) ? EntryKind::kFile
+                                                                                     : EntryKind::kNone;
         }
-        out.others = level > 0 && error == ELOOP;
-        return out;
-    }
-    while (const dirent* item = ::readdir(dir)) {
-        const std::string name(item->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        unsigned char type = item->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            type = ::fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
-                   : S_ISDIR(st.st_mode)                                      ? DT_DIR
-                   : S_ISREG(st.st_mode)                                      ? DT_REG
-                                                                              : DT_UNKNOWN;
-        }
-        const std::wstring wide = Utf8ToWide(name);
-        EntryKind kind = StoreEntryKind(level, wide, type == DT_DIR, type == DT_REG, native);
         if (kind == EntryKind::kNone) {
             out.others = true;
-            continue;
+            return;
         }
-        out.entries.push_back({wide, folder + L"/" + wide, kind});
-    }
-    ::closedir(dir);
+        out.entries.push_back({entry, prefix + entry, kind});
+    });
+    out.others = out.others || (error != 0 && error != ENOENT);
     return out;
 }
 
@@ -278,7 +257,7 @@ void SetDiskSpaceSource(DiskSpaceSource source) {
 void MarkFileOpen(const std::wstring& path, bool open) {
     std::lock_guard<std::mutex> guard(g_openLock);
     if (open) {
-        g_openFiles->insert(NativePath(path));
+        (*g_openFiles)[NativePath(path)] = path;
     } else {
         g_openFiles->erase(NativePath(path));
     }
@@ -294,9 +273,9 @@ uint64_t OpenFileBlockBytes(const std::wstring& root) {
     std::lock_guard<std::mutex> guard(g_openLock);
     uint64_t bytes = 0;
     for (auto it = g_openFiles->lower_bound(prefix);
-         it != g_openFiles->end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+         it != g_openFiles->end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
         struct stat st {};
-        if (::stat(it->c_str(), &st) == 0) {
+        if (StatStoreEntry(it->second, st) && S_ISREG(st.st_mode)) {
             bytes += WholeBlocks(static_cast<uint64_t>(st.st_size));
         }
     }
@@ -355,40 +334,28 @@ void CSearchFunc::ReleaseInstance() {
 }
 
 bool CSearchFunc::IsStoreFolder(int kind, const std::wstring& path) {
-    std::wstring name = LastComponent(path);
-    size_t digitsFrom = 0;
-    size_t length = 0;
+    const std::wstring name = LastComponent(path);
     switch (kind) {
-        case kCameraFolder:
+        case kCameraFolder: {
             if (name.size() != 12) {
                 return false;
             }
-            for (int i = 0; i < 4; ++i) {
-                if (static_cast<wchar_t>(std::towupper(name[i])) != L"XBRQ"[i]) {
+            for (size_t i = 0; i < 12; ++i) {
+                const bool fits =
+                    i < 4 ? static_cast<wchar_t>(std::towupper(name[i])) == L"XBRQ"[i] : IsHexDigit(name[i]);
+                if (!fits) {
                     return false;
                 }
             }
-            digitsFrom = 4;
-            length = 12;
-            break;
+            return true;
+        }
         case kDayFolder:
-            length = 8;
-            break;
+            return name.size() == 8 && IsKeyText(name);
         case kHourFolder:
-            length = 10;
-            break;
+            return name.size() == 10 && IsKeyText(name);
         default:
             return true;
     }
-    if (name.size() != length) {
-        return false;
-    }
-    for (size_t i = digitsFrom; i < length; ++i) {
-        if (!IsHexDigit(name[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
@@ -489,8 +456,8 @@ std::set<int64_t> CSearchFunc::ListRecordedFolders(const std::wstring& root, uin
 std::set<uint32_t> CSearchFunc::ListCameraFolders(const std::wstring& root) const {
     std::set<uint32_t> ids;
     std::wstring base = root;
-    if (!base.empty() && (base.back() == L'/' || base.back() == L'\\')) {
-        base.pop_back();
+    if (base.empty() || (base.back() != L'/' && base.back() != L'\\')) {
+        base += L'/';
     }
     for (const Entry& entry : ListEntries(base, 0).entries) {
         if (entry.kind == EntryKind::kFolder) {
@@ -580,7 +547,7 @@ bool CSearchFunc::RemoveHourFiles(const std::vector<std::wstring>& roots, uint32
             }
         }
         if (removeFolder) {
-            ::rmdir(NativePath(folder).c_str());  // only when nothing is left in it
+            RemoveStoreFolder(folder);  // only when nothing is left in it
         }
     }
     return true;
@@ -631,11 +598,13 @@ bool CSearchFunc::FindEdgeTime(const std::wstring& root, uint32_t camera, bool n
                 seconds = static_cast<int64_t>(KeyToSeconds(name));
                 return true;
             }
-            // An hour without a closed record file is left over from an interrupted write.
-            RemoveFolder(root, camera, hour, kHourFolder, true);
+            // An hour without a closed record file is left over from an interrupted write. Removed
+            // without force all the same: whatever it holds that the listing did not take for a
+            // record (a name of another form, another hour's) keeps it and the day.
+            RemoveFolder(root, camera, hour, kHourFolder, false);
             hours.erase(hour);
         }
-        RemoveFolder(root, camera, day * 100, kDayFolder, true);
+        RemoveFolder(root, camera, day * 100, kDayFolder, false);
         days.erase(day);
     }
     return false;
@@ -653,41 +622,45 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
     if (form < kCameraFolder || form > kHourFolder) {
         return true;
     }
-    std::wstring paths[3] = {CameraFolderPath(root, camera), DayFolderPath(root, camera, hour / 100),
-                             HourFolderPath(root, camera, hour)};
-    for (int i = 0; i < form; ++i) {
-        const std::string native = NativePath(paths[i]);
-        if (::mkdir(native.c_str(), 0777) == 0) {
-            // Its name in the parent is synced too: a minute's sync after its rename keeps only
-            // the minute's own name.
-            SyncParentFolder(native);
-        }
+    const std::wstring paths[3] = {CameraFolderPath(root, camera), DayFolderPath(root, camera, hour / 100),
+                                   HourFolderPath(root, camera, hour)};
+    bool made = true;
+    for (int i = 0; i < form && made; ++i) {
+        made = MakeStoreFolder(paths[i]);
     }
-    return IsAccessible(paths[form - 1]);
+    return made;
 }
 
 bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
-    std::string native = NativePath(path);
-    FILE* f = std::fopen(native.c_str(), "wb");
-    if (f == nullptr) {
-        std::error_code ec;
-        fs::create_directories(fs::path(native).parent_path(), ec);
-        f = std::fopen(native.c_str(), "wb");
+    int fd = OpenStoreFile(path, StoreOpen::kRewrite);
+    if (fd < 0 && errno == ENOENT) {
+        // The folders on its way, from the camera's down.
+        std::vector<std::wstring> folders;
+        for (size_t slash = path.find_last_of(L"/\\"); slash != std::wstring::npos && folders.size() < 3;
+             slash = path.find_last_of(L"/\\", slash - 1)) {
+            folders.push_back(path.substr(0, slash));
+            if (IsStoreFolder(kCameraFolder, folders.back()) || slash == 0) {
+                break;
+            }
+        }
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+            MakeStoreFolder(*it);
+        }
+        fd = OpenStoreFile(path, StoreOpen::kRewrite);
     }
-    if (f == nullptr) {
+    if (fd < 0) {
         return false;
     }
-    std::fclose(f);
+    ::close(fd);
     return true;
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
-    if (IsFileMarkedOpen(path) || IsSparedOpenFile(path) || BelowLinkedStoreFolder(path)) {
+    if (IsFileMarkedOpen(path) || IsSparedOpenFile(path)) {
         return false;
     }
-    std::string native = NativePath(path);
-    uint64_t size = GetFileSize(path);
-    if (std::remove(native.c_str()) != 0) {
+    const uint64_t size = GetFileSize(path);
+    if (!RemoveStoreFile(path)) {
         return false;
     }
     std::wstring root;
@@ -699,20 +672,7 @@ bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {
 }
 
 bool CSearchFunc::RenameFile(const std::wstring& from, const std::wstring& to) const {
-    if (from == to) {
-        return true;
-    }
-    // Never replaces a file: the target may be a closed recording.
-    std::string source = NativePath(from);
-    std::string target = NativePath(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the no-replace flag: check first (one writer per camera folder).
-    return !IsAccessible(to) && std::rename(source.c_str(), target.c_str()) == 0;
+    return from == to || RenameStoreFile(from, to);
 }
 
 bool CSearchFunc::RemoveFolder(const std::wstring& root, uint32_t camera, int64_t hour, int form,
@@ -748,7 +708,7 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, int level, bool force) c
     // A linked store folder lists as nothing of the store's, and rmdir leaves a link.
     Listing listing = ListEntries(folder, level);
     if (listing.entries.empty()) {
-        return !listing.others && ::rmdir(NativePath(folder).c_str()) == 0;
+        return !listing.others && RemoveStoreFolder(folder);
     }
     Trace("CSearchFunc::RemoveDir, to remove %s\n", NativePath(folder).c_str());
     if (!force && HoldsFile(folder, level, IsKeptFile)) {
@@ -783,19 +743,17 @@ bool CSearchFunc::RemoveDir(const std::wstring& folder, int level, bool force) c
             RemoveRecordFile(path);
         }
     }
-    return ::rmdir(NativePath(folder).c_str()) == 0;
+    return RemoveStoreFolder(folder);
 }
 
 bool CSearchFunc::IsAccessible(const std::wstring& path) {
-    return ::access(NativePath(path).c_str(), F_OK) == 0;
+    struct stat info {};
+    return StatStoreEntry(path, info);
 }
 
 uint64_t CSearchFunc::GetFileSize(const std::wstring& path) {
     struct stat info {};
-    if (::stat(NativePath(path).c_str(), &info) != 0) {
-        return 0;
-    }
-    return static_cast<uint64_t>(info.st_size);
+    return StatStoreEntry(path, info) && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 bool CSearchFunc::GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB) {

@@ -2,7 +2,7 @@
 // Everything that walks or changes the record store's folder tree below the storage roots:
 // recognising store folders and record file names, listing, creating and removing them, and
 // telling the disk manager how many bytes a removal freed. It keeps no state. Its walks see only
-// entries of the store's form, and never through a link.
+// entries of the store's form, and reach every one through the store's way in (storeaccess.h).
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -61,6 +61,8 @@ public:
     static CSearchFunc* GetInstance();
     static void ReleaseInstance();
 
+    // A camera folder "XBRQ" and 8 hexadecimal digits; a day or an hour folder its key in decimal
+    // (8 or 10 digits), as a key is written and read back.
     static bool IsStoreFolder(int kind, const std::wstring& path);
     // Mode 1: a closed record file name: the 12 digits of a minute that exists, the mask's 2 digits
     // unless the name is short, ".bin"; mode 2 also needs a non-zero event mask.
@@ -110,7 +112,10 @@ public:
     bool GetFirstTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;
     bool GetLastTime(const std::wstring& root, uint32_t camera, int64_t& seconds) const;
 
+    // True when the deepest folder is a folder afterwards.
     bool MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const;
+    // Creates the file, or truncates it when it is a regular file of one link, making the store
+    // folders on its way when they are missing.
     bool CreateEmptyFile(const std::wstring& path) const;
     // False for a file it refuses (above) and for a failed removal.
     bool RemoveRecordFile(const std::wstring& path) const;
@@ -122,7 +127,9 @@ public:
     // As RemoveFolder, for a camera, day or hour folder by its path; false for any other folder.
     bool RemoveDir(const std::wstring& folder, bool force) const;
 
+    // Whether the store path names an entry (a link is one, never followed); a root is a root.
     static bool IsAccessible(const std::wstring& path);
+    // Of a regular file; 0 for anything else.
     static uint64_t GetFileSize(const std::wstring& path);
     static bool GetDiskSpace(const std::wstring& folder, uint64_t& freeMB, uint64_t& totalMB);
     static bool GetDiskBytes(const std::wstring& folder, uint64_t& freeBytes, uint64_t& totalBytes);

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <future>
-#include <memory>
-#include <thread>
 
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
@@ -29,10 +25,21 @@ TEST(SearchFunc, StoreFolderKinds) {
         const wchar_t* path;
         bool match;
     } cases[] = {
-        {1, L"/r/XBRQ0000000a", true},     {1, L"/r/xbrq0000000A", true}, {1, L"/r/XBRQ0000000g", false},
-        {1, L"/r/XBRQ000000a", false},     {2, L"/r/20240101", true},     {2, L"/r/2024010", false},
-        {3, L"/r/2024010112", true},       {3, L"/r/202401011x", false},  {9, L"anything", true},
+        {1, L"/r/XBRQ0000000a", true},
+        {1, L"/r/xbrq0000000A", true},
+        {1, L"/r/XBRQ0000000g", false},
+        {1, L"/r/XBRQ000000a", false},
+        {2, L"/r/20240101", true},
+        {2, L"/r/2024010", false},
+        {3, L"/r/2024010112", true},
+        {3, L"/r/202401011x", false},
+        {9, L"anything", true},
         {2, L"C:\\store\\20240101", true},
+        // Keys in decimal, as they are read back: any other digits would name another folder.
+        {2, L"/r/2024010a", false},
+        {3, L"/r/202401011a", false},
+        {2, L"/r/02024010", false},
+        {3, L"/r/0202401011", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CSearchFunc::IsStoreFolder(c.kind, c.path), c.match) << c.kind;
@@ -41,8 +48,8 @@ TEST(SearchFunc, StoreFolderKinds) {
 
 TEST(SearchFunc, RecordFileNames) {
     TempDir dir;
-    std::string shortName = dir.Path() + "/202401011230.bin";
     std::string withMask = MakeRecordFile(dir.Path() + "/", 1, 202401011231, 3);
+    std::string shortName = dir.Path() + "/XBRQ00000001/20240101/2024010112/202401011230.bin";
     std::vector<uint8_t> header(1200, 0);
     header[3] = 2;
     std::ofstream(shortName, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 1200);
@@ -223,34 +230,23 @@ TEST(SearchFunc, AMinuteBeingRecordedKeepsItsFolders) {
 
 TEST(SearchFunc, RenameNeverReplacesAFile) {
     TempDir dir;
-    std::string a = dir.Path() + "/a";
-    std::string b = dir.Path() + "/b";
+    std::string hour = dir.Path() + "/XBRQ00000001/20240101/2024010112/";
+    std::filesystem::create_directories(hour);
+    std::string a = hour + "20240101120000_.bin";
+    std::string b = hour + "20240101120000.bin";
     std::ofstream(a) << "new";
     std::ofstream(b) << "closed recording";
     CSearchFunc walker;
     EXPECT_FALSE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(b)));
     EXPECT_EQ(storvex_test::ReadAll(b).size(), 16u);
-    EXPECT_TRUE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(dir.Path() + "/c")));
+    EXPECT_TRUE(walker.RenameFile(Utf8ToWide(a), Utf8ToWide(hour + "202401011200.bin")));
 }
 
 }  // namespace
 
 namespace {
 
-// Runs a walk of the store and says whether it ended within a second. One that does not end has
-// no safe way to be stopped: the test run ends there.
-void EndsWithinASecond(const char* what, const std::function<void()>& walk) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> ended = done->get_future();
-    std::thread([walk, done] {
-        walk();
-        done->set_value();
-    }).detach();
-    if (ended.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
-        std::fprintf(stderr, "%s did not end within a second\n", what);
-        std::_Exit(1);
-    }
-}
+using storvex_test::EndsWithinASecond;
 
 // Entries of forms the store never writes, in the folders of camera 7's minute 12:00 (another
 // camera and a file in the root beside it): every walk of the store sees the camera's minute alone,
@@ -366,10 +362,11 @@ TEST(SearchFunc, AForcedRemovalTakesEveryFileOfTheStore) {
     const std::wstring root = dir.Root("r");
     const std::string camera = WideToUtf8(root) + "XBRQ00000007/";
     MakeRecordFile(WideToUtf8(root), 7, 202401011200);
-    for (const char* file :
-         {"dvr_xbrq.cfg", "dvr_xbrq.data.cfg", "dvr_xbrq.name.cfg", "Camera 7", "20240101/dvr_xbrq_d.cfg"}) {
+    for (const char* file : {"dvr_xbrq.data.cfg", "20240101/dvr_xbrq_d.cfg"}) {
         std::ofstream{camera + file};
     }
+    ASSERT_TRUE(UpdateCameraName(root, 7, "Camera 7"));  // the name files and the marker
+    ASSERT_TRUE(std::filesystem::exists(camera + "Camera 7"));
     EXPECT_TRUE(CSearchFunc::GetInstance()->RemoveFolder(root, 7, 0, kCameraFolder, true));
     EXPECT_FALSE(std::filesystem::exists(camera));
 }

@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/TextConv.h"
@@ -228,6 +232,21 @@ inline std::vector<std::string> ClosedFiles(const std::string& folder) {
                                }),
                 files.end());
     return files;
+}
+
+// Runs a walk of the store and says whether it ended within a second. One that does not end has
+// no safe way to be stopped: the test run ends there.
+inline void EndsWithinASecond(const char* what, const std::function<void()>& walk) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([walk, done] {
+        walk();
+        done->set_value();
+    }).detach();
+    if (ended.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s did not end within a second\n", what);
+        std::_Exit(1);
+    }
 }
 
 // Another process of the program: runs `act`, tells it is done and lives on until told to end (or

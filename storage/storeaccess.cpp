@@ -1,0 +1,347 @@
+#include "storage/storeaccess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "base/FileSync.h"
+#include "base/TextConv.h"
+#include "storage/searchfunc.h"
+
+namespace Storvex {
+
+namespace {
+
+std::atomic<bool> g_nameByName{false};
+std::atomic<bool> g_noOpenat2{false};  // the kernel (or its filter) refuses the call
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(-1); }
+    Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    void Reset(int fd) {
+        if (fd_ >= 0) {
+            const int error = errno;  // a close never hides why an open failed
+            ::close(fd_);
+            errno = error;
+        }
+        fd_ = fd;
+    }
+    int fd_;
+};
+
+// The root as the operator gave it, and the names below it.
+struct StorePath {
+    std::string root;
+    std::vector<std::string> names;
+};
+
+// The camera folder is one of the last four names (a camera, day or hour folder, or a file in one);
+// the first one that is a camera folder's is taken, so that a root is never longer than the store
+// allows and no name below it goes unchecked.
+bool SplitStorePath(const std::wstring& path, StorePath& out) {
+    out = StorePath();
+    if (path.empty()) {
+        return false;
+    }
+    if (path.back() == L'/' || path.back() == L'\\') {
+        out.root = NativePath(path);
+        return !out.root.empty();
+    }
+    std::vector<std::pair<size_t, size_t>> parts;  // start, length
+    for (size_t at = 0; at < path.size();) {
+        size_t end = path.find_first_of(L"/\\", at);
+        if (end == std::wstring::npos) {
+            end = path.size();
+        }
+        if (end > at) {
+            parts.emplace_back(at, end - at);
+        }
+        at = end + 1;
+    }
+    for (size_t j = parts.size() > 4 ? parts.size() - 4 : 0; j < parts.size(); ++j) {
+        if (!CSearchFunc::IsStoreFolder(kCameraFolder, path.substr(parts[j].first, parts[j].second))) {
+            continue;
+        }
+        if (parts[j].first == 0) {
+            return false;
+        }
+        out.root = NativePath(path.substr(0, parts[j].first));
+        for (size_t k = j; k < parts.size(); ++k) {
+            std::string name = WideToUtf8(path.substr(parts[k].first, parts[k].second));
+            if (name == "." || name == ".." || name.find('\0') != std::string::npos) {
+                return false;
+            }
+            out.names.push_back(std::move(name));
+        }
+        return !out.root.empty();
+    }
+    return false;
+}
+
+// The root, then the first `count` names below it as folders, none of them a link.
+Fd OpenFolders(const StorePath& path, size_t count) {
+    Fd folder(::open(path.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0 || count == 0) {
+        return folder;
+    }
+    if (!g_nameByName && !g_noOpenat2) {
+        std::string below = path.names[0];
+        for (size_t i = 1; i < count; ++i) {
+            below += "/" + path.names[i];
+        }
+        open_how how{};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, folder.Get(), below.c_str(), &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) {
+            return Fd(static_cast<int>(fd));
+        }
+        g_noOpenat2 = true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const char* name = path.names[i].c_str();
+        Fd next(::openat(folder.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0) {
+            // A link says so as openat2 does, whatever the kernel answered for it.
+            struct stat entry {};
+            if (errno == ENOTDIR && ::fstatat(folder.Get(), name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(entry.st_mode)) {
+                errno = ELOOP;
+            }
+            return next;
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+// The folder that holds the path's last name, and that name; false for a root or no store path.
+bool OpenParent(const std::wstring& path, Fd& folder, std::string& leaf) {
+    StorePath split;
+    if (!SplitStorePath(path, split) || split.names.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    folder = OpenFolders(split, split.names.size() - 1);
+    leaf = split.names.back();
+    return folder.Get() >= 0;
+}
+
+}  // namespace
+
+int OpenStoreFile(const std::wstring& path, StoreOpen how) {
+    Fd folder;
+    std::string leaf;
+    if (!OpenParent(path, folder, leaf)) {
+        return -1;
+    }
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (how == StoreOpen::kCreate) {
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+    } else {
+        // Nothing but a regular file is opened at all: a fifo or a device stays unopened.
+        struct stat entry {};
+        const bool exists = ::fstatat(folder.Get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && (how != StoreOpen::kRewrite || errno != ENOENT)) {
+            return -1;
+        }
+        if (exists && !S_ISREG(entry.st_mode)) {
+            errno = EINVAL;
+            return -1;
+        }
+        // A file with another link is not rewritten in place: that link's content stays as it is.
+        if (exists && how == StoreOpen::kRewrite && entry.st_nlink > 1 &&
+            ::unlinkat(folder.Get(), leaf.c_str(), 0) != 0) {
+            return -1;
+        }
+        flags |= how == StoreOpen::kRead ? O_RDONLY : how == StoreOpen::kUpdate ? O_RDWR : O_RDWR | O_CREAT;
+    }
+    Fd file(::openat(folder.Get(), leaf.c_str(), flags, 0666));
+    struct stat opened {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode) || (how != StoreOpen::kRead && opened.st_nlink != 1)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (how == StoreOpen::kRewrite && opened.st_size != 0 && ::ftruncate(file.Get(), 0) != 0) {
+        return -1;
+    }
+    return file.Release();
+}
+
+FILE* OpenStoreStream(const std::wstring& path, StoreOpen how) {
+    const int fd = OpenStoreFile(path, how);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, how == StoreOpen::kRead ? "rb" : "r+b");
+    if (stream == nullptr) {
+        ::close(fd);
+    }
+    return stream;
+}
+
+std::vector<uint8_t> ReadStoreFile(const std::wstring& path, size_t limit) {
+    std::vector<uint8_t> bytes;
+    Fd file(OpenStoreFile(path, StoreOpen::kRead));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
+        return bytes;
+    }
+    bytes.reserve(std::min(static_cast<size_t>(info.st_size), limit));
+    uint8_t chunk[4096];
+    while (bytes.size() < limit) {
+        const size_t wanted = std::min(sizeof chunk, limit - bytes.size());
+        const ssize_t n = ::read(file.Get(), chunk, wanted);
+        if (n <= 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+bool StatStoreEntry(const std::wstring& path, struct stat& info) {
+    StorePath split;
+    if (!SplitStorePath(path, split)) {
+        return false;
+    }
+    if (split.names.empty()) {
+        Fd root = OpenFolders(split, 0);
+        return root.Get() >= 0 && ::fstat(root.Get(), &info) == 0;
+    }
+    Fd folder = OpenFolders(split, split.names.size() - 1);
+    return folder.Get() >= 0 &&
+           ::fstatat(folder.Get(), split.names.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool MakeStoreFolder(const std::wstring& path) {
+    Fd folder;
+    std::string leaf;
+    if (!OpenParent(path, folder, leaf)) {
+        return false;
+    }
+    if (::mkdirat(folder.Get(), leaf.c_str(), 0777) == 0) {
+        // Its name in the parent too: a minute's sync after its rename keeps only the minute's own.
+        SyncFolderFd(folder.Get());
+    }
+    struct stat info {};
+    return ::fstatat(folder.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveStoreFile(const std::wstring& path) {
+    Fd folder;
+    std::string leaf;
+    struct stat info {};
+    return OpenParent(path, folder, leaf) &&
+           ::fstatat(folder.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           ::unlinkat(folder.Get(), leaf.c_str(), 0) == 0;
+}
+
+bool RemoveStoreFolder(const std::wstring& path) {
+    Fd folder;
+    std::string leaf;
+    return OpenParent(path, folder, leaf) && ::unlinkat(folder.Get(), leaf.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool RenameStoreFile(const std::wstring& from, const std::wstring& to) {
+    StorePath source;
+    StorePath target;
+    if (!SplitStorePath(from, source) || !SplitStorePath(to, target) || source.names.empty() ||
+        target.names.empty() || source.root != target.root) {
+        return false;
+    }
+    Fd sourceFolder = OpenFolders(source, source.names.size() - 1);
+    Fd targetFolder = OpenFolders(target, target.names.size() - 1);
+    const char* sourceName = source.names.back().c_str();
+    const char* targetName = target.names.back().c_str();
+    struct stat info {};
+    if (sourceFolder.Get() < 0 || targetFolder.Get() < 0 ||
+        ::fstatat(sourceFolder.Get(), sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // Never replaces anything: the target may be a closed recording.
+    if (::renameat2(sourceFolder.Get(), sourceName, targetFolder.Get(), targetName, RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the no-replace flag: check first (one writer per camera folder).
+    return ::fstatat(targetFolder.Get(), targetName, &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+           ::renameat(sourceFolder.Get(), sourceName, targetFolder.Get(), targetName) == 0;
+}
+
+bool SyncStoreParent(const std::wstring& path) {
+    Fd folder;
+    std::string leaf;
+    return OpenParent(path, folder, leaf) && SyncFolderFd(folder.Get());
+}
+
+int ListStoreFolder(const std::wstring& folder,
+                    const std::function<void(const char* name, unsigned char type)>& each) {
+    StorePath split;
+    if (!SplitStorePath(folder, split)) {
+        return EINVAL;
+    }
+    Fd opened = OpenFolders(split, split.names.size());
+    DIR* dir = opened.Get() < 0 ? nullptr : ::fdopendir(opened.Get());
+    if (dir == nullptr) {
+        return errno;
+    }
+    opened.Release();
+    while (const dirent* item = ::readdir(dir)) {
+        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) {
+            continue;
+        }
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            // A file system that leaves the type out: the entry itself, never what a link names.
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = S_ISDIR(info.st_mode)   ? DT_DIR
+                       : S_ISREG(info.st_mode) ? DT_REG
+                       : S_ISLNK(info.st_mode) ? DT_LNK
+                                               : DT_UNKNOWN;
+            }
+        }
+        if (type != DT_DIR && type != DT_REG && type != DT_LNK) {
+            type = DT_UNKNOWN;
+        }
+        each(item->d_name, type);
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+void SetNameByNameResolution(bool on) {
+    g_nameByName = on;
+}
+
+}  // namespace Storvex
