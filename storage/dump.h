@@ -37,7 +37,10 @@ public:
 private:
     bool InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds);
     bool WriteHeader(bool closed);
-    bool CloseAndAdmit();
+    // `next`: the minute the writer goes on with.
+    bool CloseAndAdmit(int64_t next);
+    // The root cannot be used any more: the open file is let go as it is.
+    void LeaveRoot();
     bool OpenFile(int64_t minute, int64_t hour);
     bool ReopenClosed();
     // The flag byte that governs a packet at this time; false when the schedule is off.
