@@ -877,7 +877,9 @@ int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes, int64_t now) {
 void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (CDisk* disk : AllDisks()) {
-        if (disk->Held()) {  // another process's records are its own to keep or delete
+        // Another process's records are its own to keep or delete; a root that cannot be used
+        // now may be the folder beneath a disk pulled out.
+        if (disk->Held() && disk->Usable()) {
             disk->RemoveOutOfDay(camera, minuteKey);
         }
     }

@@ -461,7 +461,9 @@ void CDump::LeaveRoot() {
 
 bool CDump::SetCameraName(const std::string& name) {
     name_ = name.substr(0, 39);
-    if (root_.empty()) {
+    // Otherwise written when the writer takes a root up: never into the folder beneath a disk
+    // pulled out.
+    if (root_.empty() || !CDiskManager::Instance()->IsUsableRoot(root_)) {
         return true;
     }
     return UpdateCameraName(root_, camera_, name_);

@@ -136,6 +136,10 @@ public:
             Start(0, case_.until);
         } else if (case_.event == Event::kReserveRise) {
             CDiskManager::Instance()->SetReserveSize(case_.until);
+        } else if (case_.event == Event::kUnplugged) {
+            for (auto& dump : dumps_) {
+                dump->SetCameraName("Renamed while the disk is out");
+            }
         }
     }
 
@@ -354,7 +358,7 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
         EXPECT_GT(waited, 0u);
     }
     if (partial) {
-        // No more minutes go than the file takes room of, beside one of each camera's a minute.
+        // No more minutes go than the file takes the room of, beside one minute of each camera.
         const size_t pays = (size_t(c.foreignMiB) * 1024 + size_t(c.minuteKiB) - 1) / size_t(c.minuteKiB);
         EXPECT_LE(before.size(), fewest + pays + size_t(c.cameras)) << "minutes lost to the file";
     }
