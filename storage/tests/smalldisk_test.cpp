@@ -382,13 +382,18 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
             << "camera " << i;
     }
     EXPECT_FALSE(std::filesystem::exists(MinuteFile(store, 0, kNoon)));  // the store did cycle
+    if (c.event == Event::kUnplugged) {
+        // With its minutes closed nothing of the disk is held open: it can be unmounted while the
+        // program runs, and what the program saves as it ends goes nowhere beneath it.
+        EXPECT_TRUE(disk.Unmount(stores[0]));
+    }
     cameras.reset();
     CDiskManager::Destroy();
     if (c.roots == 2) {
         EXPECT_TRUE(disk.Unmount(stores[1]));
     }
     if (c.event == Event::kUnplugged) {
-        EXPECT_TRUE(disk.Unmount(stores[0]));
+        EXPECT_TRUE(std::filesystem::is_empty(stores[0])) << "written beneath the disk";
         EXPECT_TRUE(disk.Unmount(plugged));
     }
 }
