@@ -71,7 +71,7 @@ private:
     std::wstring closedPath_;  // where the last close put its file
     bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
     uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
-    int64_t rootAsked_ = -1;   // the minute (seconds / 60) a writer without a root last asked for one
+    int64_t rootAsked_ = -1;   // the minute (seconds / 60) the writer last looked at its root
 };
 
 }  // namespace Storvex
