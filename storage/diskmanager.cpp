@@ -1,11 +1,16 @@
 #include "storage/diskmanager.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 
 #include "storage/cfgfiles.h"
 #include "storage/recovery.h"
@@ -35,6 +40,49 @@ int64_t LeadingNumber(const std::wstring& text, size_t digits) {
     return value;
 }
 
+// The lowest (or highest) minute of the camera's closed record files on the root named later than
+// `after`, and its file's name; 0 when there is none.
+int64_t EdgeMinute(const std::wstring& root, uint32_t camera, int64_t after, bool highest,
+                   std::wstring& name) {
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    // Until `visit` finds it, in the order asked.
+    auto walk = [highest](const auto& keys, auto&& visit) {
+        return highest ? std::any_of(keys.rbegin(), keys.rend(), visit)
+                       : std::any_of(keys.begin(), keys.end(), visit);
+    };
+    int64_t found = 0;
+    walk(walker->ListFolders(root, camera, 0, kDayFolder), [&](int64_t day) {
+        return day >= after / 10000 &&
+               walk(walker->ListFolders(root, camera, day, kHourFolder), [&](int64_t hour) {
+                   std::set<std::wstring> names;
+                   if (hour < after / 100 || !walker->ListHourFiles(root, camera, hour, 1, names)) {
+                       return false;
+                   }
+                   return walk(names, [&](const std::wstring& file) {
+                       found = LeadingNumber(file, 12);
+                       name = file;
+                       return found > after;
+                   });
+               });
+    });
+    return found > after ? found : 0;
+}
+
+// A mount point: the root of the file system mounted there.
+bool IsMountRoot(const std::string& folder) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &info) != 0) {
+        return false;
+    }
+    if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+    // A kernel that does not tell: another device than its parent's.
+    struct stat parent {};
+    return ::stat((folder + "/..").c_str(), &parent) != 0 ||
+           parent.st_dev != makedev(info.stx_dev_major, info.stx_dev_minor);
+}
+
 }  // namespace
 
 CDiskCamera::CDiskCamera(const std::wstring& root, uint32_t camera, bool writes)
@@ -44,17 +92,12 @@ CDiskCamera::~CDiskCamera() {
     SaveStatistics();
 }
 
-bool CDiskCamera::Load() {
-    // First, as the walk below prunes hours without a closed file: a minute an interrupted writer
-    // left open is closed and counted with the rest. A reader leaves it to the writer.
-    RecordTally onDisk = writes_ ? CloseLeftoversAndCount(root_, camera_) : CountRecords(root_, camera_);
+bool CDiskCamera::LoadOldest() {
     CSearchFunc* walker = CSearchFunc::GetInstance();
     days_ = walker->ListFolders(root_, camera_, 0, kDayFolder);
     hours_.clear();
     files_.clear();
-    oldest_ = newest_ = 0;
-    bool found = false;
-    while (!days_.empty() && !found) {
+    while (!days_.empty()) {
         int64_t day = *days_.begin();
         hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
         while (!hours_.empty()) {
@@ -62,28 +105,40 @@ bool CDiskCamera::Load() {
             files_.clear();
             walker->ListHourFiles(root_, camera_, hour, 1, files_);
             if (!files_.empty()) {
-                found = true;
-                break;
+                oldest_ = LeadingNumber(*files_.begin(), 12);
+                return true;
             }
             if (writes_) {
                 walker->RemoveFolder(root_, camera_, hour, kHourFolder, true);
             }
             hours_.erase(hour);
         }
-        if (!found) {
-            if (writes_) {
-                walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
-            }
-            days_.erase(day);
+        if (writes_) {
+            walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
         }
+        days_.erase(day);
     }
+    if (writes_) {
+        walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
+    }
+    return false;
+}
+
+bool CDiskCamera::Load() {
+    // First, as the walk below prunes hours without a closed file: a minute an interrupted writer
+    // left open is closed and counted with the rest. A reader leaves it to the writer.
+    RecordTally onDisk = writes_ ? CloseLeftoversAndCount(root_, camera_) : CountRecords(root_, camera_);
+    oldest_ = newest_ = 0;
+    lastBytes_ = 0;
+    const bool found = LoadOldest();
     if (found) {
-        oldest_ = SecondsToKey(static_cast<int64_t>(KeyToSeconds(*files_.begin())));
         // From the count rather than a walk that prunes: while another process records, the hour
         // it has just begun holds no closed file yet.
         newest_ = SecondsToKey(static_cast<int64_t>(onDisk.newestSeconds));
-    } else if (writes_) {
-        walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
+        std::wstring name;
+        EdgeMinute(root_, camera_, 0, true, name);
+        lastBytes_ =
+            CSearchFunc::GetFileSize(HourFolderPath(root_, camera_, LeadingNumber(name, 10)) + L"/" + name);
     }
     byteTotal_ = onDisk.bytes;
     fileCount_ = onDisk.files;
@@ -101,6 +156,25 @@ bool CDiskCamera::Load() {
     return found;
 }
 
+bool CDiskCamera::RemoveFile(const std::wstring& path, bool& reloaded) {
+    if (CSearchFunc::GetInstance()->RemoveRecordFile(path)) {
+        Trace("Del File: %s\n", NativePath(path).c_str());
+        return true;
+    }
+    if (CSearchFunc::IsAccessible(path)) {
+        // Still there (a disk that cannot be written): nothing is forgotten, and the deletion is
+        // tried again at the next check.
+        Trace("CDiskCamera: %s cannot be removed\n", NativePath(path).c_str());
+        return false;
+    }
+    // Gone already (deleted by another program or process): what is kept of the camera here is
+    // read again from its folders, so its totals hold only what the disk does.
+    Trace("CDiskCamera: %s is gone, camera %x read again\n", NativePath(path).c_str(), camera_);
+    Load();
+    reloaded = true;
+    return true;
+}
+
 bool CDiskCamera::RemoveOldestFile() {
     if (days_.empty() || hours_.empty() || files_.empty()) {
         return false;
@@ -109,15 +183,13 @@ bool CDiskCamera::RemoveOldestFile() {
     int64_t day = *days_.begin();
     int64_t hour = *hours_.begin();
     std::wstring name = *files_.begin();
-    std::wstring path = HourFolderPath(root_, camera_, hour) + L"/" + name;
-    if (!walker->RemoveRecordFile(path) && !CSearchFunc::IsAccessible(path)) {
-        // Gone already (deleted by another program or process): what is kept of the camera here is
-        // read again from its folders, so its totals hold only what the disk does.
-        Trace("CDiskCamera::RemoveOldestFile: %s is gone, camera %x read again\n", NativePath(path).c_str(),
-              camera_);
-        return Load();
+    bool reloaded = false;
+    if (!RemoveFile(HourFolderPath(root_, camera_, hour) + L"/" + name, reloaded)) {
+        return false;
     }
-    Trace("Del File: %s\n", NativePath(path).c_str());
+    if (reloaded) {
+        return true;
+    }
     files_.erase(name);
     while (files_.empty()) {
         walker->RemoveFolder(root_, camera_, hour, kHourFolder, false);
@@ -127,7 +199,7 @@ bool CDiskCamera::RemoveOldestFile() {
             days_.erase(day);
             if (days_.empty()) {
                 walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
-                return false;
+                return true;
             }
             day = *days_.begin();
             hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
@@ -136,6 +208,34 @@ bool CDiskCamera::RemoveOldestFile() {
         walker->ListHourFiles(root_, camera_, hour, 1, files_);
     }
     oldest_ = LeadingNumber(*files_.begin(), 12);
+    return true;
+}
+
+bool CDiskCamera::RemoveFileAfter(int64_t now) {
+    std::wstring name;
+    const int64_t minute = EdgeMinute(root_, camera_, now, false, name);
+    if (minute == 0) {
+        newest_ = EdgeMinute(root_, camera_, 0, true, name);  // there was none: what is newest now
+        return false;
+    }
+    bool reloaded = false;
+    if (!RemoveFile(HourFolderPath(root_, camera_, minute / 100) + L"/" + name, reloaded)) {
+        return false;
+    }
+    if (reloaded) {
+        return true;
+    }
+    CSearchFunc* walker = CSearchFunc::GetInstance();
+    walker->RemoveFolder(root_, camera_, minute / 100, kHourFolder, false);
+    walker->RemoveFolder(root_, camera_, minute / 100, kDayFolder, false);
+    // It may have been among the oldest ones held, and it may have been the newest.
+    if (!LoadOldest()) {
+        oldest_ = newest_ = 0;
+        return true;
+    }
+    if (minute == newest_) {
+        newest_ = EdgeMinute(root_, camera_, 0, true, name);
+    }
     return true;
 }
 
@@ -167,7 +267,8 @@ void CDiskCamera::AddFile(const std::wstring& path) {
         oldest_ = LeadingNumber(*files_.begin(), 12);
     }
     ++fileCount_;
-    byteTotal_ += CSearchFunc::GetFileSize(path);
+    lastBytes_ = CSearchFunc::GetFileSize(path);
+    byteTotal_ += lastBytes_;
 }
 
 void CDiskCamera::ReleaseFile(uint64_t bytes) {
@@ -190,6 +291,9 @@ void CDiskCamera::SaveStatistics() {
 CDisk::CDisk(const std::wstring& root) : root_(root) {}
 
 CDisk::~CDisk() {
+    if (held_ && !Usable()) {
+        GiveUp();  // nothing is saved into a folder that is no longer the store
+    }
     // The cameras save their totals while the root is still held.
     cameras_.clear();
     if (holdFd_ >= 0) {
@@ -201,28 +305,71 @@ bool CDisk::Hold() {
     if (held_) {
         return true;
     }
-    // An advisory lock on the root folder: a second process recording here too would take the
-    // minute the first one writes for a crash's leftover, and both would keep totals of and
-    // delete for room among the same files. Readers never take it.
-    int fd = ::open(NativePath(root_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A name of the root's own, bound for as long as this process holds it: a second process
+    // recording here too would take the minute the first one writes for a crash's leftover, and
+    // both would keep totals of and delete for room among the same files. Readers never take it.
+    // Nothing on the root's disk is held open by it, so the disk can be unmounted.
     heldElsewhere_ = false;
-    if (fd < 0) {
+    struct stat folder {};
+    const std::string native = NativePath(root_);
+    if (::stat(native.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         return false;  // missing for now: taken up once it is there
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // Any other failure (no locks on this file system) leaves the root used as before.
-        heldElsewhere_ = errno == EWOULDBLOCK;
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    // Abstract: the first byte of the path is 0, and the name goes with the last socket bound to it.
+    const int length = std::snprintf(
+        name.sun_path + 1, sizeof name.sun_path - 1, "zelk-storvex-root-%llx-%llx",
+        static_cast<unsigned long long>(folder.st_dev), static_cast<unsigned long long>(folder.st_ino));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&name),
+                          static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
+                                                 static_cast<size_t>(length))) != 0) {
+        // Any other failure leaves the root used as before.
+        heldElsewhere_ = errno == EADDRINUSE;
         ::close(fd);
         fd = -1;
     }
     if (heldElsewhere_) {
-        Trace("CDisk: %s is held by another process\n", NativePath(root_).c_str());
+        Trace("CDisk: %s is held by another process\n", native.c_str());
         return false;
     }
     holdFd_ = fd;
     held_ = true;
+    mountRoot_ = mountRoot_ || IsMountRoot(native);
     Scan(true);
     return true;
+}
+
+bool CDisk::Usable() const {
+    const std::string native = NativePath(root_);
+    struct stat folder {};
+    if (::stat(native.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+        (mountRoot_ && !IsMountRoot(native))) {
+        return false;
+    }
+    uint64_t freeBytes = 0;
+    uint64_t totalBytes = 0;
+    return CSearchFunc::GetDiskBytes(root_, freeBytes, totalBytes) && totalBytes > 0;
+}
+
+void CDisk::GiveUp() {
+    Trace("CDisk: %s cannot be used, given up\n", NativePath(root_).c_str());
+    // What its cameras hold is forgotten unsaved: the folder may now be the one beneath a mount
+    // point. Taken again, the root is scanned afresh.
+    for (auto& [id, camera] : cameras_) {
+        camera->StopWriting();
+    }
+    cameras_.clear();
+    reservations_.clear();
+    reservedTotal_ = 0;
+    oldest_ = newest_ = 0;
+    loaded_ = false;
+    held_ = false;
+    if (holdFd_ >= 0) {
+        ::close(holdFd_);
+        holdFd_ = -1;
+    }
 }
 
 void CDisk::LoadForReading() {
@@ -272,10 +419,14 @@ bool CDisk::IsTooSmall() const {
     return totalBytes / kMiB < kFullBelowMB + reserve_;
 }
 
-int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
+int CDisk::CheckSpace(uint32_t camera, int32_t megabytes, int64_t now) {
     int64_t freeBytes = 0;
     int64_t totalBytes = 0;
     ReadSpace(freeBytes, totalBytes);
+    if (totalBytes <= 0) {
+        // A volume that does not answer is no disk of any size: the root cannot be used.
+        return kAllocNoRoot;
+    }
     auto old = reservations_.find(camera);
     if (old != reservations_.end()) {
         reservedTotal_ -= old->second;
@@ -295,14 +446,14 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         Trace("Disk size if not enough, Full STOP, SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         return kAllocFullStop;
     }
-    // Measured afresh at each deletion, from the volume and the records: the oldest go only while
-    // deleting them all could still make the room. A disk another program has taken keeps every
-    // record, and the camera waits for room.
+    // Measured afresh at each deletion, from the volume and the records: they go only while
+    // deleting every one that may go could still make the room. A disk another program has taken
+    // keeps every record, and the camera waits for room.
     int deleted = 0;
     std::set<uint32_t> thinned;
     uint32_t from = 0;
     while (deleted < kMaxDeletionsPerCheck && freeBytes < target &&
-           static_cast<int64_t>(DeletableBytes()) >= target - freeBytes && RemoveOldest(from)) {
+           static_cast<int64_t>(DeletableBytes()) >= target - freeBytes && RemoveOldest(from, now)) {
         Trace("Disk size if not enough, free SPace = %dM\n", static_cast<int>(freeBytes / kMiB));
         ++deleted;
         thinned.insert(from);
@@ -325,10 +476,10 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes) {
         Trace("Disk size if not enough, records cannot free it, SPace = %dM\n",
               static_cast<int>(freeBytes / kMiB));
     }
-    // Without the store's own files, closed and open, there would be room: the disk is too small
-    // for the minutes these cameras write at once (each keeps its last one while it writes the
-    // next), not full.
-    if (freeBytes + static_cast<int64_t>(OwnBytes()) >= target) {
+    // Too small: the disk itself cannot hold the room kept free beside the minutes these cameras
+    // keep while they write (the last one each closed, and the one open), whatever else is on it.
+    // Otherwise other files take the room: full.
+    if (totalBytes < target + static_cast<int64_t>(OwnBytes() - DeletableBytes())) {
         return kAllocTooSmall;
     }
     return kAllocNothingToDelete;
@@ -349,39 +500,53 @@ uint64_t CDisk::OwnBytes() const {
 uint64_t CDisk::DeletableBytes() const {
     uint64_t bytes = 0;
     for (const auto& [id, camera] : cameras_) {
-        if (!IsWritingOnlyFile(id, *camera)) {
-            bytes += camera->ByteTotal();
-        }
+        // A camera writing here keeps its last closed minute: RemoveOldest passes it over once it
+        // is the camera's only one.
+        const uint64_t kept =
+            reservations_.count(id) != 0 ? std::min(camera->LastBytes(), camera->ByteTotal()) : 0;
+        bytes += camera->ByteTotal() - kept;
     }
     return bytes;
 }
 
-bool CDisk::RemoveOldest(uint32_t& owner) {
-    CDiskCamera* chosen = nullptr;
-    uint32_t chosenId = 0;
-    for (auto& [id, camera] : cameras_) {
-        if (IsWritingOnlyFile(id, *camera)) {
+bool CDisk::RemoveOldest(uint32_t& owner, int64_t now) {
+    // A camera whose removal fails (a disk that cannot be written) is passed over for the others.
+    std::set<uint32_t> refused;
+    for (;;) {
+        CDiskCamera* chosen = nullptr;
+        uint32_t chosenId = 0;
+        bool later = false;  // a minute named later than now: recorded before the clock was set back
+        for (auto& [id, camera] : cameras_) {
+            if (refused.count(id) != 0 || IsWritingOnlyFile(id, *camera)) {
+                continue;
+            }
+            const bool after = now > 0 && camera->Newest() > now;
+            if (chosen == nullptr || (after && !later) ||
+                (!after && !later && camera->Oldest() < chosen->Oldest())) {
+                chosen = camera.get();
+                chosenId = id;
+                later = after;
+            }
+        }
+        if (chosen == nullptr) {
+            return false;
+        }
+        if (!later && limit_ != -1 && chosen->Oldest() > limit_) {
+            return false;
+        }
+        if (limit_ == -1) {
+            CDiskManager::Instance()->SetAllFull(true);
+        }
+        if (!(later ? chosen->RemoveFileAfter(now) : chosen->RemoveOldestFile())) {
+            refused.insert(chosenId);
             continue;
         }
-        if (chosen == nullptr || camera->Oldest() < chosen->Oldest()) {
-            chosen = camera.get();
-            chosenId = id;
+        owner = chosenId;
+        if (!chosen->HasFiles()) {
+            cameras_.erase(chosenId);
         }
+        return true;
     }
-    if (chosen == nullptr) {
-        return false;
-    }
-    if (limit_ != -1 && chosen->Oldest() > limit_) {
-        return false;
-    }
-    if (limit_ == -1) {
-        CDiskManager::Instance()->SetAllFull(true);
-    }
-    owner = chosenId;
-    if (!chosen->RemoveOldestFile()) {
-        cameras_.erase(chosenId);
-    }
-    return true;
 }
 
 void CDisk::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
@@ -397,6 +562,9 @@ void CDisk::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
         Trace("RemoveOutOfDay, reserve hours = %d, delete time=%lld\n", keepHours,
               static_cast<long long>(cut));
         if (!it->second->RemoveOldestFile()) {
+            break;  // tried again at the camera's next minute
+        }
+        if (!it->second->HasFiles()) {
             cameras_.erase(it);
             Recompute();
             return;
@@ -456,7 +624,7 @@ void CDisk::ReleaseReservation(uint32_t camera) {
 }
 
 void CDisk::SaveStatistics() {
-    if (!held_) {
+    if (!held_ || !Usable()) {
         return;
     }
     for (auto& [id, camera] : cameras_) {
@@ -585,8 +753,8 @@ void CDiskManager::SelectDisk() {
     auto latest = others_.end();
     auto earliest = others_.end();
     for (auto it = others_.begin(); it != others_.end(); ++it) {
-        // Taken up here once the process that held it has ended.
-        if (!(*it)->Hold() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
+        // Taken up here once the process that held it has ended, or its disk is back.
+        if (!(*it)->Usable() || !(*it)->Hold() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
             continue;
         }
         if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
@@ -644,12 +812,27 @@ bool CDiskManager::GetCycleRecord(uint32_t camera) {
     return it == settings_.end() || it->second.second;
 }
 
+void CDiskManager::LeaveUnusableRoot() {
+    if (current_ && !current_->Usable()) {
+        current_->GiveUp();
+        others_.push_back(std::move(current_));
+        SelectDisk();
+    }
+}
+
 std::wstring CDiskManager::GetCurrentRoot() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    LeaveUnusableRoot();
     if (!current_) {
         SelectDisk();
     }
     return current_ ? current_->Root() : std::wstring();
+}
+
+bool CDiskManager::IsUsableRoot(const std::wstring& root) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const CDisk* disk = FindDisk(root);
+    return disk != nullptr && disk->Usable();
 }
 
 bool CDiskManager::RootHeldElsewhere() {
@@ -663,7 +846,7 @@ int32_t CDiskManager::NoRootStatus() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
-        return !disk->HeldElsewhere() && CSearchFunc::IsAccessible(disk->Root()) && disk->IsFull();
+        return !disk->HeldElsewhere() && disk->Usable() && disk->IsFull();
     });
     if (!full) {
         return QST_STATUS_NO_ROOT;
@@ -675,25 +858,28 @@ int32_t CDiskManager::NoRootStatus() {
     return small ? QST_STATUS_DISK_TOO_SMALL : QST_STATUS_DISK_FULL;
 }
 
-int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes) {
+int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes, int64_t now) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    LeaveUnusableRoot();
     if (!current_) {
         SelectDisk();
     }
     if (!current_) {
         return kAllocNoRoot;
     }
-    if (current_->CheckSpace(camera, megabytes) == kAllocOk) {
+    if (current_->CheckSpace(camera, megabytes, now) == kAllocOk) {
         return kAllocOk;
     }
     SelectDisk();
-    return current_->CheckSpace(camera, megabytes);
+    return current_->CheckSpace(camera, megabytes, now);
 }
 
 void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (CDisk* disk : AllDisks()) {
-        if (disk->Held()) {  // another process's records are its own to keep or delete
+        // Another process's records are its own to keep or delete; a root that cannot be used
+        // now may be the folder beneath a disk pulled out.
+        if (disk->Held() && disk->Usable()) {
             disk->RemoveOutOfDay(camera, minuteKey);
         }
     }

@@ -28,8 +28,16 @@ public:
 
     // Reads what the camera has here from its folders; true when it has records.
     bool Load();
-    // True when a file was removed and the camera still has files.
+    // True when the camera's oldest minute is off the disk and out of its lists: removed here, or
+    // found gone already. A removal that fails leaves everything as it was.
     bool RemoveOldestFile();
+    // As RemoveOldestFile, for the lowest minute named later than `now`: one recorded before the
+    // clock was set back.
+    bool RemoveFileAfter(int64_t now);
+    bool HasFiles() const { return !days_.empty(); }
+    // From now on nothing of the camera's is changed on the root, its totals included: the root is
+    // given up.
+    void StopWriting() { writes_ = false; }
     void AddFile(const std::wstring& path);
     void ReleaseFile(uint64_t bytes);
     void SaveStatistics();
@@ -37,8 +45,16 @@ public:
     int64_t Newest() const { return newest_; }
     uint32_t FileCount() const { return fileCount_; }
     uint64_t ByteTotal() const { return byteTotal_; }
+    // The minute a writing camera keeps while it writes the next: its last closed one.
+    uint64_t LastBytes() const { return lastBytes_; }
 
 private:
+    // The oldest day, hour and file sets from the folders, pruning hours and days without records.
+    bool LoadOldest();
+    // False when the file is still there; one found gone already has the camera read again from
+    // its folders (`reloaded`).
+    bool RemoveFile(const std::wstring& path, bool& reloaded);
+
     std::set<int64_t> hours_;
     std::set<int64_t> days_;
     std::set<std::wstring> files_;
@@ -49,6 +65,7 @@ private:
     bool writes_;
     uint64_t byteTotal_ = 0;
     uint32_t fileCount_ = 0;
+    uint64_t lastBytes_ = 0;
 };
 
 class CDisk {
@@ -63,14 +80,21 @@ public:
     // closes what an interrupted writer left open) runs once the root is held. True when held.
     bool Hold();
     bool Held() const { return held_; }
+    // Measured afresh: the root's folder is there, its volume answers, and a root that was a mount
+    // point when it was taken still is one (unplugged, the folder beneath is not the store).
+    bool Usable() const;
+    // Lets the root go: nothing more is written there until it is usable and taken again.
+    void GiveUp();
     // Another live process records on the root: it is read here, never written, scanned or chosen.
     bool HeldElsewhere() const { return heldElsewhere_; }
     // Counts the records of a root this process does not hold, once, changing nothing on it.
     void LoadForReading();
 
-    int CheckSpace(uint32_t camera, int32_t megabytes);
-    // Deletes the root's oldest record file that may go; `owner` tells whose.
-    bool RemoveOldest(uint32_t& owner);
+    // `now`: the minute the camera is about to write, 0 when not known.
+    int CheckSpace(uint32_t camera, int32_t megabytes, int64_t now);
+    // Deletes the root's record file that goes first: one named later than `now` (recorded before
+    // the clock was set back), else the oldest that may go. `owner` tells whose.
+    bool RemoveOldest(uint32_t& owner, int64_t now);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool IsFull() const;
     // The whole disk is smaller than the minimum free space plus the reserve.
@@ -93,7 +117,8 @@ private:
     void ReadSpace(int64_t& freeBytes, int64_t& totalBytes) const;
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
-    // What deleting every record here that may be deleted would free.
+    // What deleting every record here that may be deleted would free: all but the last closed
+    // minute of each camera writing here.
     uint64_t DeletableBytes() const;
     // What the store's record files here take, closed and open.
     uint64_t OwnBytes() const;
@@ -106,8 +131,9 @@ private:
     std::map<uint32_t, int32_t> reservations_;
     int32_t reservedTotal_ = 0;
     int32_t reserve_ = 0;
-    int holdFd_ = -1;
+    int holdFd_ = -1;  // the hold's name, not a file of the root: the disk can be unmounted
     bool held_ = false;
+    bool mountRoot_ = false;  // a mount point when it was first taken
     bool heldElsewhere_ = false;
     bool loaded_ = false;
 };
@@ -148,7 +174,11 @@ public:
     int32_t NoRootStatus();
     // Without a current root, one is held by another process: the writers wait for it.
     bool RootHeldElsewhere();
-    int AllocSpace(uint32_t camera, int32_t megabytes);
+    // `now`: the minute the camera is about to write (0: not known); minutes named later than it
+    // are deleted first.
+    int AllocSpace(uint32_t camera, int32_t megabytes, int64_t now = 0);
+    // A root a writer may go on with: known here and usable.
+    bool IsUsableRoot(const std::wstring& root);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool AddFile(uint32_t camera, const std::wstring& path);
     void ReleaseCamera(uint32_t camera, const std::wstring& root);
@@ -164,6 +194,8 @@ public:
 private:
     CDiskManager();
     void SelectDisk();
+    // The current root is given up when it cannot be used any more, and the next one chosen.
+    void LeaveUnusableRoot();
     void UpdateAllFull();
     int64_t NewestElsewhere();
     CDisk* FindDisk(const std::wstring& root) const;

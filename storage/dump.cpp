@@ -180,12 +180,17 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
-    if (root_.empty() && IsVideoPacketType(packet[0]) && time.sec / 60 != rootAsked_) {
-        // Without a root (none was left, or another process records on it) the writer asks again
-        // at each new minute, and takes up a root that was set or let go since.
+    if (IsVideoPacketType(packet[0]) && time.sec / 60 != rootAsked_) {
+        // At each new minute: a writer without a root (none was left, or another process records
+        // on it) asks again, and takes up a root that was set or let go since; one whose root
+        // cannot be used any more (its folder gone, its disk unplugged) leaves it for the next.
         rootAsked_ = time.sec / 60;
-        root_ = CDiskManager::Instance()->GetCurrentRoot();
-        minute_ = hour_ = day_ = minuteStart_ = -1;
+        CDiskManager* disks = CDiskManager::Instance();
+        if (root_.empty() || !disks->IsUsableRoot(root_)) {
+            LeaveRoot();
+            root_ = disks->GetCurrentRoot();
+            minute_ = hour_ = day_ = minuteStart_ = -1;
+        }
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
         error_ = CDiskManager::Instance()->NoRootStatus();
@@ -201,7 +206,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         int64_t hour = day * 100 + fields.tm_hour;
         int64_t minute = hour * 100 + fields.tm_min;
         if (minute != minute_) {
-            if (!CloseAndAdmit()) {
+            if (!CloseAndAdmit(minute)) {
                 return false;
             }
             if (root_.empty()) {
@@ -403,11 +408,11 @@ bool CDump::CloseFile() {
     return ok;
 }
 
-bool CDump::CloseAndAdmit() {
+bool CDump::CloseAndAdmit(int64_t next) {
     bool closed = CloseFile();
     CDiskManager* disks = CDiskManager::Instance();
     disks->RemoveOutOfDay(camera_, minute_);
-    int admitted = disks->AllocSpace(camera_, sizeEstimate_);
+    int admitted = disks->AllocSpace(camera_, sizeEstimate_, next);
     blocked_ = admitted != kAllocOk;
     // Every refusal leaves a code for the recorder to report: without one a camera that stops
     // recording for want of room would do so silently.
@@ -437,13 +442,29 @@ void CDump::CheckIdle() {
         idleStart_ = now == 0 ? 1 : now;
     } else if (now - idleStart_ > kIdleCloseMs) {
         idleStart_ = 0;
-        resumable_ = CloseAndAdmit();
+        resumable_ = CloseAndAdmit(minute_);
     }
+}
+
+void CDump::LeaveRoot() {
+    resumable_ = false;
+    if (file_ == nullptr) {
+        return;
+    }
+    // Closed where it is, nothing else touched: below the root's path may now be another disk's
+    // folder. The minute is closed with the rest of what was left open when the root is taken
+    // again.
+    Trace("CDump::LeaveRoot: %s left open\n", NativePath(path_).c_str());
+    std::fclose(file_);
+    file_ = nullptr;
+    MarkFileOpen(path_, false);
 }
 
 bool CDump::SetCameraName(const std::string& name) {
     name_ = name.substr(0, 39);
-    if (root_.empty()) {
+    // Otherwise written when the writer takes a root up: never into the folder beneath a disk
+    // pulled out.
+    if (root_.empty() || !CDiskManager::Instance()->IsUsableRoot(root_)) {
         return true;
     }
     return UpdateCameraName(root_, camera_, name_);

@@ -37,7 +37,10 @@ public:
 private:
     bool InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds);
     bool WriteHeader(bool closed);
-    bool CloseAndAdmit();
+    // `next`: the minute the writer goes on with.
+    bool CloseAndAdmit(int64_t next);
+    // The root cannot be used any more: the open file is let go as it is.
+    void LeaveRoot();
     bool OpenFile(int64_t minute, int64_t hour);
     bool ReopenClosed();
     // The flag byte that governs a packet at this time; false when the schedule is off.
@@ -68,7 +71,7 @@ private:
     std::wstring closedPath_;  // where the last close put its file
     bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
     uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
-    int64_t rootAsked_ = -1;   // the minute (seconds / 60) a writer without a root last asked for one
+    int64_t rootAsked_ = -1;   // the minute (seconds / 60) the writer last looked at its root
 };
 
 }  // namespace Storvex

@@ -238,6 +238,7 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             state_ = kStopped;
             paused_.clear();
             pauseSaid_.clear();
+            sent_.clear();
             // Every writer closes its file; the first failure is the one reported.
             int32_t failure = 0;
             for (auto& entry : writers_) {
@@ -263,6 +264,7 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
     if (writer == writers_.end()) {
         return;
     }
+    sent_.insert(camera);
     if (!writer->second->InputData(packet, length, time)) {
         // Sound with no open minute to go to (before the camera's first picture, or after an idle
         // close) is dropped: a minute begins at a picture, and nothing recorded failed.
@@ -278,11 +280,10 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
         }
         return;
     }
-    if (paused_.erase(camera) != 0 && paused_.empty()) {
-        // Recording goes on: said once, when the last paused camera records again.
-        if (pauseSaid_.count(QST_STATUS_DISK_FULL) != 0 || pauseSaid_.count(QST_STATUS_DISK_TOO_SMALL) != 0) {
-            Report(0, QST_STATUS_NOT_FULL);
-        }
+    paused_.erase(camera);
+    if (paused_.empty() && !pauseSaid_.empty()) {
+        // Recording goes on, whatever the pause said: once, when no camera waits any more.
+        Report(0, QST_STATUS_NOT_FULL);
         pauseSaid_.clear();
     }
     bool full = CDiskManager::Instance()->IsAllFull();
@@ -304,6 +305,9 @@ void CRecordProc::OnMinute() {
     for (auto& entry : writers_) {
         entry.second->CheckIdle();
     }
+    // A camera that sent nothing since the last tick (offline) waits for nothing.
+    std::erase_if(paused_, [this](const auto& entry) { return sent_.count(entry.first) == 0; });
+    sent_.clear();
 }
 
 }  // namespace Storvex

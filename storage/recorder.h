@@ -62,7 +62,8 @@ private:
     int64_t lastFailure_ = 0;
     bool fullReported_ = false;
     std::map<uint32_t, int32_t> paused_;  // camera → why its writer records nothing for now
-    std::set<int32_t> pauseSaid_;         // the reasons reported since the last camera paused
+    std::set<int32_t> pauseSaid_;         // the reasons reported since recording last went on
+    std::set<uint32_t> sent_;             // the cameras that sent a packet since the last tick
 };
 
 }  // namespace Storvex

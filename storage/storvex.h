@@ -75,15 +75,20 @@ enum : int32_t {
     QST_STATUS_FOLDER = 5,
     QST_STATUS_CREATE_FILE = 6,
     QST_STATUS_ALL_FULL = 12,
+    // No root can be used: none set, missing, unplugged, its volume not answering, or held by another
+    // process.
     QST_STATUS_NO_ROOT = 20,
     QST_STATUS_WRITE = 22,
     QST_STATUS_DISK_FULL = 24,
-    QST_STATUS_DISK_TOO_SMALL = 25,  // the root's whole disk is smaller than the minimum plus the reserve
-    QST_STATUS_MINUTE_KEPT = 26,     // the minute's recordings already take every name it has
+    // The root's disk itself cannot hold the free space kept beside the minutes its cameras write
+    // at once, whatever else is on it; another program's files taking the room is DISK_FULL.
+    QST_STATUS_DISK_TOO_SMALL = 25,
+    QST_STATUS_MINUTE_KEPT = 26,  // the minute's recordings already take every name it has
     QST_STATUS_ADD_FILE = 27,
     QST_STATUS_RENAME = 28,
     QST_STATUS_HEADER = 29,
     QST_STATUS_UNSCHEDULED = 30,
+    // Recording goes on after a pause (20, 24, 25), or the disks are no longer full.
     QST_STATUS_NOT_FULL = 31,
 };
 

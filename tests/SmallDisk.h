@@ -61,6 +61,7 @@ public:
 
     // Mounts the disk again read-only: nothing on it can be changed or removed, not even by root.
     bool MakeReadOnly() const { return Remount("remount,ro"); }
+    bool MakeWritable() const { return Remount("remount,rw"); }
 
     // Gives the disk another size, so that one test can run cases of several; what it holds must
     // fit in it.
@@ -77,6 +78,16 @@ public:
     bool Unmount(const std::string& folder) const {
         Child unmount({"umount", folder});
         return unmount.Started() && unmount.Wait(kChildTimeoutMs) == 0;
+    }
+    // What is mounted at `from` shown at `folder` too, as a disk plugged in there.
+    bool Bind(const std::string& from, const std::string& folder) const {
+        Child bind({"mount", "--bind", from, folder});
+        return bind.Started() && bind.Wait(kChildTimeoutMs) == 0;
+    }
+    // As a disk pulled out: gone from `folder` at once, whatever is open on it.
+    bool Detach(const std::string& folder) const {
+        Child detach({"umount", "-l", folder});
+        return detach.Started() && detach.Wait(kChildTimeoutMs) == 0;
     }
 
 private:

@@ -233,6 +233,8 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhileDeletingCanMakeTheRoom) {
         {"both", 1, 1024, false, kAllocOk, 3},
         {"foreign growth, a room file left", 0, 1024, true, kAllocOk, 3},
         {"all foreign", 0, 100 * 1024, false, kAllocNothingToDelete, 4},  // deleting all four would not
+        // Deleting all four would, but the camera keeps the one it closed last while it writes.
+        {"foreign growth only the last minute could pay for", 0, 35 * 1024, false, kAllocNothingToDelete, 4},
     };
     for (const Case& c : cases) {
         std::wstring root = AddRoot(c.name, {200, 60, 10 * kMiB});
@@ -259,16 +261,19 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhileDeletingCanMakeTheRoom) {
 }
 
 // Two cameras each writing beside the one minute they have, with no room left for that: the disk
-// is too small for them, not full, unless another program's file takes the room.
+// is too small for them when it could not hold the 100 MB kept free beside those four minutes,
+// whatever else is on it; otherwise another program's file takes the room, and it is full.
 TEST_F(DiskManagerTest, AStoreTooSmallForItsOwnMinutesSaysSoRatherThanFull) {
     const struct {
         const char* name;
+        uint64_t totalMB;
         uint64_t foreignMiB;
         int result;
-    } cases[] = {{"the store's own minutes", 0, kAllocTooSmall},
-                 {"another program's file", 100, kAllocNothingToDelete}};
+    } cases[] = {{"the store's own minutes", 120, 0, kAllocTooSmall},
+                 {"another program's file", 150, 20, kAllocNothingToDelete},
+                 {"another program's file on a disk too small anyway", 120, 100, kAllocTooSmall}};
     for (const auto& c : cases) {
-        std::wstring root = AddRoot(c.name, {120, 0, 10 * kMiB});
+        std::wstring root = AddRoot(c.name, {c.totalMB, 0, 10 * kMiB});
         std::vector<std::wstring> open;
         for (uint32_t camera : {1u, 2u}) {
             Record(root, camera, 202401011000LL);
@@ -310,6 +315,97 @@ TEST_F(DiskManagerTest, AMinuteDeletedElsewhereLeavesNoTotalsBehind) {
     EXPECT_EQ(disks->StatSize(3), int32_t(2 * 10 * kMiB / 1000));
 }
 
+// A minute that cannot be removed (as on a disk mounted read-only) stays the camera's oldest and
+// counted: the camera waits, and once it can be removed the store cycles on from it.
+TEST_F(DiskManagerTest, AMinuteThatCannotBeRemovedIsKeptInTheLists) {
+    std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
+    StartFourMinuteStore(root);
+    CDiskManager* disks = CDiskManager::Instance();
+    const std::wstring oldest = Utf8ToWide(ListFiles(Native(root))[0]);
+    MarkFileOpen(oldest, true);  // its removal is refused, and it stays
+    volumes_[root].foreignBytes = 5 * kMiB;
+    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocNothingToDelete);
+    EXPECT_EQ(ListFiles(Native(root)).size(), 4u);
+    EXPECT_EQ(disks->StatTime(3), 4);
+    MarkFileOpen(oldest, false);
+    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
+    const std::vector<std::string> left = ListFiles(Native(root));
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101010100.bin");
+    EXPECT_EQ(disks->StatTime(3), 3);
+}
+
+// After the clock was set back, the minutes named later than the one about to be written were
+// recorded before the step: they go first (each camera's from its earliest), then the oldest.
+TEST_F(DiskManagerTest, AfterTheClockWasSetBackTheMinutesNamedLaterGoFirst) {
+    std::wstring root = AddRoot("a", {200, 40, 10 * kMiB});
+    for (int64_t minute : {202401021200LL, 202401021201LL, 202401021202LL, 202401021203LL}) {
+        Record(root, 3, minute);
+    }
+    Record(root, 4, 202401021159LL);
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});
+    ASSERT_EQ(disks->AllocSpace(3, 5, 202401011200LL), kAllocOk);  // 110 MB free
+    // Camera 3 a day back: each round closes its minutes, then asks room for the next one.
+    const struct {
+        std::vector<int64_t> written;
+        int64_t next;
+        std::vector<std::string> left;  // camera 3's, then camera 4's
+        int64_t newest;                 // camera 3's, as seconds
+    } rounds[] = {
+        {{202401011200LL, 202401011201LL, 202401011202LL},
+         202401011203LL,
+         {"20240101120000", "20240101120100", "20240101120200", "20240102120200", "20240102120300",
+          "20240102115900"},
+         1704196980},  // 2024-01-02 12:03
+        {{202401011203LL, 202401011204LL},
+         202401011205LL,
+         {"20240101120000", "20240101120100", "20240101120200", "20240101120300", "20240101120400",
+          "20240102115900"},
+         1704110640},  // 2024-01-01 12:04
+        {{202401011205LL},
+         202401011206LL,
+         {"20240101120000", "20240101120100", "20240101120200", "20240101120300", "20240101120400",
+          "20240101120500"},
+         1704110700},
+        {{202401011206LL},
+         202401011207LL,
+         {"20240101120100", "20240101120200", "20240101120300", "20240101120400", "20240101120500",
+          "20240101120600"},
+         1704110760},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.next);
+        for (int64_t minute : round.written) {
+            Write(root, 3, minute);
+        }
+        EXPECT_EQ(disks->AllocSpace(3, 5, round.next), kAllocOk);
+        std::vector<std::string> left;
+        for (const std::string& path : ListFiles(Native(root))) {
+            left.push_back(std::filesystem::path(path).stem().string());
+        }
+        EXPECT_EQ(left, round.left);
+        EXPECT_EQ(disks->StatNewestTime(3).sec, round.newest);
+    }
+}
+
+// A volume that does not answer is no usable root, not a small disk: the writers go on with
+// another root, and with none left the status is that no root can be used.
+TEST_F(DiskManagerTest, ARootWhoseVolumeDoesNotAnswerIsGivenUp) {
+    std::wstring a = AddRoot("a", {1000, 0, kMiB});
+    std::wstring b = AddRoot("b", {1000, 0, kMiB});
+    Record(a, 1, 202401011200LL);
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({a, b});
+    ASSERT_EQ(disks->GetCurrentRoot(), a);
+    volumes_.erase(a);
+    EXPECT_EQ(disks->AllocSpace(1, 5), kAllocOk);
+    EXPECT_EQ(disks->GetCurrentRoot(), b);
+    volumes_.erase(b);
+    EXPECT_EQ(disks->AllocSpace(1, 5), kAllocNoRoot);
+    EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
+}
+
 // Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and
 // newest: after the clock was set back, the deletions still take the minutes in time order, each
 // removing its file.
@@ -343,7 +439,8 @@ TEST_F(DiskManagerTest, AMinuteIsFiledByItsOwnDayAndHour) {
         }
         std::sort(all.begin(), all.end());
         for (size_t i = 0; i < all.size(); ++i) {
-            EXPECT_EQ(entry.RemoveOldestFile(), i + 1 < all.size());
+            EXPECT_TRUE(entry.RemoveOldestFile());
+            EXPECT_EQ(entry.HasFiles(), i + 1 < all.size());
             EXPECT_EQ(ListFiles(Native(root)).size(), all.size() - i - 1);
             if (i + 1 < all.size()) {
                 EXPECT_EQ(entry.Oldest(), all[i + 1]);

@@ -390,16 +390,21 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
     struct Case {
         const wchar_t* root;
         uint64_t freeMB;
-        std::vector<int32_t> codes;  // by the end, room made after the third minute
+        std::vector<int32_t> codes;  // by the end, room made (or the folder made) after the third minute
     } cases[] = {{L"relative/path", 50000, {QST_STATUS_NO_ROOT}},
-                 {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}}};
+                 {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}},
+                 {L"missing", 50000, {QST_STATUS_NO_ROOT, QST_STATUS_NOT_FULL}}};
     for (const Case& c : cases) {
         SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
             freeBytes = c.freeMB * storvex_test::kMB;
             totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
-        std::wstring root = c.root != nullptr ? c.root : dir_.Root("fresh");
+        const bool missing = c.root != nullptr && std::wstring(c.root) == L"missing";
+        std::wstring root = c.root == nullptr ? dir_.Root("fresh")
+                            : missing         ? Utf8ToWide(dir_.Path() + "/missing/")
+                                              : c.root;
+        const bool records = c.root == nullptr || missing;
         const wchar_t* roots[] = {root.c_str()};
         QST_SetManagePath(roots, 1);
         RecorderSink sink;
@@ -412,6 +417,9 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
         FeedMinutes(recorder, 0, 3);
         SetRoomyVolume();
+        if (missing) {
+            std::filesystem::create_directories(WideToUtf8(root));
+        }
         FeedMinutes(recorder, 3, 5);
         ASSERT_TRUE(recorder->Stop());
         ASSERT_TRUE(WaitUntil(
@@ -419,9 +427,56 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         EXPECT_EQ(sink.codes, c.codes);
         const std::vector<std::string> recorded =
             ListFiles(WideToUtf8(root) + "XBRQ0000002a/20240101/2024010112/");
-        EXPECT_EQ(recorded.size(), c.root == nullptr ? 2u : 0u);
+        EXPECT_EQ(recorded.size(), records ? 2u : 0u);
         QST_DelIRecord(recorder);
     }
+}
+
+// Two cameras wait for room; one goes offline while it waits. It waits for nothing any more: when
+// the other records again, recording goes on, and the next pause is said again.
+TEST_F(RecorderTest, ACameraThatGoesOfflineWhileWaitingIsNoLongerWaiting) {
+    uint64_t freeMB = 50;
+    SetDiskSpaceSource([&freeMB](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = freeMB * storvex_test::kMB;
+        totalBytes = 100000 * storvex_test::kMB;
+        return true;
+    });
+    QSTCameraEntry entries[2] = {};
+    entries[0].cameraId = 0x2a;
+    entries[1].cameraId = 0x2b;
+    RecorderSink sink;
+    IRecordEx* recorder = QST_CreateIRecordEx(entries, 2, &sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    auto feed = [&](int minute, std::vector<uint32_t> cameras) {
+        for (int32_t s = minute * 60; s < (minute + 1) * 60; s += 10) {
+            for (uint32_t camera : cameras) {
+                ASSERT_TRUE(Feed(recorder, Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s, 0,
+                                 camera));
+            }
+        }
+        ASSERT_TRUE(Drained());
+    };
+    auto tick = [&] {
+        clock_.Advance(60000);
+        ASSERT_TRUE(Drained());
+    };
+    feed(0, {0x2a, 0x2b});
+    tick();
+    feed(1, {0x2a});  // 0x2b has gone offline
+    tick();
+    freeMB = 50000;
+    feed(2, {0x2a});
+    feed(3, {0x2a});
+    freeMB = 50;
+    feed(4, {0x2a});
+    feed(5, {0x2a});
+    ASSERT_TRUE(WaitUntil([&] { return sink.codes.size() >= 3; }));
+    EXPECT_EQ(sink.codes,
+              (std::vector<int32_t>{QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL, QST_STATUS_DISK_FULL}));
+    ASSERT_TRUE(recorder->Stop());
+    ASSERT_TRUE(Drained());
+    QST_DelIRecord(recorder);
 }
 
 // This process's recorder beside another process of the program on the same store, which is
@@ -480,7 +535,7 @@ TEST_F(RecorderBesideAnotherProcess, WaitsForTheRootAnotherProcessRecordsOn) {
     const std::string hour = Store() + "XBRQ0000002a/20240101/2024010112/";
     ASSERT_TRUE(Closed(hour, 2));
     EXPECT_EQ(std::filesystem::path(ListFiles(hour)[0]).filename(), "20240101120300.bin");
-    EXPECT_EQ(sink.codes, std::vector<int32_t>{QST_STATUS_NO_ROOT});
+    EXPECT_EQ(sink.codes, (std::vector<int32_t>{QST_STATUS_NO_ROOT, QST_STATUS_NOT_FULL}));
     QST_DelIRecord(recorder);
 }
 

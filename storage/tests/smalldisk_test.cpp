@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,8 +32,11 @@ enum class Event {
     kReserveRise,  // the reserve becomes `until` MB
     kRestart,      // the program stops cleanly and starts again
     kKill,         // the program is killed (SIGKILL) inside that minute and started again
-    kClockBack,    // the clock is set back an hour
+    kClockBack,    // the clock is set back `until` hours
     kReader,       // a player holds the store's oldest minute open until minute `until`
+    kRootGone,     // the first root, the current one, goes for good with its folder
+    kReadOnly,     // the program stops, starts again on the disk mounted read-only, writable at `until`
+    kUnplugged,    // the store is a disk of its own, pulled out, and plugged in again at `until`
 };
 
 constexpr int kWhole = -1;  // another program's file that takes all the room there is
@@ -51,12 +55,37 @@ struct CyclingCase {
     int foreignMiB;  // another program's file, written before minute `foreignAt`, or kWhole
     int foreignAt;
     int foreignGoneAt;  // the minute before which that file is removed again
+    // The file leaves no room beside the 100 MB for the minutes the cameras keep while they
+    // write: they wait as for a full disk until it goes, and no minute is deleted for it.
+    bool leavesNoRoom = false;
 };
 
 // The packet time of a minute of the recording.
 int32_t MinuteSeconds(const CyclingCase& c, int minute) {
     const bool back = c.event == Event::kClockBack && minute >= c.at;
-    return kNoon + minute * 60 - (back ? 3600 : 0);
+    return kNoon + minute * 60 - (back ? c.until * 3600 : 0);
+}
+
+// The minutes in which the cameras may wait for room or for a root, and whether only as a full
+// disk; from the end of them on, every camera records every minute. No wait says "too small".
+struct Waits {
+    int from = 0;
+    int to = 0;
+    bool fullOnly = false;
+};
+Waits WaitsOf(const CyclingCase& c) {
+    if (c.foreignMiB == kWhole || c.leavesNoRoom) {
+        return {c.foreignAt, c.foreignGoneAt, true};
+    }
+    switch (c.event) {
+        case Event::kRootGone:
+            return {c.at, c.at + 2, false};
+        case Event::kReadOnly:
+        case Event::kUnplugged:
+            return {c.at, c.until + 3, false};
+        default:
+            return {};
+    }
 }
 
 // Each camera records its minute in four packets, a key frame every fifteen seconds, the cameras'
@@ -107,6 +136,10 @@ public:
             Start(0, case_.until);
         } else if (case_.event == Event::kReserveRise) {
             CDiskManager::Instance()->SetReserveSize(case_.until);
+        } else if (case_.event == Event::kUnplugged) {
+            for (auto& dump : dumps_) {
+                dump->SetCameraName("Renamed while the disk is out");
+            }
         }
     }
 
@@ -156,6 +189,21 @@ std::string MinuteFile(const std::string& store, int index, int32_t seconds) {
     return store + "/" + path;
 }
 
+// Each camera's closed minutes below a root, by minute key.
+std::vector<std::vector<int64_t>> MinuteKeys(const std::string& store, int cameras) {
+    std::vector<std::vector<int64_t>> keys(static_cast<size_t>(cameras));
+    for (int i = 0; i < cameras; ++i) {
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "XBRQ%08x", Cameras::Id(i));
+        for (const std::string& file : ClosedFiles(store + "/" + folder)) {
+            keys[size_t(i)].push_back(
+                std::stoll(std::filesystem::path(file).filename().string().substr(0, 12)));
+        }
+        std::sort(keys[size_t(i)].begin(), keys[size_t(i)].end());
+    }
+    return keys;
+}
+
 // Up to `mebibytes` (or until the disk is full), as another program writes.
 void WriteForeignFile(const std::string& path, int mebibytes) {
     std::ofstream out(path, std::ios::binary);
@@ -180,6 +228,12 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
     for (const std::string& store : stores) {
         std::filesystem::create_directories(store);
         roots.push_back(Utf8ToWide(store + "/"));
+    }
+    // The store's own disk, plugged in at the store's folder.
+    const std::string plugged = disk.Folder() + "/plugged";
+    if (c.event == Event::kUnplugged) {
+        ASSERT_TRUE(disk.MountBeside(plugged, c.diskMiB * 1024));
+        ASSERT_TRUE(disk.Bind(plugged, stores[0]));
     }
     const std::string& store = stores[0];
     const std::string foreign = disk.Folder() + "/foreign.bin";
@@ -224,7 +278,7 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
         EXPECT_EQ(recorded, 'y');
         EXPECT_FALSE(storvex_test::ListFiles(store, "_.bin").empty());  // the minute it was writing
         first = c.at + 1;
-    } else if (c.event == Event::kRestart) {
+    } else if (c.event == Event::kRestart || c.event == Event::kReadOnly) {
         Cameras cameras(c, roots);
         for (int minute = 0; minute < c.at; ++minute) {
             cameras.Record(minute);
@@ -233,19 +287,38 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
         failures = cameras.failures;
         CDiskManager::Destroy();
         first = c.at;
+        if (c.event == Event::kReadOnly) {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        }
     }
 
     if (c.foreignMiB != 0 && c.foreignAt == first) {
         grow();  // before the program starts
     }
     int reader = -1;
+    const bool partial = c.foreignMiB != 0 && c.foreignMiB != kWhole && !c.leavesNoRoom;
+    size_t fewest = SIZE_MAX;  // the store's minutes while another program's file is there
     auto cameras = std::make_unique<Cameras>(c, roots);
     for (int minute = first; minute < c.minutes; ++minute) {
         if (c.foreignMiB != 0 && minute == c.foreignAt && minute != first) {
             grow();
         }
+        if (c.event == Event::kRootGone && minute == c.at) {
+            ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), roots[0]);
+            std::filesystem::remove_all(stores[0]);
+        }
+        if (c.event == Event::kUnplugged && minute == c.at) {
+            ASSERT_TRUE(disk.Detach(stores[0]));
+        }
+        if (c.event == Event::kUnplugged && minute == c.until) {
+            EXPECT_TRUE(std::filesystem::is_empty(stores[0])) << "written beneath the disk";
+            ASSERT_TRUE(disk.Bind(plugged, stores[0]));
+        }
+        if (c.event == Event::kReadOnly && minute == c.until) {
+            ASSERT_TRUE(disk.MakeWritable());
+        }
         if (c.foreignMiB != 0 && minute == c.foreignGoneAt) {
-            if (c.foreignMiB == kWhole) {
+            if (c.foreignMiB == kWhole || c.leavesNoRoom) {
                 const std::vector<std::string> now = ClosedFiles(store);
                 for (const std::string& file : before) {
                     EXPECT_TRUE(std::find(now.begin(), now.end(), file) != now.end())
@@ -264,19 +337,43 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
             close(reader);
         }
         cameras->Record(minute);
+        if (partial && minute >= c.foreignAt && minute < c.foreignGoneAt) {
+            fewest = std::min(fewest, ClosedFiles(store).size());
+        }
     }
     cameras->StopAll();
     failures.insert(failures.end(), cameras->failures.begin(), cameras->failures.end());
 
-    // Only a disk taken whole refused minutes, and then as a full disk.
-    size_t full = 0;
+    // The cameras waited only where the row says, never for a disk too small.
+    const Waits waits = WaitsOf(c);
+    size_t waited = 0;
     for (const Cameras::Failure& failure : failures) {
-        const bool taken =
-            c.foreignMiB == kWhole && failure.minute >= c.foreignAt && failure.minute < c.foreignGoneAt;
-        EXPECT_TRUE(taken && failure.error == QST_STATUS_DISK_FULL) << failure;
-        full += taken ? 1 : 0;
+        const bool expected = failure.minute >= waits.from && failure.minute < waits.to;
+        EXPECT_TRUE(expected && (waits.fullOnly ? failure.error == QST_STATUS_DISK_FULL
+                                                : failure.error != QST_STATUS_DISK_TOO_SMALL))
+            << failure;
+        waited += expected ? 1 : 0;
     }
-    EXPECT_EQ(full > 0, c.foreignMiB == kWhole);
+    if (waits.fullOnly) {
+        EXPECT_GT(waited, 0u);
+    }
+    if (partial) {
+        // No more minutes go than the file takes the room of, beside one minute of each camera.
+        const size_t pays = (size_t(c.foreignMiB) * 1024 + size_t(c.minuteKiB) - 1) / size_t(c.minuteKiB);
+        EXPECT_LE(before.size(), fewest + pays + size_t(c.cameras)) << "minutes lost to the file";
+    }
+    if (c.event == Event::kClockBack) {
+        // What was recorded after the step is kept, up to the newest minute, before anything named
+        // later: those go first.
+        const int64_t newest = SecondsToKey(MinuteSeconds(c, c.minutes - 1));
+        for (const std::vector<int64_t>& keys : MinuteKeys(store, c.cameras)) {
+            ASSERT_FALSE(keys.empty());
+            EXPECT_EQ(keys.back(), newest);
+            EXPECT_EQ(MinuteKeyToSeconds(keys.back()) - MinuteKeyToSeconds(keys.front()),
+                      uint64_t(keys.size() - 1) * 60)
+                << "minutes missing between " << keys.front() << " and " << keys.back();
+        }
+    }
     for (int i = 0; i < c.cameras; ++i) {
         const int32_t newest = MinuteSeconds(c, c.minutes - 1);
         EXPECT_TRUE(std::any_of(
@@ -285,10 +382,19 @@ void RecordCase(const CyclingCase& c, const zelk_test::SmallDisk& disk) {
             << "camera " << i;
     }
     EXPECT_FALSE(std::filesystem::exists(MinuteFile(store, 0, kNoon)));  // the store did cycle
+    if (c.event == Event::kUnplugged) {
+        // With its minutes closed nothing of the disk is held open: it can be unmounted while the
+        // program runs, and what the program saves as it ends goes nowhere beneath it.
+        EXPECT_TRUE(disk.Unmount(stores[0]));
+    }
     cameras.reset();
     CDiskManager::Destroy();
     if (c.roots == 2) {
         EXPECT_TRUE(disk.Unmount(stores[1]));
+    }
+    if (c.event == Event::kUnplugged) {
+        EXPECT_TRUE(std::filesystem::is_empty(stores[0])) << "written beneath the disk";
+        EXPECT_TRUE(disk.Unmount(plugged));
     }
 }
 
@@ -307,7 +413,8 @@ const CyclingCase kCyclingCases[] = {
     {"ARestartAfterAKill", 4, 100, 1024, 113, 1, 12, Event::kKill, 6, 0, 0, 0, 0},
     // The store wraps from one root to the other and back again, many times.
     {"TwoRoots", 4, 100, 256, 104, 2, 150, Event::kNone, 0, 0, 0, 0, 0},
-    {"TheClockBackAnHour", 4, 100, 1024, 113, 1, 40, Event::kClockBack, 12, 0, 0, 0, 0},
+    {"TheClockBackAnHour", 4, 100, 1024, 113, 1, 40, Event::kClockBack, 12, 1, 0, 0, 0},
+    {"TheClockBackADay", 4, 100, 1024, 113, 1, 16, Event::kClockBack, 6, 24, 0, 0, 0},
     // Deleting the held minute frees nothing until the player lets it go.
     {"AReaderHoldingTheOldestMinute", 4, 100, 1024, 113, 1, 16, Event::kReader, 6, 12, 0, 0, 0},
     {"AnotherProgramGrowing", 4, 100, 1024, 113, 1, 12, Event::kNone, 0, 0, 5, 6, 12},
@@ -317,6 +424,17 @@ const CyclingCase kCyclingCases[] = {
     {"EightFastCamerasWithLittleRoom", 8, 1024, 1536, 150, 1, 20, Event::kLateStart, 8, 0, 0, 0, 0},
     {"ADiskFullAtStart", 4, 100, 1024, 113, 1, 10, Event::kNone, 0, 0, kWhole, 0, 4},
     {"ADiskTakenWhole", 4, 100, 1024, 113, 1, 14, Event::kNone, 0, 0, kWhole, 6, 9},
+    // A fifth of the disk: the store makes the room from its own minutes, and only so many; on a
+    // disk where it cannot, it keeps them and waits.
+    {"AnotherFileOfAFifthOfTheDisk", 4, 100, 1024, 150, 1, 30, Event::kNone, 0, 0, 30, 20, 30},
+    {"AnotherFileOfAFifthOfADiskWithoutRoomForIt", 4, 100, 1024, 130, 1, 28, Event::kNone, 0, 0, 26, 20, 24,
+     true},
+    {"ARestartAfterAnotherProgramGrew", 4, 100, 1024, 113, 1, 14, Event::kRestart, 8, 0, 4, 8, 14},
+    {"ARestartAfterAnotherProgramTookTheRoom", 4, 100, 1024, 113, 1, 14, Event::kRestart, 8, 0, 13, 8, 11,
+     true},
+    {"TheCurrentOfTwoRootsGone", 4, 100, 256, 113, 2, 12, Event::kRootGone, 6, 0, 0, 0, 0},
+    {"ADiskReadOnlyAtStart", 4, 100, 1024, 113, 1, 16, Event::kReadOnly, 6, 10, 0, 0, 0},
+    {"ADiskPulledOutAndPluggedInAgain", 4, 100, 1024, 113, 1, 16, Event::kUnplugged, 6, 10, 0, 0, 0},
 };
 
 // One small disk, given each case's size in turn.
