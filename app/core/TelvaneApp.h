@@ -59,7 +59,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg);
     // The display went away under the windows: the shutdown that follows the main window, at once
     // and with the windows left as they are: the settings saved, the managers deleted (their
-    // recordings close), the services taken down.
+    // recordings close), the services taken down, and the storage library stopped once every minute
+    // is closed, whatever dialog still holds it. Runs once; the process ends right after it.
     void EndWithoutWindows();
 
 private:
