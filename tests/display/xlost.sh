@@ -126,6 +126,9 @@ xl_round openbox KILL 3 6
 xl_round none KILL 2 4
 xl_round openbox TERM 0 4
 xl_round none TERM 3 6
+# A dialog's rounds: an end that left the storage library running left about half their minutes
+# open in an optimized build; under the sanitizers its worker mostly finishes first (the unit test
+# of the end path holds the library deterministically).
 xl_round none TERM 0 4 record-search
 xl_round openbox KILL 0 4 record-search
 xl_round none KILL 0 4 record-search
