@@ -1,6 +1,5 @@
 #include "platform/shutdown.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,8 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/lasterror.h"
 #include "platform/registry.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace {
 
@@ -62,7 +60,7 @@ BOOL ExitWindowsEx(UINT flags, DWORD) {
     }
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (!zplat::SpawnProgram(argv.data(), child)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }

@@ -120,6 +120,11 @@ protected:
     void TearDown() override {
         DestroyInitializeMan();
         RecordMan::GetBinRecordManage()->UninitStorage();
+        // The process-wide manager holds the library's last start: ended, it stops the library,
+        // whose worker has done its writing in the folder (closing minutes, removing emptied
+        // folders) before the folder goes.
+        RecordMan::EndBinRecordManage();
+        EXPECT_EQ(RecordMan::StorageCount(), 0);
         m_server.reset();
         m_clock.reset();
         zplat::SetRegistryFolder("");

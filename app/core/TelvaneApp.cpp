@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cwctype>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
 #include "media/record/IBinRecordManage.h"
+#include "media/record/RecordTypes.h"
 #include "platform/codepage.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"
@@ -188,6 +190,11 @@ CTelvaneApp::~CTelvaneApp() {
 }
 
 INT_PTR CTelvaneApp::InitInstance() {
+    // A write to a connection whose other end is gone (the display's above all, written to by Qt)
+    // fails with EPIPE instead of ending the program by a signal: the loss is seen and the program
+    // ends by its own path. The libraries never raise it on their own sockets, and leave the signal
+    // to the program that loads them.
+    std::signal(SIGPIPE, SIG_IGN);
     m_exitCode = 0;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
     const bool first = !(mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS);
@@ -223,9 +230,6 @@ INT_PTR CTelvaneApp::InitInstance() {
                 std::fprintf(stderr, "Optivra: the main window ended by an error: %s\n", error.what());
                 m_exitCode = 1;
             }
-            // A change made since the last save is lost when this save cannot write: said on the
-            // error stream, as no window is left to say it in.
-            SaveAndTell(false);
             AppDestroyManagers();
         } else {
             m_exitCode = 1;
@@ -252,15 +256,13 @@ void SaveSettings() {
 }
 
 void CTelvaneApp::EndWithoutWindows() {
-    if (m_managersUp) {
-        SaveAndTell(false);
-        AppDestroyManagers();
-    }
-    if (m_servicesUp)
-        AppUninit();
-    // The process ends without its exit handlers: the record manager's end, which waits until the
-    // storage library has closed every minute, runs here.
-    RecordMan::EndBinRecordManage();
+    AppDestroyManagers();
+    AppUninit();
+    // The process ends from inside whatever loop is running, without its exit handlers, and a
+    // dialog left open there (the record search, the AVI converter) still holds a start of the
+    // storage library: it stops here all the same, once its worker has closed every minute. The
+    // record manager itself is left alone, as one of its calls may be what this loop runs under.
+    RecordMan::EndStorage();
 }
 
 void CTelvaneApp::AppInit() {
@@ -282,6 +284,11 @@ bool CTelvaneApp::AppCreateManagers() {
 }
 
 void CTelvaneApp::AppDestroyManagers() {
+    if (!m_managersUp)
+        return;
+    // A change made since the last save is lost when this save cannot write: said on the error
+    // stream, as no window is left to say it in.
+    SaveAndTell(false);
     m_managersUp = false;
     g_keyForwarding = false;
     zui::SetPreTranslateHook({});
@@ -289,6 +296,8 @@ void CTelvaneApp::AppDestroyManagers() {
 }
 
 void CTelvaneApp::AppUninit() {
+    if (!m_servicesUp)
+        return;
     m_servicesUp = false;
     UninitSkinAndLanguage();
     UninitBinRecordManage();

@@ -52,6 +52,7 @@ public:
     CTelvaneApp(const CTelvaneApp&) = delete;
     CTelvaneApp& operator=(const CTelvaneApp&) = delete;
     // The whole run; the main window's modal result, or 0 when a running instance was activated.
+    // From its start on, SIGPIPE is ignored for the whole process.
     INT_PTR InitInstance();
     // 0 after a run or a hand-over; non-zero when start-up failed.
     int ExitCode() const { return m_exitCode; }
@@ -59,7 +60,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg);
     // The display went away under the windows: the shutdown that follows the main window, at once
     // and with the windows left as they are: the settings saved, the managers deleted (their
-    // recordings close), the services taken down.
+    // recordings close), the services taken down, and the storage library stopped once every minute
+    // is closed, whatever dialog still holds it. Runs once; the process ends right after it.
     void EndWithoutWindows();
 
 private:

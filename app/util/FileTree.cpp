@@ -1,7 +1,6 @@
 #include "app/util/FileTree.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +10,7 @@
 
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace {
 
@@ -179,7 +177,7 @@ bool ExploreFolderW(const std::wstring& folder) {
     std::string target = NativePathW(folder);
     char* argv[] = {program.data(), target.data(), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    if (!zplat::SpawnProgram(argv, pid)) {
         return false;
     }
     // The opener may outlive this call; reap it when it ends.

@@ -1,6 +1,8 @@
 #include "media/record/BinRecordManage.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 #include "base/PathUtil.h"
 
@@ -11,21 +13,34 @@ namespace {
 template <auto Method, class... Args>
 using RecordEvent = zelk::COperator<IBinRecordManageSink, Method, Args...>;
 
+std::mutex& ManageLock() {
+    static std::mutex lock;
+    return lock;
+}
 CBinRecordManage* g_manage = nullptr;
+bool g_endsAtExit = false;
 
 }  // namespace
 
 IBinRecordManage* GetBinRecordManage() {
+    std::lock_guard<std::mutex> guard(ManageLock());
     if (g_manage == nullptr) {
         g_manage = new CBinRecordManage();
-        std::atexit(EndBinRecordManage);
+        // Registered after the first construction, so that it runs before the statics that
+        // construction made are torn down.
+        if (!std::exchange(g_endsAtExit, true))
+            std::atexit(EndBinRecordManage);
     }
     return g_manage;
 }
 
 void EndBinRecordManage() {
-    delete g_manage;
-    g_manage = nullptr;
+    CBinRecordManage* manage = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(ManageLock());
+        manage = std::exchange(g_manage, nullptr);
+    }
+    delete manage;
 }
 
 CBinRecordManage::CBinRecordManage() {

@@ -69,11 +69,13 @@ public:
     virtual bool StatNewestTime(uint32_t camera) = 0;
 };
 
-// The process-wide record manager, built on first use and destroyed at exit.
+// The process-wide record manager, built once on first use, from whichever thread asks first, and
+// destroyed at exit.
 IBinRecordManage* GetBinRecordManage();
 // Destroys it now, as at exit: every recording is closed, and the storage library has written and
-// closed its minutes once the last start of it is stopped. For a process that ends without its
-// exit handlers.
+// closed its minutes once the last start of it is stopped; the next use builds it anew. Only where
+// nothing of it runs: never from inside one of its calls or events (a process that ends from
+// inside its loop stops the library instead, `EndStorage`).
 void EndBinRecordManage();
 
 }  // namespace RecordMan

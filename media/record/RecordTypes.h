@@ -35,6 +35,11 @@ struct BinFrame {
 // alone (`avirecord`) never starts the library.
 void InitStorage();
 void UninitStorage();
+// The process's end: the library stops now, its worker writes and closes every open minute before
+// this returns, however many starts are still counted (a dialog's search or conversion open as the
+// display went away). The count is 0 afterwards and the stops still to come find the library
+// stopped; what a manager still alive held of it is gone, so the process ends without using it.
+void EndStorage();
 // The current count (for tests and diagnostics).
 int StorageCount();
 

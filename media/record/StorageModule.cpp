@@ -30,6 +30,14 @@ void UninitStorage() {
     QST_UninitQSTModule();
 }
 
+void EndStorage() {
+    std::lock_guard<std::mutex> guard(ModuleLock());
+    if (g_storageCount == 0)
+        return;
+    g_storageCount = 0;
+    QST_UninitQSTModule();
+}
+
 int StorageCount() {
     std::lock_guard<std::mutex> guard(ModuleLock());
     return g_storageCount;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +54,19 @@ TEST_F(PowerOff, RunsTheConfiguredCommandWithItsArgumentsTakenLiterally) {
     EXPECT_TRUE(fs::exists(marker));
     EXPECT_TRUE(fs::exists(literal));
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+// The program ignores SIGPIPE for itself; the command it starts has it back at its default, so
+// one that sends it to itself ends by it (and fails).
+TEST_F(PowerOff, TheCommandStartsWithSIGPIPEAtItsDefault) {
+    struct sigaction ignore = {};
+    struct sigaction before = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
+    SetCommand({L"sh", L"-c", L"kill -PIPE $$"});
+    EXPECT_FALSE(ExitWindowsEx(EWX_POWEROFF, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_GEN_FAILURE));
+    sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST_F(PowerOff, FailuresAndOtherRequestsAreReported) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The display goes away under the running program, with 4 cameras shown and recorded and, in some
-# rounds, the layout changed a moment before: the program ends by itself, not by a signal, says
+# rounds, the layout changed a moment before or the record search or the AVI converter open (each
+# holds the storage library as well): the program ends by itself within 10 s, not by a signal, says
 # why, and leaves every recording closed, each minute found by a search of the store, and the
 # setting saved. The X server ends as at a logout (SIGTERM) or is killed as in an X crash
 # (SIGKILL), without a window manager or under openbox, which goes with it.
@@ -24,11 +25,19 @@ xl_recording() {
 # Every closed minute below the store is one the store's search lists:
 # root/XBRQ<camera in hex>/<day>/<day><hour>/<day><hour><minute><mask>.bin.
 xl_all_found() {
-    local found minute folder camera day hour
-    found=$("$dt_bin/recordctl" search --root "$records" |
-        awk '$1 == "camera" { print $2 }' | while read -r camera; do
-            "$dt_bin/recordctl" search --root "$records" --camera "$camera"
-        done) || dt_fail "recordctl could not search $records"
+    local found cameras minute folder camera day hour pid pids=()
+    cameras=$("$dt_bin/recordctl" search --root "$records" | awk '$1 == "camera" { print $2 }') ||
+        dt_fail "recordctl could not search $records"
+    # Side by side: most of a search's time is its process's start.
+    for camera in $cameras; do
+        "$dt_bin/recordctl" search --root "$records" --camera "$camera" >"$dt_dir/found-$camera" &
+        pids+=($!)
+        dt_pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || dt_fail "recordctl could not search $records"
+    done
+    found=$(for camera in $cameras; do cat "$dt_dir/found-$camera"; done)
     while read -r minute; do
         folder=${minute#"$records"/XBRQ}
         camera=$((16#${folder%%/*}))
@@ -54,10 +63,14 @@ xl_saved_layout() {
     base64 -d "$settings" | sed -n 's/.*<RTLayout value="\([0-9]*\)".*/\1/p'
 }
 
-# xl_round openbox|none SIGNAL DOWNS WINDOWS: one run ended by the X server's end; the layout menu's
-# item DOWNS rows down is the layout of WINDOWS windows (none chosen when DOWNS is 0).
+# Items of the Settings menu.
+declare -A settings_item=([avi-converter]=8 [record-search]=9)
+
+# xl_round openbox|none SIGNAL DOWNS WINDOWS [DIALOG]: one run ended by the X server's end; the layout
+# menu's item DOWNS rows down is the layout of WINDOWS windows (none chosen when DOWNS is 0); the
+# dialog (avi-converter or record-search) is open when the display goes.
 xl_round() {
-    local wm=$1 signal=$2 downs=$3 windows=$4 status keys=() log=$dt_dir/optivra.log
+    local wm=$1 signal=$2 downs=$3 windows=$4 dialog=${5:-} status keys=() log=$dt_dir/optivra.log
     local said=1
     if [ -f "$log" ]; then said=$(($(wc -l <"$log") + 1)); fi
     dt_case "$wm: live picture"
@@ -79,10 +92,15 @@ xl_round() {
         dt_wait 10 dt_unviewable "$dt_win" || dt_fail "the layout menu stayed open"
     fi
 
-    dt_case "$wm: the X server ends by SIG$signal"
+    if [ -n "$dialog" ]; then
+        dt_case "$wm: $dialog open"
+        dt_open_settings_item "${settings_item[$dialog]}"
+    fi
+
+    dt_case "$wm: the X server ends by SIG$signal${dialog:+ under the $dialog}"
     kill -"$signal" "$dt_xvfb"
     wait "$dt_xvfb" 2>/dev/null || true
-    dt_wait 60 xl_ended || dt_fail "the program still runs 60 s after its display went away"
+    dt_wait 10 xl_ended || dt_fail "the program still runs 10 s after its display went away"
     status=0
     wait "$dt_program" || status=$?
     [ "$status" -lt 128 ] || dt_fail "the program ended by signal $((status - 128))"
@@ -108,4 +126,13 @@ xl_round openbox KILL 3 6
 xl_round none KILL 2 4
 xl_round openbox TERM 0 4
 xl_round none TERM 3 6
+# A dialog's rounds: an end that left the storage library running left about half their minutes
+# open in an optimized build; under the sanitizers its worker mostly finishes first (the unit test
+# of the end path holds the library deterministically).
+xl_round none TERM 0 4 record-search
+xl_round openbox KILL 0 4 record-search
+xl_round none KILL 0 4 record-search
+xl_round openbox TERM 0 4 avi-converter
+xl_round none KILL 0 4 avi-converter
+xl_round openbox KILL 0 4 avi-converter
 dt_done

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,7 +22,10 @@
 #include "app/text/LangText.h"
 #include "app/util/MonitorUtil.h"
 #include "base/TextConv.h"
+#include "media/record/IBinAVIConvertManage.h"
 #include "media/record/IBinRecordManage.h"
+#include "media/record/IBinSearchManage.h"
+#include "media/record/tests/RecordTestUtil.h"
 #include "platform/fileapi.h"
 #include "platform/instance.h"
 #include "platform/lasterror.h"
@@ -100,6 +107,15 @@ TEST(LangIDFile, KeptInTheUsersConfigurationFolder) {
     fs::remove_all(state);
 }
 
+// Minutes below the folder still being written: named "…_.bin" until they are closed.
+int OpenMinutes(const std::string& folder) {
+    int open = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        open += it->path().filename().string().ends_with("_.bin");
+    return open;
+}
+
 struct Displays : IDisplaySource {
     int count = 1;
     std::vector<MonitorDesc> GetMonitors() override { return {}; }
@@ -136,14 +152,14 @@ struct Windows : IAppWindows {
     std::wstring displayText;            // the display's part of a title, while the texts are loaded
     std::function<void()> whileRunning;  // what the operator does in the main window
     INT_PTR RunMainWindow(const RECT& placement) override {
-        if (whileRunning)
-            whileRunning();
         title = GetTelvaneMan() != nullptr ? GetTelvaneMan()->GetTitle() : L"";
         displayText = FormatLangTextNum1(L"IDS_SCREEN_INDEX", static_cast<uint32_t>(ScreenIndex));
         log->push_back("run " + std::to_string(placement.left) + " screen " + std::to_string(ScreenIndex) +
                        (GetInitializeMan() ? " managers" : "") + " storage +" +
                        std::to_string(RecordMan::StorageCount() - storageBefore));
         EXPECT_FALSE(zui::CallPreTranslateHook(&key));
+        if (whileRunning)
+            whileRunning();
         return result;
     }
     HWND GetMainWindow() override { return nullptr; }
@@ -295,6 +311,85 @@ TEST_F(Startup, AChangeTheLastSaveCannotKeepIsToldOnTheErrorStream) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("cannot be written; settings are not kept"), std::string::npos) << said;
     EXPECT_EQ(said.find("cannot be written"), said.rfind("cannot be written")) << said;
+}
+
+// After the program's start, a write into a pipe nobody reads any more fails with EPIPE instead of
+// ending the process by SIGPIPE: a display that went away under a write is seen, and the program
+// ends by its own path.
+TEST_F(Startup, AWriteIntoABrokenPipeFailsInsteadOfEndingTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // As a program starts, whatever the test runner ignores.
+            std::signal(SIGPIPE, SIG_DFL);
+            RunsWith(L"-s2");
+            int ends[2];
+            if (pipe(ends) != 0)
+                std::_Exit(2);
+            close(ends[0]);
+            const char byte = 0;
+            std::_Exit(write(ends[1], &byte, 1) == -1 && errno == EPIPE ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The display going away ends the program from inside whatever dialog is open, and the record
+// search or the AVI converter open there holds a start of the storage library of its own: the end
+// still stops the library and has every minute closed when it returns.
+TEST_F(Startup, TheEndWithoutWindowsClosesEveryMinuteWhateverDialogHoldsTheStore) {
+    using Opened = std::shared_ptr<void>;
+    const struct {
+        const char* dialog;
+        Opened (*open)(const wchar_t* store);
+    } dialogs[] = {
+        {"record search",
+         [](const wchar_t* store) {
+             RecordMan::IBinSearchManage* search = RecordMan::CreateBinSearchManage();
+             EXPECT_TRUE(search->SetSearchPath(&store, 1));
+             return Opened(search, [](void* made) {
+                 RecordMan::ReleaseBinSearchManage(static_cast<RecordMan::IBinSearchManage*>(made));
+             });
+         }},
+        {"AVI converter",
+         [](const wchar_t* store) {
+             RecordMan::IBinAVIConvertManage* convert = RecordMan::CreateBinAVIConvertManage();
+             EXPECT_TRUE(convert->SetSourcePath(&store, 1));
+             return Opened(convert, [](void* made) {
+                 RecordMan::ReleaseBinAVIConvertManage(static_cast<RecordMan::IBinAVIConvertManage*>(made));
+             });
+         }},
+        {"none", [](const wchar_t*) { return Opened(); }},
+    };
+    constexpr uint32_t kCamera = 0x51;
+    zplat::VirtualClock clock{1000, int64_t(record_test::kNoon) * 1000};
+    const std::string store = (root_ / "store").string();
+    const std::wstring storeW = Utf8ToWide(store);
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        CTelvaneApp app(windows_, standIns_);
+        bool ended = false;
+        windows_.whileRunning = [&] {
+            RecordMan::IBinRecordManage* record = RecordMan::GetBinRecordManage();
+            const wchar_t* paths[] = {storeW.c_str()};
+            ASSERT_TRUE(record->SetManagePath(paths, 1));
+            ASSERT_TRUE(record->AddCamera(kCamera, L"Gate"));
+            ASSERT_TRUE(record_test::FeedVideo(clock, *record, kCamera, record_test::kNoon, 1));
+            ASSERT_TRUE(record_test::PumpUntil(clock, [&] { return OpenMinutes(store) == 1; }));
+            // As the recording model lets its cameras go when the managers end.
+            record->RemoveCamera(kCamera);
+            const Opened opened = d.open(storeW.c_str());
+            app.EndWithoutWindows();
+            EXPECT_TRUE(record_test::HasClosedRecordFile(store, true)) << OpenMinutes(store) << " open";
+            // Stopped, so its worker writes nothing more, whatever it had still to do.
+            EXPECT_EQ(RecordMan::StorageCount(), 0) << "the storage library still runs";
+            ended = true;
+        };
+        SetCmdLineText(L"-s2");
+        app.InitInstance();
+        EXPECT_TRUE(ended);
+        fs::remove_all(store);
+    }
+    windows_.whileRunning = nullptr;
 }
 
 struct Guarded : CDialog {

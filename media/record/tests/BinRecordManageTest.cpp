@@ -2,8 +2,11 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <thread>
 #include <vector>
 
 #include "media/record/BinRecordManage.h"
@@ -136,8 +139,32 @@ TEST_F(BinRecordManageTest, CamerasAreAddedOnceAndRefuseForeignFrames) {
     EXPECT_FALSE(manage_.IsCameraRecording(kRecordCamera));
 }
 
-// A process that ends without its exit handlers (its display gone) ends the process-wide manager
-// itself: when that returns, every camera's minute is closed, none left under its open name.
+// Threads that ask for the process-wide manager at once all get the one the first built, which
+// counts one start of the storage library.
+TEST(BinRecordManageEndTest, ThreadsAskingAtOnceShareOneManager) {
+    EndBinRecordManage();
+    // The library delivers on the thread that started it: this one.
+    InitStorage();
+    const int before = StorageCount();
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<IBinRecordManage*> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            got[i] = GetBinRecordManage();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::count(got.begin(), got.end(), got[0]), kThreads);
+    EXPECT_EQ(StorageCount(), before + 1);
+    EndBinRecordManage();
+    UninitStorage();
+}
+
+// Ending the process-wide manager, as at exit: when that returns, every camera's minute is closed,
+// none left under its open name.
 TEST(BinRecordManageEndTest, EndingTheProcessWideManagerClosesEveryMinuteBeforeItReturns) {
     zplat::VirtualClock clock{1000, int64_t(kNoon) * 1000};
     TempDir dir;
