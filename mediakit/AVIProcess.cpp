@@ -253,7 +253,7 @@ double CAVIProcess::FrameRate() const {
         return m_frameRate > 0 ? double(m_frameRate) : measured;
     }
     // The statistics found no run of numbered frames: the frames written over their time span.
-    return double(m_writtenFrames - 1) * 10000.0 / double(m_lastWritten - m_firstWritten);
+    return StreamRate(m_writtenFrames - 1, m_lastWritten - m_firstWritten);
 }
 
 bool CAVIProcess::InputVideo(const uint8_t* data, int length, uint16_t sequence, uint8_t index) {

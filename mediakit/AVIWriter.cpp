@@ -74,7 +74,7 @@ int AVIWriter::Open(const std::wstring& path, int width, int height, float frame
     m_channels = int16_t(channels);
     m_sampleRate = sampleRate;
     m_index.clear();
-    if (!WriteHeader(0)) {
+    if (!WriteHeader(0, true)) {
         std::fclose(m_file);
         m_file = nullptr;
         RemoveMediaFile(path);
@@ -84,28 +84,26 @@ int AVIWriter::Open(const std::wstring& path, int width, int height, float frame
     return 0;
 }
 
-bool AVIWriter::WriteHeader(uint32_t riffSize) {
+bool AVIWriter::WriteHeader(uint32_t riffSize, bool audioStream) {
     uint8_t h[kHeaderSize] = {};
     const float rate = m_frameRate > 0.0f ? m_frameRate : 15.0f;
     const uint32_t width = uint32_t(m_width);
     const uint32_t height = uint32_t(m_height);
     const uint32_t bufferSize = width * height * 3;
     const char* fourcc = kFourCC[m_fourccIndex];
-    const uint32_t channels = uint32_t(uint16_t(m_channels));
-    const uint32_t sampleRate = uint32_t(m_sampleRate);
 
     PutTag(h + 0, "RIFF");
     zplat::StoreLE32(h + 4, riffSize);
     PutTag(h + 8, "AVI ");
     PutTag(h + 12, "LIST");
-    zplat::StoreLE32(h + 16, 294);
+    zplat::StoreLE32(h + 16, audioStream ? 294 : 294 - kAudioListSize);
     PutTag(h + 20, "hdrl");
     PutTag(h + 24, "avih");
     zplat::StoreLE32(h + 28, 56);
     zplat::StoreLE32(h + 32, RateField(1000000.0f / rate));
     zplat::StoreLE32(h + 44, 0x810);
     zplat::StoreLE32(h + 48, uint32_t(m_videoCount));
-    zplat::StoreLE32(h + 56, 2);
+    zplat::StoreLE32(h + 56, audioStream ? 2 : 1);
     zplat::StoreLE32(h + 60, bufferSize);
     zplat::StoreLE32(h + 64, width);
     zplat::StoreLE32(h + 68, height);
@@ -133,8 +131,26 @@ bool AVIWriter::WriteHeader(uint32_t riffSize) {
     PutTag(h + 188, fourcc);
     zplat::StoreLE32(h + 192, bufferSize);
 
+    if (audioStream) {
+        PutAudioList(h);
+    } else {
+        // Without sound the file has no audio stream at all, rather than one of no length: its
+        // place in the header is padding, so the chunks stay where they were written.
+        PutTag(h + 212, "JUNK");
+        zplat::StoreLE32(h + 216, kAudioListSize - 8);
+    }
+
+    PutTag(h + 314, "LIST");
+    zplat::StoreLE32(h + 318, 4 + m_moviBytes);
+    PutTag(h + 322, "movi");
+    return Put(h, sizeof(h));
+}
+
+void AVIWriter::PutAudioList(uint8_t* h) const {
+    const uint32_t channels = uint32_t(uint16_t(m_channels));
+    const uint32_t sampleRate = uint32_t(m_sampleRate);
     PutTag(h + 212, "LIST");
-    zplat::StoreLE32(h + 216, 94);
+    zplat::StoreLE32(h + 216, kAudioListSize - 8);
     PutTag(h + 220, "strl");
     PutTag(h + 224, "strh");
     zplat::StoreLE32(h + 228, 56);
@@ -153,11 +169,6 @@ bool AVIWriter::WriteHeader(uint32_t riffSize) {
     zplat::StoreLE16(h + 308, 2);
     zplat::StoreLE16(h + 310, 16);
     zplat::StoreLE16(h + 312, 0);
-
-    PutTag(h + 314, "LIST");
-    zplat::StoreLE32(h + 318, 4 + m_moviBytes);
-    PutTag(h + 322, "movi");
-    return Put(h, sizeof(h));
 }
 
 bool AVIWriter::WriteChunk(const char* id, const uint8_t* header, int headerLength, const uint8_t* payload,
@@ -269,7 +280,7 @@ void AVIWriter::Close() {
     std::fflush(m_file);
     long length = std::ftell(m_file);
     if (length >= 8 && std::fseek(m_file, 0, SEEK_SET) == 0) {
-        WriteHeader(uint32_t(length - 8));
+        WriteHeader(uint32_t(length - 8), m_audioCount > 0);
     }
     // A finished file stays whole through a power cut, as a closed record minute does.
     const bool synced = !m_path.empty() && std::fflush(m_file) == 0 && SyncFileData(fileno(m_file));

@@ -1,7 +1,8 @@
 #pragma once
 // Writes one RIFF AVI file with one video and one 16-bit PCM audio stream: a fixed 326-byte header,
-// the movi chunks, the idx1 index, and the header again with the final values on Close. A file that
-// failed before it took a chunk is removed on Close: it would only be an empty file.
+// the movi chunks, the idx1 index, and the header again with the final values on Close (without the
+// audio stream when the file took no sound). A file that failed before it took a chunk is removed
+// on Close: it would only be an empty file.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,8 @@ public:
     // FOURCC table, indexed by the FOURCC index given to Open.
     static const char* const kFourCC[9];
     static constexpr int kHeaderSize = 326;
+    // The audio stream's list in the header, its 8-byte chunk head included.
+    static constexpr uint32_t kAudioListSize = 102;
 
     AVIWriter() = default;
     AVIWriter(const AVIWriter&) = delete;
@@ -52,7 +55,10 @@ private:
 
     bool WriteChunk(const char* id, const uint8_t* header, int headerLength, const uint8_t* payload,
                     int length, uint32_t flags);
-    bool WriteHeader(uint32_t riffSize);
+    // The header, the audio stream's list in it only when `audioStream`.
+    bool WriteHeader(uint32_t riffSize, bool audioStream);
+    // The audio stream's list, at its offset in the header `h`.
+    void PutAudioList(uint8_t* h) const;
     bool Put(const void* data, size_t size);
     // Notes the first failure and its cause; nothing more is written.
     void Fail();

@@ -1,6 +1,28 @@
 #include "mediakit/FPSStat.h"
 
+#include <cmath>
 #include <cstdlib>
+
+namespace {
+
+constexpr double kUnitsPerSecond = 10000.0;
+// How far the whole rate may move the last frame from its own time.
+constexpr double kWholeRateSlack = kUnitsPerSecond / 10;
+
+}  // namespace
+
+double StreamRate(int64_t intervals, int64_t span) {
+    if (intervals <= 0 || span <= 0) {
+        return 0.0;
+    }
+    const double mean = double(intervals) * kUnitsPerSecond / double(span);
+    const double whole = std::round(mean);
+    if (whole >= 1.0 &&
+        std::fabs(double(intervals) * kUnitsPerSecond / whole - double(span)) <= kWholeRateSlack) {
+        return whole;
+    }
+    return mean;
+}
 
 void CFPSStat::SetMaxDuration(int seconds) {
     m_maxDuration = int64_t(seconds) * 10000;
@@ -62,10 +84,7 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
 }
 
 double CFPSStat::GetFPS() const {
-    if (m_accumulated == 0) {
-        return 0.0;
-    }
-    return double(m_intervals) * 10000.0 / double(m_accumulated);
+    return StreamRate(m_intervals, m_accumulated);
 }
 
 bool CFPSStat::IsRateChanged() {

@@ -3,6 +3,12 @@
 // second.
 #include <cstdint>
 
+// The frame rate of `intervals` frame intervals over `span`. Cameras send whole rates, and the times
+// they stamp come late by a few milliseconds at random, which on a short span moves the mean rate in
+// its second decimal: the whole rate nearest the mean is the stream's when it places the last frame
+// within a tenth of a second of its own time. 0 when nothing was measured.
+double StreamRate(int64_t intervals, int64_t span);
+
 class CFPSStat {
 public:
     // Counts one frame; false when the frame is out of sequence or crosses the duration limit.
@@ -10,6 +16,7 @@ public:
     // True when the key-frame rate of the last 50 key frames differs from the 50 before, both
     // halves being regular.
     bool IsRateChanged();
+    // The stream's rate over the intervals counted (StreamRate).
     double GetFPS() const;
     void SetMaxDuration(int seconds);
     bool IsDurationExceeded() const { return m_durationExceeded; }

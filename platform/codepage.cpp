@@ -163,13 +163,14 @@ public:
             thread_local CacheHolder holder;
             m_cd = holder.cache.Get(to, from);
         } else {
-            m_cd = iconv_open(to.c_str(), from.c_str());
-            m_owned = m_cd != IconvCache::kNone;
+            m_owned = iconv_open(to.c_str(), from.c_str());
+            m_cd = m_owned;
         }
     }
     ~Descriptor() {
-        if (m_owned) {
-            iconv_close(m_cd);
+        // Closed on what it holds: a descriptor that iconv_open refused is never closed.
+        if (m_owned != IconvCache::kNone) {
+            iconv_close(m_owned);
         }
     }
     Descriptor(const Descriptor&) = delete;
@@ -179,7 +180,7 @@ public:
 
 private:
     iconv_t m_cd = IconvCache::kNone;
-    bool m_owned = false;
+    iconv_t m_owned = IconvCache::kNone;  // opened for this object alone, closed with it
 };
 
 constexpr char kWide[] = "WCHAR_T";

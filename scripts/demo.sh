@@ -9,14 +9,15 @@
 # windows, waits until each shows its picture, saves pictures of the main window and the video area
 # and prints what it saved. DEMO_BIN names a program folder that is built already, DEMO_CONFIG a
 # settings folder in place of build/demo-config (the tests run the demo so); without DEMO_BIN the
-# demo builds build/bin.
+# demo builds in build/bin what it runs: the program (with the platform-event library it loads),
+# the simulated server and optivra-shot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -n "${DEMO_BIN:-}" ]; then
     bin=$DEMO_BIN
 else
     cmake -S . -B build -G Ninja
-    cmake --build build -j "$(nproc)"
+    cmake --build build -j "$(nproc)" --target Optivra Hubcast simserver optivra-shot
     bin=build/bin
 fi
 source scripts/simserver.sh

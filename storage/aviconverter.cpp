@@ -153,6 +153,7 @@ bool CConverter::Open(const QSTTimeRange& range) {
     ReleaseAVI();
     error_ = 0;
     unread_ = 0;
+    files_ = 0;
     reader_ = std::make_unique<CGraber>(camera_, roots_);
     if (!reader_->Open(1, 1, range.start, range.end, range.start)) {
         error_ = reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_NO_RECORD;
@@ -168,10 +169,10 @@ bool CConverter::Open(const QSTTimeRange& range) {
     return true;
 }
 
-bool CConverter::OpenAVI(int64_t seconds, int codec) {
+int32_t CConverter::OpenAVI(int64_t seconds, int codec) {
     std::tm fields{};
     if (!SecondsToTm(seconds, fields)) {
-        return false;
+        return QST_ERROR_CONVERT;
     }
     // The camera name becomes one path component of the destination folder, nothing more.
     std::wstring name = name_.empty() ? std::wstring() : MarkerFileName(WideToUtf8(name_));
@@ -190,15 +191,18 @@ bool CConverter::OpenAVI(int64_t seconds, int codec) {
     std::wstring path = folder + L"/" + name + stamp;
     avi_ = CreateAVIProcess(this);
     if (avi_ == nullptr) {
-        return false;
+        return QST_ERROR_CONVERT;
     }
     if (!avi_->Open(path.c_str(), name_.c_str(), settings_->standard != 0, codec, -1, -1, -1)) {
         ReleaseAVI();
-        return false;
+        // The folder passed the caller's check and yet takes no file: told as such while it has
+        // taken none of this camera's.
+        return files_ == 0 ? QST_ERROR_CREATE_FILE : QST_ERROR_CONVERT;
     }
+    ++files_;
     avi_->SetMaxFileSize(settings_->maxSizeMB < 0 ? kDefaultMaxSizeMB : settings_->maxSizeMB);
     avi_->SetMaxDuration(settings_->splitMinutes < 0 ? kDefaultMaxSeconds : settings_->splitMinutes * 60);
-    return true;
+    return 0;
 }
 
 bool CConverter::Feed(const uint8_t* packet, uint32_t length, StorTime time) {
@@ -217,7 +221,8 @@ bool CConverter::Feed(const uint8_t* packet, uint32_t length, StorTime time) {
                     return true;
                 }
                 int codec = CodecOf(type);
-                if (codec == 0 || !OpenAVI(time.sec, codec)) {
+                error_ = codec == 0 ? QST_ERROR_CONVERT : OpenAVI(time.sec, codec);
+                if (error_ != 0) {
                     return false;
                 }
             }
@@ -238,6 +243,7 @@ bool CConverter::Feed(const uint8_t* packet, uint32_t length, StorTime time) {
 bool CConverter::ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length, StorTime& time,
                              bool& newFile) {
     if (!reader_) {
+        error_ = QST_ERROR_CONVERT;
         return false;
     }
     length = reader_->ReadForward(buffer, capacity, time, newFile);
@@ -256,14 +262,13 @@ bool CConverter::ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length
         return true;
     }
     if (!Feed(buffer, static_cast<uint32_t>(length), time)) {
-        error_ = reader_->GetError().code != 0 ? reader_->GetError().code : QST_ERROR_CONVERT;
         ReleaseAVI();
         return false;
     }
     uint64_t freeMB = 0;
     uint64_t totalMB = 0;
     if (CSearchFunc::GetDiskSpace(settings_->destination, freeMB, totalMB) && freeMB <= kMinFreeMB) {
-        error_ = QST_ERROR_CONVERT;
+        error_ = QST_ERROR_DEST_FULL;
         ReleaseAVI();
         return false;
     }
@@ -392,7 +397,7 @@ void CAVIConverterProc::Run() {
             }
             if (!ok) {
                 converter->ReleaseAVI();
-                Report(kMsgConvertStart, QST_ERROR_CONVERT);
+                Report(kMsgConvertStart, converter->Error());
                 return;
             }
             if (newFile) {

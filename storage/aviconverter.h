@@ -63,6 +63,7 @@ public:
     // minute could not be read and was passed over (see Unread).
     bool ConvertNext(uint8_t* buffer, uint32_t capacity, int32_t& length, StorTime& time, bool& newFile);
     void ReleaseAVI();
+    // Why Open or ConvertNext failed, as the sink is told.
     int32_t Error() const { return error_; }
     // The reader's code for the last minute passed over unread; 0 when none was.
     int32_t Unread() const { return unread_; }
@@ -72,7 +73,8 @@ public:
 
 private:
     bool Feed(const uint8_t* packet, uint32_t length, StorTime time);
-    bool OpenAVI(int64_t seconds, int codec);
+    // 0, or why no file was begun.
+    int32_t OpenAVI(int64_t seconds, int codec);
 
     const std::vector<std::wstring>* roots_;
     const ConvertSettings* settings_;
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<CGraber> reader_;
     int32_t error_ = 0;
     int32_t unread_ = 0;
+    int files_ = 0;           // AVI files begun since Open
     int32_t nextMinute_ = 0;  // the first second after the range's last minute
     IZelkAVIEX* avi_ = nullptr;
 };

@@ -203,6 +203,7 @@ static_assert(sizeof(QSTFrame) == 64);
 
 // Error codes that sinks receive in QSTErrorInfo::code.
 enum : int32_t {
+    QST_ERROR_CREATE_FILE = 6,   // not one AVI file of a camera could be made in the destination
     QST_ERROR_READ = 8,          // a record file could not be read
     QST_ERROR_READER = 9,        // a camera's reader could not be made
     QST_ERROR_PARSE = 11,        // a packet too short to decode
@@ -211,7 +212,8 @@ enum : int32_t {
     QST_ERROR_DELETE = 18,       // a record file of the range could not be removed
     QST_ERROR_RECORD_KIND = 19,  // a damaged packet record
     QST_ERROR_BAD_RANGE = 21,    // a conversion range that starts after it ends
-    QST_ERROR_CONVERT = 23,      // a conversion failed (full destination, unwritable file, ...)
+    QST_ERROR_CONVERT = 23,      // a conversion failed (a file that could not be made or written, ...)
+    QST_ERROR_DEST_FULL = 24,    // a conversion's destination drive is full
 };
 
 // Results of IPlayback::GetNextFrame and GetNextKeyFrame.

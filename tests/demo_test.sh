@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs the demo without a display on the program folder $1, as a new user would after the build:
 # it must show the four cameras' pictures before it saves its pictures, save what it prints and print
-# nothing else.
+# nothing else. Its settings and runtime folders are its own, so the demo's under build/ stay as they
+# are.
 set -euo pipefail
 TMPDIR=$(mktemp -d)
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-if ! output=$(DEMO_BIN=$1 DISPLAY='' WAYLAND_DISPLAY='' bash "$(dirname "$0")/../scripts/demo.sh" 2>&1); then
+export XDG_RUNTIME_DIR=$TMPDIR/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+if ! output=$(DEMO_BIN=$1 DEMO_CONFIG=$TMPDIR/config DISPLAY='' WAYLAND_DISPLAY='' \
+    bash "$(dirname "$0")/../scripts/demo.sh" 2>&1); then
     echo "$output"
     exit 1
 fi

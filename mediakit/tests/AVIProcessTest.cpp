@@ -229,7 +229,8 @@ TEST(AVIProcess, FilesReadByAnIndependentReader) {
         EXPECT_EQ(sink.splits, 0);
 
         std::vector<Stream> streams = Probe(file);
-        ASSERT_EQ(streams.size(), 2u);
+        // Without sound there is no audio stream, rather than one of no length.
+        ASSERT_EQ(streams.size(), c.audioRate != 0 ? 2u : 1u);
         EXPECT_EQ(streams[0]["codec_type"], "video");
         EXPECT_EQ(streams[0]["codec_name"], c.codecName);
         EXPECT_EQ(streams[0]["codec_tag_string"], c.tag);
@@ -238,8 +239,8 @@ TEST(AVIProcess, FilesReadByAnIndependentReader) {
         EXPECT_EQ(streams[0]["height"], std::to_string(c.height));
         // 75 frames 40 ms apart; the measured rate leaves out the first interval.
         EXPECT_NEAR(std::atof(streams[0]["duration"].c_str()), 3.0, 0.1);
-        EXPECT_EQ(streams[1]["codec_type"], "audio");
         if (c.audioRate != 0) {
+            EXPECT_EQ(streams[1]["codec_type"], "audio");
             ASSERT_GT(audioWritten, 0);
             EXPECT_EQ(streams[1]["codec_name"], "pcm_s16le");
             EXPECT_EQ(streams[1]["sample_rate"], std::to_string(c.audioRate));
@@ -466,7 +467,7 @@ TEST(AVIProcess, WriteFailuresAreReported) {
 // The file's rate is the recording's: whether the statistics can follow the numbering (groups of
 // 15 frames, or a key frame every second at 25 frames a second), or the frames are numbered one by
 // one with index 1 after every key frame, so that the statistics count nothing and the rate comes
-// from their times.
+// from their times; also over a short span whose frames were stamped a few milliseconds late.
 TEST(AVIProcess, FrameRateOfTheFileMatchesTheRecording) {
     const std::vector<uint8_t> key = H264Key(22, 18);
     const std::vector<uint8_t> delta = {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x03, 0x04, 0x05};
@@ -475,24 +476,29 @@ TEST(AVIProcess, FrameRateOfTheFileMatchesTheRecording) {
         uint32_t frameMs;
         uint32_t group;
         bool numbered;
+        uint32_t seconds;
+        bool stampedLate;     // stamped as a sender does when it sends (SendLateMs)
         uint32_t headerRate;  // frames a second times 100
     } cases[] = {
-        {"groups of 15", 200, 15, true, 500},
-        {"unnumbered", 200, 15, false, 500},
-        {"a group each second", 40, 25, true, 2500},
+        {"groups of 15", 200, 15, true, 120, false, 500},
+        {"unnumbered", 200, 15, false, 120, false, 500},
+        {"a group each second", 40, 25, true, 120, false, 2500},
+        {"a short minute stamped late", 40, 25, true, 23, true, 2500},
+        {"a short minute stamped late, unnumbered", 40, 25, false, 23, true, 2500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
         Sink sink;
-        const uint32_t frames = 120 * 1000 / c.frameMs;  // two minutes
+        const uint32_t frames = c.seconds * 1000 / c.frameMs;
         {
             ProcessPtr process(CreateAVIProcess(&sink));
             ASSERT_TRUE(process->Open(folder.Wide("r.avi").c_str(), nullptr, true, 2, -1, -1, -1));
             for (uint32_t i = 0; i < frames; ++i) {
                 const uint8_t position = uint8_t(i % c.group);
                 const uint8_t index = c.numbered ? position : std::min<uint8_t>(position, 1);
-                const uint32_t millis = 1000 + i * c.frameMs;
+                const uint32_t millis =
+                    1000 + i * c.frameMs + (c.stampedLate ? mediakit_test::SendLateMs(i) : 0);
                 std::vector<uint8_t> frame =
                     WithMediaHeader(position == 0 ? key : delta, millis / 1000, (millis % 1000) * 1000);
                 const uint16_t sequence = uint16_t(c.numbered ? i / c.group : i);

@@ -167,4 +167,10 @@ inline std::vector<uint8_t> MakeMpeg4KeyFrame(uint32_t resolution, uint32_t widt
     return out;
 }
 
+// How late, 0 to 7 ms, a sender that stamps each frame as it sends it stamps the i-th: on a stream of
+// 23 seconds at 25 frames a second its first frame comes 6 ms late and its last on time.
+inline uint32_t SendLateMs(uint32_t i) {
+    return (3 * i + 6) % 8;
+}
+
 }  // namespace mediakit_test

@@ -119,11 +119,15 @@ TEST(DServerResponses, Reply35CarriesEndpointSideAndCameras) {
     side.clientUdpPort = 7001;
     side.flags = 3;
     side.port80Bits = 2;
+    const std::string password("pw\0x", 4);
+    // The password field goes on whole, zero bytes included: the password padded to its 16 bytes.
+    std::string passwordField = password;
+    passwordField.resize(16, '\0');
     for (const auto& k : kinds) {
         BodyBuilder b;
         b.U32(1).U32(0).U8(k.wire).U32(1);
         b.U32(0x0A000001).U16(5000).U16(5001).U16(5002).U16(1).U32(0xC0A80001).U16(0x0003);
-        b.Text("user", 16).Text(std::string("pw\0x", 4), 16).U32(1).Text(kSerial20, 20).Text("Hall", 40);
+        b.Text("user", 16).Text(password, 16).U32(1).Text(kSerial20, 20).Text("Hall", 40);
         RecordingDServerSink sink;
         const SinkCall& call = Deliver(sink, 35, b.bytes, side);
         ASSERT_EQ(call.status, 0);
@@ -139,8 +143,7 @@ TEST(DServerResponses, Reply35CarriesEndpointSideAndCameras) {
         EXPECT_EQ(e.ports[2].tcp + e.ports[2].udp + e.ports[3].tcp, 0);
         EXPECT_EQ(e.flags, 3);
         EXPECT_EQ(e.user, "user");
-        // The password field goes on whole, zero bytes included.
-        EXPECT_EQ(e.password, std::string("pw\0x", 4) + std::string(12, '\0'));
+        EXPECT_EQ(e.password, passwordField);
         EXPECT_EQ(call.serials[0], "1.2.3.4");
         EXPECT_EQ(call.sides[0].clientTcpPort, 7000);
         EXPECT_EQ(call.sides[0].port80Bits, 2);

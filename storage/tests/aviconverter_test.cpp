@@ -173,14 +173,37 @@ TEST_F(AviConverterTest, ErrorsOfRangeAndFullDestination) {
     QSTTimeRange range{{kNoon, 0}, {kNoon + 179, 0}};
     EXPECT_FALSE(converter->Start(&range));  // still running until stopped
     EXPECT_TRUE(converter->Stop());
-    freeMB_ = 5;
-    sink_.errors.clear();
-    ASSERT_TRUE(converter->Start(&range));
-    ASSERT_TRUE(WaitUntil([&] { return !sink_.errors.empty(); }));
-    EXPECT_EQ(sink_.errors, std::vector<int32_t>{QST_ERROR_CONVERT});
-    EXPECT_EQ(sink_.finished, 0);
-    ASSERT_EQ(Written().size(), 1u);
-    EXPECT_EQ(Probe(WideToUtf8(out_) + Written()[0]), "mpeg4,1");  // closed after its first frame
+    // A destination that fails once the conversion runs says how.
+    const struct {
+        const char* name;
+        uint64_t freeMB;
+        bool takesNoFile;  // a folder holds the first file's name
+        int32_t error;
+        const char* written;  // the first camera's file as ffprobe reads it; null: none
+    } cases[] = {
+        {"full", 5, false, QST_ERROR_DEST_FULL, "mpeg4,1"},  // closed after its first frame
+        {"takes no file", 50000, true, QST_ERROR_CREATE_FILE, nullptr},
+    };
+    const std::string out = WideToUtf8(out_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        if (c.takesNoFile) {
+            std::filesystem::create_directory(out + "Cam0000002a_20240101120000.avi");
+        }
+        freeMB_ = c.freeMB;
+        sink_.errors.clear();
+        ASSERT_TRUE(converter->Start(&range));
+        ASSERT_TRUE(WaitUntil([&] { return !sink_.errors.empty(); }));
+        EXPECT_EQ(sink_.errors, std::vector<int32_t>{c.error});
+        EXPECT_EQ(sink_.finished, 0);
+        ASSERT_EQ(Written().size(), c.written != nullptr ? 1u : 0u);
+        if (c.written != nullptr) {
+            EXPECT_EQ(Probe(out + Written()[0]), c.written);
+        }
+        EXPECT_TRUE(converter->Stop());
+    }
     QST_DelIAVIConverter(converter);
 
     const wchar_t* relative[] = {L"relative"};

@@ -431,7 +431,15 @@ void CDlgAVIConvert::OnAVIConvertFinish() {
 
 void CDlgAVIConvert::OnAVIConvertError(int code) {
     m_converting = false;
-    // The library finds out only after the start that the range holds no recording.
-    ShowResult(GetLangText(code == kNoRecordInRange ? L"IDS_CONVERT_NORECORD" : L"IDS_CONVERT_ERROR"));
+    IConfigSettingMan* settings = GetConfigSettingMan();
+    if (code == RecordMan::kConvertNoFile && settings) {
+        // The destination passed the start's check and then took no file.
+        ShowResult(FormatLangText1(L"IDS_CONVERTPATH_ERROR", settings->GetAVIDestPath(true)));
+    } else if (code == RecordMan::kConvertDiskFull) {
+        ShowResult(GetLangText(L"IDS_AVIERROR_DISKFULL"));
+    } else {
+        // The library finds out only after the start that the range holds no recording.
+        ShowResult(GetLangText(code == kNoRecordInRange ? L"IDS_CONVERT_NORECORD" : L"IDS_CONVERT_ERROR"));
+    }
     StopConversion();
 }

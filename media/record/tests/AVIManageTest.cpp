@@ -284,12 +284,13 @@ TEST_F(ConvertTest, ReportsAreClampedAndMapped) {
     manage_.OnConvertProgress(static_cast<IAVIConverter*>(nullptr), 130);
     manage_.OnConvertProgress(static_cast<IAVIConverter*>(nullptr), 42);
     EXPECT_EQ(events_.progress, (std::vector<int>{0, 100, 42}));
-    for (int32_t code : {int32_t(QST_ERROR_NO_RECORD), int32_t(QST_ERROR_CONVERT), 0}) {
+    for (int32_t code : {int32_t(QST_ERROR_NO_RECORD), int32_t(QST_ERROR_CONVERT), 0,
+                         int32_t(QST_ERROR_CREATE_FILE), int32_t(QST_ERROR_DEST_FULL)}) {
         QSTErrorInfo error{};
         error.code = code;
         manage_.OnConvertError(static_cast<IAVIConverter*>(nullptr), &error);
     }
-    EXPECT_EQ(events_.errors, (std::vector<int>{65, 66, 66}));
+    EXPECT_EQ(events_.errors, (std::vector<int>{65, 66, 66, 67, 68}));
 }
 
 TEST_F(ConvertTest, SettingsAreCheckedBeforeTheLibraryIsAsked) {

@@ -123,14 +123,16 @@ inline TestFrame MakeFrame(uint32_t camera, uint32_t type, bool key, uint16_t se
 
 // Feeds `seconds` of one camera's H.264 video (176 x 144) from `from` plus `offsetMs`, `fps` frames
 // a second with a key frame each second, numbered as a server does (the group, then the place in
-// it); false when the library refuses a frame for too long.
+// it), with `stampedLate` each stamped a few milliseconds late as a sender stamps it when it sends it
+// (SendLateMs); false when the library refuses a frame for too long.
 inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& record, uint32_t camera,
-                      uint32_t from, int seconds, int fps = 5, int offsetMs = 0) {
+                      uint32_t from, int seconds, int fps = 5, int offsetMs = 0, bool stampedLate = false) {
     for (int i = 0; i < seconds * fps; ++i) {
         const int place = i % fps;
         const bool key = place == 0;
         const std::vector<uint8_t> slice = {0, 0, 0, 1, 0x41, 0x9A, 0x02, 0x03, 0x04, 0x05};
-        const int64_t ms = int64_t(offsetMs) + int64_t(i) * 1000 / fps;
+        const int64_t ms = int64_t(offsetMs) + int64_t(i) * 1000 / fps +
+                           (stampedLate ? mediakit_test::SendLateMs(uint32_t(i)) : 0);
         TestFrame f = MakeFrame(camera, 3, key, static_cast<uint16_t>(i / fps), from + uint32_t(ms / 1000),
                                 int32_t(ms % 1000) * 1000, key ? mediakit_test::H264Key(11, 9) : slice);
         f.packet[1] = static_cast<uint8_t>(place);
@@ -145,12 +147,13 @@ inline bool FeedVideo(zplat::VirtualClock& clock, RecordMan::IBinRecordManage& r
 
 // Records such a clip below `folder` and waits until the library has closed its files.
 inline bool RecordClip(zplat::VirtualClock& clock, const std::string& folder, uint32_t camera,
-                       const wchar_t* name, uint32_t from, int seconds, int fps = 5, int offsetMs = 0) {
+                       const wchar_t* name, uint32_t from, int seconds, int fps = 5, int offsetMs = 0,
+                       bool stampedLate = false) {
     RecordMan::CBinRecordManage record;
     const std::wstring root = Utf8ToWide(folder);
     const wchar_t* paths[] = {root.c_str()};
     if (!record.SetManagePath(paths, 1) || !record.AddCamera(camera, name) ||
-        !FeedVideo(clock, record, camera, from, seconds, fps, offsetMs))
+        !FeedVideo(clock, record, camera, from, seconds, fps, offsetMs, stampedLate))
         return false;
     record.RemoveCamera(camera);
     return PumpUntil(clock, [&] { return HasClosedRecordFile(folder, true); });

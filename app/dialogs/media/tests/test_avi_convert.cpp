@@ -265,6 +265,9 @@ TEST_F(AVIConvert, AFailedStartSaysWhyAndReturnsToIdle) {
         {"range", true, true, false, 0, GetLangText(L"IDS_START_ERROR")},
         {"no recording", true, true, true, 65, GetLangText(L"IDS_CONVERT_NORECORD")},
         {"failure", true, true, true, 66, GetLangText(L"IDS_CONVERT_ERROR")},
+        {"destination takes no file", true, true, true, 67,
+         FormatLangText1(L"IDS_CONVERTPATH_ERROR", Under("avi"))},
+        {"destination full", true, true, true, 68, GetLangText(L"IDS_AVIERROR_DISKFULL")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,27 +327,33 @@ TEST_F(AVIConvert, TheRecordFolderIsSearchedAndAnEmptySearchSaysWhere) {
     EXPECT_EQ(dialog->m_tree.GetItemText(dialog->m_tree.GetRootItem()), L"Door");
 }
 
-// A converted file's video stream as ffprobe reads it: its frame rate and the frames it counts.
-struct ProbedVideo {
+// A converted file as ffprobe reads it: its video stream's frame rate and the frames it counts, and
+// how many audio streams it has.
+struct ProbedFile {
     std::string rate;
     int frames = 0;
+    int audioStreams = 0;
 };
-ProbedVideo ProbeVideo(const std::string& file) {
+ProbedFile ProbeFile(const std::string& file) {
     const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-        "stream=r_frame_rate,nb_read_packets -of default=nw=1 '" +
+        "ffprobe -v error -count_packets -show_entries stream=codec_type,r_frame_rate,nb_read_packets "
+        "-of default=nw=1 '" +
         file + "'";
-    ProbedVideo probed;
+    ProbedFile probed;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char line[256];
-        while (fgets(line, sizeof line, pipe)) {
+        bool video = false;
+        for (int lines = 0; lines < 100 && fgets(line, sizeof line, pipe); ++lines) {
             const std::string text = line;
             const size_t at = text.find('=');
             const std::string value =
                 at == std::string::npos ? "" : text.substr(at + 1, text.find('\n') - at - 1);
-            if (text.rfind("r_frame_rate=", 0) == 0) {
+            if (text.rfind("codec_type=", 0) == 0) {
+                video = value == "video";
+                probed.audioStreams += value == "audio" ? 1 : 0;
+            } else if (video && text.rfind("r_frame_rate=", 0) == 0) {
                 probed.rate = value;
-            } else if (text.rfind("nb_read_packets=", 0) == 0) {
+            } else if (video && text.rfind("nb_read_packets=", 0) == 0) {
                 probed.frames = std::atoi(value.c_str());
             }
         }
@@ -354,66 +363,123 @@ ProbedVideo ProbeVideo(const std::string& file) {
 }
 
 // The operator's way: the recording folder as the source, a destination, the range the dialog
-// offers narrowed to one minute, Convert; then the next minute. Real managers over a real store;
-// the converted files hold every frame at the stream's rate.
+// offers narrowed to a minute, Convert; minutes one after the other. Real managers over a real
+// store of two cameras without sound: two minutes of one whose first minute begins with the last
+// frames of a group, and a short minute of another stamped as a sender stamps frames when it sends
+// them, a few milliseconds late.
 class AVIConvertRecorded : public AVIConvert {
 protected:
     void SetUp() override {
         AVIConvert::SetUp();
         RecordManagers() = saved;
-        // Two minutes at 25 frames a second, a key frame each second, starting 160 ms into the
-        // minute as a camera's may: each minute's file begins with the last frames of a group.
+        // 25 frames a second, a key frame each second; the first camera's start 160 ms into the
+        // minute as a camera's may, the second's 23 seconds before the end of its minute.
         ASSERT_TRUE(
-            record_test::RecordClip(clock, store.Path("store"), kCamera, L"Lane", kStart, 120, 25, 160));
+            record_test::RecordClip(clock, store.Path("store"), kLane, L"Lane", kStart, 120, 25, 160));
+        ASSERT_TRUE(record_test::RecordClip(clock, store.Path("store"), kGate, L"Gate", kStart + 277, 23, 25,
+                                            0, true));
         // The folders as the settings and the folder picker name them: on drive C, the home folder.
         const char* home = std::getenv("HOME");
         savedHome = home != nullptr ? home : "";
         setenv("HOME", store.Path().c_str(), 1);
         locator.settings->SetAVISourPaths({L"C:\\store"});
-        locator.settings->SetAVIDestPath(L"C:\\avi");
     }
     void TearDown() override {
         AVIConvert::TearDown();
         setenv("HOME", savedHome.c_str(), 1);
     }
     bool Until(const std::function<bool()>& done) { return record_test::PumpUntil(clock, done); }
-    bool EndSecondShown() { return SelectedValue(List(true, Unit::kSecond)) == 59; }
-    void ConvertMinute(int minute) {
+    // The camera chosen in the tree once it lists it, and the lists offering its minute with the
+    // whole end second.
+    bool ChooseCamera(uint32_t camera, int minute) {
+        HTREEITEM found = nullptr;
+        const bool listed = Until([&] {
+            for (HTREEITEM item = dialog->m_tree.GetRootItem(); item && !found;
+                 item = dialog->m_tree.GetNextSiblingItem(item)) {
+                found = dialog->m_tree.GetItemData(item) == camera ? item : nullptr;
+            }
+            return found != nullptr;
+        });
+        if (!listed) {
+            return false;
+        }
+        dialog->m_tree.SelectItem(found);
+        return Until([&] {
+            const std::vector<int> minutes = ListValues(List(true, Unit::kMinute));
+            return std::find(minutes.begin(), minutes.end(), minute) != minutes.end() &&
+                   SelectedValue(List(true, Unit::kSecond)) == 59;
+        });
+    }
+    void ConvertMinute(int minute, const std::wstring& result) {
         const size_t before = boxes.shown.size();
         Choose(List(false, Unit::kMinute), minute);
         Choose(List(true, Unit::kMinute), minute);
         dialog->OnConvert();
         ASSERT_TRUE(Until([&] { return boxes.shown.size() > before; })) << minute;
-        EXPECT_EQ(boxes.shown.back().text, GetLangText(L"IDS_CONVERT_FINISH")) << minute;
+        EXPECT_EQ(boxes.shown.back().text, result) << minute;
     }
 
-    static constexpr uint32_t kCamera = 0x61;
+    static constexpr uint32_t kLane = 0x61;
+    static constexpr uint32_t kGate = 0x62;
     static constexpr uint32_t kStart = record_test::kNoon;
     zplat::VirtualClock clock{1000, int64_t(kStart) * 1000};
     record_test::TempDir store;
     std::string savedHome;
 };
 
-TEST_F(AVIConvertRecorded, ConsecutiveMinutesHoldEveryFrameAtTheStreamsRate) {
-    dialog = std::make_unique<RecordingAVIConvert>(nullptr);
-    ASSERT_TRUE(dialog->Create(CDlgAVIConvert::kTemplate, nullptr));
-    ASSERT_TRUE(Until([&] { return EndSecondShown(); }));
-    ConvertMinute(0);
-    ConvertMinute(1);
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(store.Path("avi"))) {
-        files.push_back(entry.path().string());
+// Every frame from the first key frame on, at the stream's own rate, without an audio stream; or,
+// when the destination takes no file, a message that says so.
+TEST_F(AVIConvertRecorded, ConvertedMinutesHoldEveryFrameAtTheStreamsRate) {
+    const struct {
+        const char* name;
+        uint32_t camera;
+        std::vector<int> minutes;
+        bool takesNoFile;  // a folder holds the file's name
+        size_t files;
+        int frames;
+    } cases[] = {
+        {"two minutes one after the other", kLane, {0, 1}, false, 2, 120 * 25},
+        {"a short minute stamped late", kGate, {4}, false, 1, 23 * 25},
+        {"a destination that takes no file", kGate, {4}, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A destination of the case's own, named as the settings name it.
+        const std::string name = "avi" + std::to_string(&c - cases);
+        const std::string folder = store.Path(name);
+        std::filesystem::create_directories(folder);
+        if (c.takesNoFile) {
+            std::filesystem::create_directory(folder + "/Gate_20240101120437.avi");
+        }
+        locator.settings->SetAVIDestPath(L"C:\\" + Utf8ToWide(name));
+        dialog = std::make_unique<RecordingAVIConvert>(nullptr);
+        ASSERT_TRUE(dialog->Create(CDlgAVIConvert::kTemplate, nullptr));
+        ASSERT_TRUE(ChooseCamera(c.camera, c.minutes[0]));
+        const std::wstring result =
+            c.takesNoFile ? FormatLangText1(L"IDS_CONVERTPATH_ERROR", locator.settings->GetAVIDestPath(true))
+                          : GetLangText(L"IDS_CONVERT_FINISH");
+        for (int minute : c.minutes) {
+            ConvertMinute(minute, result);
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files.push_back(entry.path().string());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        ASSERT_EQ(files.size(), c.files);
+        int frames = 0;
+        for (const std::string& file : files) {
+            const ProbedFile probed = ProbeFile(file);
+            EXPECT_EQ(probed.rate, "25/1") << file;
+            EXPECT_EQ(probed.audioStreams, 0) << file;
+            frames += probed.frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        dialog->DestroyWindow();
+        dialog.reset();
     }
-    std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 2u);
-    int frames = 0;
-    for (const std::string& file : files) {
-        const ProbedVideo probed = ProbeVideo(file);
-        EXPECT_EQ(probed.rate, "25/1") << file;
-        frames += probed.frames;
-    }
-    // Every frame from the first key frame on.
-    EXPECT_EQ(frames, 120 * 25);
 }
 
 }  // namespace
