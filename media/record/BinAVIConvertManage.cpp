@@ -14,9 +14,6 @@ namespace {
 template <auto Method, class... Args>
 using ConvertEvent = zelk::COperator<IBinAVIConvertManageSink, Method, Args...>;
 
-constexpr int kNoRecordCode = 65;
-constexpr int kConvertFailedCode = 66;
-
 }  // namespace
 
 IBinAVIConvertManage* CreateBinAVIConvertManage() {
@@ -183,8 +180,8 @@ void CBinAVIConvertManage::OnConvertProgress(IAVIConverter*, int32_t percent) {
 }
 
 void CBinAVIConvertManage::OnConvertError(IAVIConverter*, const QSTErrorInfo* error) {
-    OnConvertError(error != nullptr && error->code == QST_ERROR_NO_RECORD ? kNoRecordCode
-                                                                          : kConvertFailedCode);
+    OnConvertError(error != nullptr && error->code == QST_ERROR_NO_RECORD ? kConvertNoRecord
+                                                                          : kConvertFailed);
 }
 
 }  // namespace RecordMan

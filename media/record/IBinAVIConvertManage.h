@@ -7,11 +7,17 @@
 
 namespace RecordMan {
 
+// Codes of IBinAVIConvertManageSink::OnConvertError.
+enum ConvertErrorCode : int {
+    kConvertNoRecord = 65,  // nothing recorded in the range
+    kConvertFailed = 66,    // any other failure
+};
+
 class IBinAVIConvertManageSink {
 public:
     virtual void OnConvertFinish() = 0;
     virtual void OnConvertProgress(int percent) = 0;
-    // 65: nothing recorded in the range; 66: any other failure.
+    // code: a ConvertErrorCode.
     virtual void OnConvertError(int code) = 0;
 };
 
