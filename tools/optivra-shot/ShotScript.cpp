@@ -54,6 +54,7 @@
 #include "app/model/playback/IPBTimeMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/playback/IRecordPBDownMan.h"
+#include "app/model/playback/IRecordRTMan.h"
 #include "app/model/playback/PBDownInfo.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/IUserConfigMan.h"
@@ -141,6 +142,7 @@ constexpr Verb kVerbs[] = {
     {"user", 2},
     {"bar", 1},
     {"wait-log", 2},
+    {"wait-recording", 2},
     {"event-log", 0},
 };
 
@@ -373,6 +375,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return BarLayout(n);
     if (verb == "bar" && (step[1] == "record" || step[1] == "close-all"))
         return BarButton(step[1] == "record" ? kBarRecord : kBarCloseAll);
+    if (verb == "bar" && step[1].rfind("preset-", 0) == 0 && ParseNumber(step[1].substr(7), 1, 32, n))
+        return BarPresetLayout(n);
+    if (verb == "wait-recording" && ParseNumber(step[1], 1, 64, n) && ParseNumber(step[2], 0, 3600, s))
+        return WaitRecording(n, s);
     if (verb == "wait-log" && ParseNumber(step[2], 0, 3600, s))
         return WaitLog(step[1], s);
     if (verb == "event-log")
@@ -629,20 +635,64 @@ CShotScript::Poll CShotScript::BarButton(int id) {
     };
 }
 
-// Waits until a line of the live bar's event log holds the text.
+CShotScript::Poll CShotScript::BarPresetLayout(int number) {
+    // The menu's item of preset layout 1.
+    constexpr int kFirstPresetLayoutItem = 32861;
+    CDlgBottom* bottom = m_window->GetBottomPane();
+    if (bottom == nullptr)
+        return nullptr;
+    bottom->Realtime().SendMessage(WM_COMMAND, MAKEWPARAM(kFirstPresetLayoutItem + number - 1, 0), 0);
+    return []() -> Result {
+        int shown = 0;
+        ForEachWindowCamera([&shown](uint32_t) { ++shown; });
+        return {State::Ok, std::to_string(shown) + " camera(s) shown"};
+    };
+}
+
+CShotScript::Poll CShotScript::WaitRecording(int count, int seconds) {
+    m_deadline = NowMs() + seconds * 1000;
+    return [count]() -> Result {
+        IRecordRTMan* records = GetRecordRTMan();
+        if (records == nullptr)
+            return {State::Fail, "no live recorder"};
+        int shown = 0;
+        int recording = 0;
+        ForEachWindowCamera([&](uint32_t camera) {
+            ++shown;
+            recording += records->GetRecordInfo(camera) != nullptr ? 1 : 0;
+        });
+        return {recording >= count ? State::Ok : State::Pending,
+                std::to_string(recording) + " of " + std::to_string(shown) + " shown camera(s) recording"};
+    };
+}
+
+// Waits until a line of the live bar's event log that came since the step began holds the text.
 CShotScript::Poll CShotScript::WaitLog(const std::string& text, int seconds) {
     m_deadline = NowMs() + seconds * 1000;
     const std::wstring wanted = Utf8ToWide(text);
-    return [this, wanted]() -> Result {
+    // The lines holding it and the last of them, in the log's order.
+    const auto find = [this, wanted](int& count) -> std::wstring {
+        count = 0;
+        std::wstring last;
         CTreeCtrl* log = EventLogList(m_window);
-        if (log == nullptr)
-            return {State::Fail, "no event log"};
-        for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line)) {
+        for (HTREEITEM line = log != nullptr ? log->GetRootItem() : nullptr; line != nullptr;
+             line = log->GetNextSiblingItem(line)) {
             const std::wstring item = log->GetItemText(line);
-            if (item.find(wanted) != std::wstring::npos)
-                return {State::Ok, WideToUtf8(item)};
+            if (item.find(wanted) != std::wstring::npos) {
+                ++count;
+                last = item;
+            }
         }
-        return {State::Pending, {}};
+        return last;
+    };
+    if (EventLogList(m_window) == nullptr)
+        return [] { return Result{State::Fail, "no event log"}; };
+    int before = 0;
+    find(before);
+    return [find, before]() -> Result {
+        int count = 0;
+        const std::wstring last = find(count);
+        return count > before ? Result{State::Ok, WideToUtf8(last)} : Result{State::Pending, {}};
     };
 }
 

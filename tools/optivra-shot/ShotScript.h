@@ -76,7 +76,13 @@ private:
     static constexpr int kBarRecord = 2668;
     static constexpr int kBarCloseAll = 2667;
     Poll BarButton(int id);
-    // Waits up to `seconds` for a line of the live bar's event log that holds `text`.
+    // The live bar's preset-layout menu answered with preset layout `number` (1 to 32).
+    Poll BarPresetLayout(int number);
+    // Waits up to `seconds` until `count` live windows show a camera whose frames the live recorder
+    // takes again since the camera opened.
+    Poll WaitRecording(int count, int seconds);
+    // Waits up to `seconds` for a line of the live bar's event log that holds `text` and came since
+    // the step began.
     Poll WaitLog(const std::string& text, int seconds);
     // Prints "log <line>" per line of the event log, then "record setting=0|1 pressed=0|1 tip=<tip>".
     Poll EventLog();
