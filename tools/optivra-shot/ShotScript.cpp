@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "app/config/RegisterMan.h"
 #include "app/config/SettingRecords.h"
@@ -204,6 +206,24 @@ constexpr int kCmdLogin = 32796;
 constexpr int kCmdAVIConvert = 32785;
 constexpr int kCmdRecordSearch = 32786;
 
+constexpr int kBarLogList = 2602;
+
+// The live bar's event log, null before the bar exists.
+CTreeCtrl* EventLogList(CTelvaneDlg* window) {
+    CDlgBottom* bottom = window != nullptr ? window->GetBottomPane() : nullptr;
+    return bottom != nullptr ? dynamic_cast<CTreeCtrl*>(bottom->Realtime().GetDlgItem(kBarLogList)) : nullptr;
+}
+
+// Its lines, oldest first; none before the bar exists.
+std::vector<std::wstring> EventLogLines(CTelvaneDlg* window) {
+    std::vector<std::wstring> lines;
+    CTreeCtrl* log = EventLogList(window);
+    for (HTREEITEM line = log != nullptr ? log->GetRootItem() : nullptr; line != nullptr;
+         line = log->GetNextSiblingItem(line))
+        lines.push_back(log->GetItemText(line));
+    return lines;
+}
+
 }  // namespace
 
 bool CShotScript::Parse(const std::vector<std::string>& args, std::vector<std::vector<std::string>>& steps,
@@ -291,6 +311,7 @@ void CShotScript::Begin() {
     }
     const std::vector<std::string>& step = m_steps[m_next];
     m_deadline = NowMs() + m_timeoutMs;
+    m_logAtStepBefore = std::exchange(m_logAtStep, EventLogLines(m_window));
     m_poll = Prepare(step);
     if (!m_poll) {
         End({State::Fail, "bad arguments"});
@@ -609,18 +630,6 @@ CShotScript::Poll CShotScript::BarLayout(int count) {
     };
 }
 
-namespace {
-
-constexpr int kBarLogList = 2602;
-
-// The live bar's event log, null before the bar exists.
-CTreeCtrl* EventLogList(CTelvaneDlg* window) {
-    CDlgBottom* bottom = window->GetBottomPane();
-    return bottom != nullptr ? dynamic_cast<CTreeCtrl*>(bottom->Realtime().GetDlgItem(kBarLogList)) : nullptr;
-}
-
-}  // namespace
-
 // Presses the live bar's button as the mouse does; the bar acts on it at once.
 CShotScript::Poll CShotScript::BarButton(int id) {
     CDlgBottom* bottom = m_window->GetBottomPane();
@@ -666,33 +675,24 @@ CShotScript::Poll CShotScript::WaitRecording(int count, int seconds) {
     };
 }
 
-// Waits until a line of the live bar's event log that came since the step began holds the text.
+// Waits until a line of the live bar's event log that came since the step before began holds the
+// text.
 CShotScript::Poll CShotScript::WaitLog(const std::string& text, int seconds) {
     m_deadline = NowMs() + seconds * 1000;
-    const std::wstring wanted = Utf8ToWide(text);
-    // The lines holding it and the last of them, in the log's order.
-    const auto find = [this, wanted](int& count) -> std::wstring {
-        count = 0;
-        std::wstring last;
-        CTreeCtrl* log = EventLogList(m_window);
-        for (HTREEITEM line = log != nullptr ? log->GetRootItem() : nullptr; line != nullptr;
-             line = log->GetNextSiblingItem(line)) {
-            const std::wstring item = log->GetItemText(line);
-            if (item.find(wanted) != std::wstring::npos) {
-                ++count;
-                last = item;
-            }
-        }
-        return last;
-    };
     if (EventLogList(m_window) == nullptr)
         return [] { return Result{State::Fail, "no event log"}; };
-    int before = 0;
-    find(before);
-    return [find, before]() -> Result {
-        int count = 0;
-        const std::wstring last = find(count);
-        return count > before ? Result{State::Ok, WideToUtf8(last)} : Result{State::Pending, {}};
+    const std::wstring wanted = Utf8ToWide(text);
+    const auto holding = [wanted](const std::vector<std::wstring>& lines) {
+        std::vector<std::wstring> found;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                     [&wanted](const std::wstring& line) { return line.find(wanted) != std::wstring::npos; });
+        return found;
+    };
+    const size_t before = holding(m_logAtStepBefore).size();
+    return [this, holding, before]() -> Result {
+        const std::vector<std::wstring> found = holding(EventLogLines(m_window));
+        return found.size() > before ? Result{State::Ok, WideToUtf8(found.back())}
+                                     : Result{State::Pending, {}};
     };
 }
 
@@ -704,9 +704,9 @@ CShotScript::Poll CShotScript::EventLog() {
         bottom != nullptr ? dynamic_cast<CZkButtonST*>(bottom->Realtime().GetDlgItem(kBarRecord)) : nullptr;
     if (log == nullptr || record == nullptr)
         return nullptr;
-    int lines = 0;
-    for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line), ++lines)
-        std::printf("log %s\n", WideToUtf8(log->GetItemText(line)).c_str());
+    const std::vector<std::wstring> lines = EventLogLines(m_window);
+    for (const std::wstring& line : lines)
+        std::printf("log %s\n", WideToUtf8(line).c_str());
     std::wstring tip;
     record->GetToolTipText(tip);
     IPLaySettingMan* settings = GetPlaySettingMan();
@@ -714,7 +714,8 @@ CShotScript::Poll CShotScript::EventLog() {
                 settings != nullptr && settings->GetRTPlayRecord() ? 1 : 0,
                 record->GetImageRow() == 1 ? 1 : 0, WideToUtf8(tip).c_str());
     std::fflush(stdout);
-    return [lines]() -> Result { return {State::Ok, "lines=" + std::to_string(lines)}; };
+    const size_t count = lines.size();
+    return [count]() -> Result { return {State::Ok, "lines=" + std::to_string(count)}; };
 }
 
 namespace {

@@ -14,7 +14,7 @@
 //   bar record|close-all|preset-N   press the live bar's Record or close-all button, or choose
 //                                   preset layout N (1 to 32) in its preset-layout menu
 //   wait-log TEXT S                 wait up to S seconds for a new line of the event log (one that
-//                                   came since the step began) holding TEXT
+//                                   came since the step before began) holding TEXT
 //   wait-recording N S              wait up to S seconds until N live windows show a camera whose
 //                                   frames the live recorder takes since the camera opened
 //   event-log                       print "log <line>" per line of the live bar's event log, then
