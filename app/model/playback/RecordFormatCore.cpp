@@ -163,9 +163,10 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         return;
     }
     entry.failed = true;
-    if (code != entry.storageError && m_recordMan != nullptr)
+    const uint32_t kind = 1u << (code & 31);
+    if ((entry.storageErrors & kind) == 0 && m_recordMan != nullptr)
         m_recordMan->OnRecordStorageError(entry.camera, code);
-    entry.storageError = code;
+    entry.storageErrors |= kind;
     const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
     if (noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle) {
         Close(entry, kBin);
@@ -175,7 +176,8 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
             m_storageFullHook();
         return;
     }
-    // A failed write is the camera's own: the next minute is tried afresh, and nothing waits.
+    // Without a root or room the camera waits for the store; a failed write is the camera's own,
+    // and its next minute is tried afresh.
     if (noRoom || code == RecordMan::kWriterNoRoot)
         Wait(entry, code);
 }
@@ -197,6 +199,8 @@ void CRecordFormatCore::EndWait(Entry& entry, bool goesOn) {
     if (entry.waiting == 0)
         return;
     entry.waiting = 0;
+    if (goesOn)
+        entry.storageErrors = 0;
     if (m_recordMan != nullptr)
         m_recordMan->OnRecordPauseEnded(goesOn);
 }

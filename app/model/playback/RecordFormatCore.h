@@ -31,7 +31,8 @@ public:
         TimeValue lastVideoTime;
         uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
         int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
-        int storageError = 0;        // the storage library's failure last told
+        uint32_t storageErrors = 0;  // the kinds of the storage library's failures told (a bit per
+                                     // code) since the entry began or last went on after a wait
         bool failed = false;         // a failure of its files was told since the entry began
         int waiting = 0;             // why its format 1 waits (a RecordMan::WriterErrorCode); 0: it records
     };
