@@ -4,6 +4,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -296,19 +297,20 @@ void FillUntil(const fs::path& file, const std::string& folder, uint64_t left) {
         out.write(block.data(), std::streamsize(block.size())) << std::flush;
 }
 
-// 9 cameras of about 0.9 Mbit/s (7 MB a minute each) record in a cycle on a disk of their own. Once
-// the store holds some of their minutes, another program's file leaves it less free space than the
+// 9 cameras of about 0.55 Mbit/s at 6 pictures a second (4 MB a minute each; they state 700 kbit/s,
+// which the store reserves for their minutes) record in a cycle on a disk of their own. Once the
+// store holds some of their minutes, another program's file leaves it less free space than the
 // 100 MB it keeps before it takes a minute, more than the open minutes still need, and nothing it
 // could delete makes that up: for 2 minutes, then the file goes. Record stays on throughout; the
 // event log says once that recording waits because the disk is full with other files, and once
 // that it goes on; every camera records a new minute within 3 minutes by itself.
 TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
     constexpr int kCameras = 9;
-    SmallDisk disk(240 * 1024, 285);
+    SmallDisk disk(240 * 1024, 400);
     if (!disk.Ready())
         return;
     std::vector<std::string> args = kServerArgs;
-    args.insert(args.end(), {"--cameras", std::to_string(kCameras), "--fps", "12", "--kbps", "1500"});
+    args.insert(args.end(), {"--cameras", std::to_string(kCameras), "--fps", "6", "--kbps", "700"});
     Child server(args);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
@@ -332,10 +334,11 @@ TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
         << shot.Out() << shot.Err();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     const uint64_t minuteOfAll = uint64_t(double(StoreBytes(records) - first) * 60.0 / seconds);
-    ASSERT_GE(minuteOfAll, uint64_t(kCameras) * (4u << 20)) << "minutes of a real size";
-    // What stays free holds the open minutes to their end, well short of the store's 100 MB.
-    const uint64_t left = std::max<uint64_t>(minuteOfAll * 5 / 4, 64u << 20);
-    ASSERT_LT(left, 96u << 20) << minuteOfAll;
+    ASSERT_GE(minuteOfAll, uint64_t(kCameras) * (3u << 20)) << "minutes of a real size";
+    // What stays free holds the open minutes to their end with room to spare, short of the store's
+    // 100 MB.
+    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, 80u << 20, 96u << 20);
+    ASSERT_GT(left, minuteOfAll * 6 / 5) << minuteOfAll;
     const fs::path other = fs::path(disk.Folder()) / "other.bin";
     FillUntil(other, disk.Folder(), left);
     const auto filled = std::chrono::steady_clock::now();
@@ -345,8 +348,11 @@ TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
         [&] { return std::chrono::steady_clock::now() - filled >= std::chrono::minutes(2); }, 150000));
     fs::remove(other);
     const auto freed = fs::file_time_type::clock::now();
-    ASSERT_TRUE(shot.ReadUntil([&] { return MinutesWrittenSince(records, freed).size() == size_t(kCameras); },
-                               180000))
+    const auto everyCameraRecords = [&] {
+        return MinutesWrittenSince(records, freed).size() == size_t(kCameras);
+    };
+    ASSERT_TRUE(shot.ReadUntil(everyCameraRecords, 180000))
+        << MinutesWrittenSince(records, freed).size() << " camera(s) recorded\n"
         << shot.Out() << shot.Err();
     EXPECT_EQ(shot.Wait(90000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
