@@ -25,7 +25,6 @@
 #include "app/model/playback/IPBDownMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
-#include "app/model/servers/IPLaySettingMan.h"
 #include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -223,36 +222,6 @@ void OpenCameraList(const std::vector<uint32_t>& cameras) {
     for (uint32_t camera : cameras) {
         if (!IsCameraDownloading(camera) && (windows == nullptr || windows->GetIndex(camera) < 0))
             OpenRTCameraInFreeWindow(camera, false);
-    }
-}
-
-void RememberLiveCameras() {
-    IPLaySettingMan* settings = GetPlaySettingMan();
-    if (!InLiveMode() || settings == nullptr)
-        return;
-    const std::vector<uint32_t> before = settings->GetRTLayoutCameras();
-    std::vector<uint32_t> cameras(size_t(std::max(WindowCount(), 0)));
-    for (size_t index = 0; index < cameras.size(); ++index) {
-        cameras[index] = CameraInWindow(int(index));
-        if (cameras[index] == 0 && index < before.size() && IsCameraDownloading(before[index]))
-            cameras[index] = before[index];
-    }
-    settings->SetRTLayoutCameras(cameras);
-}
-
-void ReopenLiveCameras(uint32_t camera) {
-    IPLaySettingMan* settings = GetPlaySettingMan();
-    ICameraKernelMan* kernel = GetCameraKernelMan();
-    IVideoCameraMan* shown = GetVideoCameraMan();
-    if (!InLiveMode() || settings == nullptr || kernel == nullptr || shown == nullptr)
-        return;
-    const std::vector<uint32_t> cameras = settings->GetRTLayoutCameras();
-    const int count = std::min(int(cameras.size()), WindowCount());
-    for (int index = 0; index < count; ++index) {
-        const uint32_t remembered = cameras[size_t(index)];
-        if (remembered != 0 && (camera == 0 || remembered == camera) && kernel->HasCamera(remembered) &&
-            shown->GetIndex(remembered) < 0 && CameraInWindow(index) == 0)
-            OpenRTCameraInWindow(remembered, index, false, true);
     }
 }
 

@@ -34,12 +34,6 @@ void HideCameraSession(uint32_t camera);
 void FillEmptyWindows(int n);
 // Opens, each in a free window, every camera of the list neither downloading nor shown.
 void OpenCameraList(const std::vector<uint32_t>& cameras);
-// Live view is being left (nothing outside it): the camera of each of its windows is remembered, to
-// open again on its return. A window that stays empty for a camera still being downloaded keeps it.
-void RememberLiveCameras();
-// Live view: a remembered camera (0: every one) opens again in its own window when that window is
-// free and the camera is neither shown nor being downloaded.
-void ReopenLiveCameras(uint32_t camera);
 // One page of the live cameras (+1 the next page, -1 the previous), wrapping at either end.
 void ShowCameraPage(int direction);
 void ShowNextCameraPage();

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "app/core/ActiveWindow.h"
 #include "app/core/DisplayNames.h"
@@ -198,8 +197,6 @@ CRealTimeHelper::CRealTimeHelper()
 CRealTimeHelper::~CRealTimeHelper() {
     LinkSinks(false);
     StopPagingTimer();
-    if (m_reopenTimer != 0)
-        GetWindowTimerMan()->KillTimer(m_reopenTimer);
 }
 
 void CRealTimeHelper::LinkSinks(bool link) {
@@ -238,17 +235,14 @@ void CRealTimeHelper::LinkSinks(bool link) {
     LinkSink<IBufferStateSink>(GetVideoStateMan(), this, link);
     LinkSink<IPlayMicSink>(settings, this, link);
     LinkSink<IMicDataSink>(GetMicMan(), this, link);
-    LinkSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this, link);
-    LinkSink<IPBDownFinishCameraSink>(GetPBDownMan(), this, link);
 }
 
-// The next switch to live view returns to the layout, the cameras and the window the operator left.
+// The next switch to live view returns to the layout and window the operator left.
 void CRealTimeHelper::OnPlayMode() {
     if (!IsLiveView())
         return;
     IPLaySettingMan* settings = GetPlaySettingMan();
     GetLayoutMan()->SetLayout(settings->GetRTLayout(), true);
-    ReopenLiveCameras(0);
     ActivateVideoWindow(settings->GetRTLayoutCurrent());
     GetServerKernelMan()->RefreshServer(0);
 }
@@ -316,22 +310,7 @@ void CRealTimeHelper::OnPresetLayoutAutoEnable() {
     }
 }
 
-void CRealTimeHelper::ReopenAfterDownload(uint32_t camera) {
-    if (!IsLiveView())
-        return;
-    m_reopen.insert(camera);
-    if (m_reopenTimer == 0)
-        m_reopenTimer = GetWindowTimerMan()->SetTimer(this, 0);
-}
-
-void CRealTimeHelper::OnWindowTimer(uint32_t timerId) {
-    if (timerId == m_reopenTimer) {
-        GetWindowTimerMan()->KillTimer(m_reopenTimer);
-        m_reopenTimer = 0;
-        for (const uint32_t camera : std::exchange(m_reopen, {}))
-            ReopenLiveCameras(camera);
-        return;
-    }
+void CRealTimeHelper::OnWindowTimer(uint32_t) {
     if (!IsLiveView())
         return;
     if (GetPlaySettingMan()->GetRTPlayAutoPage())

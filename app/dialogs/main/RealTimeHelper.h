@@ -3,13 +3,11 @@
 // kernel, through the camera's frame buffer when buffering is on, to its window's render session, the
 // loudspeaker and the live and automatic recordings; the buffer states follow the stream; a camera
 // whose stream stops leaves its picture; live settings reach every shown camera; microphone data goes
-// to the cameras that talk; one window timer pages cameras or preset layouts; the cameras live view
-// had open again when it returns. It has no operations: the live camera-tree panel owns one, and
-// everything happens in the notifications.
+// to the cameras that talk; and one window timer pages cameras or preset layouts. It has no
+// operations: the live camera-tree panel owns one, and everything happens in the notifications.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 
 #include "app/config/RegisterMan.h"
 #include "app/core/IBufferSizeMan.h"
@@ -20,7 +18,6 @@
 #include "app/model/live/IVideoBufferMan.h"
 #include "app/model/live/IVideoStateMan.h"
 #include "app/model/live/IWindowTimerMan.h"
-#include "app/model/playback/IPBDownMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
@@ -59,9 +56,7 @@ class CRealTimeHelper : public ISingletonBase,
                         public IBufMediaDataSink,
                         public IWindowTimerSink,
                         public IPlayMicSink,
-                        public IMicDataSink,
-                        public IPBDownRemoveCameraSink,
-                        public IPBDownFinishCameraSink {
+                        public IMicDataSink {
 public:
     CRealTimeHelper();
     virtual ~CRealTimeHelper();
@@ -98,24 +93,17 @@ public:
     void OnWindowTimer(uint32_t timerId) override;
     void OnPlayMic() override;
     void OnMicData(const uint8_t* data, uint32_t size) override;
-    // A camera that was live as live view was left opens again once its download ends.
-    void OnPBDownRemoveCamera(uint32_t camera) override { ReopenAfterDownload(camera); }
-    void OnPBDownFinishCamera(uint32_t camera) override { ReopenAfterDownload(camera); }
 
 private:
     // Registers every sink, in the order the managers expect to be told, or unregisters them.
     void LinkSinks(bool link);
     void StartPagingTimer();
     void StopPagingTimer();
-    // The download's own road ends first: the camera opens on a tick of its own.
-    void ReopenAfterDownload(uint32_t camera);
     // False (and no frame) for no data or when the buffer cannot be had.
     bool BuildTalkFrame(const uint8_t* data, uint32_t size);
     void StampTalkFrame(uint32_t camera, const TimeValue& time);
 
     uint32_t m_pagingTimer = 0;
-    uint32_t m_reopenTimer = 0;
-    std::set<uint32_t> m_reopen;  // cameras whose download ended, to open again
     uint16_t m_talkSequence = 0;
     std::unique_ptr<uint8_t[]> m_talkBuffer;
     size_t m_talkCapacity = 0;

@@ -24,9 +24,7 @@ CTelvaneVideo::~CTelvaneVideo() {
     zelk::UnregisterSink<IDDNSURLSink>(GetConfigSettingMan(), this);
 }
 
-// Live view remembers its cameras by window, to open them again when it returns.
 void CTelvaneVideo::OnPrePlayMode() {
-    RememberLiveCameras();
     CloseAllCameras(true, false);
     GetRealTimeInitMan()->CloseUnusedMedia();
     GetTelvaneMan()->SetPageIndex(-1);

@@ -1,8 +1,7 @@
 #pragma once
 // The video area's listener for changes that are announced before they take effect: a play-mode
-// change empties every window (leaving live view, it remembers the live cameras to open again on
-// its return); a shrinking layout moves or closes the cameras of vanishing windows and keeps a
-// sensible window active; the DDNS URL setting reaches the server model.
+// change empties every window; a shrinking layout moves or closes the cameras of vanishing windows
+// and keeps a sensible window active; the DDNS URL setting reaches the server model.
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/settings/IConfigSettingMan.h"
 #include "app/model/settings/IPlayModeMan.h"

@@ -4,7 +4,6 @@
 // a listener reads the new value back through the getter.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "base/ZelkObservable.h"
 
@@ -163,9 +162,6 @@ public:
     virtual int GetRTLayout() = 0;
     virtual void SetRTLayoutCurrent(int layout) = 0;
     virtual int GetRTLayoutCurrent() = 0;
-    // The camera of each live window as live view was left, 0 for an empty one (not stored).
-    virtual void SetRTLayoutCameras(const std::vector<uint32_t>& cameras) = 0;
-    virtual std::vector<uint32_t> GetRTLayoutCameras() = 0;
     virtual void SetPBLayout(int layout) = 0;
     virtual int GetPBLayout() = 0;
     virtual void SetPBLayoutCurrent(int layout) = 0;

@@ -102,8 +102,6 @@ public:
     int GetRTLayout() override { return m_rtLayout; }
     void SetRTLayoutCurrent(int layout) override { m_rtLayoutCurrent = layout; }
     int GetRTLayoutCurrent() override { return m_rtLayoutCurrent; }
-    void SetRTLayoutCameras(const std::vector<uint32_t>& cameras) override { m_rtLayoutCameras = cameras; }
-    std::vector<uint32_t> GetRTLayoutCameras() override { return m_rtLayoutCameras; }
     void SetPBLayout(int layout) override;
     int GetPBLayout() override { return m_pbLayout; }
     void SetPBLayoutCurrent(int layout) override { m_pbLayoutCurrent = layout; }
@@ -181,7 +179,6 @@ private:
     int m_playMic = 0;
     int m_rtLayout = 4;
     int m_rtLayoutCurrent = 0;
-    std::vector<uint32_t> m_rtLayoutCameras;
     int m_pbLayout = 1;
     int m_pbLayoutCurrent = 0;
     int m_pbLocalLayout = 1;

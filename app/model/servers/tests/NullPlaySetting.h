@@ -82,8 +82,6 @@ public:
     int GetRTLayout() override { return {}; }
     void SetRTLayoutCurrent(int) override {}
     int GetRTLayoutCurrent() override { return {}; }
-    void SetRTLayoutCameras(const std::vector<uint32_t>&) override {}
-    std::vector<uint32_t> GetRTLayoutCameras() override { return {}; }
     void SetPBLayout(int) override {}
     int GetPBLayout() override { return {}; }
     void SetPBLayoutCurrent(int) override {}
