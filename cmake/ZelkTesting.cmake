@@ -1,5 +1,5 @@
 # One GoogleTest binary per module, registered with CTest as one test (or as a few shards):
-#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [SHARDS n])
+#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [SHARDS n] [TIMEOUT s])
 # A whole binary per CTest entry keeps the process start-up (costly under the sanitizers) to one per
 # module; the binary's own output names any failing case. Each binary runs with a home folder of its
 # own below the build folder, so nothing a test stores by default (settings, the registry hive, a
@@ -20,13 +20,17 @@ target_compile_options(zelk_test_pch PRIVATE ${ZELK_TEST_PCH_FLAGS})
 target_precompile_headers(zelk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
 
 function(zelk_add_tests name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_PCH_FLAGS})
   target_precompile_headers(${name} REUSE_FROM zelk_test_pch)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
+  endif()
+  # Seconds an entry may run; a case that waits out minutes of the clock asks for more.
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
   endif()
   # A binary whose cases run for minutes is split into shards, each its own CTest entry, so that the
   # entries run side by side and each stays within its time limit.
@@ -41,7 +45,7 @@ function(zelk_add_tests name)
     add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
     set(home ${CMAKE_BINARY_DIR}/test-home/${test})
     file(MAKE_DIRECTORY ${home})
-    set_tests_properties(${test} PROPERTIES TIMEOUT 300
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;${env}")
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -227,6 +228,144 @@ TEST_F(OptivraShotRecords, QuitOrSigtermDuringADownloadEndsCleanly) {
     server.Wait(10000);
 }
 
+// The store's minute files under `records` (camera folder, day, hour, file) last written after
+// `since`, counted per camera folder.
+std::map<std::string, int> MinutesWrittenSince(const fs::path& records, fs::file_time_type since) {
+    std::map<std::string, int> written;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(records, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), records, ec);
+        if (std::distance(relative.begin(), relative.end()) == 4 && it->is_regular_file(ec) &&
+            it->last_write_time(ec) > since)
+            ++written[relative.begin()->string()];
+    }
+    return written;
+}
+
+// The live cameras with Record on, as the operator opens them: the login, 4 windows, a camera in each.
+std::vector<std::string> RecordingLive(int cameras) {
+    std::vector<std::string> steps = {"layout", "4"};
+    for (int k = 0; k < cameras; ++k)
+        steps.insert(steps.end(), {"open", "camera#" + std::to_string(k), std::to_string(k)});
+    steps.insert(steps.end(), {"bar", "record"});
+    return steps;
+}
+
+// The lines of the event log as the last event-log step printed them.
+std::vector<std::string> LastEventLog(const std::string& out) {
+    const size_t end = out.rfind("\nrecord setting=");
+    std::vector<std::string> lines;
+    std::istringstream text(out.substr(0, end == std::string::npos ? 0 : end + 1));
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("step ", 0) == 0 || line.rfind("record setting=", 0) == 0)
+            lines.clear();
+        else if (line.rfind("log ", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+int LinesHolding(const std::vector<std::string>& lines, const std::string& text) {
+    return int(std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+// The bytes the store's files take below `records`.
+uint64_t StoreBytes(const fs::path& records) {
+    uint64_t bytes = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(records, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            bytes += it->file_size(ec);
+    }
+    return bytes;
+}
+
+uint64_t FreeBytes(const std::string& folder) {
+    struct statvfs volume {};
+    return statvfs(folder.c_str(), &volume) == 0 ? uint64_t(volume.f_bavail) * volume.f_frsize : 0;
+}
+
+// Another program's file, written until the disk has `left` bytes free.
+void FillUntil(const fs::path& file, const std::string& folder, uint64_t left) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int blocks = 0; blocks < 4096 && FreeBytes(folder) >= left + block.size() && out; ++blocks)
+        out.write(block.data(), std::streamsize(block.size())) << std::flush;
+}
+
+// 9 cameras of about 0.55 Mbit/s at 6 pictures a second (4 MB a minute each; they state 700 kbit/s,
+// which the store reserves for their minutes) record in a cycle on a disk of their own. Once the
+// store holds some of their minutes, another program's file leaves it less free space than the
+// 100 MB it keeps before it takes a minute, more than the open minutes still need, and nothing it
+// could delete makes that up: for 2 minutes, then the file goes. Record stays on throughout; the
+// event log says once that recording waits because the disk is full with other files, and once
+// that it goes on; every camera records a new minute within 3 minutes by itself.
+TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
+    constexpr int kCameras = 9;
+    SmallDisk disk(240 * 1024, 400);
+    if (!disk.Ready())
+        return;
+    std::vector<std::string> args = kServerArgs;
+    args.insert(args.end(), {"--cameras", std::to_string(kCameras), "--fps", "6", "--kbps", "700"});
+    Child server(args);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path records = fs::path(disk.Folder()) / "records";
+    StoreRecordPath(records, 2);
+    std::vector<std::string> steps = {"layout", "9"};
+    for (int k = 0; k < kCameras; ++k)
+        steps.insert(steps.end(), {"open", "camera#" + std::to_string(k), std::to_string(k)});
+    steps.insert(steps.end(), {"bar", "record", "wait-log", "Recording waits:", "240", "wait-log",
+                               "Recording goes on:", "240", "event-log", "quit"});
+    Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+    ASSERT_TRUE(shot.Started());
+    ASSERT_TRUE(shot.ReadUntil(
+        [&] { return MinutesWrittenSince(records, fs::file_time_type::min()).size() == size_t(kCameras); },
+        120000))
+        << shot.Out() << shot.Err();
+    // The cameras' pace, measured while the store holds its first 30 MB.
+    const auto begun = std::chrono::steady_clock::now();
+    const uint64_t first = StoreBytes(records);
+    ASSERT_TRUE(shot.ReadUntil([&] { return StoreBytes(records) >= first + (30u << 20); }, 120000))
+        << shot.Out() << shot.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    const uint64_t minuteOfAll = uint64_t(double(StoreBytes(records) - first) * 60.0 / seconds);
+    ASSERT_GE(minuteOfAll, uint64_t(kCameras) * (3u << 20)) << "minutes of a real size";
+    // What stays free holds the open minutes to their end with room to spare, short of the store's
+    // 100 MB.
+    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, 80u << 20, 96u << 20);
+    ASSERT_GT(left, minuteOfAll * 6 / 5) << minuteOfAll;
+    const fs::path other = fs::path(disk.Folder()) / "other.bin";
+    FillUntil(other, disk.Folder(), left);
+    const auto filled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(shot.ReadUntil([&] { return shot.Out().find("wait-log ok") != std::string::npos; }, 150000))
+        << shot.Out() << shot.Err();
+    ASSERT_TRUE(shot.ReadUntil(
+        [&] { return std::chrono::steady_clock::now() - filled >= std::chrono::minutes(2); }, 150000));
+    fs::remove(other);
+    const auto freed = fs::file_time_type::clock::now();
+    const auto everyCameraRecords = [&] {
+        return MinutesWrittenSince(records, freed).size() == size_t(kCameras);
+    };
+    ASSERT_TRUE(shot.ReadUntil(everyCameraRecords, 180000))
+        << MinutesWrittenSince(records, freed).size() << " camera(s) recorded\n"
+        << shot.Out() << shot.Err();
+    EXPECT_EQ(shot.Wait(90000), 0) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    const std::vector<std::string> log = LastEventLog(out);
+    EXPECT_EQ(LinesHolding(log, "Recording waits:"), 1) << out;
+    EXPECT_EQ(LinesHolding(log, "Recording waits: the disk is full with other files"), 1) << out;
+    EXPECT_EQ(LinesHolding(log, "Recording goes on:"), 1) << out;
+    EXPECT_EQ(out.find("Recording stopped"), std::string::npos) << out;
+    EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 // Two recorded minutes: the AVI dialog converts the first one; the record search lists both,
 // deletes the first after asking, and storvexctl no longer finds it.
 TEST_F(OptivraShotRecords, TheAVIDialogConvertsAMinuteAndTheRecordSearchDeletesOne) {
@@ -287,111 +426,44 @@ TEST_F(OptivraShotRecords, TheRecordSearchTellsWhyADeletionOnAReadOnlyStoreFaile
     EXPECT_NE(search.Out().find("minute 202603110905 "), std::string::npos) << search.Out();
 }
 
-// The store's minute files under `records` (camera folder, day, hour, file) last written after
-// `since`, counted per camera folder.
-std::map<std::string, int> MinutesWrittenSince(const fs::path& records, fs::file_time_type since) {
-    std::map<std::string, int> written;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(records, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path relative = fs::relative(it->path(), records, ec);
-        if (std::distance(relative.begin(), relative.end()) == 4 && it->is_regular_file(ec) &&
-            it->last_write_time(ec) > since)
-            ++written[relative.begin()->string()];
-    }
-    return written;
-}
-
-// The live cameras with Record on, as the operator opens them: the login, 4 windows, a camera in each.
-std::vector<std::string> RecordingLive(int cameras) {
-    std::vector<std::string> steps = {"layout", "4"};
-    for (int k = 0; k < cameras; ++k)
-        steps.insert(steps.end(), {"open", "camera#" + std::to_string(k), std::to_string(k)});
-    steps.insert(steps.end(), {"bar", "record"});
-    return steps;
-}
-
-// Another program takes the disk below the store's 100 MB minimum: the 4 cameras wait for room with
-// one line in the event log, Record stays on, and once the file goes every camera records again
-// within 2 minutes by itself, with one more line.
-TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
-    SmallDisk disk(160 * 1024);
-    if (!disk.Ready())
-        return;
+// Record is the operator's: leaving live view and closing every live camera leave it on. Recording
+// waits meanwhile, with one line in the event log and Record's tip saying so, and goes on with one
+// line as the cameras open again: live view's return after a minute of remote playback opens every
+// camera that was live, the one being downloaded once its download ends; a preset layout reopens
+// them after close-all.
+TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybackOrCloseAll) {
     Child server(kServerArgs);
     const unsigned port = ListeningPort(server);
     ASSERT_NE(port, 0u) << server.Out();
-    const fs::path records = fs::path(disk.Folder()) / "records";
-    StoreRecordPath(records, 2);
-    std::vector<std::string> steps = RecordingLive(4);
-    steps.insert(steps.end(), {"wait-log", "Recording paused", "200", "wait-log", "Recording goes on", "200",
-                               "event-log", "quit"});
+    const fs::path records = root_ / "records";
+    StoreRecordPath(records);
+    std::vector<std::string> steps = RecordingLive(2);
+    // Five minutes downloaded at four times their pace outlast the minute in remote playback.
+    steps.insert(steps.end(),
+                 {"wait-recording", "2", "30", "mode", "2", "download-dialog", "0", "5", "avi", "idle", "50",
+                  "mode", "1", "wait-recording", "1", "30", "wait-recording", "2", "60"});
+    steps.insert(steps.end(),
+                 {"start-layout", "1", "bar", "close-all", "wait-log", "Recording waits", "30", "event-log",
+                  "bar", "preset-1", "wait-recording", "2", "30", "event-log", "quit"});
     Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
     ASSERT_TRUE(shot.Started());
-    const auto recording = [&] {
-        return MinutesWrittenSince(records, fs::file_time_type::min()).size() == 4;
-    };
-    ASSERT_TRUE(shot.ReadUntil(recording, 90000)) << shot.Out() << shot.Err();
-    // Less than the minimum left free: the minutes already recorded cannot make it up.
-    struct statvfs volume {};
-    ASSERT_EQ(statvfs(disk.Folder().c_str(), &volume), 0);
-    const uint64_t free = uint64_t(volume.f_bavail) * volume.f_frsize;
-    const fs::path other = fs::path(disk.Folder()) / "other.bin";
-    {
-        std::ofstream out(other, std::ios::binary);
-        const std::string block(1 << 20, 'x');
-        for (uint64_t left = free - (40u << 20); left >= block.size() && out; left -= block.size())
-            out.write(block.data(), std::streamsize(block.size()));
-    }
-    ASSERT_TRUE(
-        shot.ReadUntil([&] { return shot.Out().find("step 8 wait-log ok") != std::string::npos; }, 200000))
-        << shot.Out() << shot.Err();
-    fs::remove(other);
-    const auto freed = fs::file_time_type::clock::now();
-    ASSERT_TRUE(shot.ReadUntil([&] { return MinutesWrittenSince(records, freed).size() == 4; }, 120000))
-        << shot.Out() << shot.Err();
-    EXPECT_EQ(shot.Wait(90000), 0) << shot.Out() << shot.Err();
+    EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
     const std::string& out = shot.Out();
-    int pauses = 0;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        pauses += line.rfind("log ", 0) == 0 && line.find("Recording paused") != std::string::npos;
-    EXPECT_EQ(pauses, 1) << out;
+    // Back in live view the camera being downloaded waited for its download's end.
+    EXPECT_NE(out.find("wait-recording ok 1 of 1 shown camera(s) recording"), std::string::npos) << out;
+    EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording (it waits: no live camera is open)\n"),
+              std::string::npos)
+        << out;
+    const std::vector<std::string> log = LastEventLog(out);
+    EXPECT_EQ(LinesHolding(log, "Recording waits: no live camera is open"), 2) << out;
+    EXPECT_EQ(LinesHolding(log, "Recording goes on: live cameras are open again"), 2) << out;
     EXPECT_EQ(out.find("Recording stopped"), std::string::npos) << out;
     EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
-    server.Signal(SIGTERM);
-    server.Wait(10000);
-}
-
-// Live view left for playback, or every live camera closed by the live bar's button: the recording
-// of the live cameras ends, so Record goes off and the event log says why, also once back in Live.
-TEST_F(OptivraShotRecords, LiveRecordingEndsSeenWhenTheLiveCamerasClose) {
-    Child server(kServerArgs);
-    const unsigned port = ListeningPort(server);
-    ASSERT_NE(port, 0u) << server.Out();
-    const struct {
-        std::vector<std::string> away;
-        const char* line;
-    } cases[] = {
-        {{"mode", "2", "idle", "10", "mode", "1"}, "Recording stopped: live view was left"},
-        {{"bar", "close-all"}, "Recording stopped: every live camera was closed"},
-    };
-    for (const auto& c : cases) {
-        const fs::path records = root_ / "records";
-        fs::remove_all(records);
-        StoreRecordPath(records, 2);
-        std::vector<std::string> steps = RecordingLive(2);
-        steps.insert(steps.end(), {"idle", "5"});
-        steps.insert(steps.end(), c.away.begin(), c.away.end());
-        steps.insert(steps.end(), {"event-log", "quit"});
-        Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
-        ASSERT_TRUE(shot.Started());
-        EXPECT_EQ(shot.Wait(180000), 0) << shot.Out() << shot.Err();
-        const std::string& out = shot.Out();
-        EXPECT_EQ(MinutesWrittenSince(records, fs::file_time_type::min()).size(), 2u) << out;
-        EXPECT_NE(out.find(c.line), std::string::npos) << out;
-        EXPECT_NE(out.find("record setting=0 pressed=0 tip=Record\n"), std::string::npos) << out;
-    }
+    // Each camera recorded before it left and after it came back, in another minute.
+    const std::map<std::string, int> minutes = MinutesWrittenSince(records, fs::file_time_type::min());
+    ASSERT_EQ(minutes.size(), 2u) << out;
+    for (const auto& [camera, count] : minutes)
+        EXPECT_GE(count, 2) << camera;
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

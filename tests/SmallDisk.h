@@ -23,7 +23,8 @@ namespace zelk_test {
 
 class SmallDisk {
 public:
-    explicit SmallDisk(int kilobytes) {
+    // The test gets `seconds` to run in the child.
+    explicit SmallDisk(int kilobytes, int seconds = 240) : m_childTimeoutMs(seconds * 1000) {
         if (const char* folder = std::getenv(kFolderVariable)) {
             m_folder = folder;
             m_child = true;
@@ -73,11 +74,11 @@ public:
         std::filesystem::create_directories(folder, ec);
         Child mount({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kilobytes) + "k",
                      "zelk-small-disk", folder});
-        return mount.Started() && mount.Wait(kChildTimeoutMs) == 0;
+        return mount.Started() && mount.Wait(kCommandTimeoutMs) == 0;
     }
     bool Unmount(const std::string& folder) const {
         Child unmount({"umount", folder});
-        return unmount.Started() && unmount.Wait(kChildTimeoutMs) == 0;
+        return unmount.Started() && unmount.Wait(kCommandTimeoutMs) == 0;
     }
     // What is mounted at `from` shown at `folder` too, as a disk plugged in there.
     bool Bind(const std::string& from, const std::string& folder) const {
@@ -92,18 +93,19 @@ public:
 
 private:
     static constexpr const char* kFolderVariable = "ZELK_SMALL_DISK";
-    static constexpr int kChildTimeoutMs = 240000;
+    // What a mount or a probe may take.
+    static constexpr int kCommandTimeoutMs = 240000;
 
     bool Remount(const std::string& options) const {
         Child remount({"mount", "-o", options, m_folder});
-        return remount.Started() && remount.Wait(kChildTimeoutMs) == 0;
+        return remount.Started() && remount.Wait(kCommandTimeoutMs) == 0;
     }
 
     void RunChild(int kilobytes) {
         const char* flags = geteuid() == 0 ? "-m" : "-rm";
         {
             Child probe({"unshare", flags, "true"});
-            if (!probe.Started() || probe.Wait(kChildTimeoutMs) != 0) {
+            if (!probe.Started() || probe.Wait(kCommandTimeoutMs) != 0) {
                 GTEST_SKIP() << "no mount namespace of the test's own can be made here";
             }
         }
@@ -121,13 +123,14 @@ private:
                      std::string(kFolderVariable) + "=" + m_folder, "unshare", flags, "sh", "-c",
                      "mount -t tmpfs -o size=\"$1\"k zelk-small-disk \"$0\" || exit 77; shift; exec \"$@\"",
                      m_folder, std::to_string(kilobytes), exe, filter});
-        const int status = child.Wait(kChildTimeoutMs);
+        const int status = child.Wait(m_childTimeoutMs);
         if (status == 77) {
             GTEST_SKIP() << "no tmpfs can be mounted here";
         }
         EXPECT_EQ(status, 0) << child.Out() << child.Err();
     }
 
+    int m_childTimeoutMs;
     std::string m_folder;
     bool m_child = false;
 };

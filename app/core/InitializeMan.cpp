@@ -614,10 +614,14 @@ ManagedObject CInitializeMan::BuildManager(ManagerSlot slot) {
             if (!recordMan || !playModeMan || !playSettingMan || !cameraKernelMan || !serverKernelMan ||
                 !binRecord || !aviRecord || !fileRecord)
                 return {};
-            if (slot == kRecordRTManSlot)
-                return Managed<IRecordRTMan>(new CRecordRTMan(recordMan, playModeMan, playSettingMan,
-                                                              cameraKernelMan, serverKernelMan, binRecord,
-                                                              aviRecord, fileRecord, GetCameraRightMan()));
+            if (slot == kRecordRTManSlot) {
+                IWindowTimerMan* timers = GetWindowTimerMan();
+                if (timers == nullptr)
+                    return {};
+                return Managed<IRecordRTMan>(
+                    new CRecordRTMan(recordMan, playModeMan, playSettingMan, cameraKernelMan, serverKernelMan,
+                                     binRecord, aviRecord, fileRecord, GetCameraRightMan(), timers));
+            }
             return Managed<IRecordPBMan>(new CRecordPBMan(recordMan, playModeMan, playSettingMan,
                                                           cameraKernelMan, serverKernelMan, binRecord,
                                                           aviRecord, fileRecord, GetCameraRightMan()));

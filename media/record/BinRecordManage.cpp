@@ -165,7 +165,7 @@ bool CBinRecordManage::SetCameraRecordPolicy(uint32_t camera, int policy) {
 }
 
 bool CBinRecordManage::SetRecordPolicy(int policy) {
-    if (policy != 1 && policy != 2)
+    if (!IsRecordPolicy(policy))
         return false;
     m_policy = policy;
     for (auto& [camera, writer] : m_writers)

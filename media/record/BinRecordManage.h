@@ -81,7 +81,7 @@ private:
     int m_keepHours = 720;
     int m_flags = 0;
     bool m_audio = false;
-    int m_policy = 1;
+    int m_policy = kRecordPolicyKeep;
     int m_reserve = 0;
     std::vector<std::wstring> m_paths;
     std::wstring m_lastPath;

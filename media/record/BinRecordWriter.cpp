@@ -38,6 +38,10 @@ bool NormalizeKeepHours(int hours, int& normalized) {
     return true;
 }
 
+bool IsRecordPolicy(int policy) {
+    return policy == kRecordPolicyKeep || policy == kRecordPolicyCycle;
+}
+
 CBinRecordWriter::CBinRecordWriter(CBinRecordManage* owner, uint32_t camera)
     : m_owner(owner), m_camera(camera) {}
 
@@ -78,13 +82,13 @@ bool CBinRecordWriter::SetAudio(bool audio) {
 }
 
 bool CBinRecordWriter::SetPolicy(int policy) {
-    if (policy != 1 && policy != 2)
+    if (!IsRecordPolicy(policy))
         return false;
     if (policy == m_policy)
         return true;
     m_policy = policy;
     if (m_recorder != nullptr)
-        m_recorder->SetCycleRecord(policy == 2);
+        m_recorder->SetCycleRecord(policy == kRecordPolicyCycle);
     return true;
 }
 
@@ -107,7 +111,7 @@ bool CBinRecordWriter::Start() {
     if (m_recorder == nullptr)
         return false;
     m_recorder->SetKeepHours(m_keepHours);
-    m_recorder->SetCycleRecord(m_policy == 2);
+    m_recorder->SetCycleRecord(m_policy == kRecordPolicyCycle);
     m_rate = kDefaultRate;
     return Restart();
 }

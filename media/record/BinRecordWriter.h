@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/record/IBinRecordManage.h"
 #include "media/record/RecordTypes.h"
 #include "storage/storvex.h"
 
@@ -45,7 +46,7 @@ private:
     uint32_t m_camera;
     int m_flags = 0x5E;
     bool m_audio = false;
-    int m_policy = 1;
+    int m_policy = kRecordPolicyKeep;
     int m_keepHours = 720;
     uint16_t m_rate = 0;
     std::wstring m_name;
@@ -53,5 +54,7 @@ private:
 
 // Retention in hours: 0 stands for 720; false outside 1..17520.
 bool NormalizeKeepHours(int hours, int& normalized);
+// Whether the policy is one of RecordPolicy.
+bool IsRecordPolicy(int policy);
 
 }  // namespace RecordMan

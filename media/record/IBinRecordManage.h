@@ -10,11 +10,18 @@ namespace RecordMan {
 // Codes of IBinRecordManageSink::OnWriterError: what the storage library said of a recording.
 enum WriterErrorCode : int {
     kWriterFailed = 1,        // a folder, a file or a write the store could not make, or any other status
-    kWriterStorageFull = 2,   // the storage is full
+    kWriterStorageFull = 2,   // the disk is full (on a cycling store, with other programs' files)
     kWriterNoRoot = 3,        // no storage root can be used: none is set, or it is gone or unreadable
-    kWriterDiskTooSmall = 4,  // the root's disk is smaller than the store's 100 MB minimum
+    kWriterDiskTooSmall = 4,  // the disk itself cannot hold the minutes its cameras write at once
     kWriterMinuteKept = 5,    // the store already holds as many recordings of the minute as it can name
     kWriterResumed = 6,       // no failure: there is room again, and a recording that waited for it goes on
+};
+
+// Record policies (SetRecordPolicy): the store keeps what it holds and takes no more minutes once
+// the disk is full, or records in a cycle, deleting its oldest minutes to make room.
+enum RecordPolicy : int {
+    kRecordPolicyKeep = 1,
+    kRecordPolicyCycle = 2,
 };
 
 class IBinRecordManageSink {

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "app/config/RegisterMan.h"
 #include "app/config/SettingRecords.h"
@@ -54,6 +56,7 @@
 #include "app/model/playback/IPBTimeMan.h"
 #include "app/model/playback/IPlaybackLocalMan.h"
 #include "app/model/playback/IRecordPBDownMan.h"
+#include "app/model/playback/IRecordRTMan.h"
 #include "app/model/playback/PBDownInfo.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/IUserConfigMan.h"
@@ -141,6 +144,7 @@ constexpr Verb kVerbs[] = {
     {"user", 2},
     {"bar", 1},
     {"wait-log", 2},
+    {"wait-recording", 2},
     {"event-log", 0},
 };
 
@@ -201,6 +205,24 @@ int FormatMask(const std::string& text) {
 constexpr int kCmdLogin = 32796;
 constexpr int kCmdAVIConvert = 32785;
 constexpr int kCmdRecordSearch = 32786;
+
+constexpr int kBarLogList = 2602;
+
+// The live bar's event log, null before the bar exists.
+CTreeCtrl* EventLogList(CTelvaneDlg* window) {
+    CDlgBottom* bottom = window != nullptr ? window->GetBottomPane() : nullptr;
+    return bottom != nullptr ? dynamic_cast<CTreeCtrl*>(bottom->Realtime().GetDlgItem(kBarLogList)) : nullptr;
+}
+
+// Its lines, oldest first; none before the bar exists.
+std::vector<std::wstring> EventLogLines(CTelvaneDlg* window) {
+    std::vector<std::wstring> lines;
+    CTreeCtrl* log = EventLogList(window);
+    for (HTREEITEM line = log != nullptr ? log->GetRootItem() : nullptr; line != nullptr;
+         line = log->GetNextSiblingItem(line))
+        lines.push_back(log->GetItemText(line));
+    return lines;
+}
 
 }  // namespace
 
@@ -289,6 +311,7 @@ void CShotScript::Begin() {
     }
     const std::vector<std::string>& step = m_steps[m_next];
     m_deadline = NowMs() + m_timeoutMs;
+    m_logAtStepBefore = std::exchange(m_logAtStep, EventLogLines(m_window));
     m_poll = Prepare(step);
     if (!m_poll) {
         End({State::Fail, "bad arguments"});
@@ -373,6 +396,10 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return BarLayout(n);
     if (verb == "bar" && (step[1] == "record" || step[1] == "close-all"))
         return BarButton(step[1] == "record" ? kBarRecord : kBarCloseAll);
+    if (verb == "bar" && step[1].rfind("preset-", 0) == 0 && ParseNumber(step[1].substr(7), 1, 32, n))
+        return BarPresetLayout(n);
+    if (verb == "wait-recording" && ParseNumber(step[1], 1, 64, n) && ParseNumber(step[2], 0, 3600, s))
+        return WaitRecording(n, s);
     if (verb == "wait-log" && ParseNumber(step[2], 0, 3600, s))
         return WaitLog(step[1], s);
     if (verb == "event-log")
@@ -603,18 +630,6 @@ CShotScript::Poll CShotScript::BarLayout(int count) {
     };
 }
 
-namespace {
-
-constexpr int kBarLogList = 2602;
-
-// The live bar's event log, null before the bar exists.
-CTreeCtrl* EventLogList(CTelvaneDlg* window) {
-    CDlgBottom* bottom = window->GetBottomPane();
-    return bottom != nullptr ? dynamic_cast<CTreeCtrl*>(bottom->Realtime().GetDlgItem(kBarLogList)) : nullptr;
-}
-
-}  // namespace
-
 // Presses the live bar's button as the mouse does; the bar acts on it at once.
 CShotScript::Poll CShotScript::BarButton(int id) {
     CDlgBottom* bottom = m_window->GetBottomPane();
@@ -629,20 +644,55 @@ CShotScript::Poll CShotScript::BarButton(int id) {
     };
 }
 
-// Waits until a line of the live bar's event log holds the text.
+CShotScript::Poll CShotScript::BarPresetLayout(int number) {
+    // The menu's item of preset layout 1.
+    constexpr int kFirstPresetLayoutItem = 32861;
+    CDlgBottom* bottom = m_window->GetBottomPane();
+    if (bottom == nullptr)
+        return nullptr;
+    bottom->Realtime().SendMessage(WM_COMMAND, MAKEWPARAM(kFirstPresetLayoutItem + number - 1, 0), 0);
+    return []() -> Result {
+        int shown = 0;
+        ForEachWindowCamera([&shown](uint32_t) { ++shown; });
+        return {State::Ok, std::to_string(shown) + " camera(s) shown"};
+    };
+}
+
+CShotScript::Poll CShotScript::WaitRecording(int count, int seconds) {
+    m_deadline = NowMs() + seconds * 1000;
+    return [count]() -> Result {
+        IRecordRTMan* records = GetRecordRTMan();
+        if (records == nullptr)
+            return {State::Fail, "no live recorder"};
+        int shown = 0;
+        int recording = 0;
+        ForEachWindowCamera([&](uint32_t camera) {
+            ++shown;
+            recording += records->GetRecordInfo(camera) != nullptr ? 1 : 0;
+        });
+        return {recording >= count ? State::Ok : State::Pending,
+                std::to_string(recording) + " of " + std::to_string(shown) + " shown camera(s) recording"};
+    };
+}
+
+// Waits until a line of the live bar's event log that came since the step before began holds the
+// text.
 CShotScript::Poll CShotScript::WaitLog(const std::string& text, int seconds) {
     m_deadline = NowMs() + seconds * 1000;
+    if (EventLogList(m_window) == nullptr)
+        return [] { return Result{State::Fail, "no event log"}; };
     const std::wstring wanted = Utf8ToWide(text);
-    return [this, wanted]() -> Result {
-        CTreeCtrl* log = EventLogList(m_window);
-        if (log == nullptr)
-            return {State::Fail, "no event log"};
-        for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line)) {
-            const std::wstring item = log->GetItemText(line);
-            if (item.find(wanted) != std::wstring::npos)
-                return {State::Ok, WideToUtf8(item)};
-        }
-        return {State::Pending, {}};
+    const auto holding = [wanted](const std::vector<std::wstring>& lines) {
+        std::vector<std::wstring> found;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                     [&wanted](const std::wstring& line) { return line.find(wanted) != std::wstring::npos; });
+        return found;
+    };
+    const size_t before = holding(m_logAtStepBefore).size();
+    return [this, holding, before]() -> Result {
+        const std::vector<std::wstring> found = holding(EventLogLines(m_window));
+        return found.size() > before ? Result{State::Ok, WideToUtf8(found.back())}
+                                     : Result{State::Pending, {}};
     };
 }
 
@@ -654,9 +704,9 @@ CShotScript::Poll CShotScript::EventLog() {
         bottom != nullptr ? dynamic_cast<CZkButtonST*>(bottom->Realtime().GetDlgItem(kBarRecord)) : nullptr;
     if (log == nullptr || record == nullptr)
         return nullptr;
-    int lines = 0;
-    for (HTREEITEM line = log->GetRootItem(); line != nullptr; line = log->GetNextSiblingItem(line), ++lines)
-        std::printf("log %s\n", WideToUtf8(log->GetItemText(line)).c_str());
+    const std::vector<std::wstring> lines = EventLogLines(m_window);
+    for (const std::wstring& line : lines)
+        std::printf("log %s\n", WideToUtf8(line).c_str());
     std::wstring tip;
     record->GetToolTipText(tip);
     IPLaySettingMan* settings = GetPlaySettingMan();
@@ -664,7 +714,8 @@ CShotScript::Poll CShotScript::EventLog() {
                 settings != nullptr && settings->GetRTPlayRecord() ? 1 : 0,
                 record->GetImageRow() == 1 ? 1 : 0, WideToUtf8(tip).c_str());
     std::fflush(stdout);
-    return [lines]() -> Result { return {State::Ok, "lines=" + std::to_string(lines)}; };
+    const size_t count = lines.size();
+    return [count]() -> Result { return {State::Ok, "lines=" + std::to_string(count)}; };
 }
 
 namespace {

@@ -76,7 +76,13 @@ private:
     static constexpr int kBarRecord = 2668;
     static constexpr int kBarCloseAll = 2667;
     Poll BarButton(int id);
-    // Waits up to `seconds` for a line of the live bar's event log that holds `text`.
+    // The live bar's preset-layout menu answered with preset layout `number` (1 to 32).
+    Poll BarPresetLayout(int number);
+    // Waits up to `seconds` until `count` live windows show a camera whose frames the live recorder
+    // takes again since the camera opened.
+    Poll WaitRecording(int count, int seconds);
+    // Waits up to `seconds` for a line of the live bar's event log that holds `text` and came since
+    // the step before it began: what that step set off may be told before this one begins.
     Poll WaitLog(const std::string& text, int seconds);
     // Prints "log <line>" per line of the event log, then "record setting=0|1 pressed=0|1 tip=<tip>".
     Poll EventLog();
@@ -152,6 +158,9 @@ private:
     bool m_answerBoxes = false;
     int m_boxesAnswered = 0;
     std::wstring m_lastBoxText;
+    // The live bar's event log as the last step began, and as the step before it began.
+    std::vector<std::wstring> m_logAtStep;
+    std::vector<std::wstring> m_logAtStepBefore;
     // Downloads started by steps, by the camera's place in the tree, until waited for.
     std::map<int, std::shared_ptr<DownloadWatch>> m_downloads;
     // The window of the last snapshot preview that ran.

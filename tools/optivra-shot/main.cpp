@@ -11,8 +11,12 @@
 //   open camera#k W                 open the k-th camera of the tree (from 0) in window W
 //   tree live                       print the live tree, "item <depth> <image> <text>" per item
 //   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
-//   bar record|close-all            press the live bar's Record or close-all button
-//   wait-log TEXT S                 wait up to S seconds for a line of the event log holding TEXT
+//   bar record|close-all|preset-N   press the live bar's Record or close-all button, or choose
+//                                   preset layout N (1 to 32) in its preset-layout menu
+//   wait-log TEXT S                 wait up to S seconds for a new line of the event log (one that
+//                                   came since the step before began) holding TEXT
+//   wait-recording N S              wait up to S seconds until N live windows show a camera whose
+//                                   frames the live recorder takes since the camera opened
 //   event-log                       print "log <line>" per line of the live bar's event log, then
 //                                   "record setting=0|1 pressed=0|1 tip=<the Record button's tip>"
 //   wait-video N S                  wait up to S seconds until N video windows show a picture
@@ -116,7 +120,8 @@ void Usage() {
                  "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
                  "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
-                 "       bar record|close-all | wait-log TEXT S | event-log |\n"
+                 "       bar record|close-all|preset-N | wait-log TEXT S | wait-recording N S |\n"
+                 "       event-log |\n"
                  "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
                  "       idle S | frames S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"

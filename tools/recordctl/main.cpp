@@ -274,7 +274,7 @@ struct RecordEvents : IBinRecordManageSink {
             case kWriterStorageFull:
                 return "the disk is full; recording stopped";
             case kWriterDiskTooSmall:
-                return "the disk is below the store's 100 MB minimum; recording stopped";
+                return "the disk cannot hold a minute of every recorded camera at once; recording stopped";
             case kWriterNoRoot:
                 return "the store has no usable root (none set, or it is gone or unreadable)";
             case kWriterMinuteKept:

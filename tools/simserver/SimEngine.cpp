@@ -97,7 +97,7 @@ void StampOf(int64_t us, uint32_t& seconds, uint32_t& micros) {
 // resolution code of its picture size (1 QCIF, 3 CIF, 5 D1, 7 HD) and its frame rate.
 void PutQuality(CPutBuffer& out, const SimVideoClip& clip) {
     const uint8_t resolution = clip.width <= 176 ? 1 : clip.width <= 352 ? 3 : clip.width <= 704 ? 5 : 7;
-    out.PutU16(static_cast<uint16_t>(kClipKbps)).PutU8(resolution).PutU8(static_cast<uint8_t>(clip.fps));
+    out.PutU16(static_cast<uint16_t>(clip.kbps)).PutU8(resolution).PutU8(static_cast<uint8_t>(clip.fps));
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ bool RewriteObjectLayer(const uint8_t* data, size_t bytes, uint32_t fixedIncreme
     return true;
 }
 
+// How far grain moves a picture's brightness either way.
+constexpr int kGrain = 24;
+
 // A 3x5 font for the frame clock: one row of three bits per line, top first.
 constexpr uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
                                   0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
@@ -195,13 +198,22 @@ void DrawText(AVFrame* picture, const std::string& text, int x0, int y0, int sca
     }
 }
 
-void PaintPattern(AVFrame* p, int index, int fps, uint32_t seed) {
+// With grain, every picture carries fine noise of its own, as a camera's sensor gives it: detail
+// the encoder has to spend its bit rate on.
+void PaintPattern(AVFrame* p, int index, int fps, uint32_t seed, bool grain) {
     const int bar = (index * 8) % p->width;
+    uint32_t noise = seed * 2654435761u + static_cast<uint32_t>(index) * 40503u + 1u;
     for (int y = 0; y < p->height; ++y) {
         for (int x = 0; x < p->width; ++x) {
             const bool inBar = x >= bar && x < bar + 16;
-            p->data[0][y * p->linesize[0] + x] =
-                inBar ? 235 : static_cast<uint8_t>((x + y + index * 2) & 0xFF);
+            int value = inBar ? 235 : (x + y + index * 2) & 0xFF;
+            if (grain) {
+                noise ^= noise << 13;
+                noise ^= noise >> 17;
+                noise ^= noise << 5;
+                value = std::clamp(value + static_cast<int>(noise % (2 * kGrain + 1)) - kGrain, 16, 235);
+            }
+            p->data[0][y * p->linesize[0] + x] = static_cast<uint8_t>(value);
         }
     }
     for (int y = 0; y < p->height / 2; ++y) {
@@ -252,7 +264,7 @@ bool RewriteMpeg4Headers(const std::vector<uint8_t>& in, uint32_t fixedIncrement
 }
 
 bool EncodeClip(const std::string& codecName, int width, int height, int fps, int frameCount, uint32_t seed,
-                SimVideoClip& clip, std::string& error) {
+                SimVideoClip& clip, std::string& error, int kbps) {
     av_log_set_level(AV_LOG_ERROR);
     const bool h264 = codecName == "h264";
     const AVCodec* codec = avcodec_find_encoder(h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
@@ -274,7 +286,8 @@ bool EncodeClip(const std::string& codecName, int width, int height, int fps, in
         context->gop_size = fps;
         context->max_b_frames = 0;
         context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->bit_rate = kClipKbps * 1000;
+        context->bit_rate = int64_t{kbps > 0 ? kbps : kClipKbps} * 1000;
+
         context->thread_count = 1;
         if (h264) {
             av_opt_set(context->priv_data, "preset", "ultrafast", 0);
@@ -299,6 +312,7 @@ bool EncodeClip(const std::string& codecName, int width, int height, int fps, in
     clip.width = width;
     clip.height = height;
     clip.fps = fps;
+    clip.kbps = kbps > 0 ? kbps : kClipKbps;
     auto drain = [&] {
         while (ok && avcodec_receive_packet(context, packet) == 0) {
             SimVideoFrame frame;
@@ -317,7 +331,7 @@ bool EncodeClip(const std::string& codecName, int width, int height, int fps, in
     for (int i = 0; ok && i < frameCount; ++i) {
         ok = av_frame_make_writable(picture) >= 0;
         if (ok) {
-            PaintPattern(picture, i, fps, seed);
+            PaintPattern(picture, i, fps, seed, kbps > 0);
             picture->pts = static_cast<int64_t>(i) * 1000 / fps;
             ok = avcodec_send_frame(context, picture) >= 0;
         }

@@ -17,7 +17,7 @@ constexpr uint8_t kKindGsm = 0x21;  // GSM at 8 kHz, as the client's media pipel
 constexpr int kGsmFrameSamples = 160;
 constexpr size_t kGsmFrameBytes = 33;
 
-// The bit rate the clips are encoded at, in kilobits per second.
+// The bit rate the clips are encoded at, in kilobits per second, unless one is given.
 constexpr int kClipKbps = 400;
 
 struct SimVideoFrame {
@@ -30,14 +30,17 @@ struct SimVideoClip {
     int width = 0;
     int height = 0;
     int fps = 0;
+    int kbps = kClipKbps;               // the bit rate it was encoded at
     std::vector<SimVideoFrame> frames;  // starts with a key frame and loops seamlessly
 };
 
 // Encodes `frameCount` pictures of a moving test pattern with a frame clock. codec is "mpeg4" or
 // "h264". MPEG-4 key frames carry a video object layer laid out the way the client's size probe
-// reads it. False with a reason when the encoder is missing or fails.
+// reads it. With kbps above 0 the pictures carry grain and the clip comes at about that bit rate;
+// with 0 the plain pattern comes at what it takes, at most kClipKbps. False with a reason when the
+// encoder is missing or fails.
 bool EncodeClip(const std::string& codec, int width, int height, int fps, int frameCount, uint32_t seed,
-                SimVideoClip& clip, std::string& error);
+                SimVideoClip& clip, std::string& error, int kbps = 0);
 
 // Rewrites the headers in front of an MPEG-4 key frame so that the time-increment resolution sits
 // at bit 1 of byte 21: a visual object header without identifier and a video object layer without

@@ -38,20 +38,22 @@ bool CSimServer::Start(std::string& error) {
     if (o.cameras < 1 || o.cameras > 999 || o.groups < 0 || o.groups > 255 || o.fps < 1 || o.fps > 60 ||
         o.width < 16 || o.height < 16 || o.width > 1920 || o.height > 1088 || o.clipSeconds < 1 ||
         o.clipSeconds > 10 || o.lossPercent < 0 || o.lossPercent > 100 || o.latencyMs < 0 ||
-        o.latencyMs > 10000 || (!o.offerTcp && !o.offerUdp)) {
+        o.latencyMs > 10000 || o.kbps < 0 || o.kbps > 20000 || (!o.offerTcp && !o.offerUdp)) {
         error = "option out of range";
         return false;
     }
     // Every camera but the last shows the chosen codec; with more than one camera the last shows
     // H.264 when the installed encoder has it, so both probes of the client get exercised.
     std::vector<SimVideoClip> clips(1);
-    if (!EncodeClip(o.codec, o.width, o.height, o.fps, o.fps * o.clipSeconds, o.seed, clips[0], error)) {
+    if (!EncodeClip(o.codec, o.width, o.height, o.fps, o.fps * o.clipSeconds, o.seed, clips[0], error,
+                    o.kbps)) {
         return false;
     }
     if (o.cameras > 1 && o.codec != "h264") {
         SimVideoClip h264;
         std::string ignored;
-        if (EncodeClip("h264", o.width, o.height, o.fps, o.fps * o.clipSeconds, o.seed, h264, ignored)) {
+        if (EncodeClip("h264", o.width, o.height, o.fps, o.fps * o.clipSeconds, o.seed, h264, ignored,
+                       o.kbps)) {
             clips.push_back(std::move(h264));
         }
     }

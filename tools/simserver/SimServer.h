@@ -39,6 +39,9 @@ struct SimOptions {
     int width = 352;
     int height = 288;
     int fps = 25;
+    // The video's bit rate in kbit/s, spent on grain in the pictures; 0: the plain pattern, which
+    // takes less than kClipKbps.
+    int kbps = 0;
     int clipSeconds = 2;
     std::string codec = "mpeg4";  // of every camera but the last, which uses h264 when it can
     int audioCamera = 1;          // 0: no camera sends audio

@@ -19,7 +19,7 @@ void Usage() {
         "N] [--user U] [--password W]\n"
         "                 [--transports tcp,udp,http] [--wrong-user U] [--codec mpeg4|h264] [--width W] "
         "[--height "
-        "H] [--fps F]\n"
+        "H] [--fps F] [--kbps K]\n"
         "                 [--audio-camera N] [--bare-camera N] [--latency MS] [--loss PERCENT] [--seed S]\n"
         "                 [--alarm-every S] [--device-alarm-at S] [--drop-camera N --drop-at S] "
         "[--ptz-log]\n"
@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
             o.height = number;
         } else if (name == "--fps" && (ok = ParseInt(value, 1, 60, number))) {
             o.fps = number;
+        } else if (name == "--kbps" && (ok = ParseInt(value, 1, 20000, number))) {
+            o.kbps = number;
         } else if (name == "--audio-camera" && (ok = ParseInt(value, 0, 999, number))) {
             o.audioCamera = number;
         } else if (name == "--bare-camera" && (ok = ParseInt(value, 0, 999, number))) {

@@ -81,7 +81,8 @@ struct LogRecordRT : IRecordRTMan {
     }
     void WriteFrame(uint32_t a0, const MediaFrame*) override { Note(name + ".WriteFrame", {int64_t(a0)}); }
     const TimeValue* GetRecordInfo(uint32_t) override { return {}; }
-    void EndRecording(int a0) override { Note(name + ".EndRecording", {int64_t(a0)}); }
+    bool IsWaiting() override { return waiting; }
+    bool waiting = false;
 };
 
 struct LogVideoState : IVideoStateMan {

@@ -4,8 +4,6 @@
 #include "app/core/InitializeMan.h"
 #include "app/core/WindowCommands.h"
 #include "app/dialogs/media/PaneCommands.h"
-#include "app/model/playback/IRecordAVIErrorSink.h"
-#include "app/model/playback/IRecordRTMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
@@ -248,9 +246,6 @@ BOOL CBottomBarBase::OnCommand(WPARAM wParam, LPARAM lParam) {
             CloseActiveCamera(false, false);
             return TRUE;
         case kStopAll:
-            // Recording ends with the live cameras: Record goes off, and the log says why.
-            if (IRecordRTMan* records = GetRecordRTMan())
-                records->EndRecording(kRecordLiveClosed);
             CloseAllCameras(false, false);
             return TRUE;
         default:

@@ -1,11 +1,14 @@
 #include "app/dialogs/main/BottomRealTimeHelper.h"
 
+#include <map>
+
 #include "app/core/DisplayNames.h"
 #include "app/core/InitializeMan.h"
 #include "app/core/TimeText.h"
 #include "app/model/playback/RecordMan.h"
 #include "app/text/StateText.h"
 #include "app/text/LangText.h"
+#include "media/record/IBinRecordManage.h"
 
 namespace {
 
@@ -237,16 +240,22 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
     AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetAVIRecordErrorText(error)));
 }
 
+// What the disk answered (no root, no room) holds for every camera: the notices say it once.
 void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
-    AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
+    if (code == RecordMan::kWriterFailed || code == RecordMan::kWriterMinuteKept)
+        AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
 }
 
 void CBottomRealTimeHelper::OnRecordNotice(int notice) {
-    const wchar_t* key = notice == kRecordPaused     ? L"IDS_RECORD_PAUSED"
-                         : notice == kRecordGoesOn   ? L"IDS_RECORD_GOESON"
-                         : notice == kRecordLiveLeft ? L"IDS_RECORD_LIVELEFT"
-                                                     : L"IDS_RECORD_LIVECLOSED";
-    AppendLogLine(GetNowDateTimeText() + L"  " + GetLangText(key));
+    static const std::map<int, const wchar_t*> kKeys = {
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+    };
+    const auto key = kKeys.find(notice);
+    if (key != kKeys.end())
+        AppendLogLine(GetNowDateTimeText() + L"  " + GetLangText(key->second));
 }
 
 void CBottomRealTimeHelper::LogServerEvent(uint32_t server, uint32_t code) {

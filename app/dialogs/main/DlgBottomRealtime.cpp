@@ -6,6 +6,8 @@
 #include "app/dialogs/media/PaneCommands.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
+#include "app/model/playback/IRecordRTMan.h"
+#include "app/model/playback/RecordMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
 #include "app/skin/ui/ContextMenu.h"
 #include "app/text/LangKeys.h"
@@ -57,6 +59,7 @@ CDlgBottomRealtime::CDlgBottomRealtime(CWnd* parent)
     zelk::RegisterSink<IPlayRTRealtimeSink>(settings, this);
     zelk::RegisterSink<IPlayMicSink>(settings, this);
     zelk::RegisterSink<IMicVolumeSink>(m_micVolumeMan, this);
+    zelk::RegisterSink<IRecordNoticeSink>(GetRecordMan(), this);
 }
 
 CDlgBottomRealtime::~CDlgBottomRealtime() {
@@ -67,6 +70,7 @@ CDlgBottomRealtime::~CDlgBottomRealtime() {
     zelk::UnregisterSink<IPlayRTRealtimeSink>(settings, this);
     zelk::UnregisterSink<IPlayMicSink>(settings, this);
     zelk::UnregisterSink<IMicVolumeSink>(m_micVolumeMan, this);
+    zelk::UnregisterSink<IRecordNoticeSink>(GetRecordMan(), this);
     m_helper.reset();
 }
 
@@ -117,8 +121,13 @@ void CDlgBottomRealtime::OnDestroy() {
 }
 
 void CDlgBottomRealtime::OnRTPlayRecord() {
-    if (Settings() != nullptr)
-        ShowToggle(m_record, Settings()->GetRTPlayRecord(), IDS_STOP_RECORD, IDS_RECORD);
+    if (Settings() == nullptr)
+        return;
+    static const std::wstring kStopRecordWaits = L"IDS_STOP_RECORD_WAITS";
+    IRecordRTMan* records = GetRecordRTMan();
+    const bool waits = records != nullptr && records->IsWaiting();
+    ShowToggle(m_record, Settings()->GetRTPlayRecord(), waits ? kStopRecordWaits : IDS_STOP_RECORD,
+               IDS_RECORD);
 }
 
 void CDlgBottomRealtime::OnRTPlayAutoPage() {

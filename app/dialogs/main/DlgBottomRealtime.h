@@ -9,6 +9,7 @@
 #include "app/dialogs/main/BottomBarHelper.h"
 #include "app/dialogs/main/BottomRealTimeHelper.h"
 #include "app/model/live/IMicMan.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "platform/ui/treectrl.h"
 
 class CDlgBottomRealtime : public CBottomBarBase,
@@ -17,7 +18,8 @@ class CDlgBottomRealtime : public CBottomBarBase,
                            public IRTPlayAutoPageSink,
                            public IPlayMicSink,
                            public IMicVolumeSink,
-                           public IPlayRTRealtimeSink {
+                           public IPlayRTRealtimeSink,
+                           public IRecordNoticeSink {
 public:
     explicit CDlgBottomRealtime(CWnd* parent);
     ~CDlgBottomRealtime() override;
@@ -35,6 +37,8 @@ public:
     void OnPlayMic() override;
     void OnMicVolume() override;
     void OnPlayRTRealtime() override;
+    // Record's tip says when recording waits for a live camera.
+    void OnRecordNotice(int) override { OnRTPlayRecord(); }
 
 protected:
     bool GetPreview(IPLaySettingMan* settings) override { return settings->GetRTPlayPreview(); }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/core/ActiveWindow.h"
@@ -96,6 +97,8 @@ void CPresetLayoutHelper::LinkSinks(bool link) {
     LinkSink<IAlarmMotionEnableSink>(config, this, link);
     LinkSink<IAlarmPlatEnableSink>(config, this, link);
     LinkSink<IAlarmPopEnableSink>(config, this, link);
+    LinkSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this, link);
+    LinkSink<IPBDownFinishCameraSink>(GetPBDownMan(), this, link);
 }
 
 // --- notifications, live view only ---
@@ -194,9 +197,19 @@ void CPresetLayoutHelper::OnAlarmPopEnable() {
         PopAlarmCameras();
 }
 
+void CPresetLayoutHelper::OnPBDownRemoveCamera(uint32_t camera) {
+    if (IsLive())
+        m_downloaded.insert(camera);
+}
+
 void CPresetLayoutHelper::OnWindowTimer(uint32_t timerId) {
-    if (timerId == m_alarmTimer)
-        OnAlarmPopEnable();
+    if (timerId != m_alarmTimer)
+        return;
+    for (const uint32_t camera : std::exchange(m_downloaded, {})) {
+        if (IsLive())
+            TryPlaceCamera(camera);
+    }
+    OnAlarmPopEnable();
 }
 
 // --- following a preset layout ---

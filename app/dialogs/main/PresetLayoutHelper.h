@@ -2,14 +2,17 @@
 // The live view follows a preset layout: showing one sets its split layout, closes what is shown and
 // fills each window with its camera as soon as that camera can be opened, moving open cameras into
 // the windows the preset gives them. Without a shown preset it keeps a record of what the windows
-// show, so that the same arrangement comes back with the cameras. With the alarm pop-up on it opens
-// cameras in alarm in free windows. It acts only in live view.
+// show, so that the same arrangement comes back with the cameras, a camera being downloaded once its
+// download ends. With the alarm pop-up on it opens cameras in alarm in free windows. It acts only in
+// live view.
 #include <cstdint>
+#include <set>
 
 #include "app/config/SettingRecords.h"
 #include "app/model/live/ILayoutMan.h"
 #include "app/model/live/IPresetLayoutMan.h"
 #include "app/model/live/IWindowTimerMan.h"
+#include "app/model/playback/IPBDownMan.h"
 #include "app/model/servers/ICameraExInfoMan.h"
 #include "app/model/servers/ICameraKernelMan.h"
 #include "app/model/servers/IPLaySettingMan.h"
@@ -33,6 +36,8 @@ class CPresetLayoutHelper : public IPresetLayoutEnableSink,
                             public IAlarmMotionEnableSink,
                             public IAlarmPlatEnableSink,
                             public IAlarmPopEnableSink,
+                            public IPBDownRemoveCameraSink,
+                            public IPBDownFinishCameraSink,
                             public IWindowTimerSink {
 public:
     CPresetLayoutHelper();
@@ -57,6 +62,9 @@ public:
     void OnAlarmMotionEnable() override;
     void OnAlarmPlatEnable() override;
     void OnAlarmPopEnable() override;
+    // A download's own road ends after it tells: the camera takes its window at the next tick.
+    void OnPBDownRemoveCamera(uint32_t camera) override;
+    void OnPBDownFinishCamera(uint32_t camera) override { OnPBDownRemoveCamera(camera); }
     void OnWindowTimer(uint32_t timerId) override;
 
     // The record followed now: number 0 while no preset layout is shown.
@@ -83,4 +91,5 @@ private:
 
     PresetLayoutInfo m_current;
     uint32_t m_alarmTimer = 0;
+    std::set<uint32_t> m_downloaded;  // cameras whose download ended since the last tick
 };

@@ -11,6 +11,7 @@
 #include "app/skin/ui/ControlSetting.h"
 #include "app/text/LangText.h"
 #include "app/util/FileTree.h"
+#include "media/record/IBinAVIConvertManage.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr int kSplitMinutes = 120;
 constexpr int kSizeLimitMB = 2000;
 constexpr int kFullProgress = 100;
 constexpr int kLastSecond = 59;
-// The conversion manager's error when no recording of the camera lies in the range.
-constexpr int kNoRecordInRange = 65;
 
 std::vector<std::wstring> SourceFolders() {
     IConfigSettingMan* settings = GetConfigSettingMan();
@@ -439,7 +438,8 @@ void CDlgAVIConvert::OnAVIConvertError(int code) {
         ShowResult(GetLangText(L"IDS_AVIERROR_DISKFULL"));
     } else {
         // The library finds out only after the start that the range holds no recording.
-        ShowResult(GetLangText(code == kNoRecordInRange ? L"IDS_CONVERT_NORECORD" : L"IDS_CONVERT_ERROR"));
+        ShowResult(GetLangText(code == RecordMan::kConvertNoRecord ? L"IDS_CONVERT_NORECORD"
+                                                                   : L"IDS_CONVERT_ERROR"));
     }
     StopConversion();
 }

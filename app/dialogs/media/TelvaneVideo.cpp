@@ -7,8 +7,6 @@
 #include "app/model/live/IRealTimeInitMan.h"
 #include "app/model/live/ITelvaneMan.h"
 #include "app/model/live/IVideoCameraMan.h"
-#include "app/model/playback/IRecordAVIErrorSink.h"
-#include "app/model/playback/IRecordRTMan.h"
 #include "app/model/servers/IActiveCameraMan.h"
 #include "app/model/servers/IServerKernelMan.h"
 #include "app/skin/ui/Balloon.h"
@@ -26,11 +24,7 @@ CTelvaneVideo::~CTelvaneVideo() {
     zelk::UnregisterSink<IDDNSURLSink>(GetConfigSettingMan(), this);
 }
 
-// Live view closes its cameras, and their recording ends with them: Record goes off, and the log
-// says why.
 void CTelvaneVideo::OnPrePlayMode() {
-    if (IRecordRTMan* records = GetRecordRTMan())
-        records->EndRecording(kRecordLiveLeft);
     CloseAllCameras(true, false);
     GetRealTimeInitMan()->CloseUnusedMedia();
     GetTelvaneMan()->SetPageIndex(-1);

@@ -10,18 +10,23 @@ struct IRecordAVIErrorSink {
 };
 
 // Raised by the record manager when the storage library failed a camera's recording (live, playback
-// or download), once per kind of failure. code: RecordMan::WriterErrorCode; on a full disk without
-// cycling, or one below the store's minimum, the camera's storage-library recording has ended.
+// or download), once per kind of failure. code: RecordMan::WriterErrorCode. What the disk answered
+// for every camera (no root, no room) the record manager also tells once as a RecordNotice.
 struct IRecordStorageErrorSink {
     virtual void OnRecordStorageError(uint32_t camera, int code) = 0;
 };
 
-// What recording did without the operator's hand, for the event log.
+// What recording did without the operator's hand, for the event log. Recording waits and goes on by
+// itself; only a store that does not cycle ends it, for want of room.
 enum RecordNotice : int {
-    kRecordPaused = 1,  // a cycling store is full: recording waits for room (said as the first camera waits)
-    kRecordGoesOn = 2,  // there is room again: every camera that waited records again
-    kRecordLiveLeft = 3,    // live view was left: live recording ended and Record went off
-    kRecordLiveClosed = 4,  // every live camera was closed: live recording ended and Record went off
+    kRecordPausedFull = 1,    // other files fill the disk of a cycling store: recording waits for room
+    kRecordGoesOn = 2,        // the store takes the minutes again: the recordings that waited go on
+    kRecordPausedSmall = 3,   // the disk cannot hold a minute of every recorded camera at once
+    kRecordPausedNoRoot = 4,  // the record folder cannot be used: recording waits until it can
+    kRecordStoppedFull = 5,   // a store that does not cycle is full: its recording ended
+    kRecordStoppedSmall = 6,  // ... or its disk cannot hold a minute of every recorded camera at once
+    kRecordWaitsForLive = 7,  // Record is on and no live camera is open: recording waits for one
+    kRecordGoesOnLive = 8,    // live cameras are open again and record
 };
 
 // Raised by the record manager once per RecordNotice as it happens.

@@ -15,9 +15,7 @@ public:
     // The time of the camera's last video frame moved on by the time since it came; null without an
     // entry or before its first recorded video frame. Valid until the next call.
     virtual const TimeValue* GetRecordInfo(uint32_t camera) = 0;
-    // The live windows close for good (live view left, or every camera closed): while a camera
-    // records into the store, Record goes off and the event log hears why (notice: a RecordNotice),
-    // so that recording the operator turned on never ends unseen.
-    virtual void EndRecording(int notice) = 0;
+    // Record is on and no live camera is open: recording waits for one, and the event log said so.
+    virtual bool IsWaiting() = 0;
     virtual ~IRecordRTMan() = default;
 };

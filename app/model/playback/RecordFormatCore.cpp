@@ -14,8 +14,7 @@ namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
-// The storage library's record policy that records in a cycle over the oldest minutes.
-constexpr int kCyclePolicy = 2;
+constexpr uint32_t kCameraOnline = 1;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -29,10 +28,12 @@ CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* ca
       m_playRecordLOC(playRecordLOC),
       m_quality(quality) {
     m_binRecordManage->Register(this);
+    m_cameraKernelMan->Register(static_cast<ICameraStateChangeSink*>(this));
 }
 
 CRecordFormatCore::~CRecordFormatCore() {
     m_binRecordManage->Unregister(this);
+    m_cameraKernelMan->Unregister(static_cast<ICameraStateChangeSink*>(this));
 }
 
 CRecordFormatCore::Entry* CRecordFormatCore::Find(uint32_t camera) {
@@ -96,7 +97,7 @@ void CRecordFormatCore::Close(Entry& entry, uint32_t formats) {
     entry.formats &= ~formats;
     if ((formats & kBin) != 0) {
         m_binRecordManage->RemoveCamera(entry.mediaHandle);
-        EndPause(entry, false);
+        EndWait(entry, false);
     }
     if ((formats & kAVI) != 0)
         m_aviRecordManage->StopRecord(entry.camera);
@@ -158,32 +159,48 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         return;
     Entry& entry = holder->second;
     if (code == RecordMan::kWriterResumed) {
-        EndPause(entry, true);
+        EndWait(entry, true);
         return;
     }
     entry.failed = true;
-    // A cycling store records the next minute that has room by itself: the camera stays recording.
-    if (code == RecordMan::kWriterStorageFull &&
-        m_binRecordManage->GetCameraRecordPolicy(mediaHandle) == kCyclePolicy) {
-        if (!entry.paused && m_recordMan != nullptr)
-            m_recordMan->OnRecordPaused();
-        entry.paused = true;
+    const uint32_t kind = 1u << (code & 31);
+    if ((entry.storageErrors & kind) == 0 && m_recordMan != nullptr)
+        m_recordMan->OnRecordStorageError(entry.camera, code);
+    entry.storageErrors |= kind;
+    const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
+    if (noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle) {
+        Close(entry, kBin);
+        if (m_recordMan != nullptr)
+            m_recordMan->OnRecordStopped(code);
+        if (m_storageFullHook)
+            m_storageFullHook();
         return;
     }
-    const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
-    if (noRoom)
-        Close(entry, kBin);
-    if (code != entry.storageError && m_recordMan != nullptr)
-        m_recordMan->OnRecordStorageError(entry.camera, code);
-    entry.storageError = code;
-    if (noRoom && m_storageFullHook)
-        m_storageFullHook();
+    // Without a root or room the camera waits for the store; a failed write is the camera's own,
+    // and its next minute is tried afresh.
+    if (noRoom || code == RecordMan::kWriterNoRoot)
+        Wait(entry, code);
 }
 
-void CRecordFormatCore::EndPause(Entry& entry, bool goesOn) {
-    if (!entry.paused)
+void CRecordFormatCore::OnCameraStateChange(uint32_t camera) {
+    Entry* entry = Find(camera);
+    if (entry != nullptr && m_cameraKernelMan->GetCameraState(camera) != kCameraOnline)
+        EndWait(*entry, false);
+}
+
+void CRecordFormatCore::Wait(Entry& entry, int why) {
+    const bool first = entry.waiting == 0;
+    entry.waiting = why;
+    if (m_recordMan != nullptr)
+        m_recordMan->OnRecordPaused(why, first);
+}
+
+void CRecordFormatCore::EndWait(Entry& entry, bool goesOn) {
+    if (entry.waiting == 0)
         return;
-    entry.paused = false;
+    entry.waiting = 0;
+    if (goesOn)
+        entry.storageErrors = 0;
     if (m_recordMan != nullptr)
         m_recordMan->OnRecordPauseEnded(goesOn);
 }

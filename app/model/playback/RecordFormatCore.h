@@ -18,7 +18,7 @@ namespace RecordMan {
 class IAVIRecordManage;
 }  // namespace RecordMan
 
-class CRecordFormatCore : public RecordMan::IBinRecordManageSink {
+class CRecordFormatCore : public RecordMan::IBinRecordManageSink, public ICameraStateChangeSink {
 public:
     static constexpr uint32_t kBin = 1;
     static constexpr uint32_t kAVI = 2;
@@ -31,9 +31,10 @@ public:
         TimeValue lastVideoTime;
         uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
         int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
-        int storageError = 0;        // the storage library's failure last told
+        uint32_t storageErrors = 0;  // the kinds of the storage library's failures told (a bit per
+                                     // code) since the entry began or last went on after a wait
         bool failed = false;         // a failure of its files was told since the entry began
-        bool paused = false;         // its format 1 waits for room on a cycling store
+        int waiting = 0;             // why its format 1 waits (a RecordMan::WriterErrorCode); 0: it records
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
     using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);
@@ -47,7 +48,7 @@ public:
     CRecordFormatCore(const CRecordFormatCore&) = delete;
     CRecordFormatCore& operator=(const CRecordFormatCore&) = delete;
 
-    // Runs after the storage library gave up a camera of the entries for want of room.
+    // Runs after a store that does not cycle took no more of a camera's minutes for want of room.
     void SetStorageFullHook(std::function<void()> hook) { m_storageFullHook = std::move(hook); }
 
     // Null for a camera without an entry.
@@ -73,21 +74,26 @@ public:
     Entry* Write(uint32_t camera, const MediaFrame* frame);
 
     // The storage library failed a media handle's recording: the entry holding its format 1 has
-    // failed, and the record manager tells the operator of each new kind of failure. A cycling
-    // store without room pauses it: the entry keeps the format, and the record manager hears when
-    // it waits and when it goes on. Without room otherwise the library has stopped writing it: the
-    // entry lets the format go, so nothing claims to record it, and later reports find no holder
-    // and say nothing more.
+    // failed, and the record manager tells the operator of each new kind of failure. No answer of
+    // the store ends the recording: without a root, or without room on a cycling store, the entry
+    // keeps the format and waits, and the record manager hears when it waits and when it goes on;
+    // the library records the next minute that has a root and room by itself. Only a store that does
+    // not cycle ends it for want of room, as it was set to: the entry lets the format go, so nothing
+    // claims to record it, and later reports find no holder and say nothing more.
     void OnWriterError(uint32_t mediaHandle, int code) override;
     void OnDeleterError(uint32_t, int) override {}
     void OnStatError(uint32_t, int) override {}
     void OnStatTime(uint32_t, int) override {}
     void OnStatSize(uint32_t, int) override {}
     void OnStatNewestTime(uint32_t, const TimeValue*) override {}
+    // A camera that went offline while it waited sends nothing the store could take: it no longer
+    // counts as waiting.
+    void OnCameraStateChange(uint32_t camera) override;
 
 private:
     bool OpenOne(Entry& entry, uint32_t format, const std::wstring& name);
-    void EndPause(Entry& entry, bool goesOn);
+    void Wait(Entry& entry, int why);
+    void EndWait(Entry& entry, bool goesOn);
     void NoteAVIError(Entry& entry);
 
     CRecordMan* m_recordMan;

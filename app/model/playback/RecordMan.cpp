@@ -42,14 +42,37 @@ void CRecordMan::OnRecordStorageError(uint32_t camera, int code) {
                            int>(camera, code));
 }
 
-void CRecordMan::OnRecordPaused() {
-    if (m_paused++ == 0)
-        OnRecordNotice(kRecordPaused);
+void CRecordMan::OnRecordPaused(int why, bool first) {
+    m_paused += first ? 1 : 0;
+    if (!m_pausesSaid.insert(why).second)
+        return;
+    switch (why) {
+        case RecordMan::kWriterStorageFull:
+            OnRecordNotice(kRecordPausedFull);
+            break;
+        case RecordMan::kWriterDiskTooSmall:
+            OnRecordNotice(kRecordPausedSmall);
+            break;
+        default:
+            OnRecordNotice(kRecordPausedNoRoot);
+            break;
+    }
 }
 
 void CRecordMan::OnRecordPauseEnded(bool goesOn) {
-    if (m_paused > 0 && --m_paused == 0 && goesOn)
+    if (m_paused == 0)
+        return;
+    m_wentOn = m_wentOn || goesOn;
+    if (--m_paused != 0)
+        return;
+    if (m_wentOn)
         OnRecordNotice(kRecordGoesOn);
+    m_pausesSaid.clear();
+    m_wentOn = false;
+}
+
+void CRecordMan::OnRecordStopped(int why) {
+    OnRecordNotice(why == RecordMan::kWriterDiskTooSmall ? kRecordStoppedSmall : kRecordStoppedFull);
 }
 
 void CRecordMan::OnRecordNotice(int notice) {

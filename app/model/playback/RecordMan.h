@@ -1,6 +1,8 @@
 #pragma once
 // Applies the user's local recording settings to the three record modules: the record folder (only
 // while something records), and the keep days, strategy and audio switch of the storage library.
+#include <set>
+
 #include "app/config/RegisterMan.h"
 #include "base/ZelkObservable.h"
 #include "app/model/playback/IRecordAVIErrorSink.h"
@@ -38,10 +40,15 @@ public:
     void OnRecordAVIError(uint32_t camera, int error) override;
     // ... and of the storage library failing a camera's recording.
     void OnRecordStorageError(uint32_t camera, int code) override;
-    // A camera's recording began to wait for room, and one that waited no longer does: it records
-    // again (goesOn) or was closed. The log hears of the first to wait and of the last to go on.
-    void OnRecordPaused();
+    // The storage library holds a recording back until there is a root or room (why: a
+    // RecordMan::WriterErrorCode); `first` when it did not wait before. The log hears each reason
+    // once while any recording waits.
+    void OnRecordPaused(int why, bool first);
+    // One that waited no longer does: it records again (goesOn), or it was closed or went offline.
+    // As the last one ends its wait, the log hears that recording goes on when any of them does.
     void OnRecordPauseEnded(bool goesOn);
+    // A store that does not cycle took no more of a recording for want of room (why): it ended.
+    void OnRecordStopped(int why);
     // Tells the notice sinks.
     void OnRecordNotice(int notice);
 
@@ -56,5 +63,7 @@ private:
     bool m_pbRecording = false;
     bool m_pbDownRecording = false;
     bool m_recording = false;
-    int m_paused = 0;  // recordings waiting for room
+    int m_paused = 0;            // recordings waiting for a root or room
+    std::set<int> m_pausesSaid;  // why they wait, as told since the first of them began to
+    bool m_wentOn = false;       // one of them records again
 };

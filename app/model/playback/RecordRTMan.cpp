@@ -1,6 +1,7 @@
 #include "app/model/playback/RecordRTMan.h"
 
 #include "app/core/FrameTypes.h"
+#include "app/model/playback/IRecordAVIErrorSink.h"
 #include "app/model/playback/RecordMan.h"
 #include "platform/clock.h"
 
@@ -19,8 +20,10 @@ CRecordRTMan::CRecordRTMan(CRecordMan* recordMan, IPlayModeMan* playModeMan, IPL
                            ICameraKernelMan* cameraKernelMan, IServerKernelMan* serverKernelMan,
                            RecordMan::IBinRecordManage* binRecordManage,
                            RecordMan::IAVIRecordManage* aviRecordManage, IPlayRecordLOC* playRecordLOC,
-                           ICameraRightMan* rightMan)
-    : m_playSettingMan(playSettingMan),
+                           ICameraRightMan* rightMan, IWindowTimerMan* windowTimerMan)
+    : m_recordMan(recordMan),
+      m_playSettingMan(playSettingMan),
+      m_windowTimerMan(windowTimerMan),
       m_core(
           {kRecordRTLive, &IPLaySettingMan::GetRTPlayRecord, &IPLaySettingMan::SetRTPlayRecord,
            &IPLaySettingMan::GetRTPlayRecordAVI, &CRecordMan::SetRTRecording, &ICameraKernelMan::GetQuality},
@@ -33,6 +36,42 @@ CRecordRTMan::CRecordRTMan(CRecordMan* recordMan, IPlayModeMan* playModeMan, IPL
 CRecordRTMan::~CRecordRTMan() {
     m_playSettingMan->zelk::IZelkObservable<IRTPlayRecordSink>::Unregister(this);
     m_playSettingMan->zelk::IZelkObservable<IRTPlayRecordAVISink>::Unregister(this);
+    if (m_waitTimer != 0)
+        m_windowTimerMan->KillTimer(m_waitTimer);
+}
+
+void CRecordRTMan::AddCamera(uint32_t camera, uint32_t mediaHandle) {
+    m_core.AddCamera(camera, mediaHandle);
+    CheckWaiting();
+}
+
+bool CRecordRTMan::RemoveCamera(uint32_t camera) {
+    const bool recording = m_core.RemoveCamera(camera);
+    CheckWaiting();
+    return recording;
+}
+
+void CRecordRTMan::OnRTPlayRecord() {
+    m_core.OnSwitch(CRecordFormatCore::kBin);
+    CheckWaiting();
+}
+
+void CRecordRTMan::CheckWaiting() {
+    if (m_waitTimer == 0)
+        m_waitTimer = m_windowTimerMan->SetTimer(this, 0);
+}
+
+// Turned off, Record waits for nothing: the operator ended it, and nothing more is said.
+void CRecordRTMan::OnWindowTimer(uint32_t timerId) {
+    m_windowTimerMan->KillTimer(timerId);
+    m_waitTimer = 0;
+    const bool on = m_core.IsOn(CRecordFormatCore::kBin);
+    const bool waiting = on && m_core.Empty();
+    if (waiting == m_waitSaid)
+        return;
+    m_waitSaid = waiting;
+    if (waiting || on)
+        m_recordMan->OnRecordNotice(waiting ? kRecordWaitsForLive : kRecordGoesOnLive);
 }
 
 // The clock follows video frames only, and only while the camera records.

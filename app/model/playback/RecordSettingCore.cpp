@@ -1,7 +1,5 @@
 #include "app/model/playback/RecordSettingCore.h"
 
-#include <algorithm>
-
 #include "app/core/ICameraRightMan.h"
 #include "app/model/playback/RecordMan.h"
 #include "app/model/settings/IPlayModeMan.h"
@@ -35,21 +33,10 @@ CRecordSettingCore::~CRecordSettingCore() {
     m_serverKernelMan->Unregister(static_cast<IServerPriviligeSink*>(this));
 }
 
-// A full disk ends the storage-library recording of the mode, so its record button no longer reads
-// as recording.
+// A store that does not cycle ends the storage-library recording of the mode for want of room, so
+// its record button no longer reads as recording.
 void CRecordSettingCore::EndBinRecording() {
     (m_playSettingMan->*m_profile.setBinSwitch)(false);
-}
-
-void CRecordSettingCore::EndRecording(int notice) {
-    const auto& entries = m_core.Entries();
-    const bool recording = std::any_of(entries.begin(), entries.end(), [](const auto& item) {
-        return (item.second.formats & CRecordFormatCore::kBin) != 0;
-    });
-    if (!recording || !IsOn(CRecordFormatCore::kBin))
-        return;
-    EndBinRecording();
-    m_recordMan->OnRecordNotice(notice);
 }
 
 bool CRecordSettingCore::InMode() {

@@ -38,9 +38,8 @@ public:
     }
     CRecordFormatCore::Entry* Find(uint32_t camera) { return m_core.Find(camera); }
 
-    // While an entry records in format 1, the mode's Record switch goes off and the record manager
-    // tells the notice (a RecordNotice) on.
-    void EndRecording(int notice);
+    bool Empty() const { return m_core.Empty(); }
+    bool IsOn(uint32_t format);
 
     // One recording switch changed (format 1, 2 or 4).
     void OnSwitch(uint32_t format);
@@ -52,7 +51,6 @@ public:
 private:
     bool InMode();
     void EndBinRecording();
-    bool IsOn(uint32_t format);
     bool UpdateRecording();
     // Gives format 1 of the media handle to its first entry with the record right, when none holds it.
     void HandOverBin(uint32_t mediaHandle);

@@ -214,8 +214,9 @@ TEST_F(RecordctlTest, ADiskBelowTheStoresMinimumSaysSo) {
                                        Quote(disk.Folder() + "/store")) +
                                   " 2>&1; }");
     EXPECT_EQ(record.status, 1);
-    EXPECT_NE(record.Rest("recordctl:").find(": the disk is below the store's 100 MB minimum"),
-              std::string::npos)
+    EXPECT_NE(
+        record.Rest("recordctl:").find(": the disk cannot hold a minute of every recorded camera at once"),
+        std::string::npos)
         << record.Rest("recordctl:");
 }
 

@@ -84,6 +84,25 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SimClipTest,
                          ::testing::Values(ClipCase{"mpeg4", 352, 288}, ClipCase{"mpeg4", 640, 480},
                                            ClipCase{"mpeg4", 176, 144}, ClipCase{"h264", 352, 288}));
 
+// Given a bit rate, the pictures carry grain for the encoder to spend it on, as a camera's do: the
+// clip comes near that rate and says so, where the plain pattern takes less than half of it.
+TEST(SimMedia, AClipGivenABitRateComesNearIt) {
+    const auto kbps = [](const SimVideoClip& clip) {
+        size_t bytes = 0;
+        for (const auto& frame : clip.frames)
+            bytes += frame.data.size();
+        return double(bytes) * 8 / 1000 * clip.fps / double(clip.frames.size());
+    };
+    SimVideoClip plain, grained;
+    std::string error;
+    ASSERT_TRUE(SimServer::EncodeClip("mpeg4", 352, 288, 25, 50, 7, plain, error)) << error;
+    ASSERT_TRUE(SimServer::EncodeClip("mpeg4", 352, 288, 25, 50, 7, grained, error, 400)) << error;
+    EXPECT_EQ(grained.kbps, 400);
+    EXPECT_NEAR(kbps(grained), 400, 100);
+    EXPECT_LT(kbps(plain), 200);
+    EXPECT_EQ(DecodeAll(grained), 50);
+}
+
 TEST(SimMedia, HeadersThatAreNotTheEncodersAreRefused) {
     // A visual object header with a video signal type the rewrite does not know.
     const std::vector<uint8_t> odd = {0, 0, 1, 0xB0, 1, 0, 0, 1, 0xB5, 0x09 | 0x04, 0xFF, 0, 0, 1, 0x20, 0};

@@ -206,6 +206,29 @@ TEST_F(BarsTest, LiveBarTogglesFollowTheirSettings) {
     EXPECT_EQ(Row(2646), 0u);
 }
 
+// Record's tip says so while recording waits for a live camera, and no longer once it goes on.
+TEST_F(BarsTest, LiveBarRecordTipSaysWhenRecordingWaitsForALiveCamera) {
+    auto* bar = Make<CDlgBottomRealtime>(141);
+    Play().SetRTPlayRecord(true);
+    const struct {
+        bool waiting;
+        int notice;
+        const wchar_t* tip;
+    } steps[] = {
+        {true, kRecordWaitsForLive, L"IDS_STOP_RECORD_WAITS"},
+        {false, kRecordGoesOnLive, L"IDS_STOP_RECORD"},
+    };
+    for (const auto& step : steps) {
+        locator_->recordRT.waiting = step.waiting;
+        bar->OnRecordNotice(step.notice);
+        std::wstring tip;
+        Item<CZkButtonST>(2668)->GetToolTipText(tip);
+        EXPECT_EQ(tip, GetLangText(step.tip)) << step.notice;
+        EXPECT_NE(tip, std::wstring(step.tip)) << "no text for " << step.notice;
+        EXPECT_EQ(Row(2668), 1u);
+    }
+}
+
 TEST_F(BarsTest, LiveBarResizeMovesTheRightGroupAndWidensOnlyTheLog) {
     Make<CDlgBottomRealtime>(141);
     const int moved[] = {2796, 2797, 2646, 2656, 2647, 2666, 2667};

@@ -185,16 +185,19 @@ TEST_F(BottomRealtime, CameraFailuresOnceAndDownloadsAlways) {
 }
 
 // A recording that fails reads as every camera line does: the date and time once, the camera, the
-// failure.
+// failure. What the disk answered for every camera (no root, no room) its notice says once instead.
 TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
     LoginServer(1);
     AddCamera(10, 1, L"Gate");
     const size_t before = Lines().size();
-    helper->OnRecordStorageError(10, RecordMan::kWriterNoRoot);
+    for (const int code :
+         {RecordMan::kWriterNoRoot, RecordMan::kWriterStorageFull, RecordMan::kWriterDiskTooSmall})
+        helper->OnRecordStorageError(10, code);
+    helper->OnRecordStorageError(10, RecordMan::kWriterFailed);
     helper->OnRecordAVIError(10, 3);
     const std::vector<std::wstring> lines = Lines();
     ASSERT_EQ(lines.size(), before + 2);
-    EXPECT_EQ(lines[before], L"Gate  " + GetStorageRecordErrorText(RecordMan::kWriterNoRoot));
+    EXPECT_EQ(lines[before], L"Gate  " + GetStorageRecordErrorText(RecordMan::kWriterFailed));
     EXPECT_EQ(lines[before + 1], L"Gate  " + GetAVIRecordErrorText(3));
     // What Lines() took off is the date and time alone.
     const std::wstring line = tree.GetItemText(tree.GetSelectedItem());
@@ -202,16 +205,17 @@ TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
 }
 
 // What recording did without the operator's hand reads after one date and time, naming no camera:
-// the whole store waits for room, goes on, or live recording ended with Record.
+// the store waits for a root or room, goes on, or a store that does not cycle stopped; recording
+// waits for a live camera and goes on.
 TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
     const struct {
         int notice;
         const wchar_t* key;
     } cases[] = {
-        {kRecordPaused, L"IDS_RECORD_PAUSED"},
-        {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordLiveLeft, L"IDS_RECORD_LIVELEFT"},
-        {kRecordLiveClosed, L"IDS_RECORD_LIVECLOSED"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
     };
     for (const auto& c : cases) {
         const size_t before = Lines().size();

@@ -1,6 +1,7 @@
 // The live view following a preset layout over the real kernels and roads: showing one closes what
 // is shown and places the preset's cameras, later cameras take their windows, the same camera
-// through another server fills in, storing the shown preset stops following it, and alarm pop-up.
+// through another server fills in, storing the shown preset stops following it, a camera downloaded
+// while live view was left comes back after its download, and alarm pop-up.
 #include <memory>
 #include <set>
 
@@ -165,6 +166,28 @@ TEST_F(PresetLayoutTest, StoringOrRemovingTheShownPresetStopsFollowingItAndNothi
     helper->OnPresetLayoutEnable(4);
     EXPECT_EQ(helper->GetCurrentRecord().layoutId, 0);
     EXPECT_EQ(Windows(), (std::vector<uint32_t>{31, 0, 30, 0}));
+}
+
+// Live view comes back with the cameras it showed; one that is being downloaded meanwhile takes its
+// window once its download has ended, at the next tick.
+TEST_F(PresetLayoutTest, ACameraDownloadedWhileLiveViewWasLeftComesBackAfterItsDownload) {
+    LoginServer(10);
+    AddCamera(30, 10, L"A");
+    AddCamera(31, 10, L"B");
+    OpenRTCameraInWindow(30, 0, false, true);
+    OpenRTCameraInWindow(31, 2, false, true);
+    helper->OnPresetLayoutEnable(0);  // what the open road's end of preset mode tells
+    CloseAllCameras(true, false);
+    presetLocator.playMode.mode = 2;
+    presetLocator.downloads.downloading = {30};
+    presetLocator.playMode.mode = 1;
+    helper->OnPlayMode();
+    EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
+    presetLocator.downloads.downloading.clear();
+    helper->OnPBDownFinishCamera(30);
+    EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
+    helper->OnWindowTimer(*presetLocator.timers.running.begin());
+    EXPECT_EQ(Windows(), (std::vector<uint32_t>{30, 0, 31, 0}));
 }
 
 TEST_F(PresetLayoutTest, AlarmPopUpOpensOnlyTheAlarmKindsSwitchedOn) {

@@ -106,7 +106,7 @@ struct LiveRecords : IRecordRTMan, Recorder {
     bool RemoveCamera(uint32_t) override { return false; }
     void WriteFrame(uint32_t camera, const MediaFrame* frame) override { Keep(camera, frame); }
     const TimeValue* GetRecordInfo(uint32_t camera) override { return Clock(camera); }
-    void EndRecording(int) override {}
+    bool IsWaiting() override { return false; }
 };
 
 struct AutoRecords : IAutoRecordMan, Recorder {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/core/tests/CoreFakes.h"
@@ -64,7 +65,7 @@ protected:
     void MakeLive() {
         playMode.mode = kLiveMode;
         live = std::make_unique<CRecordRTMan>(recordMan.get(), &playMode, &playSetting, cameraKernel.get(),
-                                              &serverKernel, &bin, &avi, &loc, &right);
+                                              &serverKernel, &bin, &avi, &loc, &right, &timers);
         modules.Take();
     }
     void MakePlayed() {
@@ -95,11 +96,18 @@ protected:
         cameraKernel->Notify(
             zelk::COperator<ICameraRenameSink, &ICameraRenameSink::OnCameraRename, uint32_t>(camera));
     }
+    void StateChange(uint32_t camera, uint32_t state) {
+        cameras.cameras[camera].state = state;
+        cameraKernel->Notify(
+            zelk::COperator<ICameraStateChangeSink, &ICameraStateChangeSink::OnCameraStateChange, uint32_t>(
+                camera));
+    }
     std::string Path() const { return folder.string(); }
 
     servers_test::FakeCameraManage cameras;
     servers_test::FakeAlarmManage alarms;
     servers_test::FakeIntraManage intra;
+    servers_test::FakeWindowTimers timers;
     std::unique_ptr<RecordKernel> cameraKernel;
     coretest::FakeServerKernel serverKernel;
     ModuleLog modules;
@@ -363,8 +371,9 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
 }
 
 // A failure of the storage library is told once per kind and marks a download failed: a download
-// whose files were not all written did not finish. A full disk, or one below the store's minimum,
-// stops the library: the live switch goes off so its button no longer reads as recording.
+// whose files were not all written did not finish. A store that does not cycle takes nothing more
+// once its disk is full or cannot hold every camera's minute: the live switch goes off so its
+// button no longer reads as recording.
 TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     struct Told : IRecordStorageErrorSink {
         void OnRecordStorageError(uint32_t camera, int code) override {
@@ -386,6 +395,7 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
         {70, kWriterFailed, {"3 1"}, {}},  // a minute already recorded, a failed write ...
         {70, kWriterFailed, {}, {}},
         {70, kWriterNoRoot, {"3 3"}, {}},
+        {70, kWriterFailed, {}, {}},  // told already, however the waits in between
         {80, kWriterFailed, {"4 1"}, {}},
         {70, kWriterStorageFull, {"3 2"}, {"bin remove 70", "bin remove 50"}},
         {70, kWriterStorageFull, {}, {}},
@@ -423,7 +433,7 @@ TEST_F(RecordingTest, ACyclingStoreWithoutRoomPausesRecordingAndTheLogHearsOnceE
     RecordLiveAndADownload();
     modules.Take();
     using namespace RecordMan;
-    const std::string paused = std::to_string(kRecordPaused), goesOn = std::to_string(kRecordGoesOn);
+    const std::string paused = std::to_string(kRecordPausedFull), goesOn = std::to_string(kRecordGoesOn);
     const struct {
         uint32_t mediaHandle;
         int code;
@@ -453,39 +463,154 @@ TEST_F(RecordingTest, ACyclingStoreWithoutRoomPausesRecordingAndTheLogHearsOnceE
     zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
 }
 
-// Leaving live view, or closing every live camera, ends live recording: Record goes off and the log
-// says why, once. Without a camera recording into the store nothing ended and Record stays on.
-TEST_F(RecordingTest, LiveRecordingEndsOnlySeenWhenTheLiveCamerasClose) {
+// No answer of the store ends the recording the operator turned on: on a cycling store, and without
+// a usable record folder on any store, the cameras wait; the log says once why and once that
+// recording goes on, and Record stays on. Only a store that does not cycle stops for want of room,
+// as it is set to. A failed write is the camera's own and waits for nothing.
+TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
     Notices notices;
     zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
-    MakeLive();
+    using namespace RecordMan;
+    const std::string goesOn = std::to_string(kRecordGoesOn);
     const struct {
-        bool record;
-        bool right;
-        int notice;
-        bool stillOn;
-        Lines modules;
-        Lines told;
+        int policy;
+        int code;
+        bool recording;  // Record on and both cameras still recording afterwards
+        Lines told;      // as both cameras report it twice
+        Lines resumed;   // as both cameras report room again
     } cases[] = {
-        {true, true, kRecordLiveLeft, false, {"bin remove 50", "bin remove 70"}, {"3"}},
-        {true, true, kRecordLiveClosed, false, {"bin remove 50", "bin remove 70"}, {"4"}},
-        {true, false, kRecordLiveLeft, true, {}, {}},
-        {false, true, kRecordLiveClosed, false, {}, {}},
+        {kRecordPolicyCycle, kWriterStorageFull, true, {std::to_string(kRecordPausedFull)}, {goesOn}},
+        {kRecordPolicyCycle, kWriterDiskTooSmall, true, {std::to_string(kRecordPausedSmall)}, {goesOn}},
+        {kRecordPolicyCycle, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
+        {kRecordPolicyCycle, kWriterMinuteKept, true, {}, {}},
+        {kRecordPolicyCycle, kWriterFailed, true, {}, {}},
+        {kRecordPolicyKeep, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
+        {kRecordPolicyKeep, kWriterFailed, true, {}, {}},
+        {kRecordPolicyKeep, kWriterStorageFull, false, {std::to_string(kRecordStoppedFull)}, {}},
+        {kRecordPolicyKeep, kWriterDiskTooSmall, false, {std::to_string(kRecordStoppedSmall)}, {}},
     };
     for (const auto& c : cases) {
-        playSetting.rtRecord = c.record;
-        right.recordDenied = c.right ? std::set<uint32_t>{} : std::set<uint32_t>{1, 3};
+        SCOPED_TRACE(std::to_string(c.policy) + " " + std::to_string(c.code));
+        settings->SetRecordPolicy(c.policy);
+        playSetting.rtRecord = true;
+        MakeLive();
         live->AddCamera(1, 50);
         live->AddCamera(3, 70);
         modules.Take();
-        live->EndRecording(c.notice);
-        EXPECT_EQ(playSetting.rtRecord, c.stillOn) << c.notice;
-        EXPECT_EQ(modules.Take(), c.modules) << c.notice;
-        EXPECT_EQ(notices.Take(), c.told) << c.notice;
-        live->RemoveCamera(1);
-        live->RemoveCamera(3);
+        for (int round = 0; round < 2; ++round) {
+            bin.WriterError(50, c.code);
+            bin.WriterError(70, c.code);
+        }
+        EXPECT_EQ(notices.Take(), c.told);
+        EXPECT_EQ(playSetting.rtRecord, c.recording);
+        const Lines closed = c.recording ? Lines{} : Lines{"bin remove 50", "bin remove 70"};
+        EXPECT_EQ(modules.Take(), closed);
+        bin.WriterError(50, kWriterResumed);
+        EXPECT_EQ(notices.Take(), Lines{});
+        bin.WriterError(70, kWriterResumed);
+        EXPECT_EQ(notices.Take(), c.resumed);
+        live->WriteFrame(3, Ptr(Frame(70, 2)));
+        const Lines written = c.recording ? Lines{"bin write 2 11"} : Lines{};
+        EXPECT_EQ(modules.Take(), written);
+        live.reset();
         modules.Take();
     }
+    zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+}
+
+// A camera that leaves while it waits, closed or gone offline, waits no longer: once the other one
+// records again the log says that recording goes on, and the next wait is said again.
+TEST_F(RecordingTest, ACameraThatLeavesWhileItWaitsNoLongerCountsAsWaiting) {
+    Notices notices;
+    zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+    settings->SetRecordPolicy(RecordMan::kRecordPolicyCycle);
+    using namespace RecordMan;
+    const std::string paused = std::to_string(kRecordPausedFull), goesOn = std::to_string(kRecordGoesOn);
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } cases[] = {
+        {"offline", [this] { StateChange(1, 0); }},
+        {"closed", [this] { live->RemoveCamera(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        playSetting.rtRecord = true;
+        cameras.cameras[1].state = 1;
+        MakeLive();
+        live->AddCamera(1, 50);
+        live->AddCamera(3, 70);
+        bin.WriterError(50, kWriterStorageFull);
+        bin.WriterError(70, kWriterStorageFull);
+        EXPECT_EQ(notices.Take(), Lines{paused});
+        c.leave();
+        // Back online, a camera without room waits only once the store says so again.
+        StateChange(1, 1);
+        EXPECT_EQ(notices.Take(), Lines{});
+        bin.WriterError(70, kWriterResumed);
+        EXPECT_EQ(notices.Take(), Lines{goesOn});
+        bin.WriterError(70, kWriterStorageFull);
+        EXPECT_EQ(notices.Take(), Lines{paused});
+        bin.WriterError(70, kWriterResumed);
+        notices.Take();
+        live.reset();
+        modules.Take();
+    }
+    zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+}
+
+// Record is the operator's: live windows that close leave it on. While no live camera is open
+// recording waits, and once the windows settle the log says so; it says that recording goes on once
+// a live camera opens. A page of cameras (every window closed, then others opened) says nothing,
+// nor does Record turned off while it waits.
+TEST_F(RecordingTest, RecordWaitsWhileNoLiveCameraIsOpenAndGoesOnWhenOneOpens) {
+    Notices notices;
+    zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
+    playSetting.rtRecord = true;
+    MakeLive();
+    const std::string waits = std::to_string(kRecordWaitsForLive), goesOn = std::to_string(kRecordGoesOnLive);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        Lines told;
+        bool waiting;
+    } steps[] = {
+        {"open two",
+         [this] {
+             live->AddCamera(1, 50);
+             live->AddCamera(3, 70);
+         },
+         {},
+         false},
+        {"close both",
+         [this] {
+             live->RemoveCamera(1);
+             live->RemoveCamera(3);
+         },
+         {waits},
+         true},
+        {"open one", [this] { live->AddCamera(3, 70); }, {goesOn}, false},
+        {"next page",
+         [this] {
+             live->RemoveCamera(3);
+             live->AddCamera(1, 50);
+         },
+         {},
+         false},
+        {"close it", [this] { live->RemoveCamera(1); }, {waits}, true},
+        {"Record off", [this] { playSetting.SetRTPlayRecord(false); }, {}, false},
+        {"Record on", [this] { playSetting.SetRTPlayRecord(true); }, {waits}, true},
+        {"open again", [this] { live->AddCamera(1, 50); }, {goesOn}, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(notices.Take(), Lines{}) << step.step << ": said before the windows settled";
+        timers.TickAll();
+        EXPECT_EQ(notices.Take(), step.told) << step.step;
+        EXPECT_EQ(live->IsWaiting(), step.waiting) << step.step;
+        EXPECT_TRUE(timers.timers.empty()) << step.step;
+    }
+    EXPECT_TRUE(playSetting.rtRecord);
     zelk::UnregisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
 }
 
@@ -500,7 +625,7 @@ TEST_F(RecordingTest, CameraNamedLikeAPathRecordsInsideTheFolder) {
         ASSERT_TRUE(settings->SetRecordPath(Utf8ToWide(records.string())));
         CRecordMan recordFiles(settings, &bin, &avi, files);
         CRecordRTMan recorder(&recordFiles, &playMode, &playSetting, cameraKernel.get(), &serverKernel, &bin,
-                              &avi, files, &right);
+                              &avi, files, &right, &timers);
         recorder.AddCamera(1, 50);
         const uint8_t data[16] = {};
         MediaFrame frame = Frame(50, 2, 1700000000, 0);
