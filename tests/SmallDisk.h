@@ -83,12 +83,12 @@ public:
     // What is mounted at `from` shown at `folder` too, as a disk plugged in there.
     bool Bind(const std::string& from, const std::string& folder) const {
         Child bind({"mount", "--bind", from, folder});
-        return bind.Started() && bind.Wait(kChildTimeoutMs) == 0;
+        return bind.Started() && bind.Wait(kCommandTimeoutMs) == 0;
     }
     // As a disk pulled out: gone from `folder` at once, whatever is open on it.
     bool Detach(const std::string& folder) const {
         Child detach({"umount", "-l", folder});
-        return detach.Started() && detach.Wait(kChildTimeoutMs) == 0;
+        return detach.Started() && detach.Wait(kCommandTimeoutMs) == 0;
     }
 
 private:
