@@ -132,20 +132,8 @@ void Walks(FuzzInput& in) {
     const std::string kept = Root() + "bin";  // what the name \..\..\..\bin in the hour would reach
     FuzzWriteFile(kept, nullptr, 0);
     const std::wstring root = Utf8ToWide(Root());
+    storvex_test::WalkAsTheSearchDoes(root);
     CSearchFunc* walker = CSearchFunc::GetInstance();
-    for (uint32_t camera : walker->ListCameras(root)) {
-        int64_t first = 0;
-        int64_t last = 0;
-        walker->GetFirstTime(root, camera, first);
-        walker->GetLastTime(root, camera, last);
-        for (int64_t day : walker->ListRecordedFolders(root, camera, 0, kDayFolder)) {
-            for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder, 2)) {
-                std::set<std::wstring> names;
-                walker->ListHourFiles(root, camera, hour, 2, names);
-                walker->ListLeftoverFiles(root, camera, hour);
-            }
-        }
-    }
     CountRecords(root, kCamera);
     walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
     walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
@@ -283,21 +271,8 @@ void Trees(FuzzInput& in) {
     const std::wstring root = Utf8ToWide(Root());
     CDiskManager::Instance()->SetManagePath({root});
     CDiskManager::Instance()->GetCurrentRoot();  // taken: leftovers closed
-    CSearchFunc* walker = CSearchFunc::GetInstance();
     const std::set<std::string> records = Records();
-    for (uint32_t camera : walker->ListCameras(root)) {
-        CCameraCfgParser names(root, camera);
-        int64_t first = 0;
-        int64_t last = 0;
-        walker->GetFirstTime(root, camera, first);
-        walker->GetLastTime(root, camera, last);
-        for (int64_t day : walker->ListRecordedFolders(root, camera, 0, kDayFolder)) {
-            for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder, 2)) {
-                std::set<std::wstring> files;
-                walker->ListHourFiles(root, camera, hour, 2, files);
-            }
-        }
-    }
+    storvex_test::WalkAsTheSearchDoes(root);
     if (Records() != records) {
         __builtin_trap();  // a search removed a record
     }
@@ -320,6 +295,7 @@ void Trees(FuzzInput& in) {
         for (int i = 0; i < 4 && cycling.RemoveOldestFile(); ++i) {
         }
     }
+    CSearchFunc* walker = CSearchFunc::GetInstance();
     walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
     walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
     CDiskManager::Destroy();

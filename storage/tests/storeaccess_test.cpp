@@ -21,6 +21,7 @@ using namespace Storvex;
 using storvex_test::EndsWithinASecond;
 using storvex_test::MakePacket;
 using storvex_test::TempDir;
+using storvex_test::WalkAsTheSearchDoes;
 
 namespace {
 
@@ -363,24 +364,7 @@ TEST(StoreTrees, NothingOutsideTheStoreChanges) {
              CDiskManager::Instance()->SetManagePath({root});
              CDiskManager::Instance()->GetCurrentRoot();
          }},
-        {"the search", true,
-         [](const std::wstring& root) {
-             CSearchFunc* walker = CSearchFunc::GetInstance();
-             for (uint32_t camera : walker->ListCameras(root)) {
-                 CCameraCfgParser names(root, camera);
-                 int64_t first = 0;
-                 int64_t last = 0;
-                 walker->GetFirstTime(root, camera, first);
-                 walker->GetLastTime(root, camera, last);
-                 for (int64_t day : walker->ListRecordedFolders(root, camera, 0, kDayFolder)) {
-                     for (int64_t hour : walker->ListFolders(root, camera, day, kHourFolder, 2)) {
-                         std::set<std::wstring> files;
-                         walker->ListHourFiles(root, camera, hour, 2, files);
-                         walker->ListLeftoverFiles(root, camera, hour);
-                     }
-                 }
-             }
-         }},
+        {"the search", true, [](const std::wstring& root) { WalkAsTheSearchDoes(root); }},
         {"playback", false,
          [](const std::wstring& root) {
              const std::vector<std::wstring> roots = {root};

@@ -16,11 +16,14 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/TextConv.h"
+#include "storage/cfgfiles.h"
+#include "storage/searchfunc.h"
 
 namespace storvex_test {
 
@@ -295,5 +298,25 @@ private:
     pid_t pid_ = -1;
     bool acted_ = false;
 };
+
+// Every way a search reads the store: the cameras, their names, first and last times, days, hours,
+// minutes and leftovers.
+inline void WalkAsTheSearchDoes(const std::wstring& root) {
+    Storvex::CSearchFunc* walker = Storvex::CSearchFunc::GetInstance();
+    for (uint32_t camera : walker->ListCameras(root)) {
+        Storvex::CCameraCfgParser names(root, camera);
+        int64_t first = 0;
+        int64_t last = 0;
+        walker->GetFirstTime(root, camera, first);
+        walker->GetLastTime(root, camera, last);
+        for (int64_t day : walker->ListRecordedFolders(root, camera, 0, Storvex::kDayFolder)) {
+            for (int64_t hour : walker->ListFolders(root, camera, day, Storvex::kHourFolder, 2)) {
+                std::set<std::wstring> files;
+                walker->ListHourFiles(root, camera, hour, 2, files);
+                walker->ListLeftoverFiles(root, camera, hour);
+            }
+        }
+    }
+}
 
 }  // namespace storvex_test
