@@ -23,7 +23,6 @@
 #include "storage/aviconverter.h"
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
-#include "storage/dump.h"
 #include "storage/graber.h"
 #include "storage/recovery.h"
 #include "storage/searchfunc.h"
@@ -277,18 +276,7 @@ void Trees(FuzzInput& in) {
         __builtin_trap();  // a search removed a record
     }
     Read(false, true);
-    {
-        QSTRecordParam param{};
-        param.mode = QST_MODE_FLAGS;
-        param.rate = 100;
-        CDump writer(kCamera, "Camera");
-        writer.SetRoot(root);
-        writer.Start(param);
-        for (int32_t second : {86400, 86430, 86460}) {
-            const FuzzBytes packet = storvex_test::MakePacket(0x50, 0, 1);
-            writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
-        }
-    }
+    storvex_test::RecordVideoAt(root, kCamera, "Camera", {kNoon + 86400, kNoon + 86430, kNoon + 86460});
     {
         CDiskCamera cycling(root, kCamera, true);
         cycling.Load();

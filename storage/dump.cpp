@@ -270,8 +270,12 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     }
     if (refused) {
         Trace("CDump::OpenFile: %s cannot be made without losing a recording\n", NativePath(path_).c_str());
-    } else if (walker->CreateEmptyFile(path_)) {
-        file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
+    } else {
+        // Its folders first: a deletion for room may have taken the hour's or the day's since the
+        // hour began.
+        if (walker->MakeFolders(root_, camera_, hour, kHourFolder) && walker->CreateEmptyFile(path_)) {
+            file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
+        }
     }
     if (file_ == nullptr) {
         error_ = kept ? QST_STATUS_MINUTE_KEPT : QST_STATUS_CREATE_FILE;

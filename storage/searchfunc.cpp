@@ -632,22 +632,7 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
 }
 
 bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
-    int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-    if (fd < 0 && errno == ENOENT) {
-        // The folders on its way, from the camera's down.
-        std::vector<std::wstring> folders;
-        for (size_t slash = path.find_last_of(L"/\\"); slash != std::wstring::npos && folders.size() < 3;
-             slash = path.find_last_of(L"/\\", slash - 1)) {
-            folders.push_back(path.substr(0, slash));
-            if (IsStoreFolder(kCameraFolder, folders.back()) || slash == 0) {
-                break;
-            }
-        }
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-            MakeStoreFolder(*it);
-        }
-        fd = OpenStoreFile(path, StoreOpen::kRewrite);
-    }
+    const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
     if (fd < 0) {
         return false;
     }

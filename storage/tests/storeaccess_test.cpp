@@ -11,7 +11,6 @@
 
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
-#include "storage/dump.h"
 #include "storage/graber.h"
 #include "storage/searchfunc.h"
 #include "storage/storeaccess.h"
@@ -20,6 +19,7 @@
 using namespace Storvex;
 using storvex_test::EndsWithinASecond;
 using storvex_test::MakePacket;
+using storvex_test::RecordVideoAt;
 using storvex_test::TempDir;
 using storvex_test::WalkAsTheSearchDoes;
 
@@ -382,17 +382,8 @@ TEST(StoreTrees, NothingOutsideTheStoreChanges) {
          }},
         {"the writer", false,
          [](const std::wstring& root) {
-             QSTRecordParam param{};
-             param.mode = QST_MODE_FLAGS;
-             param.rate = 100;
-             CDump dump(kCamera, "Lobby");
-             dump.SetRoot(root);
-             dump.Start(param);
-             for (int32_t second : {0, 30, 60, 120}) {
-                 const std::vector<uint8_t> packet = MakePacket(0x50, 0, 1);
-                 dump.InputData(packet.data(), uint32_t(packet.size()), {kSecondDayNoon + second, 0});
-             }
-             dump.Stop();
+             RecordVideoAt(root, kCamera, "Lobby",
+                           {kSecondDayNoon, kSecondDayNoon + 30, kSecondDayNoon + 60, kSecondDayNoon + 120});
          }},
         {"cycling", false,
          [](const std::wstring& root) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 
 #include "base/TextConv.h"
 #include "storage/cfgfiles.h"
+#include "storage/dump.h"
 #include "storage/searchfunc.h"
 
 namespace storvex_test {
@@ -317,6 +319,23 @@ inline void WalkAsTheSearchDoes(const std::wstring& root) {
             }
         }
     }
+}
+
+// A writer of the camera records one video packet at each of the times (seconds), as a camera's
+// does, and stops.
+inline void RecordVideoAt(const std::wstring& root, uint32_t camera, const char* name,
+                          std::initializer_list<int32_t> times) {
+    QSTRecordParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.rate = 100;
+    Storvex::CDump writer(camera, name);
+    writer.SetRoot(root);
+    writer.Start(param);
+    for (const int32_t second : times) {
+        const std::vector<uint8_t> packet = MakePacket(0x50, 0, 1);
+        writer.InputData(packet.data(), uint32_t(packet.size()), {second, 0});
+    }
+    writer.Stop();
 }
 
 }  // namespace storvex_test
