@@ -141,6 +141,12 @@ void CVideoButtonHelper::CreateWindows(HWND render) {
         if (button.window != nullptr)
             EnableWindow(button.window, button.enabled ? TRUE : FALSE);
     }
+    // The session may have moved since the buttons were placed, while it had no window to lay out:
+    // they follow their edges to the new window's size, or a button on the right or bottom edge of
+    // a larger rectangle would lie outside it.
+    RECT client{};
+    GetClientRect(render, &client);
+    Layout(client.right, client.bottom);
 }
 
 void CVideoButtonHelper::Layout(int width, int height) {

@@ -267,6 +267,43 @@ TEST_F(SessionTest, OverlayButtonsLayOutAndReportClicks) {
     DeleteObject(bitmap);
 }
 
+// Buttons given before the first frame keep their place against the edge they follow when the
+// session moves before its window exists: a camera opened in one layout and moved by the next.
+TEST_F(SessionTest, ButtonsGivenBeforeTheWindowFollowAMoveMadeBeforeIt) {
+    QImage strip(60, 12, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    HBITMAP bitmap = zui::CreateBitmapFromImage(strip);
+    ViewerMan::IVideoButtonHelper* helper = session->GetButtonHelper();
+    const int right = helper->AddButton(180, 0, bitmap, 3, 2);   // 200 wide: its last 20 pixels
+    const int bottom = helper->AddButton(0, 188, bitmap, 3, 3);  // 200 high: its last 12 lines
+    ASSERT_NE(right, 0);
+    ASSERT_NE(bottom, 0);
+    ASSERT_TRUE(session->SetRect(100, 50, 200, 150));  // 100 x 100, still without a window
+    ASSERT_TRUE(Feed());
+    HWND render = session->GetRenderWindow();
+    ASSERT_NE(render, nullptr);
+    RECT client{};
+    GetClientRect(render, &client);
+    ASSERT_EQ(client.right, 100);
+    ASSERT_EQ(client.bottom, 100);
+    const auto place = [&](int id) {
+        HWND button = Library()->GetButtonHelper()->GetButtonWindow(id);
+        RECT r{};
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, render, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT r = place(right);
+    EXPECT_EQ(r.left, 80);
+    EXPECT_EQ(r.right, 100);
+    EXPECT_EQ(r.top, 0);
+    const RECT b = place(bottom);
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.top, 88);
+    EXPECT_EQ(b.bottom, 100);
+    DeleteObject(bitmap);
+}
+
 TEST_F(SessionTest, FullScreenAndBackRestoresTheParent) {
     EXPECT_FALSE(session->ToggleFullScreen());  // no window before the first frame
     ASSERT_TRUE(Feed());
