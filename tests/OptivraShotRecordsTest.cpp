@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "storage/diskmanager.h"
 #include "tests/OptivraShotFixture.h"
 #include "tests/SmallDisk.h"
 #include "tools/simserver/SimServer.h"
@@ -336,8 +337,9 @@ TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
     const uint64_t minuteOfAll = uint64_t(double(StoreBytes(records) - first) * 60.0 / seconds);
     ASSERT_GE(minuteOfAll, uint64_t(kCameras) * (3u << 20)) << "minutes of a real size";
     // What stays free holds the open minutes to their end with room to spare, short of the store's
-    // 100 MB.
-    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, 80u << 20, 96u << 20);
+    // floor.
+    constexpr uint64_t kFloor = uint64_t(Storvex::kFullBelowMB) << 20;
+    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, kFloor * 4 / 5, kFloor * 24 / 25);
     ASSERT_GT(left, minuteOfAll * 6 / 5) << minuteOfAll;
     const fs::path other = fs::path(disk.Folder()) / "other.bin";
     FillUntil(other, disk.Folder(), left);
