@@ -441,9 +441,10 @@ TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybac
     StoreRecordPath(records);
     std::vector<std::string> steps = RecordingLive(2);
     // Five minutes downloaded at four times their pace outlast the minute in remote playback.
-    steps.insert(steps.end(),
-                 {"wait-recording", "2", "30", "mode", "2", "download-dialog", "0", "5", "avi", "idle", "50",
-                  "mode", "1", "wait-recording", "1", "30", "wait-recording", "2", "60"});
+    steps.insert(steps.end(), {"wait-recording", "2", "30", "mode", "2", "download-dialog", "0", "5", "avi",
+                               "idle", "50", "mode", "1", "wait-recording", "1", "30"});
+    // Its end is told while the other camera records beside its files.
+    steps.insert(steps.end(), {"wait-download", "0", "wait-recording", "2", "60"});
     steps.insert(steps.end(),
                  {"start-layout", "1", "bar", "close-all", "wait-log", "Recording waits", "30", "event-log",
                   "bar", "preset-1", "wait-recording", "2", "30", "event-log", "quit"});
@@ -453,6 +454,7 @@ TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybac
     const std::string& out = shot.Out();
     // Back in live view the camera being downloaded waited for its download's end.
     EXPECT_NE(out.find("wait-recording ok 1 of 1 shown camera(s) recording"), std::string::npos) << out;
+    EXPECT_NE(out.find("download camera=0 finished=1 state=Download finished\n"), std::string::npos) << out;
     EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording (it waits: no live camera is open)\n"),
               std::string::npos)
         << out;
