@@ -234,7 +234,7 @@ bool CAVIProcess::NoteWritten(const uint8_t* data) {
         m_sink->OnAVIWriteFailed(m_writer->IsDiskFull());
         return false;
     }
-    const int64_t t = int64_t(zplat::LoadLE32(data + 2)) * 10000 + zplat::LoadLE32(data + 6) / 100;
+    const int64_t t = RateUnits(zplat::LoadLE32(data + 2), zplat::LoadLE32(data + 6));
     if (m_writtenFrames == 0) {
         m_firstWritten = t;
     }

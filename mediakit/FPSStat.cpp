@@ -5,9 +5,8 @@
 
 namespace {
 
-constexpr double kUnitsPerSecond = 10000.0;
 // How far the whole rate may move the last frame from its own time.
-constexpr double kWholeRateSlack = kUnitsPerSecond / 10;
+constexpr double kWholeRateSlack = kRateUnitsPerSecond / 10;
 
 }  // namespace
 
@@ -15,17 +14,17 @@ double StreamRate(int64_t intervals, int64_t span) {
     if (intervals <= 0 || span <= 0) {
         return 0.0;
     }
-    const double mean = double(intervals) * kUnitsPerSecond / double(span);
+    const double mean = double(intervals) * kRateUnitsPerSecond / double(span);
     const double whole = std::round(mean);
     if (whole >= 1.0 &&
-        std::fabs(double(intervals) * kUnitsPerSecond / whole - double(span)) <= kWholeRateSlack) {
+        std::fabs(double(intervals) * kRateUnitsPerSecond / whole - double(span)) <= kWholeRateSlack) {
         return whole;
     }
     return mean;
 }
 
 void CFPSStat::SetMaxDuration(int seconds) {
-    m_maxDuration = int64_t(seconds) * 10000;
+    m_maxDuration = int64_t(seconds) * kRateUnitsPerSecond;
 }
 
 bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_t microseconds) {
@@ -49,7 +48,7 @@ bool CFPSStat::Input(uint16_t sequence, uint8_t index, uint32_t seconds, uint32_
         }
     }
 
-    const int64_t t = int64_t(seconds) * 10000 + microseconds / 100;
+    const int64_t t = RateUnits(seconds, microseconds);
     if (m_count == 0) {
         m_firstTime = t;
     }
@@ -98,8 +97,8 @@ bool CFPSStat::IsRateChanged() {
         m_keyCount = 0;
         return false;
     }
-    // 49 intervals x 10,000 units x 15 frames per key frame.
-    constexpr int64_t kScale = 7350000;
+    // 49 intervals x 15 frames per key frame.
+    constexpr int64_t kScale = 49 * kRateUnitsPerSecond * 15;
     if (std::llabs(kScale / first - kScale / second) < 2) {
         return false;
     }

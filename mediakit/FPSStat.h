@@ -3,6 +3,13 @@
 // second.
 #include <cstdint>
 
+constexpr int64_t kRateUnitsPerSecond = 10000;
+
+// A frame's time stamp in those units.
+inline int64_t RateUnits(uint32_t seconds, uint32_t microseconds) {
+    return int64_t(seconds) * kRateUnitsPerSecond + microseconds / (1000000 / kRateUnitsPerSecond);
+}
+
 // The frame rate of `intervals` frame intervals over `span`. Cameras send whole rates, and the times
 // they stamp come late by a few milliseconds at random, which on a short span moves the mean rate in
 // its second decimal: the whole rate nearest the mean is the stream's when it places the last frame
@@ -24,7 +31,7 @@ public:
 private:
     static constexpr int kRingSize = 100;
 
-    int64_t m_maxDuration = 18000000;
+    int64_t m_maxDuration = 1800 * kRateUnitsPerSecond;
     int64_t m_firstTime = 0;
     int64_t m_lastTime = 0;
     int64_t m_accumulated = 0;

@@ -7,7 +7,8 @@
 # demo's own (build/demo-config/Optivra), so the user's stay as they are. Without a display,
 # optivra-shot runs the program offscreen: it logs in, opens the 4 cameras in live view with 4
 # windows, waits until each shows its picture, saves pictures of the main window and the video area
-# and prints what it saved. DEMO_BIN names a program folder that is built already, DEMO_CONFIG a
+# into a new folder optivra-demo.XXXXXX under $TMPDIR (else /tmp), which stays, and prints what it
+# saved. DEMO_BIN names a program folder that is built already, DEMO_CONFIG a
 # settings folder in place of build/demo-config (the tests run the demo so); without DEMO_BIN the
 # demo builds in build/bin what it runs: the program (with the platform-event library it loads),
 # the simulated server and optivra-shot.
@@ -22,9 +23,12 @@ else
 fi
 source scripts/simserver.sh
 log=$(mktemp)
+out=
 cleanup() {
     stop_simserver
     rm -f "$log"
+    # The pictures stay; a folder left empty by a failed run does not.
+    [ -z "$out" ] || rmdir "$out" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -46,7 +50,7 @@ else
         mkdir -p "$XDG_RUNTIME_DIR"
         chmod 700 "$XDG_RUNTIME_DIR"
     fi
-    out=$(mktemp -d)
+    out=$(mktemp -d -t optivra-demo.XXXXXX)
     "$bin/optivra-shot" login "127.0.0.1:$port" admin admin mode 1 layout 4 "${cameras[@]}" wait-video 4 30 \
         shot main "$out/main.png" shot video "$out/video.png" quit
     echo "demo: saved the main window as $out/main.png"

@@ -26,7 +26,6 @@ CDiskManager* g_diskManager = nullptr;
 std::mutex g_managerLock;
 
 constexpr int32_t kDefaultKeepHours = 720;
-constexpr int64_t kFullBelowMB = 100;
 constexpr int64_t kMiB = 1048576;
 constexpr int kMaxDeletionsPerCheck = 100;
 constexpr int kMaxOutOfDayDeletions = 10;

@@ -68,6 +68,9 @@ private:
     uint64_t lastBytes_ = 0;
 };
 
+// The free space in MiB a root keeps before it takes a minute, however few minutes it reserves.
+constexpr int64_t kFullBelowMB = 100;
+
 class CDisk {
 public:
     // Nothing is read or taken yet: a root is held only for writing (Hold) and read on demand.

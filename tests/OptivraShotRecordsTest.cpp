@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "storage/diskmanager.h"
 #include "tests/OptivraShotFixture.h"
 #include "tests/SmallDisk.h"
 #include "tools/simserver/SimServer.h"
@@ -336,8 +337,9 @@ TEST_F(OptivraShotRecords, RecordingWaitsForRoomAndGoesOnByItselfWithRecordOn) {
     const uint64_t minuteOfAll = uint64_t(double(StoreBytes(records) - first) * 60.0 / seconds);
     ASSERT_GE(minuteOfAll, uint64_t(kCameras) * (3u << 20)) << "minutes of a real size";
     // What stays free holds the open minutes to their end with room to spare, short of the store's
-    // 100 MB.
-    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, 80u << 20, 96u << 20);
+    // floor.
+    constexpr uint64_t kFloor = uint64_t(Storvex::kFullBelowMB) << 20;
+    const uint64_t left = std::clamp<uint64_t>(minuteOfAll * 3 / 2, kFloor * 4 / 5, kFloor * 24 / 25);
     ASSERT_GT(left, minuteOfAll * 6 / 5) << minuteOfAll;
     const fs::path other = fs::path(disk.Folder()) / "other.bin";
     FillUntil(other, disk.Folder(), left);
@@ -439,9 +441,10 @@ TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybac
     StoreRecordPath(records);
     std::vector<std::string> steps = RecordingLive(2);
     // Five minutes downloaded at four times their pace outlast the minute in remote playback.
-    steps.insert(steps.end(),
-                 {"wait-recording", "2", "30", "mode", "2", "download-dialog", "0", "5", "avi", "idle", "50",
-                  "mode", "1", "wait-recording", "1", "30", "wait-recording", "2", "60"});
+    steps.insert(steps.end(), {"wait-recording", "2", "30", "mode", "2", "download-dialog", "0", "5", "avi",
+                               "idle", "50", "mode", "1", "wait-recording", "1", "30"});
+    // Its end is told while the other camera records beside its files.
+    steps.insert(steps.end(), {"wait-download", "0", "wait-recording", "2", "60"});
     steps.insert(steps.end(),
                  {"start-layout", "1", "bar", "close-all", "wait-log", "Recording waits", "30", "event-log",
                   "bar", "preset-1", "wait-recording", "2", "30", "event-log", "quit"});
@@ -451,6 +454,7 @@ TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybac
     const std::string& out = shot.Out();
     // Back in live view the camera being downloaded waited for its download's end.
     EXPECT_NE(out.find("wait-recording ok 1 of 1 shown camera(s) recording"), std::string::npos) << out;
+    EXPECT_NE(out.find("download camera=0 finished=1 state=Download finished\n"), std::string::npos) << out;
     EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording (it waits: no live camera is open)\n"),
               std::string::npos)
         << out;

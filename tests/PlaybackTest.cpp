@@ -136,12 +136,13 @@ TEST_F(PlaybackTest, RecordedMediaArrivesInFragmentsAndEnds) {
         ASSERT_TRUE(PumpUntil([&] { return m_media.connected >= 0; }));
         ASSERT_EQ(m_media.connected, 0);
 
-        // One second from an hour into yesterday: about 25 frames, then the end notice.
+        // One second from an hour into yesterday, the span's end its last second: about 25 frames,
+        // then the end notice.
         const uint32_t from = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr))).begin + 3600;
         MSPlayRequest play;
         play.word = 4;  // the extended form, whose media travels in fragments
         play.time1 = {from, 0};
-        play.time2 = {from + 1, 0};
+        play.time2 = {from, 0};
         ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
         ASSERT_TRUE(PumpUntil([&] { return m_media.finished; })) << policy;
         EXPECT_EQ(m_media.started, 0);
@@ -162,7 +163,7 @@ TEST_F(PlaybackTest, PlainPlaybackArrivesInWholePackets) {
     MSPlayRequest play;
     play.word = 2;
     play.time1 = {from, 0};
-    play.time2 = {from + 1, 0};
+    play.time2 = {from, 0};
     ASSERT_NE(media->Request50(m_handle, m_camera, &play, 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_media.finished; }));
     EXPECT_GE(m_media.video, 22);

@@ -1421,18 +1421,27 @@ std::string FilesSince(const std::filesystem::path& folder, std::filesystem::fil
     return out;
 }
 
-// A storage-library file still being written ends in "_.bin" until its worker renames it.
-bool HasOpenRecordFile(const std::filesystem::path& folder) {
+// The storage-library files below `folder` still being written: each ends in "_.bin" until its
+// worker renames it. False when the walk failed: a folder the worker removes meanwhile only means
+// look again.
+bool OpenRecordFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& open) {
+    open.clear();
     std::error_code error;
     if (!std::filesystem::exists(folder, error))
-        return false;
-    // A folder the storage worker removes during the walk only means: look again.
+        return !error;
     for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         if (it->path().filename().string().ends_with("_.bin"))
-            return true;
+            open.push_back(it->path());
     }
-    return error.value() != 0;
+    return !error;
+}
+
+// The storage library's folder of a camera ID below a record folder.
+std::filesystem::path StoreCameraFolder(const std::filesystem::path& records, uint32_t id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "XBRQ%08x", id);
+    return records / name;
 }
 
 }  // namespace
@@ -1442,11 +1451,12 @@ constexpr int kDownloadStateEdit = 2735;
 // The camera event of a finished download.
 constexpr uint32_t kDownloadFinishedEvent = 0xFF000003;
 
-// Tells how a camera's download ended, by its job list's finish or remove event, and where its
-// files go.
+// Tells how a camera's download ended, by its job list's finish or remove event, where its files
+// go, and which of its storage-library files were still being written when it ended. Live recording
+// writes beside them in the same folder, so only those are waited for.
 struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCameraSink, IPBDownStateTextSink {
-    DownloadWatch(int place, uint32_t key, std::filesystem::path records)
-        : k(place), camera(key), folder(std::move(records)) {
+    DownloadWatch(int place, uint32_t key, std::filesystem::path records, uint32_t id)
+        : k(place), camera(key), folder(std::move(records)), store(StoreCameraFolder(folder, id)) {
         zelk::RegisterSink<IPBDownFinishCameraSink>(GetPBDownMan(), this);
         zelk::RegisterSink<IPBDownRemoveCameraSink>(GetPBDownMan(), this);
         zelk::RegisterSink<IPBDownStateTextSink>(GetPBDownMan(), this);
@@ -1467,8 +1477,26 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
         ended = 1;
         // What the event log says of it; the job's own text ended with its stream.
         state = GetCameraStateText(kDownloadFinishedEvent);
+        TakeOpenFiles();
     }
-    void OnPBDownRemoveCamera(uint32_t c) override { ended = c == camera ? 0 : ended; }
+    void OnPBDownRemoveCamera(uint32_t c) override {
+        if (c != camera)
+            return;
+        ended = 0;
+        TakeOpenFiles();
+    }
+    // At the end its recorder has stopped, and while it ran nothing else wrote the camera's ID: the
+    // files open in the ID's folder then are the download's, which the worker has still to close.
+    void TakeOpenFiles() { taken = OpenRecordFiles(store, open); }
+    // The first of the download's files still open; empty when none is.
+    std::string StillOpen() const {
+        for (const std::filesystem::path& file : open) {
+            std::error_code error;
+            if (std::filesystem::exists(file, error) || error)
+                return file.string();
+        }
+        return {};
+    }
     void OnPBDownStateText(uint32_t c) override {
         if (c == camera)
             state = GetPBDownMan()->GetStateText(c);
@@ -1476,6 +1504,11 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
     int k;
     uint32_t camera;
     std::filesystem::path folder;
+    // The storage library's folder of the camera's ID, and the files open there at the end once
+    // listed (`taken`).
+    std::filesystem::path store;
+    std::vector<std::filesystem::path> open;
+    bool taken = false;
     // Files written from a second before the start on are the download's.
     std::filesystem::file_time_type since =
         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
@@ -1486,13 +1519,14 @@ struct CShotScript::DownloadWatch : IPBDownFinishCameraSink, IPBDownRemoveCamera
 std::shared_ptr<CShotScript::DownloadWatch> CShotScript::WatchDownload(int k, uint32_t camera) {
     IConfigSettingMan* config = GetConfigSettingMan();
     auto watch = std::make_shared<DownloadWatch>(
-        k, camera, config != nullptr ? std::filesystem::path(NativePathW(config->GetRecordPath(true))) : "");
+        k, camera, config != nullptr ? std::filesystem::path(NativePathW(config->GetRecordPath(true))) : "",
+        GetCameraKernelMan()->GetCameraID(camera));
     m_downloads[k] = watch;
     return watch;
 }
 
 // Waits for the download's end and prints the files it wrote: those of the record folder newer
-// than its start, once none is still being written.
+// than its start, once none of its own is still being written.
 CShotScript::Poll CShotScript::WaitDownload(int k) {
     const auto found = m_downloads.find(k);
     if (found == m_downloads.end()) {
@@ -1505,8 +1539,13 @@ CShotScript::Poll CShotScript::WaitDownload(int k) {
         IPBDownMan* downloads = GetPBDownMan();
         if (downloads == nullptr)
             return {State::Fail, "no download list"};
-        if (watch->ended < 0 || HasOpenRecordFile(watch->folder))
+        if (watch->ended < 0)
             return {State::Pending, "percent " + std::to_string(downloads->GetPercent(watch->camera) / 100)};
+        if (!watch->taken)
+            watch->TakeOpenFiles();
+        const std::string open = watch->StillOpen();
+        if (!watch->taken || !open.empty())
+            return {State::Pending, "ended; " + (watch->taken ? open + " still open" : "its files unread")};
         std::printf("download camera=%d finished=%d state=%s\n", watch->k, watch->ended,
                     WideToUtf8(watch->state).c_str());
         std::printf("download camera=%d files=%s\n", watch->k,

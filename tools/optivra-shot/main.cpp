@@ -9,8 +9,10 @@
 //   mode 1|2|4                      press the play-mode button
 //   layout N                        set the split layout
 //   open camera#k W                 open the k-th camera of the tree (from 0) in window W
-//   tree live                       print the live tree, "item <depth> <image> <text>" per item
+//   tree live|remote|local          print the live, remote or local panel's tree, "item <depth>
+//                                   <image> <text>" per item
 //   wait-cameras N                  wait until the live tree lists N cameras (a start's own logins)
+//   bar-layout N                    choose the layout of N windows in the live bar's layout menu
 //   bar record|close-all|preset-N   press the live bar's Record or close-all button, or choose
 //                                   preset layout N (1 to 32) in its preset-layout menu
 //   wait-log TEXT S                 wait up to S seconds for a new line of the event log (one that
@@ -119,9 +121,9 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: optivra-shot [--config DIR] [--timeout S] STEP...\n"
                  "steps: login HOST:PORT USER PASSWORD | login-dialog HOST:PORT USER PASSWORD [lan] |\n"
-                 "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live | wait-cameras N |\n"
-                 "       bar record|close-all|preset-N | wait-log TEXT S | wait-recording N S |\n"
-                 "       event-log |\n"
+                 "       autologin | mode 1|2|4 | layout N | open camera#k W | tree live|remote|local |\n"
+                 "       wait-cameras N | bar-layout N | bar record|close-all|preset-N | wait-log TEXT S |\n"
+                 "       wait-recording N S | event-log |\n"
                  "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
                  "       idle S | frames S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"

@@ -586,16 +586,18 @@ void CSimSession::StartMedia(uint8_t command, const uint8_t* body, int32_t lengt
     m_playback = from != 0;
     m_fragments = m_playback && kind >= 4 && kind <= 6;
     if (m_playback) {
-        if (to == 0 || to > recording.end) {
-            to = recording.end;
+        // A span holds its end second whole, as a client's range from second 00 to second 59 means
+        // the whole minute; the recording's own end is the moment after its last second.
+        if (to == 0 || to >= recording.end) {
+            to = recording.end - 1;
         }
         from = std::max(from, recording.begin);
-        if (from >= to) {
+        if (from > to) {
             Reply(reply, kStatusNoRecording);
             return;
         }
         m_playFrom = from;
-        m_playTo = to;
+        m_playLast = to;
     }
     m_playing = true;
     m_paused = false;
@@ -768,7 +770,7 @@ void CSimSession::SendVideoFrame() {
         const uint64_t ms = m_playFrom * 1000ull + index * 1000 / static_cast<uint64_t>(clip.fps);
         seconds = static_cast<uint32_t>(ms / 1000);
         micros = static_cast<uint32_t>(ms % 1000 * 1000);
-        if (seconds >= m_playTo) {
+        if (seconds > m_playLast) {
             m_playing = false;
             Reply(64, 0);
             return;

@@ -135,8 +135,9 @@ private:
     // The extended playback forms (request kinds 4 to 6) travel as fragments of frame blocks; the
     // plain ones as whole packets, as live media does.
     bool m_fragments = false;
+    // The first and the last second played, both held whole.
     uint32_t m_playFrom = 0;
-    uint32_t m_playTo = 0;
+    uint32_t m_playLast = 0;
     uint32_t m_sequence = 0;
     uint32_t m_blockWord = 0;
     std::deque<Pending> m_pending;

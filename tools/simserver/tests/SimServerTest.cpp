@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "mediakit/FrameSizeProbe.h"
@@ -366,6 +367,36 @@ TEST_F(SimServerTest, HeadersOnEveryCameraButTheBareOneAndPlaybackAtItsSpeed) {
             pictures += p.size() > 20 && p[12] == SimServer::kKindMpeg4Header ? 1 : 0;
         EXPECT_GE(pictures, c.least) << int(c.code);
         EXPECT_LE(pictures, c.most) << int(c.code);
+    }
+}
+
+// A span asked for holds its end second: from an hour into the recording up to the second after,
+// every picture of both seconds comes, then the notice that playback finished; a span of one second
+// plays that second.
+TEST_F(SimServerTest, PlaybackSendsEverySecondOfTheSpanThenFinishes) {
+    const uint32_t from = SimServer::MakeRecording(SimServer::LocalSeconds(time(nullptr))).begin + 3600;
+    for (const uint32_t last : {from + 1, from}) {
+        Peer media;
+        ASSERT_TRUE(media.Connect(m_server->Port()));
+        ASSERT_EQ(media.Login("admin", "Secret1", 2, SimServer::CSimServer::CameraId(2)), 0);
+        std::vector<uint8_t> play(31, 0);
+        play[3] = 1;
+        play[5] = 16;  // sixteen times as fast
+        zplat::StoreBE32(play.data() + 6, from);
+        zplat::StoreBE32(play.data() + 14, last);
+        const Message* started = media.Ask(50, play, 51);
+        ASSERT_NE(started, nullptr);
+        EXPECT_EQ(started->header.status, 0);
+        ASSERT_NE(media.WaitReply(64), nullptr);
+        std::map<uint32_t, int> pictures;
+        for (const auto& p : media.media) {
+            if (p.size() > 20 && p[12] == SimServer::kKindMpeg4Header)
+                ++pictures[zplat::LoadBE32(p.data() + 4)];
+        }
+        std::map<uint32_t, int> expected;
+        for (uint32_t second = from; second <= last; ++second)
+            expected[second] = 25;
+        EXPECT_EQ(pictures, expected) << last - from;
     }
 }
 

@@ -168,26 +168,43 @@ TEST_F(PresetLayoutTest, StoringOrRemovingTheShownPresetStopsFollowingItAndNothi
     EXPECT_EQ(Windows(), (std::vector<uint32_t>{31, 0, 30, 0}));
 }
 
-// Live view comes back with the cameras it showed; one that is being downloaded meanwhile takes its
-// window once its download has ended, at the next tick.
+// Live view comes back with the cameras it showed. One downloaded while live view was left comes
+// back with them when its download ended before the return, and nothing opens it outside live view;
+// when its download still runs, it takes its window once the download has ended, at the next tick.
 TEST_F(PresetLayoutTest, ACameraDownloadedWhileLiveViewWasLeftComesBackAfterItsDownload) {
     LoginServer(10);
     AddCamera(30, 10, L"A");
     AddCamera(31, 10, L"B");
-    OpenRTCameraInWindow(30, 0, false, true);
-    OpenRTCameraInWindow(31, 2, false, true);
-    helper->OnPresetLayoutEnable(0);  // what the open road's end of preset mode tells
-    CloseAllCameras(true, false);
-    presetLocator.playMode.mode = 2;
-    presetLocator.downloads.downloading = {30};
-    presetLocator.playMode.mode = 1;
-    helper->OnPlayMode();
-    EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
-    presetLocator.downloads.downloading.clear();
-    helper->OnPBDownFinishCamera(30);
-    EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
-    helper->OnWindowTimer(*presetLocator.timers.running.begin());
-    EXPECT_EQ(Windows(), (std::vector<uint32_t>{30, 0, 31, 0}));
+    const uint32_t tick = *presetLocator.timers.running.begin();
+    for (const bool endedBeforeTheReturn : {true, false}) {
+        SCOPED_TRACE(endedBeforeTheReturn ? "ended before the return" : "ended after the return");
+        presetLocator.playMode.mode = 1;
+        CloseAllCameras(true, false);
+        OpenRTCameraInWindow(30, 0, false, true);
+        OpenRTCameraInWindow(31, 2, false, true);
+        helper->OnPresetLayoutEnable(0);  // what the open road's end of preset mode tells
+        // Leaving live view closes its cameras; camera 30 is downloaded in remote playback.
+        CloseAllCameras(true, false);
+        presetLocator.playMode.mode = 2;
+        helper->OnPlayMode();
+        presetLocator.downloads.downloading = {30};
+        if (endedBeforeTheReturn) {
+            presetLocator.downloads.downloading.clear();
+            helper->OnPBDownFinishCamera(30);
+            helper->OnWindowTimer(tick);
+            EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 0, 0}));
+        }
+        presetLocator.playMode.mode = 1;
+        helper->OnPlayMode();
+        if (!endedBeforeTheReturn) {
+            EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
+            presetLocator.downloads.downloading.clear();
+            helper->OnPBDownFinishCamera(30);
+            EXPECT_EQ(Windows(), (std::vector<uint32_t>{0, 0, 31, 0}));
+            helper->OnWindowTimer(tick);
+        }
+        EXPECT_EQ(Windows(), (std::vector<uint32_t>{30, 0, 31, 0}));
+    }
 }
 
 TEST_F(PresetLayoutTest, AlarmPopUpOpensOnlyTheAlarmKindsSwitchedOn) {

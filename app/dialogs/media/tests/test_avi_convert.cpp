@@ -237,7 +237,7 @@ TEST_F(AVIConvert, AReportAfterStopOrClosingIsDropped) {
     dialog->OnConvert();
     RecordMan::IBinAVIConvertManageSink* sink = convert().sink;
     dialog->StopConversion();
-    std::thread([sink] { sink->OnConvertError(66); }).join();
+    std::thread([sink] { sink->OnConvertError(RecordMan::kConvertFailed); }).join();
     Pump();
     EXPECT_TRUE(boxes.shown.empty());
 
@@ -263,11 +263,12 @@ TEST_F(AVIConvert, AFailedStartSaysWhyAndReturnsToIdle) {
         {"folder", false, true, true, 0, FormatLangText1(L"IDS_CONVERTPATH_ERROR", Under("avi"))},
         {"camera", true, false, true, 0, GetLangText(L"IDS_NO_CAMERA")},
         {"range", true, true, false, 0, GetLangText(L"IDS_START_ERROR")},
-        {"no recording", true, true, true, 65, GetLangText(L"IDS_CONVERT_NORECORD")},
-        {"failure", true, true, true, 66, GetLangText(L"IDS_CONVERT_ERROR")},
-        {"destination takes no file", true, true, true, 67,
+        {"no recording", true, true, true, RecordMan::kConvertNoRecord, GetLangText(L"IDS_CONVERT_NORECORD")},
+        {"failure", true, true, true, RecordMan::kConvertFailed, GetLangText(L"IDS_CONVERT_ERROR")},
+        {"destination takes no file", true, true, true, RecordMan::kConvertNoFile,
          FormatLangText1(L"IDS_CONVERTPATH_ERROR", Under("avi"))},
-        {"destination full", true, true, true, 68, GetLangText(L"IDS_AVIERROR_DISKFULL")},
+        {"destination full", true, true, true, RecordMan::kConvertDiskFull,
+         GetLangText(L"IDS_AVIERROR_DISKFULL")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
