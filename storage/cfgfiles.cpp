@@ -68,22 +68,23 @@ public:
         }
     }
     // Writes the image with "Z" in place of its first byte, then the real tag once the rest is
-    // on disk.
+    // written, into a new file that then takes the file's name: a link the name had keeps its
+    // content, and an interrupted write leaves the file as it was.
     bool Commit(const std::wstring& path) const {
         // The disk manager saves totals on the caller's thread while writers save names on the
         // worker: one file is never written by both at once.
         static std::mutex commitLock;
         std::lock_guard<std::mutex> guard(commitLock);
-        const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-        if (fd < 0) {
-            return false;
-        }
-        const uint8_t placeholder = 'Z';
-        const ssize_t rest = static_cast<ssize_t>(out_.size() - 1);
-        bool ok = ::pwrite(fd, &placeholder, 1, 0) == 1 &&
-                  ::pwrite(fd, out_.data() + 1, out_.size() - 1, 1) == rest &&
-                  ::pwrite(fd, out_.data(), 1, 0) == 1;
-        return ::close(fd) == 0 && ok;
+        return ReplaceStoreFile(
+            path,
+            [this](int fd) {
+                const uint8_t placeholder = 'Z';
+                const ssize_t rest = static_cast<ssize_t>(out_.size() - 1);
+                return ::pwrite(fd, &placeholder, 1, 0) == 1 &&
+                       ::pwrite(fd, out_.data() + 1, out_.size() - 1, 1) == rest &&
+                       ::pwrite(fd, out_.data(), 1, 0) == 1;
+            },
+            false);
     }
 
 private:

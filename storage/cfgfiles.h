@@ -1,8 +1,8 @@
 #pragma once
 // The small binary configuration files beside the record files: per camera its name history
 // and space totals, per day the byte total and event mask of each recorded hour. Each file is
-// rewritten whole with "Z" as its first byte, replaced by the real tag last, so an interrupted
-// write leaves a file that loading ignores.
+// written whole as a new file with "Z" as its first byte, replaced by the real tag last, which
+// then takes the file's name: an interrupted write leaves the file as it was.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -145,7 +146,23 @@ bool Continues(const std::wstring& folder, const std::wstring& name) {
     return name.compare(0, folder.size(), folder) == 0;
 }
 
-// kFile: a camera's or a day's own file.
+// The name whose replacement (ReplaceStoreFile) a file of this name is while it is written or
+// after a write was cut short; empty for any other name.
+std::wstring ReplacedName(const std::wstring& name) {
+    const size_t suffix = std::wcslen(kReplacementSuffix);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, kReplacementSuffix) == 0
+               ? name.substr(0, name.size() - suffix)
+               : std::wstring();
+}
+
+// A configuration file of a camera folder (`level` kCameraFolder) or a day folder (kDayFolder).
+bool IsConfigName(int level, const std::wstring& name) {
+    return (level == kCameraFolder &&
+            (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName)) ||
+           (level == kDayFolder && name == kDayCfgName);
+}
+
+// kFile: a camera's or a day's own file, or a replacement of one of the store's files.
 enum class EntryKind { kNone, kFolder, kRecord, kOpenRecord, kFile };
 
 // The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind,
@@ -159,10 +176,11 @@ EntryKind StoreEntryKind(int level, const std::wstring& folder, const std::wstri
     }
     // Most entries are an hour's records.
     if (level == kHourFolder && isFile) {
-        return !Continues(folder, name)                  ? EntryKind::kNone
-               : CSearchFunc::IsRecordFileName(name, 1)  ? EntryKind::kRecord
-               : CSearchFunc::IsOpenRecordFileName(name) ? EntryKind::kOpenRecord
-                                                         : EntryKind::kNone;
+        return !Continues(folder, name)                                ? EntryKind::kNone
+               : CSearchFunc::IsRecordFileName(name, 1)                ? EntryKind::kRecord
+               : CSearchFunc::IsOpenRecordFileName(name)               ? EntryKind::kOpenRecord
+               : CSearchFunc::IsOpenRecordFileName(ReplacedName(name)) ? EntryKind::kFile
+                                                                       : EntryKind::kNone;
     }
     if (isFolder) {
         return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) &&
@@ -170,11 +188,9 @@ EntryKind StoreEntryKind(int level, const std::wstring& folder, const std::wstri
                    ? EntryKind::kFolder
                    : EntryKind::kNone;
     }
-    const bool ours =
-        isFile && ((level == kCameraFolder &&
-                    (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName)) ||
-                   (level == kDayFolder && name == kDayCfgName));
-    return ours ? EntryKind::kFile : EntryKind::kNone;
+    return isFile && (IsConfigName(level, name) || IsConfigName(level, ReplacedName(name)))
+               ? EntryKind::kFile
+               : EntryKind::kNone;
 }
 
 struct Entry {
@@ -629,15 +645,6 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
         made = MakeStoreFolder(paths[i]);
     }
     return made;
-}
-
-bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
-    const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {

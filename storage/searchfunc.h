@@ -114,8 +114,6 @@ public:
 
     // True when the deepest folder is a folder afterwards.
     bool MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const;
-    // Creates the file, or truncates it when it is a regular file of one link.
-    bool CreateEmptyFile(const std::wstring& path) const;
     // False for a file it refuses (above) and for a failed removal.
     bool RemoveRecordFile(const std::wstring& path) const;
     bool RenameFile(const std::wstring& from, const std::wstring& to) const;
