@@ -401,18 +401,45 @@ void CDumpHelperDayCfg::AddFile(uint8_t mask, uint64_t size) {
     }
 }
 
-std::wstring MarkerFileName(const std::string& name) {
-    std::wstring marker = Utf8ToWide(name);
-    for (wchar_t& c : marker) {
+std::wstring CameraFileName(const std::string& name) {
+    std::wstring file = Utf8ToWide(name);
+    for (wchar_t& c : file) {
         if (c == L'/' || c == L'\\' || c == 0) {
             c = L'_';
         }
     }
-    if (marker.empty() || marker == L"." || marker == L".." || marker == kCameraCfgName ||
-        marker == kCameraDataCfgName || marker == kCameraNameCfgName) {
-        return std::wstring();
+    return file == L"." || file == L".." ? std::wstring() : file;
+}
+
+std::wstring MarkerFileName(const std::string& name) {
+    const std::wstring marker = CameraFileName(name);
+    return marker.empty() || !CSearchFunc::IsStoreName(marker) ? marker : marker + kMarkerSuffix;
+}
+
+std::wstring EarlierMarkerFileName(const std::string& name) {
+    const std::wstring earlier = CameraFileName(name);
+    // Earlier versions made no marker named as a configuration file; one named as a camera folder
+    // is never taken for a marker, since a path through it would be split there.
+    const bool made = earlier != MarkerFileName(name) && earlier != kCameraCfgName &&
+                      earlier != kCameraDataCfgName && earlier != kCameraNameCfgName &&
+                      !CSearchFunc::IsStoreFolder(kCameraFolder, earlier);
+    return made ? earlier : std::wstring();
+}
+
+bool MoveEarlierMarker(const std::wstring& root, uint32_t camera) {
+    CCameraCfgParser config(root, camera);
+    std::string stamp;
+    std::string name;
+    if (!config.GetName(config.NameCount() - 1, stamp, name)) {
+        return false;
     }
-    return marker;
+    const std::wstring folder = CameraFolderPath(root, camera) + L"/";
+    const std::wstring earlier = EarlierMarkerFileName(name);
+    if (earlier.empty() || !IsRegularEmptyFile(folder + earlier)) {
+        return false;
+    }
+    return RenameStoreFile(folder + earlier, folder + MarkerFileName(name)) ||
+           CSearchFunc::GetInstance()->RemoveRecordFile(folder + earlier);
 }
 
 bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::string& name) {
@@ -429,9 +456,10 @@ bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::stri
             return true;
         }
         // Only an empty regular marker file of the camera folder itself is ever removed.
-        std::wstring oldMarker = MarkerFileName(lastName);
-        if (!oldMarker.empty() && IsRegularEmptyFile(folder + oldMarker)) {
-            CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
+        for (const std::wstring& oldMarker : {MarkerFileName(lastName), EarlierMarkerFileName(lastName)}) {
+            if (!oldMarker.empty() && IsRegularEmptyFile(folder + oldMarker)) {
+                CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
+            }
         }
     }
     parser.AddName(stamp, name);

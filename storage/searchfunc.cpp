@@ -123,15 +123,24 @@ int FolderLevel(const std::wstring& folder) {
     return 0;
 }
 
-// The marker file of the camera folder: named by the camera's current name, as its name file says.
-std::wstring CameraMarkerName(const std::wstring& cameraFolder) {
+// The names the marker file of the camera folder may have: by the camera's current name, as its
+// name file says, and as an earlier version named it.
+std::vector<std::wstring> CameraMarkerNames(const std::wstring& cameraFolder) {
     const size_t nameAt = cameraFolder.size() - 12;
     CCameraCfgParser config(
         cameraFolder.substr(0, nameAt),
         static_cast<uint32_t>(std::wcstoul(cameraFolder.c_str() + nameAt + 4, nullptr, 16)));
     std::string stamp;
     std::string name;
-    return config.GetName(config.NameCount() - 1, stamp, name) ? MarkerFileName(name) : std::wstring();
+    std::vector<std::wstring> names;
+    if (config.GetName(config.NameCount() - 1, stamp, name)) {
+        for (std::wstring marker : {MarkerFileName(name), EarlierMarkerFileName(name)}) {
+            if (!marker.empty()) {
+                names.push_back(std::move(marker));
+            }
+        }
+    }
+    return names;
 }
 
 bool IsEmptyFile(const std::wstring& path) {
@@ -210,7 +219,7 @@ Listing ListEntries(const std::wstring& folder, int level) {
     Listing out;
     const std::wstring name = level == 0 ? std::wstring() : LastComponent(folder);
     const std::wstring prefix = level == 0 ? folder : folder + L"/";
-    std::wstring marker;
+    std::vector<std::wstring> markers;
     bool markerRead = false;
     const int error = ListStoreFolder(folder, [&](const char* raw, unsigned char type) {
         const std::wstring entry = Utf8ToWide(raw);
@@ -218,11 +227,13 @@ Listing ListEntries(const std::wstring& folder, int level) {
         if (kind == EntryKind::kNone && level == kCameraFolder && type == DT_REG) {
             // Only the file named by the camera's current name is its marker, and only while empty.
             if (!markerRead) {
-                marker = CameraMarkerName(folder);
+                markers = CameraMarkerNames(folder);
                 markerRead = true;
             }
-            kind = !marker.empty() && entry == marker && IsEmptyFile(prefix + entry) ? EntryKind::kFile
-                                                                                     : EntryKind::kNone;
+            kind = std::find(markers.begin(), markers.end(), entry) != markers.end() &&
+                           IsEmptyFile(prefix + entry)
+                       ? EntryKind::kFile
+                       : EntryKind::kNone;
         }
         if (kind == EntryKind::kNone) {
             out.others = true;
@@ -388,6 +399,14 @@ bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
     }
     uint8_t mask = 0;
     return ReadFileByte(path, 3, mask) && mask != 0;
+}
+
+bool CSearchFunc::IsStoreName(const std::wstring& name) {
+    const std::wstring replaced = ReplacedName(name);
+    const std::wstring& own = replaced.empty() ? name : replaced;
+    return IsStoreFolder(kCameraFolder, name) || IsStoreFolder(kDayFolder, name) ||
+           IsStoreFolder(kHourFolder, name) || IsRecordFileName(own, 1) || IsOpenRecordFileName(own) ||
+           IsConfigName(kCameraFolder, own) || IsConfigName(kDayFolder, own);
 }
 
 bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
@@ -642,7 +661,9 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
                                    HourFolderPath(root, camera, hour)};
     bool made = true;
     for (int i = 0; i < form && made; ++i) {
-        made = MakeStoreFolder(paths[i]);
+        // A marker that an earlier version named after a camera named as this day is in its way.
+        made = MakeStoreFolder(paths[i]) ||
+               (i + 1 == kDayFolder && MoveEarlierMarker(root, camera) && MakeStoreFolder(paths[i]));
     }
     return made;
 }

@@ -69,6 +69,10 @@ public:
     static bool IsRecordFileName(const std::wstring& path, int mode);
     // The name of a record file still being written: YYYYMMDDhhmm followed by "00_.bin".
     static bool IsOpenRecordFileName(const std::wstring& path);
+    // Whether a name (no path) has a form the store gives its own entries: a camera, day or hour
+    // folder, a record file open or closed, a configuration file, or the new file that replaces
+    // one of its files.
+    static bool IsStoreName(const std::wstring& name);
     // Root and camera of a record file path.
     static bool ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera);
     // A storage root is an absolute folder; a network root (two leading backslashes) is valid

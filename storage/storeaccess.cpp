@@ -58,9 +58,9 @@ struct StorePath {
     std::vector<std::string> names;
 };
 
-// The camera folder is one of the last four names (a camera, day or hour folder, or a file in one);
-// the first one that is a camera folder's is taken, so that a root is never longer than the store
-// allows and no name below it goes unchecked.
+// The camera folder is one of the last four names (a camera, day or hour folder, or a file in one).
+// No name the store gives below a camera folder has a camera folder's form, so the last name of
+// that form is the camera folder, whatever names of that form the root holds.
 bool SplitStorePath(const std::wstring& path, StorePath& out) {
     out = StorePath();
     if (path.empty()) {
@@ -81,7 +81,8 @@ bool SplitStorePath(const std::wstring& path, StorePath& out) {
         }
         at = end + 1;
     }
-    for (size_t j = parts.size() > 4 ? parts.size() - 4 : 0; j < parts.size(); ++j) {
+    const size_t first = parts.size() > 4 ? parts.size() - 4 : 0;
+    for (size_t j = parts.size(); j-- > first;) {
         if (!CSearchFunc::IsStoreFolder(kCameraFolder, path.substr(parts[j].first, parts[j].second))) {
             continue;
         }

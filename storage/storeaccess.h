@@ -4,10 +4,12 @@
 // operator's and is opened as given, afresh for every operation (a descriptor kept on it would keep
 // an unplugged disk from unmounting); every name below it is reached without following a link
 // (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or name by name with O_NOFOLLOW where the
-// kernel lacks it). A file is a regular file or nothing, opened without blocking, so a fifo or a
-// device at a store name is never waited on or read. A path whose camera folder is not among its
-// last four names is no store path, and nothing is done with it. A path that ends with a separator
-// is a root itself.
+// kernel lacks it). Nothing the store names below a camera folder has a camera folder's form, so
+// the camera folder is the last name of that form among the path's last four, and a root may hold
+// names of that form itself. A file is a regular file or nothing, opened without blocking, so a
+// fifo or a device at a store name is never waited on or read. A path without a camera folder among
+// its last four names is no store path, and nothing is done with it. A path that ends with a
+// separator is a root itself.
 //
 // The store writes only through a descriptor of a file it created itself, which no other link can
 // name: a name may be one more link of a file anywhere, put there and taken away at any moment, so
