@@ -378,6 +378,45 @@ TEST(StoreAccess, TheListingFollowsNoLink) {
     SetNameByNameResolution(false);
 }
 
+// One camera's day folder is a link to another camera's, inside the root, where a resolution kept
+// beneath the root alone would follow it: no walk, writer or removal of the linked camera reaches
+// the other camera's minutes, however names are resolved.
+TEST(StoreAccess, ALinkInsideTheRootIsNotFollowed) {
+    UseRoomyVolumes();
+    for (bool nameByName : {false, true}) {
+        SCOPED_TRACE(nameByName ? "name by name" : "at once");
+        SetNameByNameResolution(nameByName);
+        TempDir dir;
+        const std::wstring root = dir.Root("store");
+        const std::string native = WideToUtf8(root);
+        storvex_test::MakeRecordFile(native, 1, 202401011200);
+        fs::create_directories(native + "XBRQ00000005");
+        fs::create_directory_symlink("../XBRQ00000001/20240101", native + "XBRQ00000005/20240101");
+        const std::string linked = native + "XBRQ00000001/20240101";
+        const auto other = Listing(linked);
+        CDiskManager::Instance()->SetManagePath({root});
+        ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root);
+
+        CSearchFunc* walker = CSearchFunc::GetInstance();
+        EXPECT_EQ(walker->ListCameras(root), std::set<uint32_t>{1});
+        EXPECT_TRUE(walker->ListFolders(root, kCamera, 0, kDayFolder).empty());
+        std::set<std::wstring> names;
+        EXPECT_FALSE(walker->ListHourFiles(root, kCamera, 2024010112, 1, names));
+        WalkAsTheSearchDoes(root);
+        EXPECT_EQ(Listing(linked), other) << "a walk";
+        RecordVideoAt(root, kCamera, "Lobby", {storvex_test::kNoon, storvex_test::kNoon + 60});
+        EXPECT_EQ(Listing(linked), other) << "the writer";
+        walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
+        walker->RemoveFolder(root, kCamera, 2024010112, kDayFolder, true);
+        walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
+        EXPECT_EQ(Listing(linked), other) << "a removal";
+        EXPECT_TRUE(fs::is_symlink(native + "XBRQ00000005/20240101"));
+        CDiskManager::Destroy();
+    }
+    SetNameByNameResolution(false);
+    SetDiskSpaceSource({});
+}
+
 // Store trees with entries the store never makes, at the configuration, day, hour and minute
 // names, beside a recorder and every walk of the store (recovery when the root is taken, the
 // search, playback, the writer, cycling, the deletion task, a forced removal): nothing outside the
