@@ -156,7 +156,8 @@ private:
 
 // Whatever sits at a store name, the one way in opens nothing but a regular file there, reaches
 // nothing through a link, never waits on the entry and changes nothing outside. A file with
-// another link is read, removed or replaced by name, never written in place.
+// another link is read, removed or replaced by name, an update a copy that takes the name, never
+// written in place.
 TEST(StoreAccess, NothingButARegularFileOfTheStoreIsOpened) {
     const char* const kName = "XBRQ00000001/20240101/2024010112/20240101120000_.bin";
     struct Expected {
