@@ -32,7 +32,8 @@ enum class StoreOpen {
     kCreate,  // a new file, read and written; fails when the name is taken by anything
 };
 
-// The suffix of the new file that ReplaceStoreFile writes beside a name, until it takes the name.
+// The suffix of the new file that a replacement (kUpdate, ReplaceStoreFile) writes beside a name,
+// until it takes the name.
 constexpr const wchar_t* kReplacementSuffix = L".new";
 
 // A descriptor of the file, -1 with errno set when refused or failed.
