@@ -155,8 +155,8 @@ bool Continues(const std::wstring& folder, const std::wstring& name) {
     return name.compare(0, folder.size(), folder) == 0;
 }
 
-// The name whose replacement (ReplaceStoreFile) a file of this name is while it is written or
-// after a write was cut short; empty for any other name.
+// The name whose replacement (kUpdate, ReplaceStoreFile) a file of this name is while it is
+// written or after a write was cut short; empty for any other name.
 std::wstring ReplacedName(const std::wstring& name) {
     const size_t suffix = std::wcslen(kReplacementSuffix);
     return name.size() > suffix && name.compare(name.size() - suffix, suffix, kReplacementSuffix) == 0
