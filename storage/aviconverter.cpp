@@ -175,7 +175,7 @@ int32_t CConverter::OpenAVI(int64_t seconds, int codec) {
         return QST_ERROR_CONVERT;
     }
     // The camera name becomes one path component of the destination folder, nothing more.
-    std::wstring name = name_.empty() ? std::wstring() : MarkerFileName(WideToUtf8(name_));
+    std::wstring name = name_.empty() ? std::wstring() : CameraFileName(WideToUtf8(name_));
     if (name.empty()) {
         wchar_t fallback[16];
         std::swprintf(fallback, 16, L"Cam%08x", camera_);

@@ -68,22 +68,23 @@ public:
         }
     }
     // Writes the image with "Z" in place of its first byte, then the real tag once the rest is
-    // on disk.
+    // written, into a new file that then takes the file's name: a link the name had keeps its
+    // content, and an interrupted write leaves the file as it was.
     bool Commit(const std::wstring& path) const {
         // The disk manager saves totals on the caller's thread while writers save names on the
         // worker: one file is never written by both at once.
         static std::mutex commitLock;
         std::lock_guard<std::mutex> guard(commitLock);
-        const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-        if (fd < 0) {
-            return false;
-        }
-        const uint8_t placeholder = 'Z';
-        const ssize_t rest = static_cast<ssize_t>(out_.size() - 1);
-        bool ok = ::pwrite(fd, &placeholder, 1, 0) == 1 &&
-                  ::pwrite(fd, out_.data() + 1, out_.size() - 1, 1) == rest &&
-                  ::pwrite(fd, out_.data(), 1, 0) == 1;
-        return ::close(fd) == 0 && ok;
+        return ReplaceStoreFile(
+            path,
+            [this](int fd) {
+                const uint8_t placeholder = 'Z';
+                const ssize_t rest = static_cast<ssize_t>(out_.size() - 1);
+                return ::pwrite(fd, &placeholder, 1, 0) == 1 &&
+                       ::pwrite(fd, out_.data() + 1, out_.size() - 1, 1) == rest &&
+                       ::pwrite(fd, out_.data(), 1, 0) == 1;
+            },
+            false);
     }
 
 private:
@@ -400,18 +401,45 @@ void CDumpHelperDayCfg::AddFile(uint8_t mask, uint64_t size) {
     }
 }
 
-std::wstring MarkerFileName(const std::string& name) {
-    std::wstring marker = Utf8ToWide(name);
-    for (wchar_t& c : marker) {
+std::wstring CameraFileName(const std::string& name) {
+    std::wstring file = Utf8ToWide(name);
+    for (wchar_t& c : file) {
         if (c == L'/' || c == L'\\' || c == 0) {
             c = L'_';
         }
     }
-    if (marker.empty() || marker == L"." || marker == L".." || marker == kCameraCfgName ||
-        marker == kCameraDataCfgName || marker == kCameraNameCfgName) {
-        return std::wstring();
+    return file == L"." || file == L".." ? std::wstring() : file;
+}
+
+std::wstring MarkerFileName(const std::string& name) {
+    const std::wstring marker = CameraFileName(name);
+    return marker.empty() || !CSearchFunc::IsStoreName(marker) ? marker : marker + kMarkerSuffix;
+}
+
+std::wstring EarlierMarkerFileName(const std::string& name) {
+    const std::wstring earlier = CameraFileName(name);
+    // Earlier versions made no marker named as a configuration file; one named as a camera folder
+    // is never taken for a marker, since a path through it would be split there.
+    const bool made = earlier != MarkerFileName(name) && earlier != kCameraCfgName &&
+                      earlier != kCameraDataCfgName && earlier != kCameraNameCfgName &&
+                      !CSearchFunc::IsStoreFolder(kCameraFolder, earlier);
+    return made ? earlier : std::wstring();
+}
+
+bool MoveEarlierMarker(const std::wstring& root, uint32_t camera) {
+    CCameraCfgParser config(root, camera);
+    std::string stamp;
+    std::string name;
+    if (!config.GetName(config.NameCount() - 1, stamp, name)) {
+        return false;
     }
-    return marker;
+    const std::wstring folder = CameraFolderPath(root, camera) + L"/";
+    const std::wstring earlier = EarlierMarkerFileName(name);
+    if (earlier.empty() || !IsRegularEmptyFile(folder + earlier)) {
+        return false;
+    }
+    return RenameStoreFile(folder + earlier, folder + MarkerFileName(name)) ||
+           CSearchFunc::GetInstance()->RemoveRecordFile(folder + earlier);
 }
 
 bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::string& name) {
@@ -428,9 +456,10 @@ bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::stri
             return true;
         }
         // Only an empty regular marker file of the camera folder itself is ever removed.
-        std::wstring oldMarker = MarkerFileName(lastName);
-        if (!oldMarker.empty() && IsRegularEmptyFile(folder + oldMarker)) {
-            CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
+        for (const std::wstring& oldMarker : {MarkerFileName(lastName), EarlierMarkerFileName(lastName)}) {
+            if (!oldMarker.empty() && IsRegularEmptyFile(folder + oldMarker)) {
+                CSearchFunc::GetInstance()->RemoveRecordFile(folder + oldMarker);
+            }
         }
     }
     parser.AddName(stamp, name);

@@ -1,8 +1,8 @@
 #pragma once
 // The small binary configuration files beside the record files: per camera its name history
 // and space totals, per day the byte total and event mask of each recorded hour. Each file is
-// rewritten whole with "Z" as its first byte, replaced by the real tag last, so an interrupted
-// write leaves a file that loading ignores.
+// written whole as a new file with "Z" as its first byte, replaced by the real tag last, which
+// then takes the file's name: an interrupted write leaves the file as it was.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,8 +101,21 @@ private:
 // the camera folder. Refuses an empty name and "Unknown".
 bool UpdateCameraName(const std::wstring& root, uint32_t camera, const std::string& name);
 
-// The marker file name of a camera name: one path component that cannot reach outside the
-// camera folder nor name one of its configuration files; empty when none can be made.
+// A camera name as one file name: "/", "\" and zero characters become "_"; empty for "." and "..".
+std::wstring CameraFileName(const std::string& name);
+
+// Added to a camera name that has the form of one of the store's own entries (a day, an hour, a
+// minute, a configuration file) to name its marker file.
+constexpr const wchar_t* kMarkerSuffix = L" (camera)";
+
+// The marker file name of a camera name: its file name, with kMarkerSuffix where the store could
+// take that name for one of its own entries; empty when none can be made.
 std::wstring MarkerFileName(const std::string& name);
+// The marker name an earlier version gave a camera name that has the form of a store entry, where a
+// store may still hold it; empty where that is the present name or none was made.
+std::wstring EarlierMarkerFileName(const std::string& name);
+// An empty marker file of the camera's present name, named as an earlier version named it, takes
+// its present name (or goes, where that is taken). True when it was moved.
+bool MoveEarlierMarker(const std::wstring& root, uint32_t camera);
 
 }  // namespace Storvex

@@ -272,9 +272,10 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
         Trace("CDump::OpenFile: %s cannot be made without losing a recording\n", NativePath(path_).c_str());
     } else {
         // Its folders first: a deletion for room may have taken the hour's or the day's since the
-        // hour began.
-        if (walker->MakeFolders(root_, camera_, hour, kHourFolder) && walker->CreateEmptyFile(path_)) {
-            file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
+        // hour began. The file is written through the descriptor that created it: the name may
+        // change before a second open.
+        if (walker->MakeFolders(root_, camera_, hour, kHourFolder)) {
+            file_ = OpenStoreStream(path_, StoreOpen::kCreate);
         }
     }
     if (file_ == nullptr) {

@@ -1,5 +1,6 @@
 #include "storage/recovery.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,11 +84,14 @@ bool CloseLeftoverFile(const std::wstring& root, uint32_t camera, int64_t hour, 
     CSearchFunc* walker = CSearchFunc::GetInstance();
     std::wstring path = HourFolderPath(root, camera, hour) + L"/" + name;
     std::string native = NativePath(path);
-    uint64_t size = CSearchFunc::GetFileSize(path);
+    uint64_t size = 0;
     ScannedFile scanned;
     bool closed = false;
-    // In place only where this is the file's one link: another one may be anywhere.
+    // Written as a copy of its own that takes its name: the name may be one more link of a file
+    // anywhere. Its size is the copy's, never the name's again.
     if (FILE* f = OpenStoreStream(path, StoreOpen::kUpdate)) {
+        struct stat info {};
+        size = ::fstat(fileno(f), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
         closed = ScanRecords(f, size, scanned) && CloseInPlace(f, size, scanned);
         closed = std::fclose(f) == 0 && closed;
     }

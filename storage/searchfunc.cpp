@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -122,15 +123,24 @@ int FolderLevel(const std::wstring& folder) {
     return 0;
 }
 
-// The marker file of the camera folder: named by the camera's current name, as its name file says.
-std::wstring CameraMarkerName(const std::wstring& cameraFolder) {
+// The names the marker file of the camera folder may have: by the camera's current name, as its
+// name file says, and as an earlier version named it.
+std::vector<std::wstring> CameraMarkerNames(const std::wstring& cameraFolder) {
     const size_t nameAt = cameraFolder.size() - 12;
     CCameraCfgParser config(
         cameraFolder.substr(0, nameAt),
         static_cast<uint32_t>(std::wcstoul(cameraFolder.c_str() + nameAt + 4, nullptr, 16)));
     std::string stamp;
     std::string name;
-    return config.GetName(config.NameCount() - 1, stamp, name) ? MarkerFileName(name) : std::wstring();
+    std::vector<std::wstring> names;
+    if (config.GetName(config.NameCount() - 1, stamp, name)) {
+        for (std::wstring marker : {MarkerFileName(name), EarlierMarkerFileName(name)}) {
+            if (!marker.empty()) {
+                names.push_back(std::move(marker));
+            }
+        }
+    }
+    return names;
 }
 
 bool IsEmptyFile(const std::wstring& path) {
@@ -145,7 +155,23 @@ bool Continues(const std::wstring& folder, const std::wstring& name) {
     return name.compare(0, folder.size(), folder) == 0;
 }
 
-// kFile: a camera's or a day's own file.
+// The name whose replacement (kUpdate, ReplaceStoreFile) a file of this name is while it is
+// written or after a write was cut short; empty for any other name.
+std::wstring ReplacedName(const std::wstring& name) {
+    const size_t suffix = std::wcslen(kReplacementSuffix);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, kReplacementSuffix) == 0
+               ? name.substr(0, name.size() - suffix)
+               : std::wstring();
+}
+
+// A configuration file of a camera folder (`level` kCameraFolder) or a day folder (kDayFolder).
+bool IsConfigName(int level, const std::wstring& name) {
+    return (level == kCameraFolder &&
+            (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName)) ||
+           (level == kDayFolder && name == kDayCfgName);
+}
+
+// kFile: a camera's or a day's own file, or a replacement of one of the store's files.
 enum class EntryKind { kNone, kFolder, kRecord, kOpenRecord, kFile };
 
 // The one test of what an entry of a store folder at `level` (0 a root, else its StoreFolderKind,
@@ -159,10 +185,11 @@ EntryKind StoreEntryKind(int level, const std::wstring& folder, const std::wstri
     }
     // Most entries are an hour's records.
     if (level == kHourFolder && isFile) {
-        return !Continues(folder, name)                  ? EntryKind::kNone
-               : CSearchFunc::IsRecordFileName(name, 1)  ? EntryKind::kRecord
-               : CSearchFunc::IsOpenRecordFileName(name) ? EntryKind::kOpenRecord
-                                                         : EntryKind::kNone;
+        return !Continues(folder, name)                                ? EntryKind::kNone
+               : CSearchFunc::IsRecordFileName(name, 1)                ? EntryKind::kRecord
+               : CSearchFunc::IsOpenRecordFileName(name)               ? EntryKind::kOpenRecord
+               : CSearchFunc::IsOpenRecordFileName(ReplacedName(name)) ? EntryKind::kFile
+                                                                       : EntryKind::kNone;
     }
     if (isFolder) {
         return level < kHourFolder && CSearchFunc::IsStoreFolder(level + 1, name) &&
@@ -170,11 +197,9 @@ EntryKind StoreEntryKind(int level, const std::wstring& folder, const std::wstri
                    ? EntryKind::kFolder
                    : EntryKind::kNone;
     }
-    const bool ours =
-        isFile && ((level == kCameraFolder &&
-                    (name == kCameraCfgName || name == kCameraDataCfgName || name == kCameraNameCfgName)) ||
-                   (level == kDayFolder && name == kDayCfgName));
-    return ours ? EntryKind::kFile : EntryKind::kNone;
+    return isFile && (IsConfigName(level, name) || IsConfigName(level, ReplacedName(name)))
+               ? EntryKind::kFile
+               : EntryKind::kNone;
 }
 
 struct Entry {
@@ -194,7 +219,7 @@ Listing ListEntries(const std::wstring& folder, int level) {
     Listing out;
     const std::wstring name = level == 0 ? std::wstring() : LastComponent(folder);
     const std::wstring prefix = level == 0 ? folder : folder + L"/";
-    std::wstring marker;
+    std::vector<std::wstring> markers;
     bool markerRead = false;
     const int error = ListStoreFolder(folder, [&](const char* raw, unsigned char type) {
         const std::wstring entry = Utf8ToWide(raw);
@@ -202,11 +227,13 @@ Listing ListEntries(const std::wstring& folder, int level) {
         if (kind == EntryKind::kNone && level == kCameraFolder && type == DT_REG) {
             // Only the file named by the camera's current name is its marker, and only while empty.
             if (!markerRead) {
-                marker = CameraMarkerName(folder);
+                markers = CameraMarkerNames(folder);
                 markerRead = true;
             }
-            kind = !marker.empty() && entry == marker && IsEmptyFile(prefix + entry) ? EntryKind::kFile
-                                                                                     : EntryKind::kNone;
+            kind = std::find(markers.begin(), markers.end(), entry) != markers.end() &&
+                           IsEmptyFile(prefix + entry)
+                       ? EntryKind::kFile
+                       : EntryKind::kNone;
         }
         if (kind == EntryKind::kNone) {
             out.others = true;
@@ -372,6 +399,14 @@ bool CSearchFunc::IsRecordFileName(const std::wstring& path, int mode) {
     }
     uint8_t mask = 0;
     return ReadFileByte(path, 3, mask) && mask != 0;
+}
+
+bool CSearchFunc::IsStoreName(const std::wstring& name) {
+    const std::wstring replaced = ReplacedName(name);
+    const std::wstring& own = replaced.empty() ? name : replaced;
+    return IsStoreFolder(kCameraFolder, name) || IsStoreFolder(kDayFolder, name) ||
+           IsStoreFolder(kHourFolder, name) || IsRecordFileName(own, 1) || IsOpenRecordFileName(own) ||
+           IsConfigName(kCameraFolder, own) || IsConfigName(kDayFolder, own);
 }
 
 bool CSearchFunc::IsOpenRecordFileName(const std::wstring& path) {
@@ -626,18 +661,11 @@ bool CSearchFunc::MakeFolders(const std::wstring& root, uint32_t camera, int64_t
                                    HourFolderPath(root, camera, hour)};
     bool made = true;
     for (int i = 0; i < form && made; ++i) {
-        made = MakeStoreFolder(paths[i]);
+        // A marker that an earlier version named after a camera named as this day is in its way.
+        made = MakeStoreFolder(paths[i]) ||
+               (i + 1 == kDayFolder && MoveEarlierMarker(root, camera) && MakeStoreFolder(paths[i]));
     }
     return made;
-}
-
-bool CSearchFunc::CreateEmptyFile(const std::wstring& path) const {
-    const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
 }
 
 bool CSearchFunc::RemoveRecordFile(const std::wstring& path) const {

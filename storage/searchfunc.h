@@ -69,6 +69,10 @@ public:
     static bool IsRecordFileName(const std::wstring& path, int mode);
     // The name of a record file still being written: YYYYMMDDhhmm followed by "00_.bin".
     static bool IsOpenRecordFileName(const std::wstring& path);
+    // Whether a name (no path) has a form the store gives its own entries: a camera, day or hour
+    // folder, a record file open or closed, a configuration file, or the new file that replaces
+    // one of its files.
+    static bool IsStoreName(const std::wstring& name);
     // Root and camera of a record file path.
     static bool ParseRecordPath(const std::wstring& path, std::wstring& root, uint32_t& camera);
     // A storage root is an absolute folder; a network root (two leading backslashes) is valid
@@ -114,8 +118,6 @@ public:
 
     // True when the deepest folder is a folder afterwards.
     bool MakeFolders(const std::wstring& root, uint32_t camera, int64_t hour, int form) const;
-    // Creates the file, or truncates it when it is a regular file of one link.
-    bool CreateEmptyFile(const std::wstring& path) const;
     // False for a file it refuses (above) and for a failed removal.
     bool RemoveRecordFile(const std::wstring& path) const;
     bool RenameFile(const std::wstring& from, const std::wstring& to) const;

@@ -58,9 +58,9 @@ struct StorePath {
     std::vector<std::string> names;
 };
 
-// The camera folder is one of the last four names (a camera, day or hour folder, or a file in one);
-// the first one that is a camera folder's is taken, so that a root is never longer than the store
-// allows and no name below it goes unchecked.
+// The camera folder is one of the last four names (a camera, day or hour folder, or a file in one).
+// No name the store gives below a camera folder has a camera folder's form, so the last name of
+// that form is the camera folder, whatever names of that form the root holds.
 bool SplitStorePath(const std::wstring& path, StorePath& out) {
     out = StorePath();
     if (path.empty()) {
@@ -81,7 +81,8 @@ bool SplitStorePath(const std::wstring& path, StorePath& out) {
         }
         at = end + 1;
     }
-    for (size_t j = parts.size() > 4 ? parts.size() - 4 : 0; j < parts.size(); ++j) {
+    const size_t first = parts.size() > 4 ? parts.size() - 4 : 0;
+    for (size_t j = parts.size(); j-- > first;) {
         if (!CSearchFunc::IsStoreFolder(kCameraFolder, path.substr(parts[j].first, parts[j].second))) {
             continue;
         }
@@ -150,6 +151,49 @@ bool OpenParent(const std::wstring& path, Fd& folder, std::string& leaf) {
     return folder.Get() >= 0;
 }
 
+// A new file beside the folder's entry `leaf` (its name with kReplacementSuffix, made afresh: one
+// an interrupted replacement left goes first), written by `write`, on the disk when `sync`, then
+// renamed over the entry, which must be a regular file or nothing. Created here and now, the new
+// file has no other link, and the renamed entry's file keeps its content whatever other links it
+// has. The new file's descriptor; none, with nothing at the entry changed, when a step failed.
+Fd WriteBeside(int folder, const std::string& leaf, const std::function<bool(int fd)>& write, bool sync) {
+    struct stat entry {};
+    if (::fstatat(folder, leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(entry.st_mode)
+                                                                          : errno != ENOENT) {
+        errno = EINVAL;
+        return Fd();
+    }
+    const std::string fresh = leaf + WideToUtf8(kReplacementSuffix);
+    ::unlinkat(folder, fresh.c_str(), 0);
+    Fd file(::openat(folder, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        return file;
+    }
+    if (write(file.Get()) && (!sync || SyncFileData(file.Get())) &&
+        ::renameat(folder, fresh.c_str(), folder, leaf.c_str()) == 0) {
+        return file;
+    }
+    const int error = errno;
+    ::unlinkat(folder, fresh.c_str(), 0);
+    errno = error;
+    return Fd();
+}
+
+// All of one file into another, from the start.
+bool CopyFile(int from, int to) {
+    std::vector<uint8_t> chunk(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, chunk.data(), chunk.size(), at);
+        if (got <= 0) {
+            return got == 0;
+        }
+        if (::pwrite(to, chunk.data(), static_cast<size_t>(got), at) != got) {
+            return false;
+        }
+        at += got;
+    }
+}
+
 }  // namespace
 
 int OpenStoreFile(const std::wstring& path, StoreOpen how) {
@@ -158,38 +202,39 @@ int OpenStoreFile(const std::wstring& path, StoreOpen how) {
     if (!OpenParent(path, folder, leaf)) {
         return -1;
     }
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    struct stat opened {};
     if (how == StoreOpen::kCreate) {
-        flags |= O_RDWR | O_CREAT | O_EXCL;
-    } else {
-        // Nothing but a regular file is opened at all: a fifo or a device stays unopened.
-        struct stat entry {};
-        const bool exists = ::fstatat(folder.Get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!exists && (how != StoreOpen::kRewrite || errno != ENOENT)) {
+        Fd file(::openat(folder.Get(), leaf.c_str(), kFlags | O_RDWR | O_CREAT | O_EXCL, 0666));
+        if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
             return -1;
         }
-        if (exists && !S_ISREG(entry.st_mode)) {
+        if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
             errno = EINVAL;
             return -1;
         }
-        // A file with another link is not rewritten in place: that link's content stays as it is.
-        if (exists && how == StoreOpen::kRewrite && entry.st_nlink > 1 &&
-            ::unlinkat(folder.Get(), leaf.c_str(), 0) != 0) {
-            return -1;
-        }
-        flags |= how == StoreOpen::kRead ? O_RDONLY : how == StoreOpen::kUpdate ? O_RDWR : O_RDWR | O_CREAT;
+        return file.Release();
     }
-    Fd file(::openat(folder.Get(), leaf.c_str(), flags, 0666));
-    struct stat opened {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
+    // Nothing but a regular file is opened at all: a fifo or a device stays unopened.
+    struct stat entry {};
+    if (::fstatat(folder.Get(), leaf.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return -1;
     }
-    if (!S_ISREG(opened.st_mode) || (how != StoreOpen::kRead && opened.st_nlink != 1)) {
+    if (!S_ISREG(entry.st_mode)) {
         errno = EINVAL;
         return -1;
     }
-    if (how == StoreOpen::kRewrite && opened.st_size != 0 && ::ftruncate(file.Get(), 0) != 0) {
+    Fd file(::openat(folder.Get(), leaf.c_str(), kFlags | O_RDONLY));
+    if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
         return -1;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (how == StoreOpen::kUpdate) {
+        file = WriteBeside(
+            folder.Get(), leaf, [&file](int fd) { return CopyFile(file.Get(), fd); }, true);
     }
     return file.Release();
 }
@@ -204,6 +249,12 @@ FILE* OpenStoreStream(const std::wstring& path, StoreOpen how) {
         ::close(fd);
     }
     return stream;
+}
+
+bool ReplaceStoreFile(const std::wstring& path, const std::function<bool(int fd)>& write, bool sync) {
+    Fd folder;
+    std::string leaf;
+    return OpenParent(path, folder, leaf) && WriteBeside(folder.Get(), leaf, write, sync).Get() >= 0;
 }
 
 std::vector<uint8_t> ReadStoreFile(const std::wstring& path, size_t limit) {

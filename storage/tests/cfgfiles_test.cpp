@@ -154,4 +154,31 @@ TEST(CameraName, MarkerFollowsTheNameAndStaysInsideTheFolder) {
     EXPECT_EQ(same.NameCount(), 5u);
 }
 
+// A camera name that the store could take for one of its own entries names the marker with a suffix,
+// so that the camera folder's day folders and configuration files keep their names free.
+TEST(CameraName, ANameOfAStoreEntrysFormTakesTheMarkerSuffix) {
+    const struct {
+        const char* name;
+        const wchar_t* marker;
+    } cases[] = {
+        {"Lobby", L"Lobby"},
+        {"20240102 ", L"20240102 "},
+        {"202401021", L"202401021"},
+        {"a/b\\c", L"a_b_c"},
+        {"..", L""},
+        {"20240102", L"20240102 (camera)"},
+        {"2024010212", L"2024010212 (camera)"},
+        {"202401021200.bin", L"202401021200.bin (camera)"},
+        {"20240102120017.bin", L"20240102120017.bin (camera)"},
+        {"20240102120000_.bin", L"20240102120000_.bin (camera)"},
+        {"XBRQ0000002a", L"XBRQ0000002a (camera)"},
+        {"dvr_xbrq.name.cfg", L"dvr_xbrq.name.cfg (camera)"},
+        {"dvr_xbrq_d.cfg", L"dvr_xbrq_d.cfg (camera)"},
+        {"dvr_xbrq.cfg.new", L"dvr_xbrq.cfg.new (camera)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MarkerFileName(c.name), c.marker) << c.name;
+    }
+}
+
 }  // namespace

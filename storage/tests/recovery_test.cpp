@@ -16,6 +16,7 @@
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
 #include "storage/searchfunc.h"
+#include "storage/storeaccess.h"
 #include "storage/storvex.h"
 #include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
@@ -152,6 +153,7 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
     ASSERT_TRUE(CDayCfgParser(Utf8ToWide(Camera() + "20240101")).Find(kHourKey, hourTotal, hourMask));
     EXPECT_EQ(hourTotal, SumOfSizes(closed));
     ParsedFile torn = ParseRecordFile(Torn());
+    const uint64_t tornSize = std::filesystem::file_size(Torn());
     EXPECT_FALSE(torn.ok);
     EXPECT_EQ(torn.closed, 0);
     ASSERT_EQ(torn.records.size(), size_t(2 * kTornMinuteSeconds));
@@ -172,12 +174,15 @@ TEST_F(RecoveryTest, KilledRecorderComesBackCountedSearchableAndPlayable) {
     std::vector<std::string> files = ClosedFiles(Hour());
     ASSERT_EQ(files.size(), size_t(kClosedMinutes + 1));
     ASSERT_EQ(files.back(), Hour() + "20240101120301.bin");  // the event's mask in its name
-    // As a writer's close: on the disk under its open name, then the folder with its closed name.
-    ASSERT_EQ(syncs.size(), 2u);
-    EXPECT_EQ(syncs[0].path, Torn());
-    EXPECT_EQ(syncs[0].size, std::filesystem::file_size(files.back()));
-    EXPECT_EQ(syncs[1].path + "/", Hour());
-    EXPECT_EQ(syncs[1].entries.count("20240101120301.bin"), 1u);
+    // Written only as a copy of its own that took the open name, on the disk before that; then as a
+    // writer's close: on the disk under its open name, then the folder with its closed name.
+    ASSERT_EQ(syncs.size(), 3u);
+    EXPECT_EQ(syncs[0].path, Torn() + WideToUtf8(kReplacementSuffix));
+    EXPECT_EQ(syncs[0].size, tornSize);
+    EXPECT_EQ(syncs[1].path, Torn());
+    EXPECT_EQ(syncs[1].size, std::filesystem::file_size(files.back()));
+    EXPECT_EQ(syncs[2].path + "/", Hour());
+    EXPECT_EQ(syncs[2].entries.count("20240101120301.bin"), 1u);
     ParsedFile recovered = ParseRecordFile(files.back());
     ASSERT_TRUE(recovered.ok);  // the torn record is cut off
     EXPECT_EQ(recovered.closed, 1);

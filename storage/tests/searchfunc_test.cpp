@@ -355,20 +355,33 @@ TEST(SearchFunc, EntriesNotOfTheStoresFormAreNeitherWalkedNorRemoved) {
     }
 }
 
-// A store whose folders hold only what the store writes goes whole, configuration and the camera's
-// name marker too.
+// A store whose folders hold only what the store writes goes whole, configuration, the camera's
+// name marker and the new files that replacements cut short left beside a name too.
 TEST(SearchFunc, AForcedRemovalTakesEveryFileOfTheStore) {
-    TempDir dir;
-    const std::wstring root = dir.Root("r");
-    const std::string camera = WideToUtf8(root) + "XBRQ00000007/";
-    MakeRecordFile(WideToUtf8(root), 7, 202401011200);
-    for (const char* file : {"dvr_xbrq.data.cfg", "20240101/dvr_xbrq_d.cfg"}) {
-        std::ofstream{camera + file};
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "a marker named by an earlier version" : "the marker");
+        TempDir dir;
+        const std::wstring root = dir.Root("r");
+        const std::string camera = WideToUtf8(root) + "XBRQ00000007/";
+        MakeRecordFile(WideToUtf8(root), 7, 202401011200);
+        for (const char* file :
+             {"dvr_xbrq.data.cfg", "20240101/dvr_xbrq_d.cfg", "dvr_xbrq.cfg.new",
+              "20240101/dvr_xbrq_d.cfg.new", "20240101/2024010112/20240101120100_.bin.new"}) {
+            std::ofstream{camera + file};
+        }
+        if (earlier) {
+            {
+                CCameraCfgParser config(root, 7);
+                config.AddName("202401010000", "2024010212");
+            }
+            std::ofstream{camera + "2024010212"};
+        } else {
+            ASSERT_TRUE(UpdateCameraName(root, 7, "Camera 7"));  // the name files and the marker
+            ASSERT_TRUE(std::filesystem::exists(camera + "Camera 7"));
+        }
+        EXPECT_TRUE(CSearchFunc::GetInstance()->RemoveFolder(root, 7, 0, kCameraFolder, true));
+        EXPECT_FALSE(std::filesystem::exists(camera));
     }
-    ASSERT_TRUE(UpdateCameraName(root, 7, "Camera 7"));  // the name files and the marker
-    ASSERT_TRUE(std::filesystem::exists(camera + "Camera 7"));
-    EXPECT_TRUE(CSearchFunc::GetInstance()->RemoveFolder(root, 7, 0, kCameraFolder, true));
-    EXPECT_FALSE(std::filesystem::exists(camera));
 }
 
 // A store folder that is a link to a folder elsewhere: whatever walks or prunes the store, the

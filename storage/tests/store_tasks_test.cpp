@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "storage/cfgfiles.h"
 #include "storage/comanager.h"
 #include "storage/searchfunc.h"
 #include "storage/storvex.h"
@@ -22,7 +24,9 @@ using storvex_test::TempDir;
 namespace {
 
 struct TaskAnswers : ISearchSink, IStatSink, IDeleteSink, IRecordSink {
-    void OnSearchCamera(ISearch*, const uint8_t*) override {}
+    void OnSearchCamera(ISearch*, const uint8_t* r) override {
+        block.assign(r + 4, r + 4 + 44 * storvex_test::U32(std::vector<uint8_t>(r, r + 4), 0));
+    }
     void OnSearchDay(ISearch*, const uint8_t* r) override { block.assign(r + 4, r + 8 + 4 * r[4]); }
     void OnSearchHour(ISearch*, uint32_t, const uint8_t* r) override { block.assign(r + 4, r + 28); }
     void OnSearchMinu(ISearch*, uint32_t, int32_t, const uint8_t* r) override { block.assign(r + 4, r + 64); }
@@ -65,31 +69,46 @@ protected:
     // Records the minutes on the root as the only managed root: a frame a second, type 0x52 (an
     // event of the second kind) during `eventMinute`, 0x50 otherwise.
     void Record(const std::wstring& root, int32_t from, int minutes, int eventMinute) {
+        std::vector<int32_t> times;
+        for (int s = 0; s < minutes * 60; ++s) {
+            times.push_back(from + s);
+        }
+        Record(root, {{kCamera, "Gate"}}, times, [&](int32_t t) { return (t - from) / 60 == eventMinute; });
+    }
+    // Each camera sends a frame at each of the times, a key frame at every tenth second; `event`
+    // tells a time whose frame is of type 0x52, 0x50 otherwise.
+    void Record(const std::wstring& root, const std::vector<QSTCameraEntry>& cameras,
+                const std::vector<int32_t>& times, const std::function<bool(int32_t)>& event) {
+        const std::string store = WideToUtf8(root);
+        const size_t before = ListFiles(store, ".bin").size();
         const wchar_t* roots[] = {root.c_str()};
         QST_SetManagePath(roots, 1);
-        QSTCameraEntry entry{kCamera, "Gate"};
-        IRecordEx* recorder = QST_CreateIRecordEx(&entry, 1, &answers_);
+        IRecordEx* recorder = QST_CreateIRecordEx(cameras.data(), int32_t(cameras.size()), &answers_);
         ASSERT_NE(recorder, nullptr);
         QSTRecordParam param{};
         param.mode = QST_MODE_FLAGS;
         param.rate = 512;
         ASSERT_TRUE(recorder->StartEx(&param));
-        for (int s = 0; s < minutes * 60; ++s) {
-            std::vector<uint8_t> packet =
-                MakePacket(s / 60 == eventMinute ? 0x52 : 0x50, s % 10 == 0 ? 0 : 1, uint16_t(s), 100);
-            QSTInputData input{};
-            input.data = packet.data();
-            input.length = uint32_t(packet.size());
-            input.sec = from + s;
-            input.cameraId = kCamera;
-            input.frameType = 1;
-            ASSERT_TRUE(recorder->InputData(&input));
+        std::set<int32_t> minutes;
+        for (const int32_t t : times) {
+            minutes.insert(t / 60);
+            for (const QSTCameraEntry& camera : cameras) {
+                std::vector<uint8_t> packet =
+                    MakePacket(event(t) ? 0x52 : 0x50, t % 10 == 0 ? 0 : 1, uint16_t(t), 100);
+                QSTInputData input{};
+                input.data = packet.data();
+                input.length = uint32_t(packet.size());
+                input.sec = t;
+                input.cameraId = camera.cameraId;
+                input.frameType = 1;
+                ASSERT_TRUE(recorder->InputData(&input));
+            }
         }
         ASSERT_TRUE(WaitUntil([] { return CComManager::Existing()->RecordInput().IsEmpty(); }));
         ASSERT_TRUE(recorder->Stop());
-        std::string store = WideToUtf8(root);
         ASSERT_TRUE(WaitUntil([&] {
-            return ListFiles(store, ".bin").size() == size_t(minutes) && ListFiles(store, "_.bin").empty();
+            return ListFiles(store, ".bin").size() == before + minutes.size() * cameras.size() &&
+                   ListFiles(store, "_.bin").empty();
         }));
         QST_DelIRecord(recorder);
     }
@@ -220,6 +239,58 @@ TEST_F(StoreTasksTest, DeletionRemovesExactlyTheRangeAndEmptyFolders) {
         QST_DelIDelete(deleter);
         std::filesystem::remove_all(a + "XBRQ0000002a");
         std::filesystem::remove_all(b + "XBRQ0000002a");
+    }
+}
+
+// Cameras named as the store names its day, hour, minute and configuration entries record on every
+// day, the day of their name too, and a search finds them by name; so does one whose marker file an
+// earlier version named as that day. All the same on a root whose own path ends in a camera
+// folder's name, through a link.
+TEST_F(StoreTasksTest, CamerasNamedAsTheStoresOwnEntriesRecordAndAreFound) {
+    // 0x25 as an earlier version left it (below).
+    const std::vector<QSTCameraEntry> cameras = {
+        {0x21, "20240102"},     {0x22, "2024010212"}, {0x23, "20240102120000_.bin"},
+        {0x24, "dvr_xbrq.cfg"}, {0x25, "20240102"},
+    };
+    // Noon of the day before (the marker is made then), then 2024-01-02 from its first minute to its
+    // last, every sixth hour.
+    std::vector<int32_t> times = {kNoon};
+    for (int hour = 0; hour < 24; hour += 6) {
+        times.push_back(kNoon + 12 * 3600 + hour * 3600);
+    }
+    times.push_back(kNoon + 36 * 3600 - 60);
+    std::filesystem::create_directory_symlink("b", dir_.Path() + "/XBRQ00000002");
+    for (const std::wstring& root : {rootA_, Utf8ToWide(dir_.Path() + "/XBRQ00000002/")}) {
+        SCOPED_TRACE(WideToUtf8(root));
+        const std::string store = WideToUtf8(root);
+        // As an earlier version left it: named, marked and with a minute of the day before.
+        storvex_test::MakeRecordFile(store, 0x25, 202401011100);
+        {
+            CCameraCfgParser earlier(root, 0x25);
+            earlier.AddName("202401010000", "20240102");
+        }
+        std::ofstream(store + "XBRQ00000025/20240102");
+        ASSERT_TRUE(std::filesystem::is_regular_file(store + "XBRQ00000025/20240102"));
+        Record(root, cameras, times, [](int32_t) { return false; });
+
+        ISearch* searcher = QST_CreateISearch(&answers_);
+        const wchar_t* roots[] = {root.c_str()};
+        ASSERT_TRUE(searcher->SetSearchPath(roots, 1));
+        std::vector<uint8_t> found = Ask(searcher->SearchCamera());
+        ASSERT_EQ(found.size(), 44 * cameras.size());
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            EXPECT_EQ(storvex_test::U32(found, 44 * i), cameras[i].cameraId);
+            EXPECT_STREQ(reinterpret_cast<const char*>(&found[44 * i + 4]), cameras[i].name);
+            char folder[16];
+            std::snprintf(folder, sizeof folder, "XBRQ%08x/", cameras[i].cameraId);
+            EXPECT_EQ(ListFiles(store + folder + "20240102").size(), times.size() - 1) << cameras[i].name;
+            // The day's last minute, as a search tells it.
+            EXPECT_EQ(Ask(searcher->SearchMinu(cameras[i].cameraId, 20240102, 23, 0))[59], 1)
+                << cameras[i].name;
+            EXPECT_TRUE(std::filesystem::exists(store + folder + cameras[i].name + WideToUtf8(kMarkerSuffix)))
+                << cameras[i].name;
+        }
+        QST_DelISearch(searcher);
     }
 }
 

@@ -3,20 +3,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "storage/cfgfiles.h"
 #include "storage/diskmanager.h"
 #include "storage/graber.h"
+#include "storage/recovery.h"
 #include "storage/searchfunc.h"
 #include "storage/storeaccess.h"
 #include "storage/tests/storetest.h"
 
 using namespace Storvex;
+using storvex_test::ClosedFiles;
 using storvex_test::EndsWithinASecond;
 using storvex_test::MakePacket;
 using storvex_test::RecordVideoAt;
@@ -69,6 +74,15 @@ std::string RecordBytes(bool closed) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every volume has room for whatever the store writes.
+void UseRoomyVolumes() {
+    SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = 50000 * storvex_test::kMB;
+        totalBytes = 100000 * storvex_test::kMB;
+        return true;
+    });
 }
 
 enum Make { kLink, kHardLink, kFifo, kFolder, kRecord, kEmptyFile, kHugeFile };
@@ -142,11 +156,12 @@ private:
 
 // Whatever sits at a store name, the one way in opens nothing but a regular file there, reaches
 // nothing through a link, never waits on the entry and changes nothing outside. A file with
-// another link is read, removed or replaced by name, never written in place.
+// another link is read, removed or replaced by name, an update a copy that takes the name, never
+// written in place.
 TEST(StoreAccess, NothingButARegularFileOfTheStoreIsOpened) {
     const char* const kName = "XBRQ00000001/20240101/2024010112/20240101120000_.bin";
     struct Expected {
-        bool read, update, rewrite, create, remove, rename;
+        bool read, update, replace, create, remove, rename;
         bool folderBeside = true;  // a folder can be made in the entry's folder
     };
     const struct Case {
@@ -158,7 +173,7 @@ TEST(StoreAccess, NothingButARegularFileOfTheStoreIsOpened) {
         {"a link to a file outside", {{kName, kLink, "outside/file"}}, {}},
         {"a hard link to a file outside",
          {{kName, kHardLink, "outside/file"}},
-         {true, false, true, false, true, true}},
+         {true, true, true, false, true, true}},
         {"a fifo", {{kName, kFifo, nullptr}}, {}},
         {"a link to /dev/zero", {{kName, kLink, "/dev/zero"}}, {}},
         {"a link to a missing file outside", {{kName, kLink, "outside/new"}}, {}},
@@ -180,10 +195,10 @@ TEST(StoreAccess, NothingButARegularFileOfTheStoreIsOpened) {
              const int fd = OpenStoreFile(path, StoreOpen::kUpdate);
              return fd >= 0 && ::pwrite(fd, "Z", 1, 0) == 1 && ::close(fd) == 0;
          }},
-        {"rewrite", &Expected::rewrite,
+        {"replace", &Expected::replace,
          [](const std::wstring& path) {
-             const int fd = OpenStoreFile(path, StoreOpen::kRewrite);
-             return fd >= 0 && ::write(fd, "Z", 1) == 1 && ::close(fd) == 0;
+             return ReplaceStoreFile(
+                 path, [](int fd) { return ::write(fd, "Z", 1) == 1; }, true);
          }},
         {"create", &Expected::create,
          [](const std::wstring& path) {
@@ -224,6 +239,112 @@ TEST(StoreAccess, NothingButARegularFileOfTheStoreIsOpened) {
     SetNameByNameResolution(false);
 }
 
+// While the store writes a name, a second thread keeps putting a hard link to a file outside there
+// for a moment at a time: link it beside the name, rename it over the name, remove it. Whatever the
+// store opens in between, the outside file keeps its content; once the thread stops, the store
+// does its work as ever.
+TEST(StoreAccess, AHardLinkPutAtANameForAMomentIsNeverWritten) {
+    constexpr int64_t kHour = 2024010212;
+    constexpr const char* kMinuteName = "20240102120000_.bin";
+    struct Row {
+        const char* what;
+        const char* folder;  // below the root
+        const char* name;
+        std::function<bool(const std::wstring& root, int attempt)> write;  // true when done
+    };
+    auto totals = [](const std::wstring& root, int attempt) {
+        {
+            CCameraCfgParser config(root, kCamera);
+            config.SetTotals(uint64_t(attempt) << 20, uint32_t(attempt));
+        }
+        CCameraCfgParser saved(root, kCamera);
+        return saved.TotalsValid() && saved.FileCount() == uint32_t(attempt);
+    };
+    const Row rows[] = {
+        {"the name file", "XBRQ00000005", "dvr_xbrq.name.cfg",
+         [](const std::wstring& root, int attempt) {
+             const std::string name = attempt % 2 == 0 ? "Lobby" : "Hall";
+             {
+                 CCameraCfgParser config(root, kCamera);
+                 config.AddName("202401021200", name);
+             }
+             CCameraCfgParser saved(root, kCamera);
+             std::string stamp;
+             std::string last;
+             return saved.GetName(saved.NameCount() - 1, stamp, last) && last == name;
+         }},
+        {"the totals file", "XBRQ00000005", "dvr_xbrq.data.cfg", totals},
+        {"the camera file", "XBRQ00000005", "dvr_xbrq.cfg", totals},
+        {"the day file", "XBRQ00000005/20240102", "dvr_xbrq_d.cfg",
+         [](const std::wstring& root, int attempt) {
+             const std::wstring day = root + L"XBRQ00000005/20240102";
+             {
+                 CDayCfgParser config(day);
+                 config.Set(std::to_string(kHour), uint32_t(attempt), 1);
+             }
+             CDayCfgParser saved(day);
+             uint32_t total = 0;
+             uint8_t mask = 0;
+             return saved.Find(std::to_string(kHour), total, mask) && total == uint32_t(attempt);
+         }},
+        {"the minute a writer opens", "XBRQ00000005/20240102/2024010212", kMinuteName,
+         [](const std::wstring& root, int) {
+             const std::string hour = WideToUtf8(root) + "XBRQ00000005/20240102/2024010212/";
+             for (const std::string& closed : ClosedFiles(hour)) {
+                 fs::remove(closed);
+             }
+             RecordVideoAt(root, kCamera, "Lobby", {kSecondDayNoon});
+             return ClosedFiles(hour).size() == 1;
+         }},
+        {"a leftover minute a recovery closes", "XBRQ00000005/20240102/2024010212", kMinuteName,
+         [](const std::wstring& root, int) {
+             const std::string hour = WideToUtf8(root) + "XBRQ00000005/20240102/2024010212/";
+             for (const std::string& closed : ClosedFiles(hour)) {
+                 fs::remove(closed);
+             }
+             // Left by a writer that stopped in the middle of a record; put there by name only.
+             WriteFile(hour + ".leftover", RecordBytes(false));
+             fs::rename(hour + ".leftover", hour + kMinuteName);
+             return CloseLeftoverFile(root, kCamera, kHour, Utf8ToWide(kMinuteName));
+         }},
+    };
+    UseRoomyVolumes();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Tree tree;
+        CDiskManager::Instance()->SetManagePath({tree.Root()});
+        ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), tree.Root());
+        const std::string folder = tree.Native() + row.folder + "/";
+        fs::create_directories(folder);
+        // A file a recovery would take for a leftover, and more than any configuration file holds.
+        const std::string outside = tree.Outside() + "leftover";
+        WriteFile(outside, RecordBytes(false) + std::string(4096, 'x'));
+        const std::vector<uint8_t> content = storvex_test::ReadAll(outside);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            const std::string beside = folder + ".swap";
+            const std::string at = folder + row.name;
+            while (!stop) {
+                if (::link(outside.c_str(), beside.c_str()) == 0) {
+                    ::rename(beside.c_str(), at.c_str());
+                    ::unlink(at.c_str());
+                }
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        int attempts = 0;
+        while (attempts < 5000 && std::chrono::steady_clock::now() < end) {
+            row.write(tree.Root(), ++attempts);
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_EQ(storvex_test::ReadAll(outside), content) << "after " << attempts << " attempts";
+        EXPECT_TRUE(row.write(tree.Root(), ++attempts));
+        CDiskManager::Destroy();
+    }
+    SetDiskSpaceSource({});
+}
+
 // A camera, day or hour folder that is a link to a copy of the store's folder elsewhere lists as
 // nothing, nothing below it is reached, and every listing of the store sees nothing behind it,
 // however names are resolved.
@@ -256,6 +377,45 @@ TEST(StoreAccess, TheListingFollowsNoLink) {
         }
     }
     SetNameByNameResolution(false);
+}
+
+// One camera's day folder is a link to another camera's, inside the root, where a resolution kept
+// beneath the root alone would follow it: no walk, writer or removal of the linked camera reaches
+// the other camera's minutes, however names are resolved.
+TEST(StoreAccess, ALinkInsideTheRootIsNotFollowed) {
+    UseRoomyVolumes();
+    for (bool nameByName : {false, true}) {
+        SCOPED_TRACE(nameByName ? "name by name" : "at once");
+        SetNameByNameResolution(nameByName);
+        TempDir dir;
+        const std::wstring root = dir.Root("store");
+        const std::string native = WideToUtf8(root);
+        storvex_test::MakeRecordFile(native, 1, 202401011200);
+        fs::create_directories(native + "XBRQ00000005");
+        fs::create_directory_symlink("../XBRQ00000001/20240101", native + "XBRQ00000005/20240101");
+        const std::string linked = native + "XBRQ00000001/20240101";
+        const auto other = Listing(linked);
+        CDiskManager::Instance()->SetManagePath({root});
+        ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root);
+
+        CSearchFunc* walker = CSearchFunc::GetInstance();
+        EXPECT_EQ(walker->ListCameras(root), std::set<uint32_t>{1});
+        EXPECT_TRUE(walker->ListFolders(root, kCamera, 0, kDayFolder).empty());
+        std::set<std::wstring> names;
+        EXPECT_FALSE(walker->ListHourFiles(root, kCamera, 2024010112, 1, names));
+        WalkAsTheSearchDoes(root);
+        EXPECT_EQ(Listing(linked), other) << "a walk";
+        RecordVideoAt(root, kCamera, "Lobby", {storvex_test::kNoon, storvex_test::kNoon + 60});
+        EXPECT_EQ(Listing(linked), other) << "the writer";
+        walker->RemoveHourFiles({root}, kCamera, 2024010112, 0, 59, true);
+        walker->RemoveFolder(root, kCamera, 2024010112, kDayFolder, true);
+        walker->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
+        EXPECT_EQ(Listing(linked), other) << "a removal";
+        EXPECT_TRUE(fs::is_symlink(native + "XBRQ00000005/20240101"));
+        CDiskManager::Destroy();
+    }
+    SetNameByNameResolution(false);
+    SetDiskSpaceSource({});
 }
 
 // Store trees with entries the store never makes, at the configuration, day, hour and minute
@@ -408,11 +568,7 @@ TEST(StoreTrees, NothingOutsideTheStoreChanges) {
              CSearchFunc::GetInstance()->RemoveFolder(root, kCamera, 0, kCameraFolder, true);
          }},
     };
-    SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
-        freeBytes = 50000 * storvex_test::kMB;
-        totalBytes = 100000 * storvex_test::kMB;
-        return true;
-    });
+    UseRoomyVolumes();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Tree tree;
