@@ -534,7 +534,7 @@ TEST_F(OptivraShotRecords, LeavingLiveViewAndComingBackCostsOnlyTheSecondsAway) 
             at.push_back(moment);
     }
     ASSERT_EQ(at.size(), std::size(changes)) << out;
-    EXPECT_EQ(out.find("Not recorded"), std::string::npos) << out;
+    EXPECT_EQ(out.find("this minute's recordings"), std::string::npos) << out;
     EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
     const std::map<std::string, std::set<int64_t>> recorded = RecordedSeconds(records);
     ASSERT_EQ(recorded.size(), size_t(kCameras)) << out;

@@ -208,20 +208,25 @@ TEST_F(BarsTest, LiveBarTogglesFollowTheirSettings) {
     EXPECT_EQ(Row(2646), 0u);
 }
 
-// Record's tip says so while recording waits for a live camera, and no longer once it goes on.
-TEST_F(BarsTest, LiveBarRecordTipSaysWhenRecordingWaitsForALiveCamera) {
+// Record's tip says so while recording waits for a live camera, or a camera for the next minute
+// because the store holds this one in full, and no longer once it goes on.
+TEST_F(BarsTest, LiveBarRecordTipSaysWhenRecordingWaits) {
     auto* bar = Make<CDlgBottomRealtime>(141);
     Play().SetRTPlayRecord(true);
     const struct {
         bool waiting;
+        bool minuteKept;
         int notice;
         const wchar_t* tip;
     } steps[] = {
-        {true, kRecordWaitsForLive, L"IDS_STOP_RECORD_WAITS"},
-        {false, kRecordGoesOnLive, L"IDS_STOP_RECORD"},
+        {true, false, kRecordWaitsForLive, L"IDS_STOP_RECORD_WAITS"},
+        {false, false, kRecordGoesOnLive, L"IDS_STOP_RECORD"},
+        {false, true, kRecordMinuteKept, L"IDS_STOP_RECORD_MINUTEKEPT"},
+        {false, false, kRecordGoesOn, L"IDS_STOP_RECORD"},
     };
     for (const auto& step : steps) {
         locator_->recordRT.waiting = step.waiting;
+        locator_->recordRT.minuteKept = step.minuteKept;
         bar->OnRecordNotice(step.notice);
         std::wstring tip;
         Item<CZkButtonST>(2668)->GetToolTipText(tip);
