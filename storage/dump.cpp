@@ -1,15 +1,20 @@
 #include "storage/dump.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "base/FileSync.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
+#include "platform/lasting.h"
 #include "storage/comanager.h"
 #include "storage/diskmanager.h"
 #include "storage/mediapacket.h"
@@ -27,15 +32,10 @@ constexpr uint32_t kIdleCloseMs = 120000;
 
 // The header of a file with this library's header whose closed flag is set: complete, whatever
 // its name. False for any other file.
-bool ReadClosedHeader(const std::wstring& path, RecordHeader& header) {
+bool ReadClosedHeader(int fd, RecordHeader& header) {
     uint8_t head[kRecordHeaderSize] = {};
-    const int fd = OpenStoreFile(path, StoreOpen::kRead);
-    if (fd < 0) {
-        return false;
-    }
-    const bool read = ::pread(fd, head, sizeof head, 0) == sizeof head;
-    ::close(fd);
-    if (!read || zplat::LoadLE16(head) != kRecordHeaderSize || head[2] != 1) {
+    if (::pread(fd, head, sizeof head, 0) != sizeof head || zplat::LoadLE16(head) != kRecordHeaderSize ||
+        head[2] != 1) {
         return false;
     }
     header.closed = head[2];
@@ -49,7 +49,23 @@ bool ReadClosedHeader(const std::wstring& path, RecordHeader& header) {
 
 bool IsClosedRecordFile(const std::wstring& path) {
     RecordHeader header;
-    return ReadClosedHeader(path, header);
+    const int fd = OpenStoreFile(path, StoreOpen::kRead);
+    const bool closed = fd >= 0 && ReadClosedHeader(fd, header);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return closed;
+}
+
+// The minute each camera's writer last closed whole on a root as it stopped or went idle, by camera
+// and root: the camera's next writer in this process goes on with it in that minute (the camera
+// back in live view, a restarted recorder, a download going on). One per camera and root.
+std::mutex g_closedLock;
+zplat::Lasting<std::map<std::pair<uint32_t, std::wstring>, ClosedMinute>> g_closedMinutes;
+
+bool IsUnchanged(const struct stat& now, const ClosedMinute& closed) {
+    return now.st_dev == closed.device && now.st_ino == closed.inode && now.st_size == closed.size &&
+           now.st_mtim.tv_sec == closed.modified.tv_sec && now.st_mtim.tv_nsec == closed.modified.tv_nsec;
 }
 
 }  // namespace
@@ -94,7 +110,9 @@ bool CDump::Stop() {
     eventActive_ = false;
     const bool open = file_ != nullptr;
     bool closed = CloseFile();
-    resumable_ = open && closed;
+    if (open && closed) {
+        OfferClosed();
+    }
     if (CDiskManager* disks = CDiskManager::Instance()) {
         disks->ReleaseCamera(camera_, root_);
     }
@@ -230,7 +248,8 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         if (day != day_) {
             UpdateCameraName(root_, camera_, name_);
         }
-        if (file_ == nullptr && !ReopenClosed() && !OpenFile(minute, hour)) {
+        if (file_ == nullptr && !ReopenClosed(minute, int64_t{time.sec} * 1000 + time.usec / 1000) &&
+            !OpenFile(minute, hour)) {
             return false;
         }
         minute_ = minute;
@@ -252,6 +271,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
         error_ = QST_STATUS_WRITE;
         return false;
     }
+    latest_ = std::max(latest_, int64_t{time.sec} * 1000 + time.usec / 1000);
     return true;
 }
 
@@ -294,35 +314,60 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     return true;
 }
 
-// A stream that goes on in the minute whose file this writer closed for idleness or a restart (a
-// download resumed after an outage, a recorder restarted for a new rate) continues that file: a
-// second file of the minute would split it and count an extra minute. Only the file exactly as
-// this writer left it, on its root, is taken back.
-bool CDump::ReopenClosed() {
-    if (!resumable_) {
-        return false;
+// A camera whose stream goes on in the minute its last writer closed as it stopped or went idle
+// (live view left and come back to, every live camera closed and opened again, a download resumed
+// after an outage, a recorder restarted for a new rate) continues that minute's file: a new file
+// each time would split the minute, and the store names only two of one minute, so a third return
+// would lose the rest of it. Only a file this process closed whole is taken back, and only as it
+// was left: checked on the descriptor that then writes it.
+bool CDump::ReopenClosed(int64_t minute, int64_t at) {
+    ClosedMinute closed;
+    {
+        std::lock_guard<std::mutex> guard(g_closedLock);
+        auto it = g_closedMinutes->find({camera_, root_});
+        if (it == g_closedMinutes->end() || it->second.minute != minute || at < it->second.latest) {
+            return false;
+        }
+        closed = std::move(it->second);
+        g_closedMinutes->erase(it);
     }
-    resumable_ = false;
     CSearchFunc* walker = CSearchFunc::GetInstance();
+    const int fd = OpenStoreFile(closed.closedPath, StoreOpen::kUpdate);
+    struct stat now {};
     RecordHeader header;
-    if (closedPath_.compare(0, root_.size(), root_) != 0 || CSearchFunc::GetFileSize(closedPath_) != end_ ||
-        !ReadClosedHeader(closedPath_, header) || !walker->RenameFile(closedPath_, path_)) {
+    if (fd < 0 || ::fstat(fd, &now) != 0 || !IsUnchanged(now, closed) || !ReadClosedHeader(fd, header) ||
+        !walker->RenameFile(closed.closedPath, closed.openPath)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
-    file_ = OpenStoreStream(path_, StoreOpen::kUpdate);
+    file_ = ::fdopen(fd, "r+b");
     if (file_ == nullptr) {
-        walker->RenameFile(path_, closedPath_);
+        ::close(fd);
+        walker->RenameFile(closed.openPath, closed.closedPath);
         return false;
     }
+    path_ = closed.openPath;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     MarkFileOpen(path_, true);
+    const uint64_t size = static_cast<uint64_t>(closed.size);
     // Counted again when it closes.
-    CDiskManager::Instance()->ReleaseFile(root_, camera_, end_);
-    admitted_ = end_;
+    CDiskManager::Instance()->ReleaseFile(root_, camera_, size);
+    end_ = admitted_ = size;
+    latest_ = closed.latest;
     header_ = header;
     mask_ = header.mask;
     WriteHeader(false);
     return true;
+}
+
+void CDump::OfferClosed() {
+    if (closed_.closedPath.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_closedLock);
+    (*g_closedMinutes)[{camera_, closed_.root}] = closed_;
 }
 
 bool CDump::InsertPacket(const uint8_t* packet, uint32_t length, uint32_t milliseconds) {
@@ -371,11 +416,10 @@ bool CDump::WriteHeader(bool closed) {
 }
 
 bool CDump::CloseFile() {
-    resumable_ = false;
     if (file_ == nullptr) {
         return true;
     }
-    closedPath_.clear();
+    closed_ = ClosedMinute();
     bool ok = true;
     if (!WriteHeader(true)) {
         error_ = QST_STATUS_HEADER;
@@ -389,9 +433,13 @@ bool CDump::CloseFile() {
         error_ = QST_STATUS_HEADER;
         ok = false;
     }
+    // What a writer that goes on with it checks it against.
+    struct stat left {};
+    const bool known = ::fstat(fileno(file_), &left) == 0;
     std::fclose(file_);
     file_ = nullptr;
     MarkFileOpen(path_, false);
+    const int64_t latest = std::exchange(latest_, INT64_MIN);
     const uint64_t bytes = size > 0 ? static_cast<uint64_t>(size) : 0;
     dayCfg_.AddFile(mask_, bytes > admitted_ ? bytes - admitted_ : 0);
 
@@ -409,7 +457,10 @@ bool CDump::CloseFile() {
         error_ = QST_STATUS_ADD_FILE;
         return false;
     }
-    closedPath_ = finalPath;
+    if (ok && known) {
+        closed_ = {minute_,     root_,        path_,        finalPath, left.st_dev,
+                   left.st_ino, left.st_size, left.st_mtim, latest};
+    }
     return ok;
 }
 
@@ -447,12 +498,13 @@ void CDump::CheckIdle() {
         idleStart_ = now == 0 ? 1 : now;
     } else if (now - idleStart_ > kIdleCloseMs) {
         idleStart_ = 0;
-        resumable_ = CloseAndAdmit(minute_);
+        if (CloseAndAdmit(minute_)) {
+            OfferClosed();
+        }
     }
 }
 
 void CDump::LeaveRoot() {
-    resumable_ = false;
     if (file_ == nullptr) {
         return;
     }
@@ -463,6 +515,7 @@ void CDump::LeaveRoot() {
     std::fclose(file_);
     file_ = nullptr;
     MarkFileOpen(path_, false);
+    latest_ = INT64_MIN;
 }
 
 bool CDump::SetCameraName(const std::string& name) {

@@ -1,8 +1,12 @@
 #pragma once
 // The record-file writer of one camera: one open file per minute, closed at the next minute, on
 // idle or on stop, then renamed with its event mask and handed to the disk manager.
+#include <sys/types.h>
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -12,6 +16,19 @@
 #include "storage/storvex.h"
 
 namespace Storvex {
+
+// A minute's file as its writer closed it whole: where it went and what it was then.
+struct ClosedMinute {
+    int64_t minute = -1;
+    std::wstring root;
+    std::wstring openPath;    // its name while it was written
+    std::wstring closedPath;  // the name it took
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    int64_t latest = 0;  // its latest packet's time, in milliseconds since 1970
+};
 
 class CDump {
 public:
@@ -42,7 +59,12 @@ private:
     // The root cannot be used any more: the open file is let go as it is.
     void LeaveRoot();
     bool OpenFile(int64_t minute, int64_t hour);
-    bool ReopenClosed();
+    // Goes on with the minute's file that a writer of this camera closed whole on this root as it
+    // stopped or went idle, when the file is still as it left it and the packet (`at`, in
+    // milliseconds since 1970) comes after all it holds.
+    bool ReopenClosed(int64_t minute, int64_t at);
+    // The file just closed may be gone on with by the camera's next writer in its minute.
+    void OfferClosed();
     // The flag byte that governs a packet at this time; false when the schedule is off.
     bool ScheduledFlags(StorTime time, uint8_t& flags) const;
 
@@ -68,10 +90,10 @@ private:
     bool blocked_ = false;
     int32_t sizeEstimate_ = 1;
     uint32_t idleStart_ = 0;
-    std::wstring closedPath_;  // where the last close put its file
-    bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
-    uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
-    int64_t rootAsked_ = -1;   // the minute (seconds / 60) the writer last looked at its root
+    int64_t latest_ = INT64_MIN;  // the open file's latest packet time, in milliseconds since 1970
+    ClosedMinute closed_;         // what the last close left; no path when it failed
+    uint64_t admitted_ = 0;       // bytes of the open file the day configuration already counts
+    int64_t rootAsked_ = -1;      // the minute (seconds / 60) the writer last looked at its root
 };
 
 }  // namespace Storvex

@@ -18,11 +18,12 @@ std::string EntryName(const QSTCameraEntry& entry) {
 constexpr int32_t kMaxRate = 6000;
 constexpr int32_t kFailureReportGapSeconds = 10;
 
-// A writer that records nothing for want of a root or of room: it asks again at each new minute
-// and records by itself once there is one.
+// A writer that records nothing for want of a root or of room, or of a name for its minute (the
+// store holds every recording of the minute it can name): it asks again at each new minute and
+// records by itself once it can.
 bool IsPause(int32_t status) {
     return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_FULL ||
-           status == QST_STATUS_DISK_TOO_SMALL;
+           status == QST_STATUS_DISK_TOO_SMALL || status == QST_STATUS_MINUTE_KEPT;
 }
 
 }  // namespace

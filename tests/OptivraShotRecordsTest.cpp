@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -468,6 +471,89 @@ TEST_F(OptivraShotRecords, RecordStaysOnAndTheLiveCamerasRecordAgainAfterPlaybac
     ASSERT_EQ(minutes.size(), 2u) << out;
     for (const auto& [camera, count] : minutes)
         EXPECT_GE(count, 2) << camera;
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
+// The seconds since 1970 of every packet the store's minute files under `records` hold, per camera
+// folder, as the files' names and records say them.
+std::map<std::string, std::set<int64_t>> RecordedSeconds(const fs::path& records) {
+    std::map<std::string, std::set<int64_t>> seconds;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(records, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = fs::relative(it->path(), records, ec);
+        const std::string name = it->path().filename().string();
+        struct tm minute {};
+        if (std::distance(relative.begin(), relative.end()) != 4 || !it->is_regular_file(ec) ||
+            sscanf(name.c_str(), "%4d%2d%2d%2d%2d", &minute.tm_year, &minute.tm_mon, &minute.tm_mday,
+                   &minute.tm_hour, &minute.tm_min) != 5)
+            continue;
+        minute.tm_year -= 1900;
+        minute.tm_mon -= 1;
+        const int64_t start = timegm(&minute);
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto word = [&bytes](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        for (size_t at = 1200; at + 12 <= bytes.size(); at += 12 + word(at + 4))
+            seconds[relative.begin()->string()].insert(start + word(at + 8) / 1000);
+    }
+    return seconds;
+}
+
+// The operator's everyday view changes with Record on: Playback for a few seconds and back to live
+// view, three times, the second return straddling a minute's end, so that one minute sees the
+// cameras open three times. Leaving and coming back costs no recorded time beyond the seconds away:
+// of each return every camera records all but the first 3 s, short of at most a second.
+TEST_F(OptivraShotRecords, LeavingLiveViewAndComingBackCostsOnlyTheSecondsAway) {
+    constexpr int kCameras = 4;
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const fs::path records = root_ / "records";
+    StoreRecordPath(records);
+    std::vector<std::string> steps = RecordingLive(kCameras);
+    steps.insert(steps.end(), {"wait-recording", std::to_string(kCameras), "30"});
+    // The second of the minute each view change falls on: away (remote playback), back, and so on.
+    const char* const changes[] = {"26", "32", "40", "46", "06", "12", "20"};
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        steps.insert(steps.end(), {"idle-until", changes[k]});
+        if (k + 1 < std::size(changes))
+            steps.insert(steps.end(), {"mode", k % 2 == 0 ? "2" : "1"});
+    }
+    steps.insert(steps.end(), {"event-log", "quit"});
+    Child shot(LoggedInShot(port, steps, {"--timeout", "70"}));
+    ASSERT_TRUE(shot.Started());
+    EXPECT_EQ(shot.Wait(240000), 0) << shot.Out() << shot.Err();
+    const std::string& out = shot.Out();
+    std::vector<int64_t> at;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        long long moment = 0;
+        if (line.find(" idle-until ok at ") != std::string::npos &&
+            sscanf(line.c_str() + line.rfind(' '), "%lld", &moment) == 1)
+            at.push_back(moment);
+    }
+    ASSERT_EQ(at.size(), std::size(changes)) << out;
+    EXPECT_EQ(out.find("this minute's recordings"), std::string::npos) << out;
+    EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
+    const std::map<std::string, std::set<int64_t>> recorded = RecordedSeconds(records);
+    ASSERT_EQ(recorded.size(), size_t(kCameras)) << out;
+    for (const auto& [camera, seconds] : recorded) {
+        // Each return, from its 4th second up to the second before it ends.
+        for (size_t back = 1; back + 1 < at.size(); back += 2) {
+            std::string missed;
+            for (int64_t second = at[back] + 3; second < at[back + 1]; ++second) {
+                if (seconds.count(second) == 0)
+                    missed += " " + std::to_string(second - at[back]);
+            }
+            EXPECT_LE(std::count(missed.begin(), missed.end(), ' '), 1)
+                << camera << ": the return at " << at[back] << " missed its seconds" << missed;
+        }
+    }
     server.Signal(SIGTERM);
     server.Wait(10000);
 }

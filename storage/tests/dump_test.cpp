@@ -5,6 +5,9 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "base/tests/SyncLog.h"
 #include "platform/clock.h"
@@ -35,11 +38,7 @@ protected:
         CDiskManager::Instance()->SetManagePath({root_});
         // As a recorder starts its writers: with the root it holds.
         ASSERT_EQ(CDiskManager::Instance()->GetCurrentRoot(), root_);
-        QSTRecordParam param{};
-        param.mode = QST_MODE_FLAGS;
-        param.rate = 100;
-        dump_.SetRoot(root_);
-        dump_.Start(param);
+        StartWriter(dump_);
     }
     void TearDown() override {
         dump_.Stop();
@@ -52,8 +51,19 @@ protected:
         std::copy_n(head, sizeof head, p.begin());
         return p;
     }
+    // As a recorder starts its writers: with the root it holds, recording continuously.
+    void StartWriter(CDump& writer) {
+        QSTRecordParam param{};
+        param.mode = QST_MODE_FLAGS;
+        param.rate = 100;
+        writer.SetRoot(root_);
+        writer.Start(param);
+    }
+    static bool WriteTo(CDump& writer, const std::vector<uint8_t>& packet, int32_t sec, int32_t usec = 0) {
+        return writer.InputData(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{sec, usec});
+    }
     bool Write(const std::vector<uint8_t>& packet, int32_t sec, int32_t usec = 0) {
-        return dump_.InputData(packet.data(), static_cast<uint32_t>(packet.size()), StorTime{sec, usec});
+        return WriteTo(dump_, packet, sec, usec);
     }
     std::string Hour() { return WideToUtf8(root_) + "XBRQ00000005/20240101/2024010112/"; }
 
@@ -141,6 +151,118 @@ TEST_F(DumpTest, AStreamGoingOnInTheMinuteOfItsClosedFileContinuesIt) {
         CDayCfgParser config(root_ + L"XBRQ00000005/" + Utf8ToWide(date));
         ASSERT_TRUE(config.Find(date + "12", hourTotal, hourMask));
         EXPECT_EQ(hourTotal, std::filesystem::file_size(files[0]) + std::filesystem::file_size(files[1]));
+    }
+}
+
+// The milliseconds of a record file's packets, as its records say them.
+std::vector<uint32_t> RecordTimes(const std::string& path) {
+    std::vector<uint32_t> times;
+    for (const auto& record : ParseRecordFile(path).records) {
+        times.push_back(record.milliseconds);
+    }
+    return times;
+}
+
+// A camera's recorder ends and a new one takes it up, again and again, in one minute and across its
+// end: live view left and come back to, every live camera closed then a preset layout, a download's
+// end. Each new writer goes on with the minute's file, so every packet lands, in order, in one file
+// per minute, counted once.
+TEST_F(DumpTest, EachNewWriterOfACameraGoesOnWithItsMinutesFile) {
+    dump_.Stop();
+    const int32_t stints[][2] = {{0, 5}, {15, 20}, {30, 35}, {45, 65}, {75, 80}, {95, 100}};
+    std::vector<uint32_t> expected[2];
+    for (const auto& [from, to] : stints) {
+        CDump writer{5, "Lobby"};
+        StartWriter(writer);
+        for (int32_t second = from; second <= to; ++second) {
+            ASSERT_TRUE(WriteTo(writer, Packet(0x31, second % 5 == 0 ? 0 : 1, 4), kNoon + second))
+                << second << " " << writer.Error();
+            expected[second / 60].push_back(uint32_t(second % 60) * 1000);
+        }
+    }
+    const std::vector<std::string> files = ListFiles(Hour());
+    ASSERT_EQ(files.size(), 2u);
+    uint64_t bytes = 0;
+    for (size_t minute = 0; minute < 2; ++minute) {
+        // Type 0x31: event kind 1 in every minute's mask.
+        EXPECT_EQ(std::filesystem::path(files[minute]).filename(),
+                  "20240101120" + std::string(1, char('0' + minute)) + "01.bin");
+        const storvex_test::ParsedFile file = ParseRecordFile(files[minute]);
+        ASSERT_TRUE(file.ok);
+        EXPECT_EQ(file.closed, 1);
+        EXPECT_EQ(RecordTimes(files[minute]), expected[minute]);
+        // Its key frames, every fifth second, all in its index.
+        std::vector<uint32_t> keys;
+        for (const auto& [milliseconds, offset] : file.index) {
+            keys.push_back(milliseconds);
+        }
+        std::vector<uint32_t> fifths;
+        std::copy_if(expected[minute].begin(), expected[minute].end(), std::back_inserter(fifths),
+                     [](uint32_t ms) { return ms % 5000 == 0; });
+        EXPECT_EQ(keys, fifths);
+        bytes += std::filesystem::file_size(files[minute]);
+    }
+    EXPECT_EQ(CDiskManager::Instance()->StatTime(5), 2);
+    uint32_t hourTotal = 0;
+    uint8_t hourMask = 0;
+    CDayCfgParser config(root_ + L"XBRQ00000005/20240101");
+    ASSERT_TRUE(config.Find("2024010112", hourTotal, hourMask));
+    EXPECT_EQ(hourTotal, bytes);
+}
+
+// Only a file as this process's writer left it is gone on with: one changed, touched or replaced
+// since, or a stream whose clock went back behind it, gets the minute's other file, and the first
+// stays as it is.
+TEST_F(DumpTest, AMinutesFileChangedSinceItsWriterStoppedIsNotGoneOnWith) {
+    dump_.Stop();
+    namespace fs = std::filesystem;
+    const struct {
+        const char* change;
+        std::function<void(const std::string&)> make;
+        int32_t next;  // the second writer's first packet, seconds into the minute
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, 30},
+        {"appended", [](const std::string& path) { std::ofstream(path, std::ios::app) << "x"; }, 30},
+        {"touched",
+         [](const std::string& path) {
+             fs::last_write_time(path, fs::last_write_time(path) - std::chrono::seconds(5));
+         },
+         30},
+        {"replaced",
+         [](const std::string& path) {
+             const auto written = fs::last_write_time(path);
+             fs::copy_file(path, path + ".copy");
+             fs::remove(path);
+             fs::rename(path + ".copy", path);
+             fs::last_write_time(path, written);
+         },
+         30},
+        {"nothing, the clock went back", [](const std::string&) {}, 10},
+    };
+    for (const auto& c : cases) {
+        const int32_t minute = kNoon + 120 * int32_t(&c - cases);
+        {
+            CDump first{5, "Lobby"};
+            StartWriter(first);
+            ASSERT_TRUE(WriteTo(first, Packet(0x31, 0, 4), minute + 20));
+        }
+        std::vector<std::string> files = ListFiles(Hour());
+        ASSERT_FALSE(files.empty());
+        const std::string left = files.back();
+        c.make(left);
+        const auto kept = storvex_test::ReadAll(left);
+        {
+            CDump second{5, "Lobby"};
+            StartWriter(second);
+            ASSERT_TRUE(WriteTo(second, Packet(0x31, 0, 4), minute + c.next)) << c.change;
+        }
+        const bool goneOn = std::string(c.change) == "nothing";
+        EXPECT_EQ(ListFiles(Hour()).size(), files.size() + (goneOn ? 0 : 1)) << c.change;
+        if (goneOn) {
+            EXPECT_EQ(RecordTimes(left), (std::vector<uint32_t>{20000, 30000})) << c.change;
+        } else {
+            EXPECT_EQ(storvex_test::ReadAll(left), kept) << c.change;
+        }
     }
 }
 

@@ -116,6 +116,16 @@ protected:
         ASSERT_TRUE(Drained());
     }
 
+    // A recorder of the camera, started, fed those minutes and stopped; the caller deletes it.
+    IRecordEx* RecordMinutes(RecorderSink& sink, int first, int last) {
+        IRecordEx* recorder = MakeRecorder(sink);
+        QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+        EXPECT_TRUE(recorder->StartEx(&param));
+        FeedMinutes(recorder, first, last);
+        EXPECT_TRUE(recorder->Stop());
+        return recorder;
+    }
+
     static QSTRecordParam Param(int32_t mode, uint8_t flags) {
         QSTRecordParam param{};
         param.mode = mode;
@@ -432,6 +442,20 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
     }
 }
 
+// A minute of which the store already holds every recording it can name (another process's, before
+// a restart) is not recorded: the recorder says so once, as a wait, and that recording goes on
+// once it records the next minute.
+TEST_F(RecorderTest, AMinuteTheStoreHoldsInFullWaitsForTheNextMinuteOnce) {
+    const std::string kept = storvex_test::MakeRecordFile(Store(), 0x2a, 202401011200, 0, 100);
+    std::filesystem::copy_file(kept, std::filesystem::path(kept).replace_filename("202401011200.bin"));
+    RecorderSink sink;
+    IRecordEx* recorder = RecordMinutes(sink, 0, 2);
+    ASSERT_TRUE(WaitUntil([&] { return CComManager::Existing()->IsIdle() && sink.codes.size() >= 2; }));
+    EXPECT_EQ(sink.codes, (std::vector<int32_t>{QST_STATUS_MINUTE_KEPT, QST_STATUS_NOT_FULL}));
+    EXPECT_EQ(ListFiles(Store() + "XBRQ0000002a/20240101/2024010112/").size(), 3u);
+    QST_DelIRecord(recorder);
+}
+
 // Two cameras wait for room; one goes offline while it waits. It waits for nothing any more: when
 // the other records again, recording goes on, and the next pause is said again.
 TEST_F(RecorderTest, ACameraThatGoesOfflineWhileWaitingIsNoLongerWaiting) {
@@ -502,11 +526,7 @@ TEST_F(RecorderBesideAnotherProcess, RecordsWhileAnotherProcessReadsTheStore) {
         CDiskManager::Instance()->StatTime(0x2a);
     });
     RecorderSink sink;
-    IRecordEx* recorder = MakeRecorder(sink);
-    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
-    ASSERT_TRUE(recorder->StartEx(&param));
-    FeedMinutes(recorder, 0, 2);
-    ASSERT_TRUE(recorder->Stop());
+    IRecordEx* recorder = RecordMinutes(sink, 0, 2);
     EXPECT_TRUE(Closed(Store() + "XBRQ0000002a/20240101/2024010112/", 2));
     EXPECT_EQ(sink.codes, std::vector<int32_t>{});
     QST_DelIRecord(recorder);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,7 @@ constexpr Verb kVerbs[] = {
     {"wait-video", 2},
     {"shot", 2},
     {"idle", 1},
+    {"idle-until", 1},
     {"frames", 1},
     {"timeline", 1},
     {"download-range", 4},
@@ -414,6 +416,8 @@ CShotScript::Poll CShotScript::Prepare(const std::vector<std::string>& step) {
         return ShotAll(step[2]);
     if (verb == "idle" && ParseNumber(step[1], 0, 3600, s))
         return Idle(s);
+    if (verb == "idle-until" && ParseNumber(step[1], 0, 59, s))
+        return IdleUntil(s);
     if (verb == "frames" && ParseNumber(step[1], 1, 3600, s))
         return Frames(s);
     if (verb == "timeline" && ParseNumber(step[1], 0, 3600, s))
@@ -1221,10 +1225,10 @@ CShotScript::Poll CShotScript::ShotAll(const std::string& folder) {
     };
 }
 
-int64_t CShotScript::BeginQuiet(const char* verb, int seconds) {
+int64_t CShotScript::BeginQuiet(const char* verb, int64_t ms) {
     std::printf("%s begin\n", verb);
     std::fflush(stdout);
-    const int64_t until = NowMs() + seconds * 1000;
+    const int64_t until = NowMs() + ms;
     m_deadline = until + m_timeoutMs;
     m_timer.stop();
     m_quietUntil = until;
@@ -1232,10 +1236,23 @@ int64_t CShotScript::BeginQuiet(const char* verb, int seconds) {
 }
 
 CShotScript::Poll CShotScript::Idle(int seconds) {
-    const int64_t until = BeginQuiet("idle", seconds);
+    const int64_t until = BeginQuiet("idle", seconds * 1000);
     return [until, seconds]() -> Result {
         if (NowMs() >= until)
             return {State::Ok, std::to_string(seconds) + " s"};
+        return {State::Pending, {}};
+    };
+}
+
+CShotScript::Poll CShotScript::IdleUntil(int second) {
+    const int64_t wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    const int64_t target = wall + ((second * 1000 - wall % 60000) % 60000 + 60000) % 60000;
+    const int64_t until = BeginQuiet("idle-until", target - wall);
+    return [until, target]() -> Result {
+        if (NowMs() >= until)
+            return {State::Ok, "at " + std::to_string(target / 1000)};
         return {State::Pending, {}};
     };
 }
@@ -1317,7 +1334,7 @@ CShotScript::Poll CShotScript::Frames(int seconds) {
     watch->widgets = VideoWidgets();
     for (QWidget* widget : watch->widgets)
         watch->counter.Watch(PictureWidget(widget));
-    const int64_t until = BeginQuiet("frames", seconds);
+    const int64_t until = BeginQuiet("frames", seconds * 1000);
     // The pictures a moment before the end, to compare the last ones with: a moving picture has
     // changed by then (at the start, a clip played in a loop could be back at the same picture).
     QTimer::singleShot(std::max(0, seconds * 1000 - kMovingMs), &watch->counter, [watch] {

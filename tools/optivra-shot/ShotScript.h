@@ -94,9 +94,12 @@ private:
     // The main window in each play mode, then every dialog ShotDialog opens, one PNG each in the
     // folder; fails at the end when any picture failed.
     Poll ShotAll(const std::string& folder);
-    // Prints "<verb> begin" and lets the step run `seconds` unpolled; gives the time it ends.
-    int64_t BeginQuiet(const char* verb, int seconds);
+    // Prints "<verb> begin" and lets the step run `ms` unpolled; gives the time it ends.
+    int64_t BeginQuiet(const char* verb, int64_t ms);
     Poll Idle(int seconds);
+    // Quiet until the wall clock next reaches `second` (0 to 59) of a minute; the detail gives
+    // that moment in seconds since 1970.
+    Poll IdleUntil(int second);
     // Prints "frames begin", then for S seconds counts the pictures each video window of the layout
     // paints; the detail gives their sum, the windows, how many of them show a picture that changed
     // in the step's last moment, and the fewest one window painted.

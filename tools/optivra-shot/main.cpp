@@ -30,6 +30,9 @@
 //                                   opens (dialog-ID.png) into DIR, a line "shot FILE ok|fail" each
 //   idle S                          print "idle begin", then do nothing for S seconds; a close
 //                                   request (SIGTERM) meanwhile ends the script there
+//   idle-until SS                   print "idle-until begin", then do nothing until the wall clock
+//                                   next reaches second SS (0 to 59) of a minute; the detail is
+//                                   "at <that moment in seconds since 1970>"
 //   frames S                        print "frames begin", then count for S seconds the pictures the
 //                                   layout's video windows paint; the detail is "frames=<sum>
 //                                   windows=<n> moving=<windows whose picture changed in the last
@@ -125,7 +128,7 @@ void Usage() {
                  "       wait-cameras N | bar-layout N | bar record|close-all|preset-N | wait-log TEXT S |\n"
                  "       wait-recording N S | event-log |\n"
                  "       wait-video N S | shot main|video FILE | shot dialog ID FILE | shot all DIR |\n"
-                 "       idle S | frames S | timeline S |\n"
+                 "       idle S | idle-until SS | frames S | timeline S |\n"
                  "       download-range camera#k FROM TO bin|avi|both | local-folders DIR |\n"
                  "       download-dialog k MINUTES bin|avi|both | wait-download k |\n"
                  "       record-search DIR [delete-minute] | avi-convert SRC DEST N |\n"

@@ -82,7 +82,9 @@ struct LogRecordRT : IRecordRTMan {
     void WriteFrame(uint32_t a0, const MediaFrame*) override { Note(name + ".WriteFrame", {int64_t(a0)}); }
     const TimeValue* GetRecordInfo(uint32_t) override { return {}; }
     bool IsWaiting() override { return waiting; }
+    bool IsMinuteKept() override { return minuteKept; }
     bool waiting = false;
+    bool minuteKept = false;
 };
 
 struct LogVideoState : IVideoStateMan {

@@ -240,9 +240,9 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
     AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetAVIRecordErrorText(error)));
 }
 
-// What the disk answered (no root, no room) holds for every camera: the notices say it once.
+// What the store answered (no root, no room, a minute it holds in full) the notices say once.
 void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
-    if (code == RecordMan::kWriterFailed || code == RecordMan::kWriterMinuteKept)
+    if (code == RecordMan::kWriterFailed)
         AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
 }
 
@@ -252,6 +252,7 @@ void CBottomRealTimeHelper::OnRecordNotice(int notice) {
         {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
         {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
         {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
     };
     const auto key = kKeys.find(notice);
     if (key != kKeys.end())

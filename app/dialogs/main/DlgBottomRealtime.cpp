@@ -124,10 +124,13 @@ void CDlgBottomRealtime::OnRTPlayRecord() {
     if (Settings() == nullptr)
         return;
     static const std::wstring kStopRecordWaits = L"IDS_STOP_RECORD_WAITS";
+    static const std::wstring kStopRecordMinuteKept = L"IDS_STOP_RECORD_MINUTEKEPT";
     IRecordRTMan* records = GetRecordRTMan();
-    const bool waits = records != nullptr && records->IsWaiting();
-    ShowToggle(m_record, Settings()->GetRTPlayRecord(), waits ? kStopRecordWaits : IDS_STOP_RECORD,
-               IDS_RECORD);
+    const std::wstring& stop = records == nullptr        ? IDS_STOP_RECORD
+                               : records->IsWaiting()    ? kStopRecordWaits
+                               : records->IsMinuteKept() ? kStopRecordMinuteKept
+                                                         : IDS_STOP_RECORD;
+    ShowToggle(m_record, Settings()->GetRTPlayRecord(), stop, IDS_RECORD);
 }
 
 void CDlgBottomRealtime::OnRTPlayAutoPage() {

@@ -27,6 +27,7 @@ enum RecordNotice : int {
     kRecordStoppedSmall = 6,  // ... or its disk cannot hold a minute of every recorded camera at once
     kRecordWaitsForLive = 7,  // Record is on and no live camera is open: recording waits for one
     kRecordGoesOnLive = 8,    // live cameras are open again and record
+    kRecordMinuteKept = 9,    // the store names no more recordings of the minute: wait for the next
 };
 
 // Raised by the record manager once per RecordNotice as it happens.

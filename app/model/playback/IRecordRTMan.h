@@ -17,5 +17,8 @@ public:
     virtual const TimeValue* GetRecordInfo(uint32_t camera) = 0;
     // Record is on and no live camera is open: recording waits for one, and the event log said so.
     virtual bool IsWaiting() = 0;
+    // A live camera's minute is not recorded: the store holds every recording of it that it can
+    // name, and the camera waits for the next minute.
+    virtual bool IsMinuteKept() = 0;
     virtual ~IRecordRTMan() = default;
 };

@@ -52,6 +52,11 @@ void CRecordFormatCore::Erase(uint32_t camera) {
     m_entries.erase(camera);
 }
 
+bool CRecordFormatCore::IsWaiting(int why) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [why](const auto& item) { return item.second.waiting == why; });
+}
+
 bool CRecordFormatCore::IsBinHeld(uint32_t mediaHandle) const {
     for (const auto& [camera, entry] : m_entries) {
         if (entry.mediaHandle == mediaHandle && (entry.formats & kBin) != 0)
@@ -176,9 +181,10 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
             m_storageFullHook();
         return;
     }
-    // Without a root or room the camera waits for the store; a failed write is the camera's own,
-    // and its next minute is tried afresh.
-    if (noRoom || code == RecordMan::kWriterNoRoot)
+    // Without a root or room the camera waits for the store, and for the next minute when the store
+    // holds every recording of this one it can name; a failed write is the camera's own, and its next
+    // minute is tried afresh.
+    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterMinuteKept)
         Wait(entry, code);
 }
 

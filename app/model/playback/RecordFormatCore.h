@@ -60,6 +60,8 @@ public:
     bool Empty() const { return m_entries.empty(); }
     // Whether an entry of the media handle holds format 1.
     bool IsBinHeld(uint32_t mediaHandle) const;
+    // Whether an entry's format 1 waits for that reason (a RecordMan::WriterErrorCode).
+    bool IsWaiting(int why) const;
 
     // Opens the formats of the mask in the order 1, 2, 4 under the camera's name. Format 1 is left
     // out while another entry of the media handle holds it; a format whose module refuses the
@@ -75,8 +77,9 @@ public:
 
     // The storage library failed a media handle's recording: the entry holding its format 1 has
     // failed, and the record manager tells the operator of each new kind of failure. No answer of
-    // the store ends the recording: without a root, or without room on a cycling store, the entry
-    // keeps the format and waits, and the record manager hears when it waits and when it goes on;
+    // the store ends the recording: without a root, without room on a cycling store, or for a minute
+    // the store holds in full, the entry keeps the format and waits, and the record manager hears
+    // when it waits and when it goes on;
     // the library records the next minute that has a root and room by itself. Only a store that does
     // not cycle ends it for want of room, as it was set to: the entry lets the format go, so nothing
     // claims to record it, and later reports find no holder and say nothing more.

@@ -40,9 +40,9 @@ public:
     void OnRecordAVIError(uint32_t camera, int error) override;
     // ... and of the storage library failing a camera's recording.
     void OnRecordStorageError(uint32_t camera, int code) override;
-    // The storage library holds a recording back until there is a root or room (why: a
-    // RecordMan::WriterErrorCode); `first` when it did not wait before. The log hears each reason
-    // once while any recording waits.
+    // The storage library holds a recording back until there is a root or room, or the next minute
+    // (why: a RecordMan::WriterErrorCode); `first` when it did not wait before. The log hears each
+    // reason once while any recording waits.
     void OnRecordPaused(int why, bool first);
     // One that waited no longer does: it records again (goesOn), or it was closed or went offline.
     // As the last one ends its wait, the log hears that recording goes on when any of them does.

@@ -25,6 +25,7 @@ public:
     void WriteFrame(uint32_t camera, const MediaFrame* frame) override;
     const TimeValue* GetRecordInfo(uint32_t camera) override;
     bool IsWaiting() override { return m_waitSaid; }
+    bool IsMinuteKept() override { return m_core.IsWaiting(RecordMan::kWriterMinuteKept); }
 
     void OnRTPlayRecord() override;
     void OnRTPlayRecordAVI() override { m_core.OnSwitch(CRecordFormatCore::kAVI); }

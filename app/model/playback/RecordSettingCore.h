@@ -39,6 +39,7 @@ public:
     CRecordFormatCore::Entry* Find(uint32_t camera) { return m_core.Find(camera); }
 
     bool Empty() const { return m_core.Empty(); }
+    bool IsWaiting(int why) const { return m_core.IsWaiting(why); }
     bool IsOn(uint32_t format);
 
     // One recording switch changed (format 1, 2 or 4).

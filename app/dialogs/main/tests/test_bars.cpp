@@ -6,9 +6,11 @@
 
 #include "app/core/AppWindows.h"
 #include "app/core/SkinStartup.h"
+#include "app/core/VideoRoads.h"
 #include "app/dialogs/main/DlgBottomRealtime.h"
 #include "app/dialogs/main/PlaybackBars.h"
 #include "app/dialogs/main/tests/PanelLocator.h"
+#include "app/dialogs/media/TelvaneVideo.h"
 #include "app/util/HiddenWindow.h"
 #include "app/model/settings/PlaySettingMan.h"
 #include "app/skin/NVRControl.h"
@@ -206,26 +208,62 @@ TEST_F(BarsTest, LiveBarTogglesFollowTheirSettings) {
     EXPECT_EQ(Row(2646), 0u);
 }
 
-// Record's tip says so while recording waits for a live camera, and no longer once it goes on.
-TEST_F(BarsTest, LiveBarRecordTipSaysWhenRecordingWaitsForALiveCamera) {
+// Record's tip says so while recording waits for a live camera, or a camera for the next minute
+// because the store holds this one in full, and no longer once it goes on.
+TEST_F(BarsTest, LiveBarRecordTipSaysWhenRecordingWaits) {
     auto* bar = Make<CDlgBottomRealtime>(141);
     Play().SetRTPlayRecord(true);
     const struct {
         bool waiting;
+        bool minuteKept;
         int notice;
         const wchar_t* tip;
     } steps[] = {
-        {true, kRecordWaitsForLive, L"IDS_STOP_RECORD_WAITS"},
-        {false, kRecordGoesOnLive, L"IDS_STOP_RECORD"},
+        {true, false, kRecordWaitsForLive, L"IDS_STOP_RECORD_WAITS"},
+        {false, false, kRecordGoesOnLive, L"IDS_STOP_RECORD"},
+        {false, true, kRecordMinuteKept, L"IDS_STOP_RECORD_MINUTEKEPT"},
+        {false, false, kRecordGoesOn, L"IDS_STOP_RECORD"},
     };
     for (const auto& step : steps) {
         locator_->recordRT.waiting = step.waiting;
+        locator_->recordRT.minuteKept = step.minuteKept;
         bar->OnRecordNotice(step.notice);
         std::wstring tip;
         Item<CZkButtonST>(2668)->GetToolTipText(tip);
         EXPECT_EQ(tip, GetLangText(step.tip)) << step.notice;
         EXPECT_NE(tip, std::wstring(step.tip)) << "no text for " << step.notice;
         EXPECT_EQ(Row(2668), 1u);
+    }
+}
+
+// Record is the operator's: leaving live view, and the live bar's close-all, close every live camera
+// and its recording with it, and leave Record on, its button pressed, for the cameras to record
+// again as they open.
+TEST_F(BarsTest, LeavingLiveViewOrClosingEveryLiveCameraLeavesRecordOn) {
+    Make<CDlgBottomRealtime>(141);
+    CTelvaneVideo video;
+    const struct {
+        const char* what;
+        std::function<void()> close;
+    } cases[] = {
+        {"live view left", [&video] { video.OnPrePlayMode(); }},
+        {"close-all", [this] { Command(2667); }},
+    };
+    locator_->layout.SetLayout(4, false);
+    for (uint32_t camera : {1u, 2u})
+        locator_->cameraStates.cameras[camera].id = 100 + camera;
+    for (const auto& c : cases) {
+        Play().SetRTPlayRecord(true);
+        for (uint32_t camera : {1u, 2u})
+            ASSERT_TRUE(OpenRTCameraInWindow(camera, int(camera) - 1, false, true)) << c.what;
+        CallLog().clear();
+        c.close();
+        const std::vector<std::string> log = TakeLog();
+        for (const char* closed : {"RecordRT.RemoveCamera 1", "RecordRT.RemoveCamera 2"})
+            EXPECT_NE(std::find(log.begin(), log.end(), closed), log.end()) << c.what << ": " << closed;
+        EXPECT_EQ(locator_->videoCameras.GetCamera(0) | locator_->videoCameras.GetCamera(1), 0u) << c.what;
+        EXPECT_TRUE(Play().GetRTPlayRecord()) << c.what;
+        EXPECT_EQ(Row(2668), 1u) << c.what;
     }
 }
 

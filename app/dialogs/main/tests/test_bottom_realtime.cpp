@@ -185,13 +185,14 @@ TEST_F(BottomRealtime, CameraFailuresOnceAndDownloadsAlways) {
 }
 
 // A recording that fails reads as every camera line does: the date and time once, the camera, the
-// failure. What the disk answered for every camera (no root, no room) its notice says once instead.
+// failure. What the store answered (no root, no room, a minute it holds in full) its notice says once
+// instead.
 TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
     LoginServer(1);
     AddCamera(10, 1, L"Gate");
     const size_t before = Lines().size();
-    for (const int code :
-         {RecordMan::kWriterNoRoot, RecordMan::kWriterStorageFull, RecordMan::kWriterDiskTooSmall})
+    for (const int code : {RecordMan::kWriterNoRoot, RecordMan::kWriterStorageFull,
+                           RecordMan::kWriterDiskTooSmall, RecordMan::kWriterMinuteKept})
         helper->OnRecordStorageError(10, code);
     helper->OnRecordStorageError(10, RecordMan::kWriterFailed);
     helper->OnRecordAVIError(10, 3);
@@ -216,6 +217,7 @@ TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
         {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
         {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
         {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
     };
     for (const auto& c : cases) {
         const size_t before = Lines().size();

@@ -107,6 +107,7 @@ struct LiveRecords : IRecordRTMan, Recorder {
     void WriteFrame(uint32_t camera, const MediaFrame* frame) override { Keep(camera, frame); }
     const TimeValue* GetRecordInfo(uint32_t camera) override { return Clock(camera); }
     bool IsWaiting() override { return false; }
+    bool IsMinuteKept() override { return false; }
 };
 
 struct AutoRecords : IAutoRecordMan, Recorder {

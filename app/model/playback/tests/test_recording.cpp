@@ -482,7 +482,7 @@ TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
         {kRecordPolicyCycle, kWriterStorageFull, true, {std::to_string(kRecordPausedFull)}, {goesOn}},
         {kRecordPolicyCycle, kWriterDiskTooSmall, true, {std::to_string(kRecordPausedSmall)}, {goesOn}},
         {kRecordPolicyCycle, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
-        {kRecordPolicyCycle, kWriterMinuteKept, true, {}, {}},
+        {kRecordPolicyCycle, kWriterMinuteKept, true, {std::to_string(kRecordMinuteKept)}, {goesOn}},
         {kRecordPolicyCycle, kWriterFailed, true, {}, {}},
         {kRecordPolicyKeep, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
         {kRecordPolicyKeep, kWriterFailed, true, {}, {}},
@@ -502,6 +502,7 @@ TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
             bin.WriterError(70, c.code);
         }
         EXPECT_EQ(notices.Take(), c.told);
+        EXPECT_EQ(live->IsMinuteKept(), c.code == kWriterMinuteKept);
         EXPECT_EQ(playSetting.rtRecord, c.recording);
         const Lines closed = c.recording ? Lines{} : Lines{"bin remove 50", "bin remove 70"};
         EXPECT_EQ(modules.Take(), closed);
@@ -509,6 +510,7 @@ TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
         EXPECT_EQ(notices.Take(), Lines{});
         bin.WriterError(70, kWriterResumed);
         EXPECT_EQ(notices.Take(), c.resumed);
+        EXPECT_FALSE(live->IsMinuteKept());
         live->WriteFrame(3, Ptr(Frame(70, 2)));
         const Lines written = c.recording ? Lines{"bin write 2 11"} : Lines{};
         EXPECT_EQ(modules.Take(), written);
