@@ -332,7 +332,7 @@ bool CDump::ReopenClosed(int64_t minute, int64_t at) {
         g_closedMinutes->erase(it);
     }
     CSearchFunc* walker = CSearchFunc::GetInstance();
-    const int fd = OpenStoreFile(closed.closedPath, StoreOpen::kUpdate);
+    const int fd = OpenStoreFile(closed.closedPath, StoreOpen::kResume);
     struct stat now {};
     RecordHeader header;
     if (fd < 0 || ::fstat(fd, &now) != 0 || !IsUnchanged(now, closed) || !ReadClosedHeader(fd, header) ||

@@ -224,11 +224,12 @@ int OpenStoreFile(const std::wstring& path, StoreOpen how) {
         errno = EINVAL;
         return -1;
     }
-    Fd file(::openat(folder.Get(), leaf.c_str(), kFlags | O_RDONLY));
+    const bool inPlace = how == StoreOpen::kResume;
+    Fd file(::openat(folder.Get(), leaf.c_str(), kFlags | (inPlace ? O_RDWR : O_RDONLY)));
     if (file.Get() < 0 || ::fstat(file.Get(), &opened) != 0) {
         return -1;
     }
-    if (!S_ISREG(opened.st_mode)) {
+    if (!S_ISREG(opened.st_mode) || (inPlace && opened.st_nlink != 1)) {
         errno = EINVAL;
         return -1;
     }

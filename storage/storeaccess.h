@@ -15,7 +15,9 @@
 // name: a name may be one more link of a file anywhere, put there and taken away at any moment, so
 // that no check of a name, before or after an open, tells whose file a descriptor reaches. A file
 // is created (kCreate), or a new file is written beside the name and renamed over it (kUpdate,
-// ReplaceStoreFile), the file the name had keeping its content.
+// ReplaceStoreFile), the file the name had keeping its content; or, for a file it made and closed
+// itself, opened again in place (kResume) and written only once the caller has found on that
+// descriptor the very file it made (device, inode, size and time), whatever the name names by then.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -30,6 +32,7 @@ enum class StoreOpen {
     kRead,    // an existing file, to read
     kUpdate,  // an existing file, read and written: a copy of it, on the disk, takes its name first
     kCreate,  // a new file, read and written; fails when the name is taken by anything
+    kResume,  // an existing file of one link, read and written in place: see above
 };
 
 // The suffix of the new file that a replacement (kUpdate, ReplaceStoreFile) writes beside a name,

@@ -296,6 +296,18 @@ TEST(StoreAccess, AHardLinkPutAtANameForAMomentIsNeverWritten) {
              RecordVideoAt(root, kCamera, "Lobby", {kSecondDayNoon});
              return ClosedFiles(hour).size() == 1;
          }},
+        {"a minute a camera's next writer goes on with", "XBRQ00000005/20240102/2024010212",
+         "20240102120000.bin",
+         [](const std::wstring& root, int) {
+             // A name the swap took from the writer leaves the minute's files in any state.
+             const std::string hour = WideToUtf8(root) + "XBRQ00000005/20240102/2024010212/";
+             for (const std::string& file : ListFiles(hour)) {
+                 fs::remove(file);
+             }
+             RecordVideoAt(root, kCamera, "Lobby", {kSecondDayNoon});
+             RecordVideoAt(root, kCamera, "Lobby", {kSecondDayNoon + 5});
+             return ClosedFiles(hour).size() == 1;
+         }},
         {"a leftover minute a recovery closes", "XBRQ00000005/20240102/2024010212", kMinuteName,
          [](const std::wstring& root, int) {
              const std::string hour = WideToUtf8(root) + "XBRQ00000005/20240102/2024010212/";
