@@ -40,15 +40,17 @@ int64_t LeadingNumber(const std::wstring& text, size_t digits) {
     return value;
 }
 
-// The lowest (or highest) minute of the camera's closed record files on the root named later than
-// `after`, and its file's name; 0 when there is none.
-int64_t EdgeMinute(const std::wstring& root, uint32_t camera, int64_t after, bool highest,
-                   std::wstring& name) {
+// The order in which FindMinute meets a camera's minutes.
+enum class Walk { kOldestFirst, kNewestFirst };
+
+// The first minute met, walking the camera's closed record files on the root in that order, that
+// is named later than `after`, and its file's name; 0 when there is none.
+int64_t FindMinute(const std::wstring& root, uint32_t camera, int64_t after, Walk order, std::wstring& name) {
     CSearchFunc* walker = CSearchFunc::GetInstance();
     // Until `visit` finds it, in the order asked.
-    auto walk = [highest](const auto& keys, auto&& visit) {
-        return highest ? std::any_of(keys.rbegin(), keys.rend(), visit)
-                       : std::any_of(keys.begin(), keys.end(), visit);
+    auto walk = [order](const auto& keys, auto&& visit) {
+        return order == Walk::kNewestFirst ? std::any_of(keys.rbegin(), keys.rend(), visit)
+                                           : std::any_of(keys.begin(), keys.end(), visit);
     };
     int64_t found = 0;
     walk(walker->ListFolders(root, camera, 0, kDayFolder), [&](int64_t day) {
@@ -59,13 +61,28 @@ int64_t EdgeMinute(const std::wstring& root, uint32_t camera, int64_t after, boo
                        return false;
                    }
                    return walk(names, [&](const std::wstring& file) {
-                       found = LeadingNumber(file, 12);
+                       const int64_t minute = LeadingNumber(file, 12);
+                       if (minute <= after) {
+                           return false;
+                       }
+                       found = minute;
                        name = file;
-                       return found > after;
+                       return true;
                    });
                });
     });
-    return found > after ? found : 0;
+    return found;
+}
+
+// The camera's newest closed minute on the root and its file's name; 0 when it has none.
+int64_t NewestMinute(const std::wstring& root, uint32_t camera, std::wstring& name) {
+    return FindMinute(root, camera, 0, Walk::kNewestFirst, name);
+}
+
+// The camera's lowest closed minute on the root named later than `after`, and its file's name; 0
+// when there is none.
+int64_t FirstMinuteAfter(const std::wstring& root, uint32_t camera, int64_t after, std::wstring& name) {
+    return FindMinute(root, camera, after, Walk::kOldestFirst, name);
 }
 
 // A mount point: the root of the file system mounted there.
@@ -136,7 +153,7 @@ bool CDiskCamera::Load() {
         // it has just begun holds no closed file yet.
         newest_ = SecondsToKey(static_cast<int64_t>(onDisk.newestSeconds));
         std::wstring name;
-        EdgeMinute(root_, camera_, 0, true, name);
+        NewestMinute(root_, camera_, name);
         lastBytes_ =
             CSearchFunc::GetFileSize(HourFolderPath(root_, camera_, LeadingNumber(name, 10)) + L"/" + name);
     }
@@ -213,9 +230,9 @@ bool CDiskCamera::RemoveOldestFile() {
 
 bool CDiskCamera::RemoveFileAfter(int64_t now) {
     std::wstring name;
-    const int64_t minute = EdgeMinute(root_, camera_, now, false, name);
+    const int64_t minute = FirstMinuteAfter(root_, camera_, now, name);
     if (minute == 0) {
-        newest_ = EdgeMinute(root_, camera_, 0, true, name);  // there was none: what is newest now
+        newest_ = NewestMinute(root_, camera_, name);  // there was none: what is newest now
         return false;
     }
     bool reloaded = false;
@@ -234,7 +251,7 @@ bool CDiskCamera::RemoveFileAfter(int64_t now) {
         return true;
     }
     if (minute == newest_) {
-        newest_ = EdgeMinute(root_, camera_, 0, true, name);
+        newest_ = NewestMinute(root_, camera_, name);
     }
     return true;
 }
@@ -515,29 +532,31 @@ bool CDisk::RemoveOldest(uint32_t& owner, int64_t now) {
     for (;;) {
         CDiskCamera* chosen = nullptr;
         uint32_t chosenId = 0;
-        bool later = false;  // a minute named later than now: recorded before the clock was set back
+        // Minutes named later than now were recorded before the clock was set back: a camera that
+        // holds some gives them first, before any camera's oldest.
+        bool chosenHoldsLaterMinutes = false;
         for (auto& [id, camera] : cameras_) {
             if (refused.count(id) != 0 || IsWritingOnlyFile(id, *camera)) {
                 continue;
             }
-            const bool after = now > 0 && camera->Newest() > now;
-            if (chosen == nullptr || (after && !later) ||
-                (!after && !later && camera->Oldest() < chosen->Oldest())) {
+            const bool holdsLaterMinutes = now > 0 && camera->Newest() > now;
+            if (chosen == nullptr || (holdsLaterMinutes && !chosenHoldsLaterMinutes) ||
+                (!holdsLaterMinutes && !chosenHoldsLaterMinutes && camera->Oldest() < chosen->Oldest())) {
                 chosen = camera.get();
                 chosenId = id;
-                later = after;
+                chosenHoldsLaterMinutes = holdsLaterMinutes;
             }
         }
         if (chosen == nullptr) {
             return false;
         }
-        if (!later && limit_ != -1 && chosen->Oldest() > limit_) {
+        if (!chosenHoldsLaterMinutes && limit_ != -1 && chosen->Oldest() > limit_) {
             return false;
         }
         if (limit_ == -1) {
             CDiskManager::Instance()->SetAllFull(true);
         }
-        if (!(later ? chosen->RemoveFileAfter(now) : chosen->RemoveOldestFile())) {
+        if (!(chosenHoldsLaterMinutes ? chosen->RemoveFileAfter(now) : chosen->RemoveOldestFile())) {
             refused.insert(chosenId);
             continue;
         }

@@ -9,12 +9,12 @@
 #include "media/record/IBinRecordManage.h"
 #include "mediakit/IPlayRecordLOC.h"
 #include "platform/trace.h"
+#include "serverman/camera/CameraItem.h"
 
 namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
-constexpr uint32_t kCameraOnline = 1;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -163,10 +163,8 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         return;
     }
     entry.failed = true;
-    const uint32_t kind = 1u << (code & 31);
-    if ((entry.storageErrors & kind) == 0 && m_recordMan != nullptr)
+    if (entry.storageErrors.insert(code).second && m_recordMan != nullptr)
         m_recordMan->OnRecordStorageError(entry.camera, code);
-    entry.storageErrors |= kind;
     const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
     if (noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle) {
         Close(entry, kBin);
@@ -184,7 +182,7 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
 
 void CRecordFormatCore::OnCameraStateChange(uint32_t camera) {
     Entry* entry = Find(camera);
-    if (entry != nullptr && m_cameraKernelMan->GetCameraState(camera) != kCameraOnline)
+    if (entry != nullptr && m_cameraKernelMan->GetCameraState(camera) != ServerMan::kCameraOnline)
         EndWait(*entry, false);
 }
 
@@ -200,7 +198,7 @@ void CRecordFormatCore::EndWait(Entry& entry, bool goesOn) {
         return;
     entry.waiting = 0;
     if (goesOn)
-        entry.storageErrors = 0;
+        entry.storageErrors.clear();
     if (m_recordMan != nullptr)
         m_recordMan->OnRecordPauseEnded(goesOn);
 }

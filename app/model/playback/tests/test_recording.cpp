@@ -395,7 +395,8 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
         {70, kWriterFailed, {"3 1"}, {}},  // a minute already recorded, a failed write ...
         {70, kWriterFailed, {}, {}},
         {70, kWriterNoRoot, {"3 3"}, {}},
-        {70, kWriterFailed, {}, {}},  // told already, however the waits in between
+        {70, kWriterFailed, {}, {}},             // told already, however the waits in between
+        {70, kWriterFailed + 32, {"3 33"}, {}},  // a kind of its own, however far its number
         {80, kWriterFailed, {"4 1"}, {}},
         {70, kWriterStorageFull, {"3 2"}, {"bin remove 70", "bin remove 50"}},
         {70, kWriterStorageFull, {}, {}},
