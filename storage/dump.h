@@ -65,7 +65,7 @@ private:
     bool eventActive_ = false;
     uint32_t lastEventTick_ = 0;
     bool started_ = false;
-    bool blocked_ = false;
+    int32_t blockedBy_ = 0;  // the status that keeps the writer from recording until it is admitted again
     int32_t sizeEstimate_ = 1;
     uint32_t idleStart_ = 0;
     std::wstring closedPath_;  // where the last close put its file
