@@ -241,17 +241,23 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
 }
 
 // What the disk answered (no root, no room) holds for every camera: the notices say it once.
-void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
+void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code, bool stopped) {
     if (code == RecordMan::kWriterFailed || code == RecordMan::kWriterMinuteKept)
-        AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
+        AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code, stopped)));
 }
 
 void CBottomRealTimeHelper::OnRecordNotice(int notice) {
     static const std::map<int, const wchar_t*> kKeys = {
-        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
-        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
-        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},
+        {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"},
+        {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},
+        {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},
+        {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedReadOnly, L"IDS_RECORD_PAUSEDREADONLY"},
+        {kRecordMinuteLeft, L"IDS_RECORD_MINUTELEFT"},
     };
     const auto key = kKeys.find(notice);
     if (key != kKeys.end())

@@ -162,11 +162,19 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         EndWait(entry, true);
         return;
     }
+    if (code == RecordMan::kWriterMinuteLeft) {
+        // The store's, whichever camera's check met it: no failure of this recording.
+        if (m_recordMan != nullptr)
+            m_recordMan->OnRecordNotice(kRecordMinuteLeft);
+        return;
+    }
     entry.failed = true;
-    if (entry.storageErrors.insert(code).second && m_recordMan != nullptr)
-        m_recordMan->OnRecordStorageError(entry.camera, code);
     const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
-    if (noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle) {
+    const bool stops =
+        noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle;
+    if (entry.storageErrors.insert(code).second && m_recordMan != nullptr)
+        m_recordMan->OnRecordStorageError(entry.camera, code, stops);
+    if (stops) {
         Close(entry, kBin);
         if (m_recordMan != nullptr)
             m_recordMan->OnRecordStopped(code);
@@ -174,9 +182,9 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
             m_storageFullHook();
         return;
     }
-    // Without a root or room the camera waits for the store; a failed write is the camera's own,
-    // and its next minute is tried afresh.
-    if (noRoom || code == RecordMan::kWriterNoRoot)
+    // Without a root, room or a writable disk the camera waits for the store; a failed write is the
+    // camera's own, and its next minute is tried afresh.
+    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterReadOnly)
         Wait(entry, code);
 }
 
@@ -194,8 +202,12 @@ void CRecordFormatCore::Wait(Entry& entry, int why) {
 }
 
 void CRecordFormatCore::EndWait(Entry& entry, bool goesOn) {
-    if (entry.waiting == 0)
+    if (entry.waiting == 0) {
+        // Its wait may have ended as its camera went offline: the log may still say it waits.
+        if (goesOn && m_recordMan != nullptr)
+            m_recordMan->OnRecordGoesOn();
         return;
+    }
     entry.waiting = 0;
     if (goesOn)
         entry.storageErrors.clear();
