@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "storage/cfgfiles.h"
 #include "storage/recovery.h"
@@ -24,6 +26,12 @@ namespace {
 
 CDiskManager* g_diskManager = nullptr;
 std::mutex g_managerLock;
+
+// The manager while one exists: the entry points that may come without one never make it.
+CDiskManager* ExistingManager() {
+    std::lock_guard<std::mutex> guard(g_managerLock);
+    return g_diskManager;
+}
 
 constexpr int32_t kDefaultKeepHours = 720;
 constexpr int64_t kMiB = 1048576;
@@ -39,15 +47,17 @@ int64_t LeadingNumber(const std::wstring& text, size_t digits) {
     return value;
 }
 
-// The lowest (or highest) minute of the camera's closed record files on the root named later than
-// `after`, and its file's name; 0 when there is none.
-int64_t EdgeMinute(const std::wstring& root, uint32_t camera, int64_t after, bool highest,
-                   std::wstring& name) {
+// The order in which FindMinute meets a camera's minutes.
+enum class Walk { kOldestFirst, kNewestFirst };
+
+// The first minute met, walking the camera's closed record files on the root in that order, that
+// is named later than `after`, and its file's name; 0 when there is none.
+int64_t FindMinute(const std::wstring& root, uint32_t camera, int64_t after, Walk order, std::wstring& name) {
     CSearchFunc* walker = CSearchFunc::GetInstance();
     // Until `visit` finds it, in the order asked.
-    auto walk = [highest](const auto& keys, auto&& visit) {
-        return highest ? std::any_of(keys.rbegin(), keys.rend(), visit)
-                       : std::any_of(keys.begin(), keys.end(), visit);
+    auto walk = [order](const auto& keys, auto&& visit) {
+        return order == Walk::kNewestFirst ? std::any_of(keys.rbegin(), keys.rend(), visit)
+                                           : std::any_of(keys.begin(), keys.end(), visit);
     };
     int64_t found = 0;
     walk(walker->ListFolders(root, camera, 0, kDayFolder), [&](int64_t day) {
@@ -57,14 +67,36 @@ int64_t EdgeMinute(const std::wstring& root, uint32_t camera, int64_t after, boo
                    if (hour < after / 100 || !walker->ListHourFiles(root, camera, hour, 1, names)) {
                        return false;
                    }
+                   const std::wstring folder = HourFolderPath(root, camera, hour) + L"/";
                    return walk(names, [&](const std::wstring& file) {
-                       found = LeadingNumber(file, 12);
+                       const int64_t minute = LeadingNumber(file, 12);
+                       if (minute <= after || CDiskManager::IsLeftOnDisk(folder + file)) {
+                           return false;
+                       }
+                       found = minute;
                        name = file;
-                       return found > after;
+                       return true;
                    });
                });
     });
-    return found > after ? found : 0;
+    return found;
+}
+
+// The camera's newest closed minute on the root and its file's name; 0 when it has none.
+int64_t NewestMinute(const std::wstring& root, uint32_t camera, std::wstring& name) {
+    return FindMinute(root, camera, 0, Walk::kNewestFirst, name);
+}
+
+// The camera's lowest closed minute on the root named later than `after`, and its file's name; 0
+// when there is none.
+int64_t FirstMinuteAfter(const std::wstring& root, uint32_t camera, int64_t after, std::wstring& name) {
+    return FindMinute(root, camera, after, Walk::kOldestFirst, name);
+}
+
+// The folder's volume is mounted read-only: nothing on it can be written or removed.
+bool IsReadOnlyVolume(const std::wstring& folder) {
+    struct statvfs volume {};
+    return ::statvfs(NativePath(folder).c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 // A mount point: the root of the file system mounted there.
@@ -99,20 +131,21 @@ bool CDiskCamera::LoadOldest() {
     while (!days_.empty()) {
         int64_t day = *days_.begin();
         hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
+        bool holdsLeft = false;  // record files left on the disk: their folders stay
         while (!hours_.empty()) {
             int64_t hour = *hours_.begin();
-            files_.clear();
-            walker->ListHourFiles(root_, camera_, hour, 1, files_);
+            const bool holdsRecords = ListHour(hour);
             if (!files_.empty()) {
                 oldest_ = LeadingNumber(*files_.begin(), 12);
                 return true;
             }
-            if (writes_) {
+            holdsLeft = holdsLeft || holdsRecords;
+            if (writes_ && !holdsRecords) {
                 walker->RemoveFolder(root_, camera_, hour, kHourFolder, true);
             }
             hours_.erase(hour);
         }
-        if (writes_) {
+        if (writes_ && !holdsLeft) {
             walker->RemoveFolder(root_, camera_, day * 100, kDayFolder, true);
         }
         days_.erase(day);
@@ -121,6 +154,16 @@ bool CDiskCamera::LoadOldest() {
         walker->RemoveFolder(root_, camera_, 0, kCameraFolder, false);
     }
     return false;
+}
+
+bool CDiskCamera::ListHour(int64_t hour) {
+    files_.clear();
+    CSearchFunc::GetInstance()->ListHourFiles(root_, camera_, hour, 1, files_);
+    const bool holdsRecords = !files_.empty();
+    const std::wstring folder = HourFolderPath(root_, camera_, hour) + L"/";
+    std::erase_if(files_,
+                  [&](const std::wstring& name) { return CDiskManager::IsLeftOnDisk(folder + name); });
+    return holdsRecords;
 }
 
 bool CDiskCamera::Load() {
@@ -135,7 +178,7 @@ bool CDiskCamera::Load() {
         // it has just begun holds no closed file yet.
         newest_ = SecondsToKey(static_cast<int64_t>(onDisk.newestSeconds));
         std::wstring name;
-        EdgeMinute(root_, camera_, 0, true, name);
+        NewestMinute(root_, camera_, name);
         lastBytes_ =
             CSearchFunc::GetFileSize(HourFolderPath(root_, camera_, LeadingNumber(name, 10)) + L"/" + name);
     }
@@ -161,10 +204,17 @@ bool CDiskCamera::RemoveFile(const std::wstring& path, bool& reloaded) {
         return true;
     }
     if (CSearchFunc::IsAccessible(path)) {
-        // Still there (a disk that cannot be written): nothing is forgotten, and the deletion is
-        // tried again at the next check.
-        Trace("CDiskCamera: %s cannot be removed\n", NativePath(path).c_str());
-        return false;
+        if (IsReadOnlyVolume(root_)) {
+            // Nothing is forgotten: the deletion is tried again once the disk can be written.
+            Trace("CDiskCamera: %s cannot be removed: the disk is read-only\n", NativePath(path).c_str());
+            return false;
+        }
+        // This one file will not go (made immutable, say): kept, it would be tried again at every
+        // check and the camera's minutes would never cycle. It stays on the disk, counted in the
+        // totals but in no list, and the next oldest goes in its place.
+        Trace("CDiskCamera: %s cannot be removed: left on the disk\n", NativePath(path).c_str());
+        CDiskManager::LeaveOnDisk(path);
+        return true;
     }
     // Gone already (deleted by another program or process): what is kept of the camera here is
     // read again from its folders, so its totals hold only what the disk does.
@@ -204,7 +254,7 @@ bool CDiskCamera::RemoveOldestFile() {
             hours_ = walker->ListFolders(root_, camera_, day, kHourFolder);
         }
         hour = *hours_.begin();
-        walker->ListHourFiles(root_, camera_, hour, 1, files_);
+        ListHour(hour);
     }
     oldest_ = LeadingNumber(*files_.begin(), 12);
     return true;
@@ -212,9 +262,9 @@ bool CDiskCamera::RemoveOldestFile() {
 
 bool CDiskCamera::RemoveFileAfter(int64_t now) {
     std::wstring name;
-    const int64_t minute = EdgeMinute(root_, camera_, now, false, name);
+    const int64_t minute = FirstMinuteAfter(root_, camera_, now, name);
     if (minute == 0) {
-        newest_ = EdgeMinute(root_, camera_, 0, true, name);  // there was none: what is newest now
+        newest_ = NewestMinute(root_, camera_, name);  // there was none: what is newest now
         return false;
     }
     bool reloaded = false;
@@ -233,7 +283,7 @@ bool CDiskCamera::RemoveFileAfter(int64_t now) {
         return true;
     }
     if (minute == newest_) {
-        newest_ = EdgeMinute(root_, camera_, 0, true, name);
+        newest_ = NewestMinute(root_, camera_, name);
     }
     return true;
 }
@@ -426,6 +476,11 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes, int64_t now) {
         // A volume that does not answer is no disk of any size: the root cannot be used.
         return kAllocNoRoot;
     }
+    if (IsReadOnlyVolume(root_)) {
+        // Nothing can be written here, nor deleted to make room: every minute stays, and the
+        // camera waits until the disk can be written again.
+        return kAllocReadOnly;
+    }
     auto old = reservations_.find(camera);
     if (old != reservations_.end()) {
         reservedTotal_ -= old->second;
@@ -476,9 +531,12 @@ int CDisk::CheckSpace(uint32_t camera, int32_t megabytes, int64_t now) {
               static_cast<int>(freeBytes / kMiB));
     }
     // Too small: the disk itself cannot hold the room kept free beside the minutes these cameras
-    // keep while they write (the last one each closed, and the one open), whatever else is on it.
-    // Otherwise other files take the room: full.
-    if (totalBytes < target + static_cast<int64_t>(OwnBytes() - DeletableBytes())) {
+    // keep while they write (the last one each closed, and the one open: for this camera the one it
+    // asks room for, about as large as its last), whatever else is on it. Otherwise other files take
+    // the room: full.
+    const CDiskCamera* asking = Camera(camera);
+    const uint64_t kept = OwnBytes() - DeletableBytes() + (asking != nullptr ? asking->LastBytes() : 0);
+    if (totalBytes < target + static_cast<int64_t>(kept)) {
         return kAllocTooSmall;
     }
     return kAllocNothingToDelete;
@@ -498,45 +556,52 @@ uint64_t CDisk::OwnBytes() const {
 
 uint64_t CDisk::DeletableBytes() const {
     uint64_t bytes = 0;
+    CDiskManager* disks = CDiskManager::Instance();
     for (const auto& [id, camera] : cameras_) {
+        if (!disks->GetCycleRecord(id)) {
+            continue;
+        }
         // A camera writing here keeps its last closed minute: RemoveOldest passes it over once it
         // is the camera's only one.
         const uint64_t kept =
-            reservations_.count(id) != 0 ? std::min(camera->LastBytes(), camera->ByteTotal()) : 0;
-        bytes += camera->ByteTotal() - kept;
+            (reservations_.count(id) != 0 ? camera->LastBytes() : 0) + CDiskManager::LeftBytes(root_, id);
+        bytes += camera->ByteTotal() - std::min(kept, camera->ByteTotal());
     }
     return bytes;
 }
 
 bool CDisk::RemoveOldest(uint32_t& owner, int64_t now) {
-    // A camera whose removal fails (a disk that cannot be written) is passed over for the others.
+    // A camera whose removal fails (a disk mounted read-only) is passed over for the others.
     std::set<uint32_t> refused;
     for (;;) {
         CDiskCamera* chosen = nullptr;
         uint32_t chosenId = 0;
-        bool later = false;  // a minute named later than now: recorded before the clock was set back
+        // Minutes named later than now were recorded before the clock was set back: a camera that
+        // holds some gives them first, before any camera's oldest.
+        bool chosenHoldsLaterMinutes = false;
         for (auto& [id, camera] : cameras_) {
-            if (refused.count(id) != 0 || IsWritingOnlyFile(id, *camera)) {
+            if (refused.count(id) != 0 || IsWritingOnlyFile(id, *camera) ||
+                !CDiskManager::Instance()->GetCycleRecord(id)) {
                 continue;
             }
-            const bool after = now > 0 && camera->Newest() > now;
-            if (chosen == nullptr || (after && !later) ||
-                (!after && !later && camera->Oldest() < chosen->Oldest())) {
+            const bool holdsLaterMinutes = now > 0 && camera->Newest() > now;
+            if (chosen == nullptr || (holdsLaterMinutes && !chosenHoldsLaterMinutes) ||
+                (!holdsLaterMinutes && !chosenHoldsLaterMinutes && camera->Oldest() < chosen->Oldest())) {
                 chosen = camera.get();
                 chosenId = id;
-                later = after;
+                chosenHoldsLaterMinutes = holdsLaterMinutes;
             }
         }
         if (chosen == nullptr) {
             return false;
         }
-        if (!later && limit_ != -1 && chosen->Oldest() > limit_) {
+        if (!chosenHoldsLaterMinutes && limit_ != -1 && chosen->Oldest() > limit_) {
             return false;
         }
         if (limit_ == -1) {
             CDiskManager::Instance()->SetAllFull(true);
         }
-        if (!(later ? chosen->RemoveFileAfter(now) : chosen->RemoveOldestFile())) {
+        if (!(chosenHoldsLaterMinutes ? chosen->RemoveFileAfter(now) : chosen->RemoveOldestFile())) {
             refused.insert(chosenId);
             continue;
         }
@@ -640,11 +705,7 @@ CDiskManager* CDiskManager::Instance() {
 }
 
 void CDiskManager::Destroy() {
-    CDiskManager* manager;
-    {
-        std::lock_guard<std::mutex> guard(g_managerLock);
-        manager = g_diskManager;
-    }
+    CDiskManager* manager = ExistingManager();
     // The manager stays reachable while its roots save their statistics.
     delete manager;
     std::lock_guard<std::mutex> guard(g_managerLock);
@@ -652,28 +713,55 @@ void CDiskManager::Destroy() {
 }
 
 void CDiskManager::ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes) {
-    CDiskManager* manager;
-    {
-        std::lock_guard<std::mutex> guard(g_managerLock);
-        manager = g_diskManager;
-    }
+    CDiskManager* manager = ExistingManager();
     if (manager != nullptr) {
         manager->ReleaseFile(root, camera, bytes);
     }
 }
 
 bool CDiskManager::HoldsRoot(const std::wstring& root) {
-    CDiskManager* manager;
-    {
-        std::lock_guard<std::mutex> guard(g_managerLock);
-        manager = g_diskManager;
-    }
+    CDiskManager* manager = ExistingManager();
     if (manager == nullptr) {
         return false;
     }
     std::lock_guard<std::recursive_mutex> guard(manager->lock_);
     const CDisk* disk = manager->FindDisk(root);
     return disk != nullptr && disk->Held();
+}
+
+void CDiskManager::LeaveOnDisk(const std::wstring& path) {
+    CDiskManager* manager = ExistingManager();
+    if (manager == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->lock_);
+    if (manager->left_.emplace(NativePath(path), CSearchFunc::GetFileSize(path)).second) {
+        ++manager->leftUntold_;
+    }
+}
+
+bool CDiskManager::IsLeftOnDisk(const std::wstring& path) {
+    CDiskManager* manager = ExistingManager();
+    if (manager == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->lock_);
+    return manager->left_.count(NativePath(path)) != 0;
+}
+
+uint64_t CDiskManager::LeftBytes(const std::wstring& root, uint32_t camera) {
+    CDiskManager* manager = ExistingManager();
+    if (manager == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(manager->lock_);
+    const std::string folder = NativePath(CameraFolderPath(root, camera)) + "/";
+    uint64_t bytes = 0;
+    for (auto it = manager->left_.lower_bound(folder);
+         it != manager->left_.end() && it->first.compare(0, folder.size(), folder) == 0; ++it) {
+        bytes += it->second;
+    }
+    return bytes;
 }
 
 CDiskManager::CDiskManager() {
@@ -863,14 +951,15 @@ int CDiskManager::AllocSpace(uint32_t camera, int32_t megabytes, int64_t now) {
     if (!current_) {
         SelectDisk();
     }
-    if (!current_) {
-        return kAllocNoRoot;
+    int admitted = current_ ? current_->CheckSpace(camera, megabytes, now) : kAllocNoRoot;
+    if (current_ && admitted != kAllocOk) {
+        SelectDisk();
+        admitted = current_->CheckSpace(camera, megabytes, now);
     }
-    if (current_->CheckSpace(camera, megabytes, now) == kAllocOk) {
-        return kAllocOk;
+    if (admitted != kAllocOk && admitted != kAllocFullStop) {
+        ++refusals_;
     }
-    SelectDisk();
-    return current_->CheckSpace(camera, megabytes, now);
+    return admitted;
 }
 
 void CDiskManager::RemoveOutOfDay(uint32_t camera, int64_t minuteKey) {
@@ -930,6 +1019,16 @@ bool CDiskManager::IsAllFull() {
 void CDiskManager::SetAllFull(bool full) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     allFull_ = full;
+}
+
+int CDiskManager::TakeLeftOnDisk() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return std::exchange(leftUntold_, 0);
+}
+
+uint64_t CDiskManager::Refusals() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return refusals_;
 }
 
 void CDiskManager::GetRoots(std::vector<std::wstring>& roots) {

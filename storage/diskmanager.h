@@ -28,8 +28,9 @@ public:
 
     // Reads what the camera has here from its folders; true when it has records.
     bool Load();
-    // True when the camera's oldest minute is off the disk and out of its lists: removed here, or
-    // found gone already. A removal that fails leaves everything as it was.
+    // True when the camera's oldest minute is out of its lists: removed here, found gone already,
+    // or left on a writable disk that will not let it go (CDiskManager::LeaveOnDisk). On a disk
+    // mounted read-only nothing is changed.
     bool RemoveOldestFile();
     // As RemoveOldestFile, for the lowest minute named later than `now`: one recorded before the
     // clock was set back.
@@ -51,8 +52,11 @@ public:
 private:
     // The oldest day, hour and file sets from the folders, pruning hours and days without records.
     bool LoadOldest();
-    // False when the file is still there; one found gone already has the camera read again from
-    // its folders (`reloaded`).
+    // The hour's record files into the file set, less those left on the disk; true when the hour
+    // holds any record file at all.
+    bool ListHour(int64_t hour);
+    // False when the file is still there on a disk mounted read-only; one found gone already has the
+    // camera read again from its folders (`reloaded`).
     bool RemoveFile(const std::wstring& path, bool& reloaded);
 
     std::set<int64_t> hours_;
@@ -95,8 +99,9 @@ public:
 
     // `now`: the minute the camera is about to write, 0 when not known.
     int CheckSpace(uint32_t camera, int32_t megabytes, int64_t now);
-    // Deletes the root's record file that goes first: one named later than `now` (recorded before
-    // the clock was set back), else the oldest that may go. `owner` tells whose.
+    // Deletes the root's record file that goes first among the cycling cameras' (a camera set not to
+    // cycle keeps its minutes): one named later than `now` (recorded before the clock was set
+    // back), else the oldest that may go. `owner` tells whose.
     bool RemoveOldest(uint32_t& owner, int64_t now);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool IsFull() const;
@@ -120,8 +125,8 @@ private:
     void ReadSpace(int64_t& freeBytes, int64_t& totalBytes) const;
     // A camera writing the only file it has here: its records are not deleted for room.
     bool IsWritingOnlyFile(uint32_t camera, const CDiskCamera& entry) const;
-    // What deleting every record here that may be deleted would free: all but the last closed
-    // minute of each camera writing here.
+    // What deleting every record here that may be deleted would free: the cycling cameras' minutes,
+    // but for the last closed one of each camera writing here and those left on the disk.
     uint64_t DeletableBytes() const;
     // What the store's record files here take, closed and open.
     uint64_t OwnBytes() const;
@@ -148,6 +153,7 @@ enum : int {
     kAllocFullStop = -2,
     kAllocNothingToDelete = -3,
     kAllocNoRoot = -5,
+    kAllocReadOnly = -6,  // the disk is mounted read-only: nothing can be written or deleted
 };
 
 class CDiskManager : public IMyTimerSink {
@@ -158,6 +164,12 @@ public:
     static void ReportFreed(const std::wstring& root, uint32_t camera, uint64_t bytes);
     // Whether this process holds the root; false while no manager exists.
     static bool HoldsRoot(const std::wstring& root);
+    // A record file that a writable disk will not let go (made immutable, say): it stays there, in
+    // the totals, but out of every camera's lists, and is told once (TakeLeftOnDisk).
+    static void LeaveOnDisk(const std::wstring& path);
+    static bool IsLeftOnDisk(const std::wstring& path);
+    // What the files left on the disk of the camera on the root take.
+    static uint64_t LeftBytes(const std::wstring& root, uint32_t camera);
 
     void OnMyTimer(uintptr_t timerId) override;
     virtual ~CDiskManager();
@@ -188,6 +200,11 @@ public:
     void ReleaseFile(const std::wstring& root, uint32_t camera, uint64_t bytes);
     bool IsAllFull();
     void SetAllFull(bool full);
+    // How many files were left on the disk since the last call.
+    int TakeLeftOnDisk();
+    // How many times a writer's next minute was refused for want of room or of a usable root. A
+    // camera set not to cycle that stops when full does not count: it does not wait.
+    uint64_t Refusals();
     void GetRoots(std::vector<std::wstring>& roots);
     int32_t StatTime(uint32_t camera);
     int32_t StatSize(uint32_t camera);
@@ -210,6 +227,9 @@ private:
     std::map<uint32_t, std::pair<int32_t, bool>> settings_;
     uintptr_t timer_ = 0;
     bool allFull_ = false;
+    std::map<std::string, uint64_t> left_;  // files left on the disk (native paths) and their bytes
+    int leftUntold_ = 0;
+    uint64_t refusals_ = 0;
 };
 
 }  // namespace Storvex

@@ -240,7 +240,9 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
                 dayCfg_.LoadHour(hour);
             }
         }
-        if (blocked_) {
+        if (blockedBy_ != 0) {
+            // Said again for every packet refused: a sound packet in between may have left another.
+            error_ = blockedBy_;
             minute_ = minute;
             minuteStart_ = time.sec - time.sec % 60;
             return false;
@@ -300,7 +302,7 @@ bool CDump::OpenFile(int64_t minute, int64_t hour) {
     }
     if (file_ == nullptr) {
         error_ = kept ? QST_STATUS_MINUTE_KEPT : QST_STATUS_CREATE_FILE;
-        blocked_ = true;
+        blockedBy_ = error_;
         return false;
     }
     // Unbuffered: a failed write then leaves nothing behind in the stream to be written later.
@@ -469,7 +471,6 @@ bool CDump::CloseAndAdmit(int64_t next) {
     CDiskManager* disks = CDiskManager::Instance();
     disks->RemoveOutOfDay(camera_, minute_);
     int admitted = disks->AllocSpace(camera_, sizeEstimate_, next);
-    blocked_ = admitted != kAllocOk;
     // Every refusal leaves a code for the recorder to report: without one a camera that stops
     // recording for want of room would do so silently.
     if (admitted == kAllocNoRoot) {
@@ -477,9 +478,12 @@ bool CDump::CloseAndAdmit(int64_t next) {
     } else if (admitted == kAllocTooSmall) {
         // Not full: nothing that is deleted, here or elsewhere, ever makes such a disk take a file.
         error_ = QST_STATUS_DISK_TOO_SMALL;
+    } else if (admitted == kAllocReadOnly) {
+        error_ = QST_STATUS_READ_ONLY;
     } else if (admitted != kAllocOk) {
         error_ = QST_STATUS_DISK_FULL;
     }
+    blockedBy_ = admitted == kAllocOk ? 0 : error_;
     std::wstring root = disks->GetCurrentRoot();
     if (root != root_) {
         root_ = root;

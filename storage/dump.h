@@ -87,7 +87,7 @@ private:
     bool eventActive_ = false;
     uint32_t lastEventTick_ = 0;
     bool started_ = false;
-    bool blocked_ = false;
+    int32_t blockedBy_ = 0;  // the status that keeps the writer from recording until it is admitted again
     int32_t sizeEstimate_ = 1;
     uint32_t idleStart_ = 0;
     int64_t latest_ = INT64_MIN;  // the open file's latest packet time, in milliseconds since 1970

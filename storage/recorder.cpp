@@ -17,12 +17,13 @@ std::string EntryName(const QSTCameraEntry& entry) {
 
 constexpr int32_t kMaxRate = 6000;
 constexpr int32_t kFailureReportGapSeconds = 10;
+constexpr int64_t kQuietSeconds = 60;
 
 // A writer that records nothing for want of a root or of room, or of a name for its minute (the
 // store holds every recording of the minute it can name): it asks again at each new minute and
 // records by itself once it can.
 bool IsPause(int32_t status) {
-    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_FULL ||
+    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_READ_ONLY || status == QST_STATUS_DISK_FULL ||
            status == QST_STATUS_DISK_TOO_SMALL || status == QST_STATUS_MINUTE_KEPT;
 }
 
@@ -239,6 +240,8 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             state_ = kStopped;
             paused_.clear();
             pauseSaid_.clear();
+            goesOnOwed_ = false;
+            quietSince_ = -1;
             sent_.clear();
             // Every writer closes its file; the first failure is the one reported.
             int32_t failure = 0;
@@ -266,7 +269,13 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
         return;
     }
     sent_.insert(camera);
-    if (!writer->second->InputData(packet, length, time)) {
+    const bool written = writer->second->InputData(packet, length, time);
+    CDiskManager* disks = CDiskManager::Instance();
+    // Whichever writer's check left them, each is told once.
+    for (int left = disks->TakeLeftOnDisk(); left > 0; --left) {
+        Report(0, QST_STATUS_MINUTE_LEFT);
+    }
+    if (!written) {
         // Sound with no open minute to go to (before the camera's first picture, or after an idle
         // close) is dropped: a minute begins at a picture, and nothing recorded failed.
         if (writer->second->Error() == QST_STATUS_WRITE && !writer->second->HasOpenFile() && length > 0 &&
@@ -282,12 +291,10 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
         return;
     }
     paused_.erase(camera);
-    if (paused_.empty() && !pauseSaid_.empty()) {
-        // Recording goes on, whatever the pause said: once, when no camera waits any more.
-        Report(0, QST_STATUS_NOT_FULL);
-        pauseSaid_.clear();
+    if (paused_.empty() && goesOnOwed_) {
+        GoOn(time);
     }
-    bool full = CDiskManager::Instance()->IsAllFull();
+    bool full = disks->IsAllFull();
     if (full != fullReported_) {
         fullReported_ = full;
         Report(0, full ? QST_STATUS_ALL_FULL : QST_STATUS_NOT_FULL);
@@ -296,18 +303,47 @@ void CRecordProc::InputData(const uint8_t* packet, uint32_t length, StorTime tim
 
 void CRecordProc::Pause(uint32_t camera, int32_t status) {
     paused_[camera] = status;
+    quietSince_ = -1;
     // Each reason once per pause, not at every minute the writers ask again.
     if (pauseSaid_.insert(status).second) {
         Report(0, status);
+        goesOnOwed_ = true;
     }
+}
+
+// Recording goes on, whatever the pause said: once, when no camera waits any more and the store
+// has refused no writer's minute (this recorder's or another's) for a whole minute of packets, in
+// which every writer met the start of a minute. A disk that holds not quite every camera's minutes
+// refuses them in turn: one camera recording again while the next one is refused is no end of the
+// pause.
+void CRecordProc::GoOn(StorTime time) {
+    const uint64_t refusals = CDiskManager::Instance()->Refusals();
+    if (quietSince_ < 0 || refusals != quietRefusals_) {
+        quietSince_ = time.sec;
+        quietRefusals_ = refusals;
+        return;
+    }
+    // Not yet, unless the clock was set back.
+    if (time.sec >= quietSince_ && time.sec - quietSince_ < kQuietSeconds) {
+        return;
+    }
+    Report(0, QST_STATUS_NOT_FULL);
+    pauseSaid_.clear();
+    goesOnOwed_ = false;
+    quietSince_ = -1;
 }
 
 void CRecordProc::OnMinute() {
     for (auto& entry : writers_) {
         entry.second->CheckIdle();
     }
-    // A camera that sent nothing since the last tick (offline) waits for nothing.
+    // A camera that sent nothing since the last tick (offline) waits for nothing. Once none waits,
+    // one that waits again (back online, still without room) is told again; that recording goes on
+    // is still owed.
     std::erase_if(paused_, [this](const auto& entry) { return sent_.count(entry.first) == 0; });
+    if (paused_.empty()) {
+        pauseSaid_.clear();
+    }
     sent_.clear();
 }
 

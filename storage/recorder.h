@@ -56,14 +56,21 @@ private:
 
     // The camera's writer records nothing until there is a root or room (`status` says which).
     void Pause(uint32_t camera, int32_t status);
+    // A packet of that time was written and no camera waits: says once that recording goes on.
+    void GoOn(StorTime time);
 
     std::map<uint32_t, std::unique_ptr<CDump>> writers_;
     int32_t state_ = kStopped;
     int64_t lastFailure_ = 0;
     bool fullReported_ = false;
     std::map<uint32_t, int32_t> paused_;  // camera → why its writer records nothing for now
-    std::set<int32_t> pauseSaid_;         // the reasons reported since recording last went on
-    std::set<uint32_t> sent_;             // the cameras that sent a packet since the last tick
+    std::set<int32_t> pauseSaid_;         // the reasons reported while the cameras in paused_ wait
+    bool goesOnOwed_ = false;             // a pause was reported, and recording was not said to go on
+    // Since the packet time `quietSince_` (seconds; -1: not yet) the store refused no writer's minute:
+    // its count of refusals then.
+    int64_t quietSince_ = -1;
+    uint64_t quietRefusals_ = 0;
+    std::set<uint32_t> sent_;  // the cameras that sent a packet since the last tick
 };
 
 }  // namespace Storvex

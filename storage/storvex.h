@@ -79,6 +79,9 @@ enum : int32_t {
     // process.
     QST_STATUS_NO_ROOT = 20,
     QST_STATUS_WRITE = 22,
+    // The root's disk is mounted read-only: nothing can be written there, nor deleted to make room,
+    // until it can be written again.
+    QST_STATUS_READ_ONLY = 23,
     QST_STATUS_DISK_FULL = 24,
     // The root's disk itself cannot hold the free space kept beside the minutes its cameras write
     // at once, whatever else is on it; another program's files taking the room is DISK_FULL.
@@ -88,8 +91,11 @@ enum : int32_t {
     QST_STATUS_RENAME = 28,
     QST_STATUS_HEADER = 29,
     QST_STATUS_UNSCHEDULED = 30,
-    // Recording goes on after a pause (20, 24, 25), or the disks are no longer full.
+    // Recording goes on after a pause (20, 23, 24, 25), or the disks are no longer full.
     QST_STATUS_NOT_FULL = 31,
+    // No failure: a record file that could not be removed from a writable disk was left there, out
+    // of the store's lists, and the next oldest removed in its place. Told once per file.
+    QST_STATUS_MINUTE_LEFT = 32,
 };
 
 class IRecord;

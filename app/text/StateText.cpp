@@ -212,14 +212,16 @@ std::wstring GetAVIRecordErrorText(int error) {
     }
 }
 
-std::wstring GetStorageRecordErrorText(int code) {
+std::wstring GetStorageRecordErrorText(int code, bool stopped) {
     switch (code) {
         case RecordMan::kWriterStorageFull:
-            return GetLangText(L"IDS_RECORD_DISKFULL");
+            return GetLangText(stopped ? L"IDS_RECORD_DISKFULL" : L"IDS_RECORD_PAUSED");
         case RecordMan::kWriterNoRoot:
             return GetLangText(L"IDS_RECORD_NOROOT");
         case RecordMan::kWriterDiskTooSmall:
-            return GetLangText(L"IDS_RECORD_DISKSMALL");
+            return GetLangText(stopped ? L"IDS_RECORD_DISKSMALL" : L"IDS_RECORD_PAUSEDSMALL");
+        case RecordMan::kWriterReadOnly:
+            return GetLangText(L"IDS_RECORD_PAUSEDREADONLY");
         case RecordMan::kWriterMinuteKept:
             return GetLangText(L"IDS_RECORD_MINUTEKEPT");
         default:

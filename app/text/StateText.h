@@ -25,8 +25,9 @@ std::wstring GetConnTypeText(int32_t type);
 std::wstring GetUpdateImageResultText(uint32_t result);
 // Why a camera's AVI recording failed (RecordMan::AVIRecordError); empty for 0.
 std::wstring GetAVIRecordErrorText(int error);
-// Why the storage library failed a camera's recording (RecordMan::WriterErrorCode).
-std::wstring GetStorageRecordErrorText(int code);
+// Why the storage library failed a camera's recording (RecordMan::WriterErrorCode), and whether it
+// stopped for it or waits.
+std::wstring GetStorageRecordErrorText(int code, bool stopped);
 std::wstring GetDialogTitleText(uint32_t hotKeyID);
 // Modifiers in the order Ctrl, Alt, Shift, joined by " + ", then the key's character.
 std::wstring FormatHotKeyText(const HotKeyInfo& hotKey);

@@ -22,6 +22,10 @@ int WriterCode(int32_t status) {
             return kWriterMinuteKept;
         case QST_STATUS_NOT_FULL:
             return kWriterResumed;
+        case QST_STATUS_READ_ONLY:
+            return kWriterReadOnly;
+        case QST_STATUS_MINUTE_LEFT:
+            return kWriterMinuteLeft;
         default:
             return kWriterFailed;
     }

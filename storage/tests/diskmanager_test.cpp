@@ -172,6 +172,32 @@ TEST_F(DiskManagerTest, FullWithoutCyclingStopsAndCyclingDeletesOldestFirst) {
     EXPECT_FALSE(std::filesystem::exists(Native(root) + "XBRQ00000003/20240101/2024010101"));
 }
 
+// Room is made only from the minutes of cameras that cycle: a camera set not to cycle keeps its own,
+// the oldest on the root included, and what only its minutes could free is no room to be made.
+TEST_F(DiskManagerTest, ACameraSetNotToCycleKeepsItsMinutesBesideCyclingOnes) {
+    std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
+    for (int64_t minute : {202401010100LL, 202401010101LL}) {
+        Record(root, 3, minute);
+    }
+    for (int64_t minute : {202401010102LL, 202401010103LL}) {
+        Record(root, 4, minute);
+    }
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({root});  // 100 MB free
+    disks->SetCycleRecord(3, false);
+    EXPECT_EQ(disks->AllocSpace(4, 5), kAllocOk);
+    volumes_[root].foreignBytes = 5 * kMiB;
+    EXPECT_EQ(disks->AllocSpace(4, 5), kAllocOk);  // camera 4's oldest goes, not camera 3's
+    std::vector<std::string> left = ListFiles(Native(root));
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101010000.bin");
+    EXPECT_EQ(std::filesystem::path(left[1]).filename(), "20240101010100.bin");
+    // Camera 4 keeps the minute it closed last while it writes: only camera 3's could make room.
+    volumes_[root].foreignBytes = 15 * kMiB;
+    EXPECT_EQ(disks->AllocSpace(4, 5), kAllocNothingToDelete);
+    EXPECT_EQ(ListFiles(Native(root)).size(), 3u);
+}
+
 TEST_F(DiskManagerTest, TwoRootsSwitchAndFreeTheOldestHours) {
     std::wstring a = AddRoot("a", {120, 0, 10 * kMiB});
     std::wstring b = AddRoot("b", {186, 0, 10 * kMiB});
@@ -260,21 +286,24 @@ TEST_F(DiskManagerTest, RecordsAreDeletedOnlyWhileDeletingCanMakeTheRoom) {
     }
 }
 
-// Two cameras each writing beside the one minute they have, with no room left for that: the disk
-// is too small for them when it could not hold the 100 MB kept free beside those four minutes,
-// whatever else is on it; otherwise another program's file takes the room, and it is full.
+// Two cameras each writing beside the one minute they have, the first asking room for its next one,
+// with no room left for that: the disk is too small for them when it could not hold the 100 MB kept
+// free beside those four minutes, whatever else is on it; otherwise other files take the room, and
+// it is full.
 TEST_F(DiskManagerTest, AStoreTooSmallForItsOwnMinutesSaysSoRatherThanFull) {
     const struct {
         const char* name;
         uint64_t totalMB;
+        uint64_t otherMB;  // what else the volume holds beside another program's file
         uint64_t foreignMiB;
         int result;
-    } cases[] = {{"the store's own minutes", 120, 0, kAllocTooSmall},
-                 {"another program's file", 150, 20, kAllocNothingToDelete},
-                 {"another program's file on a disk too small anyway", 120, 100, kAllocTooSmall}};
+    } cases[] = {{"the store's own minutes", 120, 0, 0, kAllocTooSmall},
+                 {"another program's file", 150, 0, 25, kAllocNothingToDelete},
+                 {"another program's file on a disk too small anyway", 120, 0, 100, kAllocTooSmall},
+                 // Room for the three minutes there are, and not for the fourth the camera asks for.
+                 {"the store's own minutes and a little else", 135, 6, 0, kAllocTooSmall}};
     for (const auto& c : cases) {
-        std::wstring root = AddRoot(c.name, {c.totalMB, 0, 10 * kMiB});
-        std::vector<std::wstring> open;
+        std::wstring root = AddRoot(c.name, {c.totalMB, c.otherMB, 10 * kMiB});
         for (uint32_t camera : {1u, 2u}) {
             Record(root, camera, 202401011000LL);
         }
@@ -283,20 +312,15 @@ TEST_F(DiskManagerTest, AStoreTooSmallForItsOwnMinutesSaysSoRatherThanFull) {
         for (uint32_t camera : {1u, 2u}) {
             ASSERT_EQ(disks->AllocSpace(camera, 5), kAllocOk) << c.name;
         }
-        for (uint32_t camera : {1u, 2u}) {
-            const std::string path = Native(root) + "XBRQ0000000" + std::to_string(camera) +
-                                     "/20240101/2024010110/20240101100100_.bin";
-            std::ofstream(path).close();
-            std::filesystem::resize_file(path, 10 * kMiB);
-            open.push_back(Utf8ToWide(path));
-            MarkFileOpen(open.back(), true);
-        }
+        // The first has closed its minute as it asks; the second writes its next one.
+        const std::string open = Native(root) + "XBRQ00000002/20240101/2024010110/20240101100100_.bin";
+        std::ofstream(open).close();
+        std::filesystem::resize_file(open, 10 * kMiB);
+        MarkFileOpen(Utf8ToWide(open), true);
         volumes_[root].foreignBytes = c.foreignMiB * kMiB;
         EXPECT_EQ(disks->AllocSpace(1, 5), c.result) << c.name;
-        EXPECT_EQ(ListFiles(Native(root)).size(), 4u) << c.name;
-        for (const std::wstring& path : open) {
-            MarkFileOpen(path, false);
-        }
+        EXPECT_EQ(ListFiles(Native(root)).size(), 3u) << c.name;
+        MarkFileOpen(Utf8ToWide(open), false);
         CDiskManager::Destroy();
     }
 }
@@ -315,24 +339,33 @@ TEST_F(DiskManagerTest, AMinuteDeletedElsewhereLeavesNoTotalsBehind) {
     EXPECT_EQ(disks->StatSize(3), int32_t(2 * 10 * kMiB / 1000));
 }
 
-// A minute that cannot be removed (as on a disk mounted read-only) stays the camera's oldest and
-// counted: the camera waits, and once it can be removed the store cycles on from it.
-TEST_F(DiskManagerTest, AMinuteThatCannotBeRemovedIsKeptInTheLists) {
+// A minute that a writable disk will not let go is left there, out of the lists, and told once: the
+// next oldest goes in its place, and the store cycles on past it, also once the camera is read
+// again from its folders. It stays counted: it is on the disk.
+TEST_F(DiskManagerTest, AMinuteThatCannotBeRemovedIsLeftAndTheNextOldestGoes) {
     std::wstring root = AddRoot("a", {200, 60, 10 * kMiB});
     StartFourMinuteStore(root);
     CDiskManager* disks = CDiskManager::Instance();
-    const std::wstring oldest = Utf8ToWide(ListFiles(Native(root))[0]);
-    MarkFileOpen(oldest, true);  // its removal is refused, and it stays
+    ASSERT_EQ(disks->TakeLeftOnDisk(), 0);
+    const std::vector<std::string> four = ListFiles(Native(root));
+    MarkFileOpen(Utf8ToWide(four[0]), true);  // its removal is refused, and it stays
     volumes_[root].foreignBytes = 5 * kMiB;
-    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocNothingToDelete);
-    EXPECT_EQ(ListFiles(Native(root)).size(), 4u);
-    EXPECT_EQ(disks->StatTime(3), 4);
-    MarkFileOpen(oldest, false);
     EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
-    const std::vector<std::string> left = ListFiles(Native(root));
-    ASSERT_EQ(left.size(), 3u);
-    EXPECT_EQ(std::filesystem::path(left[0]).filename(), "20240101010100.bin");
+    EXPECT_EQ(ListFiles(Native(root)), (std::vector<std::string>{four[0], four[2], four[3]}));
+    EXPECT_EQ(disks->TakeLeftOnDisk(), 1);
     EXPECT_EQ(disks->StatTime(3), 3);
+    // Read again from its folders (its oldest was deleted elsewhere): the minute left there is no
+    // list's oldest.
+    Write(root, 3, 202401010104LL);
+    std::filesystem::remove(four[2]);
+    volumes_[root].foreignBytes = 15 * kMiB;
+    EXPECT_EQ(disks->AllocSpace(3, 5), kAllocOk);
+    const std::vector<std::string> now = ListFiles(Native(root));
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0], four[0]);
+    EXPECT_EQ(std::filesystem::path(now[1]).filename(), "20240101010400.bin");
+    EXPECT_EQ(disks->TakeLeftOnDisk(), 0);
+    MarkFileOpen(Utf8ToWide(four[0]), false);
 }
 
 // After the clock was set back, the minutes named later than the one about to be written were

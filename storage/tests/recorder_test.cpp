@@ -444,15 +444,15 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
 
 // A minute of which the store already holds every recording it can name (another process's, before
 // a restart) is not recorded: the recorder says so once, as a wait, and that recording goes on
-// once it records the next minute.
+// once it has recorded a whole minute since.
 TEST_F(RecorderTest, AMinuteTheStoreHoldsInFullWaitsForTheNextMinuteOnce) {
     const std::string kept = storvex_test::MakeRecordFile(Store(), 0x2a, 202401011200, 0, 100);
     std::filesystem::copy_file(kept, std::filesystem::path(kept).replace_filename("202401011200.bin"));
     RecorderSink sink;
-    IRecordEx* recorder = RecordMinutes(sink, 0, 2);
+    IRecordEx* recorder = RecordMinutes(sink, 0, 3);
     ASSERT_TRUE(WaitUntil([&] { return CComManager::Existing()->IsIdle() && sink.codes.size() >= 2; }));
     EXPECT_EQ(sink.codes, (std::vector<int32_t>{QST_STATUS_MINUTE_KEPT, QST_STATUS_NOT_FULL}));
-    EXPECT_EQ(ListFiles(Store() + "XBRQ0000002a/20240101/2024010112/").size(), 3u);
+    EXPECT_EQ(ListFiles(Store() + "XBRQ0000002a/20240101/2024010112/").size(), 4u);
     QST_DelIRecord(recorder);
 }
 
@@ -501,6 +501,55 @@ TEST_F(RecorderTest, ACameraThatGoesOfflineWhileWaitingIsNoLongerWaiting) {
     ASSERT_TRUE(recorder->Stop());
     ASSERT_TRUE(Drained());
     QST_DelIRecord(recorder);
+}
+
+// A disk that holds not quite every camera's minutes refuses them in turn, whichever asks at the
+// wrong moment. One camera per recorder, as the program runs them: each says once that it waits,
+// and once that recording goes on when the store has taken every minute for a whole minute, not
+// each time its own camera records again between the others' refusals.
+TEST_F(RecorderTest, CamerasRefusedInTurnWaitOnceAndGoOnOnce) {
+    uint64_t freeMB = 50000;
+    SetDiskSpaceSource([&freeMB](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
+        freeBytes = freeMB * storvex_test::kMB;
+        totalBytes = 100000 * storvex_test::kMB;
+        return true;
+    });
+    RecorderSink sinks[2];
+    IRecordEx* recorders[2] = {MakeRecorder(sinks[0], 0x2a), MakeRecorder(sinks[1], 0x2b)};
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    for (IRecordEx* recorder : recorders) {
+        ASSERT_TRUE(recorder->StartEx(&param));
+    }
+    for (int minute = 0; minute < 8; ++minute) {
+        for (int i = 0; i < 2; ++i) {
+            // Minutes 1 to 4: the first camera is refused at the odd ones, the second at the even.
+            const bool refused = minute >= 1 && minute <= 4 && minute % 2 == (i == 0 ? 1 : 0);
+            freeMB = refused ? 50 : 50000;
+            for (int32_t s = minute * 60; s < (minute + 1) * 60; s += 10) {
+                ASSERT_TRUE(Feed(recorders[i], Packet(0x11, s % 60 == 0 ? 0 : 1, uint16_t(s), 100), kNoon + s,
+                                 0, 0x2a + uint32_t(i)));
+            }
+            ASSERT_TRUE(Drained());
+        }
+    }
+    for (IRecordEx* recorder : recorders) {
+        ASSERT_TRUE(recorder->Stop());
+    }
+    // The every-root-full notice aside, which the program does not tell.
+    auto told = [](const RecorderSink& sink) {
+        std::vector<int32_t> codes = sink.codes;
+        std::erase(codes, QST_STATUS_ALL_FULL);
+        return codes;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        return CComManager::Existing()->IsIdle() && told(sinks[0]).size() >= 2 && told(sinks[1]).size() >= 2;
+    }));
+    for (const RecorderSink& sink : sinks) {
+        EXPECT_EQ(told(sink), (std::vector<int32_t>{QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}));
+    }
+    for (IRecordEx* recorder : recorders) {
+        QST_DelIRecord(recorder);
+    }
 }
 
 // This process's recorder beside another process of the program on the same store, which is

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
+#include "storage/comanager.h"
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
+#include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
 #include "storage/timekeys.h"
 #include "tests/SmallDisk.h"
@@ -450,6 +455,308 @@ TEST(CyclingOnASmallDisk, KeepsTheNewestMinuteOfEveryCamera) {
         }
         ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
         RecordCase(c, disk);
+    }
+}
+
+// What each recorder tells of its disk, and the minutes that stay: one camera to a recorder, as the
+// program runs them, through the library's API.
+enum class Trouble {
+    kMinuteLeft,     // the oldest minute is made one the disk will not let go at minute `at`
+    kKeepingCamera,  // the first camera is set not to cycle
+    kReadOnly,       // Record off at `at`, the disk mounted read-only, Record on; writable at `until`
+    kSound,          // the cameras send sound with their pictures
+    kOffline,        // the first camera sends nothing from minute `at` until minute `until`
+};
+
+struct TroubleCase {
+    const char* name;
+    int cameras;
+    int minuteKiB;
+    int diskMiB;
+    int minutes;
+    Trouble trouble;
+    int at;
+    int until;
+    int foreignAt;  // another program's file takes the disk whole from this minute (0: never) ...
+    int foreignGoneAt;
+    std::vector<std::vector<int32_t>> told;  // each camera's statuses but the every-root-full notice
+};
+
+struct StatusSink : IRecordSink {
+    void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
+        if (status->code != QST_STATUS_ALL_FULL) {
+            codes.push_back(status->code);
+        }
+    }
+    std::vector<int32_t> codes;
+};
+
+class Recorders {
+public:
+    Recorders(const TroubleCase& c, zplat::VirtualClock& clock)
+        : case_(c), clock_(clock), sinks_(size_t(c.cameras)) {
+        for (int i = 0; i < c.cameras; ++i) {
+            QSTCameraEntry entry{};
+            entry.cameraId = Cameras::Id(i);
+            std::snprintf(entry.name, sizeof entry.name, "Camera %d", i);
+            recorders_.push_back(QST_CreateIRecordEx(&entry, 1, &sinks_[size_t(i)]));
+            recorders_.back()->SetCycleRecord(c.trouble == Trouble::kKeepingCamera && i == 0 ? 0 : 1);
+        }
+        Start();
+    }
+    ~Recorders() {
+        for (IRecordEx* recorder : recorders_) {
+            QST_DelIRecord(recorder);
+        }
+    }
+
+    void Start() {
+        QSTRecordParam param{};
+        param.mode = QST_MODE_FLAGS;
+        param.schedule[0] = case_.trouble == Trouble::kSound ? QST_FLAG_AUDIO : 0;
+        param.rate = 100;
+        for (IRecordEx* recorder : recorders_) {
+            recorder->StartEx(&param);
+        }
+    }
+    void Stop() {
+        for (IRecordEx* recorder : recorders_) {
+            recorder->Stop();
+        }
+        Drain();
+    }
+
+    // The minute's four pictures of each camera (each with its sound, when the cameras send it),
+    // all written, then the store's minute tick.
+    void Record(int minute) {
+        const size_t payload = (size_t(case_.minuteKiB) * 1024 - 1200) / kPacketsPerMinute - 12 - 18;
+        const bool away = case_.trouble == Trouble::kOffline && minute >= case_.at && minute < case_.until;
+        for (int k = 0; k < kPacketsPerMinute; ++k) {
+            const int32_t seconds = kNoon + minute * 60 + k * 15;
+            const std::vector<uint8_t> picture =
+                storvex_test::MakePacket(0x50, 0, uint16_t(minute * 4 + k), payload);
+            const std::vector<uint8_t> sound =
+                storvex_test::MakePacket(0x80, 0, uint16_t(minute * 4 + k), 160);
+            for (int i = away ? 1 : 0; i < case_.cameras; ++i) {
+                Feed(i, picture, 1, seconds);
+                if (case_.trouble == Trouble::kSound) {
+                    Feed(i, sound, 0, seconds);
+                }
+            }
+            Drain();
+        }
+        clock_.Advance(60000);
+        Drain();
+    }
+
+    // Every status told by now.
+    void Deliver() {
+        Drain();
+        storvex_test::PumpUntil(clock_, [] { return false; }, {50, 5, 20, true});
+    }
+    const std::vector<int32_t>& Told(int index) const { return sinks_[size_t(index)].codes; }
+
+private:
+    void Feed(int index, const std::vector<uint8_t>& packet, uint32_t frameType, int32_t seconds) {
+        QSTInputData input{};
+        input.data = packet.data();
+        input.length = uint32_t(packet.size());
+        input.sec = seconds;
+        input.cameraId = Cameras::Id(index);
+        input.frameType = frameType;
+        EXPECT_TRUE(recorders_[size_t(index)]->InputData(&input));
+    }
+    void Drain() {
+        storvex_test::PumpUntil(clock_, [] { return CComManager::Existing()->IsIdle(); },
+                                {INT32_MAX, 30, 0, false});
+    }
+
+    const TroubleCase& case_;
+    zplat::VirtualClock& clock_;
+    std::vector<StatusSink> sinks_;
+    std::vector<IRecordEx*> recorders_;
+};
+
+// The minutes of a camera below the store.
+std::vector<std::string> CameraMinutes(const std::string& store, int index) {
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "XBRQ%08x", Cameras::Id(index));
+    return ClosedFiles(store + "/" + folder);
+}
+
+// A file the disk will not let go, as `chattr +i` makes it; where that cannot be set (a file system
+// or a user namespace without it), a mount over the file itself, which the disk will not unlink
+// either. Undone by Release.
+class HeldFile {
+public:
+    HeldFile(const zelk_test::SmallDisk& disk, const std::string& path) : disk_(disk), path_(path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        immutable_ = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0) {
+            close(fd);
+        }
+        mounted_ = !immutable_ && disk.Bind(path, path);
+    }
+    ~HeldFile() { Release(); }
+    bool Held() const { return immutable_ || mounted_; }
+    void Release() {
+        if (immutable_) {
+            const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) {
+                close(fd);
+            }
+        } else if (mounted_) {
+            disk_.Unmount(path_);
+        }
+        immutable_ = mounted_ = false;
+    }
+
+private:
+    const zelk_test::SmallDisk& disk_;
+    std::string path_;
+    bool immutable_ = false;
+    bool mounted_ = false;
+};
+
+void RecordTrouble(const TroubleCase& c, const zelk_test::SmallDisk& disk) {
+    const std::string store = disk.Folder() + "/store";
+    std::filesystem::create_directories(store);
+    zplat::VirtualClock clock(1000);
+    ASSERT_TRUE(QST_InitQSTModule());
+    const std::wstring root = Utf8ToWide(store + "/");
+    const wchar_t* roots[] = {root.c_str()};
+    QST_SetManagePath(roots, 1);
+    const std::string foreign = disk.Folder() + "/foreign.bin";
+    std::unique_ptr<HeldFile> held;
+    std::vector<std::string> before;  // the store's minutes as the trouble began
+    std::vector<std::string> kept;    // the keeping camera's minutes as it stopped
+    {
+        Recorders recorders(c, clock);
+        for (int minute = 0; minute < c.minutes; ++minute) {
+            if (c.foreignAt != 0 && minute == c.foreignAt) {
+                WriteForeignFile(foreign, kWhole);
+            }
+            if (c.foreignAt != 0 && minute == c.foreignGoneAt) {
+                std::filesystem::remove(foreign);
+            }
+            if (minute == c.at && c.trouble == Trouble::kMinuteLeft) {
+                before = ClosedFiles(store);
+                ASSERT_FALSE(before.empty());
+                held = std::make_unique<HeldFile>(disk, before.front());
+                ASSERT_TRUE(held->Held());
+            }
+            if (minute == c.at && c.trouble == Trouble::kReadOnly) {
+                recorders.Stop();
+                before = ClosedFiles(store);
+                ASSERT_TRUE(disk.MakeReadOnly());
+                recorders.Start();
+            }
+            if (minute == c.until && c.trouble == Trouble::kReadOnly) {
+                ASSERT_TRUE(disk.MakeWritable());
+            }
+            recorders.Record(minute);
+            if (c.trouble == Trouble::kKeepingCamera && kept.empty() && !recorders.Told(0).empty()) {
+                kept = CameraMinutes(store, 0);
+            }
+        }
+        recorders.Stop();
+        recorders.Deliver();
+        for (int i = 0; i < c.cameras; ++i) {
+            EXPECT_EQ(recorders.Told(i), c.told[size_t(i)]) << "camera " << i;
+        }
+    }
+    QST_UninitQSTModule();
+
+    const std::vector<std::string> now = ClosedFiles(store);
+    for (const std::string& file : before) {
+        // The minute left on the disk and, on a disk that could not be written, every minute.
+        EXPECT_TRUE(std::find(now.begin(), now.end(), file) != now.end()) << file << " is gone";
+        if (c.trouble == Trouble::kMinuteLeft) {
+            break;
+        }
+    }
+    if (c.trouble == Trouble::kKeepingCamera) {
+        EXPECT_FALSE(kept.empty());
+        EXPECT_EQ(CameraMinutes(store, 0), kept);
+    }
+    // Every other camera records its last minute; the cycling ones did cycle.
+    const int32_t last = kNoon + (c.minutes - 1) * 60;
+    for (int i = c.trouble == Trouble::kKeepingCamera ? 1 : 0; i < c.cameras; ++i) {
+        EXPECT_TRUE(std::filesystem::exists(MinuteFile(store, i, last))) << "camera " << i;
+    }
+    if (c.trouble == Trouble::kMinuteLeft || c.trouble == Trouble::kKeepingCamera) {
+        EXPECT_FALSE(std::filesystem::exists(MinuteFile(store, c.cameras - 1, kNoon + 60)));
+    }
+    held.reset();
+}
+
+constexpr int32_t kLeft = QST_STATUS_MINUTE_LEFT;
+constexpr int32_t kGoesOn = QST_STATUS_NOT_FULL;
+constexpr int32_t kFull = QST_STATUS_DISK_FULL;
+constexpr int32_t kReadOnly = QST_STATUS_READ_ONLY;
+
+const TroubleCase kTroubleCases[] = {
+    // The camera cycles on past it, and the store says once that it left it there.
+    {"AnOldestMinuteThatCannotBeRemoved", 1, 1024, 113, 24, Trouble::kMinuteLeft, 2, 0, 0, 0, {{kLeft}}},
+    // It stops when full, as it was set to, and keeps its minutes; the others' cycling takes none.
+    {"AKeepingCameraBesideCyclingOnes",
+     4,
+     1024,
+     113,
+     16,
+     Trouble::kKeepingCamera,
+     0,
+     0,
+     0,
+     0,
+     {{kFull}, {}, {}, {}}},
+    {"ADiskMadeReadOnly",
+     2,
+     1024,
+     130,
+     10,
+     Trouble::kReadOnly,
+     3,
+     6,
+     0,
+     0,
+     {{kReadOnly, kGoesOn}, {kReadOnly, kGoesOn}}},
+    // The sound that comes while no minute is open is no failed write.
+    {"ACameraWithSoundWaitingForRoom", 1, 1024, 113, 12, Trouble::kSound, 0, 0, 4, 8, {{kFull, kGoesOn}}},
+    // Back online still without room, it is said to wait again, and once to go on.
+    {"ACameraOfflineAndBackWhileItWaits",
+     1,
+     1024,
+     113,
+     16,
+     Trouble::kOffline,
+     5,
+     8,
+     3,
+     11,
+     {{kFull, kFull, kGoesOn}}},
+};
+
+// One small disk, given each case's size in turn.
+TEST(RecordersOnASmallDisk, TellTheTrueReasonOnceAndKeepWhatTheyShould) {
+    zelk_test::SmallDisk disk(150 * 1024);
+    if (!disk.Ready()) {
+        return;
+    }
+    for (const TroubleCase& c : kTroubleCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
+        RecordTrouble(c, disk);
     }
 }
 

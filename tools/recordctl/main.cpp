@@ -263,8 +263,8 @@ struct LiveRecorder {
 // use or a failed write; the run says which, once, and ends as a failure.
 struct RecordEvents : IBinRecordManageSink {
     void OnWriterError(uint32_t camera, int code) override {
-        // Room again after the store waited for it is no failure.
-        if (failed || code == kWriterResumed)
+        // Room again after the store waited for it is no failure, nor a minute it left on the disk.
+        if (failed || code == kWriterResumed || code == kWriterMinuteLeft)
             return;
         std::fprintf(stderr, "recordctl: camera %u: %s\n", camera, WriterErrorText(code));
         failed = true;
@@ -277,6 +277,8 @@ struct RecordEvents : IBinRecordManageSink {
                 return "the disk cannot hold a minute of every recorded camera at once; recording stopped";
             case kWriterNoRoot:
                 return "the store has no usable root (none set, or it is gone or unreadable)";
+            case kWriterReadOnly:
+                return "the disk is read-only";
             case kWriterMinuteKept:
                 return "the store already holds this minute's recordings (two at most); this one is not "
                        "stored";

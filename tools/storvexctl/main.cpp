@@ -124,9 +124,11 @@ struct StatusSink : IRecordSink {
     void OnRecordStatus(IRecord*, const QSTErrorInfo* status) override {
         std::fprintf(stderr, "storvexctl: recorder status %d\n", status->code);
         // Every disk full while recording cyclically (the oldest minutes make room), room again,
-        // an hour out of the schedule: the recording goes on as it should.
+        // an hour out of the schedule, a minute the disk would not let go left there (the next
+        // oldest made the room): the recording goes on as it should.
         const bool information = status->code == QST_STATUS_ALL_FULL || status->code == QST_STATUS_NOT_FULL ||
-                                 status->code == QST_STATUS_UNSCHEDULED;
+                                 status->code == QST_STATUS_UNSCHEDULED ||
+                                 status->code == QST_STATUS_MINUTE_LEFT;
         failed = failed || !information;
     }
     bool failed = false;

@@ -38,6 +38,7 @@
 #include "app/model/settings/IAutoRecordMan.h"
 #include "app/model/settings/IBCHSMan.h"
 #include "app/model/settings/IModuleConfigMan.h"
+#include "base/TextConv.h"
 
 namespace coretest {
 
@@ -629,7 +630,9 @@ struct LogPBDown : IPBDownMan {
     uint32_t GetBPS(uint32_t) override { return {}; }
     uint8_t GetState(uint32_t) override { return {}; }
     std::wstring GetStateText(uint32_t) override { return {}; }
-    void SetFailText(uint32_t, const std::wstring&) override {}
+    void SetFailText(uint32_t a0, const std::wstring& text) override {
+        Note(name + ".SetFailText " + WideToUtf8(text), {int64_t(a0)});
+    }
     void OnPBDownAppendCamera(uint32_t) override {}
     void OnPBDownRemoveCamera(uint32_t) override {}
     void OnPBDownFinishCamera(uint32_t) override {}

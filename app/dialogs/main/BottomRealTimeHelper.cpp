@@ -240,18 +240,25 @@ void CBottomRealTimeHelper::OnRecordAVIError(uint32_t camera, int error) {
     AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetAVIRecordErrorText(error)));
 }
 
-// What the store answered (no root, no room, a minute it holds in full) the notices say once.
-void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
+// What the store answered (no root, no room, a read-only disk, a minute it holds in full) the
+// notices say once.
+void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code, bool stopped) {
     if (code == RecordMan::kWriterFailed)
-        AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code)));
+        AppendLogLine(FormatCameraTextLine(std::wstring(), camera, GetStorageRecordErrorText(code, stopped)));
 }
 
 void CBottomRealTimeHelper::OnRecordNotice(int notice) {
     static const std::map<int, const wchar_t*> kKeys = {
-        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
-        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
-        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},
+        {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"},
+        {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},
+        {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},
+        {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedReadOnly, L"IDS_RECORD_PAUSEDREADONLY"},
+        {kRecordMinuteLeft, L"IDS_RECORD_MINUTELEFT"},
         {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
     };
     const auto key = kKeys.find(notice);

@@ -68,7 +68,7 @@ public:
     // The recorders tell each failure of a camera once: it is logged as it comes, except what the
     // disk answered for every camera, which its notice says once.
     void OnRecordAVIError(uint32_t camera, int error) override;
-    void OnRecordStorageError(uint32_t camera, int code) override;
+    void OnRecordStorageError(uint32_t camera, int code, bool stopped) override;
     // ... and each wait, resumption or end that the operator did not ask for.
     void OnRecordNotice(int notice) override;
     void OnSMSCheckDone(uint32_t server, int cancelled) override;

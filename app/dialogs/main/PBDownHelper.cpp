@@ -49,7 +49,7 @@ void CPBDownHelper::OnRecordAVIError(uint32_t camera, int error) {
         GetPBDownMan()->SetFailText(camera, GetAVIRecordErrorText(error));
 }
 
-void CPBDownHelper::OnRecordStorageError(uint32_t camera, int code) {
+void CPBDownHelper::OnRecordStorageError(uint32_t camera, int code, bool stopped) {
     if (IsCameraDownloading(camera))
-        GetPBDownMan()->SetFailText(camera, GetStorageRecordErrorText(code));
+        GetPBDownMan()->SetFailText(camera, GetStorageRecordErrorText(code, stopped));
 }

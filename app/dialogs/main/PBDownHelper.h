@@ -24,7 +24,7 @@ public:
     // A download whose AVI cannot be written says so in its state.
     void OnRecordAVIError(uint32_t camera, int error) override;
     // ... and one whose storage-library recording stopped on a full disk.
-    void OnRecordStorageError(uint32_t camera, int code) override;
+    void OnRecordStorageError(uint32_t camera, int code, bool stopped) override;
 
 private:
     ICameraKernelMan* m_cameras;

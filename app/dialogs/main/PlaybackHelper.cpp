@@ -20,12 +20,11 @@
 #include "app/model/settings/IAudioMan.h"
 #include "app/text/LangText.h"
 #include "app/text/StateText.h"
+#include "serverman/camera/CameraItem.h"
 
 namespace {
 
 constexpr int kRemoteMode = 2;
-constexpr uint32_t kCameraOnline = 1;
-constexpr uint32_t kCameraOffline = 3;
 // The server stream pauses when the buffer reports ready and resumes once it drained to this.
 constexpr int kResumeFill = 80;
 
@@ -426,7 +425,8 @@ void CPlaybackHelper::CheckCameraView(uint32_t camera) {
         return;
     const uint32_t cameraState = cameras->GetCameraState(camera);
     const uint32_t mediaState = cameras->GetMediaState(camera);
-    const bool reachable = cameraState == kCameraOnline || cameraState == kCameraOffline;
+    const bool reachable =
+        cameraState == ServerMan::kCameraOnline || cameraState == ServerMan::kCameraOffline;
     const bool streaming = mediaState == 1 || mediaState == 4 || mediaState == 5 || mediaState == 6;
     if (reachable && streaming)
         return;

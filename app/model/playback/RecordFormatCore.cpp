@@ -9,12 +9,12 @@
 #include "media/record/IBinRecordManage.h"
 #include "mediakit/IPlayRecordLOC.h"
 #include "platform/trace.h"
+#include "serverman/camera/CameraItem.h"
 
 namespace {
 // A new AVI file every 120 minutes or 2000 MB.
 constexpr int kAVISplitMinutes = 120;
 constexpr int kAVISizeLimitMB = 2000;
-constexpr uint32_t kCameraOnline = 1;
 }  // namespace
 
 CRecordFormatCore::CRecordFormatCore(CRecordMan* recordMan, ICameraKernelMan* cameraKernelMan,
@@ -167,13 +167,19 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
         EndWait(entry, true);
         return;
     }
+    if (code == RecordMan::kWriterMinuteLeft) {
+        // The store's, whichever camera's check met it: no failure of this recording.
+        if (m_recordMan != nullptr)
+            m_recordMan->OnRecordNotice(kRecordMinuteLeft);
+        return;
+    }
     entry.failed = true;
-    const uint32_t kind = 1u << (code & 31);
-    if ((entry.storageErrors & kind) == 0 && m_recordMan != nullptr)
-        m_recordMan->OnRecordStorageError(entry.camera, code);
-    entry.storageErrors |= kind;
     const bool noRoom = code == RecordMan::kWriterStorageFull || code == RecordMan::kWriterDiskTooSmall;
-    if (noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle) {
+    const bool stops =
+        noRoom && m_binRecordManage->GetCameraRecordPolicy(mediaHandle) != RecordMan::kRecordPolicyCycle;
+    if (entry.storageErrors.insert(code).second && m_recordMan != nullptr)
+        m_recordMan->OnRecordStorageError(entry.camera, code, stops);
+    if (stops) {
         Close(entry, kBin);
         if (m_recordMan != nullptr)
             m_recordMan->OnRecordStopped(code);
@@ -181,16 +187,17 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
             m_storageFullHook();
         return;
     }
-    // Without a root or room the camera waits for the store, and for the next minute when the store
-    // holds every recording of this one it can name; a failed write is the camera's own, and its next
-    // minute is tried afresh.
-    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterMinuteKept)
+    // Without a root, room or a writable disk the camera waits for the store, and for the next
+    // minute when the store holds every recording of this one it can name; a failed write is the
+    // camera's own, and its next minute is tried afresh.
+    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterReadOnly ||
+        code == RecordMan::kWriterMinuteKept)
         Wait(entry, code);
 }
 
 void CRecordFormatCore::OnCameraStateChange(uint32_t camera) {
     Entry* entry = Find(camera);
-    if (entry != nullptr && m_cameraKernelMan->GetCameraState(camera) != kCameraOnline)
+    if (entry != nullptr && m_cameraKernelMan->GetCameraState(camera) != ServerMan::kCameraOnline)
         EndWait(*entry, false);
 }
 
@@ -202,11 +209,15 @@ void CRecordFormatCore::Wait(Entry& entry, int why) {
 }
 
 void CRecordFormatCore::EndWait(Entry& entry, bool goesOn) {
-    if (entry.waiting == 0)
+    if (entry.waiting == 0) {
+        // Its wait may have ended as its camera went offline: the log may still say it waits.
+        if (goesOn && m_recordMan != nullptr)
+            m_recordMan->OnRecordGoesOn();
         return;
+    }
     entry.waiting = 0;
     if (goesOn)
-        entry.storageErrors = 0;
+        entry.storageErrors.clear();
     if (m_recordMan != nullptr)
         m_recordMan->OnRecordPauseEnded(goesOn);
 }

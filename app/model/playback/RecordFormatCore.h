@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/model/servers/ICameraKernelMan.h"
@@ -29,12 +30,12 @@ public:
         uint32_t mediaHandle = 0;
         uint32_t formats = 0;  // the formats whose modules took the camera
         TimeValue lastVideoTime;
-        uint32_t lastVideoTick = 0;  // 0: no video frame recorded yet
-        int aviError = 0;            // the AVI failure last told, 0 once a frame was written again
-        uint32_t storageErrors = 0;  // the kinds of the storage library's failures told (a bit per
-                                     // code) since the entry began or last went on after a wait
-        bool failed = false;         // a failure of its files was told since the entry began
-        int waiting = 0;             // why its format 1 waits (a RecordMan::WriterErrorCode); 0: it records
+        uint32_t lastVideoTick = 0;   // 0: no video frame recorded yet
+        int aviError = 0;             // the AVI failure last told, 0 once a frame was written again
+        std::set<int> storageErrors;  // the kinds of the storage library's failures told since the
+                                      // entry began or last went on after a wait
+        bool failed = false;          // a failure of its files was told since the entry began
+        int waiting = 0;              // why its format 1 waits (a RecordMan::WriterErrorCode); 0: it records
     };
     // The camera quality whose fields go with written frames: the stream's or the recorded one.
     using QualityGetter = CameraQualityInfo (ICameraKernelMan::*)(uint32_t camera);

@@ -37,15 +37,16 @@ void CRecordMan::OnRecordAVIError(uint32_t camera, int error) {
         camera, error));
 }
 
-void CRecordMan::OnRecordStorageError(uint32_t camera, int code) {
+void CRecordMan::OnRecordStorageError(uint32_t camera, int code, bool stopped) {
     Notify(zelk::COperator<IRecordStorageErrorSink, &IRecordStorageErrorSink::OnRecordStorageError, uint32_t,
-                           int>(camera, code));
+                           int, bool>(camera, code, stopped));
 }
 
 void CRecordMan::OnRecordPaused(int why, bool first) {
     m_paused += first ? 1 : 0;
     if (!m_pausesSaid.insert(why).second)
         return;
+    m_waitTold = true;
     switch (why) {
         case RecordMan::kWriterStorageFull:
             OnRecordNotice(kRecordPausedFull);
@@ -55,6 +56,9 @@ void CRecordMan::OnRecordPaused(int why, bool first) {
             break;
         case RecordMan::kWriterMinuteKept:
             OnRecordNotice(kRecordMinuteKept);
+            break;
+        case RecordMan::kWriterReadOnly:
+            OnRecordNotice(kRecordPausedReadOnly);
             break;
         default:
             OnRecordNotice(kRecordPausedNoRoot);
@@ -69,9 +73,16 @@ void CRecordMan::OnRecordPauseEnded(bool goesOn) {
     if (--m_paused != 0)
         return;
     if (m_wentOn)
-        OnRecordNotice(kRecordGoesOn);
+        OnRecordGoesOn();
     m_pausesSaid.clear();
     m_wentOn = false;
+}
+
+void CRecordMan::OnRecordGoesOn() {
+    if (m_paused != 0 || !m_waitTold)
+        return;
+    m_waitTold = false;
+    OnRecordNotice(kRecordGoesOn);
 }
 
 void CRecordMan::OnRecordStopped(int why) {

@@ -242,6 +242,8 @@ TEST(BinRecordWriterTest, RecorderStatusBecomesWriterErrorCodes) {
         {QST_STATUS_NO_ROOT, kWriterNoRoot},
         {QST_STATUS_DISK_TOO_SMALL, kWriterDiskTooSmall},
         {QST_STATUS_MINUTE_KEPT, kWriterMinuteKept},
+        {QST_STATUS_READ_ONLY, kWriterReadOnly},
+        {QST_STATUS_MINUTE_LEFT, kWriterMinuteLeft},
     };
     std::vector<std::pair<uint32_t, int>> expected;
     for (const auto& c : cases) {

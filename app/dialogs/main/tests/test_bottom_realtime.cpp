@@ -191,14 +191,15 @@ TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
     LoginServer(1);
     AddCamera(10, 1, L"Gate");
     const size_t before = Lines().size();
-    for (const int code : {RecordMan::kWriterNoRoot, RecordMan::kWriterStorageFull,
-                           RecordMan::kWriterDiskTooSmall, RecordMan::kWriterMinuteKept})
-        helper->OnRecordStorageError(10, code);
-    helper->OnRecordStorageError(10, RecordMan::kWriterFailed);
+    for (const int code :
+         {RecordMan::kWriterNoRoot, RecordMan::kWriterStorageFull, RecordMan::kWriterDiskTooSmall,
+          RecordMan::kWriterReadOnly, RecordMan::kWriterMinuteKept})
+        helper->OnRecordStorageError(10, code, false);
+    helper->OnRecordStorageError(10, RecordMan::kWriterFailed, false);
     helper->OnRecordAVIError(10, 3);
     const std::vector<std::wstring> lines = Lines();
     ASSERT_EQ(lines.size(), before + 2);
-    EXPECT_EQ(lines[before], L"Gate  " + GetStorageRecordErrorText(RecordMan::kWriterFailed));
+    EXPECT_EQ(lines[before], L"Gate  " + GetStorageRecordErrorText(RecordMan::kWriterFailed, false));
     EXPECT_EQ(lines[before + 1], L"Gate  " + GetAVIRecordErrorText(3));
     // What Lines() took off is the date and time alone.
     const std::wstring line = tree.GetItemText(tree.GetSelectedItem());
@@ -206,17 +207,23 @@ TEST_F(BottomRealtime, RecordingFailuresNameTheCameraAfterOneDateAndTime) {
 }
 
 // What recording did without the operator's hand reads after one date and time, naming no camera:
-// the store waits for a root or room, goes on, or a store that does not cycle stopped; recording
-// waits for a live camera and goes on.
+// the store waits for a root, room or a writable disk, goes on, left a minute on the disk, or a
+// store that does not cycle stopped; recording waits for a live camera and goes on.
 TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
     const struct {
         int notice;
         const wchar_t* key;
     } cases[] = {
-        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
-        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
-        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},
+        {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"},
+        {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},
+        {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},
+        {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedReadOnly, L"IDS_RECORD_PAUSEDREADONLY"},
+        {kRecordMinuteLeft, L"IDS_RECORD_MINUTELEFT"},
         {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,14 @@
 // The video-area logic of remote and local playback and the downloads' logic, over recording fakes.
 #include <algorithm>
 
+#include "app/core/SkinStartup.h"
 #include "app/dialogs/main/PBDownHelper.h"
 #include "app/dialogs/main/PBLocalHelper.h"
 #include "app/dialogs/main/PlaybackHelper.h"
 #include "app/dialogs/main/tests/PanelLocator.h"
+#include "app/text/LangText.h"
+#include "base/PathUtil.h"
+#include "media/record/IBinRecordManage.h"
 
 namespace paneltest {
 namespace {
@@ -269,6 +273,38 @@ TEST_F(PBDownHelperTest, OnlyFramesOfRunningDownloadsAreCountedAndWritten) {
     }
     helper_->OnPBDownMediaData(5, nullptr);
     EXPECT_EQ(TakeLog(), Log{});
+}
+
+// A download's storage failure says what became of it: into a store that waits (for room, or for a
+// disk that can be written) it waits; into one that does not cycle, it stopped for want of room.
+TEST_F(PBDownHelperTest, AStorageFailureSaysWhetherTheDownloadWaitsOrStopped) {
+    struct English {
+        English() {
+            int current = 1033;
+            int fallback = 1033;
+            InitSkinAndLanguage(GetModuleDirW(), current, fallback);
+        }
+        ~English() { UninitSkinAndLanguage(); }
+    } english;
+    ASSERT_NE(GetLangText(L"IDS_RECORD_PAUSED"), GetLangText(L"IDS_RECORD_DISKFULL"));
+    locator_->jobs.downloading = {5};
+    const struct {
+        int code;
+        bool stopped;
+        const wchar_t* key;
+    } cases[] = {
+        {RecordMan::kWriterStorageFull, false, L"IDS_RECORD_PAUSED"},
+        {RecordMan::kWriterStorageFull, true, L"IDS_RECORD_DISKFULL"},
+        {RecordMan::kWriterDiskTooSmall, false, L"IDS_RECORD_PAUSEDSMALL"},
+        {RecordMan::kWriterDiskTooSmall, true, L"IDS_RECORD_DISKSMALL"},
+        {RecordMan::kWriterReadOnly, false, L"IDS_RECORD_PAUSEDREADONLY"},
+        {RecordMan::kWriterFailed, false, L"IDS_RECORD_WRITEFAILED"},
+    };
+    for (const auto& c : cases) {
+        helper_->OnRecordStorageError(5, c.code, c.stopped);
+        EXPECT_EQ(TakeLog(), Log{"PBDown.SetFailText " + WideToUtf8(GetLangText(c.key)) + " 5"})
+            << c.code << " " << c.stopped;
+    }
 }
 
 TEST_F(PBDownHelperTest, AFinishedStreamEndsAsFinishedAndARemovedCameraAsStopped) {

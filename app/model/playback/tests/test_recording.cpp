@@ -373,11 +373,13 @@ TEST_F(RecordingTest, AVIFailuresAreToldOnceAndMarkTheDownloadFailed) {
 // A failure of the storage library is told once per kind and marks a download failed: a download
 // whose files were not all written did not finish. A store that does not cycle takes nothing more
 // once its disk is full or cannot hold every camera's minute: the live switch goes off so its
-// button no longer reads as recording.
+// button no longer reads as recording, and the failure is told as a stop. Anything else waits or
+// goes on with the next minute, and is told so.
 TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
     struct Told : IRecordStorageErrorSink {
-        void OnRecordStorageError(uint32_t camera, int code) override {
-            lines.push_back(std::to_string(camera) + " " + std::to_string(code));
+        void OnRecordStorageError(uint32_t camera, int code, bool stopped) override {
+            lines.push_back(std::to_string(camera) + " " + std::to_string(code) +
+                            (stopped ? " stopped" : ""));
         }
         Lines lines;
     } told;
@@ -391,18 +393,23 @@ TEST_F(RecordingTest, StorageFailuresAreToldAndMarkTheDownloadFailed) {
         int code;
         Lines told;
         Lines modules;
+        int policy = kRecordPolicyKeep;
     } steps[] = {
         {70, kWriterFailed, {"3 1"}, {}},  // a minute already recorded, a failed write ...
         {70, kWriterFailed, {}, {}},
         {70, kWriterNoRoot, {"3 3"}, {}},
-        {70, kWriterFailed, {}, {}},  // told already, however the waits in between
+        {70, kWriterFailed, {}, {}},             // told already, however the waits in between
+        {70, kWriterFailed + 32, {"3 33"}, {}},  // a kind of its own, however far its number
         {80, kWriterFailed, {"4 1"}, {}},
-        {70, kWriterStorageFull, {"3 2"}, {"bin remove 70", "bin remove 50"}},
+        {80, kWriterStorageFull, {"4 2"}, {}, kRecordPolicyCycle},  // the download waits for room
+        {80, kWriterReadOnly, {"4 8"}, {}},  // ... or for a disk it can write, whatever the policy
+        {70, kWriterStorageFull, {"3 2 stopped"}, {"bin remove 70", "bin remove 50"}},
         {70, kWriterStorageFull, {}, {}},
-        {60, kWriterDiskTooSmall, {"2 4"}, {"bin remove 60"}},
+        {60, kWriterDiskTooSmall, {"2 4 stopped"}, {"bin remove 60"}},
         {99, kWriterStorageFull, {}, {}},
     };
     for (const auto& step : steps) {
+        bin.policy = step.policy;
         bin.WriterError(step.mediaHandle, step.code);
         EXPECT_EQ(told.lines, step.told) << step.mediaHandle << " " << step.code;
         EXPECT_EQ(modules.Take(), step.modules) << step.mediaHandle << " " << step.code;
@@ -464,14 +471,15 @@ TEST_F(RecordingTest, ACyclingStoreWithoutRoomPausesRecordingAndTheLogHearsOnceE
 }
 
 // No answer of the store ends the recording the operator turned on: on a cycling store, and without
-// a usable record folder on any store, the cameras wait; the log says once why and once that
-// recording goes on, and Record stays on. Only a store that does not cycle stops for want of room,
-// as it is set to. A failed write is the camera's own and waits for nothing.
+// a usable record folder or a disk that can be written on any store, the cameras wait; the log says
+// once why and once that recording goes on, and Record stays on. Only a store that does not cycle
+// stops for want of room, as it is set to. A failed write is the camera's own and waits for
+// nothing; a minute left on the disk is the store's, told each time, and no failure at all.
 TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
     Notices notices;
     zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
     using namespace RecordMan;
-    const std::string goesOn = std::to_string(kRecordGoesOn);
+    const std::string goesOn = std::to_string(kRecordGoesOn), left = std::to_string(kRecordMinuteLeft);
     const struct {
         int policy;
         int code;
@@ -484,7 +492,9 @@ TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
         {kRecordPolicyCycle, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
         {kRecordPolicyCycle, kWriterMinuteKept, true, {std::to_string(kRecordMinuteKept)}, {goesOn}},
         {kRecordPolicyCycle, kWriterFailed, true, {}, {}},
+        {kRecordPolicyCycle, kWriterMinuteLeft, true, {left, left, left, left}, {}},
         {kRecordPolicyKeep, kWriterNoRoot, true, {std::to_string(kRecordPausedNoRoot)}, {goesOn}},
+        {kRecordPolicyKeep, kWriterReadOnly, true, {std::to_string(kRecordPausedReadOnly)}, {goesOn}},
         {kRecordPolicyKeep, kWriterFailed, true, {}, {}},
         {kRecordPolicyKeep, kWriterStorageFull, false, {std::to_string(kRecordStoppedFull)}, {}},
         {kRecordPolicyKeep, kWriterDiskTooSmall, false, {std::to_string(kRecordStoppedSmall)}, {}},
@@ -521,40 +531,57 @@ TEST_F(RecordingTest, NoAnswerOfTheStoreEndsRecordingOnACyclingStore) {
 }
 
 // A camera that leaves while it waits, closed or gone offline, waits no longer: once the other one
-// records again the log says that recording goes on, and the next wait is said again.
+// records again the log says that recording goes on, and the next wait is said again. When the
+// only camera that waits goes offline its wait ends without a word; back online, its recorder says
+// whether it waits again (said again) or records: then the log's last word, that recording waits,
+// is answered.
 TEST_F(RecordingTest, ACameraThatLeavesWhileItWaitsNoLongerCountsAsWaiting) {
     Notices notices;
     zelk::RegisterSink<IRecordNoticeSink>(recordMan.get(), &notices);
     settings->SetRecordPolicy(RecordMan::kRecordPolicyCycle);
     using namespace RecordMan;
     const std::string paused = std::to_string(kRecordPausedFull), goesOn = std::to_string(kRecordGoesOn);
+    // What camera 3's recorder says afterwards, and what the log hears of it.
+    using Steps = std::vector<std::pair<int, Lines>>;
+    const Steps another = {
+        {kWriterResumed, {goesOn}}, {kWriterStorageFull, {paused}}, {kWriterResumed, {goesOn}}};
     const struct {
         const char* how;
+        uint32_t leaving;  // camera 1 beside camera 3, or camera 3 alone
         std::function<void()> leave;
+        Steps after;
     } cases[] = {
-        {"offline", [this] { StateChange(1, 0); }},
-        {"closed", [this] { live->RemoveCamera(1); }},
+        {"offline", 1, [this] { StateChange(1, 0); }, another},
+        {"closed", 1, [this] { live->RemoveCamera(1); }, another},
+        {"alone offline, back with room",
+         3,
+         [this] { StateChange(3, 3); },
+         {{kWriterResumed, {goesOn}}, {kWriterResumed, {}}}},
+        {"alone offline, back still without room",
+         3,
+         [this] { StateChange(3, 3); },
+         {{kWriterStorageFull, {paused}}, {kWriterResumed, {goesOn}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         playSetting.rtRecord = true;
-        cameras.cameras[1].state = 1;
+        cameras.cameras[c.leaving].state = 1;
         MakeLive();
-        live->AddCamera(1, 50);
+        if (c.leaving != 3) {
+            live->AddCamera(1, 50);
+            bin.WriterError(50, kWriterStorageFull);
+        }
         live->AddCamera(3, 70);
-        bin.WriterError(50, kWriterStorageFull);
         bin.WriterError(70, kWriterStorageFull);
         EXPECT_EQ(notices.Take(), Lines{paused});
         c.leave();
         // Back online, a camera without room waits only once the store says so again.
-        StateChange(1, 1);
+        StateChange(c.leaving, 1);
         EXPECT_EQ(notices.Take(), Lines{});
-        bin.WriterError(70, kWriterResumed);
-        EXPECT_EQ(notices.Take(), Lines{goesOn});
-        bin.WriterError(70, kWriterStorageFull);
-        EXPECT_EQ(notices.Take(), Lines{paused});
-        bin.WriterError(70, kWriterResumed);
-        notices.Take();
+        for (const auto& [code, told] : c.after) {
+            bin.WriterError(70, code);
+            EXPECT_EQ(notices.Take(), told) << code;
+        }
         live.reset();
         modules.Take();
     }
