@@ -24,6 +24,8 @@ namespace {
 
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
+// How often, in seconds of the stream, a writer looks at its root between minutes.
+constexpr int64_t kRootCheckSeconds = 5;
 
 // The header of a file with this library's header whose closed flag is set: complete, whatever
 // its name. False for any other file.
@@ -79,6 +81,7 @@ bool CDump::Start(const QSTRecordParam& param) {
         return true;
     }
     started_ = true;
+    rootAsked_ = INT64_MIN;  // a start looks at its root at its first picture
     header_ = RecordHeader();
     param_ = param;
     sizeEstimate_ = std::max<int32_t>(1, param.rate * 60 / 4096);
@@ -180,11 +183,13 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
-    if (IsVideoPacketType(packet[0]) && time.sec / 60 != rootAsked_) {
-        // At each new minute: a writer without a root (none was left, or another process records
-        // on it) asks again, and takes up a root that was set or let go since; one whose root
+    if (IsVideoPacketType(packet[0]) && (time.sec / 60 != rootAsked_ / 60 || time.sec < rootAsked_ ||
+                                         time.sec >= rootAsked_ + kRootCheckSeconds)) {
+        // At each new minute and every few seconds between: a writer without a root (none was left,
+        // its disk is not there, or another process records on it) asks again, and takes up a root
+        // that was set, let go or plugged in since, the rest of the minute included; one whose root
         // cannot be used any more (its folder gone, its disk unplugged) leaves it for the next.
-        rootAsked_ = time.sec / 60;
+        rootAsked_ = time.sec;
         CDiskManager* disks = CDiskManager::Instance();
         if (root_.empty() || !disks->IsUsableRoot(root_)) {
             LeaveRoot();
@@ -375,6 +380,12 @@ bool CDump::CloseFile() {
         return true;
     }
     closedPath_.clear();
+    if (!CDiskManager::Instance()->MayCloseOn(root_)) {
+        // Nothing is saved or renamed into what may now be the folder beneath a disk pulled out:
+        // the minute is closed with the rest of what was left open when the root is taken again.
+        LeaveRoot();
+        return true;
+    }
     bool ok = true;
     if (!WriteHeader(true)) {
         error_ = QST_STATUS_HEADER;

@@ -1,6 +1,7 @@
 #pragma once
 // The record-file writer of one camera: one open file per minute, closed at the next minute, on
 // idle or on stop, then renamed with its event mask and handed to the disk manager.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -71,7 +72,8 @@ private:
     std::wstring closedPath_;  // where the last close put its file
     bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
     uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
-    int64_t rootAsked_ = -1;   // the minute (seconds / 60) the writer last looked at its root
+    // The packet time (seconds) at which the writer last looked at its root.
+    int64_t rootAsked_ = INT64_MIN;
 };
 
 }  // namespace Storvex

@@ -18,11 +18,11 @@ std::string EntryName(const QSTCameraEntry& entry) {
 constexpr int32_t kMaxRate = 6000;
 constexpr int32_t kFailureReportGapSeconds = 10;
 
-// A writer that records nothing for want of a root or of room: it asks again at each new minute
-// and records by itself once there is one.
+// A writer that records nothing for want of a root or of room: it asks again (for a root within
+// seconds, for room at each new minute) and records by itself once there is one.
 bool IsPause(int32_t status) {
-    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_FULL ||
-           status == QST_STATUS_DISK_TOO_SMALL;
+    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_ABSENT ||
+           status == QST_STATUS_DISK_FULL || status == QST_STATUS_DISK_TOO_SMALL;
 }
 
 }  // namespace
@@ -213,8 +213,8 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             if (state_ == kStarted) {
                 break;
             }
-            // Started without a root too (every root full, none set yet, or one another process
-            // records on): the writers ask again at each new minute.
+            // Started without a root too (every root full, its disk not there, none set yet, or one
+            // another process records on): the writers ask again within seconds.
             std::wstring root = disks->GetCurrentRoot();
             if (root.empty()) {
                 const int32_t status = disks->NoRootStatus();

@@ -78,6 +78,9 @@ enum : int32_t {
     // No root can be used: none set, missing, unplugged, its volume not answering, or held by another
     // process.
     QST_STATUS_NO_ROOT = 20,
+    // Every root lies on a disk that is not there (unplugged, not mounted, or another one mounted in
+    // its place): nothing is made or written beneath it, and recording goes on once it is back.
+    QST_STATUS_DISK_ABSENT = 21,
     QST_STATUS_WRITE = 22,
     QST_STATUS_DISK_FULL = 24,
     // The root's disk itself cannot hold the free space kept beside the minutes its cameras write
@@ -88,7 +91,7 @@ enum : int32_t {
     QST_STATUS_RENAME = 28,
     QST_STATUS_HEADER = 29,
     QST_STATUS_UNSCHEDULED = 30,
-    // Recording goes on after a pause (20, 24, 25), or the disks are no longer full.
+    // Recording goes on after a pause (20, 21, 24, 25), or the disks are no longer full.
     QST_STATUS_NOT_FULL = 31,
 };
 

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <map>
 
+#include "base/DiskPresence.h"
 #include "storage/diskmanager.h"
+#include "storage/dump.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
 
@@ -62,6 +64,7 @@ protected:
     void TearDown() override {
         CDiskManager::Destroy();
         SetDiskSpaceSource({});
+        SetDiskPresenceSources(nullptr);
     }
 
     struct Volume {
@@ -404,6 +407,100 @@ TEST_F(DiskManagerTest, ARootWhoseVolumeDoesNotAnswerIsGivenUp) {
     volumes_.erase(b);
     EXPECT_EQ(disks->AllocSpace(1, 5), kAllocNoRoot);
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
+}
+
+// What a folder holds, each file with its size.
+std::map<std::string, uintmax_t> Contents(const std::string& folder) {
+    std::map<std::string, uintmax_t> files;
+    for (const std::string& path : ListFiles(folder, "")) {
+        files[path] = std::filesystem::file_size(path);
+    }
+    return files;
+}
+
+// The root switch: a root whose disk goes (unmounted, unplugged, or another file system shown in
+// its place) is left at the writer's next look, within seconds, for the other root; with none left
+// the writer waits and says the disk is not there. Nothing more is written beneath it, not even the
+// minute left open on it, also when recording stops and starts again. When the disk is back, a root without
+// another is taken again by itself and the rest of the minute in progress is recorded on it.
+TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
+    const std::string fstab = dir_.Path() + "/fstab";
+    const std::string mounts = dir_.Path() + "/mounts";
+    const struct {
+        const char* name;
+        const char* mountPoint;  // below the test's folder
+        bool named;              // in the file system table
+        const char* removable;   // the removable disks' parent, when it is one of those
+    } cases[] = {
+        {"a disk the file system table names", "usb", true, nullptr},
+        {"a removable disk", "media/user/USB", false, "media"},
+        {"a disk known by the file system the root was taken on", "disk", false, nullptr},
+    };
+    const std::vector<uint8_t> packet = storvex_test::MakePacket(0x50, 0, 1);
+    for (const auto& c : cases) {
+        for (const size_t roots : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.name) + (roots == 1 ? ", one root" : ", two roots"));
+            const std::string point = dir_.Path() + "/" + c.mountPoint;
+            auto plug = [&](bool in) {
+                std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n"
+                                      << (in ? "/dev/sdb1 " + point + " ext4 rw 0 0\n" : "");
+            };
+            std::ofstream(fstab) << (c.named ? "LABEL=REC " + point + " ext4 defaults,nofail 0 2\n" : "");
+            DiskPresenceSources sources{fstab, mounts, {}};
+            if (c.removable != nullptr) {
+                sources.removableParents = {dir_.Path() + "/" + c.removable};
+            }
+            SetDiskPresenceSources(&sources);
+            plug(true);
+            const std::wstring disk = AddRoot(std::string(c.mountPoint) + "/rec", {1000, 0, kMiB});
+            const std::wstring other = AddRoot("other", {1000, 0, kMiB});
+            std::vector<std::wstring> managed{disk, other};
+            managed.resize(roots);
+            CDiskManager* disks = CDiskManager::Instance();
+            disks->SetManagePath(managed);
+            CDump writer(1, "Camera");
+            writer.SetRoot(disks->GetCurrentRoot());
+            ASSERT_EQ(writer.Root(), disk);
+            QSTRecordParam param{};
+            param.mode = QST_MODE_FLAGS;
+            param.rate = 100;
+            writer.Start(param);
+            auto feed = [&](int32_t second) {
+                return writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
+            };
+            // A minute and the first packet of the next on the disk; then it is pulled out.
+            for (int32_t second : {0, 15, 30, 45, 60}) {
+                EXPECT_TRUE(feed(second)) << second;
+            }
+            plug(false);
+            const std::map<std::string, uintmax_t> beneath = Contents(point);
+            // Recording turned off and on again meanwhile: the minute left open is neither saved nor
+            // renamed where the disk was.
+            writer.Stop();
+            writer.Start(param);
+            for (int32_t second : {75, 90, 105, 120}) {
+                EXPECT_EQ(feed(second), roots == 2) << second;
+            }
+            EXPECT_EQ(Contents(point), beneath) << "written beneath the disk";
+            if (roots == 1) {
+                EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
+                EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
+            } else {
+                EXPECT_EQ(writer.Root(), other);
+            }
+            // Back after the first packet of the third minute.
+            plug(true);
+            for (int32_t second : {135, 150, 165, 180}) {
+                EXPECT_TRUE(feed(second)) << second;
+            }
+            writer.Stop();
+            EXPECT_TRUE(std::filesystem::exists(Native(roots == 1 ? disk : other) +
+                                                "XBRQ00000001/20240101/2024010112/20240101120200.bin"));
+            CDiskManager::Destroy();
+            std::filesystem::remove_all(point);
+            std::filesystem::remove_all(Native(other));
+        }
+    }
 }
 
 // Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and
