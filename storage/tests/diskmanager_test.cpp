@@ -409,15 +409,6 @@ TEST_F(DiskManagerTest, ARootWhoseVolumeDoesNotAnswerIsGivenUp) {
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
 }
 
-// What a folder holds, each file with its size.
-std::map<std::string, uintmax_t> Contents(const std::string& folder) {
-    std::map<std::string, uintmax_t> files;
-    for (const std::string& path : ListFiles(folder, "")) {
-        files[path] = std::filesystem::file_size(path);
-    }
-    return files;
-}
-
 // The root switch: a root whose disk goes (unmounted, unplugged, or another file system shown in
 // its place) is left at the writer's next look, within seconds, for the other root; with none left
 // the writer waits and says the disk is not there. Nothing more is written beneath it, not even the
@@ -473,7 +464,7 @@ TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
                 EXPECT_TRUE(feed(second)) << second;
             }
             plug(false);
-            const std::map<std::string, uintmax_t> beneath = Contents(point);
+            const std::map<std::string, uintmax_t> beneath = storvex_test::FileSizes(point);
             // Recording turned off and on again meanwhile: the minute left open is neither saved nor
             // renamed where the disk was.
             writer.Stop();
@@ -481,7 +472,7 @@ TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
             for (int32_t second : {75, 90, 105, 120}) {
                 EXPECT_EQ(feed(second), roots == 2) << second;
             }
-            EXPECT_EQ(Contents(point), beneath) << "written beneath the disk";
+            EXPECT_EQ(storvex_test::FileSizes(point), beneath) << "written beneath the disk";
             if (roots == 1) {
                 EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
                 EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
