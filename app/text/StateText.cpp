@@ -218,6 +218,8 @@ std::wstring GetStorageRecordErrorText(int code) {
             return GetLangText(L"IDS_RECORD_DISKFULL");
         case RecordMan::kWriterNoRoot:
             return GetLangText(L"IDS_RECORD_NOROOT");
+        case RecordMan::kWriterDiskAbsent:
+            return GetLangText(L"IDS_RECORD_PAUSEDABSENT");
         case RecordMan::kWriterDiskTooSmall:
             return GetLangText(L"IDS_RECORD_DISKSMALL");
         case RecordMan::kWriterMinuteKept:

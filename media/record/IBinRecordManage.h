@@ -15,6 +15,7 @@ enum WriterErrorCode : int {
     kWriterDiskTooSmall = 4,  // the disk itself cannot hold the minutes its cameras write at once
     kWriterMinuteKept = 5,    // the store already holds as many recordings of the minute as it can name
     kWriterResumed = 6,       // no failure: there is room again, and a recording that waited for it goes on
+    kWriterDiskAbsent = 7,    // the record folder's disk is not there: recording waits until it is back
 };
 
 // Record policies (SetRecordPolicy): the store keeps what it holds and takes no more minutes once

@@ -277,6 +277,8 @@ struct RecordEvents : IBinRecordManageSink {
                 return "the disk cannot hold a minute of every recorded camera at once; recording stopped";
             case kWriterNoRoot:
                 return "the store has no usable root (none set, or it is gone or unreadable)";
+            case kWriterDiskAbsent:
+                return "the record folder's disk is not there (unplugged or not mounted)";
             case kWriterMinuteKept:
                 return "the store already holds this minute's recordings (two at most); this one is not "
                        "stored";

@@ -248,10 +248,11 @@ void CBottomRealTimeHelper::OnRecordStorageError(uint32_t camera, int code) {
 
 void CBottomRealTimeHelper::OnRecordNotice(int notice) {
     static const std::map<int, const wchar_t*> kKeys = {
-        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
-        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
-        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},         {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"},   {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},      {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},    {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedAbsent, L"IDS_RECORD_PAUSEDABSENT"},
     };
     const auto key = kKeys.find(notice);
     if (key != kKeys.end())

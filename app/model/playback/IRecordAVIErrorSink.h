@@ -27,6 +27,7 @@ enum RecordNotice : int {
     kRecordStoppedSmall = 6,  // ... or its disk cannot hold a minute of every recorded camera at once
     kRecordWaitsForLive = 7,  // Record is on and no live camera is open: recording waits for one
     kRecordGoesOnLive = 8,    // live cameras are open again and record
+    kRecordPausedAbsent = 9,  // the record folder's disk is not there: recording waits until it is back
 };
 
 // Raised by the record manager once per RecordNotice as it happens.

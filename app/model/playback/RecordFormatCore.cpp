@@ -178,7 +178,7 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
     }
     // Without a root or room the camera waits for the store; a failed write is the camera's own,
     // and its next minute is tried afresh.
-    if (noRoom || code == RecordMan::kWriterNoRoot)
+    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterDiskAbsent)
         Wait(entry, code);
 }
 

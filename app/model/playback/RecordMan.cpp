@@ -53,6 +53,9 @@ void CRecordMan::OnRecordPaused(int why, bool first) {
         case RecordMan::kWriterDiskTooSmall:
             OnRecordNotice(kRecordPausedSmall);
             break;
+        case RecordMan::kWriterDiskAbsent:
+            OnRecordNotice(kRecordPausedAbsent);
+            break;
         default:
             OnRecordNotice(kRecordPausedNoRoot);
             break;

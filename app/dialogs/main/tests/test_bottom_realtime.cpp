@@ -212,10 +212,11 @@ TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
         int notice;
         const wchar_t* key;
     } cases[] = {
-        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},       {kRecordGoesOn, L"IDS_RECORD_GOESON"},
-        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"}, {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
-        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},    {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
-        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},  {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedFull, L"IDS_RECORD_PAUSED"},         {kRecordGoesOn, L"IDS_RECORD_GOESON"},
+        {kRecordPausedSmall, L"IDS_RECORD_PAUSEDSMALL"},   {kRecordPausedNoRoot, L"IDS_RECORD_PAUSEDNOROOT"},
+        {kRecordStoppedFull, L"IDS_RECORD_DISKFULL"},      {kRecordStoppedSmall, L"IDS_RECORD_DISKSMALL"},
+        {kRecordWaitsForLive, L"IDS_RECORD_WAITSLIVE"},    {kRecordGoesOnLive, L"IDS_RECORD_GOESONLIVE"},
+        {kRecordPausedAbsent, L"IDS_RECORD_PAUSEDABSENT"},
     };
     for (const auto& c : cases) {
         const size_t before = Lines().size();
