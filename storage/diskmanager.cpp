@@ -300,7 +300,8 @@ bool CDisk::Hold() {
     // so that recording goes on by itself when a disk absent at the start, or pulled, is back; never
     // beneath a disk that is not there, nor where a relative path happens to lead.
     const std::string native = NativePath(root_);
-    if (native.empty() || native[0] != '/' || Absent() || !CreateDirTreeW(root_) || !Usable()) {
+    foundAbsent_ = Absent();
+    if (native.empty() || native[0] != '/' || foundAbsent_ || !CreateDirTreeW(root_) || !Usable()) {
         return false;  // taken up once it can be
     }
     struct stat folder {};
@@ -856,8 +857,11 @@ bool CDiskManager::RootHeldElsewhere() {
 int32_t CDiskManager::NoRootStatus() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
-    if (!disks.empty() &&
-        std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) { return disk->Absent(); })) {
+    // A root not held is told as the attempt to take it found it: measured again, a disk plugged in
+    // meanwhile would read as a root that cannot be used.
+    if (!disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
+            return disk->Held() ? disk->Absent() : disk->FoundAbsent();
+        })) {
         return QST_STATUS_DISK_ABSENT;
     }
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {

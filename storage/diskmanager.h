@@ -87,6 +87,8 @@ public:
     // root now shows another file system than the one it was first taken on (the folder beneath a
     // disk pulled out). A disk mounted again where it was is the root's disk, whatever its device.
     bool Absent() const;
+    // The last attempt to take the root (Hold) found its disk absent.
+    bool FoundAbsent() const { return foundAbsent_; }
     // Lets the root go: nothing more is written there until it is usable and taken again.
     void GiveUp();
     // Another live process records on the root: it is read here, never written, scanned or chosen.
@@ -139,6 +141,7 @@ private:
     bool held_ = false;
     std::string takenOn_;  // the mount point of the file system the root was first taken on
     bool heldElsewhere_ = false;
+    bool foundAbsent_ = false;
     bool loaded_ = false;
 };
 

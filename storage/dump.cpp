@@ -82,6 +82,7 @@ bool CDump::Start(const QSTRecordParam& param) {
     }
     started_ = true;
     rootAsked_ = INT64_MIN;  // a start looks at its root at its first picture
+    rootStatus_ = 0;
     header_ = RecordHeader();
     param_ = param;
     sizeEstimate_ = std::max<int32_t>(1, param.rate * 60 / 4096);
@@ -195,10 +196,20 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
             LeaveRoot();
             root_ = disks->GetCurrentRoot();
             minute_ = hour_ = day_ = minuteStart_ = -1;
+            if (root_.empty()) {
+                rootStatus_ = disks->NoRootStatus();
+            }
         }
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
-        error_ = CDiskManager::Instance()->NoRootStatus();
+        // Without a root, why as found at the look: measured again, a disk plugged in since would
+        // read as a root that cannot be used until the next look takes it up. Sound before the first
+        // picture since the start has no minute to go to, whatever the root (pictures look first).
+        if (!root_.empty()) {
+            error_ = CDiskManager::Instance()->NoRootStatus();
+        } else {
+            error_ = rootStatus_ != 0 ? rootStatus_ : QST_STATUS_WRITE;
+        }
         return false;
     }
     idleStart_ = 0;
@@ -215,7 +226,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
                 return false;
             }
             if (root_.empty()) {
-                error_ = CDiskManager::Instance()->NoRootStatus();
+                error_ = rootStatus_;
                 return false;
             }
             if (hour != hour_) {
@@ -440,6 +451,9 @@ bool CDump::CloseAndAdmit(int64_t next) {
         error_ = QST_STATUS_DISK_FULL;
     }
     std::wstring root = disks->GetCurrentRoot();
+    if (root.empty()) {
+        rootStatus_ = disks->NoRootStatus();
+    }
     if (root != root_) {
         root_ = root;
         mask_ = 0;

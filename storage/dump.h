@@ -72,8 +72,10 @@ private:
     std::wstring closedPath_;  // where the last close put its file
     bool resumable_ = false;   // that file was closed for idleness or a stop, in the open minute
     uint64_t admitted_ = 0;    // bytes of the open file the day configuration already counts
-    // The packet time (seconds) at which the writer last looked at its root.
+    // The packet time (seconds) at which the writer last looked at its root, and why it found none
+    // (0: it has not looked since it started).
     int64_t rootAsked_ = INT64_MIN;
+    int32_t rootStatus_ = 0;
 };
 
 }  // namespace Storvex

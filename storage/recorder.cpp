@@ -236,8 +236,9 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
                 break;
             }
             state_ = kStopped;
+            // What was said of a pause stays said: a recorder restarted while it waits (for a new
+            // rate) still waits as far as its sink knows, and says once that recording goes on.
             paused_.clear();
-            pauseSaid_.clear();
             sent_.clear();
             // Every writer closes its file; the first failure is the one reported.
             int32_t failure = 0;

@@ -494,6 +494,39 @@ TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
     }
 }
 
+// Until its next look a writer without a root tells why as the look found it, and so does the
+// store: a disk plugged in meanwhile is no root that cannot be used, only one not taken up yet.
+TEST_F(DiskManagerTest, AWriterWithoutARootTellsWhyAsItsLookFoundIt) {
+    const std::string point = dir_.Path() + "/usb";
+    const std::string fstab = dir_.Path() + "/fstab";
+    const std::string mounts = dir_.Path() + "/mounts";
+    std::ofstream(fstab) << "LABEL=REC " << point << " ext4 defaults,nofail 0 2\n";
+    std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n";
+    const DiskPresenceSources sources{fstab, mounts, {}};
+    SetDiskPresenceSources(&sources);
+    const std::wstring disk = AddRoot("usb/rec", {1000, 0, kMiB});
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({disk});
+    CDump writer(1, "Camera");
+    writer.SetRoot(disks->GetCurrentRoot());
+    QSTRecordParam param{};
+    param.mode = QST_MODE_FLAGS;
+    param.rate = 100;
+    writer.Start(param);
+    const std::vector<uint8_t> packet = storvex_test::MakePacket(0x50, 0, 1);
+    auto feed = [&](int32_t second) {
+        return writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
+    };
+    EXPECT_FALSE(feed(0));
+    EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
+    std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n/dev/sdb1 " << point << " ext4 rw 0 0\n";
+    EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
+    EXPECT_FALSE(feed(2));
+    EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
+    EXPECT_TRUE(feed(5));
+    writer.Stop();
+}
+
 // Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and
 // newest: after the clock was set back, the deletions still take the minutes in time order, each
 // removing its file.

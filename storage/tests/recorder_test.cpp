@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/DiskPresence.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/comanager.h"
@@ -49,6 +50,7 @@ protected:
     void TearDown() override {
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
+        SetDiskPresenceSources(nullptr);
     }
     static void SetRoomyVolume() {
         SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
@@ -442,6 +444,40 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         EXPECT_EQ(recorded.size(), c.recorded);
         QST_DelIRecord(recorder);
     }
+}
+
+// A recorder restarted while it waits for its disk (the program restarts one for a camera's new
+// rate) still waits as far as its sink knows: once the disk is back it says, once, that recording
+// goes on.
+TEST_F(RecorderTest, ARecorderRestartedWhileItWaitsForItsDiskSaysOnceThatItGoesOn) {
+    const std::string point = dir_.Path() + "/usb";
+    const std::string fstab = dir_.Path() + "/fstab";
+    const std::string mounts = dir_.Path() + "/mounts";
+    std::ofstream(fstab) << "LABEL=USB " << point << " ext4 defaults,nofail 0 2\n";
+    auto plug = [&](bool in) {
+        std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n"
+                              << (in ? "/dev/sdb1 " + point + " ext4 rw 0 0\n" : "");
+    };
+    plug(false);
+    const DiskPresenceSources sources{fstab, mounts, {}};
+    SetDiskPresenceSources(&sources);
+    const std::wstring root = Utf8ToWide(point + "/rec/");
+    const wchar_t* roots[] = {root.c_str()};
+    QST_SetManagePath(roots, 1);
+    RecorderSink sink;
+    IRecordEx* recorder = MakeRecorder(sink);
+    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    FeedMinutes(recorder, 0, 1);
+    ASSERT_TRUE(recorder->Stop());
+    plug(true);
+    ASSERT_TRUE(recorder->StartEx(&param));
+    FeedMinutes(recorder, 1, 2);
+    ASSERT_TRUE(recorder->Stop());
+    ASSERT_TRUE(WaitUntil([&] { return CComManager::Existing()->IsIdle() && sink.codes.size() >= 2; }));
+    EXPECT_EQ(sink.codes, (std::vector<int32_t>{QST_STATUS_DISK_ABSENT, QST_STATUS_NOT_FULL}));
+    EXPECT_EQ(ListFiles(point + "/rec/XBRQ0000002a/20240101/2024010112/").size(), 1u);
+    QST_DelIRecord(recorder);
 }
 
 // Two cameras wait for room; one goes offline while it waits. It waits for nothing any more: when
