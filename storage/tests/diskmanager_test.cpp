@@ -6,11 +6,11 @@
 #include <fstream>
 #include <map>
 
-#include "base/DiskPresence.h"
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
+#include "tests/DiskTables.h"
 
 using namespace Storvex;
 using storvex_test::ListFiles;
@@ -64,7 +64,6 @@ protected:
     void TearDown() override {
         CDiskManager::Destroy();
         SetDiskSpaceSource({});
-        SetDiskPresenceSources(nullptr);
     }
 
     struct Volume {
@@ -409,82 +408,85 @@ TEST_F(DiskManagerTest, ARootWhoseVolumeDoesNotAnswerIsGivenUp) {
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
 }
 
+// Camera 1's writer, started on the manager's current root, fed a picture at a second after noon.
+class NoonWriter {
+public:
+    NoonWriter() {
+        writer_.SetRoot(CDiskManager::Instance()->GetCurrentRoot());
+        param_.mode = QST_MODE_FLAGS;
+        param_.rate = 100;
+        writer_.Start(param_);
+    }
+    bool Feed(int32_t second) {
+        return writer_.InputData(packet_.data(), uint32_t(packet_.size()), {kNoon + second, 0});
+    }
+    // Recording stopped and started again.
+    void Restart() {
+        writer_.Stop();
+        writer_.Start(param_);
+    }
+    CDump& Writer() { return writer_; }
+
+private:
+    CDump writer_{1, "Camera"};
+    QSTRecordParam param_{};
+    const std::vector<uint8_t> packet_ = storvex_test::MakePacket(0x50, 0, 1);
+};
+
 // The root switch: a root whose disk goes (unmounted, unplugged, or another file system shown in
 // its place) is left at the writer's next look, within seconds, for the other root; with none left
 // the writer waits and says the disk is not there. Nothing more is written beneath it, not even the
-// minute left open on it, also when recording stops and starts again. When the disk is back, a root without
-// another is taken again by itself and the rest of the minute in progress is recorded on it.
+// minute left open on it, also when recording stops and starts again. When the disk is back, a root
+// without another is taken again by itself and the rest of the minute in progress is recorded on it.
 TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
-    const std::string fstab = dir_.Path() + "/fstab";
-    const std::string mounts = dir_.Path() + "/mounts";
     const struct {
         const char* name;
         const char* mountPoint;  // below the test's folder
-        bool named;              // in the file system table
-        const char* removable;   // the removable disks' parent, when it is one of those
+        zelk_test::DiskTables::Kind kind;
     } cases[] = {
-        {"a disk the file system table names", "usb", true, nullptr},
-        {"a removable disk", "media/user/USB", false, "media"},
-        {"a disk known by the file system the root was taken on", "disk", false, nullptr},
+        {"a disk the file system table names", "usb", zelk_test::DiskTables::kNamed},
+        {"a removable disk", "media/user/USB", zelk_test::DiskTables::kRemovable},
+        {"a disk known by the file system the root was taken on", "disk", zelk_test::DiskTables::kUnnamed},
     };
-    const std::vector<uint8_t> packet = storvex_test::MakePacket(0x50, 0, 1);
     for (const auto& c : cases) {
         for (const size_t roots : {1u, 2u}) {
             SCOPED_TRACE(std::string(c.name) + (roots == 1 ? ", one root" : ", two roots"));
             const std::string point = dir_.Path() + "/" + c.mountPoint;
-            auto plug = [&](bool in) {
-                std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n"
-                                      << (in ? "/dev/sdb1 " + point + " ext4 rw 0 0\n" : "");
-            };
-            std::ofstream(fstab) << (c.named ? "LABEL=REC " + point + " ext4 defaults,nofail 0 2\n" : "");
-            DiskPresenceSources sources{fstab, mounts, {}};
-            if (c.removable != nullptr) {
-                sources.removableParents = {dir_.Path() + "/" + c.removable};
-            }
-            SetDiskPresenceSources(&sources);
-            plug(true);
+            const zelk_test::DiskTables tables(dir_.Path(), point, c.kind);
+            tables.Plug(true);
             const std::wstring disk = AddRoot(std::string(c.mountPoint) + "/rec", {1000, 0, kMiB});
             const std::wstring other = AddRoot("other", {1000, 0, kMiB});
             std::vector<std::wstring> managed{disk, other};
             managed.resize(roots);
             CDiskManager* disks = CDiskManager::Instance();
             disks->SetManagePath(managed);
-            CDump writer(1, "Camera");
-            writer.SetRoot(disks->GetCurrentRoot());
-            ASSERT_EQ(writer.Root(), disk);
-            QSTRecordParam param{};
-            param.mode = QST_MODE_FLAGS;
-            param.rate = 100;
-            writer.Start(param);
-            auto feed = [&](int32_t second) {
-                return writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
-            };
+            NoonWriter writer;
+            ASSERT_EQ(writer.Writer().Root(), disk);
             // A minute and the first packet of the next on the disk; then it is pulled out.
             for (int32_t second : {0, 15, 30, 45, 60}) {
-                EXPECT_TRUE(feed(second)) << second;
+                EXPECT_TRUE(writer.Feed(second)) << second;
             }
-            plug(false);
+            tables.Plug(false);
             const std::map<std::string, uintmax_t> beneath = storvex_test::FileSizes(point);
             // Recording turned off and on again meanwhile: the minute left open is neither saved nor
             // renamed where the disk was.
-            writer.Stop();
-            writer.Start(param);
+            writer.Restart();
             for (int32_t second : {75, 90, 105, 120}) {
-                EXPECT_EQ(feed(second), roots == 2) << second;
+                EXPECT_EQ(writer.Feed(second), roots == 2) << second;
             }
             EXPECT_EQ(storvex_test::FileSizes(point), beneath) << "written beneath the disk";
             if (roots == 1) {
-                EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
+                EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
                 EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
             } else {
-                EXPECT_EQ(writer.Root(), other);
+                EXPECT_EQ(writer.Writer().Root(), other);
             }
             // Back after the first packet of the third minute.
-            plug(true);
+            tables.Plug(true);
             for (int32_t second : {135, 150, 165, 180}) {
-                EXPECT_TRUE(feed(second)) << second;
+                EXPECT_TRUE(writer.Feed(second)) << second;
             }
-            writer.Stop();
+            writer.Writer().Stop();
             EXPECT_TRUE(std::filesystem::exists(Native(roots == 1 ? disk : other) +
                                                 "XBRQ00000001/20240101/2024010112/20240101120200.bin"));
             CDiskManager::Destroy();
@@ -497,34 +499,19 @@ TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
 // Until its next look a writer without a root tells why as the look found it, and so does the
 // store: a disk plugged in meanwhile is no root that cannot be used, only one not taken up yet.
 TEST_F(DiskManagerTest, AWriterWithoutARootTellsWhyAsItsLookFoundIt) {
-    const std::string point = dir_.Path() + "/usb";
-    const std::string fstab = dir_.Path() + "/fstab";
-    const std::string mounts = dir_.Path() + "/mounts";
-    std::ofstream(fstab) << "LABEL=REC " << point << " ext4 defaults,nofail 0 2\n";
-    std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n";
-    const DiskPresenceSources sources{fstab, mounts, {}};
-    SetDiskPresenceSources(&sources);
+    const zelk_test::DiskTables tables(dir_.Path(), dir_.Path() + "/usb");
     const std::wstring disk = AddRoot("usb/rec", {1000, 0, kMiB});
     CDiskManager* disks = CDiskManager::Instance();
     disks->SetManagePath({disk});
-    CDump writer(1, "Camera");
-    writer.SetRoot(disks->GetCurrentRoot());
-    QSTRecordParam param{};
-    param.mode = QST_MODE_FLAGS;
-    param.rate = 100;
-    writer.Start(param);
-    const std::vector<uint8_t> packet = storvex_test::MakePacket(0x50, 0, 1);
-    auto feed = [&](int32_t second) {
-        return writer.InputData(packet.data(), uint32_t(packet.size()), {kNoon + second, 0});
-    };
-    EXPECT_FALSE(feed(0));
-    EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
-    std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n/dev/sdb1 " << point << " ext4 rw 0 0\n";
+    NoonWriter writer;
+    EXPECT_FALSE(writer.Feed(0));
+    EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
+    tables.Plug(true);
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
-    EXPECT_FALSE(feed(2));
-    EXPECT_EQ(writer.Error(), QST_STATUS_DISK_ABSENT);
-    EXPECT_TRUE(feed(5));
-    writer.Stop();
+    EXPECT_FALSE(writer.Feed(2));
+    EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
+    EXPECT_TRUE(writer.Feed(5));
+    writer.Writer().Stop();
 }
 
 // Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
-#include "base/DiskPresence.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
 #include "storage/comanager.h"
@@ -17,6 +17,7 @@
 #include "storage/storvex.h"
 #include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
+#include "tests/DiskTables.h"
 
 using namespace Storvex;
 using storvex_test::kNoon;
@@ -50,7 +51,6 @@ protected:
     void TearDown() override {
         QST_UninitQSTModule();
         SetDiskSpaceSource({});
-        SetDiskPresenceSources(nullptr);
     }
     static void SetRoomyVolume() {
         SetDiskSpaceSource([](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
@@ -387,19 +387,22 @@ TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
 
 // A recorder left without a root says why, once: none usable, or a new store on a full volume
 // (never recorded on, so not taken at all). The status reaches the caller's thread from the timer.
-// It pauses rather than stops: it asks again, and once room is made, or its folder can be made, it
-// records by itself and says so. A root folder that is only missing the store makes itself.
+// It pauses rather than stops: it asks again, and once room is made, its folder can be made or its
+// disk is back, it records by itself and says so, also when it was restarted meanwhile (as the
+// program restarts it for a camera's new rate). A root folder that is only missing the store makes
+// itself.
 TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
     struct Case {
         const wchar_t* root;
         uint64_t freeMB;
-        std::vector<int32_t>
-            codes;  // by the end, room made (or the folder's way cleared) after the third minute
+        // By the end: room made, the folder's way cleared or the disk back after the third minute.
+        std::vector<int32_t> codes;
         size_t recorded;
     } cases[] = {{L"relative/path", 50000, {QST_STATUS_NO_ROOT}, 0},
                  {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}, 2},
                  {L"blocked", 50000, {QST_STATUS_NO_ROOT, QST_STATUS_NOT_FULL}, 2},
-                 {L"missing", 50000, {}, 5}};
+                 {L"missing", 50000, {}, 5},
+                 {L"absent", 50000, {QST_STATUS_DISK_ABSENT, QST_STATUS_NOT_FULL}, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root == nullptr ? L"a full disk" : c.root);
         SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
@@ -413,9 +416,14 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         std::wstring root = c.root == nullptr    ? dir_.Root("fresh")
                             : name == L"missing" ? Utf8ToWide(dir_.Path() + "/missing/")
                             : name == L"blocked" ? Utf8ToWide(blocker + "/root/")
+                            : name == L"absent"  ? Utf8ToWide(dir_.Path() + "/usb/rec/")
                                                  : name;
         if (name == L"blocked") {
             std::ofstream(blocker) << "x";
+        }
+        std::optional<zelk_test::DiskTables> disk;
+        if (name == L"absent") {
+            disk.emplace(dir_.Path(), dir_.Path() + "/usb");
         }
         const wchar_t* roots[] = {root.c_str()};
         QST_SetManagePath(roots, 1);
@@ -434,6 +442,11 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         if (name == L"blocked") {
             std::filesystem::remove(blocker);
         }
+        if (disk) {
+            ASSERT_TRUE(recorder->Stop());
+            disk->Plug(true);
+            ASSERT_TRUE(recorder->StartEx(&param));
+        }
         FeedMinutes(recorder, 3, 5);
         ASSERT_TRUE(recorder->Stop());
         ASSERT_TRUE(WaitUntil(
@@ -444,40 +457,6 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         EXPECT_EQ(recorded.size(), c.recorded);
         QST_DelIRecord(recorder);
     }
-}
-
-// A recorder restarted while it waits for its disk (the program restarts one for a camera's new
-// rate) still waits as far as its sink knows: once the disk is back it says, once, that recording
-// goes on.
-TEST_F(RecorderTest, ARecorderRestartedWhileItWaitsForItsDiskSaysOnceThatItGoesOn) {
-    const std::string point = dir_.Path() + "/usb";
-    const std::string fstab = dir_.Path() + "/fstab";
-    const std::string mounts = dir_.Path() + "/mounts";
-    std::ofstream(fstab) << "LABEL=USB " << point << " ext4 defaults,nofail 0 2\n";
-    auto plug = [&](bool in) {
-        std::ofstream(mounts) << "/dev/vda / ext4 rw 0 0\n"
-                              << (in ? "/dev/sdb1 " + point + " ext4 rw 0 0\n" : "");
-    };
-    plug(false);
-    const DiskPresenceSources sources{fstab, mounts, {}};
-    SetDiskPresenceSources(&sources);
-    const std::wstring root = Utf8ToWide(point + "/rec/");
-    const wchar_t* roots[] = {root.c_str()};
-    QST_SetManagePath(roots, 1);
-    RecorderSink sink;
-    IRecordEx* recorder = MakeRecorder(sink);
-    QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
-    ASSERT_TRUE(recorder->StartEx(&param));
-    FeedMinutes(recorder, 0, 1);
-    ASSERT_TRUE(recorder->Stop());
-    plug(true);
-    ASSERT_TRUE(recorder->StartEx(&param));
-    FeedMinutes(recorder, 1, 2);
-    ASSERT_TRUE(recorder->Stop());
-    ASSERT_TRUE(WaitUntil([&] { return CComManager::Existing()->IsIdle() && sink.codes.size() >= 2; }));
-    EXPECT_EQ(sink.codes, (std::vector<int32_t>{QST_STATUS_DISK_ABSENT, QST_STATUS_NOT_FULL}));
-    EXPECT_EQ(ListFiles(point + "/rec/XBRQ0000002a/20240101/2024010112/").size(), 1u);
-    QST_DelIRecord(recorder);
 }
 
 // Two cameras wait for room; one goes offline while it waits. It waits for nothing any more: when

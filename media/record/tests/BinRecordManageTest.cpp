@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/DiskPresence.h"
 #include "media/record/BinRecordManage.h"
 #include "media/record/BinSearchManage.h"
 #include "media/record/tests/RecordTestUtil.h"
+#include "tests/DiskTables.h"
 
 using namespace RecordMan;
 using record_test::kNoon;
@@ -91,14 +91,12 @@ TEST_F(BinRecordManageTest, ManagePathsSkipWhatCannotBeCreated) {
 
 // A folder whose disk is not there is given to the store as it is, never made beneath the disk.
 TEST_F(BinRecordManageTest, AManagePathOnADiskThatIsNotThereIsKeptUnmade) {
-    std::ofstream(dir_.Path("fstab")) << "LABEL=USB " << dir_.Path("usb") << " ext4 defaults,nofail 0 2\n";
-    std::ofstream(dir_.Path("mounts")) << "/dev/vda / ext4 rw 0 0\n";
-    const DiskPresenceSources sources{dir_.Path("fstab"), dir_.Path("mounts"), {}};
-    SetDiskPresenceSources(&sources);
     const std::wstring absent = dir_.WPath("usb/rec");
-    const wchar_t* paths[] = {absent.c_str()};
-    EXPECT_TRUE(manage_.SetManagePath(paths, 1));
-    SetDiskPresenceSources(nullptr);
+    {
+        const zelk_test::DiskTables disk(dir_.Path(), dir_.Path("usb"));
+        const wchar_t* paths[] = {absent.c_str()};
+        EXPECT_TRUE(manage_.SetManagePath(paths, 1));
+    }
     ASSERT_EQ(manage_.GetManagePathCount(), 1);
     EXPECT_EQ(std::wstring(manage_.GetManagePath(0)), absent);
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("usb")));

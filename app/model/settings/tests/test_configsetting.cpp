@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 
 #include "app/model/settings/tests/SettingsFixture.h"
 #include "app/model/settings/WStrNoCaseLess.h"
-#include "base/DiskPresence.h"
 #include "base/PathUtil.h"
 #include "base/TextConv.h"
 #include "media/viewer/audio/PlaySoundFile.h"
 #include "platform/clock.h"
+#include "tests/DiskTables.h"
 
 namespace settings_test {
 namespace {
@@ -419,11 +418,7 @@ TEST_F(SettingsTest, FolderSetters) {
 // A record folder on a disk that is not there now is taken and handed out as it is, and made by no
 // one here: beneath the disk it would land on the system disk. Once the disk is there, it is made.
 TEST_F(SettingsTest, AFolderOnADiskThatIsNotThereIsTakenUnmade) {
-    std::ofstream(root_ / "fstab") << "LABEL=USB " << (root_ / "usb").string()
-                                   << " ext4 defaults,nofail 0 2\n";
-    std::ofstream(root_ / "mounts") << "/dev/vda / ext4 rw 0 0\n";
-    const DiskPresenceSources sources{(root_ / "fstab").string(), (root_ / "mounts").string(), {}};
-    SetDiskPresenceSources(&sources);
+    const zelk_test::DiskTables disk(root_.string(), (root_ / "usb").string());
     CConfigSettingMan& m = Open();
     Events events(m);
     const std::wstring rec = Under("usb/rec");
@@ -431,11 +426,9 @@ TEST_F(SettingsTest, AFolderOnADiskThatIsNotThereIsTakenUnmade) {
     EXPECT_EQ(events.log, (Log{"RecordPath", "PBLocalPath", "AVISourPath"}));
     EXPECT_EQ(m.GetRecordPath(true), rec);
     EXPECT_FALSE(fs::exists(root_ / "usb"));
-    std::ofstream(root_ / "mounts") << "/dev/vda / ext4 rw 0 0\n/dev/sdb1 " << (root_ / "usb").string()
-                                    << " ext4 rw 0 0\n";
+    disk.Plug(true);
     EXPECT_EQ(m.GetRecordPath(true), rec);
     EXPECT_TRUE(fs::is_directory(root_ / "usb" / "rec"));
-    SetDiskPresenceSources(nullptr);
 }
 
 TEST_F(SettingsTest, FolderListsCompareAsSets) {
