@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/FileSync.h"
@@ -184,12 +185,13 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
-    if (IsVideoPacketType(packet[0]) && (time.sec / 60 != rootAsked_ / 60 || time.sec < rootAsked_ ||
-                                         time.sec >= rootAsked_ + kRootCheckSeconds)) {
+    if (IsVideoPacketType(packet[0]) && (rootAsked_ == INT64_MIN || time.sec / 60 != rootAsked_ / 60 ||
+                                         std::llabs(time.sec - rootAsked_) >= kRootCheckSeconds)) {
         // At each new minute and every few seconds between: a writer without a root (none was left,
         // its disk is not there, or another process records on it) asks again, and takes up a root
         // that was set, let go or plugged in since, the rest of the minute included; one whose root
         // cannot be used any more (its folder gone, its disk unplugged) leaves it for the next.
+        // Pictures a little out of order make no look each.
         rootAsked_ = time.sec;
         CDiskManager* disks = CDiskManager::Instance();
         if (root_.empty() || !disks->IsUsableRoot(root_)) {
