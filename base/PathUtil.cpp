@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/CaseFold.h"
+#include "base/DiskPresence.h"
 #include "base/TextConv.h"
 #include "platform/dynlib.h"
 #include "platform/fileapi.h"
@@ -134,19 +135,30 @@ bool FileExistsT(const typename T::String& path) {
 }
 
 template <typename T>
+bool MakeDirTreeT(const typename T::String& path) {
+    if (DirExistsT<T>(path)) {
+        return true;
+    }
+    const typename T::String parent = ParentDir(path);
+    const typename T::String target = RemoveTrailing(path);
+    if (!parent.empty() && !MakeDirTreeT<T>(parent)) {
+        return false;
+    }
+    return ::mkdir(T::Native(target).c_str(), 0777) == 0;
+}
+
+// The one way folders are made: never beneath a disk that is not there, where they would land on
+// the disk below and what goes into them would fill that one. A folder that is there already is
+// taken as it is; whoever writes into it asks about its disk as it needs.
+template <typename T>
 bool CreateDirTreeT(const typename T::String& path) {
     if (DirExistsT<T>(path)) {
         return true;
     }
-    if (path.empty() || path.size() >= kMaxPathChars) {
+    if (path.empty() || path.size() >= kMaxPathChars || IsDiskAbsent(T::Native(path))) {
         return false;
     }
-    const typename T::String parent = ParentDir(path);
-    const typename T::String target = RemoveTrailing(path);
-    if (!parent.empty() && !CreateDirTreeT<T>(parent)) {
-        return false;
-    }
-    return ::mkdir(T::Native(target).c_str(), 0777) == 0;
+    return MakeDirTreeT<T>(path);
 }
 
 template <typename T>

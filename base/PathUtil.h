@@ -32,6 +32,8 @@ std::string GetModuleDirA();
 std::wstring GetModuleDirW();
 std::string GetTempDirA();
 std::wstring GetTempDirW();
+// Makes the folder and every missing one above it; false, making nothing, below a disk that is not
+// there (base/DiskPresence.h).
 bool CreateDirTreeA(const std::string& path);
 bool CreateDirTreeW(const std::wstring& path);
 

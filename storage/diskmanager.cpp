@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -14,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/DiskPresence.h"
+#include "base/PathUtil.h"
 #include "storage/cfgfiles.h"
 #include "storage/recovery.h"
 #include "storage/searchfunc.h"
@@ -97,21 +98,6 @@ int64_t FirstMinuteAfter(const std::wstring& root, uint32_t camera, int64_t afte
 bool IsReadOnlyVolume(const std::wstring& folder) {
     struct statvfs volume {};
     return ::statvfs(NativePath(folder).c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
-}
-
-// A mount point: the root of the file system mounted there.
-bool IsMountRoot(const std::string& folder) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &info) != 0) {
-        return false;
-    }
-    if ((info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-        return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    }
-    // A kernel that does not tell: another device than its parent's.
-    struct stat parent {};
-    return ::stat((folder + "/..").c_str(), &parent) != 0 ||
-           parent.st_dev != makedev(info.stx_dev_major, info.stx_dev_minor);
 }
 
 }  // namespace
@@ -359,10 +345,17 @@ bool CDisk::Hold() {
     // both would keep totals of and delete for room among the same files. Readers never take it.
     // Nothing on the root's disk is held open by it, so the disk can be unmounted.
     heldElsewhere_ = false;
-    struct stat folder {};
+    // The program gives the root as it is, made or not: the store makes it once its disk is there,
+    // so that recording goes on by itself when a disk absent at the start, or pulled, is back; never
+    // beneath a disk that is not there, nor where a relative path happens to lead.
     const std::string native = NativePath(root_);
-    if (::stat(native.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        return false;  // missing for now: taken up once it is there
+    foundAbsent_ = Absent();
+    if (native.empty() || native[0] != '/' || foundAbsent_ || !CreateDirTreeW(root_) || !Usable()) {
+        return false;  // taken up once it can be
+    }
+    struct stat folder {};
+    if (::stat(native.c_str(), &folder) != 0) {
+        return false;
     }
     sockaddr_un name{};
     name.sun_family = AF_UNIX;
@@ -385,7 +378,9 @@ bool CDisk::Hold() {
     }
     holdFd_ = fd;
     held_ = true;
-    mountRoot_ = mountRoot_ || IsMountRoot(native);
+    if (takenOn_.empty()) {
+        takenOn_ = GetMountPoint(native);
+    }
     Scan(true);
     return true;
 }
@@ -393,13 +388,24 @@ bool CDisk::Hold() {
 bool CDisk::Usable() const {
     const std::string native = NativePath(root_);
     struct stat folder {};
-    if (::stat(native.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
-        (mountRoot_ && !IsMountRoot(native))) {
+    if (Absent() || ::stat(native.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         return false;
     }
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
     return CSearchFunc::GetDiskBytes(root_, freeBytes, totalBytes) && totalBytes > 0;
+}
+
+bool CDisk::Absent() const {
+    const std::string native = NativePath(root_);
+    if (IsDiskAbsent(native)) {
+        return true;
+    }
+    if (takenOn_.empty()) {
+        return false;
+    }
+    const std::string now = GetMountPoint(native);
+    return !now.empty() && now != takenOn_;
 }
 
 void CDisk::GiveUp() {
@@ -841,7 +847,7 @@ void CDiskManager::SelectDisk() {
     auto earliest = others_.end();
     for (auto it = others_.begin(); it != others_.end(); ++it) {
         // Taken up here once the process that held it has ended, or its disk is back.
-        if (!(*it)->Usable() || !(*it)->Hold() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
+        if (!(*it)->Hold() || !(*it)->Usable() || ((*it)->IsFull() && (*it)->Oldest() == 0)) {
             continue;
         }
         if (latest == others_.end() || (*it)->Newest() > (*latest)->Newest()) {
@@ -922,6 +928,12 @@ bool CDiskManager::IsUsableRoot(const std::wstring& root) {
     return disk != nullptr && disk->Usable();
 }
 
+bool CDiskManager::MayCloseOn(const std::wstring& root) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const CDisk* disk = FindDisk(root);
+    return disk != nullptr ? disk->Usable() : !IsDiskAbsentW(root);
+}
+
 bool CDiskManager::RootHeldElsewhere() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
@@ -932,6 +944,13 @@ bool CDiskManager::RootHeldElsewhere() {
 int32_t CDiskManager::NoRootStatus() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<CDisk*> disks = AllDisks();
+    // A root not held is told as the attempt to take it found it: measured again, a disk plugged in
+    // meanwhile would read as a root that cannot be used.
+    if (!disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
+            return disk->Held() ? disk->Absent() : disk->FoundAbsent();
+        })) {
+        return QST_STATUS_DISK_ABSENT;
+    }
     bool full = !disks.empty() && std::all_of(disks.begin(), disks.end(), [](const CDisk* disk) {
         return !disk->HeldElsewhere() && disk->Usable() && disk->IsFull();
     });

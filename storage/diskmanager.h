@@ -83,13 +83,19 @@ public:
     CDisk(const CDisk&) = delete;
     CDisk& operator=(const CDisk&) = delete;
 
-    // Takes the root for this process's writers unless another process holds it; the scan (which
-    // closes what an interrupted writer left open) runs once the root is held. True when held.
+    // Takes the root for this process's writers unless another process holds it or its disk is not
+    // there; its folder is made here when missing, on its own disk. The scan (which closes what an
+    // interrupted writer left open) runs once the root is held. True when held.
     bool Hold();
     bool Held() const { return held_; }
-    // Measured afresh: the root's folder is there, its volume answers, and a root that was a mount
-    // point when it was taken still is one (unplugged, the folder beneath is not the store).
+    // Measured afresh: the root's disk is there, its folder too, and its volume answers.
     bool Usable() const;
+    // The disk the root is on is not there: unplugged or not mounted (base/DiskPresence.h), or the
+    // root now shows another file system than the one it was first taken on (the folder beneath a
+    // disk pulled out). A disk mounted again where it was is the root's disk, whatever its device.
+    bool Absent() const;
+    // The last attempt to take the root (Hold) found its disk absent.
+    bool FoundAbsent() const { return foundAbsent_; }
     // Lets the root go: nothing more is written there until it is usable and taken again.
     void GiveUp();
     // Another live process records on the root: it is read here, never written, scanned or chosen.
@@ -141,8 +147,9 @@ private:
     int32_t reserve_ = 0;
     int holdFd_ = -1;  // the hold's name, not a file of the root: the disk can be unmounted
     bool held_ = false;
-    bool mountRoot_ = false;  // a mount point when it was first taken
+    std::string takenOn_;  // the mount point of the file system the root was first taken on
     bool heldElsewhere_ = false;
+    bool foundAbsent_ = false;
     bool loaded_ = false;
 };
 
@@ -183,9 +190,9 @@ public:
     // The writers' root. Asked while there is none, it takes up the roots that no other process
     // holds and chooses among them: only a process that writes holds a root.
     std::wstring GetCurrentRoot();
-    // The status of a writer left without a root: disk full when every root is (a store that has
-    // never recorded is not taken on a full volume at all), or none usable (missing, or held by
-    // another process).
+    // The status of a writer left without a root: the disk absent when every root's is, disk full
+    // when every root is (a store that has never recorded is not taken on a full volume at all), or
+    // none usable (missing, or held by another process).
     int32_t NoRootStatus();
     // Without a current root, one is held by another process: the writers wait for it.
     bool RootHeldElsewhere();
@@ -194,6 +201,9 @@ public:
     int AllocSpace(uint32_t camera, int32_t megabytes, int64_t now = 0);
     // A root a writer may go on with: known here and usable.
     bool IsUsableRoot(const std::wstring& root);
+    // Whether a writer's open minute may be closed and counted on the root: a root known here when it
+    // is usable; one let go since (another folder chosen) when its disk is there.
+    bool MayCloseOn(const std::wstring& root);
     void RemoveOutOfDay(uint32_t camera, int64_t minuteKey);
     bool AddFile(uint32_t camera, const std::wstring& path);
     void ReleaseCamera(uint32_t camera, const std::wstring& root);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -29,6 +30,8 @@ namespace {
 
 constexpr uint32_t kPreEventBytes = 2097152;
 constexpr uint32_t kIdleCloseMs = 120000;
+// How often, in seconds of the stream, a writer looks at its root between minutes.
+constexpr int64_t kRootCheckSeconds = 5;
 
 // The header of a file with this library's header whose closed flag is set: complete, whatever
 // its name. False for any other file.
@@ -95,6 +98,8 @@ bool CDump::Start(const QSTRecordParam& param) {
         return true;
     }
     started_ = true;
+    rootAsked_ = INT64_MIN;  // a start looks at its root at its first picture
+    rootStatus_ = 0;
     header_ = RecordHeader();
     param_ = param;
     sizeEstimate_ = std::max<int32_t>(1, param.rate * 60 / 4096);
@@ -198,20 +203,33 @@ bool CDump::InputData(const uint8_t* packet, uint32_t length, StorTime time) {
 }
 
 bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
-    if (IsVideoPacketType(packet[0]) && time.sec / 60 != rootAsked_) {
-        // At each new minute: a writer without a root (none was left, or another process records
-        // on it) asks again, and takes up a root that was set or let go since; one whose root
+    if (IsVideoPacketType(packet[0]) && (rootAsked_ == INT64_MIN || time.sec / 60 != rootAsked_ / 60 ||
+                                         std::llabs(time.sec - rootAsked_) >= kRootCheckSeconds)) {
+        // At each new minute and every few seconds between: a writer without a root (none was left,
+        // its disk is not there, or another process records on it) asks again, and takes up a root
+        // that was set, let go or plugged in since, the rest of the minute included; one whose root
         // cannot be used any more (its folder gone, its disk unplugged) leaves it for the next.
-        rootAsked_ = time.sec / 60;
+        // Pictures a little out of order make no look each.
+        rootAsked_ = time.sec;
         CDiskManager* disks = CDiskManager::Instance();
         if (root_.empty() || !disks->IsUsableRoot(root_)) {
             LeaveRoot();
             root_ = disks->GetCurrentRoot();
             minute_ = hour_ = day_ = minuteStart_ = -1;
+            if (root_.empty()) {
+                rootStatus_ = disks->NoRootStatus();
+            }
         }
     }
     if (root_.empty() || !CSearchFunc::IsAccessible(root_)) {
-        error_ = CDiskManager::Instance()->NoRootStatus();
+        // Without a root, why as found at the look: measured again, a disk plugged in since would
+        // read as a root that cannot be used until the next look takes it up. Sound before the first
+        // picture since the start has no minute to go to, whatever the root (pictures look first).
+        if (!root_.empty()) {
+            error_ = CDiskManager::Instance()->NoRootStatus();
+        } else {
+            error_ = rootStatus_ != 0 ? rootStatus_ : QST_STATUS_WRITE;
+        }
         return false;
     }
     idleStart_ = 0;
@@ -228,7 +246,7 @@ bool CDump::WritePacket(const uint8_t* packet, uint32_t length, StorTime time) {
                 return false;
             }
             if (root_.empty()) {
-                error_ = CDiskManager::Instance()->NoRootStatus();
+                error_ = rootStatus_;
                 return false;
             }
             if (hour != hour_) {
@@ -422,6 +440,12 @@ bool CDump::CloseFile() {
         return true;
     }
     closed_ = ClosedMinute();
+    if (!CDiskManager::Instance()->MayCloseOn(root_)) {
+        // Nothing is saved or renamed into what may now be the folder beneath a disk pulled out:
+        // the minute is closed with the rest of what was left open when the root is taken again.
+        LeaveRoot();
+        return true;
+    }
     bool ok = true;
     if (!WriteHeader(true)) {
         error_ = QST_STATUS_HEADER;
@@ -485,6 +509,9 @@ bool CDump::CloseAndAdmit(int64_t next) {
     }
     blockedBy_ = admitted == kAllocOk ? 0 : error_;
     std::wstring root = disks->GetCurrentRoot();
+    if (root.empty()) {
+        rootStatus_ = disks->NoRootStatus();
+    }
     if (root != root_) {
         root_ = root;
         mask_ = 0;

@@ -93,7 +93,10 @@ private:
     int64_t latest_ = INT64_MIN;  // the open file's latest packet time, in milliseconds since 1970
     ClosedMinute closed_;         // what the last close left; no path when it failed
     uint64_t admitted_ = 0;       // bytes of the open file the day configuration already counts
-    int64_t rootAsked_ = -1;      // the minute (seconds / 60) the writer last looked at its root
+    // The packet time (seconds) at which the writer last looked at its root, and why it found none
+    // (0: it has not looked since it started).
+    int64_t rootAsked_ = INT64_MIN;
+    int32_t rootStatus_ = 0;
 };
 
 }  // namespace Storvex

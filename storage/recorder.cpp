@@ -19,11 +19,12 @@ constexpr int32_t kMaxRate = 6000;
 constexpr int32_t kFailureReportGapSeconds = 10;
 constexpr int64_t kQuietSeconds = 60;
 
-// A writer that records nothing for want of a root or of room, or of a name for its minute (the
-// store holds every recording of the minute it can name): it asks again at each new minute and
-// records by itself once it can.
+// A writer that records nothing for want of a root, of room or of a writable disk, or of a name for
+// its minute (the store holds every recording of the minute it can name): it asks again (for a root
+// within seconds, for room at each new minute) and records by itself once it can.
 bool IsPause(int32_t status) {
-    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_READ_ONLY || status == QST_STATUS_DISK_FULL ||
+    return status == QST_STATUS_NO_ROOT || status == QST_STATUS_DISK_ABSENT ||
+           status == QST_STATUS_READ_ONLY || status == QST_STATUS_DISK_FULL ||
            status == QST_STATUS_DISK_TOO_SMALL || status == QST_STATUS_MINUTE_KEPT;
 }
 
@@ -215,8 +216,8 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
             if (state_ == kStarted) {
                 break;
             }
-            // Started without a root too (every root full, none set yet, or one another process
-            // records on): the writers ask again at each new minute.
+            // Started without a root too (every root full, its disk not there, none set yet, or one
+            // another process records on): the writers ask again within seconds.
             std::wstring root = disks->GetCurrentRoot();
             if (root.empty()) {
                 const int32_t status = disks->NoRootStatus();
@@ -238,9 +239,9 @@ void CRecordProc::OnMessage(std::unique_ptr<TaskMessage> message) {
                 break;
             }
             state_ = kStopped;
+            // What was said of a pause stays said: a recorder restarted while it waits (for a new
+            // rate) still waits as far as its sink knows, and says once that recording goes on.
             paused_.clear();
-            pauseSaid_.clear();
-            goesOnOwed_ = false;
             quietSince_ = -1;
             sent_.clear();
             // Every writer closes its file; the first failure is the one reported.

@@ -78,6 +78,9 @@ enum : int32_t {
     // No root can be used: none set, missing, unplugged, its volume not answering, or held by another
     // process.
     QST_STATUS_NO_ROOT = 20,
+    // Every root lies on a disk that is not there (unplugged, not mounted, or another one mounted in
+    // its place): nothing is made or written beneath it, and recording goes on once it is back.
+    QST_STATUS_DISK_ABSENT = 21,
     QST_STATUS_WRITE = 22,
     // The root's disk is mounted read-only: nothing can be written there, nor deleted to make room,
     // until it can be written again.
@@ -91,7 +94,7 @@ enum : int32_t {
     QST_STATUS_RENAME = 28,
     QST_STATUS_HEADER = 29,
     QST_STATUS_UNSCHEDULED = 30,
-    // Recording goes on after a pause (20, 23, 24, 25), or the disks are no longer full.
+    // Recording goes on after a pause (20, 21, 23, 24, 25, 26), or the disks are no longer full.
     QST_STATUS_NOT_FULL = 31,
     // No failure: a record file that could not be removed from a writable disk was left there, out
     // of the store's lists, and the next oldest removed in its place. Told once per file.

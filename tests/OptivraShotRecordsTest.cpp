@@ -558,4 +558,87 @@ TEST_F(OptivraShotRecords, LeavingLiveViewAndComingBackCostsOnlyTheSecondsAway) 
     server.Wait(10000);
 }
 
+// Record pressed while the record folder's disk is not there: a removable disk mounted by its label
+// below /media (a tmpfs of the test's own there, in its own mount namespace), or a mount point that
+// the file system table names (a table of the test's own bound over /etc/fstab). Nothing is made or
+// written beneath the disk, the event log says the disk is not there, and once it is plugged in every
+// camera records on it by itself. The same when it is pulled out while recording and Record is
+// pressed off and on again: nothing beneath, and every camera records again once it is back. 11 to
+// 25 s for both disks.
+TEST_F(OptivraShotRecords, RecordingWaitsForTheRecordFoldersDiskAndGoesOnWhenItIsThere) {
+    SmallDisk disk(150 * 1024, 400);
+    if (!disk.Ready())
+        return;
+    const std::string named = disk.Folder() + "/usbdisk";
+    const std::string fstab = disk.Folder() + "/fstab";
+    std::ofstream(fstab) << "LABEL=REC " << named << " ext4 defaults,nofail 0 2\n";
+    ASSERT_TRUE(disk.Bind(fstab, "/etc/fstab"));
+    ASSERT_TRUE(disk.MountBeside("/media", 1024));
+    Child server(kServerArgs);
+    const unsigned port = ListeningPort(server);
+    ASSERT_NE(port, 0u) << server.Out();
+    const std::string absent = "Recording waits: the record folder's disk is not there";
+    for (const std::string& point : {std::string("/media/root/REC"), named}) {
+        SCOPED_TRACE(point);
+        const bool removable = point.rfind("/media/", 0) == 0;
+        // An empty mount point; a removable disk's label folder is missing.
+        if (!removable)
+            fs::create_directories(point);
+        const std::string plugged = disk.Folder() + "/plugged" + (removable ? "-removable" : "-named");
+        ASSERT_TRUE(disk.MountBeside(plugged, 150 * 1024));
+        const fs::path records = fs::path(point) / "records";
+        StoreRecordPath(records, 2);
+        // Steps 8 to 16: the disk said absent, recording goes on once plugged in, the disk said absent
+        // once pulled out, Record off and on, the cameras record again, goes on once plugged in again.
+        const std::vector<std::string> absentSaid = {"wait-log", absent, "60"};
+        const std::vector<std::string> goesOnSaid = {"wait-log", "Recording goes on:", "150"};
+        const std::vector<std::string> offAndOn = {"bar", "record", "bar", "record"};
+        const std::vector<std::string> recording = {"wait-recording", "4", "60"};
+        std::vector<std::string> steps = RecordingLive(4);
+        for (const auto& part :
+             {absentSaid, goesOnSaid, absentSaid, offAndOn, recording, goesOnSaid, {"event-log", "quit"}})
+            steps.insert(steps.end(), part.begin(), part.end());
+        Child shot(LoggedInShot(port, steps, {"--timeout", "60"}));
+        ASSERT_TRUE(shot.Started());
+        // Until the step ends; true when it ended well.
+        const auto stepOk = [&shot](int step, const std::string& verb) {
+            const std::string ended = "step " + std::to_string(step) + " ";
+            return shot.ReadUntil([&] { return shot.Out().find(ended) != std::string::npos; }, 180000) &&
+                   shot.Out().find(ended + verb + " ok") != std::string::npos;
+        };
+        const auto nothingBeneath = [&] {
+            return removable ? !fs::exists(point) || fs::is_empty(point) : fs::is_empty(point);
+        };
+        const auto everyCameraRecords = [&](fs::file_time_type since) {
+            return shot.ReadUntil([&] { return MinutesWrittenSince(records, since).size() == 4u; }, 120000);
+        };
+        // Record pressed with the disk absent; then it is plugged in.
+        ASSERT_TRUE(stepOk(8, "wait-log")) << shot.Out() << shot.Err();
+        EXPECT_TRUE(nothingBeneath()) << "made beneath the disk";
+        fs::create_directories(point);
+        ASSERT_TRUE(disk.Bind(plugged, point));
+        EXPECT_TRUE(everyCameraRecords(fs::file_time_type::clock::now())) << shot.Out() << shot.Err();
+        // Pulled out while recording; Record off and on again.
+        ASSERT_TRUE(stepOk(9, "wait-log")) << shot.Out() << shot.Err();
+        ASSERT_TRUE(disk.Detach(point));
+        ASSERT_TRUE(stepOk(13, "wait-recording")) << shot.Out() << shot.Err();
+        EXPECT_TRUE(nothingBeneath()) << "made beneath the disk";
+        ASSERT_TRUE(disk.Bind(plugged, point));
+        EXPECT_TRUE(everyCameraRecords(fs::file_time_type::clock::now())) << shot.Out() << shot.Err();
+        EXPECT_EQ(shot.Wait(180000), 0) << shot.Out() << shot.Err();
+        const std::string& out = shot.Out();
+        const std::vector<std::string> log = LastEventLog(out);
+        EXPECT_GE(LinesHolding(log, absent), 2) << out;
+        EXPECT_EQ(LinesHolding(log, "Recording waits:"), LinesHolding(log, absent)) << out;
+        EXPECT_EQ(LinesHolding(log, "Recording goes on:"), 2) << out;
+        EXPECT_EQ(out.find("Recording stopped"), std::string::npos) << out;
+        EXPECT_NE(out.find("record setting=1 pressed=1 tip=Stop recording\n"), std::string::npos) << out;
+        EXPECT_TRUE(disk.Unmount(point));
+        EXPECT_TRUE(nothingBeneath()) << "written beneath the disk";
+        EXPECT_TRUE(disk.Unmount(plugged));
+    }
+    server.Signal(SIGTERM);
+    server.Wait(10000);
+}
+
 }  // namespace

@@ -218,6 +218,8 @@ std::wstring GetStorageRecordErrorText(int code, bool stopped) {
             return GetLangText(stopped ? L"IDS_RECORD_DISKFULL" : L"IDS_RECORD_PAUSED");
         case RecordMan::kWriterNoRoot:
             return GetLangText(L"IDS_RECORD_NOROOT");
+        case RecordMan::kWriterDiskAbsent:
+            return GetLangText(L"IDS_RECORD_PAUSEDABSENT");
         case RecordMan::kWriterDiskTooSmall:
             return GetLangText(stopped ? L"IDS_RECORD_DISKSMALL" : L"IDS_RECORD_PAUSEDSMALL");
         case RecordMan::kWriterReadOnly:

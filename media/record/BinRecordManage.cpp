@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/DiskPresence.h"
 #include "base/PathUtil.h"
 
 namespace RecordMan {
@@ -78,8 +79,10 @@ bool CBinRecordManage::SetManagePath(const wchar_t* const* paths, int count) {
     if (paths == nullptr || count < 1)
         return false;
     std::vector<std::wstring> kept;
+    // A folder whose disk is not there is given to the store unmade: the store makes it on that disk
+    // once it is back, and records there by itself.
     for (const std::wstring& root : MakeStorageRoots(paths, count))
-        if (CreateDirTreeW(root))
+        if (CreateDirTreeW(root) || IsDiskAbsentW(root))
             kept.push_back(root);
     if (kept.empty())
         return false;

@@ -16,6 +16,8 @@ int WriterCode(int32_t status) {
             return kWriterStorageFull;
         case QST_STATUS_NO_ROOT:
             return kWriterNoRoot;
+        case QST_STATUS_DISK_ABSENT:
+            return kWriterDiskAbsent;
         case QST_STATUS_DISK_TOO_SMALL:
             return kWriterDiskTooSmall;
         case QST_STATUS_MINUTE_KEPT:

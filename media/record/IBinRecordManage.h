@@ -15,6 +15,7 @@ enum WriterErrorCode : int {
     kWriterDiskTooSmall = 4,  // the disk itself cannot hold the minutes its cameras write at once
     kWriterMinuteKept = 5,    // the store already holds as many recordings of the minute as it can name
     kWriterResumed = 6,       // no failure: there is room again, and a recording that waited for it goes on
+    kWriterDiskAbsent = 7,    // the record folder's disk is not there: recording waits until it is back
     kWriterReadOnly = 8,      // the disk is read-only: nothing can be written or deleted until it can be
     kWriterMinuteLeft = 9,    // no failure: a recorded minute that the disk would not let go was left there,
                               // and the next oldest removed in its place

@@ -7,8 +7,10 @@
 #include <map>
 
 #include "storage/diskmanager.h"
+#include "storage/dump.h"
 #include "storage/searchfunc.h"
 #include "storage/tests/storetest.h"
+#include "tests/DiskTables.h"
 
 using namespace Storvex;
 using storvex_test::ListFiles;
@@ -437,6 +439,112 @@ TEST_F(DiskManagerTest, ARootWhoseVolumeDoesNotAnswerIsGivenUp) {
     volumes_.erase(b);
     EXPECT_EQ(disks->AllocSpace(1, 5), kAllocNoRoot);
     EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_NO_ROOT);
+}
+
+// Camera 1's writer, started on the manager's current root, fed a picture at a second after noon.
+class NoonWriter {
+public:
+    NoonWriter() {
+        writer_.SetRoot(CDiskManager::Instance()->GetCurrentRoot());
+        param_.mode = QST_MODE_FLAGS;
+        param_.rate = 100;
+        writer_.Start(param_);
+    }
+    bool Feed(int32_t second) {
+        return writer_.InputData(packet_.data(), uint32_t(packet_.size()), {kNoon + second, 0});
+    }
+    // Recording stopped and started again.
+    void Restart() {
+        writer_.Stop();
+        writer_.Start(param_);
+    }
+    CDump& Writer() { return writer_; }
+
+private:
+    CDump writer_{1, "Camera"};
+    QSTRecordParam param_{};
+    const std::vector<uint8_t> packet_ = storvex_test::MakePacket(0x50, 0, 1);
+};
+
+// The root switch: a root whose disk goes (unmounted, unplugged, or another file system shown in
+// its place) is left at the writer's next look, within seconds, for the other root; with none left
+// the writer waits and says the disk is not there. Nothing more is written beneath it, not even the
+// minute left open on it, also when recording stops and starts again. When the disk is back, a root
+// without another is taken again by itself and the rest of the minute in progress is recorded on it.
+TEST_F(DiskManagerTest, ARootWhoseDiskGoesIsLeftAndTakenAgainWhenItIsBack) {
+    const struct {
+        const char* name;
+        const char* mountPoint;  // below the test's folder
+        zelk_test::DiskTables::Kind kind;
+    } cases[] = {
+        {"a disk the file system table names", "usb", zelk_test::DiskTables::kNamed},
+        {"a removable disk", "media/user/USB", zelk_test::DiskTables::kRemovable},
+        {"a disk known by the file system the root was taken on", "disk", zelk_test::DiskTables::kUnnamed},
+    };
+    for (const auto& c : cases) {
+        for (const size_t roots : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.name) + (roots == 1 ? ", one root" : ", two roots"));
+            const std::string point = dir_.Path() + "/" + c.mountPoint;
+            const zelk_test::DiskTables tables(dir_.Path(), point, c.kind);
+            tables.Plug(true);
+            const std::wstring disk = AddRoot(std::string(c.mountPoint) + "/rec", {1000, 0, kMiB});
+            const std::wstring other = AddRoot("other", {1000, 0, kMiB});
+            std::vector<std::wstring> managed{disk, other};
+            managed.resize(roots);
+            CDiskManager* disks = CDiskManager::Instance();
+            disks->SetManagePath(managed);
+            NoonWriter writer;
+            ASSERT_EQ(writer.Writer().Root(), disk);
+            // A minute and the first packet of the next on the disk; then it is pulled out.
+            for (int32_t second : {0, 15, 30, 45, 60}) {
+                EXPECT_TRUE(writer.Feed(second)) << second;
+            }
+            tables.Plug(false);
+            const std::map<std::string, uintmax_t> beneath = storvex_test::FileSizes(point);
+            // Recording turned off and on again meanwhile: the minute left open is neither saved nor
+            // renamed where the disk was.
+            writer.Restart();
+            for (int32_t second : {75, 90, 105, 120}) {
+                EXPECT_EQ(writer.Feed(second), roots == 2) << second;
+            }
+            EXPECT_EQ(storvex_test::FileSizes(point), beneath) << "written beneath the disk";
+            if (roots == 1) {
+                EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
+                EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
+            } else {
+                EXPECT_EQ(writer.Writer().Root(), other);
+            }
+            // Back after the first packet of the third minute.
+            tables.Plug(true);
+            for (int32_t second : {135, 150, 165, 180}) {
+                EXPECT_TRUE(writer.Feed(second)) << second;
+            }
+            writer.Writer().Stop();
+            EXPECT_TRUE(std::filesystem::exists(Native(roots == 1 ? disk : other) +
+                                                "XBRQ00000001/20240101/2024010112/20240101120200.bin"));
+            CDiskManager::Destroy();
+            std::filesystem::remove_all(point);
+            std::filesystem::remove_all(Native(other));
+        }
+    }
+}
+
+// Until its next look a writer without a root tells why as the look found it, and so does the
+// store: a disk plugged in meanwhile is no root that cannot be used, only one not taken up yet.
+TEST_F(DiskManagerTest, AWriterWithoutARootTellsWhyAsItsLookFoundIt) {
+    const zelk_test::DiskTables tables(dir_.Path(), dir_.Path() + "/usb");
+    const std::wstring disk = AddRoot("usb/rec", {1000, 0, kMiB});
+    CDiskManager* disks = CDiskManager::Instance();
+    disks->SetManagePath({disk});
+    NoonWriter writer;
+    EXPECT_FALSE(writer.Feed(0));
+    EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
+    tables.Plug(true);
+    EXPECT_EQ(disks->NoRootStatus(), QST_STATUS_DISK_ABSENT);
+    EXPECT_FALSE(writer.Feed(2));
+    EXPECT_EQ(writer.Writer().Error(), QST_STATUS_DISK_ABSENT);
+    EXPECT_TRUE(writer.Feed(5));
+    writer.Writer().Stop();
 }
 
 // Each minute is filed by its own day and hour, wherever it falls beside the camera's oldest and

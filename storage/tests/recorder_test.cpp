@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -15,6 +17,7 @@
 #include "storage/storvex.h"
 #include "storage/tests/pumpuntil.h"
 #include "storage/tests/storetest.h"
+#include "tests/DiskTables.h"
 
 using namespace Storvex;
 using storvex_test::kNoon;
@@ -394,41 +397,65 @@ TEST_F(RecorderTest, WeeklyScheduleAndHolidayRow) {
 
 // A recorder left without a root says why, once: none usable, or a new store on a full volume
 // (never recorded on, so not taken at all). The status reaches the caller's thread from the timer.
-// It pauses rather than stops: it asks again at each new minute, and once room is made it records
-// by itself and says so.
+// It pauses rather than stops: it asks again, and once room is made, its folder can be made or its
+// disk is back, it records by itself and says so, also when it was restarted meanwhile (as the
+// program restarts it for a camera's new rate). A root folder that is only missing the store makes
+// itself.
 TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
     struct Case {
         const wchar_t* root;
         uint64_t freeMB;
-        std::vector<int32_t> codes;  // by the end, room made (or the folder made) after the third minute
-    } cases[] = {{L"relative/path", 50000, {QST_STATUS_NO_ROOT}},
-                 {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}},
-                 {L"missing", 50000, {QST_STATUS_NO_ROOT, QST_STATUS_NOT_FULL}}};
+        // By the end: room made, the folder's way cleared or the disk back after the third minute.
+        std::vector<int32_t> codes;
+        size_t recorded;
+    } cases[] = {{L"relative/path", 50000, {QST_STATUS_NO_ROOT}, 0},
+                 {nullptr, 50, {QST_STATUS_DISK_FULL, QST_STATUS_NOT_FULL}, 2},
+                 {L"blocked", 50000, {QST_STATUS_NO_ROOT, QST_STATUS_NOT_FULL}, 2},
+                 {L"missing", 50000, {}, 5},
+                 {L"absent", 50000, {QST_STATUS_DISK_ABSENT, QST_STATUS_NOT_FULL}, 2}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.root == nullptr ? L"a full disk" : c.root);
         SetDiskSpaceSource([c](const std::wstring&, uint64_t& freeBytes, uint64_t& totalBytes) {
             freeBytes = c.freeMB * storvex_test::kMB;
             totalBytes = 100000 * storvex_test::kMB;
             return true;
         });
-        const bool missing = c.root != nullptr && std::wstring(c.root) == L"missing";
-        std::wstring root = c.root == nullptr ? dir_.Root("fresh")
-                            : missing         ? Utf8ToWide(dir_.Path() + "/missing/")
-                                              : c.root;
-        const bool records = c.root == nullptr || missing;
+        const std::wstring name = c.root == nullptr ? L"" : c.root;
+        // Blocked: a file where the root's folder goes, until the third minute.
+        const std::string blocker = dir_.Path() + "/blocker";
+        std::wstring root = c.root == nullptr    ? dir_.Root("fresh")
+                            : name == L"missing" ? Utf8ToWide(dir_.Path() + "/missing/")
+                            : name == L"blocked" ? Utf8ToWide(blocker + "/root/")
+                            : name == L"absent"  ? Utf8ToWide(dir_.Path() + "/usb/rec/")
+                                                 : name;
+        if (name == L"blocked") {
+            std::ofstream(blocker) << "x";
+        }
+        std::optional<zelk_test::DiskTables> disk;
+        if (name == L"absent") {
+            disk.emplace(dir_.Path(), dir_.Path() + "/usb");
+        }
         const wchar_t* roots[] = {root.c_str()};
         QST_SetManagePath(roots, 1);
         RecorderSink sink;
         IRecordEx* recorder = MakeRecorder(sink);
         QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
         ASSERT_TRUE(recorder->StartEx(&param));
-        // Nothing is delivered while the delivery timer has not fired.
-        ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
-        EXPECT_EQ(sink.codes, std::vector<int32_t>{c.codes[0]});
-        EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+        if (!c.codes.empty()) {
+            // Nothing is delivered while the delivery timer has not fired.
+            ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
+            EXPECT_EQ(sink.codes, std::vector<int32_t>{c.codes[0]});
+            EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
+        }
         FeedMinutes(recorder, 0, 3);
         SetRoomyVolume();
-        if (missing) {
-            std::filesystem::create_directories(WideToUtf8(root));
+        if (name == L"blocked") {
+            std::filesystem::remove(blocker);
+        }
+        if (disk) {
+            ASSERT_TRUE(recorder->Stop());
+            disk->Plug(true);
+            ASSERT_TRUE(recorder->StartEx(&param));
         }
         FeedMinutes(recorder, 3, 5);
         ASSERT_TRUE(recorder->Stop());
@@ -437,7 +464,7 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         EXPECT_EQ(sink.codes, c.codes);
         const std::vector<std::string> recorded =
             ListFiles(WideToUtf8(root) + "XBRQ0000002a/20240101/2024010112/");
-        EXPECT_EQ(recorded.size(), records ? 2u : 0u);
+        EXPECT_EQ(recorded.size(), c.recorded);
         QST_DelIRecord(recorder);
     }
 }

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "storage/comanager.h"
+#include "base/DiskPresence.h"
 #include "storage/diskmanager.h"
 #include "storage/dump.h"
 #include "storage/tests/pumpuntil.h"
@@ -148,11 +150,13 @@ public:
         }
     }
 
-    // The first `packets` of the minute's four.
-    void Record(int minute, int packets = kPacketsPerMinute) {
-        Apply(minute);
+    // The minute's four packets from `first` until `packets`.
+    void Record(int minute, int packets = kPacketsPerMinute, int first = 0) {
+        if (first == 0) {
+            Apply(minute);
+        }
         const size_t payload = (size_t(case_.minuteKiB) * 1024 - 1200) / kPacketsPerMinute - 12 - 18;
-        for (int k = 0; k < packets; ++k) {
+        for (int k = first; k < packets; ++k) {
             std::vector<uint8_t> packet =
                 storvex_test::MakePacket(0x50, 0, uint16_t(minute * 4 + k), payload);
             for (int i = 0; i < case_.cameras; ++i) {
@@ -757,6 +761,110 @@ TEST(RecordersOnASmallDisk, TellTheTrueReasonOnceAndKeepWhatTheyShould) {
         }
         ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
         RecordTrouble(c, disk);
+    }
+}
+
+// The store's disk is one the file system table names or a removable one, plugged in at its
+// mount point from a disk beside (bound there), so that it can be pulled out and plugged in again.
+struct AbsentDiskCase {
+    const char* name;
+    bool removable;  // mounted below the removable disks' parent; else named in the file system table
+    bool beneath;    // a folder for the store is there beneath the disk, made by another program
+    int pulledAt;    // the minute the disk is pulled out after its first packet; -1: absent at the start
+    bool restart;    // recording is stopped and started again right after the disk was pulled out
+    int backAt;      // the minute the disk is plugged in (again) after its first packet
+    int minutes;
+};
+
+const AbsentDiskCase kAbsentDiskCases[] = {
+    {"ANamedDiskAbsentWhenRecordingStarts", false, false, -1, false, 3, 5},
+    {"ARemovableDiskAbsentWhenRecordingStartsWithAFolderBeneath", true, true, -1, false, 3, 5},
+    {"ADiskPulledWhileRecordingThenRecordingStartedAgain", false, true, 2, true, 4, 6},
+};
+
+// Nothing is made or written beneath a disk that is not there: the cameras wait, saying so, and
+// record on the disk from the packet after it is plugged in, the rest of that minute included.
+TEST(RecordingOnADiskThatIsNotThere, WritesNothingBeneathAndGoesOnWhenItIsBack) {
+    // Beneath, the store would find room as on a system disk.
+    zelk_test::SmallDisk disk(150 * 1024);
+    if (!disk.Ready()) {
+        return;
+    }
+    for (const AbsentDiskCase& a : kAbsentDiskCases) {
+        SCOPED_TRACE(a.name);
+        for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        const std::string point = disk.Folder() + (a.removable ? "/media/user/REC" : "/usbdisk");
+        const std::string fstab = disk.Folder() + "/fstab";
+        std::ofstream(fstab) << (a.removable ? "" : "LABEL=REC " + point + " ext4 defaults,nofail 0 2\n");
+        const DiskPresenceSources sources{fstab, "/proc/self/mounts", {disk.Folder() + "/media"}};
+        SetDiskPresenceSources(&sources);
+        std::filesystem::create_directories(point);
+        const std::string plugged = disk.Folder() + "/plugged";
+        ASSERT_TRUE(disk.MountBeside(plugged, 150 * 1024));
+        const std::string store = point + "/store";
+        if (a.pulledAt >= 0) {
+            ASSERT_TRUE(disk.Bind(plugged, point));
+        } else if (a.beneath) {
+            std::filesystem::create_directories(store);
+        }
+        const CyclingCase c{a.name, 2, 100, 64, 150, 1, a.minutes, Event::kNone, 0, 0, 0, 0, 0};
+        std::map<std::string, uintmax_t> beneath = storvex_test::FileSizes(point);
+        auto cameras = std::make_unique<Cameras>(c, std::vector<std::wstring>{Utf8ToWide(store + "/")});
+        for (int minute = 0; minute < a.minutes; ++minute) {
+            if (minute == a.pulledAt) {
+                cameras->Record(minute, 1);
+                ASSERT_TRUE(disk.Detach(point));
+                if (a.beneath) {
+                    std::filesystem::create_directories(store);
+                }
+                beneath = storvex_test::FileSizes(point);
+                if (a.restart) {
+                    cameras->StopAll();
+                    for (int i = 0; i < c.cameras; ++i) {
+                        cameras->Start(i, c.rate);
+                    }
+                }
+                cameras->Record(minute, kPacketsPerMinute, 1);
+            } else if (minute == a.backAt) {
+                cameras->Record(minute, 1);
+                EXPECT_EQ(storvex_test::FileSizes(point), beneath) << "written beneath the disk";
+                EXPECT_TRUE(a.beneath || std::filesystem::is_empty(point)) << "made beneath the disk";
+                ASSERT_TRUE(disk.Bind(plugged, point));
+                cameras->Record(minute, kPacketsPerMinute, 1);
+            } else {
+                cameras->Record(minute);
+            }
+        }
+        cameras->StopAll();
+        const std::vector<Cameras::Failure> failures = cameras->failures;
+        cameras.reset();
+        CDiskManager::Destroy();
+        SetDiskPresenceSources(nullptr);
+        // The cameras waited, for their disk, only while it was not there: from the packet after it
+        // went to the first packet of the minute it came back in; every other minute is on the disk,
+        // the one it went in too (closed when the store took the disk again).
+        const int from = std::max(a.pulledAt, 0);
+        int refusedAtTheReturn = 0;
+        for (const Cameras::Failure& failure : failures) {
+            EXPECT_TRUE(failure.minute >= from && failure.minute <= a.backAt &&
+                        failure.error == QST_STATUS_DISK_ABSENT)
+                << failure;
+            refusedAtTheReturn += failure.minute == a.backAt ? 1 : 0;
+        }
+        EXPECT_EQ(refusedAtTheReturn, c.cameras);
+        for (int i = 0; i < c.cameras; ++i) {
+            for (int minute = 0; minute < a.minutes; ++minute) {
+                EXPECT_EQ(
+                    std::filesystem::exists(MinuteFile(plugged + "/store", i, MinuteSeconds(c, minute))),
+                    minute <= a.pulledAt || minute >= a.backAt)
+                    << "camera " << i << " minute " << minute;
+            }
+        }
+        EXPECT_TRUE(disk.Unmount(point));
+        EXPECT_EQ(storvex_test::FileSizes(point), beneath) << "written beneath the disk";
+        EXPECT_TRUE(disk.Unmount(plugged));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <future>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -226,6 +227,15 @@ inline std::vector<std::string> ListFiles(const std::string& folder, const std::
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// Every file below a folder, with its size.
+inline std::map<std::string, uintmax_t> FileSizes(const std::string& folder) {
+    std::map<std::string, uintmax_t> sizes;
+    for (const std::string& path : ListFiles(folder, "")) {
+        sizes[path] = std::filesystem::file_size(path);
+    }
+    return sizes;
 }
 
 // The closed record files below a folder, without the ones still open.

@@ -277,6 +277,8 @@ struct RecordEvents : IBinRecordManageSink {
                 return "the disk cannot hold a minute of every recorded camera at once; recording stopped";
             case kWriterNoRoot:
                 return "the store has no usable root (none set, or it is gone or unreadable)";
+            case kWriterDiskAbsent:
+                return "the record folder's disk is not there (unplugged or not mounted)";
             case kWriterReadOnly:
                 return "the disk is read-only";
             case kWriterMinuteKept:

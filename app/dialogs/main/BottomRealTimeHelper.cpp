@@ -260,6 +260,7 @@ void CBottomRealTimeHelper::OnRecordNotice(int notice) {
         {kRecordPausedReadOnly, L"IDS_RECORD_PAUSEDREADONLY"},
         {kRecordMinuteLeft, L"IDS_RECORD_MINUTELEFT"},
         {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
+        {kRecordPausedAbsent, L"IDS_RECORD_PAUSEDABSENT"},
     };
     const auto key = kKeys.find(notice);
     if (key != kKeys.end())

@@ -33,6 +33,7 @@ enum RecordNotice : int {
     kRecordMinuteLeft = 10,     // a recorded minute the disk would not let go was left there, and the
                                 // store removed the next oldest in its place
     kRecordMinuteKept = 11,     // the store names no more recordings of the minute: wait for the next
+    kRecordPausedAbsent = 12,   // the record folder's disk is not there: recording waits until it is back
 };
 
 // Raised by the record manager once per RecordNotice as it happens.

@@ -187,11 +187,11 @@ void CRecordFormatCore::OnWriterError(uint32_t mediaHandle, int code) {
             m_storageFullHook();
         return;
     }
-    // Without a root, room or a writable disk the camera waits for the store, and for the next
-    // minute when the store holds every recording of this one it can name; a failed write is the
-    // camera's own, and its next minute is tried afresh.
-    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterReadOnly ||
-        code == RecordMan::kWriterMinuteKept)
+    // Without a root, room or a writable disk, or with the record folder's disk not there, the camera
+    // waits for the store, and for the next minute when the store holds every recording of this one
+    // it can name; a failed write is the camera's own, and its next minute is tried afresh.
+    if (noRoom || code == RecordMan::kWriterNoRoot || code == RecordMan::kWriterDiskAbsent ||
+        code == RecordMan::kWriterReadOnly || code == RecordMan::kWriterMinuteKept)
         Wait(entry, code);
 }
 

@@ -60,6 +60,9 @@ void CRecordMan::OnRecordPaused(int why, bool first) {
         case RecordMan::kWriterReadOnly:
             OnRecordNotice(kRecordPausedReadOnly);
             break;
+        case RecordMan::kWriterDiskAbsent:
+            OnRecordNotice(kRecordPausedAbsent);
+            break;
         default:
             OnRecordNotice(kRecordPausedNoRoot);
             break;

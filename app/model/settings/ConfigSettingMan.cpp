@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/model/settings/WStrNoCaseLess.h"
+#include "base/DiskPresence.h"
 #include "base/PathUtil.h"
 #include "platform/clock.h"
 #include "serverman/server/ServerParser.h"
@@ -276,10 +277,11 @@ bool CConfigSettingMan::SetText(Text id, const std::wstring& text) {
 }
 
 // A folder is made before it is taken. Folders that differ only in case are different folders
-// here, so that branch makes the folder too.
+// here, so that branch makes the folder too. A folder on a disk that is not there now is taken
+// unmade, never made beneath it: it is made where it is used once the disk is back.
 bool CConfigSettingMan::SetFolder(Text id, const std::wstring& folder) {
     std::wstring& held = m_texts[id];
-    if (held == folder || !CreateDirTreeW(folder))
+    if (held == folder || !(CreateDirTreeW(folder) || IsDiskAbsentW(folder)))
         return false;
     const bool caseOnly = WStrEqualNoCase(held, folder);
     held = folder;

@@ -12,6 +12,7 @@
 #include "media/record/BinRecordManage.h"
 #include "media/record/BinSearchManage.h"
 #include "media/record/tests/RecordTestUtil.h"
+#include "tests/DiskTables.h"
 
 using namespace RecordMan;
 using record_test::kNoon;
@@ -86,6 +87,19 @@ TEST_F(BinRecordManageTest, ManagePathsSkipWhatCannotBeCreated) {
     EXPECT_FALSE(manage_.SetManagePath(none, 1));
     EXPECT_EQ(manage_.GetManagePathCount(), 1);
     EXPECT_FALSE(manage_.SetManagePath(nullptr, 1));
+}
+
+// A folder whose disk is not there is given to the store as it is, never made beneath the disk.
+TEST_F(BinRecordManageTest, AManagePathOnADiskThatIsNotThereIsKeptUnmade) {
+    const std::wstring absent = dir_.WPath("usb/rec");
+    {
+        const zelk_test::DiskTables disk(dir_.Path(), dir_.Path("usb"));
+        const wchar_t* paths[] = {absent.c_str()};
+        EXPECT_TRUE(manage_.SetManagePath(paths, 1));
+    }
+    ASSERT_EQ(manage_.GetManagePathCount(), 1);
+    EXPECT_EQ(std::wstring(manage_.GetManagePath(0)), absent);
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("usb")));
 }
 
 TEST_F(BinRecordManageTest, DeletionRangesMustBeInOrder) {

@@ -225,6 +225,7 @@ TEST_F(BottomRealtime, RecordingNoticesReadAfterOneDateAndTime) {
         {kRecordPausedReadOnly, L"IDS_RECORD_PAUSEDREADONLY"},
         {kRecordMinuteLeft, L"IDS_RECORD_MINUTELEFT"},
         {kRecordMinuteKept, L"IDS_RECORD_WAITSMINUTE"},
+        {kRecordPausedAbsent, L"IDS_RECORD_PAUSEDABSENT"},
     };
     for (const auto& c : cases) {
         const size_t before = Lines().size();

@@ -12,6 +12,7 @@
 #include "base/TextConv.h"
 #include "media/viewer/audio/PlaySoundFile.h"
 #include "platform/clock.h"
+#include "tests/DiskTables.h"
 
 namespace settings_test {
 namespace {
@@ -412,6 +413,22 @@ TEST_F(SettingsTest, FolderSetters) {
     EXPECT_FALSE(fs::exists(root_ / "drive"));
     m.GetSnapShotPath(true);
     EXPECT_TRUE(fs::is_directory(root_ / "drive" / "Optivra" / "Snapshot"));
+}
+
+// A record folder on a disk that is not there now is taken and handed out as it is, and made by no
+// one here: beneath the disk it would land on the system disk. Once the disk is there, it is made.
+TEST_F(SettingsTest, AFolderOnADiskThatIsNotThereIsTakenUnmade) {
+    const zelk_test::DiskTables disk(root_.string(), (root_ / "usb").string());
+    CConfigSettingMan& m = Open();
+    Events events(m);
+    const std::wstring rec = Under("usb/rec");
+    EXPECT_TRUE(m.SetRecordPath(rec));
+    EXPECT_EQ(events.log, (Log{"RecordPath", "PBLocalPath", "AVISourPath"}));
+    EXPECT_EQ(m.GetRecordPath(true), rec);
+    EXPECT_FALSE(fs::exists(root_ / "usb"));
+    disk.Plug(true);
+    EXPECT_EQ(m.GetRecordPath(true), rec);
+    EXPECT_TRUE(fs::is_directory(root_ / "usb" / "rec"));
 }
 
 TEST_F(SettingsTest, FolderListsCompareAsSets) {
