@@ -1,15 +1,20 @@
 // The program Optivra as a user starts it: one instance per user, hand-over to the running one,
 // close on SIGTERM.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "app/util/Base64.h"
+#include "platform/tests/ScopedEnv.h"
 #include "tests/ChildProcess.h"
 
 namespace {
@@ -152,23 +157,95 @@ TEST_F(Program, OneInstancePerUser) {
 }
 
 // The box that tells of an unreadable store opens before the main window; a close request ends it,
-// the program with it, and the next start is the first instance again.
+// the program with it, and the next start is the first instance again; its main window ends by the
+// same request. SIGHUP (a terminal closed, an ssh link that hung up) is one as SIGTERM is.
 TEST_F(Program, CloseSignalEndsTheStartUpBox) {
-    fs::create_directories(StoreFolder());
-    std::ofstream(StoreFolder() / "Optivra-11Cfg.cfg") << "not a settings store";
-    inotify_add_watch(watch_, StoreFolder().c_str(), IN_CREATE | IN_MOVED_TO);
-    auto first = Start("-s1");
-    ASSERT_TRUE(first->Started());
-    // The unreadable store is kept aside just before the box opens.
-    ASSERT_TRUE(WaitWatched([&] { return fs::exists(StoreFolder() / "Optivra-11Cfg.cfg.bad"); }, 20000));
-    first->Signal(SIGTERM);
-    EXPECT_EQ(first->Wait(3000), 0) << first->Err();
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::create_directories(StoreFolder());
+        fs::remove(StoreFolder() / "Optivra-11Cfg.cfg.bad");
+        std::ofstream(StoreFolder() / "Optivra-11Cfg.cfg") << "not a settings store";
+        inotify_add_watch(watch_, StoreFolder().c_str(), IN_CREATE | IN_MOVED_TO);
+        auto first = Start("-s1");
+        ASSERT_TRUE(first->Started());
+        // The unreadable store is kept aside just before the box opens.
+        ASSERT_TRUE(WaitWatched([&] { return fs::exists(StoreFolder() / "Optivra-11Cfg.cfg.bad"); }, 20000));
+        first->Signal(signal);
+        EXPECT_EQ(first->Wait(3000), 0) << first->Err();
 
-    fs::remove(StoreFolder() / "Optivra-11Cfg.cfg");
-    auto next = Start("-s1");
-    EXPECT_TRUE(SocketAppears(20000)) << next->Err();
-    next->Signal(SIGTERM);
-    EXPECT_EQ(next->Wait(20000), 0) << next->Err();
+        fs::remove(StoreFolder() / "Optivra-11Cfg.cfg");
+        auto next = Start("-s1");
+        EXPECT_TRUE(SocketAppears(20000)) << next->Err();
+        next->Signal(signal);
+        EXPECT_EQ(next->Wait(20000), 0) << next->Err();
+        EXPECT_FALSE(SocketPath().has_value());
+    }
+}
+
+// A loopback address where X display `number` would be (TCP port 6000 + number), bound and, when
+// `listening`, taking connections; nobody answers there otherwise. -1 when no port was free.
+int LoopbackDisplay(bool listening, int& number) {
+    for (number = 100; number < 400; ++number) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            (!listening || listen(fd, 1) == 0))
+            return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+// Whether the process ignores SIGPIPE now.
+bool IgnoresSigpipe(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// Without a display the program says so and ends with its failure status, not by Qt's abort: no
+// DISPLAY, nobody at the display's address, and an X server that goes away as the program connects
+// to it, by which time SIGPIPE is ignored already.
+TEST_F(Program, WithoutADisplayItSaysSoAndEnds) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const ScopedEnv authority("XAUTHORITY", "/dev/null");
+    int refusing = 0, vanishing = 0;
+    const int refuse = LoopbackDisplay(false, refusing);
+    const int vanish = LoopbackDisplay(true, vanishing);
+    ASSERT_GE(refuse, 0);
+    ASSERT_GE(vanish, 0);
+    const struct {
+        const char* name;
+        std::string display;  // empty: none set
+        int server;           // takes the connection and closes it
+    } cases[] = {{"no DISPLAY", "", -1},
+                 {"nobody answers", "127.0.0.1:" + std::to_string(refusing), -1},
+                 {"the server goes away", "127.0.0.1:" + std::to_string(vanishing), vanish}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv display("DISPLAY", c.display.empty() ? nullptr : c.display.c_str());
+        auto program = Start("-s2");
+        ASSERT_TRUE(program->Started());
+        if (c.server >= 0) {
+            pollfd p{c.server, POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 20000), 1);
+            const int connection = accept4(c.server, nullptr, nullptr, SOCK_CLOEXEC);
+            ASSERT_GE(connection, 0);
+            EXPECT_TRUE(IgnoresSigpipe(program->Pid()));
+            close(connection);
+        }
+        EXPECT_EQ(program->Wait(20000), 1) << program->Err();
+        EXPECT_NE(program->Err().find("Optivra: no display could be opened"), std::string::npos)
+            << program->Err();
+    }
+    close(refuse);
+    close(vanish);
 }
 
 }  // namespace

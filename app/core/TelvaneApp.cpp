@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cwctype>
 #include <exception>
@@ -190,11 +189,6 @@ CTelvaneApp::~CTelvaneApp() {
 }
 
 INT_PTR CTelvaneApp::InitInstance() {
-    // A write to a connection whose other end is gone (the display's above all, written to by Qt)
-    // fails with EPIPE instead of ending the program by a signal: the loss is seen and the program
-    // ends by its own path. The libraries never raise it on their own sockets, and leave the signal
-    // to the program that loads them.
-    std::signal(SIGPIPE, SIG_IGN);
     m_exitCode = 0;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
     const bool first = !(mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS);

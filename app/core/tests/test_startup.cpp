@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -311,26 +309,6 @@ TEST_F(Startup, AChangeTheLastSaveCannotKeepIsToldOnTheErrorStream) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("cannot be written; settings are not kept"), std::string::npos) << said;
     EXPECT_EQ(said.find("cannot be written"), said.rfind("cannot be written")) << said;
-}
-
-// After the program's start, a write into a pipe nobody reads any more fails with EPIPE instead of
-// ending the process by SIGPIPE: a display that went away under a write is seen, and the program
-// ends by its own path.
-TEST_F(Startup, AWriteIntoABrokenPipeFailsInsteadOfEndingTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            // As a program starts, whatever the test runner ignores.
-            std::signal(SIGPIPE, SIG_DFL);
-            RunsWith(L"-s2");
-            int ends[2];
-            if (pipe(ends) != 0)
-                std::_Exit(2);
-            close(ends[0]);
-            const char byte = 0;
-            std::_Exit(write(ends[1], &byte, 1) == -1 && errno == EPIPE ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 // The display going away ends the program from inside whatever dialog is open, and the record
