@@ -27,20 +27,22 @@ protected:
     // A fresh program folder: the program file and its resources, nothing stored yet.
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("optivra_" + std::to_string(getpid()));
+        // The runtime folder's path is longer than a socket's address holds, as a user's may be.
+        run_ = root_ / ("run" + std::string(100, 'x'));
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
-        fs::create_directories(root_ / "run" / "optivra");
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        fs::permissions(root_ / "run" / "optivra", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(run_ / "optivra");
+        fs::permissions(run_, fs::perms::owner_all, fs::perm_options::replace);
+        fs::permissions(run_ / "optivra", fs::perms::owner_all, fs::perm_options::replace);
         fs::copy_file(ZELK_OPTIVRA_PATH, root_ / "bin" / "Optivra");
         fs::create_directory_symlink(fs::path(ZELK_OPTIVRA_PATH).parent_path() / "resources",
                                      root_ / "bin" / "resources");
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("OPTIVRA_TRACE", "1", 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        inotify_add_watch(watch_, (root_ / "run" / "optivra").c_str(), IN_CREATE | IN_MOVED_TO);
+        inotify_add_watch(watch_, (run_ / "optivra").c_str(), IN_CREATE | IN_MOVED_TO);
     }
     void TearDown() override {
         close(watch_);
@@ -86,7 +88,7 @@ protected:
         return int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
     }
     std::optional<fs::path> SocketPath() const {
-        for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra")) {
+        for (const auto& entry : fs::directory_iterator(run_ / "optivra")) {
             // The socket is made under a name of its own ("n-<pid>") and renamed into place as the
             // window's ("w-..."): one still being made, or left by an instance killed meanwhile, is
             // not the activation socket.
@@ -103,6 +105,7 @@ protected:
     }
 
     fs::path root_;
+    fs::path run_;
     int watch_ = -1;
 };
 
@@ -112,7 +115,7 @@ TEST_F(Program, OneInstancePerUser) {
     ASSERT_TRUE(SocketAppears(20000));
     EXPECT_FALSE(StoreText().empty());
     bool lockSeen = false;
-    for (const auto& entry : fs::directory_iterator(root_ / "run" / "optivra"))
+    for (const auto& entry : fs::directory_iterator(run_ / "optivra"))
         lockSeen = lockSeen || entry.path().extension() == ".lock";
     EXPECT_TRUE(lockSeen);
     struct stat info {};
@@ -120,7 +123,7 @@ TEST_F(Program, OneInstancePerUser) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     auto second = Start("-s1");
-    EXPECT_EQ(second->Wait(10000), 0);
+    EXPECT_EQ(second->Wait(10000), 0) << second->Err();
     EXPECT_TRUE(
         first->ReadUntil([&] { return first->Err().find("WM_APP+1001") != std::string::npos; }, 10000))
         << first->Err();

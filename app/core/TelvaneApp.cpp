@@ -113,10 +113,14 @@ void SaveAndTell(bool box) {
     TellStateNotKept(ProgramConfigFolders().user, box);
 }
 
-void ActivateRunningInstance() {
+// Brings the running instance to the front; false when its window could not be reached.
+bool ActivateRunningInstance() {
     HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
-    if (running != nullptr && IsWindow(running))
-        SendMessageW(running, WM_APP_ACTIVATE, 0, 0);
+    if (running == nullptr || !IsWindow(running))
+        return false;
+    SetLastError(0);
+    SendMessageW(running, WM_APP_ACTIVATE, 0, 0);
+    return GetLastError() == 0;
 }
 
 }  // namespace
@@ -195,7 +199,12 @@ INT_PTR CTelvaneApp::InitInstance() {
     const int mode = GetCmdLineInstanceMode();
     const bool single = mode == 1 || (mode != 2 && GetDisplayCount() <= 1);
     if (single && !first) {
-        ActivateRunningInstance();
+        if (!ActivateRunningInstance()) {
+            std::fprintf(stderr,
+                         "Optivra: the program runs already for this user, but its window could not be "
+                         "brought to the front (it may still be starting)\n");
+            m_exitCode = 1;
+        }
         CloseHandle(mutex);
         return 0;
     }
