@@ -185,6 +185,36 @@ TEST_F(Program, CloseSignalEndsTheStartUpBox) {
     }
 }
 
+// Whether the process ignores the signal now.
+bool Ignores(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// Started under nohup (SIGHUP ignored), the program keeps ignoring a hang-up; started as ever, it
+// takes it as a close request.
+TEST_F(Program, AHangUpIsIgnoredUnderNohup) {
+    for (const bool nohup : {true, false}) {
+        SCOPED_TRACE(nohup ? "nohup" : "as ever");
+        struct sigaction ignore {
+        }, before{};
+        ignore.sa_handler = nohup ? SIG_IGN : SIG_DFL;
+        sigaction(SIGHUP, &ignore, &before);
+        auto program = Start("-s1");
+        sigaction(SIGHUP, &before, nullptr);
+        ASSERT_TRUE(program->Started());
+        // The signals are routed once the window is offered.
+        ASSERT_TRUE(SocketAppears(20000)) << program->Err();
+        EXPECT_EQ(Ignores(program->Pid(), SIGHUP), nohup);
+        program->Signal(SIGTERM);
+        EXPECT_EQ(program->Wait(20000), 0) << program->Err();
+    }
+}
+
 // A loopback address where X display `number` would be (TCP port 6000 + number), bound and, when
 // `listening`, taking connections; nobody answers there otherwise. -1 when no port was free.
 int LoopbackDisplay(bool listening, int& number) {
@@ -200,16 +230,6 @@ int LoopbackDisplay(bool listening, int& number) {
         close(fd);
     }
     return -1;
-}
-
-// Whether the process ignores SIGPIPE now.
-bool IgnoresSigpipe(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigIgn:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1) & 1) != 0;
-    }
-    return false;
 }
 
 // Without a display the program says so and ends with its failure status, not by Qt's abort: no
@@ -240,7 +260,7 @@ TEST_F(Program, WithoutADisplayItSaysSoAndEnds) {
             ASSERT_EQ(poll(&p, 1, 20000), 1);
             const int connection = accept4(c.server, nullptr, nullptr, SOCK_CLOEXEC);
             ASSERT_GE(connection, 0);
-            EXPECT_TRUE(IgnoresSigpipe(program->Pid()));
+            EXPECT_TRUE(Ignores(program->Pid(), SIGPIPE));
             close(connection);
         }
         EXPECT_EQ(program->Wait(20000), 1) << program->Err();

@@ -30,7 +30,8 @@ void OnCloseSignal(int) {
 }
 
 // SIGTERM, SIGINT and SIGHUP (a terminal closed, an ssh link that hung up) reach the UI thread
-// through a pipe and act as the close command there, so every recording is closed.
+// through a pipe and act as the close command there, so every recording is closed. Started under
+// nohup, the program keeps ignoring a hang-up as asked.
 void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -45,8 +46,11 @@ void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 // Qt's X11 platform ends the process with exit(1) once its connection to the X server broke (the
