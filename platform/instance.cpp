@@ -82,46 +82,83 @@ bool FullyIO(int fd, uint8_t* data, size_t size, bool write) {
     return true;
 }
 
-bool SocketAddress(const std::string& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    path.copy(address.sun_path, path.size());
-    return true;
-}
-
-// A connected socket to the path, or -1.
-int Connect(const std::string& path) {
-    sockaddr_un address;
-    if (!SocketAddress(path, address))
+// The per-user folder, held open: a socket in it is named through the descriptor
+// ("/proc/self/fd/N/name"), since an address holds at most 107 bytes and the folder's own path may
+// be longer than that. -1 when the folder is unusable.
+int OpenFolder() {
+    const std::string path = zplat::InstanceFolder();
+    if (path.empty())
         return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0)) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
-std::string SocketPath(const std::wstring& className, const std::wstring& title) {
-    const std::string folder = zplat::InstanceFolder();
-    if (folder.empty())
-        return {};
-    return folder + "/" + FileNameOf("w-", title + L'\n' + className);
+class Folder {
+public:
+    Folder() : fd_(OpenFolder()) {}
+    ~Folder() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    int Fd() const { return fd_; }
+    // The address of the socket of that name in the folder; false when there is no folder.
+    bool Address(const std::string& name, sockaddr_un& address) const {
+        address = {};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/proc/self/fd/" + std::to_string(fd_) + "/" + name;
+        if (fd_ < 0 || path.size() >= sizeof address.sun_path)
+            return false;
+        path.copy(address.sun_path, path.size());
+        return true;
+    }
+    // What the name holds, the name itself when it is a link; false for nothing.
+    bool Stat(const std::string& name, struct stat& info) const {
+        return fd_ >= 0 && fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // A socket connected to the one of that name, or -1.
+    int Connect(const std::string& name) const {
+        sockaddr_un address;
+        if (!Address(name, address))
+            return -1;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+private:
+    const int fd_;
+};
+
+bool IsUsersSocket(const struct stat& info) {
+    return S_ISSOCK(info.st_mode) && info.st_uid == getuid();
+}
+
+std::string SocketName(const std::wstring& className, const std::wstring& title) {
+    return FileNameOf("w-", title + L'\n' + className);
 }
 
 struct Shared {
     int fd = -1;
-    std::string path;
+    int folder = -1;
+    std::string name;
 };
 
 struct Tables {
     std::mutex lock;
     std::map<HWND, Shared> shared;        // this process's windows offered to others
-    std::map<HWND, std::string> foreign;  // other processes' windows found here
+    std::map<HWND, std::string> foreign;  // other processes' windows found here, by socket name
     uint64_t nextForeign = kSharedHandleBase;
 };
 
@@ -153,7 +190,8 @@ void Serve(HWND hwnd, int client) {
 void Withdraw(Shared& entry) {
     zplat::UnwatchFd(entry.fd);
     close(entry.fd);
-    unlink(entry.path.c_str());
+    unlinkat(entry.folder, entry.name.c_str(), 0);
+    close(entry.folder);
 }
 
 }  // namespace
@@ -194,52 +232,56 @@ std::string InstanceFolder() {
 bool ShareWindow(HWND hwnd, LPCWSTR className, LPCWSTR title) {
     if (!IsWindow(hwnd) || className == nullptr || title == nullptr)
         return false;
-    const std::string path = SocketPath(className, title);
-    // Made under a name of its own and renamed into place, so it never shows with wider rights; the
-    // name is short, so that whatever fits a socket's address for the window fits it too.
-    const std::string building = path.substr(0, path.rfind('/') + 1) + "n-" + std::to_string(getpid());
+    Folder folder;
+    const std::string name = SocketName(className, title);
+    // Made under a name of its own and renamed into place, so it never shows with wider rights.
+    const std::string building = "n-" + std::to_string(getpid());
     sockaddr_un address;
-    if (path.empty() || !SocketAddress(building, address))
+    if (!folder.Address(building, address))
         return false;
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+    if (folder.Stat(name, info)) {
+        if (!IsUsersSocket(info))
             return false;
-        const int live = Connect(path);
+        const int live = folder.Connect(name);
         if (live >= 0) {
             close(live);
             return false;
         }
-        unlink(path.c_str());  // its owner is gone
+        unlinkat(folder.Fd(), name.c_str(), 0);  // its owner is gone
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    unlink(building.c_str());
+    unlinkat(folder.Fd(), building.c_str(), 0);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(building.c_str(), 0600) != 0 || listen(fd, 4) != 0 ||
-        rename(building.c_str(), path.c_str()) != 0) {
+        fchmodat(folder.Fd(), building.c_str(), 0600, 0) != 0 || listen(fd, 4) != 0 ||
+        renameat(folder.Fd(), building.c_str(), folder.Fd(), name.c_str()) != 0) {
         close(fd);
-        unlink(building.c_str());
+        unlinkat(folder.Fd(), building.c_str(), 0);
         return false;
     }
-    const bool watched = WatchFd(fd, 0x001 /* EPOLLIN */, [hwnd, fd](uint32_t) {
-        for (int i = 0; i < 8; ++i) {
-            const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                break;
-            SetTimeouts(client, kOwnerWaitSeconds);
-            Serve(hwnd, client);
-            close(client);
-        }
-    });
+    // The folder stays open with the socket, which it withdraws in the end.
+    const int kept = fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
+    const bool watched = kept >= 0 && WatchFd(fd, 0x001 /* EPOLLIN */, [hwnd, fd](uint32_t) {
+                             for (int i = 0; i < 8; ++i) {
+                                 const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                                 if (client < 0)
+                                     break;
+                                 SetTimeouts(client, kOwnerWaitSeconds);
+                                 Serve(hwnd, client);
+                                 close(client);
+                             }
+                         });
     if (!watched) {
         close(fd);
-        unlink(path.c_str());
+        unlinkat(folder.Fd(), name.c_str(), 0);
+        if (kept >= 0)
+            close(kept);
         return false;
     }
     std::lock_guard<std::mutex> guard(State().lock);
-    State().shared[hwnd] = Shared{fd, path};
+    State().shared[hwnd] = Shared{fd, kept, name};
     return true;
 }
 
@@ -261,21 +303,22 @@ namespace detail {
 HWND FindSharedWindow(LPCWSTR className, LPCWSTR title) {
     if (className == nullptr || title == nullptr)
         return nullptr;
-    const std::string path = SocketPath(className, title);
+    const std::string name = SocketName(className, title);
+    Folder folder;
     struct stat info {};
-    if (path.empty() || lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+    if (!folder.Stat(name, info) || !IsUsersSocket(info))
         return nullptr;
-    const int probe = Connect(path);
+    const int probe = folder.Connect(name);
     if (probe < 0)
         return nullptr;
     close(probe);
     std::lock_guard<std::mutex> guard(State().lock);
     for (const auto& [handle, known] : State().foreign) {
-        if (known == path)
+        if (known == name)
             return handle;
     }
     HWND handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(State().nextForeign++));
-    State().foreign[handle] = path;
+    State().foreign[handle] = name;
     return handle;
 }
 
@@ -286,22 +329,25 @@ bool IsSharedWindow(HWND hwnd) {
     return State().foreign.count(hwnd) != 0;
 }
 
-// Waits for the owner's acknowledgement for a bounded time; 0 when none came.
+// Waits for the owner's acknowledgement for a bounded time; 0 when none came, and the last error
+// then says that the window could not be reached.
 LRESULT SendToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::string path;
+    std::string name;
     {
         std::lock_guard<std::mutex> guard(State().lock);
         auto it = State().foreign.find(hwnd);
         if (it != State().foreign.end())
-            path = it->second;
+            name = it->second;
     }
-    if (path.empty() || message != kActivateMessage || wParam != 0 || lParam != 0) {
+    if (name.empty() || message != kActivateMessage || wParam != 0 || lParam != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    const int fd = Connect(path);
-    if (fd < 0)
+    const int fd = Folder().Connect(name);
+    if (fd < 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
+    }
     SetTimeouts(fd, kSenderWaitSeconds);
     uint8_t request[kRequestBytes] = {};
     zplat::StoreLE32(request, message);
@@ -311,6 +357,8 @@ LRESULT SendToSharedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         FullyIO(fd, reply, sizeof reply, false))
         answer = static_cast<LRESULT>(uint64_t{zplat::LoadLE32(reply)} | uint64_t{zplat::LoadLE32(reply + 4)}
                                                                              << 32);
+    else
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     close(fd);
     return answer;
 }

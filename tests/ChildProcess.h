@@ -59,6 +59,7 @@ public:
     }
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Signal(int signal) { kill(m_pid, signal); }
     // Stops the process and waits until it has stopped (a signal alone may still find it running);
     // false when it ended instead.

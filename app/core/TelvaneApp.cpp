@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cwctype>
 #include <exception>
@@ -114,10 +113,14 @@ void SaveAndTell(bool box) {
     TellStateNotKept(ProgramConfigFolders().user, box);
 }
 
-void ActivateRunningInstance() {
+// Brings the running instance to the front; false when its window could not be reached.
+bool ActivateRunningInstance() {
     HWND running = FindWindowW(kSingletonWindowClass, kSingletonWindowTitle);
-    if (running != nullptr && IsWindow(running))
-        SendMessageW(running, WM_APP_ACTIVATE, 0, 0);
+    if (running == nullptr || !IsWindow(running))
+        return false;
+    SetLastError(0);
+    SendMessageW(running, WM_APP_ACTIVATE, 0, 0);
+    return GetLastError() == 0;
 }
 
 }  // namespace
@@ -190,18 +193,18 @@ CTelvaneApp::~CTelvaneApp() {
 }
 
 INT_PTR CTelvaneApp::InitInstance() {
-    // A write to a connection whose other end is gone (the display's above all, written to by Qt)
-    // fails with EPIPE instead of ending the program by a signal: the loss is seen and the program
-    // ends by its own path. The libraries never raise it on their own sockets, and leave the signal
-    // to the program that loads them.
-    std::signal(SIGPIPE, SIG_IGN);
     m_exitCode = 0;
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingletonMutexName);
     const bool first = !(mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS);
     const int mode = GetCmdLineInstanceMode();
     const bool single = mode == 1 || (mode != 2 && GetDisplayCount() <= 1);
     if (single && !first) {
-        ActivateRunningInstance();
+        if (!ActivateRunningInstance()) {
+            std::fprintf(stderr,
+                         "Optivra: the program runs already for this user, but its window could not be "
+                         "brought to the front (it may still be starting)\n");
+            m_exitCode = 1;
+        }
         CloseHandle(mutex);
         return 0;
     }

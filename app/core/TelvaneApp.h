@@ -52,9 +52,8 @@ public:
     CTelvaneApp(const CTelvaneApp&) = delete;
     CTelvaneApp& operator=(const CTelvaneApp&) = delete;
     // The whole run; the main window's modal result, or 0 when a running instance was activated.
-    // From its start on, SIGPIPE is ignored for the whole process.
     INT_PTR InitInstance();
-    // 0 after a run or a hand-over; non-zero when start-up failed.
+    // 0 after a run or a hand-over; non-zero when start-up or the hand-over failed.
     int ExitCode() const { return m_exitCode; }
     // Keys and the wheel go to the keyboard PTZ while the managers exist; never swallowed.
     BOOL PreTranslateMessage(MSG* msg);

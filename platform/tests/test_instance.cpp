@@ -55,27 +55,21 @@ TEST_F(Instance, NamedMutexIsHeldUntilClosed) {
     CloseHandle(again);
 }
 
-// A window whose socket's address fills the room an address has is shared all the same.
-TEST(InstanceLongFolder, WindowSharedWhenItsAddressJustFits) {
-    // "/optivra/w-", 48 readable letters, "-" and 16 hex digits follow the folder: 107 in all, the
-    // longest address there is room for.
-    std::string name = "instance_" + std::to_string(getpid()) + "_";
-    name.resize(31 - fs::temp_directory_path().string().size() - 1, 'x');
-    const fs::path folder = fs::temp_directory_path() / name;
-    ASSERT_EQ(folder.string().size(), 31u);
-    ScopedEnv runtime{"XDG_RUNTIME_DIR", folder.c_str()};
-    fs::create_directories(folder);
+// A window whose owner has gone cannot be reached: the send says so.
+TEST_F(Instance, ASendToAWindowWhoseOwnerWentSaysItWasNotReached) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ActivationProc;
     wc.lpszClassName = L"#32770";
     RegisterClassW(&wc);
     HWND window = CreateWindowExW(0, L"#32770", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    const std::wstring title(60, L'T');
-    EXPECT_TRUE(zplat::ShareWindow(window, L"#32770", title.c_str()));
-    EXPECT_NE(zplat::detail::FindSharedWindow(L"#32770", title.c_str()), nullptr);
+    ASSERT_TRUE(zplat::ShareWindow(window, L"#32770", L"Gone"));
+    HWND remote = zplat::detail::FindSharedWindow(L"#32770", L"Gone");
+    ASSERT_NE(remote, nullptr);
     DestroyWindow(window);
-    fs::remove_all(folder);
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(remote, kActivate, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    UnregisterClassW(L"#32770", nullptr);
 }
 
 TEST_F(Instance, FolderOpenToOthersIsRefused) {
@@ -86,42 +80,56 @@ TEST_F(Instance, FolderOpenToOthersIsRefused) {
 }
 
 // The sender runs on another thread, as another process would; this thread owns the window and
-// serves the request from its queue.
+// serves the request from its queue. So it goes whatever the length of the per-user folder's path:
+// in a folder of 200 characters, whose socket's path is far longer than a socket's address holds
+// (107 bytes), as in a short one.
 TEST_F(Instance, SharedWindowTakesOnlyTheActivation) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = ActivationProc;
     wc.lpszClassName = L"#32770";
     RegisterClassW(&wc);
-    HWND window =
-        CreateWindowExW(0, L"#32770", L"Shared Title", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(zplat::ShareWindow(window, L"#32770", L"Shared Title"));
-    EXPECT_FALSE(zplat::ShareWindow(window, L"#32770", L"Shared Title"));  // a live owner holds it
+    std::string longName = "instance_" + std::to_string(getpid()) + "_";
+    longName.resize(200, 'x');
+    for (const fs::path& runtime : {folder_, fs::temp_directory_path() / longName}) {
+        SCOPED_TRACE(runtime.string().size());
+        ScopedEnv env{"XDG_RUNTIME_DIR", runtime.c_str()};
+        fs::create_directories(runtime);
+        HWND window =
+            CreateWindowExW(0, L"#32770", L"Shared Title", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(zplat::ShareWindow(window, L"#32770", L"Shared Title"));
+        EXPECT_FALSE(zplat::ShareWindow(window, L"#32770", L"Shared Title"));  // a live owner holds it
 
-    g_activations = 0;
-    const DWORD owner = GetCurrentThreadId();
-    constexpr UINT kDone = WM_APP + 5;
-    LRESULT answer = 0, refused = 1;
-    std::thread sender([&] {
-        HWND remote = zplat::detail::FindSharedWindow(L"#32770", L"Shared Title");
-        if (remote != nullptr && IsWindow(remote)) {
-            refused = SendMessageW(remote, WM_CLOSE, 0, 0);
-            answer = SendMessageW(remote, kActivate, 0, 0);
-        }
-        PostThreadMessageW(owner, kDone, 0, 0);
-    });
-    // The sender gives up after its own bounded wait, so the done message always comes.
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0 && msg.message != kDone)
-        DispatchMessageW(&msg);
-    sender.join();
-    EXPECT_EQ(answer, 7);
-    EXPECT_EQ(refused, 0);
-    EXPECT_EQ(g_activations, 1);
-    EXPECT_TRUE(IsWindow(window));
+        g_activations = 0;
+        const DWORD owner = GetCurrentThreadId();
+        constexpr UINT kDone = WM_APP + 5;
+        LRESULT answer = 0, refused = 1;
+        DWORD error = 1;
+        std::thread sender([&] {
+            HWND remote = zplat::detail::FindSharedWindow(L"#32770", L"Shared Title");
+            if (remote != nullptr && IsWindow(remote)) {
+                refused = SendMessageW(remote, WM_CLOSE, 0, 0);
+                SetLastError(0);
+                answer = SendMessageW(remote, kActivate, 0, 0);
+                error = GetLastError();
+            }
+            PostThreadMessageW(owner, kDone, 0, 0);
+        });
+        // The sender gives up after its own bounded wait, so the done message always comes.
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0 && msg.message != kDone)
+            DispatchMessageW(&msg);
+        sender.join();
+        EXPECT_EQ(answer, 7);
+        EXPECT_EQ(error, 0u);
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(g_activations, 1);
+        EXPECT_TRUE(IsWindow(window));
 
-    DestroyWindow(window);  // withdraws the share
-    EXPECT_EQ(zplat::detail::FindSharedWindow(L"#32770", L"Shared Title"), nullptr);
+        DestroyWindow(window);  // withdraws the share
+        EXPECT_EQ(zplat::detail::FindSharedWindow(L"#32770", L"Shared Title"), nullptr);
+    }
+    fs::remove_all(fs::temp_directory_path() / longName);
     UnregisterClassW(L"#32770", nullptr);
 }
 

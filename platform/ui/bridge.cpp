@@ -105,6 +105,29 @@ void SetWidgetEnabled(QWidget* widget, bool enable) {
     }
 }
 
+namespace {
+
+// Qt tells a window that a modal window of its own no longer keeps it from input.
+class ActivateWhenUnblocked : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowUnblocked && dialog->isVisible() && dialog->isEnabled()) {
+            ActivateWindow(dialog);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void ActivateAfterOwnBoxes(QWidget* dialog) {
+    dialog->installEventFilter(new ActivateWhenUnblocked(dialog));
+}
+
 void ActivateWindow(QWidget* top) {
     if (!top->isEnabled()) {
         if (QWidget* front = EnabledFront(top)) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,10 @@ QWidget* EnabledFront(QWidget* top);
 // Raises the shown windows the top-level window owns above it, oldest first (each raise does the
 // same for the windows it owns in turn).
 void RaiseOwnedWindows(QWidget* top);
+// A dialog of Qt's own (a picker) under a box of Qt's own (a folder that was not found) takes the
+// activation back when the box ends: without a window manager nothing would, and the keyboard would
+// go to no window.
+void ActivateAfterOwnBoxes(QWidget* dialog);
 // Enables or disables the widget as its window's own state; the windows it owns keep theirs.
 void SetWidgetEnabled(QWidget* widget, bool enable);
 // Qt disables the windows below a widget with it (and makes a window disabled when its parent is):
@@ -49,10 +54,12 @@ CWnd* WindowOfWidget(const QWidget* widget);
 // The owner of a modal window for its run, as Windows treats it: the window given, else the window
 // the operator is using (the active one, else the one brought forward last); when that window is
 // disabled under a modal window of its own, the window in front of it, at any depth (the box a
-// dialog asks for belongs to that dialog, whichever window the call names). Disable() disables the
-// owner's top-level window while the modal window runs; the end enables it again when Disable()
-// did, and gives the activation and the keyboard focus back to it (else to the window active
-// before).
+// dialog asks for belongs to that dialog, whichever window the call names). The window in front may
+// be a system window of Qt's own that the layer shows (a message box), which has no CWnd. Disable()
+// disables the owner's top-level window while the modal window runs (a system window so disabled
+// refuses a close request and the activation as the layer's windows do, and the window in front of
+// it comes forward); the end enables it again when Disable() did, and gives the activation and the
+// keyboard focus back to it (else to the window active before).
 class ModalOwner {
 public:
     explicit ModalOwner(CWnd* given);
@@ -60,6 +67,7 @@ public:
     ModalOwner(const ModalOwner&) = delete;
     ModalOwner& operator=(const ModalOwner&) = delete;
 
+    // The layer's window that owns the modal window; null when none does or a system window does.
     CWnd* Window() const;
     // The owner's top-level widget: the parent of a modal window of Qt's own.
     QWidget* TopWidget() const;
@@ -70,7 +78,10 @@ public:
 
 private:
     HWND owner_ = nullptr;
+    QPointer<QWidget> top_;
     HWND disabled_ = nullptr;
+    QPointer<QWidget> disabledSystem_;
+    std::unique_ptr<QObject> refusal_;
     HWND active_ = nullptr;
     HWND focus_ = nullptr;
 };
@@ -149,6 +160,9 @@ struct Registry {
     // The top-level window the operator or the program brought forward last: pressed with the mouse
     // or asked to become active. Qt learns of an activation later, on the X server's word.
     QPointer<QWidget> forward;
+    // A dialog run over a system window of Qt's own (a message box), which has no CWnd to be the
+    // dialog's owner, has that window as its widget's parent all the same.
+    std::unordered_map<const CWnd*, QPointer<QWidget>> systemOwners;
 };
 Registry& Reg();
 bool KeyDown(int vk);

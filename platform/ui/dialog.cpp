@@ -249,36 +249,58 @@ namespace zui::detail {
 
 namespace {
 
-// The window the operator is using: the active one, or else the one brought forward last (no
-// window manager activates a window that is clicked, and Qt hears of an activation only later).
-CWnd* OperatorsWindow() {
-    CWnd* top = CWnd::FromHandle(::GetActiveWindow());
+// The top-level window the operator is using: the active one, or else the one brought forward last
+// (no window manager activates a window that is clicked, and Qt hears of an activation only later).
+// A system window of Qt's own (a message box) counts as well.
+QWidget* OperatorsWindow() {
+    QWidget* top = QApplication::activeWindow();
     if (top == nullptr) {
-        top = WindowOfWidget(Reg().forward.data());
-        if (top != nullptr && !top->IsWindowVisible()) {
+        top = Reg().forward.data();
+        if (top != nullptr && !top->isVisible()) {
             top = nullptr;
         }
     }
     return top;
 }
 
-// A window whose top-level window is disabled under a modal window of its own hands the ownership
-// on to the window in front of it, at any depth: a box that the program asks of the main window
-// while a dialog runs belongs to that dialog, which it disables, not to the window behind it.
-CWnd* FrontOf(CWnd* wnd) {
-    CWnd* top = wnd != nullptr ? wnd->GetTopLevelParent() : nullptr;
-    if (top != nullptr && top->GetWidget() != nullptr && !top->IsWindowEnabled()) {
-        if (CWnd* front = WindowOfWidget(EnabledFront(top->GetWidget()))) {
-            return front;
+// A system window disabled under a modal window of its own takes no close request and no
+// activation: the window in front of it comes forward instead, as for the layer's windows.
+class RefuseUnderModal : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* top = static_cast<QWidget*>(watched);
+        const bool request = event->type() == QEvent::Close && event->spontaneous();
+        if (top->isEnabled() || !(request || event->type() == QEvent::WindowActivate)) {
+            return false;
         }
+        if (EnabledFront(top) != nullptr) {
+            ActivateWindow(top);
+        }
+        if (request) {
+            event->ignore();
+        }
+        return request;
     }
-    return wnd;
-}
+};
 
 }  // namespace
 
+// A window whose top-level window is disabled under a modal window of its own hands the ownership
+// on to the window in front of it, at any depth: a box that the program asks of the main window
+// while a dialog runs belongs to that dialog, which it disables, not to the window behind it.
 ModalOwner::ModalOwner(CWnd* given) : active_(::GetActiveWindow()), focus_(::GetFocus()) {
-    CWnd* owner = FrontOf(given != nullptr ? given : OperatorsWindow());
+    if (given == nullptr) {
+        top_ = OperatorsWindow();
+    } else if (given->GetWidget() != nullptr) {
+        top_ = given->GetWidget()->window();
+    }
+    CWnd* owner = given != nullptr ? given : WindowOfWidget(top_);
+    if (top_ != nullptr && !top_->isEnabled()) {
+        if (QWidget* front = EnabledFront(top_)) {
+            top_ = front;
+            owner = WindowOfWidget(front);
+        }
+    }
     owner_ = owner != nullptr ? owner->m_hWnd : nullptr;
 }
 
@@ -287,10 +309,22 @@ void ModalOwner::Enable() {
         disabled->EnableWindow(TRUE);
     }
     disabled_ = nullptr;
+    if (disabledSystem_ != nullptr) {
+        disabledSystem_->removeEventFilter(refusal_.get());
+        SetWidgetEnabled(disabledSystem_, true);
+    }
+    disabledSystem_ = nullptr;
+    refusal_.reset();
 }
 
 ModalOwner::~ModalOwner() {
     Enable();
+    // A system window owner takes the activation back as a window of the layer does; Qt gives the
+    // keyboard back to the control of its own that had it.
+    if (top_ != nullptr && WindowOfWidget(top_) == nullptr && top_->isVisible() && !top_->isMinimized()) {
+        ActivateWindow(top_);
+        return;
+    }
     CWnd* back = Window() != nullptr ? Window()->GetTopLevelParent() : nullptr;
     if (back == nullptr || !back->IsWindowVisible()) {
         back = CWnd::FromHandle(active_);
@@ -312,21 +346,25 @@ CWnd* ModalOwner::Window() const {
 }
 
 QWidget* ModalOwner::TopWidget() const {
-    CWnd* owner = Window();
-    return owner != nullptr && owner->GetWidget() != nullptr ? owner->GetWidget()->window() : nullptr;
+    return top_;
 }
 
 void ModalOwner::Disable() {
-    CWnd* top = Window() != nullptr ? Window()->GetTopLevelParent() : nullptr;
-    if (top == nullptr || top->GetWidget() == nullptr) {
+    if (top_ == nullptr) {
         return;
     }
-    if (top->IsWindowEnabled()) {
+    CWnd* top = WindowOfWidget(top_);
+    if (!top_->isEnabled()) {
+        // Disabled already (under a modal window of its own): the new window is not.
+        KeepOwnedWindowsEnabled(top_);
+    } else if (top != nullptr) {
         top->EnableWindow(FALSE);
         disabled_ = top->m_hWnd;
     } else {
-        // Disabled already (under a modal window of its own): the new window is not.
-        KeepOwnedWindowsEnabled(top->GetWidget());
+        disabledSystem_ = top_;
+        refusal_ = std::make_unique<RefuseUnderModal>();
+        top_->installEventFilter(refusal_.get());
+        SetWidgetEnabled(top_, false);
     }
 }
 
@@ -448,7 +486,11 @@ INT_PTR CDialog::DoModal() {
     // Made for its owner, which takes no input while the dialog runs and gets the keyboard back when
     // it ends: without a window manager nothing else would make it active again.
     zui::detail::ModalOwner owner(parentWnd_);
+    if (owner.Window() == nullptr && owner.TopWidget() != nullptr) {
+        zui::detail::Reg().systemOwners[this] = owner.TopWidget();
+    }
     if (!Build(owner.Window())) {
+        zui::detail::Reg().systemOwners.erase(this);
         return -1;
     }
     if (!ended_) {
@@ -473,6 +515,7 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd) {
         DestroyWindow();
     }
+    zui::detail::Reg().systemOwners.erase(this);
     modal_ = false;
     return result_;
 }
@@ -627,7 +670,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
             add(QMessageBox::Ok, IDOK);
             break;
     }
-    // Modal as Windows runs a message box: its owner is disabled, and the other windows go on.
+    // Modal as Windows runs a message box: its owner is disabled, and the other windows go on. So
+    // it is none of Qt's modal windows, which would keep every other window from input, a dialog or
+    // box opened over it as well.
+    box.setWindowModality(Qt::NonModal);
     ownerWnd.Disable();
     bool done = false;
     QObject::connect(&box, &QDialog::finished, &box, [&done] {

@@ -125,6 +125,7 @@ LPITEMIDLIST SHBrowseForFolderW(BROWSEINFOW* info) {
             CoTaskMemFree(changed);
         });
         Notify(info, window.m_hWnd, BFFM_INITIALIZED, 0);
+        zui::detail::ActivateAfterOwnBoxes(&dialog);
         owner.Disable();
         zui::CModalScope modal(&dialog);
         accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

@@ -180,7 +180,10 @@ void CWnd::ApplyWindowFlags() {
     if ((style_ & WS_CHILD) && parentWnd) {
         wantParent = parentWnd->widget_;
     } else {
-        wantParent = parentWnd ? parentWnd->widget_->window() : nullptr;
+        const auto system = Reg().systemOwners.find(this);
+        wantParent = parentWnd != nullptr                 ? parentWnd->widget_->window()
+                     : system != Reg().systemOwners.end() ? system->second.data()
+                                                          : nullptr;
         // An owned window is transient for its owner (Qt says so to the window manager only for
         // dialogs and tool windows), so that the window manager keeps it above the owner whatever
         // the operator raises, as Windows does.

@@ -4,7 +4,9 @@
 # holds the storage library as well): the program ends by itself within 10 s, not by a signal, says
 # why, and leaves every recording closed, each minute found by a search of the store, and the
 # setting saved. The X server ends as at a logout (SIGTERM) or is killed as in an X crash
-# (SIGKILL), without a window manager or under openbox, which goes with it.
+# (SIGKILL), without a window manager or under openbox, which goes with it. In the last rounds the
+# display stays and the program itself is asked to end, by SIGTERM or by the SIGHUP of a terminal
+# or an ssh link that hung up: it ends by its own path, with status 0, and leaves the same.
 source "$(dirname "$0")/lib.sh"
 dt_init "$1"
 dt_start_simserver 4
@@ -66,11 +68,12 @@ xl_saved_layout() {
 # Items of the Settings menu.
 declare -A settings_item=([avi-converter]=8 [record-search]=9)
 
-# xl_round openbox|none SIGNAL DOWNS WINDOWS [DIALOG]: one run ended by the X server's end; the layout
-# menu's item DOWNS rows down is the layout of WINDOWS windows (none chosen when DOWNS is 0); the
-# dialog (avi-converter or record-search) is open when the display goes.
+# xl_round openbox|none TARGET SIGNAL DOWNS WINDOWS [DIALOG]: one run ended by the signal to the X
+# server (TARGET x) or to the program (TARGET program); the layout menu's item DOWNS rows down is
+# the layout of WINDOWS windows (none chosen when DOWNS is 0); the dialog (avi-converter or
+# record-search) is open when the signal comes.
 xl_round() {
-    local wm=$1 signal=$2 downs=$3 windows=$4 dialog=${5:-} status keys=() log=$dt_dir/optivra.log
+    local wm=$1 target=$2 signal=$3 downs=$4 windows=$5 dialog=${6:-} status keys=() log=$dt_dir/optivra.log
     local said=1
     if [ -f "$log" ]; then said=$(($(wc -l <"$log") + 1)); fi
     dt_case "$wm: live picture"
@@ -97,15 +100,27 @@ xl_round() {
         dt_open_settings_item "${settings_item[$dialog]}"
     fi
 
-    dt_case "$wm: the X server ends by SIG$signal${dialog:+ under the $dialog}"
-    kill -"$signal" "$dt_xvfb"
-    wait "$dt_xvfb" 2>/dev/null || true
-    dt_wait 10 xl_ended || dt_fail "the program still runs 10 s after its display went away"
+    if [ "$target" = x ]; then
+        dt_case "$wm: the X server ends by SIG$signal${dialog:+ under the $dialog}"
+        kill -"$signal" "$dt_xvfb"
+        wait "$dt_xvfb" 2>/dev/null || true
+    else
+        dt_case "$wm: the program is sent SIG$signal${dialog:+ under the $dialog}"
+        kill -"$signal" "$dt_program"
+    fi
+    dt_wait 10 xl_ended || dt_fail "the program still runs 10 s after SIG$signal to the $target"
     status=0
     wait "$dt_program" || status=$?
     [ "$status" -lt 128 ] || dt_fail "the program ended by signal $((status - 128))"
-    [ "$status" -eq 1 ] || dt_fail "the program ended with status $status, not 1"
-    tail -n +"$said" "$log" | grep -q 'the display went away' || dt_fail "the program did not say why it ended"
+    if [ "$target" = x ]; then
+        [ "$status" -eq 1 ] || dt_fail "the program ended with status $status, not 1"
+        tail -n +"$said" "$log" | grep -q 'the display went away' || dt_fail "the program did not say why it ended"
+    else
+        [ "$status" -eq 0 ] || dt_fail "the program ended with status $status, not 0"
+        # The display ends as at a logout; openbox goes with it.
+        kill -TERM "$dt_xvfb"
+        wait "$dt_xvfb" 2>/dev/null || true
+    fi
 
     dt_case "$wm: recording closed"
     ! find "$records" -name '*_.bin' | grep -q . || dt_fail "a minute was left open: $(find "$records" -name '*_.bin')"
@@ -121,18 +136,21 @@ xl_round() {
     rm -rf "$records"
 }
 
-xl_round none TERM 0 4
-xl_round openbox KILL 3 6
-xl_round none KILL 2 4
-xl_round openbox TERM 0 4
-xl_round none TERM 3 6
+xl_round none x TERM 0 4
+xl_round openbox x KILL 3 6
+xl_round none x KILL 2 4
+xl_round openbox x TERM 0 4
+xl_round none x TERM 3 6
 # A dialog's rounds: an end that left the storage library running left about half their minutes
 # open in an optimized build; under the sanitizers its worker mostly finishes first (the unit test
 # of the end path holds the library deterministically).
-xl_round none TERM 0 4 record-search
-xl_round openbox KILL 0 4 record-search
-xl_round none KILL 0 4 record-search
-xl_round openbox TERM 0 4 avi-converter
-xl_round none KILL 0 4 avi-converter
-xl_round openbox KILL 0 4 avi-converter
+xl_round none x TERM 0 4 record-search
+xl_round openbox x KILL 0 4 record-search
+xl_round none x KILL 0 4 record-search
+xl_round openbox x TERM 0 4 avi-converter
+xl_round none x KILL 0 4 avi-converter
+xl_round openbox x KILL 0 4 avi-converter
+# The program asked to end while the display stays; each changes the layout the round before left.
+xl_round openbox program HUP 2 4 record-search
+xl_round none program TERM 3 6
 dt_done

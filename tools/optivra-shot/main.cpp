@@ -103,6 +103,7 @@
 
 #include <QApplication>
 #include <QTemporaryFile>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +185,8 @@ int RunScript(int argc, char** argv, std::vector<std::vector<std::string>> steps
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As in the program's own main: a write to a connection whose other end is gone fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryFile screen;
     if (!UseDesktopScreen(screen))

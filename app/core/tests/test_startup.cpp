@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,6 +31,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/uiloop.h"
 #include "platform/ui/uitypes.h"
+#include "platform/winmsg.h"
 #include "tests/SmallDisk.h"
 
 namespace {
@@ -201,13 +200,14 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
         fs::remove_all(root_);
     }
-    // Runs the application once with the command line; whether it ran its main window.
-    bool RunsWith(const wchar_t* cmdLine) {
+    // Runs the application once with the command line, which ends with `code`; whether it ran its
+    // main window.
+    bool RunsWith(const wchar_t* cmdLine, int code = 0) {
         log_.clear();
         SetCmdLineText(cmdLine);
         CTelvaneApp app(windows_, standIns_);
         app.InitInstance();
-        EXPECT_EQ(app.ExitCode(), 0);
+        EXPECT_EQ(app.ExitCode(), code) << cmdLine;
         return !log_.empty();
     }
 };
@@ -236,9 +236,27 @@ TEST_F(Startup, RunsAndShutsDownInOrder) {
     EXPECT_FALSE(zui::CallPreTranslateHook(&windows_.key));
 }
 
+int g_activations = 0;
+
+LRESULT CALLBACK RunningInstanceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP_ACTIVATE)
+        ++g_activations;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A start that is not to run beside the running instance brings that one's window to the front and
+// ends with 0; when that window cannot be reached, it says so and ends with 1.
 TEST_F(Startup, SingleInstanceRule) {
     HANDLE other = CreateMutexW(nullptr, FALSE, kSingletonMutexName);  // a running instance
     ASSERT_NE(other, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RunningInstanceProc;
+    wc.lpszClassName = kSingletonWindowClass;
+    RegisterClassW(&wc);
+    HWND running = CreateWindowExW(0, kSingletonWindowClass, kSingletonWindowTitle, 0, 0, 0, 0, 0, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(running, nullptr);
+    g_activations = 0;
     displays_.count = 1;
     EXPECT_FALSE(RunsWith(L""));
     EXPECT_FALSE(RunsWith(L"-s1"));
@@ -246,6 +264,15 @@ TEST_F(Startup, SingleInstanceRule) {
     displays_.count = 2;
     EXPECT_TRUE(RunsWith(L""));
     EXPECT_FALSE(RunsWith(L"-S1"));
+    EXPECT_EQ(g_activations, 3);
+
+    DestroyWindow(running);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunsWith(L"-s1", 1));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be brought to the front"), std::string::npos) << said;
+    UnregisterClassW(kSingletonWindowClass, nullptr);
+
     CloseHandle(other);
     displays_.count = 1;
     EXPECT_TRUE(RunsWith(L"-s1"));
@@ -311,26 +338,6 @@ TEST_F(Startup, AChangeTheLastSaveCannotKeepIsToldOnTheErrorStream) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("cannot be written; settings are not kept"), std::string::npos) << said;
     EXPECT_EQ(said.find("cannot be written"), said.rfind("cannot be written")) << said;
-}
-
-// After the program's start, a write into a pipe nobody reads any more fails with EPIPE instead of
-// ending the process by SIGPIPE: a display that went away under a write is seen, and the program
-// ends by its own path.
-TEST_F(Startup, AWriteIntoABrokenPipeFailsInsteadOfEndingTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            // As a program starts, whatever the test runner ignores.
-            std::signal(SIGPIPE, SIG_DFL);
-            RunsWith(L"-s2");
-            int ends[2];
-            if (pipe(ends) != 0)
-                std::_Exit(2);
-            close(ends[0]);
-            const char byte = 0;
-            std::_Exit(write(ends[1], &byte, 1) == -1 && errno == EPIPE ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 // The display going away ends the program from inside whatever dialog is open, and the record

@@ -29,7 +29,9 @@ void OnCloseSignal(int) {
     [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT reach the UI thread through a pipe and act as the close command there.
+// SIGTERM, SIGINT and SIGHUP (a terminal closed, an ssh link that hung up) reach the UI thread
+// through a pipe and act as the close command there, so every recording is closed. Started under
+// nohup, the program keeps ignoring a hang-up as asked.
 void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -46,6 +48,9 @@ void RouteCloseSignals(CMainWindows& windows, QObject* parent) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction hangUp {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 // Qt's X11 platform ends the process with exit(1) once its connection to the X server broke (the
@@ -104,13 +109,33 @@ private:
     bool m_ending = false;
 };
 
+// Qt aborts when its platform cannot start: no DISPLAY, no X server there, or one that went away
+// before the connection was made. The program says so itself and ends with its failure status, as
+// when its display goes away later.
+QtMessageHandler g_beforeDisplay = nullptr;
+
+void OnMessageBeforeDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    g_beforeDisplay(type, context, text);
+    if (type != QtFatalMsg)
+        return;
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(
+        stderr,
+        "Optivra: no display could be opened (DISPLAY=\"%s\"); the program cannot start without one\n",
+        display != nullptr ? display : "");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     const bool choose = !qEnvironmentVariableIsSet("QT_NO_GLIB");
     if (choose)
         qputenv("QT_NO_GLIB", "1");
+    g_beforeDisplay = qInstallMessageHandler(OnMessageBeforeDisplay);
     auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_beforeDisplay);
     if (choose)
         qunsetenv("QT_NO_GLIB");
     return application;

@@ -11,6 +11,7 @@ class QApplication;
 // The program's application object. Its event loop runs on Qt's own dispatcher rather than GLib's,
 // which costs more on every wake-up and which nothing here needs (the dialogs are Qt's own).
 // Programs started from this one do not inherit that choice; a QT_NO_GLIB the user set holds.
+// Without a display to connect to, it says so and ends the process with status 1.
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 
 // Answers the process's exit code: non-zero when start-up failed. Without stand-ins the root builds

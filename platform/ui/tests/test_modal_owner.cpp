@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -87,10 +88,22 @@ void Key(QWidget* widget, QEvent::Type type = QEvent::KeyPress, int code = Qt::K
 
 // The desktop asks the window to close (a window manager's close button, a taskbar's Close): Qt
 // hands its window a spontaneous close event, as here.
-void RequestClose(CWnd* wnd) {
+void RequestClose(QWidget* window) {
     QCloseEvent event;
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(wnd->GetWidget()->windowHandle(), &event);
+    QApplication::instance()->notify(window->windowHandle(), &event);
+}
+void RequestClose(CWnd* wnd) {
+    RequestClose(wnd->GetWidget());
+}
+
+// The message box shown that is not `other`; null when there is none.
+QMessageBox* ShownBox(const QWidget* other = nullptr) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box != other && box->isVisible())
+            return box;
+    }
+    return nullptr;
 }
 
 class ModalOwnerTest : public ::testing::Test {
@@ -340,6 +353,53 @@ TEST_F(ModalOwnerTest, AMessageBoxDisablesItsOwnerAndTakesItsButtons) {
     EXPECT_EQ(::MessageBoxW(nullptr, L"Sure?", L"Test", MB_YESNO), IDNO);
     EXPECT_TRUE(checked);
     ExpectOwnerBack();
+}
+
+// Before any window of the program's own, a system box asks something and, while it is up, a second
+// modal window opens: a system box or a dialog of the layer. The second belongs to the first, which
+// is disabled for its run: a close request to the first leaves both and brings the second forward;
+// the second's answer gives the first the activation back, and the first takes its own answer.
+TEST(ModalOwnerBoxes, ABoxUnderASecondModalWindowTakesNoCloseRequest) {
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog over the box" : "box over the box");
+        int checked = 0;
+        QObject timers;
+        QTimer::singleShot(0, &timers, [&] {
+            QPointer<QMessageBox> first = ShownBox();
+            ASSERT_NE(first, nullptr);
+            auto check = [&](QWidget* second) {
+                ++checked;
+                EXPECT_EQ(second->parentWidget(), first.data());
+                ASSERT_NE(second->windowHandle(), nullptr);
+                EXPECT_EQ(second->windowHandle()->transientParent(), first->windowHandle());
+                EXPECT_FALSE(first->isEnabled());
+                EXPECT_TRUE(second->isEnabled());
+                RequestClose(first);
+                ASSERT_TRUE(uitest::PumpUntil([&] { return QApplication::activeWindow() == second; }));
+                EXPECT_TRUE(first != nullptr && first->isVisible());
+                EXPECT_TRUE(second->isVisible());
+            };
+            if (dialog) {
+                Probe second(nullptr, [&](Probe& self) { check(self.GetWidget()); });
+                EXPECT_EQ(second.DoModal(), IDOK);
+            } else {
+                QTimer::singleShot(0, &timers, [&] {
+                    QMessageBox* second = ShownBox(first);
+                    ASSERT_NE(second, nullptr);
+                    check(second);
+                    second->button(QMessageBox::Ok)->click();
+                });
+                EXPECT_EQ(::MessageBoxW(nullptr, L"Second", L"Test", MB_OK), IDOK);
+            }
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(first->isEnabled());
+            EXPECT_TRUE(uitest::PumpUntil([&] { return QApplication::activeWindow() == first; }));
+            first->button(QMessageBox::Yes)->click();
+        });
+        uitest::GuardMessageBoxes(&timers);
+        EXPECT_EQ(::MessageBoxW(nullptr, L"First", L"Test", MB_YESNO), IDYES);
+        EXPECT_EQ(checked, 1);
+    }
 }
 
 }  // namespace
