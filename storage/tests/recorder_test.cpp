@@ -442,8 +442,10 @@ TEST_F(RecorderTest, ARecorderWithoutARootSaysWhyAndRecordsOnceThereIsRoom) {
         QSTRecordParam param = Param(QST_MODE_FLAGS, 0);
         ASSERT_TRUE(recorder->StartEx(&param));
         if (!c.codes.empty()) {
-            // Nothing is delivered while the delivery timer has not fired.
-            ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }));
+            // Nothing is delivered while the delivery timer has not fired. Virtual time stays short
+            // of the minute's tick, which takes a camera that has sent nothing yet for one gone
+            // offline, and would have the wait said again once it sends.
+            ASSERT_TRUE(WaitUntil([&] { return !sink.codes.empty(); }, 50000, 1));
             EXPECT_EQ(sink.codes, std::vector<int32_t>{c.codes[0]});
             EXPECT_EQ(sink.threads[0], std::this_thread::get_id());
         }
