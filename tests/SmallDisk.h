@@ -51,6 +51,13 @@ public:
     bool Ready() const { return m_child; }
     const std::string& Folder() const { return m_folder; }
 
+    // Empties the disk for the next case.
+    void Clear() const {
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+
     // Writes a file of other programs' data into the folder until the disk takes no more.
     void Fill(const std::string& name = "foreign.bin") const {
         std::ofstream out(m_folder + "/" + name, std::ios::binary);

@@ -454,9 +454,7 @@ TEST(CyclingOnASmallDisk, KeepsTheNewestMinuteOfEveryCamera) {
     }
     for (const CyclingCase& c : kCyclingCases) {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
-            std::filesystem::remove_all(entry.path());
-        }
+        disk.Clear();
         ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
         RecordCase(c, disk);
     }
@@ -756,9 +754,7 @@ TEST(RecordersOnASmallDisk, TellTheTrueReasonOnceAndKeepWhatTheyShould) {
     }
     for (const TroubleCase& c : kTroubleCases) {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
-            std::filesystem::remove_all(entry.path());
-        }
+        disk.Clear();
         ASSERT_TRUE(disk.Resize(c.diskMiB * 1024));
         RecordTrouble(c, disk);
     }
@@ -792,9 +788,7 @@ TEST(RecordingOnADiskThatIsNotThere, WritesNothingBeneathAndGoesOnWhenItIsBack) 
     }
     for (const AbsentDiskCase& a : kAbsentDiskCases) {
         SCOPED_TRACE(a.name);
-        for (const auto& entry : std::filesystem::directory_iterator(disk.Folder())) {
-            std::filesystem::remove_all(entry.path());
-        }
+        disk.Clear();
         const std::string point = disk.Folder() + (a.removable ? "/media/user/REC" : "/usbdisk");
         const std::string fstab = disk.Folder() + "/fstab";
         std::ofstream(fstab) << (a.removable ? "" : "LABEL=REC " + point + " ext4 defaults,nofail 0 2\n");
