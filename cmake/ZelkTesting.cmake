@@ -1,5 +1,5 @@
 # One GoogleTest binary per module, registered with CTest as one test (or as a few shards):
-#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [SHARDS n] [TIMEOUT s])
+#   zelk_add_tests(<name> SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...] [SHARDS n] [TIMEOUT s] [COST s])
 # A whole binary per CTest entry keeps the process start-up (costly under the sanitizers) to one per
 # module; the binary's own output names any failing case. Each binary runs with a home folder of its
 # own below the build folder, so nothing a test stores by default (settings, the registry hive, a
@@ -20,7 +20,7 @@ target_compile_options(zelk_test_pch PRIVATE ${ZELK_TEST_PCH_FLAGS})
 target_precompile_headers(zelk_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <functional> <memory> <string> <vector>)
 
 function(zelk_add_tests name)
-  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT;COST" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_options(${name} PRIVATE ${ZELK_TEST_PCH_FLAGS})
@@ -47,5 +47,11 @@ function(zelk_add_tests name)
     file(MAKE_DIRECTORY ${home})
     set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;${env}")
+    # The seconds an entry that waits out the clock or other processes takes: a build without CTest's
+    # record of earlier runs (a clean CI) then starts it first, and the short entries fill the cores
+    # while it waits, instead of its minutes coming last.
+    if(ARG_COST)
+      set_tests_properties(${test} PROPERTIES COST ${ARG_COST})
+    endif()
   endforeach()
 endfunction()
